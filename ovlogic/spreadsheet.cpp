@@ -339,4 +339,22 @@ void EXCELCELKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std:
   if (sheet && rgb >= 0) sheet->set_fill(row, column, static_cast<std::uint32_t>(rgb));
 }
 
+void EXCELFONTKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t palette) {
+  rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row);
+  const std::int64_t rgb = classic_palette_colour(palette);
+  if (sheet && rgb >= 0) sheet->set_font_colour(row, column, static_cast<std::uint32_t>(rgb));
+}
+
+void EXCELUITLIJNING(std::int32_t ole, std::int32_t row, std::int32_t column, std::string_view alignment) {
+  using rt::office::Align;
+  const Align a = alignment == "L" ? Align::Left : alignment == "C" ? Align::Center : alignment == "R" ? Align::Right
+                                                                                                       : Align::General;
+  if (a == Align::General) return;
+  if (rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row)) sheet->set_align(row, column, a);
+}
+
+void EXCELRIJHOOGTE(std::int32_t ole, std::int32_t row, std::int32_t points) {
+  if (rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row)) sheet->set_row_height(row, points);
+}
+
 }  // namespace Ovlogic

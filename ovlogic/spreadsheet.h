@@ -82,6 +82,13 @@ void EXCELRIJVET(std::int32_t ole, std::int32_t row);
 // Fills the cell with colour `palette` of the spreadsheet's classic palette of 56 colours
 // (3 red, 6 yellow, 33 sky blue ...); a number outside 1..56 fills nothing.
 void EXCELCELKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t palette);
+// The cell's letters in colour `palette` of the same palette (2 white); outside 1..56 nothing.
+void EXCELFONTKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t palette);
+// The cell aligned "L", "C" or "R" over its column's alignment; another value changes nothing.
+void EXCELUITLIJNING(std::int32_t ole, std::int32_t row, std::int32_t column, std::string_view alignment);
+// Row `row` `points` (whole points) high (a row with a note); a height of 0 or below, or above 409,
+// changes nothing.
+void EXCELRIJHOOGTE(std::int32_t ole, std::int32_t row, std::int32_t points);
 // That palette's colour as 0xRRGGBB, or -1 outside 1..56.
 std::int64_t classic_palette_colour(std::int32_t palette);
 

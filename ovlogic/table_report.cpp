@@ -131,6 +131,39 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
     controls.push_back(line(0, y + 40, width, y + 40));
     r.bands.push_back(band("EXTRA" + std::to_string(++extra), y + 80, std::move(controls)).only_when(b.when));
   }
+  // The group's footer and the closing total, their texts under the columns they name.
+  const auto sum_controls = [&](const std::function<std::string()>& label, std::size_t label_column,
+                                const std::vector<ColumnSum>& sums, const std::string& reset_group) {
+    std::vector<Control> controls;
+    const int right_of_label = column_start(static_cast<int>(label_column) + 1);
+    if (label)
+      controls.push_back(value(rt::ui::bind(label, nullptr), "", {inset, 60, right_of_label - 2 * inset, 0}).right().bold());
+    for (const ColumnSum& s : sums) {
+      const int left = column_start(static_cast<int>(s.column));
+      const int right = column_start(static_cast<int>(s.column) + 1);
+      controls.push_back(line(left + inset, 30, right - inset, 30));
+      Control sum = total(Aggregate::Sum, s.of, s.picture, {left + inset, 60, right - left - 2 * inset, 0}).right().bold();
+      if (!reset_group.empty()) sum.reset_on_group(reset_group);
+      controls.push_back(std::move(sum));
+    }
+    return controls;
+  };
+  if (d.total) {
+    std::vector<Control> controls = sum_controls(d.total->label, d.total->label_column, d.total->sums, "");
+    for (const ColumnSum& s : d.total->sums) {
+      // A double rule under the grand total.
+      const int left = column_start(static_cast<int>(s.column)) + inset;
+      const int right = column_start(static_cast<int>(s.column) + 1) - inset;
+      controls.push_back(line(left, 270, right, 270));
+      controls.push_back(line(left, 295, right, 295));
+    }
+    r.groups.push_back(group("ALLES", rt::ui::bind([] { return std::string("1"); }, nullptr), band("", 0, {}),
+                             band("TOTAAL", 340, std::move(controls))));
+  }
+  if (d.group)
+    r.groups.push_back(group("GROEP", d.group->on, band("", 0, {}),
+                             band("GROUPFOOTER1", 300, sum_controls(d.group->label, d.group->label_column,
+                                                                     d.group->sums, "GROEP"))));
   r.footer = band("FOOTER", 320, {
       line(0, 60, width, 60),
       value(rt::ui::bind(texts.company), "", {0, 120, 3500, 0}).named("?Bedrijf").size(8),
@@ -141,14 +174,28 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
 
 class ReportProcess final : public rt::ui::ProcessManager {
 public:
-  ReportProcess(rt::ui::Window& w, rt::View& view, const TableReport& d, report::PrintJob* job, std::int32_t ole)
-      : ProcessManager(w, d.procedure, view, *d.access), d_(d), job_(job), ole_(ole) {}
+  ReportProcess(rt::ui::Window& w, rt::View& view, const TableReport& d, report::PrintJob* job, report::Report& page,
+                std::int32_t ole)
+      : ProcessManager(w, d.procedure, view, *d.access), d_(d), job_(job), page_(page), ole_(ole) {}
 
-  std::string caption_prefix() override { return job_ == nullptr ? "Exporteren " : "Afdrukken "; }
+  std::string caption_prefix() override {
+    if (!d_.caption.empty()) return "";
+    return job_ == nullptr ? "Exporteren " : "Afdrukken ";
+  }
 
   Next take_record() override {
     if (d_.on_row) d_.on_row();
     if (job_ != nullptr) {
+      if (d_.group && !d_.group->first_line_only.empty()) {
+        // The group's own columns print on its first line; the lines under it leave them blank.
+        const std::string key = d_.group->on->show(nullptr);
+        const bool first = !seen_group_ || key != group_key_;
+        seen_group_ = true;
+        group_key_ = key;
+        std::vector<report::Control>& detail = page_.band("DETAIL").controls;
+        for (std::size_t c : d_.group->first_line_only)
+          if (c < detail.size()) detail[c].hidden = !first;
+      }
       job_->row();
     } else {
       write_row();
@@ -185,6 +232,7 @@ private:
         for (const SheetColumn& c : d_.sheet) Ovlogic::EXCELKOLOM(ole_, ++column, c.title, c.width, c.format);
         rows_ = 1;
       }
+      if (d_.sheet_titles) d_.sheet_titles(ole_);
     }
     ++rows_;
     std::int32_t column = 0;
@@ -194,6 +242,7 @@ private:
       if (c.fill)
         if (const int colour = c.fill(); colour != 0) Ovlogic::EXCELCELKLEUR(ole_, rows_, column, colour);
     }
+    if (d_.sheet_row) d_.sheet_row(ole_, rows_);
   }
 
 public:
@@ -212,7 +261,7 @@ public:
     const std::int32_t row = last + 1;
     for (const SheetTotal& t : d_.sheet_totals) {
       if (t.formula) {
-        Ovlogic::EXCELCEL(ole_, row, t.column, Ovlogic::Formula(t.formula(row)));
+        if (const std::string f = t.formula(row); !f.empty()) Ovlogic::EXCELCEL(ole_, row, t.column, Ovlogic::Formula(f));
       } else if (t.sum) {
         // Columns up to Z; no list report has more.
         const std::string letter(1, static_cast<char>('A' + t.column - 1));
@@ -220,7 +269,7 @@ public:
                           Ovlogic::Formula("=SOM(" + letter + std::to_string(first) + ":" + letter +
                                            std::to_string(std::max(last, first)) + ")"));
       } else if (t.text) {
-        Ovlogic::EXCELCEL(ole_, row, t.column, t.text(), t.format);
+        if (const std::string text = t.text(); !text.empty()) Ovlogic::EXCELCEL(ole_, row, t.column, text, t.format);
       }
     }
   }
@@ -228,19 +277,51 @@ public:
 private:
   const TableReport& d_;
   report::PrintJob* job_;
+  report::Report& page_;
   std::int32_t ole_;
+  bool seen_group_ = false;
+  std::string group_key_;
   std::int32_t rows_ = 0;  // the sheet's rows so far, its title rows counted
 };
 
 }  // namespace
 
-void run_report(const TableReport& d, std::string_view output, rt::SettingsStore* settings) {
+namespace {
+
+void arrange_view(const TableReport& d, rt::View& view) {
+  for (const rt::ui::JoinDecl& j : d.joins) view.join(*j.table, *j.key, j.fields, j.inner);
+  if (d.arrange) d.arrange(view);
+  else view.order(d.order);
+  if (d.filter) view.filter(d.filter);
+}
+
+// Whether any row qualifies, asked before anything opens.
+bool has_rows(const TableReport& d) {
+  rt::View probe(*d.access);
+  arrange_view(d, probe);
+  if (probe.open() != rt::data::Status::Ok) return true;  // the run itself reports the failure
+  const bool any = probe.first(1) != rt::data::Status::Ok || probe.size() > 0;
+  probe.close();
+  return any;
+}
+
+}  // namespace
+
+bool run_report(const TableReport& d, std::string_view output, rt::SettingsStore* settings) {
   if (d.access == nullptr || d.relate == nullptr || (d.order == nullptr && !d.arrange))
     rt::fault(d.procedure + " runs without its table's managers or report key");
+  bool done = false;
   // A report asks nothing of its caller's request.
-  run_window({d.relate}, settings, [&d, output, settings](const rt::ui::Call&) {
+  run_window({d.relate}, settings, [&d, output, settings, &done](const rt::ui::Call&) {
     const bool to_sheet = output == rt::ui::output_sheet;
-    rt::ui::WindowSpec spec = rt::ui::progress_window_spec(d.plural, "Afdrukken annuleren");
+    if (d.when_empty != WhenEmpty::Preview && !has_rows(d)) {
+      if (d.when_empty == WhenEmpty::Notice)
+        ovlogic::tell({.title = "Geen items", .text = "Er zijn geen gegevens gevonden voor verwerking.",
+                       .icon = rt::MessageIcon::Exclamation});
+      return Response::Completed;
+    }
+    rt::ui::WindowSpec spec =
+        rt::ui::progress_window_spec(d.caption.empty() ? d.plural : d.caption, "Afdrukken annuleren");
     // Its number names the report's workbook, so that no other report on the thread writes
     // into it.
     spec.controls.push_back(rt::ui::ControlSpec(rt::ui::ControlKind::Group, "?Werkblad").hidden());
@@ -248,10 +329,7 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     const auto ole = static_cast<std::int32_t>(w.id_of("?Werkblad"));
 
     rt::View view(*d.access);
-    for (const rt::ui::JoinDecl& j : d.joins) view.join(*j.table, *j.key, j.fields, j.inner);
-    if (d.arrange) d.arrange(view);
-    else view.order(d.order);
-    if (d.filter) view.filter(d.filter);
+    arrange_view(d, view);
 
     PageTexts texts;
     report::Report page = layout(d, texts);
@@ -266,7 +344,7 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
       texts.fill(d);
     }
 
-    ReportProcess process(w, view, d, job ? &*job : nullptr, ole);
+    ReportProcess process(w, view, d, job ? &*job : nullptr, page, ole);
     // Without a key the rows are counted first, which reads them all once more.
     if (d.order != nullptr) process.set_progress_key(*d.order);
     process.set_timer(rt::ui::ProcessManager::default_timer);
@@ -277,15 +355,21 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
       // Also after a cancel; a run that started no sheet has none to finish.
       process.write_last_row();
       process.write_totals();
-      if (process.sheet_started()) Ovlogic::EXCELWERKBLAD(ole, 255);
+      if (process.sheet_started()) {
+        Ovlogic::EXCELWERKBLAD(ole, 255);
+        done = process.outcome() == rt::ui::ProcessManager::Outcome::Completed;
+      }
     } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
                process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
-      job->finish();  // the preview, until the user closes it
+      // The preview, until the user closes it.
+      done = job->finish() == report::Outcome::Printed &&
+             process.outcome() == rt::ui::ProcessManager::Outcome::Completed;
     } else {
       job->cancel();
     }
     return completed_or_cancelled(response);
   });
+  return done;
 }
 
 }  // namespace ovlogic

@@ -22,7 +22,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,11 +81,45 @@ struct SheetColumn {
 // ("=SOM(I2:I9)").
 struct SheetTotal {
   int column = 0;  // from 1
+  // An empty text leaves the cell empty (a legend that only some runs have).
   std::function<std::string()> text;
   bool sum = false;
   std::string format;  // the cell's format ("D2"); empty: as it stands
-  // A formula of its own, given the totals row's number (the balance of two cells of the row).
+  // A formula of its own in the sheet's Dutch notation, given the totals row's number (the
+  // balance of two cells of the row); an empty answer leaves the cell empty.
   std::function<std::string(std::int32_t row)> formula;
+};
+
+// A sum under a printed column (from 0, of TableReport::columns): of a value of each row.
+struct ColumnSum {
+  std::size_t column = 0;
+  std::shared_ptr<rt::ui::Binding> of;
+  std::string picture;
+};
+
+// The rows in groups on a value (a relation's items): a footer under each group with its
+// label and its sums, and columns that print on the group's first line only (the relation's
+// number and name over its items).
+struct ReportGroup {
+  std::shared_ptr<rt::ui::Binding> on;
+  std::vector<std::size_t> first_line_only;
+  std::function<std::string()> label;  // "Subtotaal:"; empty none
+  std::size_t label_column = 0;        // where the label ends, right aligned
+  std::vector<ColumnSum> sums;
+};
+
+// The total under the last row: its label and its sums over all rows.
+struct ReportTotal {
+  std::function<std::string()> label;  // "Totaal:"
+  std::size_t label_column = 0;
+  std::vector<ColumnSum> sums;
+};
+
+// What a run does where no row qualifies.
+enum class WhenEmpty : std::uint8_t {
+  Preview,  // the pages as they come (a header without lines)
+  Notice,   // "Er zijn geen gegevens gevonden voor verwerking." ("Geen items"); nothing prints
+  Silent,   // nothing prints and nothing is told (a run over many relations skips one)
 };
 
 // A cell of a row's further band: a value that starts under column `column` (from 0, of
@@ -145,6 +182,17 @@ struct TableReport {
   std::function<void(rt::report::Report& page)> shape;
   // The sheet's totals row under its rows (SheetTotal).
   std::vector<SheetTotal> sheet_totals;
+  // Looks of the sheet beyond its cells (EXCELCELKLEUR, EXCELFONTKLEUR, EXCELUITLIJNING,
+  // EXCELRIJHOOGTE): of the title row once the columns are defined, and of each data row once
+  // it is written, with the row's values still in the buffers.
+  std::function<void(std::int32_t ole)> sheet_titles;
+  std::function<void(std::int32_t ole, std::int32_t row)> sheet_row;
+
+  std::optional<ReportGroup> group;
+  std::optional<ReportTotal> total;
+  WhenEmpty when_empty = WhenEmpty::Preview;
+  // The progress window's caption where it is not "Afdrukken " and the plural.
+  std::string caption;
   // Empty rows left between the sheet's rows and its totals row; the sums run over them too.
   int sheet_totals_gap = 0;
   // The book year whose identification line the page header shows (none: the administration's).
@@ -161,7 +209,9 @@ struct TableReport {
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview
-// keeps its position in `settings`, the calling library's store.
-void run_report(const TableReport& report, std::string_view output, rt::SettingsStore* settings);
+// keeps its position in `settings`, the calling library's store. True when the pages were
+// printed (from the preview too) or the sheet was made; false when the user closed the preview
+// without printing, cancelled, or no row qualified.
+bool run_report(const TableReport& report, std::string_view output, rt::SettingsStore* settings);
 
 }  // namespace ovlogic

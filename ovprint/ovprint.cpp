@@ -14,6 +14,10 @@
 #include "ovprint/pdf_engine.h"
 #include "ovprint/purchase_documents.h"
 #include "ovprint/repair_documents.h"
+#include "ovprint/report_account_card.h"
+#include "ovprint/report_goods_received.h"
+#include "ovprint/report_open_items.h"
+#include "ovprint/report_price_list.h"
 #include "ovprint/sales_documents.h"
 
 namespace Ovprint {
@@ -148,6 +152,25 @@ std::vector<Export> reports() {
       {.name = "REPORTARTIKELETIKET", .parameters = {text, text, text, text, byte, shrt, byte},
        .typed = [](const rt::ui::Arguments& a) {
          ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));
+       }},
+      {.name = "REPORTSUBGROOTBOEKKAART", .parameters = {lng, shrt, byte, text},
+       .typed = [](const rt::ui::Arguments& a) {
+         ovprint::ReportSubGrootboekkaart(a.long_at(0), a.short_at(1), a.byte_at(2), a.text(3));
+       }},
+      {.name = "REPORTONTVANGENGOEDEREN", .parameters = {byte, text, byte},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(ovprint::ReportOntvangenGoederen(a.byte_at(0), a.text(1), a.byte_at(2)));
+       },
+       .result = ArgType::Byte},
+      {.name = "REPORTPRIJSLIJST", .parameters = {text, text, shrt, lng, byte, byte, byte, lng, text, text, lng},
+       .typed = [](const rt::ui::Arguments& a) {
+         ovprint::ReportPrijslijst(a.text(0), a.text(1), a.short_at(2), a.long_at(3), a.byte_at(4), a.byte_at(5),
+                                   a.byte_at(6), a.long_at(7), a.text(8), a.text(9), a.long_at(10));
+       }},
+      // The reference date is a day number, passed as a LONG.
+      {.name = "REPORTOPENPOSTEN", .parameters = {text, lng, text, text, byte},
+       .typed = [](const rt::ui::Arguments& a) {
+         ovprint::ReportOpenposten(a.text(0), a.long_at(1), a.text(2), a.text(3), a.byte_at(4));
        }},
   };
 }

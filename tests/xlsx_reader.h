@@ -189,6 +189,7 @@ struct XlsxCell {
   std::string align;          // "left", "center", "right" or empty
   bool bold = false;
   std::string fill;           // a solid fill's colour as the file has it ("FFCC99FF"), or empty
+  std::string font_colour;    // the letters' colour as the file has it ("FF000000"), or empty
 };
 
 struct XlsxColumn {
@@ -201,6 +202,7 @@ struct XlsxSheet {
   std::string name;
   std::map<std::string, XlsxCell> cells;  // by reference: "A1"
   std::map<int, XlsxColumn> columns;      // by number, from 1
+  std::map<int, double> row_heights;      // the rows of a height of their own, in points
 
   const XlsxCell* cell(const std::string& ref) const {
     auto it = cells.find(ref);
@@ -230,6 +232,7 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
     std::string align;
     bool bold = false;
     std::string fill;
+    std::string font_colour;
   };
   const XmlNode styles = read_xml(file, "xl/styles.xml");
   std::vector<std::string> fills;
@@ -244,8 +247,13 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
   for (const XmlNode* f : styles.all("numFmt"))
     formats[std::stoi(f->attribute("numFmtId"))] = f->attribute("formatCode");
   std::vector<bool> bold_fonts;
+  std::vector<std::string> font_colours;
   if (const XmlNode* fonts = styles.all("fonts").empty() ? nullptr : styles.all("fonts")[0])
-    for (const XmlNode& font : fonts->children) bold_fonts.push_back(font.child("b") != nullptr);
+    for (const XmlNode& font : fonts->children) {
+      bold_fonts.push_back(font.child("b") != nullptr);
+      const XmlNode* colour = font.child("color");
+      font_colours.push_back(colour ? colour->attribute("rgb") : std::string());
+    }
   std::vector<Style> cell_styles;
   if (const auto xfs = styles.all("cellXfs"); !xfs.empty()) {
     for (const XmlNode& xf : xfs[0]->children) {
@@ -254,6 +262,7 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
       s.number_format = formats.count(id) ? formats[id] : builtin_number_format(id);
       const auto font = static_cast<std::size_t>(std::stoi(xf.attribute("fontId")));
       s.bold = font < bold_fonts.size() && bold_fonts[font];
+      if (font < font_colours.size()) s.font_colour = font_colours[font];
       if (!xf.attribute("fillId").empty()) {
         const auto f = static_cast<std::size_t>(std::stoi(xf.attribute("fillId")));
         if (f < fills.size()) s.fill = fills[f];
@@ -283,6 +292,8 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
       for (int c = std::stoi(col->attribute("min")); c <= std::stoi(col->attribute("max")); ++c)
         sheet.columns[c] = {std::stod(col->attribute("width")), st.number_format, st.align};
     }
+    for (const XmlNode* row : ws.all("row"))
+      if (!row->attribute("ht").empty()) sheet.row_heights[std::stoi(row->attribute("r"))] = std::stod(row->attribute("ht"));
     for (const XmlNode* c : ws.all("c")) {
       XlsxCell cell;
       cell.type = c->attribute("t").empty() ? "n" : c->attribute("t");
@@ -291,6 +302,7 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
       cell.align = st.align;
       cell.bold = st.bold;
       cell.fill = st.fill;
+      cell.font_colour = st.font_colour;
       if (const XmlNode* f = c->child("f")) cell.formula = f->all_text();
       if (const XmlNode* v = c->child("v")) cell.value = v->all_text();
       if (cell.type == "s") cell.value = shared.at(static_cast<std::size_t>(std::stoi(cell.value)));

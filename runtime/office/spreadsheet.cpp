@@ -202,14 +202,22 @@ struct Entry {
   bool filled = false;       // kept aside: false leaves the fill the row was written out with
   std::uint16_t format = 0;  // the cell's own number format (SheetRows::formats); 0: the column's
   std::uint32_t fill = 0;    // 0xRRGGBB, when filled
+  bool coloured = false;     // the letters in `font`; kept aside: false leaves them as written out
+  std::uint32_t font = 0;    // 0xRRGGBB, when coloured
+  Align align = Align::General;  // the cell's own alignment; General: its column's
   double number = 0;
   std::string text;          // Text: the text; Formula: the formula, starting with "="
 };
 
 struct Row {
   bool bold = false;
+  double height = 0;  // points; 0 the default
   std::vector<Entry> entries;  // index column - 1
 };
+
+// The flags of a row's and of a cell's encoding.
+constexpr unsigned row_bold = 0x01, row_height = 0x02;
+constexpr unsigned cell_filled = 0x10, cell_coloured = 0x20, cell_aligned = 0x40;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -284,13 +292,18 @@ struct SheetRows {
     const Row& r = first->second;
     record.clear();
     put_varint(record, static_cast<std::uint64_t>(first->first));
-    record += static_cast<char>(r.bold ? 1 : 0);
+    record += static_cast<char>((r.bold ? row_bold : 0u) | (r.height > 0 ? row_height : 0u));
+    if (r.height > 0) put_raw(record, r.height);
     for (std::size_t c = 0; c < r.entries.size(); ++c) {
       const Entry& e = r.entries[c];
-      if (e.value == Value::Blank && !e.filled) continue;
+      const bool aligned = e.align != Align::General;
+      if (e.value == Value::Blank && !e.filled && !e.coloured && !aligned) continue;
       put_varint(record, c + 1);
-      record += static_cast<char>(static_cast<unsigned>(e.value) | (e.filled ? 0x10u : 0u));
+      record += static_cast<char>(static_cast<unsigned>(e.value) | (e.filled ? cell_filled : 0u) |
+                                  (e.coloured ? cell_coloured : 0u) | (aligned ? cell_aligned : 0u));
       if (e.filled) put_raw(record, e.fill);
+      if (e.coloured) put_raw(record, e.font);
+      if (aligned) record += static_cast<char>(e.align);
       switch (e.value) {
         case Value::Text:
         case Value::Formula:
@@ -367,7 +380,9 @@ public:
     std::uint8_t bold = 0;
     if (!in.varint(value) || !in.raw(bold)) return fault();
     number = static_cast<int>(value);
-    row.bold = bold != 0;
+    row.bold = (bold & detail::row_bold) != 0;
+    row.height = 0;
+    if ((bold & detail::row_height) != 0 && !in.raw(row.height)) return fault();
     row.entries.clear();
     while (!in.done()) {
       std::uint64_t column = 0;
@@ -376,8 +391,16 @@ public:
       if (row.entries.size() < column) row.entries.resize(column);
       Entry& e = row.entries[column - 1];
       e.value = static_cast<Value>(tag & 0x0F);
-      e.filled = (tag & 0x10) != 0;
+      e.filled = (tag & detail::cell_filled) != 0;
       if (e.filled && !in.raw(e.fill)) return fault();
+      e.coloured = (tag & detail::cell_coloured) != 0;
+      if (e.coloured && !in.raw(e.font)) return fault();
+      e.align = Align::General;
+      if ((tag & detail::cell_aligned) != 0) {
+        std::uint8_t a = 0;
+        if (!in.raw(a) || a > static_cast<std::uint8_t>(Align::Right)) return fault();
+        e.align = static_cast<Align>(a);
+      }
       std::uint64_t n = 0;
       switch (e.value) {
         case Value::Text:
@@ -412,6 +435,7 @@ private:
 // What was kept aside for a row goes over what the row was written out with.
 void apply_aside(Row& row, const Row& aside) {
   row.bold = row.bold || aside.bold;
+  if (aside.height > 0) row.height = aside.height;
   if (row.entries.size() < aside.entries.size()) row.entries.resize(aside.entries.size());
   for (std::size_t c = 0; c < aside.entries.size(); ++c) {
     const Entry& a = aside.entries[c];
@@ -426,6 +450,11 @@ void apply_aside(Row& row, const Row& aside) {
       e.filled = true;
       e.fill = a.fill;
     }
+    if (a.coloured) {
+      e.coloured = true;
+      e.font = a.font;
+    }
+    if (a.align != Align::General) e.align = a.align;
   }
 }
 
@@ -446,17 +475,22 @@ public:
       const Value value = e && e->value != Value::Kept ? e->value : Value::Blank;
       const int column = static_cast<int>(c) + 1;
       const std::int64_t fill = e && e->filled ? static_cast<std::int64_t>(e->fill) : -1;
+      const std::int64_t font = e && e->coloured ? static_cast<std::int64_t>(e->font) : -1;
+      const Align own_align = e ? e->align : Align::General;
       if (number == 1 && value == Value::Blank) {
         const Column* def = sheet_.column(column);
         if (def && !def->title.empty()) {
-          start(number, started);
-          xml_.text(column, def->title, styles_.get({}, def->align, true, fill));
+          start(number, row, started);
+          xml_.text(column, def->title,
+                    styles_.get({}, own_align != Align::General ? own_align : def->align, true, fill, font));
           continue;
         }
       }
-      if (value == Value::Blank && fill < 0) continue;
-      start(number, started);
-      const int style = style_of(c, e->format, row.bold, fill);
+      if (value == Value::Blank && fill < 0 && font < 0 && own_align == Align::General) continue;
+      start(number, row, started);
+      // A cell of its own colour or alignment is rare: its style is looked up past the cache.
+      const int style = font < 0 && own_align == Align::General ? style_of(c, e->format, row.bold, fill)
+                                                                : own_style(c, e->format, row.bold, fill, font, own_align);
       switch (value) {
         case Value::Text: xml_.text(column, e->text, style); break;
         case Value::Number: xml_.number(column, e->number, style); break;
@@ -465,14 +499,24 @@ public:
         case Value::Kept: xml_.blank(column, style); break;
       }
     }
+    // A row of its own height is written also without cells.
+    if (!started && row.height > 0) start(number, row, started);
     if (started) xml_.end_row();
   }
 
 private:
-  void start(int number, bool& started) {
+  void start(int number, const Row& row, bool& started) {
     if (started) return;
-    xml_.start_row(number);
+    xml_.start_row(number, row.height);
     started = true;
+  }
+
+  int own_style(std::size_t column, std::uint16_t own, bool bold, std::int64_t fill, std::int64_t font, Align align) {
+    const Column* def = sheet_.column(static_cast<int>(column) + 1);
+    static const std::string none;
+    const std::string& number_format = own != 0 ? rows_.formats[own] : def ? def->format : none;
+    return styles_.get(number_format, align != Align::General ? align : def ? def->align : Align::General, bold, fill,
+                       font);
   }
 
   // The cell's style: its own number format or its column's, the column's alignment, the
@@ -656,6 +700,27 @@ bool Sheet::set_fill(int row, int column, std::uint32_t rgb) {
   Entry& e = rows_->entry(row, column);
   e.filled = true;
   e.fill = rgb & 0xFFFFFFu;
+  return true;
+}
+
+bool Sheet::set_font_colour(int row, int column, std::uint32_t rgb) {
+  if (!inside(row, column)) return false;
+  Entry& e = rows_->entry(row, column);
+  e.coloured = true;
+  e.font = rgb & 0xFFFFFFu;
+  return true;
+}
+
+bool Sheet::set_align(int row, int column, Align align) {
+  if (!inside(row, column)) return false;
+  rows_->entry(row, column).align = align;
+  return true;
+}
+
+bool Sheet::set_row_height(int row, double points) {
+  if (!inside(row, 1) || !(points > 0) || points > 409) return false;
+  bool kept_aside = false;
+  rows_->row(row, kept_aside).height = points;
   return true;
 }
 

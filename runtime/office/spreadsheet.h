@@ -88,6 +88,13 @@ public:
   // The cell's background filled with the colour 0xRRGGBB, whatever it holds (also when empty);
   // false outside the sheet.
   bool set_fill(int row, int column, std::uint32_t rgb);
+  // The cell's letters in the colour 0xRRGGBB; false outside the sheet.
+  bool set_font_colour(int row, int column, std::uint32_t rgb);
+  // The cell aligned on its own, over its column's alignment; false outside the sheet.
+  bool set_align(int row, int column, Align align);
+  // Row `row` `points` high (a row with a note of several lines); false outside the sheet or
+  // for a height the file cannot hold (above 409 points, or not above 0).
+  bool set_row_height(int row, double points);
 
 private:
   friend class Workbook;

@@ -125,9 +125,9 @@ int Styles::number_format_id(const std::string& format) {
   return id;
 }
 
-int Styles::get(const std::string& number_format, Align align, bool bold, std::int64_t fill) {
-  if (number_format.empty() && align == Align::General && !bold && fill < 0) return 0;
-  auto key = std::make_tuple(number_format, align, bold, fill);
+int Styles::get(const std::string& number_format, Align align, bool bold, std::int64_t fill, std::int64_t font) {
+  if (number_format.empty() && align == Align::General && !bold && fill < 0 && font < 0) return 0;
+  auto key = std::make_tuple(number_format, align, bold, fill, font);
   if (auto it = index_.find(key); it != index_.end()) return it->second;
   Style s{.number_format = number_format_id(number_format), .align = align, .bold = bold};
   if (fill >= 0) {
@@ -136,6 +136,13 @@ int Styles::get(const std::string& number_format, Align align, bool bold, std::i
     while (i < fills_.size() && fills_[i] != rgb) ++i;
     if (i == fills_.size()) fills_.push_back(rgb);
     s.fill = static_cast<int>(i) + 2;  // after the two fills every file starts with
+  }
+  if (font >= 0) {
+    const auto rgb = static_cast<std::uint32_t>(font) & 0xFFFFFFu;
+    std::size_t i = 0;
+    while (i < font_colours_.size() && font_colours_[i] != rgb) ++i;
+    if (i == font_colours_.size()) font_colours_.push_back(rgb);
+    s.font = static_cast<int>(i) + 1;
   }
   const int number = static_cast<int>(styles_.size());
   styles_.push_back(s);
@@ -154,10 +161,22 @@ std::string Styles::xml() const {
       x += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + escaped(format, true) + "\"/>";
     x += "</numFmts>";
   }
-  x += "<fonts count=\"2\">"
-       "<font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
-       "<font><b/><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
-       "</fonts>";
+  x += "<fonts count=\"" + std::to_string(2 + 2 * font_colours_.size()) + "\">";
+  const auto font_xml = [&x](bool bold, std::uint32_t rgb) {
+    char colour[9];
+    std::snprintf(colour, sizeof colour, "FF%06X", static_cast<unsigned>(rgb));
+    x += bold ? "<font><b/>" : "<font>";
+    x += "<sz val=\"11\"/><color rgb=\"";
+    x += colour;
+    x += "\"/><name val=\"Calibri\"/><family val=\"2\"/></font>";
+  };
+  font_xml(false, 0);
+  font_xml(true, 0);
+  for (const std::uint32_t rgb : font_colours_) {
+    font_xml(false, rgb);
+    font_xml(true, rgb);
+  }
+  x += "</fonts>";
   x += "<fills count=\"" + std::to_string(fills_.size() + 2) + "\">";
   x += "<fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>";
   for (const std::uint32_t rgb : fills_) {
@@ -172,10 +191,11 @@ std::string Styles::xml() const {
   x += "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
   x += "<cellXfs count=\"" + std::to_string(styles_.size()) + "\">";
   for (const Style& s : styles_) {
-    x += "<xf numFmtId=\"" + std::to_string(s.number_format) + "\" fontId=\"" + (s.bold ? "1" : "0") +
+    const int font_id = 2 * s.font + (s.bold ? 1 : 0);
+    x += "<xf numFmtId=\"" + std::to_string(s.number_format) + "\" fontId=\"" + std::to_string(font_id) +
          "\" fillId=\"" + std::to_string(s.fill) + "\" borderId=\"0\" xfId=\"0\"";
     if (s.number_format != 0) x += " applyNumberFormat=\"1\"";
-    if (s.bold) x += " applyFont=\"1\"";
+    if (font_id != 0) x += " applyFont=\"1\"";
     if (s.fill != 0) x += " applyFill=\"1\"";
     const char* horizontal = s.align == Align::Left     ? "left"
                              : s.align == Align::Center ? "center"
@@ -231,11 +251,18 @@ void SheetXml::flush() {
   out_.reserve(block_size);
 }
 
-void SheetXml::start_row(int row) {
+void SheetXml::start_row(int row, double height) {
   row_.clear();
   append_int(row_, row);
   out_ += "<row r=\"";
   out_ += row_;
+  if (height > 0) {
+    char ht[32];
+    std::snprintf(ht, sizeof ht, "%g", height);
+    out_ += "\" ht=\"";
+    out_ += ht;
+    out_ += "\" customHeight=\"1";
+  }
   out_ += "\">";
 }
 

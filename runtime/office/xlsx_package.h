@@ -25,8 +25,8 @@ namespace rt::office::xlsx {
 // The workbook's cell styles, one per combination that the cells use; style 0 is the default.
 class Styles {
 public:
-  // `fill` 0xRRGGBB, or -1 for none.
-  int get(const std::string& number_format, Align align, bool bold, std::int64_t fill = -1);
+  // `fill` and `font` (the letters' colour) 0xRRGGBB, or -1 for none.
+  int get(const std::string& number_format, Align align, bool bold, std::int64_t fill = -1, std::int64_t font = -1);
   std::string xml() const;
 
 private:
@@ -35,10 +35,12 @@ private:
     Align align = Align::General;
     bool bold = false;
     int fill = 0;  // index in fills_; 0 none
+    int font = 0;  // index in font_colours_ + 1; 0 the default black
   };
   int number_format_id(const std::string& format);
 
-  std::map<std::tuple<std::string, Align, bool, std::int64_t>, int> index_;
+  std::map<std::tuple<std::string, Align, bool, std::int64_t, std::int64_t>, int> index_;
+  std::vector<std::uint32_t> font_colours_;  // each a plain and a bold font, after the two black ones
   std::vector<Style> styles_{Style{}};
   std::map<std::string, int, std::less<>> format_ids_;  // the formats of their own, with their ids
   std::vector<std::uint32_t> fills_;  // the solid fills' colours, from fill 2 on
@@ -100,7 +102,7 @@ public:
   // definitions go in first.
   SheetXml(Package& package, int number, bool selected, const std::vector<ColumnXml>& columns);
 
-  void start_row(int row);  // from 1
+  void start_row(int row, double height = 0);  // from 1; height in points, 0 the default
   void text(int column, std::string_view utf8, int style);
   void number(int column, double value, int style);
   void formula(int column, std::string_view formula, int style);  // without the leading "="

@@ -410,3 +410,52 @@ TEST_F(SpreadsheetFile, AMailForTheMailProgramGoesThroughTheInstalledOpenerWithI
 
 }  // namespace
 }  // namespace rt::office
+
+namespace rt::office {
+namespace {
+
+// A title row in white on dark blue with some titles centred, and rows of their own height:
+// set while the row is in memory, after it went to the temporary file, and on a title that
+// comes from its column; the looks of one cell leave its neighbours' alone.
+TEST_F(SpreadsheetFile, CellsTakeTheirOwnLetterColourAndAlignmentAndRowsTheirOwnHeight) {
+  Workbook book;
+  Sheet& sheet = book.add_sheet();
+  sheet.set_column(1, {.title = "Naam", .width = 20, .format = "@"});
+  sheet.set_column(2, {.title = "Saldo", .width = 12, .format = "#,##0.00", .align = Align::Right});
+  sheet.set_fill(1, 1, 0x333399);
+  sheet.set_font_colour(1, 1, 0xFFFFFF);
+  sheet.set_font_colour(1, 2, 0xFFFFFF);
+  sheet.set_align(1, 2, Align::Center);
+  for (int r = 2; r <= 1500; ++r) {
+    sheet.set_text(r, 1, "regel " + std::to_string(r));
+    sheet.set_number(r, 2, Decimal(r));
+  }
+  sheet.set_row_height(3, 15);     // long written out
+  sheet.set_row_height(1500, 30);  // still in memory
+  sheet.set_font_colour(4, 2, 0xFF0000);
+  sheet.set_align(4, 2, Align::Left);
+  sheet.set_row_height(1502, 12.5);  // a row without cells
+  EXPECT_FALSE(sheet.set_row_height(5, 0));
+  EXPECT_FALSE(sheet.set_row_height(5, 410));
+
+  const XlsxSheet s = save_and_read(book);
+  ASSERT_NE(s.cell("A1"), nullptr);
+  EXPECT_EQ(s.cell("A1")->value, "Naam");
+  EXPECT_TRUE(s.cell("A1")->bold);
+  EXPECT_EQ(s.cell("A1")->fill, "FF333399");
+  EXPECT_EQ(s.cell("A1")->font_colour, "FFFFFFFF");
+  EXPECT_EQ(s.cell("B1")->font_colour, "FFFFFFFF");
+  EXPECT_EQ(s.cell("B1")->align, "center");
+  EXPECT_EQ(s.cell("B1")->value, "Saldo");
+  // A cell of its own look keeps its column's number format.
+  EXPECT_EQ(s.cell("B4")->font_colour, "FFFF0000");
+  EXPECT_EQ(s.cell("B4")->align, "left");
+  EXPECT_EQ(s.cell("B4")->number_format, "#,##0.00");
+  EXPECT_EQ(s.cell("B4")->value, "4");
+  EXPECT_EQ(s.cell("B5")->font_colour, "FF000000");
+  EXPECT_EQ(s.cell("B5")->align, "right");
+  EXPECT_EQ(s.row_heights, (std::map<int, double>{{3, 15}, {1500, 30}, {1502, 12.5}}));
+}
+
+}  // namespace
+}  // namespace rt::office
