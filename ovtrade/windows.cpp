@@ -28,6 +28,9 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/calloff/contract_form.h"
+#include "ovtrade/calloff/contract_line_form.h"
+#include "ovtrade/calloff/contract_list.h"
 #include "ovtrade/calloff/zending_window.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_copy_print.h"
@@ -256,6 +259,14 @@ void register_windows() {
          p->id = a.long_at(0);
          return invoicing::invoice_print_window(p);
        }},
+      // Call-off contracts, from the frame's menu on a thread of their own; a contract and its
+      // lines on the list's thread.
+      {.procedure = "BrowseVerkoopAfroepContract", .kind = rt::ui::DeclKind::List, .run = BrowseVerkoopAfroepContract,
+       .list = [](std::string_view) { return calloff::contract_list(); }},
+      {.procedure = "UpdateVerkoopAfroepContract", .kind = rt::ui::DeclKind::Document, .run = UpdateVerkoopAfroepContract,
+       .document = [](const rt::ui::Call& call) { return calloff::contract_document(call); }},
+      {.procedure = "UpdateVerkoopAfroepRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopAfroepRegel,
+       .form = calloff::contract_line_form},
   });
 }
 

@@ -1,0 +1,210 @@
+// Call-off contracts through the headless driver, on the embedded store and on the PostgreSQL
+// test server: a contract typed with a line and found in the list under its status, the
+// customer's defaults and the lock after the first line, a new contract given up leaving no
+// row, and the line amounts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovtrade/calloff/contract_form.h"
+#include "ovtrade/calloff/contract_line_form.h"
+#include "ovtrade/calloff/contract_list.h"
+#include "ovtrade/tests/order_form_world.h"
+
+namespace ovtrade::testing {
+namespace calloff_screens {
+
+using rt::MessageAnswer;
+using rt::ui::testing::Screen;
+
+constexpr std::int32_t leverancier = 200;
+
+class CallOffStore : public TradeTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    TradeTest::SetUp();
+    if (GetParam()) (void)use_data_server();
+  }
+};
+
+class CallOffScreen : public OrderWorld<CallOffStore> {
+protected:
+  void SetUp() override {
+    OrderWorld<CallOffStore>::SetUp();
+    if (IsSkipped()) return;
+    insert(Access::ARTIKEL, [] {
+      ART.CODE = "KAS-27N";
+      ART.OMSCHRIJVING = "Kalkammonsalpeter";
+      ART.EENHEID = "zak";
+      ART.EENHEIDPRIJS = dec("1");
+    });
+    insert(Access::RELATIE, [] {
+      REL.NUMMER = leverancier;
+      REL.SOORT = "C";
+      REL.NAAM = "Kunstmest BV";
+    });
+  }
+
+  // The contract form as the list opens it: contract `number` read (0: a new one).
+  rt::ui::testing::Run<int> contract_form(int request, std::int32_t number) {
+    return driver_->start("UpdateVerkoopAfroepContract", [request, number] {
+      Relate::VERKOOPAFROEPCONTRACT->open();
+      VAC.clear();
+      if (number != 0) {
+        VAC.NUMMER = number;
+        Access::VERKOOPAFROEPCONTRACT->fetch(VAC.NummerKey);
+      }
+      GLOBALREQUEST = static_cast<std::uint8_t>(request);
+      UpdateVerkoopAfroepContract();
+      Relate::VERKOOPAFROEPCONTRACT->close();
+      return static_cast<int>(GLOBALRESPONSE);
+    });
+  }
+
+  // The contracts stored, as "number|customer|status|lines|total".
+  std::vector<std::string> contracts() {
+    return driver_
+        ->start("Lezen",
+                [] {
+                  std::vector<std::string> out;
+                  rt::FileManager& file = *Access::VERKOOPAFROEPCONTRACT;
+                  if (file.open() != rt::Severity::Benign ||
+                      Access::VERKOOPAFROEPREGEL->open() != rt::Severity::Benign)
+                    return out;
+                  file.set(&VAC.NummerKey);
+                  while (file.try_next() == rt::data::Status::Ok) {
+                    const std::int32_t n = VAC.NUMMER.value();
+                    out.push_back(std::to_string(n) + "|" + std::to_string(VAC.RELATIE.value()) + "|" +
+                                  std::to_string(VAC.STATUS.value()) + "|" +
+                                  std::to_string(calloff::contract_line_count(n)) + "|" +
+                                  calloff::contract_total(n).to_string());
+                  }
+                  Access::VERKOOPAFROEPREGEL->close();
+                  file.close();
+                  return out;
+                })
+        .result();
+  }
+
+  // Answers the warnings the line form tells while it takes an article over.
+  static void answer_messages(const rt::ui::testing::Run<int>& run, Screen& s) {
+    while (!run.ended() && s.kind() == rt::ui::WindowKind::Message) s.answer(MessageAnswer::Ok);
+  }
+};
+
+TEST_P(CallOffScreen, AContractTypedWithALineIsListedUnderItsStatus) {
+  if (IsSkipped()) return;
+  auto run = contract_form(1, 0);
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Toevoegen afroepcontract 1");
+  EXPECT_EQ(s.focus(), "?VAC:RELATIE");
+  EXPECT_FALSE(s.enabled("?INSERT"));
+  s.type("?VAC:RELATIE", "100");
+  // The customer's defaults.
+  EXPECT_EQ(s.value("?VAC:BETALINGSCONDITIE"), "2");
+  EXPECT_EQ(s.value("?VAC:VERZENDWIJZE"), "2");
+  EXPECT_EQ(s.value("?VAC:VALUTA"), "EUR");
+  ASSERT_TRUE(s.enabled("?INSERT"));
+  EXPECT_FALSE(s.enabled("?BUTTON:AFDRUKKEN"));
+  s.press("?INSERT");
+  Screen line = run.screen();
+  EXPECT_EQ(line.caption(), "Toevoegen regel afroepcontract");
+  line.type("?VAR:ARTIKEL", "KAS-27N");
+  answer_messages(run, line);
+  line = run.screen();
+  EXPECT_EQ(line.value("?VAR:OMSCHRIJVING"), "Kalkammonsalpeter");
+  EXPECT_EQ(line.value("?VAR:EENHEID"), "zak");
+  line.type("?VAR:AANTAL", "250");
+  line.type("?VAR:EENHEIDPRIJS", "100");
+  line.type("?VAR:PRIJS", "12,00");
+  line.type("?VAR:KORTING", "10");
+  EXPECT_EQ(strip(line.value("?VAR:BEDRAG")), "27,00");
+  line.press("?OK");
+  s = run.screen();
+  ASSERT_EQ(s.caption(), "Toevoegen afroepcontract 1");
+  EXPECT_EQ(s.rows("?Regels").size(), 1u);
+  EXPECT_EQ(strip(s.value("?LOC:TOTAAL")), "27,00");
+  // Customer and currency are fixed once a line exists.
+  EXPECT_FALSE(s.enabled("?VAC:RELATIE"));
+  EXPECT_FALSE(s.enabled("?VAC:VALUTA"));
+  s.choose("?VAC:STATUS", "Actief");
+  s.press("?OK");
+  EXPECT_EQ(run.result(), 1);
+  EXPECT_EQ(contracts(), std::vector<std::string>{"1|100|2|1|27.00"});
+
+  // The list opens on "Actueel", where the contract now stands.
+  auto list = driver_->start("BrowseVerkoopAfroepContract", [] { BrowseVerkoopAfroepContract(); });
+  Screen l = list.screen();
+  EXPECT_EQ(l.caption(), "Afroepcontracten");
+  ASSERT_EQ(l.rows("?Browse").size(), 1u);
+  EXPECT_EQ(strip(l.rows("?Browse")[0][3]), "Boer Jansen");
+  l.choose_tab("?CurrentTab", "Opstellen");
+  l = list.screen();
+  EXPECT_TRUE(l.rows("?Browse").empty());
+  l.choose_tab("?CurrentTab", "Klant");
+  l = list.screen();
+  EXPECT_TRUE(l.rows("?Browse").empty());
+  l.close();
+  (void)list.result();
+}
+
+TEST_P(CallOffScreen, ACreditorIsNoCustomerAndAGivenUpContractLeavesNothing) {
+  if (IsSkipped()) return;
+  auto run = contract_form(1, 0);
+  Screen s = run.screen();
+  s.type("?VAC:RELATIE", std::to_string(leverancier));
+  s = run.screen();
+  EXPECT_EQ(strip(s.value("?VAC:RELATIE")), "");
+  s.type("?VAC:RELATIE", "100");
+  s.press("?INSERT");
+  Screen line = run.screen();
+  line.type("?VAR:ARTIKEL", "KAS-27N");
+  answer_messages(run, line);
+  run.screen().type("?VAR:PRIJS", "5,00");
+  run.screen().press("?OK");
+  EXPECT_EQ(contracts(), std::vector<std::string>{"1|100|0|1|5.00"});
+  s = run.screen();
+  s.press("?Annuleren");
+  while (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(run.result(), 2);
+  EXPECT_TRUE(contracts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, CallOffScreen, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "postgres" : "sqlite"; });
+
+// The amount of a line: price per price unit (or times it), less the discount, to the cent.
+TEST(CallOffLineAmount, PricePerUnitLessDiscount) {
+  struct Case {
+    std::int32_t quantity;
+    const char* price;
+    const char* unit;
+    std::uint8_t multiply;
+    const char* discount;
+    const char* amount;
+    const char* unit_after;
+  };
+  const Case cases[] = {
+      {250, "12.00", "100", 0, "10", "27.00", "100.00"},
+      {250, "12.00", "0", 0, "0", "3000.00", "1.00"},  // a price unit of 0 is stored as 1
+      {3, "1.50", "2", 1, "0", "9.00", "2.00"},
+      {1, "0.05", "1", 0, "50", "0.03", "1.00"},  // halves away from zero
+  };
+  for (const Case& c : cases) {
+    VAR.clear();
+    VAR.AANTAL = c.quantity;
+    VAR.PRIJS = dec(c.price);
+    VAR.EENHEIDPRIJS = dec(c.unit);
+    VAR.EENHEIDPRIJSVERMENIGVULDIGING = c.multiply;
+    VAR.KORTING = dec(c.discount);
+    EXPECT_EQ(calloff::contract_line_amount(), dec(c.amount)) << c.quantity << " at " << c.price;
+    EXPECT_EQ(VAR.EENHEIDPRIJS.value(), dec(c.unit_after));
+  }
+}
+
+}  // namespace calloff_screens
+}  // namespace ovtrade::testing
