@@ -28,6 +28,7 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/calloff/contract_line_form.h"
 #include "ovtrade/calloff/contract_list.h"
@@ -267,6 +268,10 @@ void register_windows() {
        .document = [](const rt::ui::Call& call) { return calloff::contract_document(call); }},
       {.procedure = "UpdateVerkoopAfroepRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopAfroepRegel,
        .form = calloff::contract_line_form},
+      // The balance of a contract line, from the order line form by the line's ID as text.
+      {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
+       .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},
+       .list = [](std::string_view line) { return calloff::call_off_deliveries(calloff::call_off_line_id(line)); }},
   });
 }
 

@@ -10,6 +10,8 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/calloff/contract_line_form.h"
 #include "ovtrade/calloff/contract_list.h"
@@ -172,6 +174,70 @@ TEST_P(CallOffScreen, ACreditorIsNoCustomerAndAGivenUpContractLeavesNothing) {
   while (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
   EXPECT_EQ(run.result(), 2);
   EXPECT_TRUE(contracts().empty());
+}
+
+// A line of 100: a delivery of 30 on a packing slip, an open order line of 50 of which 20 go out
+// now, a packing-slip line with nothing delivered (neither listed nor counted) and an open line
+// ordered 40, 10 delivered before and 35 now (35 on order, the larger of 30 and 35).
+TEST_P(CallOffScreen, TheBalanceOfALineCountsDeliveredAndOnOrder) {
+  if (IsSkipped()) return;
+  insert(Access::VERKOOPAFROEPCONTRACT, [] {
+    VAC.NUMMER = 7;
+    VAC.RELATIE = klant;
+    VAC.VALUTA = "EUR";
+    VAC.STATUS = 2;
+  });
+  for (const std::uint16_t id : {1, 2})
+    insert(Access::VERKOOPAFROEPREGEL, [id] {
+      VAR.ID = id;
+      VAR.CONTACT = 7;
+      VAR.POSITIE = static_cast<std::int16_t>(id);
+      VAR.ARTIKEL = "KAS-27N";
+      VAR.OMSCHRIJVING = "Kalkammonsalpeter";
+      VAR.AANTAL = 100;
+    });
+  struct Row {
+    std::uint16_t line;
+    std::int32_t order, slip;
+    const char *ordered, *before, *now;
+  };
+  const Row rows[] = {{1, 11, 5, "30", "0", "30"}, {1, 12, 0, "50", "0", "20"}, {1, 13, 6, "25", "0", "0"},
+                      {2, 14, 0, "40", "10", "35"}};
+  for (const Row& r : rows)
+    insert(Access::REGEL, [&r] {
+      REG.VERKOOPORDER = r.order;
+      REG.VERKOOPORDERREGEL = dec("1");
+      REG.VERKOOPPAKBON = r.slip;
+      REG.VERKOOPPAKBONREGEL = r.slip != 0 ? dec("1") : dec("0");
+      REG.ARTIKEL = "KAS-27N";
+      REG.AFROEPCONTRACT = r.line;
+      REG.BESTELD = dec(r.ordered);
+      REG.REEDSGELEVERD = dec(r.before);
+      REG.GELEVERD = dec(r.now);
+    });
+  struct Case {
+    const char* line;
+    const char* caption;
+    std::vector<std::string> figures;  // contracted, delivered, to deliver, on order, to order (0 blank)
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"1", "Afroepcontract 7", {"100", "30", "70", "50", "20"}, 2},
+      {"2", "Afroepcontract 7", {"100", "", "100", "35", "65"}, 1},
+      {"9", "Afroepcontract 0", {"", "", "", "", ""}, 0},
+  };
+  for (const Case& c : cases) {
+    auto run = driver_->start("BrowseAfroepContractRegel", [line = std::string(c.line)] { BrowseAfroepContractRegel(line); });
+    Screen w = run.screen();
+    EXPECT_EQ(w.caption(), c.caption);
+    std::vector<std::string> figures;
+    for (const char* name : {"?LOC:Contract", "?LOC:Geleverd", "?LOC:NogTeLeveren", "?LOC:Besteld", "?LOC:NogTeBestellen"})
+      figures.push_back(strip(w.value(name)));
+    EXPECT_EQ(figures, c.figures) << c.line;
+    EXPECT_EQ(w.rows("?Browse").size(), c.rows) << c.line;
+    w.close();
+    (void)run.result();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CallOffScreen, ::testing::Values(false, true),
