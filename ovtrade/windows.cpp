@@ -32,6 +32,7 @@
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/calloff/contract_line_form.h"
 #include "ovtrade/calloff/contract_list.h"
+#include "ovtrade/calloff/contract_print.h"
 #include "ovtrade/calloff/zending_window.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_copy_print.h"
@@ -268,6 +269,13 @@ void register_windows() {
        .document = [](const rt::ui::Call& call) { return calloff::contract_document(call); }},
       {.procedure = "UpdateVerkoopAfroepRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopAfroepRegel,
        .form = calloff::contract_line_form},
+      // A contract's print, from the contract form with the contract in the buffer.
+      {.procedure = "PresetAfroepContract", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(PresetAfroepContract()); },
+       .result = rt::ui::ArgType::Byte,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return calloff::contract_print_window(std::make_shared<calloff::ContractPrint>());
+       }},
       // The balance of a contract line, from the order line form by the line's ID as text.
       {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
        .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},

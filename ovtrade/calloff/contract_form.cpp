@@ -20,6 +20,7 @@
 #include "ovpick/persoon.h"
 #include "ovpick/relatie.h"
 #include "ovtrade/calloff/contract_line_form.h"
+#include "ovtrade/calloff/contract_print.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/picture.h"
@@ -40,7 +41,6 @@ using rt::ui::Request;
 using ovtrade::orders::trimmed;
 
 constexpr std::int16_t right_own_territory = 257, right_turnover = 214, right_open_items = 162;
-constexpr const char* print_window = "PresetAfroepContract";
 constexpr const char* open_items = "BrowseOpenposten";
 constexpr const char* turnover_graph = "WindowGrafiekOmzet";
 constexpr const char* sales_history = "BrowseArtikelVerkopen";
@@ -140,7 +140,7 @@ std::vector<std::pair<std::string, ControlState>> states(const ContractForm& st)
       {"?BUTTON:OMZET", {.disabled = !customer || st.refused(right_turnover) || !present(turnover_graph)}},
       {"?BUTTON:OPENPOSTEN", {.disabled = !customer || st.refused(right_open_items) || !present(open_items)}},
       {"?BUTTON:VOORRAAD", {.disabled = !stock_article || !present(stock_info)}},
-      {"?BUTTON:AFDRUKKEN", {.disabled = !has_lines || !present(print_window)}},
+      {"?BUTTON:AFDRUKKEN", {.disabled = !has_lines}},
   };
 }
 
@@ -349,7 +349,7 @@ rt::ui::DocumentDecl contract_document(const rt::ui::Call& call) {
       {.name = "?BUTTON:AFDRUKKEN", .text = "Afdrukken", .tooltip = "Afroepcontract afdrukken (F5)",
        .key = rt::ui::plain(rt::ui::KeyCode::F5),
        .action = [s] {
-         (void)ovbase::call_procedure(print_window, {});
+         (void)PresetAfroepContract();
          focus_lines(*s);
        }, .icon = "Icons\\printer.ico"},
   };
