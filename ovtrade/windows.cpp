@@ -33,6 +33,7 @@
 #include "ovtrade/calloff/contract_line_form.h"
 #include "ovtrade/calloff/contract_list.h"
 #include "ovtrade/calloff/contract_print.h"
+#include "ovtrade/calloff/shopping_cart.h"
 #include "ovtrade/calloff/zending_window.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_copy_print.h"
@@ -276,6 +277,8 @@ void register_windows() {
        .print_options_typed = [](const rt::ui::Arguments&) {
          return calloff::contract_print_window(std::make_shared<calloff::ContractPrint>());
        }},
+      // The order list of a quote for the portal, from the order form with the quote in the buffer.
+      {.procedure = "PresetUploadShoppingCart", .kind = rt::ui::DeclKind::Settings, .run = PresetUploadShoppingCart},
       // The balance of a contract line, from the order line form by the line's ID as text.
       {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
        .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},

@@ -15,6 +15,9 @@
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/calloff/contract_line_form.h"
 #include "ovtrade/calloff/contract_list.h"
+#include "ovtrade/calloff/shopping_cart.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/sync_producers.h"
 #include "ovtrade/tests/order_form_world.h"
 
 namespace ovtrade::testing {
@@ -270,6 +273,58 @@ TEST(CallOffLineAmount, PricePerUnitLessDiscount) {
     EXPECT_EQ(calloff::contract_line_amount(), dec(c.amount)) << c.quantity << " at " << c.price;
     EXPECT_EQ(VAR.EENHEIDPRIJS.value(), dec(c.unit_after));
   }
+}
+
+// The portal's order list: sent through the producer only while direct sync is on, the new
+// description then in the document's reference; an empty one keeps the window.
+class CartRecorder : public ovbase::SyncProducers {
+public:
+  std::vector<std::string> calls;
+  void B2BUPDATETABEL(std::string_view table, std::uint8_t action, std::string_view, std::string_view,
+                      std::uint8_t) override {
+    calls.push_back(std::string(table) + "|" + std::to_string(action) + "|" + std::string(rt::rtrim(VKO.REFERENTIE.str())));
+  }
+};
+
+using CallOffPortal = TradeTest;
+
+TEST_F(CallOffPortal, TheOrderListGoesOutOnlyWithDirectSync) {
+  auto recorder = std::make_shared<CartRecorder>();
+  const std::shared_ptr<ovbase::SyncProducers> before = ovbase::set_sync_producers(recorder);
+  struct Case {
+    std::uint8_t sync;
+    std::vector<std::string> calls;
+    const char* reference;
+  };
+  const Case cases[] = {{1, {"PRE_SHOP_CART|1|Voorjaar 2027"}, "Voorjaar 2027"}, {0, {}, "Voorjaar"}};
+  for (const Case& c : cases) {
+    recorder->calls.clear();
+    B2B::DIRECTSYNC = c.sync;
+    auto run = driver_->start("PresetUploadShoppingCart", [] {
+      VKO.clear();
+      VKO.REFERENTIE = "Voorjaar";
+      PresetUploadShoppingCart();
+      return std::string(rt::rtrim(VKO.REFERENTIE.str()));
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Bestellijst uploaden naar Onlinebestelsysteem");
+    s.type("?LOC:Omschrijving", "");
+    s.press("?OK");
+    s = run.screen();
+    EXPECT_EQ(s.focus(), "?LOC:Omschrijving");  // no message, the window stays
+    s.type("?LOC:Omschrijving", "Voorjaar 2027");
+    s.press("?OK");
+    if (c.sync == 0) {
+      Screen m = run.screen();
+      ASSERT_EQ(m.kind(), rt::ui::WindowKind::Message);
+      EXPECT_EQ(m.message().text, calloff::cart_not_sent);
+      m.answer(MessageAnswer::Ok);
+    }
+    EXPECT_EQ(run.result(), c.reference);
+    EXPECT_EQ(recorder->calls, c.calls);
+  }
+  B2B::DIRECTSYNC = 0;
+  ovbase::set_sync_producers(before);
 }
 
 }  // namespace calloff_screens
