@@ -33,6 +33,7 @@
 #include "ovtrade/calloff/contract_line_form.h"
 #include "ovtrade/calloff/contract_list.h"
 #include "ovtrade/calloff/contract_print.h"
+#include "ovtrade/calloff/remaining_report.h"
 #include "ovtrade/calloff/shopping_cart.h"
 #include "ovtrade/calloff/zending_window.h"
 #include "ovtrade/slips/order_intake_report.h"
@@ -279,6 +280,11 @@ void register_windows() {
        }},
       // The order list of a quote for the portal, from the order form with the quote in the buffer.
       {.procedure = "PresetUploadShoppingCart", .kind = rt::ui::DeclKind::Settings, .run = PresetUploadShoppingCart},
+      // The remaining call-off quantities, from the contract list without a customer.
+      {.procedure = "PresetArfroepContracten", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetArfroepContracten(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long, .optional = true}}, .calls = {{}, {"1"}},
+       .print_options_typed = [](const rt::ui::Arguments&) { return calloff::remaining_options(); }},
       // The balance of a contract line, from the order line form by the line's ID as text.
       {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
        .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},
