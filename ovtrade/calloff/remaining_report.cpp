@@ -87,7 +87,8 @@ void arrange(rt::View& view, const Remaining& r) {
   view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"}, false);
   view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"}, false, table_contract);
   view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"}, false, table_contract);
-  view.order({{.field = VAR.CONTACT.number(), .descending = true}, {.field = VAR.POSITIE.number()}});
+  // The view counts the fields from 0, the dictionary from 1.
+  view.order({{.field = VAR.CONTACT.number() - 1, .descending = true}, {.field = VAR.POSITIE.number() - 1}});
   view.filter(table_contract, "STATUS", Op::Eq, std::int64_t{2});
   if (r.customer != 0) view.filter(table_contract, "RELATIE", Op::Eq, std::int64_t{r.customer});
 }

@@ -195,6 +195,7 @@ TEST_F(RemainingCallOffs, AContractWithNothingLeftSaysItMayGoToHistory) {
   raw_insert(Access::VERKOOPAFROEPCONTRACT, [] {
     VAC.NUMMER = 4;
     VAC.RELATIE = 100;
+    VAC.REFERENTIE = "Ref 4";
     VAC.VALUTA = "EUR";
     VAC.STATUS = 2;
   });

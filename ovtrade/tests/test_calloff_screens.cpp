@@ -110,9 +110,9 @@ TEST_P(CallOffScreen, AContractTypedWithALineIsListedUnderItsStatus) {
   EXPECT_FALSE(s.enabled("?INSERT"));
   s.type("?VAC:RELATIE", "100");
   // The customer's defaults.
-  EXPECT_EQ(s.value("?VAC:BETALINGSCONDITIE"), "2");
-  EXPECT_EQ(s.value("?VAC:VERZENDWIJZE"), "2");
-  EXPECT_EQ(s.value("?VAC:VALUTA"), "EUR");
+  EXPECT_EQ(strip(s.value("?VAC:BETALINGSCONDITIE")), "2");
+  EXPECT_EQ(strip(s.value("?VAC:VERZENDWIJZE")), "2");
+  EXPECT_EQ(strip(s.value("?VAC:VALUTA")), "EUR");
   ASSERT_TRUE(s.enabled("?INSERT"));
   EXPECT_FALSE(s.enabled("?BUTTON:AFDRUKKEN"));
   s.press("?INSERT");
@@ -127,12 +127,12 @@ TEST_P(CallOffScreen, AContractTypedWithALineIsListedUnderItsStatus) {
   line.type("?VAR:EENHEIDPRIJS", "100");
   line.type("?VAR:PRIJS", "12,00");
   line.type("?VAR:KORTING", "10");
-  EXPECT_EQ(strip(line.value("?VAR:BEDRAG")), "27,00");
+  EXPECT_EQ(strip(line.text("?VAR:BEDRAG")), "27,00");
   line.press("?OK");
   s = run.screen();
   ASSERT_EQ(s.caption(), "Toevoegen afroepcontract 1");
   EXPECT_EQ(s.rows("?Regels").size(), 1u);
-  EXPECT_EQ(strip(s.value("?LOC:TOTAAL")), "27,00");
+  EXPECT_EQ(strip(s.text("?LOC:TOTAAL")), "27,00");
   // Customer and currency are fixed once a line exists.
   EXPECT_FALSE(s.enabled("?VAC:RELATIE"));
   EXPECT_FALSE(s.enabled("?VAC:VALUTA"));
@@ -171,7 +171,8 @@ TEST_P(CallOffScreen, ACreditorIsNoCustomerAndAGivenUpContractLeavesNothing) {
   answer_messages(run, line);
   run.screen().type("?VAR:PRIJS", "5,00");
   run.screen().press("?OK");
-  EXPECT_EQ(contracts(), std::vector<std::string>{"1|100|0|1|5.00"});
+  // The line is written at once under the primed number; the header only on OK.
+  EXPECT_EQ(contracts(), std::vector<std::string>{"1|0|0|1|5.00"});
   s = run.screen();
   s.press("?Annuleren");
   while (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
@@ -235,7 +236,7 @@ TEST_P(CallOffScreen, TheBalanceOfALineCountsDeliveredAndOnOrder) {
     EXPECT_EQ(w.caption(), c.caption);
     std::vector<std::string> figures;
     for (const char* name : {"?LOC:Contract", "?LOC:Geleverd", "?LOC:NogTeLeveren", "?LOC:Besteld", "?LOC:NogTeBestellen"})
-      figures.push_back(strip(w.value(name)));
+      figures.push_back(strip(w.text(name)));
     EXPECT_EQ(figures, c.figures) << c.line;
     EXPECT_EQ(w.rows("?Browse").size(), c.rows) << c.line;
     w.close();
