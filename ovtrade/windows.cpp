@@ -28,6 +28,7 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/calloff/advance_invoice.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/calloff/contract_line_form.h"
@@ -285,6 +286,12 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { PresetArfroepContracten(a.long_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Long, .optional = true}}, .calls = {{}, {"1"}},
        .print_options_typed = [](const rt::ui::Arguments&) { return calloff::remaining_options(); }},
+      // An advance invoice of the order in the buffer, from the order form: its principal, and
+      // the VAT code and revenue account of the advance's line.
+      {.procedure = "PresetVoorschotnota", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetVoorschotnota(a.real_at(0), a.byte_at(1), a.long_at(2)); },
+       .parameters = {{.type = rt::ui::ArgType::Real}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"1000.00", "2", "8000"}}},
       // The balance of a contract line, from the order line form by the line's ID as text.
       {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
        .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},
