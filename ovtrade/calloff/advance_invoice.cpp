@@ -241,9 +241,9 @@ rt::ui::SettingsFormDecl advance_window(const std::shared_ptr<Advance>& a) {
 
 }  // namespace ovtrade::calloff
 
-void PresetVoorschotnota(double principal, std::uint8_t vat_code, std::int32_t account) {
+void PresetVoorschotnota(rt::Decimal principal, std::uint8_t vat_code, std::int32_t account) {
   auto a = std::make_shared<ovtrade::calloff::Advance>();
-  a->principal = rt::Decimal::from_double(principal, 2);
+  a->principal = principal;
   a->vat_code = vat_code;
   a->account = account;
   ovlogic::run_window({Relate::VERKOOPFACTUUR, Relate::REGEL, Relate::VOORSCHOTNOTA, Relate::BETALINGSCONDITIE,

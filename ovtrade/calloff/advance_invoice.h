@@ -49,4 +49,4 @@ rt::ui::SettingsFormDecl advance_window(const std::shared_ptr<Advance>& a);
 
 }  // namespace ovtrade::calloff
 
-void PresetVoorschotnota(double principal, std::uint8_t vat_code, std::int32_t account);
+void PresetVoorschotnota(rt::Decimal principal, std::uint8_t vat_code, std::int32_t account);

@@ -77,6 +77,7 @@ rt::ui::ListDecl call_off_deliveries(std::uint16_t id) {
   b.access = Access::REGEL;
   b.relate = Relate::REGEL;
   b.caption = "Afroepcontract " + std::to_string(VAC.NUMMER.value());
+  b.select_caption = b.caption;
   b.columns = {
       {.header = "Aantal", .value = rt::ui::bind(f->quantity), .width = 50, .picture = "@s11", .align = Align::Right,
        .header_align = Align::Right},
@@ -106,6 +107,8 @@ rt::ui::ListDecl call_off_deliveries(std::uint16_t id) {
   b.view_button = false;
   b.adds_and_removes = false;
   b.close_text = "Sluiten";
+  // The window only reads: a row opens nothing.
+  b.form_call = [](rt::ui::Request, rt::ui::ListHandle&) { return rt::ui::Response::Cancelled; };
   return b;
 }
 

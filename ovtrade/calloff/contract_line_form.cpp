@@ -51,13 +51,9 @@ bool fetch_article(const std::string& code) {
 }
 
 // The price list priced for the contract's customer and currency leaves its article in ART's
-// buffer; without it the plain article list stands in.
+// buffer; without it the article table's own lookup stands in.
 void price_list_lookup() {
   (void)ovbase::call_procedure(price_list, {trimmed(VAC.VALUTA), std::to_string(VAC.RELATIE.value()), ""});
-}
-void article_lookup() {
-  if (ovbase::find_procedure(price_list)) price_list_lookup();
-  else (void)ovbase::call_procedure("SelectArtikel", {""});
 }
 
 void recompute() { VAR.BEDRAG = contract_line_amount(); }
@@ -155,7 +151,7 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineState>& st)
   f.back().read_only_in_view = true;
   f.push_back(rt::ui::lookup({.prompt = "Artikel:", .field = &VAR.ARTIKEL, .width = 14,
                               .tooltip = "Geef hier een artikelcode op"},
-                             {.list = article_lookup, .key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
+                             {.list = ovbase::find_procedure(price_list) ? price_list_lookup : nullptr, .key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
                               .button_tip = "Selecteer een artikel (F9)"}));
   f.back().read_only_in_view = true;
   f.push_back(rt::ui::entry({.prompt = "Omschrijving:", .field = &VAR.OMSCHRIJVING, .width = 40}));

@@ -26,15 +26,27 @@ protected:
 class AdvanceInvoice : public OrderWorld<AdvanceStore> {
 protected:
   // Runs `body` on a thread of its own with the order in VKO's buffer and the tables open.
+  void SetUp() override {
+    OrderWorld<AdvanceStore>::SetUp();
+    if (IsSkipped()) return;
+    for (const std::int32_t n : {54, 55, 123456789})
+      insert(Access::VERKOOPORDER, [n] {
+        VKO.NUMMER = n;
+        VKO.RELATIE = klant;
+        VKO.VALUTA = "EUR";
+      });
+  }
+
+  // Runs `body` on a thread of its own with order `number` in VKO's buffer and the tables open.
   template <class F>
-  auto on_order(F body) {
+  auto on_order(F body, std::int32_t number = 55) {
     return driver_
         ->start("Voorschot",
-                [body] {
+                [body, number] {
                   const rt::OpenGuard tables({Access::VERKOOPFACTUUR, Access::REGEL, Access::VOORSCHOTNOTA,
                                               Access::VALUTA, Access::BETALINGSCONDITIE});
                   VKO.clear();
-                  VKO.NUMMER = 55;
+                  VKO.NUMMER = number;
                   VKO.RELATIE = klant;
                   VKO.VALUTA = "EUR";
                   return body();
@@ -96,11 +108,12 @@ TEST_P(AdvanceInvoice, InvoiceLineAndLinkAreStoredTogether) {
 TEST_P(AdvanceInvoice, ATextTooLongOrAFailedWriteLeavesNothing) {
   if (IsSkipped()) return;
   // Filled with the order number the text passes its 40 characters: refused, never cut.
-  EXPECT_EQ(on_order([] {
-              const auto made = calloff::store_advance_invoice(
-                  advance("Voorschot op de order van deze week [order]", ""));
-              return made.message + "|" + stored();
-            }),
+  EXPECT_EQ(on_order(
+                [] {
+                  const auto made = calloff::store_advance_invoice(advance("Voorschotnota bij de order nr. [order].", ""));
+                  return made.message + "|" + stored();
+                },
+                123456789),
             "De omschrijving is met het ordernummer langer dan 40 tekens.|0|0|0");
   // A link to the invoice number the advance will take is there already: its write fails
   // after the invoice and the line were written, and neither stays.

@@ -77,6 +77,7 @@ TEST_F(CallOffShots, TheListAContractAndALine) {
   EXPECT_EQ(s.caption(), "Wijzigen afroepcontract 1");
   settle();
   EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_afroepcontract.png"));
+  s.select_row("?Regels", 0);
   s.press("?CHANGE");
   rt::ui::testing::Screen line = run.screen();
   EXPECT_EQ(line.caption(), "Wijzigen regel afroepcontract");
