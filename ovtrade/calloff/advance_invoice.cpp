@@ -1,5 +1,6 @@
 #include "ovtrade/calloff/advance_invoice.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
@@ -36,8 +38,15 @@ using ovtrade::orders::trimmed;
 constexpr std::int16_t right_finalise = 203, right_payment_condition = 217;
 constexpr std::size_t description_room = 40, extended_room = 1000;
 
+// A text without its padding on either side.
+std::string unpadded(std::string_view text) {
+  text = rt::rtrim(text);
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  return std::string(text);
+}
+
 // An amount as the texts show it: a point between thousands, two decimals after a comma.
-std::string amount_text(const Decimal& d) { return trimmed(rt::format("@n-14.`2", d)); }
+std::string amount_text(const Decimal& d) { return unpadded(rt::format("@n-14.`2", d)); }
 
 std::string currency_sign() {
   VAL.clear();
@@ -91,7 +100,7 @@ ovlogic::Outcome<AdvanceTexts> filled_advance_texts(const Advance& a) {
   t.description = ovprint::FINDREPLACE(a.description, "order", std::to_string(VKO.NUMMER.value()));
   if (!trimmed(a.extended).empty()) {
     const std::string sign = currency_sign();
-    const auto money = [&sign](const rt::Decimal& d) { return trimmed(sign + " " + amount_text(d)); };
+    const auto money = [&sign](const rt::Decimal& d) { return unpadded(sign + " " + amount_text(d)); };
     t.extended = ovprint::FINDREPLACE(a.extended, "procent", std::to_string(a.percentage));
     t.extended = ovprint::FINDREPLACE(t.extended, "hoofdsom", money(a.principal));
     t.extended = ovprint::FINDREPLACE(t.extended, "voorschot", money(a.amount));
