@@ -66,16 +66,25 @@ void fill_label(ContractForm& st) {
                  : Ovlogic::GETADRESLABEL(VAC.RELATIE.value(), "T", VAC.AFLEVERADRES.value(), "");
 }
 
-// The selected line into VAR's buffer.
-bool fetch_selected(const ContractForm& st) {
+// The selected line into VAR's buffer, as the grid read it.
+bool load_selected(const ContractForm& st) {
   if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return false;
   st.grid->load(st.grid->selected());
   return true;
 }
 
+// The selected line as stored, every field of it (the grid reads only what it shows).
+bool fetch_selected(const ContractForm& st) {
+  if (!load_selected(st)) return false;
+  const std::uint16_t id = static_cast<std::uint16_t>(VAR.ID.value());
+  VAR.clear();
+  VAR.ID = id;
+  return Access::VERKOOPAFROEPREGEL->try_fetch(VAR.IdKey) == Status::Ok;
+}
+
 std::string selected_article(const ContractForm& st) {
   const std::unique_ptr<rt::Record> keep = VAR.clone();
-  const std::string out = fetch_selected(st) ? trimmed(VAR.ARTIKEL) : std::string();
+  const std::string out = load_selected(st) ? trimmed(VAR.ARTIKEL) : std::string();
   VAR.copy_from(*keep);
   return out;
 }

@@ -39,6 +39,7 @@ struct LineState {
   std::int64_t last_quantity = 0;
   std::string pending;  // a warning told at the end of the next refresh
   std::string warehouse_text;
+  bool opened = false;  // the line's own article and quantity are known: take-overs may follow
   rt::ui::Window* window = nullptr;
 };
 
@@ -115,7 +116,7 @@ void extended_text_rule() {
 // What every refresh shows: the article taken over when it changed, the extended text, the
 // warehouse's name, the quantity's step, and last the warning that waited.
 void refresh(LineState& st) {
-  if (st.request != Request::View) {
+  if (st.request != Request::View && st.opened) {
     take_over(st);
     extended_text_rule();
   }
@@ -231,6 +232,7 @@ rt::ui::FormDecl contract_line_form(const rt::ui::Call& call) {
   f.on_open = [st] {
     st->last_article = trimmed(VAR.ARTIKEL);
     st->last_quantity = VAR.AANTAL.value();
+    st->opened = true;
   };
   f.on_user_accepted = [st](const rt::FieldBase& field) { user_accepted(*st, field); };
   f.control_states = [st] {

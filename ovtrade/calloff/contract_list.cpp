@@ -78,7 +78,7 @@ void button_rule(ListHandle& h) {
 
 std::vector<int> widths_of(std::size_t tab) {
   // Number, date, customer, name, reference, start, end, status, status text.
-  return {40, 44, 40, 160, 160, 44, 44, 0, tab == tab_customer ? 100 : 0};
+  return {40, 54, 40, 160, 160, 54, 54, 0, tab == tab_customer ? 100 : 0};
 }
 
 }  // namespace contract_browse
@@ -107,13 +107,13 @@ rt::ui::ListDecl contract_list() {
   b.columns = {
       {.header = "Nummer", .field = &VAC.NUMMER, .width = 40, .picture = "@n_8b", .align = Align::Right,
        .header_align = Align::Right, .sortable = true},
-      {.header = "Datum", .field = &VAC.DATUM, .width = 44, .picture = "@d6-b", .sortable = true},
+      {.header = "Datum", .field = &VAC.DATUM, .width = 54, .picture = "@d6-b", .sortable = true},
       {.header = "Klant", .field = &VAC.RELATIE, .width = 40, .picture = "@n_8b", .align = Align::Right,
        .header_align = Align::Right, .sortable = true},
       {.header = "Naam", .field = &REL.NAAM, .width = 160, .picture = "@s40", .sort_by = {&REL.NAAM, &VAC.NUMMER}},
       {.header = "Referentie", .field = &VAC.REFERENTIE, .width = 160, .picture = "@s40", .sortable = true},
-      {.header = "Startdatum", .field = &VAC.DATUMSTART, .width = 44, .picture = "@d6-b", .sortable = true},
-      {.header = "Einddatum", .field = &VAC.DATUMEIND, .width = 44, .picture = "@d6-b", .sortable = true},
+      {.header = "Startdatum", .field = &VAC.DATUMSTART, .width = 54, .picture = "@d6-b", .sortable = true},
+      {.header = "Einddatum", .field = &VAC.DATUMEIND, .width = 54, .picture = "@d6-b", .sortable = true},
       {.header = "Status", .field = &VAC.STATUS, .width = 0, .picture = "@n3"},
       {.header = "Status", .value = rt::ui::bind(s.status_text), .width = 0, .picture = "@s20"},
   };

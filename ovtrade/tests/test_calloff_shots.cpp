@@ -81,6 +81,9 @@ TEST_F(CallOffShots, TheListAContractAndALine) {
   s.press("?CHANGE");
   rt::ui::testing::Screen line = run.screen();
   EXPECT_EQ(line.caption(), "Wijzigen regel afroepcontract");
+  // The line as stored, not taken over from its article again.
+  EXPECT_EQ(strip(line.value("?VAR:AANTAL")), "24");
+  EXPECT_EQ(strip(line.text("?VAR:BEDRAG")), "7.500,00");
   settle();
   EXPECT_TRUE(app_->save_screenshot(line.ref().id(), "ovtrade_afroepcontractregel.png"));
   line.press("?Annuleren");
