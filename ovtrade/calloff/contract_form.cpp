@@ -11,8 +11,11 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/address_label.h"
+#include "ovlogic/call_off.h"
+#include "ovlogic/documents.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -25,6 +28,7 @@
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/picture.h"
 #include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/document.h"
 #include "runtime/ui/window.h"
@@ -52,6 +56,8 @@ struct ContractForm {
   std::int32_t saved_customer = 0, saved_address = 0;
   std::string label, total;
   int lines = 0;
+  std::uint8_t show_deliveries = 0;  // "Toon leveringen"
+  int shown_line = -1;               // the contract line whose deliveries the list holds
   rt::ui::DocumentLines* grid = nullptr;
   rt::ui::Window* window = nullptr;
 };
@@ -126,7 +132,56 @@ void open_line_form(ContractForm& st, Request request) {
   focus_lines(st);
 }
 
-std::vector<std::pair<std::string, ControlState>> states(const ContractForm& st) {
+// The order lines that call off the selected contract line: those delivered on a packing slip
+// and those not on one yet.
+std::vector<rt::ui::ListRow> deliveries_of(std::uint16_t line) {
+  std::vector<rt::ui::ListRow> rows;
+  if (line == 0) return rows;
+  rt::View view(*Access::REGEL);
+  view.order(&REG.AfroepKey);
+  REG.clear();
+  REG.AFROEPCONTRACT = line;
+  view.range(1);
+  if (view.open() != Status::Ok) return rows;
+  constexpr int page = 200;
+  Status read = view.first(page);
+  while (read == Status::Ok && view.size() > 0) {
+    for (int i = 0; i < view.size(); ++i) {
+      const auto& r = static_cast<const REGEL&>(view.row(i));
+      if (!ovlogic::call_off_counts(r.GELEVERD.value(), static_cast<std::int32_t>(r.VERKOOPPAKBON.value()))) continue;
+      const rt::DateNum date = static_cast<rt::DateNum>(r.MAGAZIJNDATUM);
+      rows.push_back({.cells = {{.text = Ovlogic::DECIMAALNAARSTRING(r.GELEVERD.value())},
+                                {.text = std::to_string(r.VERKOOPORDER.value())},
+                                {.text = r.VERKOOPPAKBON.value() != 0 ? std::to_string(r.VERKOOPPAKBON.value()) : ""},
+                                {.text = date != 0 ? rt::format("@d6-", Decimal(date)) : ""}}});
+    }
+    if (view.size() < page) break;
+    read = view.after(view.position(view.size() - 1), page);
+  }
+  view.close();
+  return rows;
+}
+
+// The deliveries list follows the selected line while it is shown.
+void follow_deliveries(ContractForm& st) {
+  if (st.window == nullptr || st.show_deliveries == 0) return;
+  std::uint16_t line = 0;
+  if (st.grid != nullptr && st.grid->selected() >= 0 && st.grid->selected() < st.grid->size()) {
+    const std::unique_ptr<rt::Record> keep = VAR.clone();
+    st.grid->load(st.grid->selected());
+    line = static_cast<std::uint16_t>(VAR.ID.value());
+    VAR.copy_from(*keep);
+  }
+  if (static_cast<int>(line) == st.shown_line) return;
+  st.shown_line = line;
+  const std::unique_ptr<rt::Record> keep = REG.clone();
+  rt::ui::fill_rows(*st.window, "?Leveringen", deliveries_of(line), -1);
+  REG.copy_from(*keep);
+}
+
+std::vector<std::pair<std::string, ControlState>> states(ContractForm& st) {
+  // Asked again whenever the selected line changes: the deliveries list goes with it.
+  follow_deliveries(st);
   const bool view = in_view(st);
   const bool customer = VAC.RELATIE.value() != 0;
   const bool has_lines = st.lines > 0;
@@ -150,6 +205,9 @@ std::vector<std::pair<std::string, ControlState>> states(const ContractForm& st)
       {"?BUTTON:OPENPOSTEN", {.disabled = !customer || st.refused(right_open_items) || !present(open_items)}},
       {"?BUTTON:VOORRAAD", {.disabled = !stock_article || !present(stock_info)}},
       {"?BUTTON:AFDRUKKEN", {.disabled = !has_lines}},
+      // Deliveries exist only once a contract is in force.
+      {"?LOC:Leveringen", {.hidden = VAC.STATUS.value() < 2}},
+      {"?Leveringen", {.hidden = VAC.STATUS.value() < 2 || st.show_deliveries == 0}},
   };
 }
 
@@ -199,6 +257,14 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<ContractForm>
   f.push_back({.kind = Kind::DropList, .prompt = "Status:", .field = &VAC.STATUS, .width = 14,
                .choices = "In voorbereiding|#0|Wacht op accoord|#1|Actief|#2|Gesloten|#9",
                .tooltip = "Selecteer hier de status van het afroepcontract", .history = true});
+  f.push_back({.kind = Kind::Check, .prompt = "Toon leveringen", .name = "?LOC:Leveringen",
+               .value = rt::ui::bind(s.show_deliveries), .accepted = [st] {
+                 st->shown_line = -1;
+                 if (st->window != nullptr)
+                   st->window->hide(st->window->id_of("?Leveringen"), st->show_deliveries == 0);
+                 follow_deliveries(*st);
+               }});
+  f.back().in_view = true;
   return f;
 }
 
@@ -332,7 +398,13 @@ rt::ui::DocumentDecl contract_document(const rt::ui::Call& call) {
   f.relate = Relate::VERKOOPAFROEPCONTRACT;
   f.captions = {"Raadplegen afroepcontract " + number, "Toevoegen afroepcontract " + number,
                 "Wijzigen afroepcontract " + number};
-  f.tabs = {{.text = "Algemeen", .fields = header_fields(st)},
+  rt::ui::FormRows deliveries{.name = "?Leveringen",
+                              .columns = {{.header = "Aantal", .width = 40, .align = rt::ui::Align::Right},
+                                          {.header = "Order", .width = 40, .align = rt::ui::Align::Right},
+                                          {.header = "Pakbon", .width = 40, .align = rt::ui::Align::Right},
+                                          {.header = "Datum", .width = 50}},
+                              .rows_shown = 6};
+  f.tabs = {{.text = "Algemeen", .fields = header_fields(st), .row_lists = {std::move(deliveries)}},
             {.text = "Contract tekst",
              .fields = {{.kind = rt::ui::FormField::Kind::Memo, .prompt = "", .field = &VAC.OPMERKINGEXTERN,
                          .width = 80, .history = true, .lines = 14}}},

@@ -242,6 +242,24 @@ TEST_P(CallOffScreen, TheBalanceOfALineCountsDeliveredAndOnOrder) {
     w.close();
     (void)run.result();
   }
+  // The contract form lists the same deliveries of the selected line once asked to.
+  auto form = contract_form(2, 7);
+  Screen f = form.screen();
+  EXPECT_FALSE(f.hidden("?LOC:Leveringen"));
+  EXPECT_TRUE(f.hidden("?Leveringen"));
+  f.check("?LOC:Leveringen", true);
+  f.select_row("?Regels", 0);
+  f = form.screen();
+  EXPECT_FALSE(f.hidden("?Leveringen"));
+  const auto listed = f.rows("?Leveringen");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(strip(listed[0][0]), "30");
+  EXPECT_EQ(strip(listed[0][2]), "5");
+  f.select_row("?Regels", 1);
+  EXPECT_EQ(form.screen().rows("?Leveringen").size(), 1u);
+  form.screen().press("?Annuleren");
+  while (!form.ended() && form.screen().kind() == rt::ui::WindowKind::Message) form.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(form.result(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CallOffScreen, ::testing::Values(false, true),
