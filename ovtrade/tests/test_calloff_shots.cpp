@@ -5,6 +5,7 @@
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/calloff/contract_line_form.h"
@@ -55,6 +56,19 @@ TEST_F(CallOffShots, TheListAContractAndALine) {
       VAR.PRIJS = dec(l.price);
       VAR.BEDRAG = dec(l.amount);
     });
+  // Two call-offs of the first line: one delivered on a packing slip, one still on order.
+  for (const std::int32_t slip : {0, 801})
+    insert(Access::REGEL, [slip] {
+      REG.VERKOOPORDER = slip == 0 ? 4102 : 4087;
+      REG.VERKOOPORDERREGEL = dec("1");
+      REG.VERKOOPPAKBON = slip;
+      REG.VERKOOPPAKBONREGEL = slip != 0 ? dec("1") : dec("0");
+      REG.ARTIKEL = "KAS-27N";
+      REG.AFROEPCONTRACT = 1;
+      REG.BESTELD = dec("6");
+      REG.GELEVERD = dec(slip != 0 ? "6" : "4");
+      REG.MAGAZIJNDATUM = slip != 0 ? rt::make_date(2027, 2, 3) : 0;
+    });
   {
     auto run = driver_->start("BrowseVerkoopAfroepContract", [] { BrowseVerkoopAfroepContract(); });
     rt::ui::testing::Screen s = run.screen();
@@ -77,7 +91,11 @@ TEST_F(CallOffShots, TheListAContractAndALine) {
   EXPECT_EQ(s.caption(), "Wijzigen afroepcontract 1");
   settle();
   EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_afroepcontract.png"));
+  s.check("?LOC:Leveringen", true);
   s.select_row("?Regels", 0);
+  s = run.screen();
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_afroepcontract_leveringen.png"));
   s.press("?CHANGE");
   rt::ui::testing::Screen line = run.screen();
   EXPECT_EQ(line.caption(), "Wijzigen regel afroepcontract");
