@@ -97,7 +97,7 @@ rt::ui::ListDecl call_off_deliveries(std::uint16_t id) {
   b.controls = {
       {.kind = ListControl::Kind::Display, .name = "?LOC:Artikel", .text = "Artikel:", .value = rt::ui::bind(f->article),
        .picture = "@s56", .width = 220},
-      figure("?LOC:Contract", "Contact:", f->contracted, false),
+      figure("?LOC:Contract", "Contract:", f->contracted, false),
       figure("?LOC:Geleverd", "Geleverd:", f->delivered, false),
       figure("?LOC:NogTeLeveren", "Nog te leveren:", f->to_deliver, true),
       figure("?LOC:Besteld", "Besteld:", f->on_order, false),
