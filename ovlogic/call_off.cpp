@@ -1,5 +1,6 @@
 #include "ovlogic/call_off.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -81,6 +82,42 @@ rt::Decimal call_off_remaining(std::uint16_t line) {
   return left;
 }
 
+bool call_off_counts(const rt::Decimal& delivered, std::int32_t slip) { return slip == 0 || !delivered.is_zero(); }
+
+void add_to_balance(CallOffBalance& balance, const rt::Decimal& ordered, const rt::Decimal& delivered_before,
+                    const rt::Decimal& delivered, std::int32_t slip) {
+  if (!call_off_counts(delivered, slip)) return;
+  if (slip != 0) {
+    balance.delivered += delivered;
+    return;
+  }
+  const rt::Decimal still = ordered - delivered_before;
+  balance.on_order += still > delivered ? still : delivered;
+}
+
+CallOffBalance call_off_balance(std::uint16_t line) {
+  CallOffBalance out;
+  rt::FileManager& contract_lines = manager_of(Access::VERKOOPAFROEPREGEL, VAR);
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  const rt::OpenGuard use({contract_lines, lines}, use_silent);
+  if (!use) return out;
+  const std::unique_ptr<rt::Record> kept = VAR.clone();
+  VAR.clear();
+  VAR.ID = line;
+  if (contract_lines.try_fetch(VAR.IdKey) == Status::Ok) out.contracted = rt::Decimal(VAR.AANTAL.value());
+  VAR.copy_from(*kept);
+  rt::View view(lines);
+  view.order(&REG.AfroepKey);
+  REG.clear();
+  REG.AFROEPCONTRACT = line;
+  view.range(1);
+  each_call_off_row<REGEL>(view, [&](const REGEL& l) {
+    add_to_balance(out, l.BESTELD.value(), l.REEDSGELEVERD.value(), l.GELEVERD.value(),
+                   static_cast<std::int32_t>(l.VERKOOPPAKBON.value()));
+  });
+  return out;
+}
+
 CallOff call_off_for(std::int32_t relation, std::string_view article, std::uint16_t current, bool hidden,
                      rt::DateNum today) {
   rt::FileManager& contracts = manager_of(Access::VERKOOPAFROEPCONTRACT, VAC);
@@ -150,6 +187,10 @@ CallOff unpack_call_off(std::string_view bytes) {
 }  // namespace ovlogic
 
 namespace Ovlogic {
+
+std::int32_t GETRESTANTAFROEPCONTRACT(std::uint16_t line) {
+  return static_cast<std::int32_t>(ovlogic::call_off_balance(line).to_order().truncate(0).to_int());
+}
 
 std::string CHECKAFROEPCONTRACT(std::int32_t relation, std::string_view article, std::uint16_t current,
                                 std::uint8_t hidden) {

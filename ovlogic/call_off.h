@@ -16,6 +16,27 @@ namespace ovlogic {
 // What is left of contract line `line` (VAR:ID); 0 for a line that does not exist.
 rt::Decimal call_off_remaining(std::uint16_t line);
 
+// The balance of a contract line over the order lines that draw on it. Delivered: the lines on
+// a packing slip, by their delivered quantity. On order: the lines not yet on a packing slip,
+// each by the larger of what is still ordered (ordered less delivered before) and what goes out
+// now. The differences may be negative when more was called off than contracted.
+struct CallOffBalance {
+  rt::Decimal contracted;
+  rt::Decimal delivered;
+  rt::Decimal on_order;
+  rt::Decimal to_deliver() const { return contracted - delivered; }
+  rt::Decimal to_order() const { return contracted - delivered - on_order; }
+};
+// Whether the order line in REG's buffer counts in the balance: delivered on a packing slip, or
+// not on one yet (a packing-slip line with nothing delivered counts nowhere).
+bool call_off_counts(const rt::Decimal& delivered, std::int32_t slip);
+// What one order line adds to `balance`.
+void add_to_balance(CallOffBalance& balance, const rt::Decimal& ordered, const rt::Decimal& delivered_before,
+                    const rt::Decimal& delivered, std::int32_t slip);
+// Contract line `line` read with every order line that draws on it; a line that no longer
+// exists counts 0 contracted, its order lines all the same.
+CallOffBalance call_off_balance(std::uint16_t line);
+
 // The contract line an order line of `article` for `relation` draws on.
 struct CallOff {
   std::uint16_t line = 0;  // VAR:ID, 0: none
@@ -41,6 +62,9 @@ CallOff unpack_call_off(std::string_view bytes);
 }  // namespace ovlogic
 
 namespace Ovlogic {
+
+// What is not yet called off of contract line `line`: contracted less delivered and on order.
+std::int32_t GETRESTANTAFROEPCONTRACT(std::uint16_t line);
 
 std::string CHECKAFROEPCONTRACT(std::int32_t relation, std::string_view article, std::uint16_t current,
                                 std::uint8_t hidden = 0);

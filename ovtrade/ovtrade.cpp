@@ -9,6 +9,7 @@
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
 #include "ovprint/ovprint.h"
+#include "ovtrade/calloff/remaining_report.h"
 #include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/posting.h"
 #include "ovtrade/invoicing/to_invoice_report.h"
@@ -77,6 +78,10 @@ std::vector<Export> windowless() {
           {.name = "REPORTNOGTEFACTUREREN",
            .parameters = {number, {}},
            .typed = [](const rt::ui::Arguments& a) { ReportNogTeFactureren(a.long_at(0), a.text(1)); }},
+          // The remaining call-off quantities of its options window: customer (0: all), output.
+          {.name = "REPORTAFROEPCONTRACTEN",
+           .parameters = {number, {}},
+           .typed = [](const rt::ui::Arguments& a) { ReportAfroepContracten(a.long_at(0), a.text(1)); }},
           // The invoice book of its options window: the period (day numbers), customer, output.
           {.name = "REPORTVERKOOPFACTUREN",
            .parameters = {number, number, number, {}},

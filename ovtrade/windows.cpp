@@ -34,6 +34,14 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/calloff/advance_invoice.h"
+#include "ovtrade/calloff/call_off_deliveries.h"
+#include "ovtrade/calloff/contract_form.h"
+#include "ovtrade/calloff/contract_line_form.h"
+#include "ovtrade/calloff/contract_list.h"
+#include "ovtrade/calloff/contract_print.h"
+#include "ovtrade/calloff/remaining_report.h"
+#include "ovtrade/calloff/shopping_cart.h"
 #include "ovtrade/calloff/zending_window.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_copy_print.h"
@@ -292,6 +300,38 @@ void register_windows() {
          p->id = a.long_at(0);
          return invoicing::invoice_print_window(p);
        }},
+      // Call-off contracts, from the frame's menu on a thread of their own; a contract and its
+      // lines on the list's thread.
+      {.procedure = "BrowseVerkoopAfroepContract", .kind = rt::ui::DeclKind::List, .run = BrowseVerkoopAfroepContract,
+       .list = [](std::string_view) { return calloff::contract_list(); }},
+      {.procedure = "UpdateVerkoopAfroepContract", .kind = rt::ui::DeclKind::Document, .run = UpdateVerkoopAfroepContract,
+       .document = [](const rt::ui::Call& call) { return calloff::contract_document(call); }},
+      {.procedure = "UpdateVerkoopAfroepRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopAfroepRegel,
+       .form = calloff::contract_line_form},
+      // A contract's print, from the contract form with the contract in the buffer.
+      {.procedure = "PresetAfroepContract", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(PresetAfroepContract()); },
+       .result = rt::ui::ArgType::Byte,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return calloff::contract_print_window(std::make_shared<calloff::ContractPrint>());
+       }},
+      // The order list of a quote for the portal, from the order form with the quote in the buffer.
+      {.procedure = "PresetUploadShoppingCart", .kind = rt::ui::DeclKind::Settings, .run = PresetUploadShoppingCart},
+      // The remaining call-off quantities, from the contract list without a customer.
+      {.procedure = "PresetArfroepContracten", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetArfroepContracten(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long, .optional = true}}, .calls = {{}, {"1"}},
+       .print_options_typed = [](const rt::ui::Arguments&) { return calloff::remaining_options(); }},
+      // An advance invoice of the order in the buffer, from the order form: its principal, and
+      // the VAT code and revenue account of the advance's line.
+      {.procedure = "PresetVoorschotnota", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetVoorschotnota(a.real_at(0), a.byte_at(1), a.long_at(2)); },
+       .parameters = {{.type = rt::ui::ArgType::Real}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"1000.00", "2", "8000"}}},
+      // The balance of a contract line, from the order line form by the line's ID as text.
+      {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
+       .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},
+       .list = [](std::string_view line) { return calloff::call_off_deliveries(calloff::call_off_line_id(line)); }},
   });
 }
 

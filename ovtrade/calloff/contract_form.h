@@ -1,0 +1,38 @@
+#pragma once
+// The form of one sales call-off contract: the header with the customer's defaults, the
+// contract lines (each written by its own line form) with their total, the contract text, an
+// internal note, and side windows for open items, turnover, sales history, stock and printing.
+// Called by the contract list on its thread with the request in GLOBALREQUEST and the contract
+// in VAC's buffer.
+
+#include <cstdint>
+
+#include "runtime/core/decimal.h"
+
+namespace rt::ui {
+struct Call;
+struct DocumentDecl;
+}  // namespace rt::ui
+
+namespace ovtrade::calloff {
+
+// The customer in VAC:Relatie takes over his defaults, overwriting the header's payment
+// condition, shipping method, currency, delivery address, territory and (as the administration
+// sets it) contact person. False, with the customer cleared, when he is no debtor.
+bool take_customer_defaults();
+
+// The sum of VAR:Bedrag over every line of contract `number`.
+rt::Decimal contract_total(std::int32_t number);
+int contract_line_count(std::int32_t number);
+
+// A new contract stored at once under its number, so that its lines can be written before the
+// header is saved; and, when the form is cancelled, taken away again with every line written
+// under that number, in one transaction.
+bool insert_new_contract();
+bool discard_contract(std::int32_t number);
+
+rt::ui::DocumentDecl contract_document(const rt::ui::Call& call);
+
+}  // namespace ovtrade::calloff
+
+void UpdateVerkoopAfroepContract();
