@@ -115,6 +115,7 @@ run_benchmarks() {
     "ovtrade/bench_purchase_receipt|^sqlite: a receipt|^postgres: a receipt"
     "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
+    "ovprint/bench_prijslijst|^price list to PDF|"
     "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"
   )
   local r run table server log n=0 started failed=
