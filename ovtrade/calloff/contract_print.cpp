@@ -30,7 +30,7 @@ using ovtrade::orders::trimmed;
 
 constexpr std::string_view printer_output = "P";
 constexpr std::string_view mail_output = "M";
-constexpr const char* contract_document = "ReportAfroepContract";
+constexpr const char* contract_report_name = "ReportAfroepContract";
 
 // The mail-client box starts from the user's own choice in the preferences.
 std::uint8_t contract_mail_client() {
@@ -102,7 +102,7 @@ rt::ui::PrintOptionsDecl contract_print_window(const std::shared_ptr<ContractPri
   d.report = [p](std::string_view output) {
     const rt::report::CurrentPrinter device(p->printer);
     const rt::ui::Result r = ovbase::call_procedure(
-        contract_document, {std::to_string(p->layout), std::to_string(p->skip_preview), std::string(output),
+        contract_report_name, {std::to_string(p->layout), std::to_string(p->skip_preview), std::string(output),
                             trimmed(p->email), std::to_string(p->deliveries)});
     p->result = r ? r.as_byte() : 0;
   };

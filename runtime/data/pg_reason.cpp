@@ -37,6 +37,16 @@ constexpr std::array known{
           "de server heeft geen verbinding meer vrij"},
     Known{{"is starting up", "in recovery mode"}, "de server start nog op"},
     Known{{"is shutting down"}, "de server wordt gestopt"},
+    // TLS (sslmode require or verify-full): the server's answer too, which a refused second
+    // address (localhost's other one) must not hide.
+    Known{{"server does not support SSL"}, "de server biedt geen beveiligde verbinding (TLS), en die is vereist"},
+    Known{{"could not read root certificate", "could not load root certificate"},
+          "het certificaat van de server is niet te lezen"},
+    Known{{"root certificate file"}, "het certificaat van de server is niet gevonden"},
+    Known{{"does not match host name"}, "het certificaat van de server hoort niet bij de naam of het adres van de server"},
+    Known{{"certificate verify failed"},
+          "het certificaat van de server is niet te vertrouwen: het past niet bij het opgegeven certificaat"},
+    Known{{"invalid sslmode value"}, "de beveiliging van de verbinding in de instellingen is onbekend"},
     Known{{"could not translate host name", "Name or service not known", "Naam of dienst is niet bekend"},
           "de naam van de server is onbekend"},
     Known{{"Temporary failure in name resolution", "Tijdelijk probleem in naamsherleiding"},
@@ -48,15 +58,6 @@ constexpr std::array known{
     Known{{"No route to host", "Network is unreachable", "Geen route naar host"},
           "het netwerk bereikt de server niet"},
     Known{{"Netwerk is onbereikbaar"}, "het netwerk bereikt de server niet"},
-    // TLS (sslmode require or verify-full).
-    Known{{"server does not support SSL"}, "de server biedt geen beveiligde verbinding (TLS), en die is vereist"},
-    Known{{"could not read root certificate", "could not load root certificate"},
-          "het certificaat van de server is niet te lezen"},
-    Known{{"root certificate file"}, "het certificaat van de server is niet gevonden"},
-    Known{{"does not match host name"}, "het certificaat van de server hoort niet bij de naam of het adres van de server"},
-    Known{{"certificate verify failed"},
-          "het certificaat van de server is niet te vertrouwen: het past niet bij het opgegeven certificaat"},
-    Known{{"invalid sslmode value"}, "de beveiliging van de verbinding in de instellingen is onbekend"},
     Known{{"server closed the connection unexpectedly"},
           "de server heeft de verbinding onverwacht verbroken"},
 };

@@ -56,6 +56,8 @@ TEST(PgConnectReason, TheClientLibrarysMessagesBecomeDutchReasons) {
       // Two addresses of one name: the answer of the server that was reached is the reason.
       {R"(connection to server at "localhost" (::1), port 5432 failed: Connection refused connection to server at "localhost" (127.0.0.1), port 5432 failed: FATAL: password authentication failed for user "ovrim")",
        "de server weigert de gebruikersnaam of het wachtwoord"},
+      {R"(connection to server at "localhost" (::1), port 5432 failed: Connection refused connection to server at "localhost" (127.0.0.1), port 5432 failed: server certificate for "127.0.0.1" does not match host name "localhost")",
+       "het certificaat van de server hoort niet bij de naam of het adres van de server"},
       // A server that answers in its own language keeps its words.
       {R"(connection to server at "127.0.0.1", port 5432 failed: FATAL: wachtwoord-authenticatie mislukt)",
        R"(de server of het netwerk meldt: connection to server at "127.0.0.1", port 5432 failed: FATAL: wachtwoord-authenticatie mislukt)"},
