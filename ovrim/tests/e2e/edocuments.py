@@ -2,32 +2,40 @@
 in the fresh administration first; on the EDI tab (Ctrl+E) the own location number, the portal
 and the export folder, stored; opened again, "Stuur test factuur" (Ctrl+T) with the invoice's
 number and "Versturen" sends it as a test message, whose file the export folder then holds.
-On the tab "Extra" the administration's own mail server, the loopback stand-in, takes the test
-mail: "Verstuur test e-mail" sends it from the shared sending window "Verzenden e-mail", and the
-stand-in received it."""
+On the application preferences' tab "Mail-server" the loopback stand-in takes the test
+mail: "Test" sends it from the shared sending window "Verzenden e-mail", from the sender the
+administration's preferences name, and the stand-in received it."""
 
+import shutil
 import subprocess
+import tempfile
 import time
+from pathlib import Path
 
 import e2e
 import flows
-from administrations import PREFERENCES, open_preferences, tab_of
+from administrations import PREFERENCES, open_preferences
 from e2e import Stop, settles, wait_for
 
 INVOICE = "26001"
 CUSTOMER = "900"
 OWN_GLN = "8712345000004"
 TEST_ADDRESS = "test@example.nl"
+APP_PREFERENCES = "Applicatie voorkeurinstellingen"
+SENDER = "info@proefbedrijf.nl"
 
 
 def walk(d):
     flows.first_start(d)
     flows.wait_ready(d)
     seed(d)
-    export = d.tmp / "edi-export"
-    export.mkdir()
-    edi_settings(d, export)
-    test_invoice(d, export)
+    # The folder's setting holds 40 characters: a short name of its own.
+    export = Path(tempfile.mkdtemp(prefix="ovedi-"))
+    try:
+        edi_settings(d, export)
+        test_invoice(d, export)
+    finally:
+        shutil.rmtree(export, ignore_errors=True)
     test_mail(d)
 
 
@@ -43,7 +51,7 @@ def type_into(d, w, label, text):
     """Clicks the field of that label and types `text` over what it holds."""
     field = wait_for(f'the field "{label}"', lambda: d.field(label, root=w), 5)
     d.click(field)
-    d.wait_focus(f'"{label}" to take the focus', lambda f: f.name == label)
+    d.wait_focus(f'"{label}" to take the focus', lambda f: f.name == label or f.getRoleName() in ("text", "spin button"))
     d.key("ctrl+a")
     d.type(text)
     return field
@@ -57,20 +65,33 @@ def store(d, what):
     d.wait_gone(PREFERENCES, limit=20)
 
 
+def to_tab(d, w, name, label):
+    """Clicks the tab `name` (the preferences have more tabs than Ctrl+PgDn is tried for) and
+    waits for the field of `label` on it."""
+    tab = wait_for(f'the tab "{name}"', lambda: d.find("page tab", name, root=w, where=d.showing), 5)
+    d.click(tab)
+    return wait_for(f'the field "{label}"', lambda: d.field(label, root=w), 5)
+
+
+def window_key(d, w, key):
+    """A key of the window itself, given with the focus on a button: an entry takes Ctrl+E as
+    the end of its line."""
+    d.tab_to("Annuleren", limit=10, back=True)
+    d.key(key)
+
+
 def edi_tab(d, w):
-    """Ctrl+E shows the EDI tab; Ctrl+PgDn goes through the tabs to it."""
-    d.key("ctrl+e")
-    wait_for("the EDI tab", lambda: d.find("page tab", "EDI", root=w), 5)
-    return tab_of(d, w, "Eigen GLN:")
+    """Ctrl+E shows the EDI tab."""
+    window_key(d, w, "ctrl+e")
+    return to_tab(d, w, "EDI", "Eigen GLN:")
 
 
 def edi_settings(d, export):
     w = open_preferences(d, "the declarant's name is")
     edi_tab(d, w)
     type_into(d, w, "Eigen GLN:", OWN_GLN)
-    portal = wait_for("the portal's choice", lambda: d.field("Portaal:", root=w), 5)
-    d.click(portal)
-    d.wait_focus("the portal to take the focus", lambda f: f.name == "Portaal:")
+    d.key("Tab")
+    d.wait_focus("Tab to reach the portal", lambda f: f.getRoleName() == "combo box")
     d.key("End")
     wait_for("the portal Transus", lambda: d.find("combo box", "Transus", root=w), 5)
     type_into(d, w, "Export map:", str(export))
@@ -80,8 +101,8 @@ def edi_settings(d, export):
 
 def test_invoice(d, export):
     w = open_preferences(d, "with the EDI settings, the declarant's name is")
+    window_key(d, w, "ctrl+t")
     edi_tab(d, w)
-    d.key("ctrl+t")
     wait_for('the group "Stuur test factuur"', lambda: d.field("Factuurnummer:", root=w), 5)
     button = d.find("push button", "Versturen", root=w)
     if button is None or not d.enabled(button):
@@ -116,20 +137,23 @@ def start_smtp(d):
 
 
 def test_mail(d):
+    """The application preferences' tab "Mail-server": the stand-in's address and port, no
+    protection, "Test" to an address typed; the shared window sends and closes, the answer says
+    so, and the stand-in holds the mail. Annuleren stores nothing."""
     folder, port = start_smtp(d)
-    w = open_preferences(d, "for the test mail, the declarant's name is")
-    tab_of(d, w, "E-mailadres afzender:")
-    own = wait_for("the own mail server's box",
-                   lambda: d.find("check box", "Afwijkende mailserver voor deze administratie", root=w), 5)
-    if not d.states(own) & {d.atspi.STATE_CHECKED}:
-        d.click(own)
-        wait_for("the own mail server on", lambda: d.atspi.STATE_CHECKED in d.states(own), 5)
-    type_into(d, w, "E-mailadres afzender:", "info@proefbedrijf.nl")
-    type_into(d, w, "SMTP-server:", "127.0.0.1")
-    type_into(d, w, "Poortnummer:", port)
-    type_into(d, w, "Test e-mailadres:", TEST_ADDRESS)
+    # The sender is the administration's.
+    w = open_preferences(d, "for the sender, the declarant's name is")
+    to_tab(d, w, "Extra", "E-mailadres afzender:")
+    type_into(d, w, "E-mailadres afzender:", SENDER)
+    store(d, "the sender's address")
+    d.open_menu("Beheer", "Voorkeuren")
+    w = d.wait_window(APP_PREFERENCES)
+    to_tab(d, w, "Mail-server", "SMTP server:")
+    type_into(d, w, "SMTP server:", "127.0.0.1")
+    type_into(d, w, "Poort:", port)
+    type_into(d, w, "Stuur test e-mail naar:", TEST_ADDRESS)
     d.shot("test-mail-settings")
-    d.press("Verstuur test e-mail")
+    d.press("Test")
     started = time.monotonic()
     box = wait_for("the test mail's answer", lambda: d.messages(), 30)
     d.shot("test-mail-sent")
@@ -137,18 +161,15 @@ def test_mail(d):
     d.key("Return")
     wait_for("the answer to close", lambda: not d.messages(), 10)
     d.check(d.window("Verzenden e-mail") is None, 'the sending window "Verzenden e-mail" stays open')
-    mails = wait_for("the stand-in's mail", lambda: sorted(folder.glob("mail-*.eml")), max(1, 20 - (time.monotonic() - started)))
+    mails = wait_for("the stand-in's mail", lambda: sorted(folder.glob("mail-*.eml")),
+                     max(1, 20 - (time.monotonic() - started)))
     mail = mails[0].read_text(encoding="utf-8", errors="replace")
     env = mails[0].with_suffix(".env").read_text(encoding="utf-8", errors="replace")
-    d.check(f"to={TEST_ADDRESS}" in env, f"the test mail went to {env!r}")
+    d.check(f"to={TEST_ADDRESS}" in env and f"from={SENDER}" in env, f"the test mail went as {env!r}")
     d.check("Subject: Ovrim testbericht" in mail, "the stand-in's mail is not the test mail")
     d.check(len(mails) == 1, f"the stand-in received {len(mails)} mails")
-    # Stored or not, what was tested: leave without storing.
-    d.key("Escape")
-    settles(lambda: d.window(PREFERENCES) is None or d.messages(), 3)
-    if d.messages():
-        d.press("Nee") if d.find("push button", "Nee") else d.key("Return")
-    d.wait_gone(PREFERENCES, limit=20)
+    d.press("Annuleren")
+    d.wait_gone(APP_PREFERENCES, limit=20)
 
 
 if __name__ == "__main__":
