@@ -431,7 +431,9 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
           // Its one mail went to the sender; once it is answered the window closes by itself.
           sender_->release();
           EXPECT_EQ(run.result(), rt::ui::Response::Completed);
-          EXPECT_EQ(sender_->mails().size(), mailed + 1);
+          const std::vector<std::string> mails = sender_->mails();
+          ASSERT_EQ(mails.size(), mailed + 1);
+          EXPECT_EQ(mails.back(), call.empty() ? std::string() : call.front());
           continue;
         }
         s.close();
