@@ -8,7 +8,6 @@
 #include "ovprint/document_frame.h"
 #include "ovprint/electronic_documents.h"
 #include "ovprint/labels.h"
-#include "ovprint/mail_window.h"
 #include "ovprint/letters.h"
 #include "ovprint/paklijst.h"
 #include "ovprint/pdf_engine.h"
@@ -19,6 +18,7 @@
 #include "ovprint/report_open_items.h"
 #include "ovprint/report_price_list.h"
 #include "ovprint/sales_documents.h"
+#include "ovprint/windows.h"
 
 namespace Ovprint {
 
@@ -118,11 +118,8 @@ std::vector<Export> reports() {
          return rt::ui::Result::of_byte(ReportReparatie(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3)));
        },
        .result = ArgType::Byte},
-      // The services the documents of other libraries call by name.
-      {.name = "WINDOWSENDMAIL", .parameters = {text, text, text, byte, byte},
-       .typed = [](const rt::ui::Arguments& a) {
-         WindowSendMail(a.text(0), a.text(1), a.text(2), a.byte_at(3), a.byte_at(4));
-       }},
+      // The services the documents of other libraries call by name (the mail window among the
+      // declared windows).
       {.name = "CHECKPDFENGINE", .parameters = {},
        .with_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(CHECKPDFENGINE()); },
        .result = ArgType::Byte},
@@ -183,6 +180,7 @@ void unload() { g_life.unload(); }
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (!g_life.first_init(errors, settings, tables)) return;
   ovbase::start_libraries(uses(), errors, settings);
+  ovprint::register_windows();
   g_exports = ovbase::exports_of("Ovprint", reports());
 }
 

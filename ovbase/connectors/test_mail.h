@@ -7,8 +7,9 @@
 // Runs on the calling thread, modal over the caller's window; the mail itself goes out on a
 // thread of its own, so the window keeps answering (its "Annuleren" stops the transfer). A
 // failure is shown in a message and can be retried from the same window; nothing is stored.
-// It is not among the declared windows that the generic walk opens: it sends as it opens, and
-// the walk has no mail server (its tests bring one).
+// The window is the kit's process window (runtime/ui/kit/process_window.h), the one the
+// documents' mail window (WindowSendMail) sends from; its controls are "?Progress", "?Status",
+// "?Start" and "?Annuleren".
 
 #include <string_view>
 

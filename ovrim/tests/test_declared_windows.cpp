@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +21,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/procedure_table.h"
 #include "ovlogic/windows.h"
+#include "ovprint/mail_window.h"
 #include "ovrim/tests/program_libraries.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
@@ -35,6 +39,45 @@ using rt::ui::Request;
 using rt::ui::testing::Driver;
 using rt::ui::testing::Screen;
 
+// The walk's mail sender: it records each mail and holds it until the walk has read the
+// window that sends it, then answers at once that it went. Answering the moment it is called
+// would let the window close before the walk has seen it.
+class WalkMailSender {
+public:
+  std::string send(const rt::net::MailMessage& message, const std::atomic<bool>* stop) {
+    std::unique_lock lock(mutex_);
+    mails_.push_back(message.recipient);
+    while (!released_ && (stop == nullptr || !*stop)) changed_.wait_for(lock, std::chrono::milliseconds(10));
+    return released_ ? std::string() : std::string("gestopt");
+  }
+  // The next window's mail waits again.
+  void hold() {
+    const std::scoped_lock lock(mutex_);
+    released_ = false;
+  }
+  void release() {
+    {
+      const std::scoped_lock lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  std::vector<std::string> mails() {
+    const std::scoped_lock lock(mutex_);
+    return mails_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  std::vector<std::string> mails_;
+};
+
+// The windows that send as they open: the walk reads them while their mail waits at the sender,
+// then lets it go, and they close by themselves.
+bool sends_as_it_opens(const DeclaredWindow& w) { return w.procedure == "WindowSendMail"; }
+
 class DeclaredWindowsTest : public ovadmin::testing::SessionTest {
 protected:
   void SetUp() override {
@@ -51,8 +94,13 @@ protected:
       asked().insert(std::string(name));
       return ovbase::NamedProcedure();
     });
+    sender_ = std::make_shared<WalkMailSender>();
+    ovprint::set_mail_sender([sender = sender_](const rt::net::SmtpSettings&, const rt::net::MailMessage& m,
+                                                const std::atomic<bool>* stop) { return sender->send(m, stop); });
   }
   void TearDown() override {
+    if (sender_) sender_->release();
+    ovprint::set_mail_sender(nullptr);
     ovbase::set_procedure_finder(nullptr);
     driver_.reset();
     SessionTest::TearDown();
@@ -68,6 +116,7 @@ protected:
   }
 
   std::unique_ptr<Driver> driver_;
+  std::shared_ptr<WalkMailSender> sender_;
 };
 
 std::vector<DeclaredWindow> all_windows() {
@@ -350,7 +399,8 @@ void read_every_control(const Screen& s) {
 TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndOpensInEachRequest) {
   std::vector<std::string> libraries;
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
-  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovtrade", "Ovmaster", "Ovledger"}));
+  EXPECT_EQ(libraries,
+            (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovprint", "Ovtrade", "Ovmaster", "Ovledger"}));
   EXPECT_EQ(driver_->start("Opzoeken", [] { return lookup_faults(); }).result(), std::vector<std::string>{});
 
   for (const DeclaredWindow& w : all_windows()) {
@@ -367,6 +417,8 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
 
       for (Request request : rt::ui::requests_of(w)) {
         SCOPED_TRACE("request " + std::to_string(static_cast<int>(request)));
+        sender_->hold();
+        const std::size_t mailed = sender_->mails().size();
         auto run = driver_->start(w.procedure, [&w, &call, request] {
           if (w.before != nullptr) w.before();
           return ovlogic::call_window([&] { rt::ui::run_declared(w, call); }, request);
@@ -375,6 +427,15 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
         // A message box here is a window that could not open (a table it cannot reach).
         EXPECT_NE(s.kind(), rt::ui::WindowKind::Message) << s.caption() << ": " << s.message().text;
         read_every_control(s);
+        if (sends_as_it_opens(w)) {
+          // Its one mail went to the sender; once it is answered the window closes by itself.
+          sender_->release();
+          EXPECT_EQ(run.result(), rt::ui::Response::Completed);
+          const std::vector<std::string> mails = sender_->mails();
+          ASSERT_EQ(mails.size(), mailed + 1);
+          EXPECT_EQ(mails.back(), call.empty() ? std::string() : call.front());
+          continue;
+        }
         s.close();
         // A window written by hand, and a process, which runs rather than answers, may answer
         // otherwise than through the request globals.

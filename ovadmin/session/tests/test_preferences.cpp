@@ -411,7 +411,7 @@ TEST_F(PreferencesTest, TestMailUsesTheValuesOnTheScreen) {
   Screen failure = driver_->wait_for("E-mail verzenden");
   EXPECT_NE(failure.message().text.find("127.0.0.1"), std::string::npos) << failure.message().text;
   failure.answer(MessageAnswer::Ok);
-  driver_->wait_for("Verzenden e-mail").press("?Cancel");
+  driver_->wait_for("Verzenden e-mail").press("?Annuleren");
 
   // A login without TLS goes only where the administration allows it for this machine.
   allow_plain_login(false);
@@ -420,7 +420,7 @@ TEST_F(PreferencesTest, TestMailUsesTheValuesOnTheScreen) {
   Screen refused = driver_->wait_for("E-mail verzenden");
   EXPECT_NE(refused.message().text.find("zonder beveiligde verbinding"), std::string::npos) << refused.message().text;
   refused.answer(MessageAnswer::Ok);
-  driver_->wait_for("Verzenden e-mail").press("?Cancel");
+  driver_->wait_for("Verzenden e-mail").press("?Annuleren");
   EXPECT_TRUE(server.mails().empty());
 
   allow_plain_login(true);

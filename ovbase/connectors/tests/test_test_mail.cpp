@@ -73,14 +73,14 @@ TEST_F(TestMailTest, AFailureIsShownAndOpnieuwSendsAgain) {
   Screen w = run.screen();
   EXPECT_EQ(w.caption(), "Verzenden e-mail");
   EXPECT_EQ(w.text("?Status"), "Verzenden mislukt, probeer opnieuw!");
-  EXPECT_EQ(w.text("?Send"), "Opnieuw");
-  EXPECT_TRUE(w.enabled("?Send"));
+  EXPECT_EQ(w.text("?Start"), "Opnieuw");
+  EXPECT_TRUE(w.enabled("?Start"));
   EXPECT_EQ(w.value("?Progress"), "0");
   EXPECT_TRUE(server.mails().empty());
 
   // The password is put right on the server's side: the same settings now get through.
   server.set_login("jan:Geheim-1");
-  w.press("?Send");
+  w.press("?Start");
   Screen sent = driver_.wait_for("E-mail verzenden");
   EXPECT_EQ(sent.message().text, "E-mail verzonden");
   sent.answer(MessageAnswer::Ok);
@@ -94,17 +94,17 @@ TEST_F(TestMailTest, CancellingWhileSendingAsksFirstAndNoLetsItGoOn) {
   ASSERT_TRUE(silent.connected());
   Screen w = run.screen();
   EXPECT_EQ(w.text("?Status"), "Testbericht wordt verzonden");
-  EXPECT_FALSE(w.enabled("?Send"));
+  EXPECT_FALSE(w.enabled("?Start"));
   // The timer moves the bar while the server keeps silent.
   EXPECT_TRUE(ovtest::eventually([&] { return std::stoi(w.value("?Progress")) >= 2; }));
 
-  w.press("?Cancel");
+  w.press("?Annuleren");
   Screen ask = run.screen();
   EXPECT_EQ(ask.message().text, "De e-mail wordt nog verzonden.|Weet u zeker dat u wilt stoppen?");
   ask.answer(MessageAnswer::No);
   EXPECT_EQ(run.screen().caption(), "Verzenden e-mail");
   EXPECT_EQ(w.text("?Status"), "Testbericht wordt verzonden");
-  EXPECT_FALSE(w.enabled("?Send"));
+  EXPECT_FALSE(w.enabled("?Start"));
   const int progress = std::stoi(w.value("?Progress"));
   EXPECT_TRUE(ovtest::eventually([&] { return std::stoi(w.value("?Progress")) > progress; }));
 
