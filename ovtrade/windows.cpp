@@ -29,6 +29,7 @@
 #include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
 #include "ovtrade/purchasing/purchase_list.h"
+#include "ovtrade/purchasing/purchase_prints.h"
 #include "ovtrade/purchasing/receipt_window.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/prices/prijs_bulk.h"
@@ -175,6 +176,20 @@ void register_windows() {
                       {}, {.type = rt::ui::ArgType::Real}, {.type = rt::ui::ArgType::Long}},
        .calls = {{"1", "500", "0", "EUR", "100", "4000"}},
        .requests = {rt::ui::Request::Insert}},
+      // The purchase document's prints, on the order form's thread, each answering nonzero
+      // when the document went out (the form places an order only then).
+      {.procedure = "PresetInkooporder", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(PresetInkooporder()); },
+       .result = rt::ui::ArgType::Byte,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return purchasing::purchase_order_print_window(std::make_shared<purchasing::PurchasePrint>());
+       }},
+      {.procedure = "PresetAanvraag", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(PresetAanvraag()); },
+       .result = rt::ui::ArgType::Byte,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return purchasing::price_request_print_window(std::make_shared<purchasing::PurchasePrint>());
+       }},
       // A line of the purchase order form's grid, on the form's thread.
       {.procedure = "UpdateInkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateInkoopOrderRegel,
        .form = purchasing::purchase_line_form},
