@@ -10,6 +10,7 @@
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/purchase_tables.h"
@@ -316,6 +317,14 @@ TEST_F(PurchasingScreens, AnOrderIsPlacedOnlyAfterItsPrintWentOut) {
     IKO.VALUTA = "EUR";
     IKO.STATUS = 0;
   });
+  for (const auto& [number, kind, text] : {std::tuple{20, "I", "Inkooporder"}, std::tuple{30, "A", "Prijsaanvraag"}})
+    insert(Access::LAYOUT, [&] {
+      LAY.NUMMER = number;
+      LAY.SOORT = kind;
+      LAY.OMSCHRIJVING = text;
+    });
+  Ovlogic::PUTBASISVAR(1, "LayoutInkooporder", "20");
+  Ovlogic::PUTBASISVAR(1, "LayoutAanvraag", "30");
   insert(Access::REGEL, [] {
     REG.INKOOPID = 8;
     REG.INKOOPREGEL = dec("1");
