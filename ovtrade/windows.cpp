@@ -28,6 +28,7 @@
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
+#include "ovtrade/purchasing/purchase_lines_per_article.h"
 #include "ovtrade/purchasing/purchase_list.h"
 #include "ovtrade/purchasing/purchase_prints.h"
 #include "ovtrade/purchasing/receipt_window.h"
@@ -176,6 +177,11 @@ void register_windows() {
                       {}, {.type = rt::ui::ArgType::Real}, {.type = rt::ui::ArgType::Long}},
        .calls = {{"1", "500", "0", "EUR", "100", "4000"}},
        .requests = {rt::ui::Request::Insert}},
+      // The purchase lines of an article still to place or receive: from the frame without one,
+      // from the stock and history windows with theirs.
+      {.procedure = "BrowseInkoopOrderArtikelen", .kind = rt::ui::DeclKind::List, .run_with = BrowseInkoopOrderArtikelen,
+       .arguments = {"", "KALK"}, .requests = {rt::ui::Request::None, rt::ui::Request::View},
+       .list = purchasing::purchase_lines_per_article},
       // The purchase document's prints, on the order form's thread, each answering nonzero
       // when the document went out (the form places an order only then).
       {.procedure = "PresetInkooporder", .kind = rt::ui::DeclKind::PrintOptions,

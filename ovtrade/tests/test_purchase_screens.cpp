@@ -5,6 +5,7 @@
 // order form and the line form for screenshots kept beside the test program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "ovtrade/purchasing/direct_invoice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
+#include "ovtrade/purchasing/purchase_lines_per_article.h"
 #include "ovtrade/purchasing/purchase_list.h"
 #include "ovtrade/purchasing/purchase_prints.h"
 #include "ovtrade/tests/order_form_world.h"
@@ -380,6 +382,88 @@ TEST_F(PurchasingScreens, AnOrderIsPlacedOnlyAfterItsPrintWentOut) {
   EXPECT_EQ(reports_, (std::vector<std::string>{"ReportInkooporder P", "ReportInkooporder P", "ReportAanvraag P"}));
   const std::vector<std::string> documents = stored();
   EXPECT_EQ(documents.front(), "1234|4|500") << "placed by the print that went out";
+}
+
+// The article's lines on documents to place or to receive: "n.t.b." until the order is placed,
+// then what is still to come; the line's own delivery date over the order's;
+// requests and processed orders left out. "Wijzigen" opens the document for a change; a user
+// without right 302 only views it.
+TEST_F(PurchasingScreens, TheOpenPurchaseLinesOfAnArticle) {
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "KALK";
+    ART.OMSCHRIJVING = "Kalkammonsalpeter";
+  });
+  struct Document {
+    std::int64_t id;
+    std::uint8_t status;
+    const char* article;
+    const char* ordered;
+    const char* received;
+    rt::DateNum line_date;
+  };
+  const rt::DateNum order_date = rt::make_date(2026, 4, 1);
+  for (const Document& d : {Document{20, 0, "ZAAI-MAIS", "10", "0", 0}, Document{21, 2, "ZAAI-MAIS", "10", "0", 0},
+                            Document{22, 3, "ZAAI-MAIS", "8", "0", 0},
+                            Document{23, 4, "ZAAI-MAIS", "10", "4", rt::make_date(2026, 4, 15)},
+                            Document{24, 4, "ZAAI-MAIS", "5", "5", 0}, Document{25, 9, "ZAAI-MAIS", "10", "10", 0},
+                            Document{26, 4, "KALK", "3", "0", 0}}) {
+    insert(Access::INKOOPORDER, [&] {
+      IKO.ID = d.id;
+      IKO.NUMMER = static_cast<std::int32_t>(d.id * 10);
+      IKO.RELATIE = kweker;
+      IKO.VALUTA = "EUR";
+      IKO.STATUS = d.status;
+      IKO.DATUM = rt::make_date(2026, 3, 2);
+      IKO.LEVERDATUM = order_date;
+    });
+    insert(Access::REGEL, [&] {
+      REG.INKOOPID = d.id;
+      REG.INKOOPREGEL = dec("1");
+      REG.ARTIKEL = d.article;
+      REG.MAGAZIJN = 1;
+      REG.BESTELD = dec(d.ordered);
+      REG.REEDSGELEVERD = dec(d.received);
+      REG.LEVERDATUM = d.line_date;
+    });
+  }
+  const auto list_of = [this] {
+    return driver_->start("BrowseInkoopOrderArtikelen", [] {
+      GLOBALREQUEST = 0;
+      BrowseInkoopOrderArtikelen("ZAAI-MAIS");
+      return 0;
+    });
+  };
+  auto run = list_of();
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Inkooporders per artikel");
+  std::vector<std::string> rows;
+  for (const std::vector<std::string>& r : s.rows("?Browse")) rows.push_back(bare(r[0]) + "|" + bare(r[1]) + "|" + r[3]);
+  std::sort(rows.begin(), rows.end());
+  // A line received in full shows, its nothing still to come blank as every quantity shows 0.
+  EXPECT_EQ(rows, (std::vector<std::string>{"6|230|15-04-2026", "n.t.b.|210| 1-04-2026", "n.t.b.|220| 1-04-2026",
+                                            "|240| 1-04-2026"}));
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_inkooporders_per_artikel.png"));
+  s.select_row("?Browse", 0);
+  s.press("?Wijzigen");
+  Screen form = run.screen();
+  EXPECT_EQ(form.caption().rfind("Wijzigen ", 0), 0u) << form.caption();
+  form.press("?Annuleren");
+  s = run.screen();
+  s.close();
+  run.result();
+
+  refuse(302);
+  run = list_of();
+  s = run.screen();
+  EXPECT_FALSE(s.enabled("?Wijzigen"));
+  s.select_row("?Browse", 0);
+  s.press("?Raadplegen");
+  form = run.screen();
+  EXPECT_EQ(form.caption().rfind("Raadplegen ", 0), 0u) << form.caption();
+  form.close();
+  run.screen().close();
+  run.result();
 }
 
 TEST_F(PurchasingScreens, TheCopyAndTheDirectInvoiceWindows) {
