@@ -131,10 +131,9 @@ Response open_document(Request request, ListHandle& h) {
 }  // namespace per_article
 
 rt::ui::ListDecl purchase_lines_per_article(std::string_view article) {
-  using namespace per_article;
-  auto state = std::make_shared<LinesState>();
+  auto state = std::make_shared<per_article::LinesState>();
   state->article = trimmed(article);
-  LinesState& s = *state;
+  per_article::LinesState& s = *state;
 
   rt::ui::ListDecl b;
   b.procedure = "BrowseInkoopOrderArtikelen";
@@ -162,7 +161,8 @@ rt::ui::ListDecl purchase_lines_per_article(std::string_view article) {
   };
   b.joins = {{.table = Access::INKOOPORDER, .key = &IKO.IDkey, .fields = {"INKOOPID"}, .inner = true},
              {.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}, .left = 1}};
-  b.orders = {{.tab = "Algemeen", .key = &REG.ArtikelKey, .controls = article_controls(state), .locator = false}};
+  b.orders = {
+      {.tab = "Algemeen", .key = &REG.ArtikelKey, .controls = per_article::article_controls(state), .locator = false}};
 
   b.tips = {.change = "Geselecteerde order wijzigen", .view = "Geselecteerde order raadplegen"};
   b.print = false;
@@ -170,10 +170,10 @@ rt::ui::ListDecl purchase_lines_per_article(std::string_view article) {
   b.close_text = "Venster sluiten";
   b.button_rights = {{.button = rt::ui::ListButton::Change, .right = right_purchase_orders, .shown_disabled = true}};
 
-  b.conditions = selection_of(state.get());
-  b.on_reload = [state] { show_article(*state); };
-  b.on_row = [state] { row_display(*state); };
-  b.form_call = [](Request request, ListHandle& h) { return open_document(request, h); };
+  b.conditions = per_article::selection_of(state.get());
+  b.on_reload = [state] { per_article::show_article(*state); };
+  b.on_row = [state] { per_article::row_display(*state); };
+  b.form_call = [](Request request, ListHandle& h) { return per_article::open_document(request, h); };
   return b;
 }
 

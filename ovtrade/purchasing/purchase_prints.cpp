@@ -124,32 +124,35 @@ rt::ui::PrintOptionsDecl document_window(const std::shared_ptr<PurchasePrint>& p
 }  // namespace print_parts
 
 rt::ui::PrintOptionsDecl purchase_order_print_window(const std::shared_ptr<PurchasePrint>& p) {
-  using namespace print_parts;
-  const bool edi = edi_possible();
-  rt::ui::PrintOptionsDecl d = document_window(p, {.procedure = "PresetInkooporder",
-                                                   .caption = "Inkooporder afdrukken",
-                                                   .kind = "I",
-                                                   .supplier_layout = static_cast<std::uint8_t>(REL.LAYOUTINKOOP.value()),
-                                                   .layout_setting = "LayoutInkooporder",
-                                                   .edi = edi,
-                                                   .mail_text = "E-mail"});
-  p->export_order = user_flag(export_setting);
+  const bool edi = print_parts::edi_possible();
+  rt::ui::PrintOptionsDecl d = print_parts::document_window(
+      p, {.procedure = "PresetInkooporder",
+          .caption = "Inkooporder afdrukken",
+          .kind = "I",
+          .supplier_layout = static_cast<std::uint8_t>(REL.LAYOUTINKOOP.value()),
+          .layout_setting = "LayoutInkooporder",
+          .edi = edi,
+          .mail_text = "E-mail"});
+  p->export_order = print_parts::user_flag(print_parts::export_setting);
   d.address.with.push_back("?LOC:ORDEREXPORTEREN");
-  d.options.push_back(rt::ui::check("?LOC:ORDEREXPORTEREN", "Order als XML-bestand meezenden", bind(p->export_order))
+  d.options.push_back(rt::ui::check("?LOC:ORDEREXPORTEREN", "Order als XML-bestand meezenden",
+                                    rt::ui::bind(p->export_order))
                           .tip("Order wordt als bijlage meegezonden")
                           .hidden());
-  d.options.push_back(rt::ui::prompt("LET OP! Deze order is reeds geplaatst", std::string(warning)).hidden());
+  d.options.push_back(
+      rt::ui::prompt("LET OP! Deze order is reeds geplaatst", std::string(print_parts::warning)).hidden());
   const auto follow = d.on_output;
-  d.on_output = [p, follow](Window& w, std::string_view output) {
+  d.on_output = [p, follow](rt::ui::Window& w, std::string_view output) {
     follow(w, output);
     // An order sent before would be sent again by the message.
-    show(w, warning, output == edi_output && IKO.STATUS.value() >= 3);
+    print_parts::show(w, print_parts::warning, output == print_parts::edi_output && IKO.STATUS.value() >= 3);
   };
-  d.before_report = [p](Window& w, std::string_view output) {
-    if (output != mail_output) return true;
+  d.before_report = [p](rt::ui::Window& w, std::string_view output) {
+    if (output != print_parts::mail_output) return true;
     if (Ovlogic::CHECKSMTPSETTINGS(p->by_mail_client) != 0) return false;
     if (!trimmed(p->email).empty()) return true;
-    ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
+    ovlogic::tell(
+        {.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
     w.select(w.id_of("?LOC:EMAIL"));
     return false;
   };
@@ -157,36 +160,37 @@ rt::ui::PrintOptionsDecl purchase_order_print_window(const std::shared_ptr<Purch
     const rt::report::CurrentPrinter device(p->printer);
     if (const std::string file = CON::VOORKEUREN.get(); !file.empty())
       rt::IniFile(std::filesystem::path(file))
-          .put(ovlogic::user_section(GLO::USER.get()), export_setting, p->export_order != 0 ? "1" : "0");
-    p->result = answered(ovbase::call_procedure("ReportInkooporder",
-                                                {std::to_string(p->layout), std::to_string(p->skip_preview),
-                                                 std::string(output), trimmed(p->email),
-                                                 std::to_string(p->export_order)}));
+          .put(ovlogic::user_section(GLO::USER.get()), print_parts::export_setting, p->export_order != 0 ? "1" : "0");
+    p->result = print_parts::answered(
+        ovbase::call_procedure("ReportInkooporder", {std::to_string(p->layout), std::to_string(p->skip_preview),
+                                                     std::string(output), trimmed(p->email),
+                                                     std::to_string(p->export_order)}));
   };
   return d;
 }
 
 rt::ui::PrintOptionsDecl price_request_print_window(const std::shared_ptr<PurchasePrint>& p) {
-  using namespace print_parts;
-  rt::ui::PrintOptionsDecl d = document_window(p, {.procedure = "PresetAanvraag",
-                                                   .caption = "Aanvraag afdrukken",
-                                                   .kind = "A",
-                                                   .supplier_layout = static_cast<std::uint8_t>(REL.LAYOUTAANVRAAG.value()),
-                                                   .layout_setting = "LayoutAanvraag",
-                                                   .mail_text = "Email"});
+  rt::ui::PrintOptionsDecl d = print_parts::document_window(
+      p, {.procedure = "PresetAanvraag",
+          .caption = "Aanvraag afdrukken",
+          .kind = "A",
+          .supplier_layout = static_cast<std::uint8_t>(REL.LAYOUTAANVRAAG.value()),
+          .layout_setting = "LayoutAanvraag",
+          .mail_text = "Email"});
   // The printer button stays in sight, disabled where nothing prints.
   d.printer.hide_button = false;
   d.printer.not_for = {"E", "M"};
   const auto shown = d.before_show;
-  d.before_show = [shown](Window& w) {
+  d.before_show = [shown](rt::ui::Window& w) {
     shown(w);
     w.set_tooltip(w.id_of("?OK"), "Accepteer bewerking");
     w.set_tooltip(w.id_of("?Annuleren"), "Annuleer bewerking");
   };
   d.report = [p](std::string_view output) {
     const rt::report::CurrentPrinter device(p->printer);
-    p->result = answered(ovbase::call_procedure(
-        "ReportAanvraag", {std::to_string(p->layout), std::to_string(p->skip_preview), std::string(output), trimmed(p->email)}));
+    p->result = print_parts::answered(ovbase::call_procedure(
+        "ReportAanvraag",
+        {std::to_string(p->layout), std::to_string(p->skip_preview), std::string(output), trimmed(p->email)}));
   };
   return d;
 }

@@ -437,7 +437,8 @@ TEST_F(PurchasingScreens, TheOpenPurchaseLinesOfAnArticle) {
   Screen s = run.screen();
   EXPECT_EQ(s.caption(), "Inkooporders per artikel");
   std::vector<std::string> rows;
-  for (const std::vector<std::string>& r : s.rows("?Browse")) rows.push_back(bare(r[0]) + "|" + bare(r[1]) + "|" + r[3]);
+  for (const std::vector<std::string>& r : s.rows("?Browse"))
+    rows.push_back(bare(r[0]) + "|" + bare(r[1]) + "|" + r[3]);
   std::sort(rows.begin(), rows.end());
   // A line received in full shows, its nothing still to come blank as every quantity shows 0.
   EXPECT_EQ(rows, (std::vector<std::string>{"6|230|15-04-2026", "n.t.b.|210| 1-04-2026", "n.t.b.|220| 1-04-2026",
