@@ -183,6 +183,8 @@ rt::ui::PrintOptionsDecl price_request_print_window(const std::shared_ptr<Purcha
   const auto shown = d.before_show;
   d.before_show = [shown](rt::ui::Window& w) {
     shown(w);
+    // The request's layouts are few: a plain list.
+    w.change(w.id_of("?LAY:Omschrijving")).striped = false;
     w.set_tooltip(w.id_of("?OK"), "Accepteer bewerking");
     w.set_tooltip(w.id_of("?Annuleren"), "Annuleer bewerking");
   };

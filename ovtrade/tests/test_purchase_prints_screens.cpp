@@ -160,6 +160,7 @@ TEST_F(PurchasePrints, TheOrderOpensOnEdiOverMailOverPaperWithTheSuppliersLayout
     EXPECT_EQ(s.value("?LAY:Omschrijving"), c.layout);
     EXPECT_EQ(s.control("?LAY:Omschrijving").choices,
               (std::vector<rt::ui::Choice>{{"Inkooporder", "20"}, {"Inkooporder met logo", "21"}}));
+    EXPECT_TRUE(s.control("?LAY:Omschrijving").striped);
     EXPECT_EQ(s.enabled("?LOC:VOORBEELDOPSCHERM"), *c.output == 'P');
     EXPECT_EQ(s.hidden("?LOC:EMAIL"), *c.output != 'M');
     s.press("?Annuleren");
@@ -242,6 +243,7 @@ TEST_F(PurchasePrints, TheRequestGoesOutWithItsOwnLayoutsAndWithoutTheOrdersChec
   EXPECT_EQ(s.value("?LAY:Omschrijving"), "31");
   EXPECT_EQ(s.control("?LAY:Omschrijving").choices,
             (std::vector<rt::ui::Choice>{{"Aanvraag", "30"}, {"Aanvraag kort", "31"}}));
+  EXPECT_FALSE(s.control("?LAY:Omschrijving").striped) << "the order's list is striped, the request's plain";
   EXPECT_EQ(s.tooltip("?OK"), "Accepteer bewerking");
   EXPECT_FALSE(s.hidden("?BUTTON:PRINTER"));
   EXPECT_FALSE(s.enabled("?BUTTON:PRINTER"));
