@@ -28,7 +28,9 @@
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
+#include "ovtrade/purchasing/purchase_lines_per_article.h"
 #include "ovtrade/purchasing/purchase_list.h"
+#include "ovtrade/purchasing/purchase_prints.h"
 #include "ovtrade/purchasing/receipt_window.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/prices/prijs_bulk.h"
@@ -183,6 +185,25 @@ void register_windows() {
                       {}, {.type = rt::ui::ArgType::Real}, {.type = rt::ui::ArgType::Long}},
        .calls = {{"1", "500", "0", "EUR", "100", "4000"}},
        .requests = {rt::ui::Request::Insert}},
+      // The purchase lines of an article still to place or receive: from the frame without one,
+      // from the stock and history windows with theirs.
+      {.procedure = "BrowseInkoopOrderArtikelen", .kind = rt::ui::DeclKind::List, .run_with = BrowseInkoopOrderArtikelen,
+       .arguments = {"", "KALK"}, .requests = {rt::ui::Request::None, rt::ui::Request::View},
+       .list = purchasing::purchase_lines_per_article},
+      // The purchase document's prints, on the order form's thread, each answering nonzero
+      // when the document went out (the form places an order only then).
+      {.procedure = "PresetInkooporder", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(PresetInkooporder()); },
+       .result = rt::ui::ArgType::Byte,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return purchasing::purchase_order_print_window(std::make_shared<purchasing::PurchasePrint>());
+       }},
+      {.procedure = "PresetAanvraag", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(PresetAanvraag()); },
+       .result = rt::ui::ArgType::Byte,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return purchasing::price_request_print_window(std::make_shared<purchasing::PurchasePrint>());
+       }},
       // A line of the purchase order form's grid, on the form's thread.
       {.procedure = "UpdateInkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateInkoopOrderRegel,
        .form = purchasing::purchase_line_form},

@@ -5,11 +5,13 @@
 // order form and the line form for screenshots kept beside the test program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/purchase_tables.h"
@@ -19,7 +21,9 @@
 #include "ovtrade/purchasing/direct_invoice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
+#include "ovtrade/purchasing/purchase_lines_per_article.h"
 #include "ovtrade/purchasing/purchase_list.h"
+#include "ovtrade/purchasing/purchase_prints.h"
 #include "ovtrade/tests/order_form_world.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
@@ -43,12 +47,23 @@ protected:
     OrderWorld::SetUp();
     if (IsSkipped()) return;
     // The order form finds its line form by name, as the program's registry would give it.
-    ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
-      if (name != "UpdateInkoopOrderRegel") return {};
-      return [](const std::vector<std::string>&) {
-        UpdateInkoopOrderRegel();
-        return rt::ui::Result();
-      };
+    // The print windows are the program's; their reports stand-ins answering `report_answer_`.
+    ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
+      if (name == "UpdateInkoopOrderRegel")
+        return [](const std::vector<std::string>&) {
+          UpdateInkoopOrderRegel();
+          return rt::ui::Result();
+        };
+      if (name == "PresetInkooporder")
+        return [](const std::vector<std::string>&) { return rt::ui::Result::of_byte(PresetInkooporder()); };
+      if (name == "PresetAanvraag")
+        return [](const std::vector<std::string>&) { return rt::ui::Result::of_byte(PresetAanvraag()); };
+      if (name == "ReportInkooporder" || name == "ReportAanvraag")
+        return [this, n = std::string(name)](const std::vector<std::string>& a) {
+          reports_.push_back(n + " " + (a.size() > 2 ? a[2] : std::string()));
+          return rt::ui::Result::of_byte(report_answer_);
+        };
+      return {};
     });
     insert(Access::RELATIE, [] {
       REL.NUMMER = kweker;
@@ -111,14 +126,14 @@ protected:
   }
 
   // An order to receive with one line of 10 ordered, 4 received, priced 10 a piece.
-  static void order_to_receive() {
-    insert(Access::INKOOPORDER, [] {
+  static void order_to_receive(std::uint8_t status = 4) {
+    insert(Access::INKOOPORDER, [status] {
       IKO.ID = 7;
       IKO.NUMMER = 1234;
       IKO.VOLGNUMMER = 2;
       IKO.RELATIE = kweker;
       IKO.VALUTA = "EUR";
-      IKO.STATUS = 4;
+      IKO.STATUS = status;
       IKO.DATUM = rt::make_date(2026, 3, 2);
       IKO.LEVERDATUM = rt::make_date(2026, 3, 16);
       IKO.REFERENTIE = "Voorjaar";
@@ -167,6 +182,9 @@ protected:
                 })
         .result();
   }
+
+  std::uint8_t report_answer_ = 1;
+  std::vector<std::string> reports_;  // written on the window's thread, read after it ended
 };
 
 TEST_F(PurchasingScreens, ARequestIsTypedWithALineAndFoundInTheList) {
@@ -287,6 +305,166 @@ TEST_F(PurchasingScreens, ARequestBecomesAnOrderOnOkAfterYesAndStaysOneAfterNo) 
     run.result();
   }
   EXPECT_EQ(stored(), (std::vector<std::string>{"300|2|500"}));
+}
+
+// An order to place is placed by its print: a print window cancelled, or a report that did not
+// go out, leaves it to place with the form open; a print to the preview places it. The request
+// prints from its own window.
+TEST_F(PurchasingScreens, AnOrderIsPlacedOnlyAfterItsPrintWentOut) {
+  order_to_receive(2);
+  insert(Access::INKOOPORDER, [] {
+    IKO.ID = 8;
+    IKO.NUMMER = 1300;
+    IKO.RELATIE = kweker;
+    IKO.VALUTA = "EUR";
+    IKO.STATUS = 0;
+  });
+  for (const auto& [number, kind, text] : {std::tuple{20, "I", "Inkooporder"}, std::tuple{30, "A", "Prijsaanvraag"}})
+    insert(Access::LAYOUT, [&] {
+      LAY.NUMMER = number;
+      LAY.SOORT = kind;
+      LAY.OMSCHRIJVING = text;
+    });
+  Ovlogic::PUTBASISVAR(1, "LayoutInkooporder", "20");
+  Ovlogic::PUTBASISVAR(1, "LayoutAanvraag", "30");
+  insert(Access::REGEL, [] {
+    REG.INKOOPID = 8;
+    REG.INKOOPREGEL = dec("1");
+    REG.ARTIKEL = "ZAAI-MAIS";
+    REG.MAGAZIJN = 1;
+    REG.BESTELD = dec("10");
+  });
+  auto run = list();
+  Screen s = run.screen();
+  s.choose_tab("?CurrentTab", "Orders");
+  ASSERT_EQ(s.rows("?Browse").size(), 1u);
+  s.press("?Wijzigen");
+  Screen form = run.screen();
+  const auto print = [&](const char* button) {
+    form.press("?Button:AfdrukkenOrder");
+    Screen date = run.screen();
+    ASSERT_EQ(date.kind(), rt::ui::WindowKind::Message);
+    date.answer(rt::MessageAnswer::No);
+    Screen window = run.screen();
+    ASSERT_EQ(window.caption(), "Inkooporder afdrukken");
+    if (std::string(button) == "?OK") {
+      window.check("?LOC:VOORBEELDOPSCHERM", true);
+      settle();
+      EXPECT_TRUE(app_->save_screenshot(window.ref().id(), "ovtrade_inkooporder_afdrukken.png"));
+    }
+    window.press(button);
+  };
+  print("?Annuleren");
+  form = run.screen();
+  EXPECT_EQ(form.caption(), "Wijzigen inkooporder 1234-002") << "the form stays open";
+  report_answer_ = 0;
+  print("?OK");
+  form = run.screen();
+  EXPECT_EQ(form.caption(), "Wijzigen inkooporder 1234-002");
+  report_answer_ = 1;
+  print("?OK");
+  s = run.screen();
+  s.choose_tab("?CurrentTab", "Prijsaanvragen");
+  ASSERT_EQ(s.rows("?Browse").size(), 1u);
+  s.press("?Wijzigen");
+  form = run.screen();
+  form.press("?Button:AfdrukkenAanvraag");
+  Screen window = run.screen();
+  ASSERT_EQ(window.caption(), "Aanvraag afdrukken");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(window.ref().id(), "ovtrade_aanvraag_afdrukken.png"));
+  window.press("?OK");
+  form = run.screen();
+  form.press("?OK");
+  s = run.screen();
+  s.close();
+  run.result();
+  EXPECT_EQ(reports_, (std::vector<std::string>{"ReportInkooporder P", "ReportInkooporder P", "ReportAanvraag P"}));
+  const std::vector<std::string> documents = stored();
+  EXPECT_EQ(documents.front(), "1234|4|500") << "placed by the print that went out";
+}
+
+// The article's lines on documents to place or to receive: "n.t.b." until the order is placed,
+// then what is still to come; the line's own delivery date over the order's;
+// requests and processed orders left out. "Wijzigen" opens the document for a change; a user
+// without right 302 only views it.
+TEST_F(PurchasingScreens, TheOpenPurchaseLinesOfAnArticle) {
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "KALK";
+    ART.OMSCHRIJVING = "Kalkammonsalpeter";
+  });
+  struct Document {
+    std::int64_t id;
+    std::uint8_t status;
+    const char* article;
+    const char* ordered;
+    const char* received;
+    rt::DateNum line_date;
+  };
+  const rt::DateNum order_date = rt::make_date(2026, 4, 1);
+  for (const Document& d : {Document{20, 0, "ZAAI-MAIS", "10", "0", 0}, Document{21, 2, "ZAAI-MAIS", "10", "0", 0},
+                            Document{22, 3, "ZAAI-MAIS", "8", "0", 0},
+                            Document{23, 4, "ZAAI-MAIS", "10", "4", rt::make_date(2026, 4, 15)},
+                            Document{24, 4, "ZAAI-MAIS", "5", "5", 0}, Document{25, 9, "ZAAI-MAIS", "10", "10", 0},
+                            Document{26, 4, "KALK", "3", "0", 0}}) {
+    insert(Access::INKOOPORDER, [&] {
+      IKO.ID = d.id;
+      IKO.NUMMER = static_cast<std::int32_t>(d.id * 10);
+      IKO.RELATIE = kweker;
+      IKO.VALUTA = "EUR";
+      IKO.STATUS = d.status;
+      IKO.DATUM = rt::make_date(2026, 3, 2);
+      IKO.LEVERDATUM = order_date;
+    });
+    insert(Access::REGEL, [&] {
+      REG.INKOOPID = d.id;
+      REG.INKOOPREGEL = dec("1");
+      REG.ARTIKEL = d.article;
+      REG.MAGAZIJN = 1;
+      REG.BESTELD = dec(d.ordered);
+      REG.REEDSGELEVERD = dec(d.received);
+      REG.LEVERDATUM = d.line_date;
+    });
+  }
+  const auto list_of = [this] {
+    return driver_->start("BrowseInkoopOrderArtikelen", [] {
+      GLOBALREQUEST = 0;
+      BrowseInkoopOrderArtikelen("ZAAI-MAIS");
+      return 0;
+    });
+  };
+  auto run = list_of();
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Inkooporders per artikel");
+  std::vector<std::string> rows;
+  for (const std::vector<std::string>& r : s.rows("?Browse"))
+    rows.push_back(bare(r[0]) + "|" + bare(r[1]) + "|" + r[3]);
+  std::sort(rows.begin(), rows.end());
+  // A line received in full shows, its nothing still to come blank as every quantity shows 0.
+  EXPECT_EQ(rows, (std::vector<std::string>{"6|230|15-04-2026", "n.t.b.|210| 1-04-2026", "n.t.b.|220| 1-04-2026",
+                                            "|240| 1-04-2026"}));
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_inkooporders_per_artikel.png"));
+  s.select_row("?Browse", 0);
+  s.press("?Wijzigen");
+  Screen form = run.screen();
+  EXPECT_EQ(form.caption().rfind("Wijzigen ", 0), 0u) << form.caption();
+  form.press("?Annuleren");
+  s = run.screen();
+  s.close();
+  run.result();
+
+  refuse(302);
+  run = list_of();
+  s = run.screen();
+  EXPECT_FALSE(s.enabled("?Wijzigen"));
+  s.select_row("?Browse", 0);
+  s.press("?Raadplegen");
+  form = run.screen();
+  EXPECT_EQ(form.caption().rfind("Raadplegen ", 0), 0u) << form.caption();
+  form.close();
+  run.screen().close();
+  run.result();
 }
 
 TEST_F(PurchasingScreens, TheCopyAndTheDirectInvoiceWindows) {

@@ -3,8 +3,9 @@ seeded first; "Inkoop" > "Orders", Ins on the list, the supplier's number typed 
 and terms follow), then Ins on the lines, the article's code, Tab to the ordered quantity,
 twelve and Enter: the line is priced at the supplier's price and the total under the lines
 follows. OK stores the order, which the list shows on "Orders"; after a restart it opens again
-with its line. Placed (the print window that places it is still to come: the seed tool does it),
-it stands on "Te ontvangen": "Ontvangen" marks the whole order received, "Boeken" opens
+with its line. "Afdrukken" opens "Inkooporder afdrukken"; with the preview ticked OK shows the
+order, which saved as a PDF from the preview has gone out: the order is placed and stands on
+"Te ontvangen": "Ontvangen" marks the whole order received, "Boeken" opens
 "Binnenboeken order", and OK books it: the order is processed and the goods are in stock. The
 processed order, found on "Historie", is copied by "Kopiëren" to a new order to place with its
 line and nothing received. What is stored is read back from the administration's database."""
@@ -15,11 +16,15 @@ import e2e
 import flows
 import orders
 import relations
+from article_print import pdf_text
 from e2e import Stop, settles, wait_for
+from printing import page_shows_report, save_pdf
 
 SUPPLIER = "7001"
 ARTICLE = "E2E-ZAAD"
 LIST = "Inkooporders"
+PRINT = "Inkooporder afdrukken"
+PREVIEW = "Afdrukvoorbeeld"
 
 
 def walk(d):
@@ -72,7 +77,8 @@ def walk(d):
     d.wait_gone(title)
     relations.leave(d, w, LIST)
 
-    seed(d, f"placed:{number}")
+    place(d, number)
+    d.check(purchases(d) == [(int(number), 4, int(SUPPLIER), "e2e inkoop")], f"the printed order is {purchases(d)}")
     receive(d, number)
     d.check(purchases(d) == [(int(number), 9, int(SUPPLIER), "e2e inkoop")], f"the received order is {purchases(d)}")
     d.check(booked(d) == [(ARTICLE, 12.0, True)], f"the received line is {booked(d)}")
@@ -100,6 +106,40 @@ def copy(d, number):
     d.check(any("De order/aanvraag is gekopieerd naar nummer" in text for _, text in told), f"the message is {told}")
     d.key("Return")
     d.wait_gone(window)
+    relations.leave(d, w, LIST)
+
+
+def place(d, number):
+    """"Orders": the order opened, F5 ("Afdrukken"), the preview ticked in the print window, OK:
+    the preview shows the order, saved as a PDF it has gone out, and the form closes placed."""
+    w, table = open_list(d)
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Orders" does not show {shown}: {d.rows(table)}')
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = wait_for("the order's form", lambda: orders.window_starting(d, "Wijzigen inkooporder"))
+    title = form.name
+    d.key("F5")
+    # An order dated before today is offered today's date first.
+    wait_for("the print window", lambda: d.messages() or d.window(PRINT), 10)
+    if d.messages():
+        d.key("Return")
+    window = d.wait_window(PRINT)
+    box = d.reach("Voorbeeld tonen op scherm", "check box", window)
+    if d.atspi.STATE_CHECKED not in d.states(box):
+        d.key("space")
+    wait_for("the preview to be ticked", lambda: d.atspi.STATE_CHECKED in d.states(box), 5)
+    d.shot("purchase-print-window")
+    d.press_default(PRINT, "OK", lambda: orders.window_starting(d, PREVIEW))
+    preview = wait_for("the order's preview", lambda: orders.window_starting(d, PREVIEW), 60)
+    page_shows_report(d, preview)
+    text = pdf_text(d, save_pdf(d, preview, "Inkooporder.pdf"))
+    for expected in (ARTICLE, "Zaadhandel Westland"):
+        d.check(expected in text, f"the order's PDF lacks {expected!r}")
+    d.press("Sluiten")
+    d.check(settles(lambda: orders.window_starting(d, PREVIEW) is None, 10), "the preview does not close")
+    d.check(settles(lambda: d.window(title) is None, 10), f"the order's form stays open: {d.messages()}")
     relations.leave(d, w, LIST)
 
 
