@@ -111,7 +111,7 @@ report::Report article_label_design(ArticleLabelValues& v) {
           .numbered(4).size(8).wrapping(),
       barcode(Symbology::Code39, nullptr, {label_x(4), label_y(31), label_x(90), label_y(20)}).numbered(5).named("?TBARCODE"),
   }));
-  r.bands.back().numbered(1).new_page_before();
+  r.bands.back().numbered(8).new_page_before();
   return r;
 }
 
@@ -211,7 +211,7 @@ void ReportPakbonEtiket(std::uint8_t layout, std::int16_t first, std::int16_t la
       report::text("van", {label_x(140), label_y(43), label_x(16), 0}).numbered(6),
       report::field(VKP.COLLI, "@n_5", {label_x(158), label_y(43), label_x(22), 0}).numbered(7),
   }));
-  r.bands.back().numbered(1).new_page_before();
+  r.bands.back().numbered(10).new_page_before();
   if (layout != 0) REPLACEREPORTCONTROLS(r, layout, 1, 10, run);
   fill_address_controls(r, Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(VKP.RELATIE.value()), "B",
                                                   static_cast<std::int32_t>(VKP.AFLEVERADRES.value()), "0"));

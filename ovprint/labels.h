@@ -14,6 +14,10 @@
 //   5  ?TBARCODE, the EAN's digits in Code 39       5  LOC:TELLER
 //                                                   6  "van"
 //                                                   7  VKP:COLLI
+//   8  the band DETAIL itself                       10 the band DETAIL itself
+//
+// A layout's band row (kind 0) numbered 8, or 10, names the layout band whose added controls
+// go on the label.
 
 #include <cstdint>
 #include <string>
