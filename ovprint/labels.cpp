@@ -204,8 +204,8 @@ void ReportPakbonEtiket(std::uint8_t layout, std::int16_t first, std::int16_t la
   report::Report r = label_page("Verzendetiket");
   r.bands.push_back(report::band("DETAIL", label_y(52), {
       report::text("ADRESLABEL", {label_x(4), label_y(2), label_x(158), label_y(40)}).numbered(1).named("?ADRESLABEL"),
-      report::text("Pakbon:", {label_x(4), label_y(43), label_x(30), 0}).numbered(2).bold(),
-      report::field(VKP.NUMMER, "@n_9", {label_x(34), label_y(43), label_x(40), 0}).numbered(3).bold(),
+      report::text("Pakbon:", {label_x(4), label_y(43), label_x(36), 0}).numbered(2).bold(),
+      report::field(VKP.NUMMER, "@n_9", {label_x(42), label_y(43), label_x(40), 0}).numbered(3).bold(),
       report::text("Collo:", {label_x(90), label_y(43), label_x(26), 0}).numbered(4),
       report::value(rt::ui::bind(counter), "@n_5", {label_x(116), label_y(43), label_x(22), 0}).numbered(5).named("LOC:TELLER"),
       report::text("van", {label_x(140), label_y(43), label_x(16), 0}).numbered(6),

@@ -20,6 +20,8 @@
 #include "ovprint/labels.h"
 #include "ovprint/tests/kept_printer.h"
 #include "ovprint/tests/order_world.h"
+#include "ovprint/tests/page_pictures.h"
+#include "runtime/qt/report_devices.h"
 #include "runtime/qt/application.h"
 #include "runtime/qt/report_pdf.h"
 #include "tests/report_fixture.h"
@@ -241,6 +243,25 @@ TEST_P(Labels, TheLabelsBarcodeDecodesFromItsPdfAtTheLabelPrintersResolution) {
   const std::string png = (folder_ / "etiket").string();
   ovcodes::testing::output_of("pdftoppm -r 203 -gray -png -singlefile '" + pdf.string() + "' '" + png + "'");
   EXPECT_EQ(ovcodes::testing::output_of("zbarimg -q --raw '" + png + ".png'"), "8712345678906\n");
+}
+
+// Pictures of an article label through a layout and of a shipping label, measured with the real
+// fonts, for a person to judge.
+TEST_P(Labels, PicturesOfAnArticleAndAShippingLabel) {
+  if (GetParam()) GTEST_SKIP() << "the pictures come from one store";
+  const rt::qt::Application app({.offscreen = true});
+  printer_->measure = rt::qt::make_report_devices();
+  token_layout("E", 8, {"MOD:UFI", "MOD:TEKST"});
+  ReportArtikelEtiket("BOUT", "A", "GBP", "Actie!", 9, 1, 1);
+  EXPECT_TRUE(keep_page_picture(printer_->pages, folder_, "ovprint_artikeletiket", 203));
+  printer_->pages.clear();
+  VKP.clear();
+  VKP.NUMMER = 900;
+  VKP.RELATIE = ovlogic::testing::customer;
+  VKP.COLLI = 7;
+  ReportPakbonEtiket(0, 3, 3);
+  EXPECT_TRUE(keep_page_picture(printer_->pages, folder_, "ovprint_verzendetiket", 203));
+  printer_->measure.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Labels, ::testing::Values(false, true),

@@ -20,6 +20,9 @@
 #include "ovprint/ovprint.h"
 #include "ovprint/paklijst.h"
 #include "ovprint/tests/kept_printer.h"
+#include "ovprint/tests/page_pictures.h"
+#include "runtime/qt/application.h"
+#include "runtime/qt/report_devices.h"
 #include "ovprint/tests/order_world.h"
 #include "runtime/core/date.h"
 #include "runtime/report/devices.h"
@@ -201,6 +204,19 @@ TEST_P(Paklijst, LandscapeShowsTheLinesDateAndPriceUnitAndHiddenLinesInGrey) {
   const report::Page& page = devices_->pages[0];
   EXPECT_EQ(report::fixture::text_item(page, "GRIJS").colour, 0x808080);
   EXPECT_EQ(report::fixture::text_item(page, "ZWART").colour, report::black);
+}
+
+// Pictures of both lists, measured with the real fonts, for a person to judge.
+TEST_P(Paklijst, PicturesOfBothLists) {
+  if (GetParam()) GTEST_SKIP() << "the pictures come from one store";
+  const rt::qt::Application app({.offscreen = true});
+  devices_->measure = rt::qt::make_report_devices();
+  ReportPaklijst(1, "L", 0, 0, 0, "P");
+  EXPECT_TRUE(keep_page_picture(devices_->pages, folder_, "ovprint_paklijst"));
+  devices_->pages.clear();
+  ReportPaklijstLandscape(1, "L", 0);
+  EXPECT_TRUE(keep_page_picture(devices_->pages, folder_, "ovprint_paklijst_liggend"));
+  devices_->measure.reset();
 }
 
 // A caller by name reaches both with the parameters of the procedure table.
