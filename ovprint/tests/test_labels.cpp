@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -23,6 +24,7 @@
 #include "ovprint/tests/page_pictures.h"
 #include "runtime/qt/report_devices.h"
 #include "runtime/qt/application.h"
+#include "tests/program.h"
 #include "runtime/qt/report_pdf.h"
 #include "tests/report_fixture.h"
 
@@ -224,6 +226,29 @@ TEST_P(Labels, ALayoutShowsEachRunsOwnUfiCodeAndText) {
     EXPECT_TRUE(report::fixture::has_text(printer_->pages[0], c.ufi))
         << c.article << ::testing::PrintToString(report::fixture::reading_order(printer_->pages[0]));
     EXPECT_TRUE(report::fixture::has_text(printer_->pages[0], c.text)) << c.article;
+  }
+}
+
+// Two runs at once on two threads, each with its own article: each label shows its own UFI code
+// and text, never the other run's.
+TEST_P(Labels, TwoRunsAtOnceEachPrintTheirOwnUfiCodeAndText) {
+  token_layout("E", 8, {"MOD:UFI", "MOD:TEKST"});
+  const auto run = [](const char* article, const char* text) {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    for (int i = 0; i < 5; ++i) ReportArtikelEtiket(article, "", "EUR", text, 9, 2, 1);
+    ovbase::kill_thread_managers();
+  };
+  std::thread first(run, "BOUT", "eerste");
+  std::thread second(run, "MOER", "tweede");
+  first.join();
+  second.join();
+  ASSERT_EQ(printer_->pages.size(), 20u);
+  for (const report::Page& page : printer_->pages) {
+    const bool bout = report::fixture::has_text(page, "BOUT");
+    EXPECT_NE(bout, report::fixture::has_text(page, "MOER"));
+    EXPECT_EQ(report::fixture::has_text(page, "N1QV-0A3P-0000-C8RT"), bout);
+    EXPECT_EQ(report::fixture::has_text(page, "eerste"), bout);
+    EXPECT_EQ(report::fixture::has_text(page, "tweede"), !bout);
   }
 }
 
