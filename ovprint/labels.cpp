@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -18,6 +19,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/address_label.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/label_job.h"
 #include "ovlogic/settings.h"
 #include "ovprint/document_frame.h"
 #include "ovprint/ovprint.h"
@@ -52,15 +54,9 @@ namespace {
 namespace report = rt::report;
 using rt::data::Status;
 
+// The label page: 192 by 52 dialog units of Arial 10, the label itself the paper.
 report::Report label_page(std::string title) {
-  report::Report r;
-  r.page.width = report::mm(89);
-  r.page.height = report::mm(28);
-  r.page.left = r.page.right = r.page.top = r.page.bottom = 0;
-  r.font = {.family = "Arial", .size = 10};
-  r.info = {.title = title, .subject = title, .author = std::string(clip(GLO::USERNAME.get())), .keywords = {},
-            .creator = std::string(CON::APPLICATIE), .producer = std::string(CON::APPLICATIE)};
-  return r;
+  return ovlogic::label_page(report::mm(89), report::mm(28), 0, std::move(title));
 }
 
 // A buffer of the thread put back as it was when the run ends.
@@ -187,7 +183,8 @@ void ReportArtikelEtiket(std::string_view code, std::string_view price_kind, std
     picture.hidden = picture.hidden || picture.file.empty();
   }
 
-  rt::report::Output output = paper_output(skip_preview != 0);
+  rt::report::Output output =
+      skip_preview != 0 ? ovlogic::label_printer_output({}, "Artikeletiket") : paper_output(false);
   output.label = true;
   rt::report::PrintJob job(r, std::move(output));
   if (!job.open()) return;
@@ -215,8 +212,7 @@ void ReportPakbonEtiket(std::uint8_t layout, std::int16_t first, std::int16_t la
   if (layout != 0) REPLACEREPORTCONTROLS(r, layout, 1, 10, run);
   fill_address_controls(r, Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(VKP.RELATIE.value()), "B",
                                                   static_cast<std::int32_t>(VKP.AFLEVERADRES.value()), "0"));
-  report::Output output = paper_output(true);
-  output.label = true;
+  const report::Output output = ovlogic::label_printer_output({}, "Verzendetiket");
   report::PrintJob job(r, std::move(output));
   if (!job.open()) return;
   for (counter = std::max<std::int16_t>(first, 1); counter <= last; ++counter) job.print("DETAIL");
