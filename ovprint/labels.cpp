@@ -1,20 +1,31 @@
 #include "ovprint/labels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
-#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/address_label.h"
-#include "ovlogic/prices.h"
+#include "ovlogic/documents.h"
+#include "ovlogic/label_job.h"
+#include "ovlogic/settings.h"
+#include "ovprint/document_frame.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/plain_document.h"
+#include "runtime/core/messages.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/report/print_job.h"
@@ -23,125 +34,187 @@
 
 namespace ovprint {
 
+int label_x(int dialog_units) { return (dialog_units * rt::report::mm(89) * 2 + 192) / (2 * 192); }
+int label_y(int dialog_units) { return (dialog_units * rt::report::mm(28) * 2 + 52) / (2 * 52); }
+
+std::string label_price_text(std::string_view sign, const rt::Decimal& amount) {
+  std::string shown = rt::format("@n-12`2", amount.round(2));
+  shown.erase(0, shown.find_first_not_of(' '));
+  return std::string(rt::rtrim(sign)) + " " + shown;
+}
+
+std::string label_ufi(std::string_view ufi) {
+  std::string padded(ufi.substr(0, std::min<std::size_t>(ufi.size(), 16)));
+  padded.resize(16, ' ');
+  return padded.substr(0, 4) + "-" + padded.substr(4, 4) + "-" + padded.substr(8, 4) + "-" + padded.substr(12, 4);
+}
+
 namespace {
 
 namespace report = rt::report;
-using report::mm;
 using rt::data::Status;
 
-// The lines of one label, the first in bold.
-struct Label {
-  std::vector<std::string> lines;
-};
-
-struct Sheet {
-  int width_mm, height_mm;
-  std::string title;
-};
-
-// Each label on a page of its own, the label's size; the lines one under the other.
-void print_labels(const Sheet& sheet, const std::vector<Label>& labels, bool preview) {
-  if (labels.empty()) return;
-  std::size_t rows = 0;
-  for (const Label& l : labels) rows = std::max(rows, l.lines.size());
-  std::vector<std::string> shown(rows);
-  report::Report r;
-  r.page.width = mm(sheet.width_mm);
-  r.page.height = mm(sheet.height_mm);
-  r.page.left = r.page.right = r.page.top = r.page.bottom = mm(3);
-  r.info = {.title = sheet.title, .subject = sheet.title, .author = GLO::USERNAME.get(), .keywords = {},
-            .creator = std::string(CON::APPLICATIE), .producer = std::string(CON::APPLICATIE)};
-  const int width = r.page.body_width();
-  std::vector<report::Control> controls;
-  int y = 0;
-  for (std::size_t i = 0; i < rows; ++i) {
-    report::Control c = report::value(rt::ui::bind(shown[i]), "", {0, y, width, 0}).size(i == 0 ? 12 : 9);
-    if (i == 0) c.bold();
-    controls.push_back(std::move(c));
-    y += i == 0 ? 260 : 190;
-  }
-  report::Band label = report::band("ETIKET", y, std::move(controls));
-  label.new_page_before();
-  r.bands.push_back(std::move(label));
-
-  report::Output output = paper_output(!preview);
-  output.label = true;
-  report::PrintJob job(r, std::move(output));
-  if (!job.open()) return;
-  for (const Label& l : labels) {
-    for (std::size_t i = 0; i < rows; ++i) shown[i] = i < l.lines.size() ? l.lines[i] : std::string();
-    job.row();
-  }
-  job.finish();
+// The label page: 192 by 52 dialog units of Arial 10, the label itself the paper.
+report::Report label_page(std::string title) {
+  return ovlogic::label_page(report::mm(89), report::mm(28), 0, std::move(title));
 }
 
-// The article's price for the label: the advice price of its sales price in `currency`, or
-// its standard (first break) sales price.
-std::string label_price(std::string_view article, std::string_view kind, std::string_view currency) {
-  rt::Decimal price;
-  if (rt::upper(kind) == "A") {
-    const rt::OpenGuard use(Access::PRIJSVERKOOP, {.report = false, .keep_position = true});
-    PRV.clear();
-    PRV.ARTIKEL = article;
-    PRV.VALUTA = currency;
-    if (!use || Access::PRIJSVERKOOP->try_fetch(PRV.ArtikelKey) != Status::Ok) return {};
-    price = PRV.ADVIESPRIJS.value();
-  } else {
-    price = ovlogic::unpack_sales_price(Ovlogic::GETVERKOOPPRIJS(article, currency, 1)).price;
-  }
-  const std::string shown = figure(price).text;
-  return currency.empty() ? shown : std::string(currency) + " " + shown;
+// A buffer of the thread put back as it was when the run ends.
+class KeptBuffer {
+ public:
+  explicit KeptBuffer(rt::Record& record) : record_(record), kept_(record.clone()) {}
+  ~KeptBuffer() { record_.copy_from(*kept_); }
+  KeptBuffer(const KeptBuffer&) = delete;
+  KeptBuffer& operator=(const KeptBuffer&) = delete;
+
+ private:
+  rt::Record& record_;
+  std::unique_ptr<rt::Record> kept_;
+};
+
+// Every control that a design or layout gives the text "ADRESLABEL", or names ?ADRESLABEL,
+// shows the address.
+void fill_address_controls(report::Report& r, const std::string& address) {
+  for (report::Band* b : r.all_bands())
+    for (report::Control& c : b->controls) {
+      if (c.kind != report::ControlKind::Text) continue;
+      if (rt::upper(clip(c.text)) == "ADRESLABEL" || rt::upper(c.name) == "?ADRESLABEL") {
+        c.value = nullptr;
+        c.text = address;
+        c.wrap = true;
+        c.clip_lines = c.at.height > 0;
+      }
+    }
+}
+
+void label_tell(const std::string& text) {
+  rt::message_service()->show({.title = "Etiket afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
+}
+
+// The article label's values the design shows beside the buffers' fields.
+struct ArticleLabelValues {
+  std::string price;
+};
+
+report::Report article_label_design(ArticleLabelValues& v) {
+  using namespace report;
+  Report r = label_page("Artikeletiket");
+  r.bands.push_back(band("DETAIL", label_y(52), {
+      field(ART.CODE, "@s14", {label_x(4), label_y(2), label_x(90), 0}).numbered(1).bold(),
+      value(rt::ui::bind(v.price), "@s11", {label_x(100), label_y(2), label_x(88), 0}).numbered(2).named("LOC:PRIJS").right().bold(),
+      field(ART.OMSCHRIJVING, "", {label_x(4), label_y(12), label_x(184), 0}).numbered(3),
+      field(ART.OMSCHRIJVINGUITGEBREID, "", {label_x(4), label_y(21), label_x(154), label_y(10)})
+          .numbered(4).size(8).wrapping(),
+      barcode(Symbology::Code39, nullptr, {label_x(4), label_y(31), label_x(90), label_y(20)}).numbered(5).named("?TBARCODE"),
+  }));
+  r.bands.back().numbered(8).new_page_before();
+  return r;
 }
 
 }  // namespace
 
 }  // namespace ovprint
 
-void ReportPakbonEtiket(std::uint8_t, std::int16_t first, std::int16_t last) {
+void ReportArtikelEtiket(std::string_view code, std::string_view price_kind, std::string_view currency,
+                         std::string_view text, std::uint8_t layout, std::int16_t copies, std::uint8_t skip_preview) {
   using namespace ovprint;
-  const int parcels = std::max<int>(VKP.COLLI.value(), 1);
-  std::vector<std::string> address;
-  const std::string block = Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(VKP.RELATIE.value()), "B",
-                                                   static_cast<std::int32_t>(VKP.AFLEVERADRES.value()), "0");
-  for (std::size_t at = 0; at <= block.size();) {
-    const std::size_t end = std::min(block.find('\n', at), block.size());
-    if (end > at) address.push_back(block.substr(at, end - at));
-    at = end + 1;
+  if (copies <= 0) return;
+  const std::string given = clip(code);
+  // The run changes the article's texts for an order line and makes the stock row current for
+  // the layout's fields: the caller finds its buffers as it left them.
+  const KeptBuffer kept_article(ART);
+  const KeptBuffer kept_stock(VRD);
+  const std::string article = given.empty() ? clip(REG.ARTIKEL.get_text()) : given;
+  const rt::OpenGuard articles(Access::ARTIKEL, {.report = true, .keep_position = true});
+  if (!articles) return;
+  ART.clear();
+  ART.CODE = article;
+  if (article.empty() || Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) {
+    label_tell("Artikel \"" + article + "\" bestaat niet; er is geen etiket afgedrukt.");
+    return;
   }
-  std::vector<Label> labels;
-  for (int n = std::max<int>(first, 1); n <= last; ++n) {
-    Label l{address};
-    l.lines.push_back("");
-    l.lines.push_back("Pakbon: " + std::to_string(VKP.NUMMER.value()));
-    l.lines.push_back("Collo: " + std::to_string(n) + " van " + std::to_string(parcels));
-    labels.push_back(std::move(l));
+
+  ArticleLabelValues v;
+  DocumentRun run;
+  const std::string kind = clip(price_kind);
+  if (!given.empty() && !kind.empty()) {
+    const rt::OpenGuard prices(Access::PRIJSVERKOOP, {.report = false, .keep_position = true});
+    PRV.clear();
+    PRV.ARTIKEL = given;
+    PRV.VALUTA = currency;
+    if (prices && Access::PRIJSVERKOOP->try_fetch(PRV.ArtikelKey) == Status::Ok) {
+      const rt::OpenGuard currencies(Access::VALUTA, {.report = false, .keep_position = true});
+      VAL.clear();
+      VAL.CODE = currency;
+      const std::string sign = currencies && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok
+                                   ? clip(VAL.MUNT.get_text()) : std::string();
+      v.price = label_price_text(sign, rt::upper(kind) == "A" ? PRV.ADVIESPRIJS.value() : PRV.PRIJS.value());
+    }
   }
-  print_labels({.width_mm = 102, .height_mm = 76, .title = "Verzendetiket"}, labels, false);
+  run.set("MOD:UFI", label_ufi(ART.UFI.get_text()));
+  run.set("MOD:TEKST", std::string(text));
+
+  // The stock row of the default warehouse, for a layout's stock fields; none leaves them blank.
+  {
+    const rt::OpenGuard stock(Access::VOORRAAD, {.report = false, .keep_position = true});
+    VRD.clear();
+    VRD.ARTIKEL = article;
+    VRD.MAGAZIJN = std::atoi(Ovlogic::GETBASISVAR(GLO::ADMIN, "Standaardmagazijn").c_str());
+    if (!stock || Access::VOORRAAD->try_fetch(VRD.ArtikelKey) != Status::Ok) VRD.clear();
+  }
+  if (given.empty()) {
+    ART.OMSCHRIJVING = REG.OMSCHRIJVING.get_text();
+    ART.OMSCHRIJVINGUITGEBREID =
+        REG.OMSCHRIJVINGUITGEBREIDFACTUUR.value() != 0 ? std::string(REG.OMSCHRIJVINGUITGEBREID.get_text()) : std::string();
+  }
+
+  rt::report::Report r = article_label_design(v);
+  if (layout != 0) REPLACEREPORTCONTROLS(r, layout, 1, 8, run);
+  fill_address_controls(r, Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(VKO.RELATIE.value()), "B",
+                                                  static_cast<std::int32_t>(VKO.AFLEVERADRES.value()), "0"));
+  const long long ean = std::llround(ART.EAN.get_real());
+  rt::report::Control& bars = r.control(5);
+  if (ean <= 0) bars.hidden = true;
+  else bars.text = std::to_string(ean);
+  if (run.image_control != 0) {
+    rt::report::Control& picture = r.control(run.image_control);
+    const std::string file = clip(ART.AFBEELDING1.get_text());
+    picture.file = file.empty() ? std::string() : Ovlogic::document_path(GLO::MAPAFBEELDING.get(), file).string();
+    picture.hidden = picture.hidden || picture.file.empty();
+  }
+
+  rt::report::Output output =
+      skip_preview != 0 ? ovlogic::label_printer_output({}, "Artikeletiket") : paper_output(false);
+  output.label = true;
+  rt::report::PrintJob job(r, std::move(output));
+  if (!job.open()) return;
+  for (int i = 0; i < copies; ++i) job.print("DETAIL");
+  job.finish();
 }
 
-void ReportArtikelEtiket(std::string_view code, std::string_view price_kind, std::string_view currency,
-                         std::string_view text, std::uint8_t, std::int16_t count, std::uint8_t skip_preview) {
+void ReportPakbonEtiket(std::uint8_t layout, std::int16_t first, std::int16_t last) {
   using namespace ovprint;
-  const std::string given(rt::rtrim(code));
-  const std::string article = given.empty() ? std::string(REG.ARTIKEL.get_text()) : given;
-  if (article.empty() || count <= 0) return;
-  Label l;
-  {
-    const rt::OpenGuard use(Access::ARTIKEL, {.report = true, .keep_position = true});
-    if (!use) return;
-    ART.clear();
-    ART.CODE = article;
-    if (Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) return;
-    l.lines = {std::string(ART.CODE.get_text()), std::string(ART.OMSCHRIJVING.get_text())};
-    if (ART.EAN != 0) l.lines.push_back("EAN " + std::to_string(static_cast<long long>(ART.EAN)));
-  }
-  // A price only for an article named by its code: a document line's article has its own.
-  const std::string kind(rt::rtrim(price_kind));
-  if (!given.empty() && !kind.empty()) {
-    const std::string price = label_price(article, kind, rt::rtrim(currency));
-    if (!price.empty()) l.lines.push_back(price);
-  }
-  if (!rt::rtrim(text).empty()) l.lines.push_back(std::string(rt::rtrim(text)));
-  print_labels({.width_mm = 70, .height_mm = 36, .title = "Artikeletiket"}, std::vector<Label>(count, l),
-               skip_preview == 0);
+  namespace report = rt::report;
+  if (last < first || last < 1) return;
+  std::int32_t counter = 0;
+  DocumentRun run;
+  report::Report r = label_page("Verzendetiket");
+  r.bands.push_back(report::band("DETAIL", label_y(52), {
+      report::text("ADRESLABEL", {label_x(4), label_y(2), label_x(158), label_y(40)}).numbered(1).named("?ADRESLABEL"),
+      report::text("Pakbon:", {label_x(4), label_y(43), label_x(36), 0}).numbered(2).bold(),
+      report::field(VKP.NUMMER, "@n_9", {label_x(42), label_y(43), label_x(40), 0}).numbered(3).bold(),
+      report::text("Collo:", {label_x(90), label_y(43), label_x(26), 0}).numbered(4),
+      report::value(rt::ui::bind(counter), "@n_5", {label_x(116), label_y(43), label_x(22), 0}).numbered(5).named("LOC:TELLER"),
+      report::text("van", {label_x(140), label_y(43), label_x(16), 0}).numbered(6),
+      report::field(VKP.COLLI, "@n_5", {label_x(158), label_y(43), label_x(22), 0}).numbered(7),
+  }));
+  r.bands.back().numbered(10).new_page_before();
+  if (layout != 0) REPLACEREPORTCONTROLS(r, layout, 1, 10, run);
+  fill_address_controls(r, Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(VKP.RELATIE.value()), "B",
+                                                  static_cast<std::int32_t>(VKP.AFLEVERADRES.value()), "0"));
+  const report::Output output = ovlogic::label_printer_output({}, "Verzendetiket");
+  report::PrintJob job(r, std::move(output));
+  if (!job.open()) return;
+  for (counter = std::max<std::int16_t>(first, 1); counter <= last; ++counter) job.print("DETAIL");
+  job.finish();
 }

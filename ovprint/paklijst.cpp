@@ -1,16 +1,25 @@
 #include "ovprint/paklijst.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovbase/dictionary/code_tables.h"
+#include "runtime/core/messages.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovlogic/address_label.h"
+#include "ovlogic/app_settings.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/day_names.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/report_texts.h"
@@ -18,6 +27,8 @@
 #include "ovprint/plain_document.h"
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/ini.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/view.h"
 #include "runtime/report/print_job.h"
@@ -38,7 +49,41 @@ struct Regel {
   std::string besteld, backorder, leveren;
   bool te_leveren = false;
   int magazijn = 0;
+  // What the information column, the product-line marker and the landscape columns need.
+  bool onderdeel = false;  // a component line: its number has a fraction (3.01)
+  double ean = 0;
+  std::string oem, afbeelding, info, prijseenheid, datum, ean_tekst;
+  Decimal gewicht_per_stuk, geleverd, eenheidprijs;
+  bool vermenigvuldigen = false, verbergen = false;
+  rt::DateNum leverdatum = 0;
 };
+
+// The workstation's settings of the list (appset.ini).
+struct Instellingen {
+  char info = 'M';   // "E" EAN, "O" OEM, "G" weight, else the location
+  std::string marker;  // before a component line's article
+  bool lijnen = false;
+};
+
+Instellingen lees_instellingen(bool liggend) {
+  Instellingen i;
+  const std::string file = CON::VOORKEUREN.get();
+  std::optional<rt::IniFile> ini;
+  if (!file.empty()) ini.emplace(std::filesystem::path(file));
+  const auto lees = [&ini](std::string_view key) {
+    if (!ini) return std::string();
+    const std::string v = ovlogic::read_appset(*ini, key, {});
+    return std::string(rt::rtrim(v));
+  };
+  const std::string info = rt::upper(lees("PaklijstInfo"));
+  i.info = info.empty() ? 'M' : info.front();
+  if (liggend && i.info == 'G') i.info = 'M';
+  i.marker = lees("ProductRegelMarker");
+  if (i.marker.size() > 1) i.marker.resize(1);
+  if (i.marker == " ") i.marker.clear();
+  i.lijnen = !liggend && ovlogic::setting_integer(lees("PaklijstLijnen"), 0, 255) != 0;
+  return i;
+}
 
 struct Keuzes {
   bool op_locatie = false;  // "L"
@@ -53,6 +98,7 @@ struct Keuzes {
 bool lees_regels(std::int32_t order, bool op_locatie, std::vector<Regel>& regels) {
   rt::View view(*Access::REGEL);
   view.join(*Access::VOORRAAD, VRD.ArtikelKey, {"ARTIKEL", "MAGAZIJN"});
+  view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
   view.order(&REG.OrderKey);
   REG.clear();
   REG.VERKOOPORDER = order;
@@ -65,6 +111,8 @@ bool lees_regels(std::int32_t order, bool op_locatie, std::vector<Regel>& regels
     for (int i = 0; i < view.size(); ++i) {
       const auto& r = static_cast<const REGEL&>(view.row(i));
       const auto& v = static_cast<const VOORRAAD&>(view.joined(1, i));
+      const auto& a = static_cast<const ARTIKEL&>(view.joined(2, i));
+      const Decimal nummer = r.VERKOOPORDERREGEL.value();
       regels.push_back(Regel{.artikel = std::string(r.ARTIKEL.get_text()),
                              .omschrijving = std::string(r.OMSCHRIJVING.get_text()),
                              .eenheid = std::string(r.EENHEID.get_text()),
@@ -74,7 +122,20 @@ bool lees_regels(std::int32_t order, bool op_locatie, std::vector<Regel>& regels
                              .backorder = Ovlogic::DECIMAALNAARSTRING(r.BACKORDER.value()),
                              .leveren = Ovlogic::DECIMAALNAARSTRING(r.GELEVERD.value()),
                              .te_leveren = !r.GELEVERD.value().is_zero(),
-                             .magazijn = static_cast<int>(r.MAGAZIJN.value())});
+                             .magazijn = static_cast<int>(r.MAGAZIJN.value()),
+                             .onderdeel = nummer != nummer.truncate(0),
+                             .ean = a.EAN.get_real(),
+                             .oem = std::string(a.OEM.get_text()),
+                             .afbeelding = std::string(rt::rtrim(a.AFBEELDING1.get_text())),
+                             .info = {},
+                             .prijseenheid = {},
+                             .datum = {},
+                             .gewicht_per_stuk = a.GEWICHT.value(),
+                             .geleverd = r.GELEVERD.value(),
+                             .eenheidprijs = r.EENHEIDPRIJS.value(),
+                             .vermenigvuldigen = r.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0,
+                             .verbergen = r.VERBERGEN.value() != 0,
+                             .leverdatum = static_cast<rt::DateNum>(r.LEVERDATUM)});
     }
     if (view.size() < page) break;
     st = view.after(view.position(view.size() - 1), page);
@@ -90,12 +151,13 @@ bool lees_regels(std::int32_t order, bool op_locatie, std::vector<Regel>& regels
 
 // What the header shows of the order, taken when the list starts.
 struct Kop {
-  std::string identificatie, adres, order, klant, referentie, opmerking, dag;
+  std::string identificatie, adres, order, klant, rayon, referentie, opmerking, dag, verzendwijze;
+  std::string totaal;  // "Totaal gewicht:" of the portrait list in weight mode
   rt::DateNum datum = 0, leverdatum = 0, vandaag = 0;
   rt::TimeNum tijd = 0;
 };
 
-report::Report opmaak(const Keuzes& k, Kop& kop, Regel& regel) {
+report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel& regel) {
   using namespace report;
   using rt::ui::bind;
   Report r;
@@ -116,18 +178,20 @@ report::Report opmaak(const Keuzes& k, Kop& kop, Regel& regel) {
       value(bind(kop.adres), "", {adres_x, 0, mm(70), mm(28)}).named("?ADRESLABEL").wrapping(),
   };
   const std::pair<const char*, std::shared_ptr<rt::ui::Binding>> velden[] = {
-      {"Order:", bind(kop.order)},         {"Datum:", bind(kop.datum)},
-      {"Klant:", bind(kop.klant)},         {"Referentie:", bind(kop.referentie)},
-      {"Opmerking:", bind(kop.opmerking)}, {"Leverdatum:", bind(kop.leverdatum)},
+      {"Order:", bind(kop.order)},          {"Datum:", bind(kop.datum)},
+      {"Klant:", bind(kop.klant)},          {"Rayon/verkoper:", bind(kop.rayon)},
+      {"Referentie:", bind(kop.referentie)}, {"Opmerking:", bind(kop.opmerking)},
+      {"Leverdatum:", bind(kop.leverdatum)}, {"Verzendwijze:", bind(kop.verzendwijze)},
   };
-  int y = 700;
+  int y = 620;
   for (const auto& [titel, waarde] : velden) {
     header.push_back(text(titel, {0, y, label, 0}));
     const bool datum = std::string_view(titel) == "Datum:" || std::string_view(titel) == "Leverdatum:";
     header.push_back(value(waarde, datum ? "@d6-b" : "", {waarde_x, y, 3000, 0}));
-    y += regel_h;
+    if (std::string_view(titel) == "Leverdatum:")
+      header.push_back(value(bind(kop.dag), "", {waarde_x + 1000, y, 1500, 0}).named("?DAGVANDEWEEK"));
+    y += regel_h - 20;
   }
-  header.push_back(value(bind(kop.dag), "", {waarde_x + 1000, y - regel_h, 1500, 0}).named("?DAGVANDEWEEK"));
 
   // The columns, left to right; the figures right-aligned.
   struct Kolom {
@@ -137,16 +201,21 @@ report::Report opmaak(const Keuzes& k, Kop& kop, Regel& regel) {
     bool rechts;
     const char* naam;
   };
-  const int omschrijving = width - mm(28 + 18 * 3 + 10 + 26 + 6);
-  const Kolom kolommen[] = {
-      {"Artikel", &regel.artikel, mm(28), false, "?REG:ARTIKEL"},
+  const int liggend_extra = k.liggend ? mm(18 + 22) : 0;
+  const int omschrijving = width - mm(28 + 18 * 3 + 10 + 26 + 6) - liggend_extra;
+  // The information column's heading follows the workstation's choice.
+  const char* info_kop = inst.info == 'E' ? "EAN" : inst.info == 'O' ? "OEM" : inst.info == 'G' ? "     Gewicht" : "Locatie";
+  std::vector<Kolom> kolommen = {
+      {"Artikel", &regel.artikel, mm(28), false, "?LOC:ARTIKEL"},
       {"Omschrijving", &regel.omschrijving, omschrijving, false, "?REG:OMSCHRIJVING"},
       {"Besteld", &regel.besteld, mm(18), true, "?LOC:BESTELD"},
       {"Backorder", &regel.backorder, mm(18), true, "?LOC:BACKORDER"},
       {"Leveren", &regel.leveren, mm(18), true, "?LOC:GELEVERD"},
       {"", &regel.eenheid, mm(10), false, "?REG:EENHEID"},
-      {"Locatie", &regel.locatie, mm(26), false, "?LOC:INFO"},
   };
+  if (k.liggend) kolommen.push_back({"", &regel.prijseenheid, mm(18), true, "?LOC:PRIJSEENHEID"});
+  kolommen.push_back({info_kop, &regel.info, mm(26), false, "?LOC:INFO"});
+  if (k.liggend) kolommen.push_back({"Afw.lev.dat.", &regel.datum, mm(22), false, "?DATUMWEEK"});
   constexpr int inset = 50;
   const int kop_y = y + 100;
   header.push_back(box({0, kop_y, width, 260}).filled(0xE0E0E0));
@@ -156,6 +225,7 @@ report::Report opmaak(const Keuzes& k, Kop& kop, Regel& regel) {
     const Rect cel{x + inset, 0, c.breedte - 2 * inset, 0};
     if (c.waarde == &regel.omschrijving) omschrijving_x = cel.x;
     Control kop_tekst = text(c.titel, {cel.x, kop_y + 40, cel.width, 0}).bold();
+    if (std::string_view(c.naam) == "?LOC:INFO") kop_tekst.named("?LOCATIE:PROMPT");
     Control waarde = value(bind(*c.waarde), "", cel).named(c.naam);
     if (c.rechts) {
       kop_tekst.right();
@@ -172,6 +242,7 @@ report::Report opmaak(const Keuzes& k, Kop& kop, Regel& regel) {
   }
   detail.push_back(box({x + inset, 20, mm(2), mm(2)}).named("?CHECKBOX"));
   r.header = band("HEADER", kop_y + 320, std::move(header));
+  if (!k.liggend) detail.push_back(value(bind(regel.ean_tekst), "@s13", {0, 0, mm(28), 0}).named("LOC:EAN").hide());
   r.bands.push_back(band("DETAIL", 200, std::move(detail)));
   // The extended description under the line's own, where it has one and it is wanted.
   Band uitgebreid = band("UITGEBREID", 200, {
@@ -183,7 +254,33 @@ report::Report opmaak(const Keuzes& k, Kop& kop, Regel& regel) {
   const bool met_uitgebreid = !k.zonder_uitgebreid;
   uitgebreid.only_when([&regel, met_uitgebreid] { return met_uitgebreid && !regel.uitgebreid.empty(); });
   r.bands.push_back(std::move(uitgebreid));
+  // Printed by the run: the separator under a line, the weight total, and the empty band at the
+  // end that shows the sign-off fields in the last page's footer.
+  r.bands.push_back(band("LIJN", 60, {line(0, 30, width, 0).named("?LIJN")}).on_request());
+  r.bands.push_back(band("TOTAAL", 260, {
+      text("Totaal gewicht:", {width - mm(70), 40, mm(35), 0}).bold(),
+      value(bind(kop.totaal), "", {width - mm(35), 40, mm(35), 0}).named("LOC:GEWICHTTOTAAL").right().bold(),
+  }).on_request());
+  r.bands.push_back(band("DUMMY", 0, {}).on_request());
+  // The sign-off fields, hidden until the last line has printed.
+  const int veld = (width - mm(30)) / 4;
+  std::vector<Control> voet;
+  const char* velden_voet[] = {"Behandeld door", "Gecontroleerd door", "Aantal colli", "Gewicht (kg)"};
+  for (int i = 0; i < 4; ++i) {
+    const int vx = i * veld;
+    voet.push_back(box({vx, 0, veld - mm(2), mm(14)}).numbered(90 + i * 2).hide());
+    voet.push_back(text(velden_voet[i], {vx + 60, 40, veld - mm(4), 0}).size(8).numbered(91 + i * 2).hide());
+  }
+  voet.push_back(check("Verzendklaar", nullptr, {4 * veld, mm(5), mm(28), 0}).numbered(98).hide());
+  r.footer = band("FOOTER", mm(16), std::move(voet));
   return r;
+}
+
+// A weight with three decimals and a decimal comma, " KG" after it.
+std::string kilo(const Decimal& kg) {
+  std::string t = rt::format("@n-15`3", kg);
+  t.erase(0, t.find_first_not_of(' '));
+  return t + " KG";
 }
 
 std::uint8_t paklijst(const Keuzes& k) {
@@ -191,12 +288,19 @@ std::uint8_t paklijst(const Keuzes& k) {
   if (!lees_regels(VKO.NUMMER.value(), k.op_locatie, regels)) return 0;
   if (k.alleen_leveren)
     std::erase_if(regels, [](const Regel& r) { return !r.te_leveren; });
-  // Nothing to pick: nothing prints, and the list counts as done.
-  if (regels.empty()) return 1;
+  // Nothing to pick: told, nothing prints, and the list counts as done.
+  if (regels.empty()) {
+    rt::message_service()->show({.title = "Magazijnpaklijst", .text = "Er zijn geen regels om af te drukken.",
+                                 .icon = rt::MessageIcon::Information});
+    return 1;
+  }
 
+  const Instellingen inst = lees_instellingen(k.liggend);
+  const std::string weernummer = Ovlogic::GETBASISVAR(GLO::ADMIN, "WeernummerTonen");
+  const bool weeknummer = k.liggend && rt::rtrim(weernummer) == "1";
   Kop kop;
   Regel regel;
-  report::Report r = opmaak(k, kop, regel);
+  report::Report r = opmaak(k, inst, kop, regel);
   report::PrintJob job(r, paper_output(k.zonder_voorbeeld));
   if (!job.open()) return 0;
   kop.identificatie = Ovlogic::GETBASISID(GLO::BOEKJAAR.load());
@@ -210,10 +314,45 @@ std::uint8_t paklijst(const Keuzes& k) {
   kop.datum = VKO.DATUM;
   kop.leverdatum = VKO.LEVERDATUM;
   if (kop.leverdatum != 0) kop.dag = Ovlogic::GETDAGVANDEWEEK(kop.leverdatum);
+  kop.rayon = std::string(rt::rtrim(RAY.NAAM.get_text()));
+  kop.verzendwijze = std::string(rt::rtrim(VZW.OMSCHRIJVING.get_text()));
+  Decimal totaal;
+  report::Band& detail = r.band("DETAIL");
+  const report::Colour grijs = 0x808080;
   for (Regel& volgende : regels) {
     regel = std::move(volgende);
+    switch (inst.info) {
+      case 'E': regel.info = regel.ean != 0 ? rt::format("@n_14b", Decimal(static_cast<long long>(regel.ean))) : std::string(); break;
+      case 'O': regel.info = std::string(rt::rtrim(regel.oem)); break;
+      case 'G': {
+        const Decimal gewicht = (regel.gewicht_per_stuk * regel.geleverd).round(3);
+        totaal = totaal + gewicht;
+        regel.info = gewicht.is_zero() ? std::string() : kilo(gewicht);
+        break;
+      }
+      default: regel.info = regel.locatie;
+    }
+    regel.info.erase(0, regel.info.find_first_not_of(' '));
+    if (regel.onderdeel && !inst.marker.empty()) regel.artikel = inst.marker + regel.artikel;
+    if (k.liggend) {
+      if (regel.vermenigvuldigen && regel.eenheidprijs != Decimal(1))
+        regel.prijseenheid = Ovlogic::DECIMAALNAARSTRING(regel.eenheidprijs);
+      if (regel.leverdatum != 0)
+        regel.datum = weeknummer ? Ovlogic::GETDAGVANDEWEEK(regel.leverdatum) : rt::format_date("@d6-b", regel.leverdatum);
+      // A hidden line in grey, the next in the usual colour again.
+      for (report::Control& c : detail.controls)
+        if (c.kind == report::ControlKind::Text) c.colour = regel.verbergen ? grijs : report::black;
+    }
     job.row();
+    if (inst.lijnen) job.print("LIJN");
   }
+  if (inst.info == 'G') {
+    kop.totaal = kilo(totaal);
+    job.print("LIJN");
+    job.print("TOTAAL");
+  }
+  for (report::Control& c : r.footer.controls) c.hidden = false;
+  job.print("DUMMY");
   return job.finish() == report::Outcome::Printed ? 1 : 0;
 }
 

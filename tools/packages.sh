@@ -33,6 +33,8 @@ OVRIM_PACKAGES=(
   # PDF files: the fonts Qt chose are found through fontconfig and embedded as subsets
   # (HarfBuzz's subsetter); the pages are compressed with libdeflate.
   libfontconfig-dev libharfbuzz-dev libdeflate-dev
+  # Barcodes on labels and documents are made with libzint; the tests read them back with zbarimg.
+  libzint-dev zbar-tools
 )
 
 # Installs the packages of the list that are not installed yet; as root directly, else with sudo.

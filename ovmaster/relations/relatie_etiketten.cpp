@@ -22,6 +22,7 @@
 #include "ovlogic/address_label.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/app_settings.h"
+#include "ovlogic/label_job.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
 #include "runtime/core/ini.h"
@@ -110,34 +111,8 @@ void arrange(rt::View& view, std::string_view kind, char sort, char adres, const
   view.filter(rt::Filter::all(std::move(parts)));
 }
 
-// Hands each row of the view to `take`; the progress window's caption stays as given.
-class LabelProcess final : public ui::ProcessManager {
-public:
-  LabelProcess(ui::Window& w, std::string procedure, rt::View& view, std::function<void()> take)
-      : ProcessManager(w, std::move(procedure), view, *Access::RELATIE), take_(std::move(take)) {}
-  std::string caption_prefix() override { return {}; }
-  ui::Next take_record() override {
-    take_();
-    return ui::Next::Default;
-  }
-
-private:
-  std::function<void()> take_;
-};
-
-bool ran_through(const LabelProcess& p) {
-  return p.outcome() == ui::ProcessManager::Outcome::Completed ||
-         p.outcome() == ui::ProcessManager::Outcome::NoRecords;
-}
-
-report::DocumentInfo document(std::string title) {
-  return {.title = title,
-          .subject = title,
-          .author = GLO::USERNAME.get(),
-          .keywords = {},
-          .creator = std::string(CON::APPLICATIE),
-          .producer = std::string(CON::APPLICATIE)};
-}
+using ovlogic::label_document;
+using ovlogic::LabelProcess;
 
 // The tables every label reads stay open for the whole run, not opened again for each label.
 void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view contact, std::string_view sort,
@@ -158,7 +133,7 @@ void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view 
     const std::string address_kind(1, address_letter(adres));
     const std::string with_contact = trimmed(contact);
     std::size_t column = 0;
-    LabelProcess process(w, std::string(sheet.procedure), view, [&] {
+    LabelProcess process(w, std::string(sheet.procedure), view, *Access::RELATIE, [&] {
       if (column == texts.size()) {
         job.print("DETAIL");
         std::fill(texts.begin(), texts.end(), std::string());
@@ -171,7 +146,7 @@ void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view 
     process.set_timer(ui::ProcessManager::default_timer);
     process.set_status("");
     const ui::Response response = process.run();
-    if (!ran_through(process)) {
+    if (!process.ran_through()) {
       job.cancel();
     } else {
       // The last row, full or not; a run without relations prints no empty row.
@@ -189,7 +164,7 @@ std::span<const LabelSheet> label_sheets() { return sheets; }
 report::Report label_sheet_report(const LabelSheet& s, std::vector<std::string>& texts) {
   using report::mm;
   report::Report r;
-  r.info = document("Etiketten");
+  r.info = label_document("Etiketten");
   r.font = {.family = "Arial", .size = s.font_size};
   // The rows stand at the sheet's pitch from its top margin; the body holds exactly its rows,
   // so the next row after the last of a sheet starts the next sheet.
@@ -215,13 +190,8 @@ report::Report label_sheet_report(const LabelSheet& s, std::vector<std::string>&
 
 report::Report single_label_report(std::string& text) {
   using report::mm;
-  report::Report r;
-  r.info = document("Adreslabel 89x36mm");
-  r.font = {.family = "Arial", .size = 10};
   // The label is the paper; a band of 88 x 35 mm fills one label.
-  r.page.width = mm(89);
-  r.page.height = mm(36);
-  r.page.left = r.page.right = r.page.top = r.page.bottom = mm(0.5);
+  report::Report r = ovlogic::label_page(mm(89), mm(36), mm(0.5), "Adreslabel 89x36mm");
   report::Control c = report::value(ui::bind(text), "", {mm(8), mm(4), mm(72), mm(28)}).named("?ADRESLABEL").wrapping();
   c.clip_lines = true;
   r.bands.push_back(report::band("DETAIL", r.page.body_height(), {std::move(c)}).on_request());
@@ -297,14 +267,10 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
     std::string text;
     report::Report r = ovmaster::single_label_report(text);
     // The label printer belongs to this job: the workstation's printer stays what it was.
-    report::PrintJob job(r, report::Output{.to = report::Destination::Printer,
-                                           .ask = false,
-                                           .printer = trimmed(printer),
-                                           .job_name = "Adreslabel 89x36mm",
-                                           .label = true});
+    report::PrintJob job(r, ovlogic::label_printer_output(trimmed(printer), "Adreslabel 89x36mm"));
     if (!job.open()) return ui::Response::Cancelled;
     const std::string with_contact = trimmed(contact);
-    ovmaster::LabelProcess process(w, "ReportRelatieEtiket", view, [&] {
+    ovlogic::LabelProcess process(w, "ReportRelatieEtiket", view, *Access::RELATIE, [&] {
       text = Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(REL.NUMMER.value()), address_kind, address,
                                     with_contact);
       for (std::int32_t i = 0; i < count; ++i) job.print("DETAIL");
@@ -314,7 +280,7 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
     process.set_timer(ui::ProcessManager::default_timer);
     process.set_status("");
     const ui::Response response = process.run();
-    if (ovmaster::ran_through(process)) job.finish();
+    if (process.ran_through()) job.finish();
     else job.cancel();
     return ovlogic::completed_or_cancelled(response);
   });

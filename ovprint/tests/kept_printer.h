@@ -19,7 +19,9 @@ namespace report = rt::report;
 // A printer that keeps what it is sent; `cancel` answers the print dialog with Cancel.
 class KeptPrinter final : public report::Devices {
 public:
-  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<report::FixedMetrics>(); }
+  std::unique_ptr<report::TextMetrics> metrics() override {
+    return measure ? measure->metrics() : std::make_unique<report::FixedMetrics>();
+  }
   std::unique_ptr<report::PageSink> pdf(const std::filesystem::path&, const report::DocumentInfo&,
                                         std::string&) override {
     return nullptr;
@@ -33,6 +35,9 @@ public:
   std::filesystem::path choose_pdf_file(const std::string&) override { return {}; }
 
   bool cancel = false;
+  // Pages measured as these devices measure them (the real fonts, for pictures of the pages);
+  // null: fixed metrics.
+  std::shared_ptr<report::Devices> measure;
   bool aborted = false;  // the job was given up after it started
   std::mutex mutex;
   std::vector<report::Page> pages;

@@ -396,57 +396,6 @@ TEST_P(Documents, ThePackingSlipByMailWritesOverItsEarlierFile) {
   EXPECT_FALSE(contains(slip, "Moeren M8"));
 }
 
-// The labels: one per parcel to the label printer, and an article's with its price.
-TEST_P(Documents, LabelsForEachParcelAndForAnArticleWithItsPrice) {
-  auto printer = std::make_shared<KeptPrinter>();
-  const auto previous = report::set_devices(printer);
-  VKP.clear();
-  VKP.NUMMER = 900;
-  VKP.RELATIE = customer;
-  VKP.COLLI = 3;
-  ReportPakbonEtiket(0, 1, 3);
-  ASSERT_EQ(printer->pages.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(report::fixture::has_text(printer->pages[i], "Collo: " + std::to_string(i + 1) + " van 3")) << i;
-    EXPECT_TRUE(report::fixture::has_text(printer->pages[i], "Pakbon: 900"));
-    EXPECT_TRUE(report::fixture::has_text(printer->pages[i], "Klant"));
-    EXPECT_EQ(printer->pages[i].width, report::mm(102));
-  }
-  ASSERT_FALSE(printer->requests.empty());
-  EXPECT_TRUE(printer->requests[0].label);
-  EXPECT_FALSE(printer->requests[0].ask);
-
-  ART.clear();
-  ART.CODE = "BOUT";
-  ART.OMSCHRIJVING = "Bouten M8";
-  seed(*Access::ARTIKEL);
-  PRV.clear();
-  PRV.ARTIKEL = "BOUT";
-  PRV.VALUTA = "EUR";
-  PRV.PRIJS = dec("2.50");
-  PRV.ADVIESPRIJS = dec("3.95");
-  seed(*Access::PRIJSVERKOOP);
-  const struct {
-    const char* code;
-    const char* kind;
-    const char* price;  // the price line, empty for none
-  } cases[] = {{"BOUT", "A", "EUR 3,95"}, {"BOUT", "S", "EUR 2,50"}, {"BOUT", "", ""}, {"", "A", ""}};
-  REG.clear();
-  REG.ARTIKEL = "BOUT";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.code) + "/" + c.kind);
-    printer->pages.clear();
-    ReportArtikelEtiket(c.code, c.kind, "EUR", "Actie!", 0, 2, 1);
-    ASSERT_EQ(printer->pages.size(), 2u);
-    const std::vector<std::string> t = report::fixture::reading_order(printer->pages[1]);
-    EXPECT_TRUE(report::fixture::has_text(printer->pages[1], "Bouten M8"));
-    EXPECT_TRUE(report::fixture::has_text(printer->pages[1], "Actie!"));
-    if (*c.price != '\0') EXPECT_TRUE(report::fixture::has_text(printer->pages[1], c.price));
-    else EXPECT_FALSE(report::fixture::has_text(printer->pages[1], "EUR"));
-  }
-  report::set_devices(previous);
-}
-
 TEST_P(Documents, EveryDocumentIsExportedByNameWithTheParametersOfTheProcedureTable) {
   for (const char* name : {"REPORTOFFERTE", "REPORTBEVESTIGING", "REPORTPAKBON", "REPORTVERKOOPFACTUUR",
                            "ReportPakbonEtiket", "ReportArtikelEtiket", "REPORTAFROEPCONTRACT", "REPORTAANMANING",

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
+#include "runtime/core/ini.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovlogic/procedure_table.h"
@@ -17,6 +20,9 @@
 #include "ovprint/ovprint.h"
 #include "ovprint/paklijst.h"
 #include "ovprint/tests/kept_printer.h"
+#include "ovprint/tests/page_pictures.h"
+#include "runtime/qt/application.h"
+#include "runtime/qt/report_devices.h"
 #include "ovprint/tests/order_world.h"
 #include "runtime/core/date.h"
 #include "runtime/report/devices.h"
@@ -126,6 +132,8 @@ TEST_P(Paklijst, AnswersZeroWhenCancelledAndOneWhenNothingIsLeftToPick) {
   VKO.NUMMER = order_number + 1;
   EXPECT_EQ(ReportPaklijst(1, "R", 0, 0, 0, "P"), 1);
   EXPECT_TRUE(devices_->pages.empty());
+  ASSERT_FALSE(shown().empty());
+  EXPECT_NE(shown().back().find("Er zijn geen regels om af te drukken."), std::string::npos);
 
   // The preview closed without printing.
   rt::ui::testing::Driver driver;
@@ -139,6 +147,76 @@ TEST_P(Paklijst, AnswersZeroWhenCancelledAndOneWhenNothingIsLeftToPick) {
   rt::ui::testing::Screen preview = driver.wait_for("Afdrukvoorbeeld Magazijnpaklijst");
   preview.press("?Sluiten");
   EXPECT_EQ(run.result(), 0);
+}
+
+// The workstation's weight column: each line's weight rounded half away from zero to grams, the
+// total of the rounded weights under the last line; a component line with the marker; a rule
+// under every line; the sign-off fields in the footer of the last page only.
+TEST_P(Paklijst, WeightModeTotalsTheRoundedLineWeightsAndSignsOffOnTheLastPageOnly) {
+  CON::VOORKEUREN = (folder_ / "appset.ini").string();
+  rt::IniFile ini(folder_ / "appset.ini");
+  ASSERT_TRUE(ini.put("AppSet", "PaklijstInfo", "G"));
+  ASSERT_TRUE(ini.put("AppSet", "ProductRegelMarker", ">"));
+  ASSERT_TRUE(ini.put("AppSet", "PaklijstLijnen", "1"));
+  ART.clear();
+  ART.CODE = "SCHROEF";
+  ART.GEWICHT = ovlogic::testing::dec("0.3335");
+  seed(*Access::ARTIKEL);
+  seed_line({.number = "5.01", .article = "SCHROEF", .text = "Schroeven", .deliver = "3"});
+  for (int i = 10; i < 70; ++i) seed_line({.number = std::to_string(i).c_str(), .article = "VUL", .text = "Vulregel", .deliver = "0", .back_order = "1"});
+  EXPECT_EQ(ReportPaklijst(1, "R", 0, 0, 0, "P"), 1);
+  ASSERT_GE(devices_->pages.size(), 2u);
+  EXPECT_TRUE(shows(">SCHROEF"));
+  EXPECT_TRUE(shows("     Gewicht") || shows("Gewicht"));
+  const std::vector<std::string> all = printed();
+  EXPECT_EQ(std::count(all.begin(), all.end(), "1,001 KG"), 2) << "the line and the total";
+  const std::vector<std::string> last = report::fixture::reading_order(devices_->pages.back());
+  EXPECT_NE(std::find(last.begin(), last.end(), "Totaal gewicht:"), last.end());
+  for (std::size_t p = 0; p < devices_->pages.size(); ++p) {
+    const bool signs = report::fixture::has_text(devices_->pages[p], "Behandeld door");
+    EXPECT_EQ(signs, p + 1 == devices_->pages.size()) << p;
+  }
+  int rules = 0;
+  for (const report::Item& item : devices_->pages[0].items) rules += std::holds_alternative<report::LineItem>(item) ? 1 : 0;
+  EXPECT_GT(rules, 20) << "a rule under every line";
+  CON::VOORKEUREN = "";
+}
+
+// Landscape: the line's own delivery date, its price unit, and a hidden line in grey with the
+// next in black again.
+TEST_P(Paklijst, LandscapeShowsTheLinesDateAndPriceUnitAndHiddenLinesInGrey) {
+  REG.clear();
+  REG.VERKOOPORDER = order_number;
+  REG.VERKOOPORDERREGEL = ovlogic::testing::dec("6");
+  REG.ARTIKEL = "GRIJS";
+  REG.OMSCHRIJVING = "Verborgen";
+  REG.GELEVERD = ovlogic::testing::dec("1");
+  REG.BESTELD = ovlogic::testing::dec("1");
+  REG.VERBERGEN = 1;
+  REG.LEVERDATUM = rt::make_date(2026, 12, 23);
+  REG.EENHEIDPRIJS = ovlogic::testing::dec("100");
+  REG.EENHEIDPRIJSVERMENIGVULDIGING = 1;
+  seed(*Access::REGEL);
+  seed_line({.number = "7", .article = "ZWART", .text = "Gewoon", .deliver = "1"});
+  EXPECT_EQ(ReportPaklijstLandscape(1, "R", 0), 1);
+  ASSERT_EQ(devices_->pages.size(), 1u);
+  for (const char* t : {"Afw.lev.dat.", "23-12-2026", "100"}) EXPECT_TRUE(shows(t)) << t;
+  const report::Page& page = devices_->pages[0];
+  EXPECT_EQ(report::fixture::text_item(page, "GRIJS").colour, 0x808080);
+  EXPECT_EQ(report::fixture::text_item(page, "ZWART").colour, report::black);
+}
+
+// Pictures of both lists, measured with the real fonts, for a person to judge.
+TEST_P(Paklijst, PicturesOfBothLists) {
+  if (GetParam()) GTEST_SKIP() << "the pictures come from one store";
+  const rt::qt::Application app({.offscreen = true});
+  devices_->measure = rt::qt::make_report_devices();
+  ReportPaklijst(1, "L", 0, 0, 0, "P");
+  EXPECT_TRUE(keep_page_picture(devices_->pages, folder_, "ovprint_paklijst"));
+  devices_->pages.clear();
+  ReportPaklijstLandscape(1, "L", 0);
+  EXPECT_TRUE(keep_page_picture(devices_->pages, folder_, "ovprint_paklijst_liggend"));
+  devices_->measure.reset();
 }
 
 // A caller by name reaches both with the parameters of the procedure table.

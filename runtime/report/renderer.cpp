@@ -246,6 +246,20 @@ struct Renderer::Impl {
           piece.designed_bottom = c.at.y + (c.at.height > 0 ? c.at.height : metrics.line_height(font_of(c)));
           break;
         }
+        case ControlKind::Barcode: {
+          const std::string shown_text = shown(c, held);
+          const std::size_t a = shown_text.find_first_not_of(' ');
+          const std::size_t b = shown_text.find_last_not_of(' ');
+          if (a != std::string::npos) {
+            const BarcodeBars bars = barcode_bars(c.symbology, std::string_view(shown_text).substr(a, b - a + 1), c.at, 0,
+                                                  std::max(c.at.right(), band_width));
+            for (const Rect& bar : bars.bars)
+              items.emplace_back(BoxItem{.box = bar, .pen = 0, .border = no_colour, .fill = c.colour});
+          }
+          piece.top = c.at.y;
+          piece.designed_bottom = c.at.bottom();
+          break;
+        }
         case ControlKind::Image: {
           Rect r = c.at;
           if (r.width <= 0 || r.height <= 0) {

@@ -174,6 +174,15 @@ Control check(std::string label, std::shared_ptr<ui::Binding> value, Rect at) {
   return c;
 }
 
+Control barcode(Symbology symbology, std::shared_ptr<ui::Binding> value, Rect at) {
+  Control c;
+  c.kind = ControlKind::Barcode;
+  c.symbology = symbology;
+  c.value = std::move(value);
+  c.at = at;
+  return c;
+}
+
 Control image(std::string file, Rect at) {
   Control c;
   c.kind = ControlKind::Image;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "runtime/core/decimal.h"
+#include "runtime/report/barcode.h"
 #include "runtime/report/page.h"
 #include "runtime/ui/binding.h"
 
@@ -63,7 +64,7 @@ struct DocumentInfo {
   friend bool operator==(const DocumentInfo&, const DocumentInfo&) = default;
 };
 
-enum class ControlKind : std::uint8_t { Text, Line, Box, Image, Check };
+enum class ControlKind : std::uint8_t { Text, Line, Box, Image, Check, Barcode };
 
 enum class Aggregate : std::uint8_t { Sum, Count, Average, Min, Max };
 // When a total starts again from nothing: never, after each page, after its group's footer.
@@ -109,6 +110,9 @@ struct Control {
   Colour fill = no_colour;    // boxes
   int pen = 0;                // lines and borders; 0 the thinnest
   std::string file;           // images
+  // Barcodes: the symbol their text (or value) is drawn in, as bars of `colour` filling the
+  // control's height; see barcode.h for their width.
+  Symbology symbology = Symbology::Code39;
   // Texts: the address a click on the control opens in a PDF (a payment link); empty none.
   std::string link;
   bool hidden = false;
@@ -160,6 +164,9 @@ Control total(Aggregate kind, std::shared_ptr<ui::Binding> of, std::string pictu
 Control line(int x1, int y1, int x2, int y2);
 Control box(Rect at);
 Control image(std::string file, Rect at);
+// The bars of a barcode in `symbology`: of its value, or of its text (set while printing) when
+// the value is null. The value's shown text, blanks off either side, is what is encoded.
+Control barcode(Symbology symbology, std::shared_ptr<ui::Binding> value, Rect at);
 // A small square, ticked while the value (a flag field, a local) is set, with its label beside
 // it: a form's check box on paper. Width 0: as wide as square and label.
 Control check(std::string label, std::shared_ptr<ui::Binding> value, Rect at);
