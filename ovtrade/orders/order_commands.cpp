@@ -633,7 +633,10 @@ void add_commands(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st)
     if (previous) out = previous();
     for (auto& c : command_states(*s)) out.push_back(std::move(c));
     if (s->commands.acknowledged) out.emplace_back("?Annuleren", ControlState{.disabled = true});
-    if (s->commands.saving) out.emplace_back("?BUTTON:SAVE", ControlState{});
+    // While a command's save waits, its hidden button stays there to take the press: states
+    // are decided again after every button, and a rule only ever hides.
+    if (s->commands.saving)
+      std::erase_if(out, [](const std::pair<std::string, ControlState>& c) { return c.first == "?BUTTON:SAVE"; });
     if (s->window != nullptr) show_icons(*s);
     return out;
   };
