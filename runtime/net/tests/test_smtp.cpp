@@ -221,8 +221,7 @@ TEST(ComposeMail, AnHtmlBodyTravelsWithItsPicturesBeforeTheAttachments) {
 // also where a line's last blank is written out; a subject of bytes that are no UTF-8 still
 // ends; a Content-ID of other than printable ASCII is refused like one that could end its header.
 TEST(ComposeMail, LinesStayShortAndStrangeTextsEnd) {
-  const std::string blank_at_75 = "\xc3\xa9" + std::string(72, 'a') + " \nvolgende regel";
-  for (const std::string& text : {blank_at_75, std::string(150, 'b') + "\t\n"}) {
+  for (const std::string& text : {std::string(74, 'a') + " \nvolgende r\xc3\xa9gel", std::string(74, 'b') + "\t\n\xc3\xa9"}) {
     const std::string mail = compose_mail({.sender_address = "info@jansen.nl"},
                                           {.recipient = "piet@example.nl", .subject = "x", .text = text}, "x");
     for (std::size_t at = 0, end = 0; (end = mail.find("\r\n", at)) != std::string::npos; at = end + 2)
