@@ -55,9 +55,16 @@ bool html_file(const fs::path& file) {
   return suffix == ".htm" || suffix == ".html";
 }
 
+// The file's bytes; none for a file that cannot be read. A folder opens as a file and fails its
+// first read, which the stream iterators would throw past every caller.
 std::string file_bytes(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return {};
   std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string out;
+  char piece[16384];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) out.append(piece, static_cast<std::size_t>(in.gcount()));
+  return out;
 }
 
 void mail_tell(std::string_view title, std::string text, rt::MessageIcon icon = rt::MessageIcon::Stop) {

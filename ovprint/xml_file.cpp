@@ -27,12 +27,35 @@ const xmlChar* xml_chars(const std::string& s) { return reinterpret_cast<const x
 // What XML 1.0 cannot carry, not even as a character reference.
 bool xml_control(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
-// Why `text` cannot go into the file, or nothing.
+// Why `text` cannot go into the file, or nothing. It must be UTF-8 in its shortest form
+// (RFC 3629: no surrogates, nothing past U+10FFFF), of characters XML 1.0 has: libxml2's own
+// check lets U+FFFE, U+FFFF and the four-byte forms past U+10FFFF through, and a parser then
+// refuses the whole file.
 std::string unfit(std::string_view text) {
-  for (const unsigned char c : text)
-    if (xml_control(c)) return "het stuurteken " + std::to_string(static_cast<int>(c)) + " kan niet in een XML-bestand";
-  const std::string s(text);
-  if (!s.empty() && xmlCheckUTF8(xml_chars(s)) == 0) return "de tekst is geen geldige UTF-8";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (xml_control(b)) return "het stuurteken " + std::to_string(static_cast<int>(b)) + " kan niet in een XML-bestand";
+      ++i;
+      continue;
+    }
+    std::uint32_t c = 0;
+    std::size_t n = 0;
+    if (b >= 0xC2 && b <= 0xDF) c = b & 0x1Fu, n = 2;
+    else if (b >= 0xE0 && b <= 0xEF) c = b & 0x0Fu, n = 3;
+    else if (b >= 0xF0 && b <= 0xF4) c = b & 0x07u, n = 4;
+    else return "de tekst is geen geldige UTF-8";
+    if (i + n > text.size()) return "de tekst is geen geldige UTF-8";
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(text[i + k]);
+      if ((t & 0xC0) != 0x80) return "de tekst is geen geldige UTF-8";
+      c = c << 6 | (t & 0x3Fu);
+    }
+    if ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)))
+      return "de tekst is geen geldige UTF-8";
+    if (c == 0xFFFE || c == 0xFFFF) return "het teken U+" + std::string(c == 0xFFFE ? "FFFE" : "FFFF") + " kan niet in een XML-bestand";
+    i += n;
+  }
   return {};
 }
 
@@ -142,8 +165,13 @@ bool XmlFileWriter::create(const fs::path& target) {
 
 bool XmlFileWriter::comment(std::string_view text) {
   if (!out_) return false;
-  const std::string t(text);
+  std::string t(text);
   if (const std::string why = unfit(t); !why.empty()) return fail(why);
+  // A comment cannot hold "--" nor end in "-" (the writer does not check, and the file would not
+  // parse): a blank parts them, as the comment is only read by people (an application's name
+  // from the settings, "Ovrim -- test", is such a text).
+  for (auto at = t.find("--"); at != std::string::npos; at = t.find("--", at + 2)) t.insert(at + 1, " ");
+  if (!t.empty() && t.back() == '-') t += ' ';
   return xmlTextWriterWriteComment(out_->writer, xml_chars(t)) >= 0 || fail("het bestand kan niet worden geschreven");
 }
 

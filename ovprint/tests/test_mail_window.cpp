@@ -450,5 +450,15 @@ TEST_F(PdfHandOver, ANameThatLeavesThePdfFolderIsRefused) {
   EXPECT_FALSE(fs::exists(target_));
 }
 
+// A body file that is a folder (a setting pointing one level short) gives an empty body, as a
+// missing one does; reading it ended the program.
+TEST(WindowMailBody, AFolderGivesAnEmptyBody) {
+  const ovtest::TempFolder folder("ovrim-body");
+  std::filesystem::create_directories(folder / "brief.htm");
+  const WindowMail mail = window_mail("piet@example.nl", folder / "brief.htm", {});
+  EXPECT_TRUE(mail.refusal.empty());
+  EXPECT_TRUE(mail.message.html.empty() && mail.message.text.empty() && mail.message.related.empty());
+}
+
 }  // namespace
 }  // namespace ovprint::testing

@@ -351,8 +351,16 @@ TEST(PurchaseOrderXml, ValuesAreCheckedEscapedAndNumbersPlain) {
   ASSERT_TRUE(x.create(temp.path() / "b.xml"));
   EXPECT_FALSE(x.element("c", "\xff\xfe"));
   EXPECT_TRUE(fs::is_empty(temp.path()));
+  // What XML 1.0 has no character for, though libxml2's UTF-8 check lets it through.
+  for (const char* unfit : {"\xef\xbf\xbf", "\xef\xbf\xbe", "\xf4\x90\x80\x80", "\xed\xa0\x80"}) {
+    ASSERT_TRUE(x.create(temp.path() / "b.xml"));
+    EXPECT_FALSE(x.open("a") && x.element("c", unfit)) << unfit;
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+  }
   ASSERT_TRUE(x.create(temp.path() / "c.xml"));
-  ASSERT_TRUE(x.open("a") && x.element("b", "R&D <x> é") && x.commit());
+  // A comment takes any text ("--" would end it: a blank parts them).
+  ASSERT_TRUE(x.comment("Ovrim -- test -") && x.open("a") && x.element("b", "R&D <x> é") && x.commit());
+  EXPECT_TRUE(contains(read_all(temp.path() / "c.xml"), "<!--Ovrim - - test - -->"));
   EXPECT_TRUE(contains(read_all(temp.path() / "c.xml"), "<b>R&amp;D &lt;x&gt; é</b>"));
   EXPECT_TRUE(contains(read_all(temp.path() / "c.xml"), "encoding=\"UTF-8\""));
   for (const auto& [in, out] : std::vector<std::pair<const char*, const char*>>{

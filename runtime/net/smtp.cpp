@@ -42,6 +42,13 @@ bool plausible_address(std::string_view a) {
          a.find_first_of(" \t\r\n<>,;\"") == std::string_view::npos;
 }
 
+// A Content-ID as it may stand in a header between angle brackets: printable ASCII, no blank,
+// no bracket.
+bool plain_content_id(std::string_view id) {
+  return !id.empty() &&
+         std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 0x7F && c != '<' && c != '>'; });
+}
+
 std::string base64(std::string_view in) {
   static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -71,6 +78,9 @@ std::string header_text(std::string_view text) {
   while (!text.empty()) {
     std::size_t n = std::min(bytes_per_word, text.size());
     while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    // A run of continuation bytes longer than a word is no UTF-8 at all: cut it anywhere, rather
+    // than take nothing for ever.
+    if (n == 0) n = std::min(bytes_per_word, text.size());
     if (!out.empty()) out += "\r\n ";
     out += "=?UTF-8?B?" + base64(text.substr(0, n)) + "?=";
     text.remove_prefix(n);
@@ -99,6 +109,12 @@ std::string quoted_printable(std::string_view text) {
     if (hard && !line.empty() && (line.back() == ' ' || line.back() == '\t')) {
       const char c = line.back();
       line.pop_back();
+      // Written out the blank takes three characters: past 76 the line breaks (softly) first.
+      if (line.size() + 3 > 76) {
+        out += line;
+        out += "=\r\n";
+        line.clear();
+      }
       line += {'=', hex[c >> 4 & 15], hex[c & 15]};
     }
     out += line;
@@ -366,9 +382,15 @@ SmtpSecurity security_of(std::string_view secure) {
 }
 
 bool attach_file(const std::filesystem::path& file, MailAttachment& out) {
+  // A folder opens as a file but fails its first read; read through the stream iterators, that
+  // failure is an exception that nothing catches ("<img src=\".\">" ended the program).
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
-  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string content;
+  char piece[16384];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) content.append(piece, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return false;
   out = {.name = file.filename().string(), .content = std::move(content), .content_type = {}};
   return true;
@@ -402,9 +424,11 @@ EmbeddedHtml embed_images(std::string_view html, const std::filesystem::path& fo
       while (end < html.size() && !std::isspace(static_cast<unsigned char>(html[end])) && html[end] != '>') ++end;
     }
     const std::string value(html.substr(begin, end - begin));
-    const std::string file = local_picture(value);
+    const std::string named = local_picture(value);
     at = end;
-    if (file.empty()) continue;
+    if (named.empty()) continue;
+    // One Content-ID per file, however it is spelt ("map//foto.gif", "map/./foto.gif").
+    const std::string file = std::filesystem::path(named).lexically_normal().generic_string();
     auto known = ids.find(file);
     if (known == ids.end()) {
       MailAttachment picture;
@@ -494,7 +518,7 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
       return "De naam van een bijlage van de e-mail is ongeldig.";
   for (const MailAttachment& a : message.related)
     if (has_line_break(a.name) || has_line_break(a.content_type) || trimmed(a.name).empty() ||
-        a.content_id.empty() || a.content_id.find_first_of("<> \t\r\n") != std::string::npos)
+        !plain_content_id(a.content_id))
       return "Een afbeelding in de tekst van de e-mail is ongeldig.";
   if (!plausible_address(from)) return "Het e-mailadres van de afzender (" + from + ") is ongeldig.";
   if (!plausible_address(to)) return "Het e-mailadres " + to + " is ongeldig.";

@@ -217,6 +217,32 @@ TEST(ComposeMail, AnHtmlBodyTravelsWithItsPicturesBeforeTheAttachments) {
             "Een afbeelding in de tekst van de e-mail is ongeldig.");
 }
 
+// What a mail reader needs whatever the text: quoted-printable lines of at most 76 characters,
+// also where a line's last blank is written out; a subject of bytes that are no UTF-8 still
+// ends; a Content-ID of other than printable ASCII is refused like one that could end its header.
+TEST(ComposeMail, LinesStayShortAndStrangeTextsEnd) {
+  for (const std::string& text : {std::string(74, 'a') + " \nvolgende r\xc3\xa9gel", std::string(74, 'b') + "\t\n\xc3\xa9"}) {
+    const std::string mail = compose_mail({.sender_address = "info@jansen.nl"},
+                                          {.recipient = "piet@example.nl", .subject = "x", .text = text}, "x");
+    for (std::size_t at = 0, end = 0; (end = mail.find("\r\n", at)) != std::string::npos; at = end + 2)
+      EXPECT_LE(end - at, 76u) << mail.substr(at, end - at);
+  }
+  const std::string mail = compose_mail({.sender_address = "info@jansen.nl"},
+                                        {.recipient = "piet@example.nl", .subject = std::string(100, '\x80')}, "x");
+  EXPECT_NE(mail.find("Subject: =?UTF-8?B?"), std::string::npos);
+  MailMessage m{.recipient = "piet@example.nl", .subject = "x", .html = "<img src=\"cid:\xc3\xa9\">"};
+  m.related = {{.name = "a.png", .content = "x", .content_type = {}, .content_id = "\xc3\xa9"}};
+  EXPECT_EQ(send_mail({.server = "localhost", .sender_address = "info@jansen.nl"}, m),
+            "Een afbeelding in de tekst van de e-mail is ongeldig.");
+}
+
+TEST(AttachFile, AFolderIsNoFile) {
+  const ovtest::TempFolder folder("ovrim-attach");
+  MailAttachment a{.name = "blijft", .content = {}, .content_type = {}, .content_id = {}};
+  EXPECT_FALSE(attach_file(folder.path(), a));
+  EXPECT_EQ(a.name, "blijft");
+}
+
 TEST(EmbedImages, PicturesBesideTheBodyGoAlongAndNothingFromElsewhere) {
   const ovtest::TempFolder folder("ovrim-embed");
   std::filesystem::create_directories(folder / "img");
@@ -240,6 +266,9 @@ TEST(EmbedImages, PicturesBesideTheBodyGoAlongAndNothingFromElsewhere) {
        "<img src=\"C:\\logo.png\">",
        nullptr, {}},
       {"<p>src=</p><img src=\"logo.png", nullptr, {}},
+      // A folder is no picture (reading one ended the program); one file under two spellings goes once.
+      {"<img src=\".\"><img src=\"img\"><img src=\"img/./voet.gif\"><img src=\"img//voet.gif\">",
+       "<img src=\".\"><img src=\"img\"><img src=\"cid:image1@ovrim\"><img src=\"cid:image1@ovrim\">", {"voet.gif"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.html);
