@@ -136,7 +136,8 @@ TEST_P(CarriedStore, SumsAndOrderAsWithoutThem) {
   Page page;
   ASSERT_EQ(table_->read(spec, page), Status::Ok) << store_->connection().last_error();
   std::vector<int> ids;
-  for (int i = 0; i < page.count; ++i) ids.push_back(static_cast<int>(page.rows[static_cast<std::size_t>(i)]->field(0).get_int()));
+  for (int i = 0; i < page.count; ++i)
+    ids.push_back(static_cast<int>(page.rows[static_cast<std::size_t>(i)]->field(1).get_int()));
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
