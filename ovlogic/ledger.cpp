@@ -19,9 +19,13 @@ namespace {
 
 using rt::data::Status;
 
-// The cost-centre card's key (the dictionary declares it, with the amount it carries):
-// a cost centre's lines of one year, not those of every year.
-const std::string centre_year_key = rt::declare_sort_key("GROOTBOEKJOURNAAL", {"KOSTENPLAATS", "BOEKJAAR"});
+// The cost-centre card's key: a cost centre's lines of one year, not those of every year, its
+// index carrying the amount so that the card's totals read the index alone.
+const std::string centre_year_key = [] {
+  std::string key = rt::declare_sort_key("GROOTBOEKJOURNAAL", {"KOSTENPLAATS", "BOEKJAAR"});
+  rt::declare_carried("GROOTBOEKJOURNAAL", key, {"BEDRAG"});
+  return key;
+}();
 
 rt::FileManager& journal_file() {
   if (rt::FileManager* thread_manager = Access::GROOTBOEKJOURNAAL) return *thread_manager;

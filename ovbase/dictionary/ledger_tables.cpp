@@ -9,12 +9,9 @@ using ovbase::named_by;
 
 // The ledger card and the chart of accounts sum an account's lines of a year (debit and credit
 // apart, in the own or the foreign currency); with the amounts in the year-account key's index
-// the store sums the index alone, whatever the table holds. The cost-centre card sums a cost
-// centre's lines of one year through a key of its own.
+// the store sums the index alone, whatever the table holds.
 const bool journal_sums_declared = [] {
   rt::declare_carried("GROOTBOEKJOURNAAL", "BoekjaarRekeningKey", {"BEDRAG", "BEDRAGVV"});
-  const std::string by_centre = rt::declare_sort_key("GROOTBOEKJOURNAAL", {"KOSTENPLAATS", "BOEKJAAR"});
-  rt::declare_carried("GROOTBOEKJOURNAAL", by_centre, {"BEDRAG"});
   return true;
 }();
 
