@@ -19,6 +19,14 @@ namespace {
 
 using rt::data::Status;
 
+// The cost-centre card's key: a cost centre's lines of one year, not those of every year, its
+// index carrying the amount so that the card's totals read the index alone.
+const std::string centre_year_key = [] {
+  std::string key = rt::declare_sort_key("GROOTBOEKJOURNAAL", {"KOSTENPLAATS", "BOEKJAAR"});
+  rt::declare_carried("GROOTBOEKJOURNAAL", key, {"BEDRAG"});
+  return key;
+}();
+
 rt::FileManager& journal_file() {
   if (rt::FileManager* thread_manager = Access::GROOTBOEKJOURNAAL) return *thread_manager;
   thread_local rt::FileManager own(GBJ);
@@ -244,6 +252,9 @@ std::optional<CardTotals> account_card_totals(std::int16_t year, std::int32_t ac
 }
 
 std::optional<CardTotals> cost_centre_card_totals(std::int16_t centre, std::int16_t year) {
+  // Lines without a cost centre belong to no card, as the cost-centre key of the lines leaves
+  // them out.
+  if (centre == 0) return CardTotals{};
   rt::FileManager& file = journal_file();
   const rt::OpenGuard use(file, use_silent);
   if (!use) return std::nullopt;
@@ -251,12 +262,13 @@ std::optional<CardTotals> cost_centre_card_totals(std::int16_t centre, std::int1
   const std::unique_ptr<rt::Record> keep = gbj.clone();
   gbj.clear();
   gbj.KOSTENPLAATS = centre;
+  gbj.BOEKJAAR = year;
+  const rt::KeyDef* by_centre = gbj.def().find_key(centre_year_key);
   std::optional<CardTotals> t = split_sums(
       file,
-      [&gbj, year](rt::View& view) {
-        view.order(&gbj.KostenplaatsKey);
-        view.range(1);
-        view.filter(0, "BOEKJAAR", rt::data::Condition::Op::Eq, std::int64_t{year});
+      [&gbj, by_centre](rt::View& view) {
+        view.order(by_centre);
+        view.range(2);
       },
       gbj.BEDRAG, gbj.BEDRAG);
   gbj.copy_from(*keep);

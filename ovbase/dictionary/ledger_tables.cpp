@@ -7,6 +7,14 @@ using rt::RelationMode;
 using rt::RuleKind;
 using ovbase::named_by;
 
+// The ledger card and the chart of accounts sum an account's lines of a year (debit and credit
+// apart, in the own or the foreign currency); with the amounts in the year-account key's index
+// the store sums the index alone, whatever the table holds.
+const bool journal_sums_declared = [] {
+  rt::declare_carried("GROOTBOEKJOURNAAL", "BoekjaarRekeningKey", {"BEDRAG", "BEDRAGVV"});
+  return true;
+}();
+
 thread_local SCHEMA SCH;
 thread_local RUBRIEK RUB;
 thread_local REFERENTIEGROOTBOEKSCHEMA RGS;

@@ -901,6 +901,9 @@ std::string create_index_sql(const TableDef& def, const TableName& name,
   // The row id breaks ties, as in every index of the embedded store; a unique key has none.
   if (!key.unique()) sql += ", " + sql_name(row_column);
   sql += ')';
+  for (std::size_t i = 0; i < key.carried.size(); ++i)
+    sql += (i ? ", " : " INCLUDE (") + sql_name(def.fields[static_cast<std::size_t>(key.carried[i])].name) +
+           (i + 1 == key.carried.size() ? ")" : "");
   if (key.optional()) {
     sql += " WHERE ";
     append_opt_condition(sql, def, key, "", "''::bytea");

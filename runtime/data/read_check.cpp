@@ -80,6 +80,10 @@ std::string key_definition(const TableDef& def, const KeyDef& key) {
     const auto& f = def.fields[static_cast<std::size_t>(p.field)];
     out += (p.descending ? " -" : " +") + f.name + ":" + std::to_string(static_cast<int>(f.storage));
   }
+  for (int c : key.carried) {
+    const auto& f = def.fields[static_cast<std::size_t>(c)];
+    out += " &" + f.name + ":" + std::to_string(static_cast<int>(f.storage));
+  }
   return out;
 }
 

@@ -619,6 +619,10 @@ std::string index_statement(const TableDef& def, const std::string& table, const
     }
     if (key.parts[i].descending) sql += " DESC";
   }
+  // Carried fields come after the row id, which otherwise ends the index unnamed and breaks
+  // the key's ties, so that the key's order stays as it is.
+  if (!key.carried.empty()) sql += ", " + sql_name(row_column);
+  for (int c : key.carried) sql += ", " + sql_name(def.fields[static_cast<std::size_t>(c)].name);
   sql += ')';
   if (key.optional()) {
     sql += " WHERE ";
@@ -996,6 +1000,11 @@ Connection& SqliteStore::connection() {
 std::string sqlite_query_plan(TableStore& table, const ReadSpec& spec) {
   auto* t = dynamic_cast<SqliteTableStore*>(&table);
   return t ? t->query_plan(spec) : std::string();
+}
+
+std::string sqlite_sum_plan(TableStore& table, const ReadSpec& spec, int field) {
+  auto* t = dynamic_cast<SqliteTableStore*>(&table);
+  return t ? t->sum_plan(spec, field) : std::string();
 }
 
 }  // namespace rt::data

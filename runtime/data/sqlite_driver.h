@@ -39,5 +39,8 @@ private:
 // (EXPLAIN QUERY PLAN, one step a line), so that tests can see that key order comes from the
 // key's index and not from sorting. A table of another driver gives an empty text.
 std::string sqlite_query_plan(TableStore& table, const ReadSpec& spec);
+// The plan of the statement that sums field `field` (0-based) over the rows of a read, so that
+// tests can see a key that carries the field answer from its index alone ("COVERING INDEX").
+std::string sqlite_sum_plan(TableStore& table, const ReadSpec& spec, int field);
 
 }  // namespace rt::data

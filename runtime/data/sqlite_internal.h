@@ -263,6 +263,7 @@ public:
   const KeyDef* duplicate_key() const override { return duplicate_; }
 
   std::string query_plan(const ReadSpec& spec);
+  std::string sum_plan(const ReadSpec& spec, int field);
   // The definition was found the stored one at this schema cookie, as the table opened.
   void checked_at(std::int64_t cookie) { cookie_ = cookie; }
   const SqliteConnection& connection() const { return *conn_; }

@@ -548,6 +548,20 @@ Status SqliteTableStore::sum(const ReadSpec& spec, int field, std::int64_t& tota
   return Status::Ok;
 }
 
+std::string SqliteTableStore::sum_plan(const ReadSpec& spec, int field) {
+  Page page;
+  if (field < 0 || static_cast<std::size_t>(field) >= def_.fields.size() || start(spec, page) != Status::Ok)
+    return conn_->last_error();
+  ParamTypes types;
+  Stmt plan;
+  if (conn_->prepare("EXPLAIN QUERY PLAN " + sql_.sum_sql(spec, plan_, field, types), plan, false) != Status::Ok)
+    return conn_->last_error();
+  std::string out;
+  while (sqlite3_step(plan.get()) == SQLITE_ROW)
+    out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3))) + "\n";
+  return out;
+}
+
 std::string SqliteTableStore::query_plan(const ReadSpec& spec) {
   Page page;
   if (start(spec, page) != Status::Ok) return conn_->last_error();

@@ -36,12 +36,18 @@ struct SortKeyDecl {
   bool nocase;
 };
 
-// Declared sorts and word indexes, and the labels whose definitions have been built (after
+struct CarriedDecl {
+  std::string table, key;
+  std::vector<std::string> fields;
+};
+
+// Declared sorts, carried fields and word indexes, and the labels whose definitions have been built (after
 // which a new sort could no longer become a key).
 struct SortKeyRegistry {
   std::mutex mutex;
   std::vector<SortKeyDecl> sorts;
   std::vector<std::pair<std::string, std::string>> words;  // table, field
+  std::vector<CarriedDecl> carried;
   std::vector<std::string> described;
 };
 
@@ -108,6 +114,22 @@ void declare_word_index(std::string_view table_label, const std::vector<std::str
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     r.words.emplace_back(std::string(table_label), std::move(n));
   }
+}
+
+void declare_carried(std::string_view table_label, std::string_view key, const std::vector<std::string>& fields) {
+  SortKeyRegistry& r = sort_keys();
+  std::lock_guard lock(r.mutex);
+  for (const std::string& t : r.described)
+    if (iequals(t, table_label))
+      rt::fault("carried fields declared after table " + std::string(table_label) + " was described");
+  CarriedDecl decl{std::string(table_label), std::string(without_prefix(key)), {}};
+  for (const std::string& f : fields) {
+    std::string n(without_prefix(f));
+    for (char& c : n)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    decl.fields.push_back(std::move(n));
+  }
+  r.carried.push_back(std::move(decl));
 }
 
 std::string row_noun(const TableInfo& info) {
@@ -190,6 +212,21 @@ TableDef describe_table(const Record& prototype, TableInfo info,
                });
       });
       if (!served) d.keys.push_back(std::move(kd));
+    }
+    for (const CarriedDecl& decl : r.carried) {
+      if (!iequals(decl.table, info.label)) continue;
+      auto k = std::find_if(d.keys.begin(), d.keys.end(), [&](const KeyDef& kd) { return iequals(kd.name, decl.key); });
+      if (k == d.keys.end()) bad_definition(info, "carried fields for unknown key " + decl.key);
+      if (k->unique()) bad_definition(info, k->name + " is unique and cannot carry fields");
+      for (const std::string& name : decl.fields) {
+        const FieldDef* f = d.find_field(name);
+        if (!f) bad_definition(info, k->name + " carries unknown field " + name);
+        if (f->storage == StorageClass::Blob) bad_definition(info, k->name + " carries a memo or blob");
+        const int field = f->number - 1;
+        const bool in_key = std::any_of(k->parts.begin(), k->parts.end(), [&](const KeyPartDef& p) { return p.field == field; });
+        if (!in_key && std::find(k->carried.begin(), k->carried.end(), field) == k->carried.end())
+          k->carried.push_back(field);
+      }
     }
     for (const auto& [table, field] : r.words) {
       if (!iequals(table, info.label)) continue;

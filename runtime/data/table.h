@@ -128,6 +128,9 @@ struct KeyDef {
   std::string description;  // "REL:NummerKey", or the Dutch description where one is given
   bool described = false;   // the description is given in words, not the key's name
   std::vector<KeyPartDef> parts;
+  // Fields the key's index holds after its own, in no order of the key's (declare_carried):
+  // a read or sum that asks only these and the key's fields is answered from the index alone.
+  std::vector<int> carried;
   unsigned flags = 0;
   int index = 0;
   bool unique() const { return !(flags & key::DUP); }
@@ -159,6 +162,15 @@ struct TableDef {
 // declarations at start-up); declaring the same sort again is harmless. Returns the key's name.
 std::string declare_sort_key(std::string_view table_label, const std::vector<std::string>& fields,
                              bool nocase = true);
+
+// Fields that the index of key `key` of a table (a key of its record, or a declared sort by the
+// name declare_sort_key returned) holds besides the key's own, named without prefix, so that a
+// sum over a range of the key (the amounts of an account's lines) reads the index alone, not
+// each row. The key's order and what it finds are as without them. Only a key that allows
+// duplicates carries fields (the embedded store's index of a unique key would otherwise be
+// unique over them too). Declared as a sort is, before the table's definition is first built;
+// declaring the same fields again is harmless.
+void declare_carried(std::string_view table_label, std::string_view key, const std::vector<std::string>& fields);
 
 // A search inside texts that a list offers over a large table ("contains", without case),
 // served by a word index that both stores keep of each of the table's `fields` (texts, named

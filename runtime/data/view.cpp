@@ -393,7 +393,9 @@ Status View::sum(const FieldBase& field, std::int64_t& scaled) {
   if (!store) return Status::NotOpen;
   data::ReadSpec spec;
   if (Status st = base_spec(spec); st != Status::Ok) return st;
-  spec.fields.clear();  // the sum reads the field it sums, whatever the rows show
+  // The sum reads the field it sums, whatever the rows show, and no other, so that a key
+  // carrying it answers from its index alone.
+  spec.fields = {field.number() - 1};
   spec.key = key_;
   spec.order = order_;
   return store->sum(spec, field.number() - 1, scaled);

@@ -1,0 +1,164 @@
+// A key that carries fields besides its own: both stores keep them in the key's index, so a
+// sum over a range of the key reads the index alone, while the key's order and what it finds
+// stay as they were.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/data/file_manager.h"
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/tests/driver_conformance.h"
+#include "tests/pg_test_server.h"
+
+namespace rt::data {
+namespace carried_test {
+
+struct CARRYLINE : rt::Table<CARRYLINE> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "CARRYLINE";
+    i.prefix = "CRL";
+    i.file_name = [] { return std::string("CARRYLINE"); };
+    return i;
+  }
+  rt::Long ID{this, "ID"};
+  rt::Short JAAR{this, "JAAR"};
+  rt::Long REKENING{this, "REKENING"};
+  rt::Byte PERIODE{this, "PERIODE"};
+  rt::Dec<11, 2> BEDRAG{this, "BEDRAG"};
+  rt::Str<30> OMSCHRIJVING{this, "OMSCHRIJVING"};
+  rt::Key IdKey{this, "IdKey", {ID}, rt::key::PRIMARY};
+  rt::Key JaarRekeningKey{this, "JaarRekeningKey", {JAAR, REKENING, PERIODE},
+                          rt::key::DUP | rt::key::NOCASE | rt::key::OPT};
+};
+
+// A unique key cannot carry fields: the embedded store's index would be unique over them too.
+struct CARRYCODE : rt::Table<CARRYCODE> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "CARRYCODE";
+    i.prefix = "CRC";
+    i.file_name = [] { return std::string("CARRYCODE"); };
+    return i;
+  }
+  rt::Long CODE{this, "CODE"};
+  rt::Long WAARDE{this, "WAARDE"};
+  rt::Key CodeKey{this, "CodeKey", {CODE}, rt::key::PRIMARY};
+};
+
+const bool declared = [] {
+  rt::declare_carried("CARRYLINE", "CRL:JaarRekeningKey", {"bedrag", "JAAR"});  // JAAR is the key's own
+  rt::declare_carried("CARRYCODE", "CodeKey", {"WAARDE"});
+  return true;
+}();
+
+TEST(CarriedFields, JoinTheKeyButNotItsOrder) {
+  const TableDef& def = CARRYLINE::definition();
+  const KeyDef& k = *def.find_key("JaarRekeningKey");
+  EXPECT_EQ(k.carried, (std::vector<int>{4}));
+  EXPECT_EQ(k.parts.size(), 3u);
+  EXPECT_THROW(CARRYCODE::definition(), std::logic_error);
+  EXPECT_THROW(rt::declare_carried("CARRYLINE", "JaarRekeningKey", {"OMSCHRIJVING"}), std::logic_error);
+}
+
+struct CarryFactory {
+  std::string name;
+  std::function<std::unique_ptr<Store>()> make;
+};
+void PrintTo(const CarryFactory& f, std::ostream* os) { *os << f.name; }
+
+class CarriedStore : public ::testing::TestWithParam<CarryFactory> {
+protected:
+  void SetUp() override {
+    store_ = GetParam().make();
+    if (!store_) GTEST_SKIP() << "no PostgreSQL test server";
+    ASSERT_EQ(store_->connection().open(CARRYLINE::definition(), "CARRYLINE", true, table_), Status::Ok)
+        << store_->connection().last_error();
+    // Account 8000 of 2026 over three periods, amounts falling within each period so that an
+    // index ordered by amount would show in the key's order; another account and year around it.
+    const struct {
+      int jaar, rekening, periode;
+      std::int64_t cents;
+    } lines[] = {{2026, 8000, 1, 500},  {2026, 8000, 1, -125}, {2026, 8000, 1, 300}, {2026, 8000, 2, 1000},
+                 {2026, 8000, 2, -250}, {2026, 8000, 3, 700},  {2026, 7000, 2, 9900}, {2025, 8000, 2, 4400},
+                 {0, 0, 0, 123}};
+    int id = 0;
+    for (const auto& l : lines) {
+      CARRYLINE r;
+      r.ID = ++id;
+      r.JAAR = static_cast<std::int16_t>(l.jaar);
+      r.REKENING = l.rekening;
+      r.PERIODE = static_cast<std::uint8_t>(l.periode);
+      r.BEDRAG.set_int(l.cents);
+      r.OMSCHRIJVING = "regel " + std::to_string(id);
+      RowId row = 0;
+      ASSERT_EQ(table_->insert(r, row), Status::Ok) << store_->connection().last_error();
+    }
+  }
+
+  // A read of account 8000 of 2026 through the key, periods `from` to `to`, with the amount's
+  // sign as the ledger card splits debit and credit (0: both).
+  ReadSpec account(int from, int to, int sign) const {
+    const TableDef& def = CARRYLINE::definition();
+    ReadSpec spec;
+    spec.key = def.find_key("JaarRekeningKey");
+    spec.conditions = {{0, 1, Condition::Op::Eq, std::int64_t{2026}},
+                       {0, 2, Condition::Op::Eq, std::int64_t{8000}},
+                       {0, 3, Condition::Op::Ge, std::int64_t{from}},
+                       {0, 3, Condition::Op::Le, std::int64_t{to}}};
+    if (sign) spec.conditions.push_back({0, 4, sign > 0 ? Condition::Op::Gt : Condition::Op::Le, std::int64_t{0}});
+    spec.fields = {4};  // as a view asks a sum: the summed field alone
+    return spec;
+  }
+
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<TableStore> table_;
+};
+
+TEST_P(CarriedStore, SumsAndOrderAsWithoutThem) {
+  const struct {
+    int from, to, sign;
+    std::int64_t cents;
+  } cases[] = {{0, 12, 0, 2125}, {1, 1, 1, 800}, {1, 1, -1, -125}, {2, 3, 1, 1700}, {2, 3, -1, -250}, {4, 12, 0, 0}};
+  for (const auto& c : cases) {
+    std::int64_t total = -1;
+    ASSERT_EQ(table_->sum(account(c.from, c.to, c.sign), 4, total), Status::Ok) << store_->connection().last_error();
+    EXPECT_EQ(total, c.cents) << c.from << ".." << c.to << " sign " << c.sign;
+  }
+  // The key's order: period, then the order of entry, not the amount.
+  ReadSpec spec = account(0, 12, 0);
+  spec.fields.clear();
+  spec.limit = 50;
+  Page page;
+  ASSERT_EQ(table_->read(spec, page), Status::Ok) << store_->connection().last_error();
+  std::vector<int> ids;
+  for (int i = 0; i < page.count; ++i)
+    ids.push_back(static_cast<int>(page.rows[static_cast<std::size_t>(i)]->field(1).get_int()));
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_P(CarriedStore, SumReadsTheIndexAlone) {
+  if (GetParam().name == "sqlite") {
+    const std::string plan = sqlite_sum_plan(*table_, account(2, 3, 1), 4);
+    EXPECT_NE(plan.find("COVERING INDEX"), std::string::npos) << plan;
+  } else {
+    pg_test::RawConnection raw;
+    const auto defs = raw.column("SELECT indexdef FROM pg_indexes WHERE schemaname = $1 AND indexname LIKE $2",
+                                 {dynamic_cast<pg_test::TestStore&>(*store_).config().schema, "%JaarRekeningKey"});
+    ASSERT_EQ(defs.size(), 1u);
+    EXPECT_NE(defs[0].find("INCLUDE (\"BEDRAG\")"), std::string::npos) << defs[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, CarriedStore,
+    ::testing::Values(CarryFactory{"sqlite", [] { return std::make_unique<SqliteStore>(conformance::fresh_store_folder()); }},
+                      CarryFactory{"postgres", []() -> std::unique_ptr<Store> { return pg_test::make_store(); }}),
+    [](const ::testing::TestParamInfo<CarryFactory>& info) { return info.param.name; });
+
+}  // namespace carried_test
+}  // namespace rt::data
