@@ -88,8 +88,10 @@ def line_to_purchase(d, form):
             f"the packing is not told: {labels(d, window)}")
     d.shot("line-to-purchase")
     d.press("OK")
+    # Made, and with the placing window in the program the question whether to place it now:
+    # its default, Enter, is No.
     told = wait_for("the message that the purchase order was made", lambda: d.messages() or None, 10)
-    d.check(any(title == "Geslaagd" for title, _ in told), f"the message is {told}")
+    d.check(any(title in ("Geslaagd", "Inkooporder plaatsen") for title, _ in told), f"the message is {told}")
     number = made(told)
     d.key("Return")
     d.wait_gone("Nieuwe inkooporder aanmaken")
@@ -98,7 +100,7 @@ def line_to_purchase(d, form):
 
 def order_to_purchase(d, title):
     """"Inkooporder" on the order form: the supplier typed, OK, and the message that the purchase
-    order was made (the placing window is not in the program yet: no question to place it)."""
+    order was made, with the question whether to place it now (Enter: No)."""
     d.press("Inkooporder")
     window = d.wait_window("Verkooporder kopiëren naar inkooporder")
     d.tab_to("Leverancier:", role=None)
