@@ -28,6 +28,7 @@
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
+#include "ovtrade/purchasing/open_purchase_orders.h"
 #include "ovtrade/purchasing/purchase_lines_per_article.h"
 #include "ovtrade/purchasing/purchase_list.h"
 #include "ovtrade/purchasing/purchase_prints.h"
@@ -203,6 +204,13 @@ void register_windows() {
        .result = rt::ui::ArgType::Byte,
        .print_options_typed = [](const rt::ui::Arguments&) {
          return purchasing::price_request_print_window(std::make_shared<purchasing::PurchasePrint>());
+       }},
+      // The open purchase orders of the purchase order list's supplier (0: all).
+      {.procedure = "PresetLopendeInkoopOrders", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetLopendeInkoopOrders(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"0"}, {"500"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return purchasing::open_purchase_orders_options(a.long_at(0));
        }},
       // A line of the purchase order form's grid, on the form's thread.
       {.procedure = "UpdateInkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateInkoopOrderRegel,
