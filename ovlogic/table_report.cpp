@@ -224,12 +224,13 @@ private:
         }
         column = 0;
         for (const SheetColumn& c : d_.sheet) {
-          Ovlogic::EXCELKOLOM(ole_, ++column, "", c.width, c.format);
+          Ovlogic::EXCELKOLOM(ole_, ++column, "", c.width, c.format, c.alignment);
           Ovlogic::EXCELCEL(ole_, 2, column, c.title, "A");
         }
         rows_ = 2;
       } else {
-        for (const SheetColumn& c : d_.sheet) Ovlogic::EXCELKOLOM(ole_, ++column, c.title, c.width, c.format);
+        for (const SheetColumn& c : d_.sheet)
+          Ovlogic::EXCELKOLOM(ole_, ++column, c.title, c.width, c.format, c.alignment);
         rows_ = 1;
       }
       if (d_.sheet_titles) d_.sheet_titles(ole_);
@@ -259,6 +260,7 @@ public:
     const std::int32_t first = d_.sheet_heading ? 3 : 2;
     const std::int32_t last = rows_ + d_.sheet_totals_gap;
     const std::int32_t row = last + 1;
+    if (d_.sheet_totals_bold) Ovlogic::EXCELRIJVET(ole_, row);
     for (const SheetTotal& t : d_.sheet_totals) {
       if (t.formula) {
         if (const std::string f = t.formula(row); !f.empty()) Ovlogic::EXCELCEL(ole_, row, t.column, Ovlogic::Formula(f));

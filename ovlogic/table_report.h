@@ -74,6 +74,8 @@ struct SheetColumn {
   // The cell's fill colour, a number of the spreadsheet's classic palette (EXCELCELKLEUR),
   // from the buffers; 0 or empty: none.
   std::function<int()> fill;
+  // The column's cells aligned "L", "C" or "R"; empty: the spreadsheet's own alignment.
+  std::string alignment;
 };
 
 // A cell of the sheet's totals row, written under its last row where the sheet has rows: a
@@ -206,6 +208,8 @@ struct TableReport {
   // false: straight to the printer, without the preview and without the print dialog (one
   // report of a series).
   bool preview = true;
+  // The sheet's totals row in bold, whatever its cells hold.
+  bool sheet_totals_bold = false;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

@@ -18,6 +18,7 @@
 #include "ovtrade/orders/sales_to_purchase_windows.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/prices/prijs_bulk.h"
+#include "ovtrade/purchasing/article_purchases.h"
 #include "ovtrade/purchasing/open_purchase_orders.h"
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
@@ -97,6 +98,13 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ReportLopendeOrders(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.long_at(3), a.text(4), a.long_at(5),
                                  a.byte_at(6), a.text(7), a.long_at(8), a.long_at(9));
+           }},
+          // The purchase history of its print window: period (day numbers), supplier, article,
+          // extended descriptions, output.
+          {.name = "REPORTARTIKELINKOPEN",
+           .parameters = {number, number, number, {}, byte, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportArtikelInkopen(a.long_at(0), a.long_at(1), a.long_at(2), a.text(3), a.byte_at(4), a.text(5));
            }},
           // The open purchase orders of their options window: status, summary, supplier, output.
           {.name = "REPORTLOPENDEINKOOPORDERS",

@@ -24,6 +24,7 @@
 #include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/purchasing/article_purchases.h"
 #include "ovtrade/purchasing/direct_invoice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
@@ -204,6 +205,21 @@ void register_windows() {
        .result = rt::ui::ArgType::Byte,
        .print_options_typed = [](const rt::ui::Arguments&) {
          return purchasing::price_request_print_window(std::make_shared<purchasing::PurchasePrint>());
+       }},
+      // A supplier's purchase history, with an article from the order form and its line form,
+      // without one from the relation form; its line's details and its print window.
+      {.procedure = "BrowseArtikelInkopen", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseArtikelInkopen(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"500", "ZAAI-MAIS"}, {"500", ""}},
+       .requests = {rt::ui::Request::None},
+       .list_typed = [](const rt::ui::Arguments& a) { return purchasing::article_purchases(a.text(0), a.text(1)); }},
+      {.procedure = "InfoArtikelInkopen", .kind = rt::ui::DeclKind::Window, .run = InfoArtikelInkopen,
+       .requests = {rt::ui::Request::None}},
+      {.procedure = "PresetArtikelInkopen", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetArtikelInkopen(a.long_at(0), a.text(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {}}, .calls = {{"500", ""}, {"500", "ZAAI-MAIS"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return purchasing::article_purchases_options(a.long_at(0), a.text(1));
        }},
       // The open purchase orders of the purchase order list's supplier (0: all).
       {.procedure = "PresetLopendeInkoopOrders", .kind = rt::ui::DeclKind::PrintOptions,

@@ -1,0 +1,442 @@
+#include "ovtrade/purchasing/article_purchases.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovlogic/documents.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/table_report.h"
+#include "ovlogic/windows.h"
+#include "ovpick/artikel.h"
+#include "ovtrade/ovtrade.h"
+#include "ovtrade/purchasing/purchase_order.h"
+#include "runtime/core/date.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/text.h"
+#include "runtime/data/filter.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/view.h"
+#include "runtime/report/report.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/list.h"
+#include "runtime/ui/spec.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/window_manager.h"
+
+namespace ovtrade::purchasing {
+
+namespace history {
+
+namespace ui = rt::ui;
+using rt::Filter;
+using FOp = rt::Filter::Op;
+using Op = rt::data::Condition::Op;
+
+std::int32_t relation_number(std::string_view text) {
+  return static_cast<std::int32_t>(ovlogic::setting_integer(trimmed(text), 0, 2147483647));
+}
+
+// The supplier in REL's buffer, cleared when he is not there.
+void fetch_supplier(std::int32_t supplier) {
+  const rt::OpenGuard open(*Access::RELATIE, rt::OpenGuard::Options{.report = false, .keep_position = true});
+  REL.clear();
+  REL.NUMMER = supplier;
+  if (!open || Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) REL.clear();
+}
+
+std::string caption() { return "Inkoophistorie | " + trimmed(REL.NAAM.str()); }
+
+// ---- The history list ---------------------------------------------------------------------
+
+struct ListState {
+  std::int32_t supplier = 0;   // LOC:Relatie
+  std::string article;         // LOC:Artikel
+  std::uint8_t all = 0;        // LOC:ToonAlles
+  std::string search;          // LOC:Zoekstring, as typed
+  std::string applied_search;  // what the list searches: taken by "Zoeken"
+  std::string quantity, discount, order;  // the computed columns
+};
+
+constexpr std::size_t article_tab = 0, all_tab = 1;
+
+Filter selection_of(ListState* s) {
+  Filter search = Filter::search({.fields = {&REG.OMSCHRIJVING},
+                                  .text = [s] { return s->applied_search; },
+                                  .pattern = [] { return true; }});
+  Filter all_only = Filter::all({Filter::where(IKO.STATUS, FOp::Eq, std::int64_t{status_processed}), std::move(search)});
+  all_only.only_if([s] { return s->all != 0; });
+  return Filter::all({
+      Filter::where(IKO.RELATIE, FOp::Eq, [s] { return Filter::Value(std::int64_t{s->supplier}); }),
+      Filter::where(REG.MAGAZIJNDATUM, FOp::Ne, std::int64_t{0}),
+      Filter::where(REG.ARTIKEL, FOp::Eq, [s] { return Filter::Value(s->article); }, true).only_if([s] {
+        return s->all == 0;
+      }),
+      std::move(all_only),
+  });
+}
+
+void row_display(ListState& s) {
+  s.quantity = Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value());
+  s.discount = Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%");
+  s.order = shown_number(IKO.NUMMER.value(), IKO.VOLGNUMMER.value());
+}
+
+// The article lookup from `start`: true with the chosen article in the ARTIKEL buffer.
+bool look_up_article(const std::string& start) {
+  ART.clear();
+  ART.CODE = start;
+  return ovlogic::call_window([] { SelectArtikel(""); }, ui::Request::Select) == ui::Response::Completed;
+}
+
+// A typed code that is no article opens the lookup: its choice replaces the code, its cancel
+// leaves the list as it was and the focus on the code.
+void article_accepted(ListState& s, ui::ListHandle& h) {
+  s.article = trimmed(s.article);
+  if (!s.article.empty()) {
+    const rt::OpenGuard open(*Access::ARTIKEL, rt::OpenGuard::Options{.report = false, .keep_position = true});
+    ART.clear();
+    ART.CODE = s.article;
+    if (open && Access::ARTIKEL->try_fetch(ART.CodeKey) == rt::data::Status::Ok) {
+      s.article = trimmed(ART.CODE.str());
+    } else if (look_up_article(s.article)) {
+      s.article = trimmed(ART.CODE.str());
+    } else {
+      h.window().select(h.window().id_of("?LOC:Artikel"));
+      return;
+    }
+  }
+  h.refill();
+}
+
+void mode_changed(ListState& s, ui::ListHandle& h) {
+  if (s.all != 0) s.search.clear(), s.applied_search.clear();
+  h.choose_tab(s.all != 0 ? all_tab : article_tab);
+}
+
+std::vector<ui::ListControl> mode_controls(const std::shared_ptr<ListState>& state) {
+  ListState& s = *state;
+  const auto article_mode = [state] { return state->all == 0; };
+  return {
+      {.kind = ui::ListControl::Kind::Check, .name = "?LOC:ToonAlles", .text = "Toon historie alle artikelen",
+       .value = ui::bind(s.all), .with_list = [state](ui::ListHandle& h) { mode_changed(*state, h); }},
+      {.kind = ui::ListControl::Kind::Entry, .name = "?LOC:Artikel", .text = "Artikel:", .value = ui::bind(s.article),
+       .picture = "@s14", .with_list = [state](ui::ListHandle& h) { article_accepted(*state, h); },
+       .enabled = article_mode, .width = 60},
+      {.kind = ui::ListControl::Kind::Button, .name = "?Button:Artikel", .tooltip = "Selecteer een artikel (F9)",
+       .icon = "Icons\\magnifier.ico", .same_row = true,
+       .with_list =
+           [state](ui::ListHandle& h) {
+             if (!look_up_article(state->article)) return;
+             state->article = trimmed(ART.CODE.str());
+             h.refill();
+           },
+       .enabled = article_mode, .width = 20, .key = ui::plain(ui::KeyCode::F9)},
+  };
+}
+
+std::vector<ui::ListControl> search_controls(const std::shared_ptr<ListState>& state) {
+  ListState& s = *state;
+  const auto search_now = [state](ui::ListHandle& h) {
+    state->applied_search = trimmed(state->search);
+    h.refill();
+  };
+  return {
+      {.kind = ui::ListControl::Kind::Entry, .name = "?LOC:Zoekstring", .text = "Zoek in artikel omschrijving",
+       .value = ui::bind(s.search), .picture = "@s20", .with_list = search_now, .width = 100},
+      {.kind = ui::ListControl::Kind::Button, .name = "?Zoeken", .text = "Zoeken", .same_row = true,
+       .with_list = search_now},
+      {.kind = ui::ListControl::Kind::Button, .name = "?Wis", .text = "Wis", .tooltip = "Wis zoek gegeven (toon alles)",
+       .same_row = true,
+       .with_list =
+           [state](ui::ListHandle& h) {
+             state->search.clear();
+             state->applied_search.clear();
+             h.refill();
+           },
+       .enabled = [state] { return !trimmed(state->search).empty() || !state->applied_search.empty(); }},
+  };
+}
+
+// ---- The line's details -------------------------------------------------------------------
+
+ui::WindowSpec info_spec() {
+  using namespace rt::ui;
+  const auto shown = [](std::function<std::string()> f) { return rt::ui::bind(std::move(f), nullptr); };
+  const auto received = shown([] {
+    const std::string q = REG.GELEVERD.value().is_zero() ? std::string() : rt::format("@n-12.2", REG.GELEVERD.value());
+    return trimmed(q.substr(std::min(q.find_first_not_of(' '), q.size()))) + " " + trimmed(REG.EENHEID.str());
+  });
+  const auto price = shown([] {
+    std::string p = REG.PRIJS.value().is_zero() ? std::string() : rt::format("@n12.2", REG.PRIJS.value());
+    p = trimmed(p.substr(std::min(p.find_first_not_of(' '), p.size())));
+    if (!REG.KORTING.value().is_zero()) p += "  " + rt::format("@n3", REG.KORTING.value().round(0)) + "%";
+    return p;
+  });
+  WindowSpec spec{.caption = "Informatie inkoophistorie"};
+  spec.controls = {
+      row({prompt("Artikelcode:"), string("?REG:Artikel", bind(REG.ARTIKEL))}),
+      row({prompt("Omschrijving:"), string("?REG:Omschrijving", bind(REG.OMSCHRIJVING))}),
+      row({prompt("Uitgebreide omschrijving:"), text_box(REG.OMSCHRIJVINGUITGEBREID, 4)}),
+      row({prompt("Aantal ontvangen:"), string("?REG:Geleverd", received)}),
+      row({prompt("Prijs:"), string("?REG:Prijs", price)}),
+      row({prompt("Order:"), string("?IKO:Nummer", bind(IKO.NUMMER), "@n8b")}),
+      row({prompt("Orderdatum:"), string("?IKO:Datum", bind(IKO.DATUM), "@d6-b")}),
+      row({prompt("Referentie:"), string("?IKO:Referentie", bind(IKO.REFERENTIE))}),
+      button("?Sluiten", "Sluiten").tip("Venster sluiten"),
+  };
+  return spec;
+}
+
+// ---- The report ---------------------------------------------------------------------------
+
+constexpr int table_order = 1;
+
+struct Reading {
+  std::string order, quantity, discount, sign;
+  std::optional<std::string> currency;  // the one currency of every line so far
+  bool mixed = false;
+  rt::Decimal total;
+};
+
+void take_line(Reading& r) {
+  r.order = shown_number(IKO.NUMMER.value(), IKO.VOLGNUMMER.value());
+  r.quantity = Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value());
+  r.discount = Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value());
+  r.sign = trimmed(VAL.MUNT.str());
+  const std::string code = trimmed(IKO.VALUTA.str());
+  if (!r.currency) r.currency = code;
+  else if (rt::collate_nocase(*r.currency, code) != 0) r.mixed = true;
+  r.total += REG.BEDRAG.value();
+}
+
+std::string bare(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : trimmed(text.substr(first));
+}
+
+std::string date_text(rt::DateNum d) {
+  static const rt::Picture picture = *rt::Picture::parse("@d06-");
+  return d == 0 ? std::string() : picture.format_date(d);
+}
+
+ovlogic::TableReport report(rt::DateNum from, rt::DateNum to, std::int32_t supplier, const std::string& article,
+                            bool extended) {
+  using rt::report::mm;
+  using ui::bind;
+  auto r = std::make_shared<Reading>();
+  fetch_supplier(supplier);
+  ovlogic::TableReport t;
+  t.procedure = "ReportArtikelInkopen";
+  t.access = Access::REGEL;
+  t.relate = Relate::REGEL;
+  t.plural = "historie";
+  t.title = "Inkoophistorie";
+  t.when_empty = ovlogic::WhenEmpty::Notice;
+  t.order = &REG.InkoopKey;
+  t.arrange = [from, to, supplier, article](rt::View& view) {
+    view.join(*Access::INKOOPORDER, IKO.IDkey, {"INKOOPID"}, true);
+    view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"}, false, table_order);
+    view.order_through(table_order, *Access::INKOOPORDER->def().find_key("RelatieKey"),
+                       *Access::REGEL->def().find_key("InkoopKey"), 0);
+    view.filter(table_order, "RELATIE", Op::Eq, std::int64_t{supplier});
+    view.filter(0, "MAGAZIJNDATUM", Op::Ge, std::int64_t{from});
+    view.filter(0, "MAGAZIJNDATUM", Op::Le, std::int64_t{to});
+    if (!article.empty()) view.filter(0, "ARTIKEL", Op::Eq, article, true);
+  };
+  t.on_row = [r] { take_line(*r); };
+  const std::string period = "Tijdvak: " + date_text(from) + " t/m " + date_text(to);
+  const std::string who = "Leverancier: " + std::to_string(supplier) + "  " + trimmed(REL.NAAM.str());
+  t.header_lines = {[period] { return period; }, [who] { return who; }};
+  const ui::Align right = ui::Align::Right;
+  t.columns = {
+      {.title = "Inkooporder", .value = bind(r->order), .width = mm(20)},
+      {.title = "Leverdatum", .value = bind(REG.MAGAZIJNDATUM), .picture = "@d06-b", .width = mm(19)},
+      {.title = "Artikel", .value = bind(REG.ARTIKEL), .width = mm(24)},
+      {.title = "Omschrijving", .value = bind(REG.OMSCHRIJVING), .width = mm(52)},
+      {.title = "Aantal", .value = bind(r->quantity), .width = mm(14), .align = right},
+      {.title = "Prijs", .value = bind(REG.PRIJS), .picture = "@n12.2b", .width = mm(17), .align = right},
+      {.title = "", .value = bind(r->discount), .width = mm(9), .align = right},
+      {.title = "Bedrag", .value = bind(REG.BEDRAG), .picture = "@n-14.2b", .width = mm(20), .align = right},
+      {.title = "", .value = bind(r->sign), .width = mm(7)},
+  };
+  if (extended)
+    t.after_row = {ovlogic::RowBand{.lines = {{{.value = bind(REG.OMSCHRIJVINGUITGEBREID), .column = 3, .span = 5}}},
+                                    .when = [] { return !trimmed(REG.OMSCHRIJVINGUITGEBREID.str()).empty(); }}};
+  // The total only while every line is in one currency.
+  const auto one = [r](std::function<std::string()> f) {
+    return [r, f] { return r->mixed ? std::string() : f(); };
+  };
+  t.shape = [r, one](rt::report::Report& page) {
+    using namespace rt::report;
+    const int x = mm(20 + 19 + 24 + 52 + 14 + 17 + 9), inset = 50;
+    Band end = band("TOTAAL", 300, {
+        text(" ", {0, 0, 10, 0}),
+        value(bind(one([] { return std::string("Totaal:"); }), nullptr), "", {x - mm(26) + inset, 80, mm(26) - 2 * inset, 0})
+            .right().bold(),
+        value(bind(one([r] { return bare(rt::format("@n-14.2", r->total)); }), nullptr), "",
+              {x + inset, 80, mm(20) - 2 * inset, 0}).right().bold(),
+        value(bind(one([r] { return r->sign; }), nullptr), "", {x + mm(20) + inset, 80, mm(7) - 2 * inset, 0}).bold(),
+    });
+    page.groups.push_back(group("ALLES", bind([] { return std::string("1"); }, nullptr), band("", 0, {}), std::move(end)));
+  };
+  t.sheet = {
+      {.title = "Inkooporder", .width = 13, .value = [r] { return r->order; }, .cell_format = "A", .alignment = "L"},
+      {.title = "Leverdatum", .width = 12, .value = [] { return std::to_string(static_cast<rt::DateNum>(REG.MAGAZIJNDATUM)); },
+       .cell_format = "D", .alignment = "C"},
+      {.title = "Artikel", .width = 14, .format = "@", .value = [] { return trimmed(REG.ARTIKEL.str()); },
+       .alignment = "L"},
+      {.title = "Omschrijving", .width = 35, .value = [] { return trimmed(REG.OMSCHRIJVING.str()); }, .cell_format = "A"},
+      {.title = "Aantal", .width = 10, .value = [r] { return bare(r->quantity); }},
+      {.title = "Prijs", .width = 10, .format = "#.##0,00", .value = [] { return REG.PRIJS.value().to_string(); },
+       .cell_format = "D2b"},
+      {.title = "%", .width = 6, .value = [r] { return bare(r->discount); }},
+      {.title = "Bedrag", .width = 10, .format = "#.##0,00", .value = [] { return REG.BEDRAG.value().to_string(); },
+       .cell_format = "D2b"},
+      {.title = " ", .width = 10, .value = [r] { return r->sign; }, .cell_format = "A"},
+  };
+  t.sheet_totals = {
+      {.column = 6, .text = one([] { return std::string("Totaal"); })},
+      {.column = 7, .text = one([r] { return r->sign; }), .format = "A"},
+      {.column = 8, .formula = [r](std::int32_t row) {
+         return r->mixed ? std::string() : "=SOM(H2:H" + std::to_string(row - 1) + ")";
+       }},
+  };
+  t.sheet_totals_bold = true;
+  return t;
+}
+
+struct PrintChoices {
+  rt::DateNum from = 0, to = 0;
+  std::uint8_t extended = 0;
+};
+
+}  // namespace history
+
+rt::ui::ListDecl article_purchases(std::string_view supplier, std::string_view article) {
+  namespace ui = rt::ui;
+  auto state = std::make_shared<history::ListState>();
+  state->supplier = history::relation_number(supplier);
+  state->article = trimmed(article);
+  state->all = state->article.empty() ? 1 : 0;
+  history::fetch_supplier(state->supplier);
+  history::ListState& s = *state;
+
+  ui::ListDecl b;
+  b.procedure = "BrowseArtikelInkopen";
+  b.access = Access::REGEL;
+  b.relate = Relate::REGEL;
+  b.caption = history::caption();
+  b.select_caption = b.caption;
+  b.band = 16247003;
+  b.rows_shown = 14;
+  const ui::Align right = ui::Align::Right;
+  b.columns = {
+      {.header = "Artikelcode", .field = &REG.ARTIKEL, .width = 60, .picture = "@s14", .sortable = true},
+      {.header = "Omschrijving", .field = &REG.OMSCHRIJVING, .width = 150, .picture = "@s40", .sortable = true},
+      {.header = "Aantal", .value = ui::bind(s.quantity), .width = 44, .picture = "@s11", .align = right,
+       .header_align = right, .sort_by = {&REG.GELEVERD}},
+      {.header = "", .field = &REG.EENHEID, .width = 18, .picture = "@s3"},
+      {.header = "Prijs", .field = &REG.PRIJS, .width = 44, .picture = "@n10.2b", .align = right,
+       .header_align = right, .sortable = true},
+      {.header = "Korting", .value = ui::bind(s.discount), .width = 36, .picture = "@s11", .align = right,
+       .header_align = right, .sort_by = {&REG.KORTING}},
+      {.header = "Totaal", .field = &REG.BEDRAG, .width = 50, .picture = "@n-12.2b", .align = right,
+       .header_align = right, .sortable = true},
+      {.header = "", .field = &IKO.VALUTA, .width = 18, .picture = "@s3"},
+      {.header = "Datum", .field = &REG.MAGAZIJNDATUM, .width = 46, .picture = "@d6-b", .sortable = true},
+      {.header = "Inkooporder", .value = ui::bind(s.order), .width = 50, .picture = "@s12", .align = right,
+       .header_align = right, .sort_by = {&IKO.NUMMER}},
+  };
+  b.joins = {{.table = Access::INKOOPORDER, .key = &IKO.IDkey, .fields = {"INKOOPID"}, .inner = true}};
+  b.orders = {
+      {.tab = "Algemeen", .key = &REG.ArtikelKey, .shown = [state] { return state->all == 0; }, .locator = false},
+      {.tab = "Algemeen", .key = &REG.InkoopKey, .controls = history::search_controls(state),
+       .shown = [state] { return state->all != 0; }, .locator = false},
+  };
+  b.first_tab = [state] { return state->all != 0 ? history::all_tab : history::article_tab; };
+  b.controls = history::mode_controls(state);
+  b.conditions = history::selection_of(state.get());
+  b.on_row = [state] { history::row_display(*state); };
+  b.print = false;
+  b.adds_and_removes = false;
+  b.view_button = false;
+  b.close_text = "Sluiten";
+  b.actions = {
+      {.name = "?Info", .text = "Info", .icon = "Icons\\information.ico", .tooltip = "Informatie over de regel",
+       .action = [] { InfoArtikelInkopen(); }, .needs_rows = true, .loads_row = true, .on_row_open = true},
+      {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico",
+       .tooltip = "Inkoophistorie afdrukken of exporteren",
+       .action = [state] { PresetArtikelInkopen(state->supplier, state->article); }, .needs_rows = true},
+  };
+  return b;
+}
+
+rt::ui::PrintOptionsDecl article_purchases_options(std::int32_t supplier, std::string_view article) {
+  namespace ui = rt::ui;
+  auto o = std::make_shared<history::PrintChoices>();
+  const rt::DateNum booking = GLO::BOEKINGSDATUM.load();
+  o->from = rt::make_date(rt::year_of(booking), 1, 1);
+  o->to = booking;
+  if (trimmed(REL.NAAM.str()).empty() || REL.NUMMER.value() != supplier) history::fetch_supplier(supplier);
+  ui::PrintOptionsDecl d;
+  d.procedure = "PresetArtikelInkopen";
+  d.caption = history::caption();
+  d.keep_position = true;
+  d.options_before = {
+      ui::row({ui::prompt("Tijdvak:"), ui::entry("?LOC:Van", ui::bind(o->from), "@d6-").width(60),
+               ui::prompt("t/m:"), ui::entry("?LOC:Tot", ui::bind(o->to), "@d6-").width(60)}),
+  };
+  d.options = {ui::check("?LOC:Uitgebreid", "Uitgebreide omschrijving tonen", ui::bind(o->extended))};
+  d.on_output = [o](ui::Window& w, std::string_view output) {
+    if (output == ui::output_sheet) o->extended = 0;
+    w.enable(w.id_of("?LOC:Uitgebreid"), output != ui::output_sheet);
+  };
+  d.before_show = [](ui::Window& w) {
+    w.set_tooltip(w.id_of("?OK"), "Accepteer bewerking");
+  };
+  d.report = [o, supplier, code = std::string(trimmed(article))](std::string_view output) {
+    ReportArtikelInkopen(o->from, o->to, supplier, code, o->extended, output);
+  };
+  return d;
+}
+
+}  // namespace ovtrade::purchasing
+
+void BrowseArtikelInkopen(std::string_view supplier, std::string_view article) {
+  const rt::OpenGuard tables({Access::INKOOPORDER, Access::RELATIE, Access::ARTIKEL, Access::VALUTA});
+  if (!tables) return;
+  ovlogic::run_list(ovtrade::purchasing::article_purchases(supplier, article), Ovtrade::settings());
+}
+
+void InfoArtikelInkopen() {
+  ovlogic::run_window({Relate::INKOOPORDER}, Ovtrade::settings(), [](const rt::ui::Call&) {
+    IKO.ID = REG.INKOOPID.value();
+    if (Access::INKOOPORDER->try_fetch(IKO.IDkey) != rt::data::Status::Ok) IKO.clear();
+    rt::ui::Window w(ovtrade::purchasing::history::info_spec());
+    w.set_read_only(w.id_of("?REG:OMSCHRIJVINGUITGEBREID"));
+    rt::ui::WindowManager m(w, "InfoArtikelInkopen");
+    m.set_close_control(w.id_of("?Sluiten"), rt::ui::Response::Completed);
+    return m.run();
+  });
+}
+
+void PresetArtikelInkopen(std::int32_t supplier, std::string_view article) {
+  ovlogic::run_print_options(ovtrade::purchasing::article_purchases_options(supplier, article), Ovtrade::settings());
+}
+
+void ReportArtikelInkopen(rt::DateNum from, rt::DateNum to, std::int32_t supplier, std::string_view article,
+                          std::uint8_t extended, std::string_view output) {
+  const bool sheet = output == rt::ui::output_sheet;
+  ovlogic::run_report(
+      ovtrade::purchasing::history::report(from, to, supplier, ovtrade::purchasing::trimmed(article), extended != 0 && !sheet),
+      sheet ? output : std::string_view("P"), Ovtrade::settings());
+}
