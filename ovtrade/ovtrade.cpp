@@ -19,6 +19,7 @@
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/purchasing/article_purchases.h"
+#include "ovtrade/purchasing/invoices_to_receive.h"
 #include "ovtrade/purchasing/open_purchase_orders.h"
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
@@ -106,6 +107,13 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ReportArtikelInkopen(a.long_at(0), a.long_at(1), a.long_at(2), a.text(3), a.byte_at(4), a.text(5));
            }},
+          // The invoices still to receive of their options window: supplier (0: all).
+          {.name = "REPORTTEONTVANGENFACTUREN",
+           .parameters = {number},
+           .typed = [](const rt::ui::Arguments& a) { ReportTeOntvangenFacturen(a.long_at(0)); }},
+          {.name = "EXCELTEONTVANGENFACTUREN",
+           .parameters = {number},
+           .typed = [](const rt::ui::Arguments& a) { ExcelTeOntvangenFacturen(a.long_at(0)); }},
           // The open purchase orders of their options window: status, summary, supplier, output.
           {.name = "REPORTLOPENDEINKOOPORDERS",
            .parameters = {byte, byte, number, {}},

@@ -26,6 +26,8 @@
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/purchasing/article_purchases.h"
 #include "ovtrade/purchasing/direct_invoice.h"
+#include "ovtrade/purchasing/goods_received_print.h"
+#include "ovtrade/purchasing/invoices_to_receive.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
@@ -220,6 +222,16 @@ void register_windows() {
        .parameters = {{.type = rt::ui::ArgType::Long}, {}}, .calls = {{"500", ""}, {"500", "ZAAI-MAIS"}},
        .print_options_typed = [](const rt::ui::Arguments& a) {
          return purchasing::article_purchases_options(a.long_at(0), a.text(1));
+       }},
+      // The invoices still to receive, from the frame's menu on a thread of its own.
+      {.procedure = "PresetTeOntvangenFacturen", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetTeOntvangenFacturen,
+       .print_options_typed = [](const rt::ui::Arguments&) { return purchasing::invoices_to_receive_options(); }},
+      // The packing list of the order form's purchase order, answering nonzero when it printed.
+      {.procedure = "PresetOntvangenGoederen", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(PresetOntvangenGoederen()); },
+       .result = rt::ui::ArgType::Byte,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return purchasing::goods_received_print_window(std::make_shared<purchasing::PackingListPrint>());
        }},
       // The open purchase orders of the purchase order list's supplier (0: all).
       {.procedure = "PresetLopendeInkoopOrders", .kind = rt::ui::DeclKind::PrintOptions,
