@@ -49,7 +49,7 @@ std::int32_t relation_number(std::string_view text) {
 
 // The supplier in REL's buffer, cleared when he is not there.
 void fetch_supplier(std::int32_t supplier) {
-  const rt::OpenGuard open(*Access::RELATIE, rt::OpenGuard::Options{.report = false, .keep_position = true});
+  const rt::OpenGuard open(*Access::RELATIE, rt::OpenGuard::Options{.report = false});
   REL.clear();
   REL.NUMMER = supplier;
   if (!open || Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) REL.clear();
@@ -122,6 +122,7 @@ void article_accepted(ListState& s, ui::ListHandle& h) {
 void mode_changed(ListState& s, ui::ListHandle& h) {
   if (s.all != 0) s.search.clear(), s.applied_search.clear();
   h.choose_tab(s.all != 0 ? all_tab : article_tab);
+  h.refill();
 }
 
 std::vector<ui::ListControl> mode_controls(const std::shared_ptr<ListState>& state) {
@@ -250,6 +251,8 @@ ovlogic::TableReport report(rt::DateNum from, rt::DateNum to, std::int32_t suppl
     view.order_through(table_order, *Access::INKOOPORDER->def().find_key("RelatieKey"),
                        *Access::REGEL->def().find_key("InkoopKey"), 0);
     view.filter(table_order, "RELATIE", Op::Eq, std::int64_t{supplier});
+    // Received lines only, also where the period starts at 0.
+    view.filter(0, "MAGAZIJNDATUM", Op::Gt, std::int64_t{0});
     view.filter(0, "MAGAZIJNDATUM", Op::Ge, std::int64_t{from});
     view.filter(0, "MAGAZIJNDATUM", Op::Le, std::int64_t{to});
     if (!article.empty()) view.filter(0, "ARTIKEL", Op::Eq, article, true);
