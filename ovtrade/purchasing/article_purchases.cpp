@@ -373,11 +373,18 @@ rt::ui::ListDecl article_purchases(std::string_view supplier, std::string_view a
   b.on_row = [state] { history::row_display(*state); };
   b.print = false;
   b.adds_and_removes = false;
-  b.view_button = false;
   b.close_text = "Sluiten";
+  // The row's window is its details, read only: "Info" in place of "Raadplegen", nothing to change.
+  b.tips.view = "Informatie over de regel";
+  b.form_call = [](ui::Request, ui::ListHandle&) {
+    InfoArtikelInkopen();
+    return ui::Response::Completed;
+  };
+  b.before_show = [](ui::Window& w) {
+    w.hide(w.id_of("?Wijzigen"));
+    w.set_text(w.id_of("?Raadplegen"), "Info");
+  };
   b.actions = {
-      {.name = "?Info", .text = "Info", .icon = "Icons\\information.ico", .tooltip = "Informatie over de regel",
-       .action = [] { InfoArtikelInkopen(); }, .needs_rows = true, .loads_row = true, .on_row_open = true},
       {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico",
        .tooltip = "Inkoophistorie afdrukken of exporteren",
        .action = [state] { PresetArtikelInkopen(state->supplier, state->article); }, .needs_rows = true},

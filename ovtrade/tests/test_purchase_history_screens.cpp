@@ -208,14 +208,14 @@ void PurchaseHistory::history() {
   // Article mode: the supplier's received lines of the article only (not oost's, not the open one).
   EXPECT_EQ(column_of(s, 9), Texts{"12345-01"});
   EXPECT_EQ(column_of(s, 5), Texts{""});
-  EXPECT_TRUE(s.enabled("?Info"));
+  EXPECT_TRUE(s.enabled("?Raadplegen"));
   settle();
   EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_inkoophistorie.png"));
   // An article the supplier never delivered: nothing to show, nothing to print.
   s.type("?LOC:Artikel", "RING");
   s = run.screen();
   EXPECT_TRUE(s.rows("?Browse").empty());
-  EXPECT_FALSE(s.enabled("?Info"));
+  EXPECT_FALSE(s.enabled("?Raadplegen"));
   EXPECT_FALSE(s.enabled("?Button:Afdrukken"));
   // All articles of processed orders; a search in the descriptions as a pattern without case.
   s.check("?LOC:ToonAlles", true);
