@@ -54,23 +54,6 @@ protected:
     GLO::BOEKINGSDATUM = march12;
     previous_opener_ = rt::office::set_document_opener(documents_);
     previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
-    insert(Access::VALUTA, [] {
-      VAL.CODE = "USD";
-      VAL.MUNT = "$";
-      VAL.KOERS = dec("0.8");
-    });
-    for (auto [number, name] : {std::pair{westland, "Zaadhandel Westland B.V."}, std::pair{oost, "Smederij Oost"}})
-      insert(Access::RELATIE, [&] {
-        REL.NUMMER = number;
-        REL.SOORT = "C";
-        REL.NAAM = name;
-        REL.PLAATS = "Naaldwijk";
-      });
-    for (const char* code : {"BOUT", "MOER", "RING"})
-      insert(Access::ARTIKEL, [code] {
-        ART.CODE = code;
-        ART.OMSCHRIJVING = code;
-      });
   }
   void TearDown() override {
     rt::report::set_devices(previous_devices_);
@@ -96,6 +79,23 @@ protected:
   // 120-03 in dollars to receive, 130-00 to place; oost: 140-00 processed and received, its
   // invoice booked; 150-00 processed with nothing received.
   static void world() {
+    insert(Access::VALUTA, [] {
+      VAL.CODE = "USD";
+      VAL.MUNT = "$";
+      VAL.KOERS = dec("0.8");
+    });
+    for (auto [number, name] : {std::pair{westland, "Zaadhandel Westland B.V."}, std::pair{oost, "Smederij Oost"}})
+      insert(Access::RELATIE, [&] {
+        REL.NUMMER = number;
+        REL.SOORT = "C";
+        REL.NAAM = name;
+        REL.PLAATS = "Naaldwijk";
+      });
+    for (const char* code : {"BOUT", "MOER", "RING"})
+      insert(Access::ARTIKEL, [code] {
+        ART.CODE = code;
+        ART.OMSCHRIJVING = code;
+      });
     for (const Order& o : {Order{1, 12345, 1, westland, 9, "EUR", "0"}, Order{2, 120, 3, westland, 4, "USD", "0.9"},
                            Order{3, 130, 0, westland, 2, "EUR", "0"}, Order{4, 140, 0, oost, 9, "EUR", "0", 77},
                            Order{5, 150, 0, oost, 9, "USD", "0"}})
