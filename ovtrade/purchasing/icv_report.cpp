@@ -19,6 +19,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/money.h"
+#include "ovlogic/report_texts.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
@@ -471,7 +472,7 @@ void sheet_articles(const std::vector<IcvArticle>& rows) {
     EXCELCEL(ole, row, 4, vat);
     EXCELCEL(ole, row, 5, a.article);
     EXCELCEL(ole, row, 6, clip(ART.OMSCHRIJVING.str()));
-    EXCELCEL(ole, row, 7, Decimal::from_double(ART.STATISTIEKCODE.value(), 0).to_string());
+    EXCELCEL(ole, row, 7, Decimal::from_double(ART.STATISTIEKCODE.get_real(), 0).to_string());
     figures(line);
     supplier_sums.add(line);
     ++row;

@@ -98,7 +98,9 @@ struct AdviceRow {
 // again only when the supplier changes) and its currency.
 class AdviceRun {
 public:
-  AdviceRun() : currency_(clip(GLO::ADMINVALUTA.get())) {}
+  AdviceRun()
+      : tables_({Access::RELATIE, Access::PRIJSINKOOP}, rt::OpenGuard::Options{.report = false}),
+        currency_(clip(GLO::ADMINVALUTA.get())) {}
 
   // The advice of the article in ART's buffer; none when nothing is to be ordered.
   std::optional<AdviceRow> take() {
@@ -150,10 +152,9 @@ private:
   void load_supplier(std::int32_t supplier) {
     if (supplier == loaded_) return;
     loaded_ = supplier;
-    const rt::OpenGuard open(*Access::RELATIE, rt::OpenGuard::Options{.report = false, .keep_position = true});
     REL.clear();
     REL.NUMMER = supplier;
-    if (!open || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
+    if (!tables_ || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
     const std::string currency = clip(REL.VALUTA.str());
     currency_ = currency.empty() ? clip(GLO::ADMINVALUTA.get()) : currency;
     lead_days_ = REL.LEVERTIJD.value();
@@ -163,16 +164,17 @@ private:
   // The supplier's row of the article in the supplier's currency, left in PRI's buffer
   // (blank when there is none).
   bool price_row(std::int32_t supplier, const std::string& article) {
-    const rt::OpenGuard open(*Access::PRIJSINKOOP, rt::OpenGuard::Options{.report = false, .keep_position = true});
     PRI.clear();
     PRI.RELATIE = supplier;
     PRI.ARTIKEL = article;
     PRI.VALUTA = currency_;
-    if (open && Access::PRIJSINKOOP->try_fetch(PRI.RelatieKey) == Status::Ok) return true;
+    if (tables_ && Access::PRIJSINKOOP->try_fetch(PRI.RelatieKey) == Status::Ok) return true;
     PRI.clear();
     return false;
   }
 
+  // The supplier's and the price rows are read while the run lasts: opened once.
+  rt::OpenGuard tables_;
   std::int32_t loaded_ = 0;
   std::string currency_;
   std::int64_t lead_days_ = 0;
@@ -307,9 +309,6 @@ void arrange(rt::View& view, const Selection& s) {
   view.order(&ART.CodeKey);
   if (s.supplier != 0) view.filter(0, "LEVERANCIER", Op::Eq, std::int64_t{s.supplier});
   if (s.group != 0) view.filter(0, "GROEP", Op::Eq, std::int64_t{s.group});
-  // The advice reads a few fields of a wide table; the order's lines read their articles whole.
-  view.fields({&ART.CODE, &ART.OMSCHRIJVING, &ART.GROEP, &ART.LEVERANCIER, &ART.VOORRAAD, &ART.MINIMUMVOORRAAD,
-               &ART.MAXIMUMVOORRAAD, &ART.EENHEIDVERPAKKING});
 }
 
 std::string number_text(std::int64_t n) { return rt::format("@n_8b", Decimal(static_cast<long long>(n))); }

@@ -156,8 +156,6 @@ protected:
   static std::int64_t read_rows() {
     rt::View view(*Access::ARTIKEL);
     view.order(&ART.CodeKey);
-    view.fields({&ART.CODE, &ART.OMSCHRIJVING, &ART.GROEP, &ART.LEVERANCIER, &ART.VOORRAAD, &ART.MINIMUMVOORRAAD,
-                 &ART.MAXIMUMVOORRAAD, &ART.EENHEIDVERPAKKING});
     EXPECT_EQ(view.open(), rt::data::Status::Ok);
     std::int64_t rows = 0;
     constexpr int page = 64;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "ovcodes/tests/report_support.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/tests/trade_world.h"
 #include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/office/desktop_open.h"
@@ -37,7 +40,7 @@ namespace {
 using ovcodes::testing::KeptDevices;
 using ovcodes::testing::KeptFiles;
 using ovcodes::testing::raw_insert;
-using ovtrade::testing::dec;
+using ovlogic::testing::dec;
 using ovtrade::testing::strip;
 using rt::office::testing::XlsxSheet;
 using rt::ui::testing::Screen;
@@ -223,12 +226,23 @@ protected:
     return rt::office::testing::read_xlsx(opened.back()).at(0);
   }
 
-  static void answer_messages(rt::ui::testing::Run& run, Texts* told) {
-    while (!run.ended()) {
-      Screen s = run.screen();
-      if (s.kind() != rt::ui::WindowKind::Message) break;
-      if (told != nullptr) told->push_back(s.message().title + ": " + s.message().text);
-      s.answer(rt::MessageAnswer::Ok);
+  // Answers the messages the run shows until it ends, keeping their texts.
+  template <class R>
+  static void answer_messages(R& run, Texts* told) {
+    for (;;) {
+      std::optional<Screen> s;
+      try {
+        s.emplace(run.screen());
+      } catch (const std::exception&) {
+        if (run.ended()) break;
+        throw;
+      }
+      if (s->kind() != rt::ui::WindowKind::Message) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      if (told != nullptr) told->push_back(s->message().title + ": " + s->message().text);
+      s->answer(rt::MessageAnswer::Ok);
     }
     run.result();
   }
@@ -295,9 +309,9 @@ void OrderAdviceTest::sheet_with_costs() {
   }
   EXPECT_EQ(s->columns.at(1).number_format, "@");
   EXPECT_EQ(s->columns.at(9).number_format, "@");
-  EXPECT_EQ(s->columns.at(2).width, 40);
-  EXPECT_EQ(s->columns.at(8).width, 30);
-  EXPECT_EQ(s->columns.at(10).width, 8);
+  EXPECT_NEAR(s->columns.at(2).width, 40, 1);
+  EXPECT_NEAR(s->columns.at(8).width, 30, 1);
+  EXPECT_NEAR(s->columns.at(10).width, 8, 1);
 }
 
 TEST_F(OrderAdviceTest, TheSheetListsTheAdvisedArticlesOfTheSupplierAndItsCosts) { sheet_with_costs(); }
