@@ -512,11 +512,11 @@ rt::ui::PrintOptionsDecl icv_options(std::string_view kind) {
   };
   const int k = acquisitions ? 0 : 1;
   d.options_before = {
-      ui::row({ui::image("?EU", "Icons\\flag_europeanunion.ico"),
+      ui::row({ui::image("?EU", "Icons\\flag_blue.ico"),
                ui::group("", {ui::string("?Uitleg1", lines[0][k]), ui::string("?Uitleg2", lines[1][k]),
                               ui::string("?Uitleg3", lines[2][k])})}),
-      ui::row({ui::prompt("Tijdvak:", "?LOC:Van:Prompt"), ui::entry("?LOC:Van", bind(o->from), "@d6-").width(60),
-               ui::prompt("t/m:", "?LOC:Tot:Prompt"), ui::entry("?LOC:Tot", bind(o->to), "@d6-").width(60)}),
+      ui::row({ui::prompt("Tijdvak:", "?LOC:Van:Prompt"), ui::entry("?LOC:Van", bind(o->from), "@d6-").width(60)}),
+      ui::row({ui::prompt("t/m:", "?LOC:Tot:Prompt"), ui::entry("?LOC:Tot", bind(o->to), "@d6-").width(60)}),
   };
   if (acquisitions) d.options = {ui::check("?LOC:Intrastat", "Intrastat", bind(o->intrastat))};
   d.on_output = [o, acquisitions](ui::Window& w, std::string_view output) {
