@@ -29,6 +29,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/tests/ovtrade_fixture.h"

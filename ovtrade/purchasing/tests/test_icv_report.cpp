@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +24,7 @@
 #include "ovcodes/tests/screens_support.h"
 #include "ovlogic/tests/trade_world.h"
 #include "ovtrade/purchasing/icv_report.h"
+#include "ovtrade/purchasing/tests/purchase_report_test.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
@@ -36,8 +35,6 @@
 namespace ovtrade::purchasing::testing {
 namespace {
 
-using ovcodes::testing::KeptDevices;
-using ovcodes::testing::KeptFiles;
 using ovcodes::testing::raw_insert;
 using ovlogic::testing::dec;
 using ovtrade::testing::strip;
@@ -57,24 +54,11 @@ TEST(IcvRules, ThePeriodIsThePreviousMonthAndAWeightIsRoundedPerRow) {
   EXPECT_EQ(row_weight(dec("5"), dec("0")), dec("0"));
 }
 
-class IcvTest : public ovtrade::testing::TradeTest {
+class IcvTest : public PurchaseReportTest {
 protected:
   void SetUp() override {
-    TradeTest::SetUp();
-    GLO::USERMAP = (folder_ / "jan").string();
-    GLO::ADMINVALUTA = "EUR";
-    GLO::ADMINMUNT = "E";
+    PurchaseReportTest::SetUp();
     GLO::BOEKINGSDATUM = rt::make_date(2026, 4, 15);
-    previous_opener_ = rt::office::set_document_opener(documents_);
-    previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
-  }
-  void TearDown() override {
-    TradeTest::TearDown();
-    rt::report::set_devices(previous_devices_);
-    rt::office::set_document_opener(previous_opener_);
-    GLO::USERMAP = "";
-    GLO::ADMINMUNT = "";
-    GLO::ADMINVALUTA = "";
   }
 
   // Countries NL (own), DE and BE in the EU, US outside; creditors in DE (two), BE, NL and
@@ -140,37 +124,10 @@ protected:
 
   template <class F>
   std::optional<XlsxSheet> sheet(F report, Texts* told = nullptr) {
-    auto run = driver_->start("ReportICV", [report] {
-      report();
-      return 0;
-    });
-    for (;;) {
-      std::optional<Screen> s;
-      try {
-        s.emplace(run.screen());
-      } catch (const std::exception&) {
-        if (run.ended()) break;
-        throw;
-      }
-      if (s->kind() != rt::ui::WindowKind::Message) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        continue;
-      }
-      if (told != nullptr) told->push_back(s->message().text);
-      s->answer(rt::MessageAnswer::Ok);
-    }
-    run.result();
-    const auto opened = documents_->opened();
-    documents_->clear();
-    if (opened.empty()) return std::nullopt;
-    return rt::office::testing::read_xlsx(opened.back()).at(0);
+    return sheet_of(report, told);
   }
 
   void listing();
-
-  std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
-  std::shared_ptr<rt::report::Devices> previous_devices_;
 };
 
 Texts row_of(const std::vector<Texts>& rows, std::size_t r) { return r < rows.size() ? rows[r] : Texts{"(none)"}; }
@@ -350,6 +307,7 @@ TEST_F(IcvTest, ACurrencyWithoutARateStopsTheExportWithItsMessage) {
   Texts told;
   EXPECT_FALSE(sheet([] { ExcelICVartikel(march1, march31); }, &told).has_value());
   ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("Fout: "), std::string::npos) << told[0];
   EXPECT_NE(told[0].find("USD"), std::string::npos) << told[0];
 }
 

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +25,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/tests/trade_world.h"
 #include "ovtrade/purchasing/order_advice.h"
+#include "ovtrade/purchasing/tests/purchase_report_test.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
@@ -37,8 +36,6 @@
 namespace ovtrade::purchasing::testing {
 namespace {
 
-using ovcodes::testing::KeptDevices;
-using ovcodes::testing::KeptFiles;
 using ovcodes::testing::raw_insert;
 using ovlogic::testing::dec;
 using ovtrade::testing::strip;
@@ -87,24 +84,11 @@ TEST(OrderAdviceRule, TheTermsTurnTheAdviceIntoWhatIsOrdered) {
 
 constexpr std::int32_t westland = 500, noord = 600;
 
-class OrderAdviceTest : public ovtrade::testing::TradeTest {
+class OrderAdviceTest : public PurchaseReportTest {
 protected:
   void SetUp() override {
-    TradeTest::SetUp();
-    GLO::USERMAP = (folder_ / "jan").string();
-    GLO::ADMINVALUTA = "EUR";
-    GLO::ADMINMUNT = "E";
+    PurchaseReportTest::SetUp();
     GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 10);
-    previous_opener_ = rt::office::set_document_opener(documents_);
-    previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
-  }
-  void TearDown() override {
-    TradeTest::TearDown();
-    rt::report::set_devices(previous_devices_);
-    rt::office::set_document_opener(previous_opener_);
-    GLO::USERMAP = "";
-    GLO::ADMINMUNT = "";
-    GLO::ADMINVALUTA = "";
   }
 
   struct Article {
@@ -215,36 +199,7 @@ protected:
   // Runs the advice; the messages it shows are answered and kept.
   std::optional<XlsxSheet> advice_sheet(std::int32_t supplier, std::int16_t group, std::uint8_t make_order,
                                         Texts* told = nullptr) {
-    auto run = driver_->start("ReportBesteladvies", [=] {
-      ReportBesteladvies(supplier, group, make_order, "E");
-      return 0;
-    });
-    answer_messages(run, told);
-    const auto opened = documents_->opened();
-    documents_->clear();
-    if (opened.empty()) return std::nullopt;
-    return rt::office::testing::read_xlsx(opened.back()).at(0);
-  }
-
-  // Answers the messages the run shows until it ends, keeping their texts.
-  template <class R>
-  static void answer_messages(R& run, Texts* told) {
-    for (;;) {
-      std::optional<Screen> s;
-      try {
-        s.emplace(run.screen());
-      } catch (const std::exception&) {
-        if (run.ended()) break;
-        throw;
-      }
-      if (s->kind() != rt::ui::WindowKind::Message) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        continue;
-      }
-      if (told != nullptr) told->push_back(s->message().title + ": " + s->message().text);
-      s->answer(rt::MessageAnswer::Ok);
-    }
-    run.result();
+    return sheet_of([=] { ReportBesteladvies(supplier, group, make_order, "E"); }, told);
   }
 
   // The purchase documents other than 9001, each "number status supplier payment shipping",
@@ -279,10 +234,6 @@ protected:
   }
 
   void sheet_with_costs();
-
-  std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
-  std::shared_ptr<rt::report::Devices> previous_devices_;
 };
 
 void OrderAdviceTest::sheet_with_costs() {
