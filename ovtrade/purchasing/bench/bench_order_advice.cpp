@@ -119,8 +119,9 @@ protected:
     });
     store_rows(*Access::REGEL, from, to, [](int i) {
       if (i % 4 != 0) return false;
-      REG.INKOOPID = 1;
-      REG.INKOOPREGEL = rt::Decimal(i);
+      // A document holds at most 999 lines.
+      REG.INKOOPID = i / 900 + 1;
+      REG.INKOOPREGEL = rt::Decimal(i % 900 + 1);
       REG.ARTIKEL = article_code(i);
       REG.MAGAZIJN = 1;
       REG.MAGAZIJNDATUM = rt::make_date(2026, 1, 5);
