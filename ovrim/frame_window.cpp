@@ -236,6 +236,8 @@ const std::vector<Entry>& menu_bar() {
                   "PRESETGROOTBOEKKOSTENPLAATS", {empty, empty}),
             separator(),
             start("?GROOTBOEKBTWAANGIFTE", "BTW aangifte", "PRESETBTWAANGIFTE"),
+            start("?GROOTBOEKICV", "Intracommunautaire verwerving (ICV)", "PRESETICV", {empty}),
+            start("?GROOTBOEKICP", "Intracommunautaire leveringen en diensten (ICP)", "PRESETICV", {{"L"}}),
             separator(),
             start("?GROOTBOEKKOLOMMENBALANS", "Kolommenbalans", "PRESETREPORTBALANS", {{"K"}}),
             start("?GROOTBOEKBALANS", "Balans", "PRESETREPORTBALANS", {{"B"}}),

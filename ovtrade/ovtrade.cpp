@@ -21,6 +21,8 @@
 #include "ovtrade/purchasing/article_purchases.h"
 #include "ovtrade/purchasing/invoices_to_receive.h"
 #include "ovtrade/purchasing/open_purchase_orders.h"
+#include "ovtrade/purchasing/icv_report.h"
+#include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
@@ -151,6 +153,20 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ReportVerkooporderIntake(a.long_at(0), a.long_at(1), a.text(2), a.long_at(3), a.text(4), a.byte_at(5));
            }},
+          // The order advice of its options window: supplier, article group, make the order, output.
+          {.name = "REPORTBESTELADVIES",
+           .parameters = {number, {.type = ArgType::Short}, byte, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportBesteladvies(a.long_at(0), a.short_at(1), a.byte_at(2), a.text(3));
+           }},
+          // The EU listings of their options window: kind, period (day numbers), output; the
+          // acquisitions per article: period.
+          {.name = "REPORTICV",
+           .parameters = {{}, number, number, {}},
+           .typed = [](const rt::ui::Arguments& a) { ReportICV(a.text(0), a.long_at(1), a.long_at(2), a.text(3)); }},
+          {.name = "EXCELICVARTIKEL",
+           .parameters = {number, number},
+           .typed = [](const rt::ui::Arguments& a) { ExcelICVartikel(a.long_at(0), a.long_at(1)); }},
           // A label cancelled at its carrier: the row in ZND's buffer, from the slip and registration windows.
           {.name = "ZENDINGAFMELDEN", .procedure = ZENDINGAFMELDEN},
           {.name = "PROCESSVERKOOPNAARINKOOPORDER",

@@ -28,6 +28,8 @@
 #include "ovtrade/purchasing/direct_invoice.h"
 #include "ovtrade/purchasing/goods_received_print.h"
 #include "ovtrade/purchasing/invoices_to_receive.h"
+#include "ovtrade/purchasing/icv_report.h"
+#include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
@@ -194,6 +196,14 @@ void register_windows() {
       {.procedure = "BrowseInkoopOrderArtikelen", .kind = rt::ui::DeclKind::List, .run_with = BrowseInkoopOrderArtikelen,
        .arguments = {"", "KALK"}, .requests = {rt::ui::Request::None, rt::ui::Request::View},
        .list = purchasing::purchase_lines_per_article},
+      // The order advice, from the frame's "Besteladvies" on a thread of its own.
+      {.procedure = "PresetBesteladvies", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetBesteladvies,
+       .print_options_typed = [](const rt::ui::Arguments&) { return purchasing::order_advice_options(); }},
+      // The EU listings: acquisitions ('') from the purchase and ledger menus, supplies ("L")
+      // from the ledger menu.
+      {.procedure = "PresetICV", .kind = rt::ui::DeclKind::PrintOptions, .run_with = PresetICV,
+       .arguments = {"", "L"},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return purchasing::icv_options(a.text(0)); }},
       // The purchase document's prints, on the order form's thread, each answering nonzero
       // when the document went out (the form places an order only then).
       {.procedure = "PresetInkooporder", .kind = rt::ui::DeclKind::PrintOptions,
