@@ -111,7 +111,8 @@ report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel
                         .producer = std::string(CON::APPLICATIE)};
   const int width = r.page.body_width();
   const int adres_x = width - mm(70);
-  constexpr int label = 1300, regel_h = 200;
+  // A caption's line as high as the printed font's line spacing needs, so none runs into the next.
+  constexpr int label = 1300, regel_h = 220;
   const int waarde_x = label;
   std::vector<Control> header = {
       text("Magazijnpaklijst", {0, 0, 4000, 0}).named("?Titel").size(14).bold(),
@@ -134,7 +135,7 @@ report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel
     header.push_back(value(waarde, datum ? "@d6-b" : "", {waarde_x, y, 3000, 0}));
     if (std::string_view(titel) == "Leverdatum:")
       header.push_back(value(bind(kop.dag), "", {waarde_x + 1000, y, 1500, 0}).named("?DAGVANDEWEEK"));
-    y += regel_h - 20;
+    y += regel_h;
   }
 
   // The columns, left to right; the figures right-aligned.

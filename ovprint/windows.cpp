@@ -1,6 +1,7 @@
 #include "ovprint/windows.h"
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/purchase_tables.h"
@@ -71,14 +72,24 @@ ReportDecl account_card() {
           }};
 }
 
+// The caller fills a work table of its own for the report (PROCESSOPENPOSTEN).
 ReportDecl open_items() {
-  return {.tables = {Access::OPENPOSTEN, Access::RELATIE}, .qualify = {}, .current = [] { REL.clear(); }};
+  return {.tables = {Access::OPENPOSTEN, Access::RELATIE},
+          .qualify = {},
+          .current = [] { REL.clear(); },
+          .prepare = [] { BST::OPENPOSTEN = "\\001\\OPPWALK"; },
+          .shows = {}};
 }
 
 ReportDecl price_list() { return {.tables = {Access::ARTIKEL, Access::GROEP, Access::MERK}, .qualify = {}, .current = {}}; }
 
+// A label of the article it is given, among the others.
 ReportDecl article_label() {
-  return {.tables = {Access::ARTIKEL, Access::VOORRAAD}, .qualify = {}, .current = [] { ART.clear(); }};
+  return {.tables = {Access::ARTIKEL, Access::VOORRAAD},
+          .qualify = {},
+          .current = [] { ART.clear(); },
+          .prepare = {},
+          .shows = {"2 rij"}};
 }
 
 ReportDecl shipping_label() {
@@ -165,7 +176,7 @@ void register_windows() {
              ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));
            },
            .parameters = {text, text, text, text, byte, shrt, byte},
-           .calls = {{"2 rij", "", "", "", "0", "1", "0"}, {"1 rij", "V", "", "tekst", "0", "2", "1"}},
+           .calls = {{"2 rij", "", "", "", "0", "1", "0"}, {"2 rij", "V", "", "tekst", "0", "2", "1"}},
            .report = article_label},
           {.procedure = "ReportPakbonEtiket", .kind = DeclKind::Report,
            .run_typed = [](const rt::ui::Arguments& a) { ReportPakbonEtiket(a.byte_at(0), a.short_at(1), a.short_at(2)); },

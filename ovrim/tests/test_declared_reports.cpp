@@ -92,6 +92,10 @@ void fill_row(rt::Record& record, int i) {
   record.clear();
   for (rt::FieldBase* f : record.fields()) {
     if (f->name() == "VERVALLEN") continue;
+    // A dimensioned field (a number per reminder level) is stored as text and left blank.
+    if (f->storage() == rt::StorageClass::Text && f->type() != rt::FieldType::String &&
+        f->type() != rt::FieldType::CString && f->type() != rt::FieldType::Memo)
+      continue;
     switch (f->type()) {
       case rt::FieldType::String:
       case rt::FieldType::CString: f->set_text(std::to_string(i) + " rij"); break;
@@ -250,8 +254,11 @@ TEST_F(DeclaredReportsTest, EveryRegisteredReportPrintsItsCallersArgumentsOverRo
           printed_before = devices->printed_pages;
         }
         const std::size_t sheets_before = opener_->opened().size();
-        auto run = driver_->start(w.procedure, [&w, &call]() -> std::string {
+        std::vector<std::string> shows;
+        auto run = driver_->start(w.procedure, [&w, &call, &shows]() -> std::string {
           const rt::ui::ReportDecl decl = w.report();
+          shows = decl.shows;
+          if (decl.prepare) decl.prepare();
           for (rt::FileManager* table : decl.tables) {
             if (table->open() != rt::Severity::Benign) return table->file_name() + " does not open";
             std::string fault;
@@ -303,9 +310,12 @@ TEST_F(DeclaredReportsTest, EveryRegisteredReportPrintsItsCallersArgumentsOverRo
           EXPECT_EQ(run.result(), "");
           ASSERT_TRUE(fs::exists(pdf));
           const std::string text = output_of("pdftotext -layout '" + pdf.string() + "' - 2>&1");
-          // A report that shows texts of its rows shows those of every row.
-          if (text.find(" rij") != std::string::npos)
-            for (const char* row : {"1 rij", "2 rij", "3 rij"}) EXPECT_NE(text.find(row), std::string::npos) << row << " in\n" << text;
+          // A report that shows texts of its rows shows those of every row, or of the one it is about.
+          const std::vector<std::string> rows =
+              shows.empty() ? std::vector<std::string>{"1 rij", "2 rij", "3 rij"} : shows;
+          if (!shows.empty() || text.find(" rij") != std::string::npos) {
+            for (const std::string& row : rows) EXPECT_NE(text.find(row), std::string::npos) << row << " in\n" << text;
+          }
           continue;
         }
         EXPECT_EQ(run.result(), "");

@@ -51,6 +51,11 @@ struct ReportDecl {
   std::vector<rt::FileManager*> tables;
   std::function<void(const rt::FileManager& table, rt::Record& row, int i)> qualify;
   std::function<void()> current;
+  // What its callers do before there are rows (name the work table they fill for it).
+  std::function<void()> prepare;
+  // The texts of those rows its output shows where it is about one of them (the article a
+  // label is given); empty: those of every row, where it shows texts of its rows at all.
+  std::vector<std::string> shows;
 };
 
 // The factory of a form's declaration, built with the call the form runs with (its request and
