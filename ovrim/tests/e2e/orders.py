@@ -68,8 +68,6 @@ def walk(d):
     check_lines(d, form)
     order_commands(d, title)
     pick_list(d, title)
-    d.key("Escape")
-    d.wait_gone(title)
     running_orders(d, w, (first, quote))
     relations.leave(d, w, ORDERS)
     lines_per_article(d, (first, quote))
@@ -142,7 +140,7 @@ def order_commands(d, title):
 def pick_list(d, title):
     """"Paklijst" on the order: its print window, the preview ticked, OK: the picking list of the
     order's two lines in the preview, saved as a PDF with the title, the lines and the sign-off
-    fields under them; closed, back on the order."""
+    fields under them; closed, back on the order, which OK stores with its printed mark."""
     d.press("Paklijst")
     options = d.wait_window(PICK_OPTIONS)
     box = d.reach("Voorbeeld tonen op scherm", "check box", options)
@@ -160,7 +158,11 @@ def pick_list(d, title):
     d.press("Sluiten")
     d.wait_gone(PICK_PREVIEW)
     d.wait_gone(PICK_OPTIONS)
+    # The list that went out marks the order as picked: OK stores the mark with the form.
     wait_for("the order again", lambda: d.window(title))
+    d.press("OK")
+    d.check(settles(lambda: not d.messages(), 2), f"storing the order after its picking list tells {d.messages()}")
+    d.wait_gone(title)
 
 
 def copy_order(d, before):
