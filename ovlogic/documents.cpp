@@ -4,6 +4,7 @@
 
 #include "ovlogic/checks.h"
 #include "runtime/office/desktop_open.h"
+#include "runtime/report/report.h"
 #include "runtime/ui/window.h"
 
 namespace Ovlogic {
@@ -32,12 +33,26 @@ std::filesystem::path document_path(std::string_view folder, std::string_view fi
   return std::filesystem::path(forward_slashes(clipped(folder))) / name;
 }
 
-void TOONIMAGE(std::string_view folder, std::string_view file, rt::ui::Window& window, rt::ui::ControlId control,
-               std::int16_t, std::int16_t) {
+namespace {
+
+// The picture's file where it exists, else empty: a box shows nothing for a name that finds none.
+std::string shown_picture_file(std::string_view folder, std::string_view file) {
   const std::filesystem::path path = document_path(folder, file);
   std::error_code ec;
-  const bool there = !path.empty() && std::filesystem::is_regular_file(path, ec);
-  window.set_value(control, there ? path.string() : std::string());
+  return !path.empty() && std::filesystem::is_regular_file(path, ec) ? path.string() : std::string();
+}
+
+}  // namespace
+
+void TOONIMAGE(std::string_view folder, std::string_view file, rt::ui::Window& window, rt::ui::ControlId control,
+               std::int16_t, std::int16_t) {
+  window.set_value(control, shown_picture_file(folder, file));
+}
+
+void TOONIMAGE(std::string_view folder, std::string_view file, rt::report::Control& control, std::int16_t,
+               std::int16_t) {
+  control.file = shown_picture_file(folder, file);
+  control.hidden = control.file.empty();
 }
 
 bool OPENDOCUMENT(std::string_view folder, std::string_view file) {

@@ -15,6 +15,10 @@ namespace rt::ui {
 class Window;
 }
 
+namespace rt::report {
+struct Control;
+}
+
 namespace Ovlogic {
 
 // The file a stored name stands for: a full path as it stands (a drive letter, a leading
@@ -26,6 +30,11 @@ std::filesystem::path document_path(std::string_view folder, std::string_view fi
 // and height are what the box keeps (0: its own), as the front end lays it out.
 void TOONIMAGE(std::string_view folder, std::string_view file, rt::ui::Window& window, rt::ui::ControlId control,
                std::int16_t width, std::int16_t height);
+
+// The same into an image control of a report, for the row about to print: shown with the
+// picture where the file exists, hidden otherwise.
+void TOONIMAGE(std::string_view folder, std::string_view file, rt::report::Control& control, std::int16_t width,
+               std::int16_t height);
 
 // Opens the document `folder` plus `file` (an empty folder: `file` is a full path) with the
 // desktop's program for it; a file that does not exist, or that no program opens, is told to

@@ -2,6 +2,7 @@
 #include "runtime/core/fault.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "ovlogic/windows.h"
 #include "ovlogic/spreadsheet.h"
 #include "runtime/core/date.h"
+#include "runtime/core/text.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 #include "runtime/report/print_job.h"
@@ -184,6 +186,43 @@ public:
   }
 
   Next take_record() override {
+    if (d_.sort_key) {
+      keep_row();
+      return Next::Default;
+    }
+    return output_row() ? Next::Default : Next::Close;
+  }
+
+  // The kept rows in their order, each output with its buffers as they were read; false when
+  // the sheet ran past its last row.
+  bool output_kept() {
+    std::stable_sort(kept_.begin(), kept_.end(),
+                     [](const KeptRow& a, const KeptRow& b) { return rt::collate_nocase(a.key, b.key) < 0; });
+    for (KeptRow& row : kept_) {
+      for (std::size_t i = 0; i < row.buffers.size(); ++i) buffers_[i]->copy_from(*row.buffers[i]);
+      if (!output_row()) return false;
+    }
+    return true;
+  }
+
+private:
+  struct KeptRow {
+    std::string key;
+    std::vector<std::unique_ptr<rt::Record>> buffers;
+  };
+
+  void keep_row() {
+    if (buffers_.empty()) {
+      buffers_.push_back(&d_.access->buffer());
+      for (rt::FileManager* table : d_.kept) buffers_.push_back(&table->buffer());
+    }
+    KeptRow row{.key = d_.sort_key(), .buffers = {}};
+    for (rt::Record* buffer : buffers_) row.buffers.push_back(buffer->clone());
+    kept_.push_back(std::move(row));
+  }
+
+  // The row in the buffers, printed or written; false when the sheet ran past its last row.
+  bool output_row() {
     if (d_.on_row) d_.on_row();
     if (job_ != nullptr) {
       if (d_.group && !d_.group->first_line_only.empty()) {
@@ -196,16 +235,15 @@ public:
         for (std::size_t c : d_.group->first_line_only)
           if (c < detail.size()) detail[c].hidden = !first;
       }
-      job_->row();
-    } else {
-      write_row();
-      // A sheet past its last row is told once and not saved: reading on would be for nothing.
-      if (ovlogic::sheet_too_long(ole_)) return Next::Close;
+      if (d_.print_row) d_.print_row(page_, *job_);
+      else job_->row();
+      return true;
     }
-    return Next::Default;
+    write_row();
+    // A sheet past its last row is told once and not saved: reading on would be for nothing.
+    return !ovlogic::sheet_too_long(ole_);
   }
 
-private:
   // The sheet is made with the first row, so that a run without rows starts none.
   void write_row() {
     if (d_.sheet_takes_row && !d_.sheet_takes_row()) return;
@@ -283,6 +321,8 @@ private:
   std::int32_t ole_;
   bool seen_group_ = false;
   std::string group_key_;
+  std::vector<rt::Record*> buffers_;  // those a kept row restores: the table's, then `kept`'s
+  std::vector<KeptRow> kept_;
   std::int32_t rows_ = 0;  // the sheet's rows so far, its title rows counted
 };
 
@@ -309,17 +349,18 @@ bool has_rows(const TableReport& d) {
 
 }  // namespace
 
-bool run_report(const TableReport& d, std::string_view output, rt::SettingsStore* settings) {
+RunOutcome run_report_outcome(const TableReport& d, std::string_view output, rt::SettingsStore* settings) {
   if (d.access == nullptr || d.relate == nullptr || (d.order == nullptr && !d.arrange))
     rt::fault(d.procedure + " runs without its table's managers or report key");
-  bool done = false;
+  RunOutcome outcome = RunOutcome::Stopped;
   // A report asks nothing of its caller's request.
-  run_window({d.relate}, settings, [&d, output, settings, &done](const rt::ui::Call&) {
+  run_window({d.relate}, settings, [&d, output, settings, &outcome](const rt::ui::Call&) {
     const bool to_sheet = output == rt::ui::output_sheet;
     if (d.when_empty != WhenEmpty::Preview && !has_rows(d)) {
       if (d.when_empty == WhenEmpty::Notice)
         ovlogic::tell({.title = "Geen items", .text = "Er zijn geen gegevens gevonden voor verwerking.",
                        .icon = rt::MessageIcon::Exclamation});
+      outcome = RunOutcome::NoRows;
       return Response::Completed;
     }
     rt::ui::WindowSpec spec =
@@ -334,7 +375,7 @@ bool run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     arrange_view(d, view);
 
     PageTexts texts;
-    report::Report page = layout(d, texts);
+    report::Report page = d.page ? d.page() : layout(d, texts);
     if (d.shape) d.shape(page);
     std::optional<report::PrintJob> job;
     if (!to_sheet) {
@@ -344,6 +385,7 @@ bool run_report(const TableReport& d, std::string_view output, rt::SettingsStore
       job.emplace(page, std::move(to));
       if (!job->open()) return Response::Cancelled;
       texts.fill(d);
+      if (d.opened) d.opened();
     }
 
     ReportProcess process(w, view, d, job ? &*job : nullptr, page, ole);
@@ -352,6 +394,10 @@ bool run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     process.set_timer(rt::ui::ProcessManager::default_timer);
     process.set_status("");
     const Response response = process.run();
+    using Outcome = rt::ui::ProcessManager::Outcome;
+    const bool read = process.outcome() == Outcome::Completed;
+    // Rows kept for an order of their own go out once all are read.
+    const bool kept_out = !read || process.output_kept();
 
     if (to_sheet) {
       // Also after a cancel; a run that started no sheet has none to finish.
@@ -359,19 +405,28 @@ bool run_report(const TableReport& d, std::string_view output, rt::SettingsStore
       process.write_totals();
       if (process.sheet_started()) {
         Ovlogic::EXCELWERKBLAD(ole, 255);
-        done = process.outcome() == rt::ui::ProcessManager::Outcome::Completed;
+        if (read && kept_out) outcome = RunOutcome::Done;
       }
-    } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
-               process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
+    } else if (read || process.outcome() == Outcome::NoRecords) {
+      if (d.closing) d.closing(page, *job);
       // The preview, until the user closes it.
-      done = job->finish() == report::Outcome::Printed &&
-             process.outcome() == rt::ui::ProcessManager::Outcome::Completed;
+      if (job->finish() == report::Outcome::Printed && read) outcome = RunOutcome::Done;
     } else {
       job->cancel();
     }
     return completed_or_cancelled(response);
   });
-  return done;
+  return outcome;
+}
+
+std::string number_key(std::int64_t n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%020lld", static_cast<long long>(std::max<std::int64_t>(n, 0)));
+  return text;
+}
+
+bool run_report(const TableReport& d, std::string_view output, rt::SettingsStore* settings) {
+  return run_report_outcome(d, output, settings) == RunOutcome::Done;
 }
 
 }  // namespace ovlogic

@@ -47,6 +47,7 @@ class Binding;
 
 namespace rt::report {
 class Report;
+class PrintJob;
 }
 
 namespace ovlogic {
@@ -210,7 +211,37 @@ struct TableReport {
   bool preview = true;
   // The sheet's totals row in bold, whatever its cells hold.
   bool sheet_totals_bold = false;
+
+  // A designed page of its own in place of the one the columns make (the picking list): the
+  // run prints each row through `print_row` (the detail band alone where it is empty) and,
+  // after the last row, `closing` (a total, the band that brings the sign-off fields); both
+  // may restyle the page between rows. `opened` fills its texts once the job has opened.
+  std::function<rt::report::Report()> page;
+  std::function<void(rt::report::Report& page, rt::report::PrintJob& job)> print_row;
+  std::function<void(rt::report::Report& page, rt::report::PrintJob& job)> closing;
+  std::function<void()> opened;
+  // An order that no key of the store gives (a joined table's field: the lines of a document
+  // by warehouse and stock location): the rows are read in `order` and kept, each with the
+  // buffers of its table and of `kept` (the joined tables), then output in the order of the
+  // texts `sort_key` gives them, compared as a NOCASE key compares, ties as read. Meant for
+  // the lines of one document, which all stay in memory.
+  std::function<std::string()> sort_key;
+  std::vector<rt::FileManager*> kept;
 };
+
+// A number (not below 0) as a part of a sort_key's text, which compares as the number does (a
+// warehouse before the place within it): twenty digits with leading zeros.
+std::string number_key(std::int64_t n);
+
+// What became of a run.
+enum class RunOutcome : std::uint8_t {
+  Done,     // the pages were printed (from the preview too) or the sheet was made
+  Stopped,  // the user closed the preview without printing, or cancelled
+  NoRows,   // no row qualified: nothing started (a notice where the report asks for one)
+};
+
+// Runs the report as run_report does, and says which of the three became of it.
+RunOutcome run_report_outcome(const TableReport& report, std::string_view output, rt::SettingsStore* settings);
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview
 // keeps its position in `settings`, the calling library's store. True when the pages were

@@ -52,20 +52,9 @@ std::vector<Export> g_exports;
 // Every procedure the library exports: its reports and its services.
 std::vector<Export> reports() {
   using rt::ui::ArgType;
-  constexpr rt::ui::Parameter text{}, byte{.type = ArgType::Byte}, shrt{.type = ArgType::Short},
+  constexpr rt::ui::Parameter text{}, byte{.type = ArgType::Byte},
       optional_text{.optional = true}, lng{.type = ArgType::Long}, optional_byte{.type = ArgType::Byte, .optional = true};
   return {
-      {.name = "REPORTPAKLIJST", .parameters = {byte, text, byte, byte, byte, text},
-       .with_result = [](const rt::ui::Arguments& a) {
-         return rt::ui::Result::of_byte(
-             ReportPaklijst(a.byte_at(0), a.text(1), a.byte_at(2), a.byte_at(3), a.byte_at(4), a.text(5)));
-       },
-       .result = ArgType::Byte},
-      {.name = "REPORTPAKLIJSTLANDSCAPE", .parameters = {byte, text, byte},
-       .with_result = [](const rt::ui::Arguments& a) {
-         return rt::ui::Result::of_byte(ReportPaklijstLandscape(a.byte_at(0), a.text(1), a.byte_at(2)));
-       },
-       .result = ArgType::Byte},
       {.name = "REPORTOFFERTE", .parameters = {byte, byte, text, text},
        .with_result = [](const rt::ui::Arguments& a) {
          return rt::ui::Result::of_byte(ReportOfferte(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3)));
@@ -131,8 +120,6 @@ std::vector<Export> reports() {
          return rt::ui::Result::of_text(ovprint::FINDREPLACE(a.text(0), a.text(1), a.text(2)));
        },
        .result = ArgType::String},
-      {.name = "REPORTPAKBONETIKET", .parameters = {byte, shrt, shrt},
-       .typed = [](const rt::ui::Arguments& a) { ReportPakbonEtiket(a.byte_at(0), a.short_at(1), a.short_at(2)); }},
       // The electronic documents; their result is GLOBALRESPONSE.
       {.name = "PROCESSVERKOOPFACTUURUBL", .parameters = {lng, text},
        .typed = [](const rt::ui::Arguments& a) { ProcessVerkoopFactuurUBL(a.long_at(0), a.text(1)); }},
@@ -146,29 +133,6 @@ std::vector<Export> reports() {
       {.name = "GETEAN", .parameters = {text},
        .with_result = [](const rt::ui::Arguments& a) { return rt::ui::Result::of_real(rt::Decimal::from_double(GETEAN(a.text(0)), 0)); },
        .result = ArgType::Real},
-      {.name = "REPORTARTIKELETIKET", .parameters = {text, text, text, text, byte, shrt, byte},
-       .typed = [](const rt::ui::Arguments& a) {
-         ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));
-       }},
-      {.name = "REPORTSUBGROOTBOEKKAART", .parameters = {lng, shrt, byte, text},
-       .typed = [](const rt::ui::Arguments& a) {
-         ovprint::ReportSubGrootboekkaart(a.long_at(0), a.short_at(1), a.byte_at(2), a.text(3));
-       }},
-      {.name = "REPORTONTVANGENGOEDEREN", .parameters = {byte, text, byte},
-       .with_result = [](const rt::ui::Arguments& a) {
-         return rt::ui::Result::of_byte(ovprint::ReportOntvangenGoederen(a.byte_at(0), a.text(1), a.byte_at(2)));
-       },
-       .result = ArgType::Byte},
-      {.name = "REPORTPRIJSLIJST", .parameters = {text, text, shrt, lng, byte, byte, byte, lng, text, text, lng},
-       .typed = [](const rt::ui::Arguments& a) {
-         ovprint::ReportPrijslijst(a.text(0), a.text(1), a.short_at(2), a.long_at(3), a.byte_at(4), a.byte_at(5),
-                                   a.byte_at(6), a.long_at(7), a.text(8), a.text(9), a.long_at(10));
-       }},
-      // The reference date is a day number, passed as a LONG.
-      {.name = "REPORTOPENPOSTEN", .parameters = {text, lng, text, text, byte},
-       .typed = [](const rt::ui::Arguments& a) {
-         ovprint::ReportOpenposten(a.text(0), a.long_at(1), a.text(2), a.text(3), a.byte_at(4));
-       }},
   };
 }
 

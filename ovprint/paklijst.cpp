@@ -23,6 +23,7 @@
 #include "ovlogic/day_names.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/report_texts.h"
+#include "ovlogic/table_report.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/plain_document.h"
 #include "runtime/core/date.h"
@@ -44,18 +45,13 @@ using report::mm;
 using rt::Decimal;
 using rt::data::Status;
 
+// The values of the line being printed, taken from the buffers.
 struct Regel {
-  std::string artikel, omschrijving, eenheid, locatie, uitgebreid;
+  std::string artikel, omschrijving, eenheid, uitgebreid;
   std::string besteld, backorder, leveren;
-  bool te_leveren = false;
-  int magazijn = 0;
-  // What the information column, the product-line marker and the landscape columns need.
-  bool onderdeel = false;  // a component line: its number has a fraction (3.01)
-  double ean = 0;
-  std::string oem, afbeelding, info, prijseenheid, datum, ean_tekst;
-  Decimal gewicht_per_stuk, geleverd, eenheidprijs;
-  bool vermenigvuldigen = false, verbergen = false;
-  rt::DateNum leverdatum = 0;
+  std::string info, prijseenheid, datum, ean_tekst;
+  bool verbergen = false;
+  std::string afbeelding;  // the picture's file, found; empty none
 };
 
 // The workstation's settings of the list (appset.ini).
@@ -91,63 +87,8 @@ struct Keuzes {
   bool zonder_uitgebreid = false;
   bool liggend = false;
   bool zonder_voorbeeld = false;
+  bool afbeeldingen = false;
 };
-
-// The order's lines that no packing slip holds yet, each with its stock location, in line
-// order; by warehouse and location where asked (lines of one place keep their line order).
-bool lees_regels(std::int32_t order, bool op_locatie, std::vector<Regel>& regels) {
-  rt::View view(*Access::REGEL);
-  view.join(*Access::VOORRAAD, VRD.ArtikelKey, {"ARTIKEL", "MAGAZIJN"});
-  view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
-  view.order(&REG.OrderKey);
-  REG.clear();
-  REG.VERKOOPORDER = order;
-  view.range(1);
-  view.filter(0, "VERKOOPPAKBON", rt::data::Condition::Op::Eq, std::int64_t{0});
-  if (view.open() != Status::Ok) return false;
-  constexpr int page = 200;
-  Status st = view.first(page);
-  while (st == Status::Ok && view.size() > 0) {
-    for (int i = 0; i < view.size(); ++i) {
-      const auto& r = static_cast<const REGEL&>(view.row(i));
-      const auto& v = static_cast<const VOORRAAD&>(view.joined(1, i));
-      const auto& a = static_cast<const ARTIKEL&>(view.joined(2, i));
-      const Decimal nummer = r.VERKOOPORDERREGEL.value();
-      regels.push_back(Regel{.artikel = std::string(r.ARTIKEL.get_text()),
-                             .omschrijving = std::string(r.OMSCHRIJVING.get_text()),
-                             .eenheid = std::string(r.EENHEID.get_text()),
-                             .locatie = std::string(v.LOCATIE.get_text()),
-                             .uitgebreid = std::string(r.OMSCHRIJVINGUITGEBREID.get_text()),
-                             .besteld = Ovlogic::DECIMAALNAARSTRING(r.BESTELD.value()),
-                             .backorder = Ovlogic::DECIMAALNAARSTRING(r.BACKORDER.value()),
-                             .leveren = Ovlogic::DECIMAALNAARSTRING(r.GELEVERD.value()),
-                             .te_leveren = !r.GELEVERD.value().is_zero(),
-                             .magazijn = static_cast<int>(r.MAGAZIJN.value()),
-                             .onderdeel = nummer != nummer.truncate(0),
-                             .ean = a.EAN.get_real(),
-                             .oem = std::string(a.OEM.get_text()),
-                             .afbeelding = std::string(rt::rtrim(a.AFBEELDING1.get_text())),
-                             .info = {},
-                             .prijseenheid = {},
-                             .datum = {},
-                             .gewicht_per_stuk = a.GEWICHT.value(),
-                             .geleverd = r.GELEVERD.value(),
-                             .eenheidprijs = r.EENHEIDPRIJS.value(),
-                             .vermenigvuldigen = r.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0,
-                             .verbergen = r.VERBERGEN.value() != 0,
-                             .leverdatum = static_cast<rt::DateNum>(r.LEVERDATUM)});
-    }
-    if (view.size() < page) break;
-    st = view.after(view.position(view.size() - 1), page);
-  }
-  view.close();
-  if (op_locatie)
-    std::stable_sort(regels.begin(), regels.end(), [](const Regel& a, const Regel& b) {
-      if (a.magazijn != b.magazijn) return a.magazijn < b.magazijn;
-      return rt::collate_nocase(a.locatie, b.locatie) < 0;
-    });
-  return st == Status::Ok;
-}
 
 // What the header shows of the order, taken when the list starts.
 struct Kop {
@@ -156,6 +97,9 @@ struct Kop {
   rt::DateNum datum = 0, leverdatum = 0, vandaag = 0;
   rt::TimeNum tijd = 0;
 };
+
+// The picture's box at the left of a line, 20 mm square with its margin.
+const int afbeelding_breedte = report::mm(20);
 
 report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel& regel) {
   using namespace report;
@@ -167,7 +111,8 @@ report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel
                         .producer = std::string(CON::APPLICATIE)};
   const int width = r.page.body_width();
   const int adres_x = width - mm(70);
-  constexpr int label = 1300, regel_h = 200;
+  // A caption's line as high as the printed font's line spacing needs, so none runs into the next.
+  constexpr int label = 1300, regel_h = 220;
   const int waarde_x = label;
   std::vector<Control> header = {
       text("Magazijnpaklijst", {0, 0, 4000, 0}).named("?Titel").size(14).bold(),
@@ -190,7 +135,7 @@ report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel
     header.push_back(value(waarde, datum ? "@d6-b" : "", {waarde_x, y, 3000, 0}));
     if (std::string_view(titel) == "Leverdatum:")
       header.push_back(value(bind(kop.dag), "", {waarde_x + 1000, y, 1500, 0}).named("?DAGVANDEWEEK"));
-    y += regel_h - 20;
+    y += regel_h;
   }
 
   // The columns, left to right; the figures right-aligned.
@@ -202,7 +147,9 @@ report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel
     const char* naam;
   };
   const int liggend_extra = k.liggend ? mm(18 + 22) : 0;
-  const int omschrijving = width - mm(28 + 18 * 3 + 10 + 26 + 6) - liggend_extra;
+  // The article's picture stands at the left of its line, the columns beside it.
+  const int links = k.afbeeldingen ? afbeelding_breedte : 0;
+  const int omschrijving = width - mm(28 + 18 * 3 + 10 + 26 + 6) - liggend_extra - links;
   // The information column's heading follows the workstation's choice.
   const char* info_kop = inst.info == 'E' ? "EAN" : inst.info == 'O' ? "OEM" : inst.info == 'G' ? "     Gewicht" : "Locatie";
   std::vector<Kolom> kolommen = {
@@ -220,7 +167,7 @@ report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel
   const int kop_y = y + 100;
   header.push_back(box({0, kop_y, width, 260}).filled(0xE0E0E0));
   std::vector<Control> detail;
-  int x = 0, omschrijving_x = 0;
+  int x = links, omschrijving_x = 0;
   for (const Kolom& c : kolommen) {
     const Rect cel{x + inset, 0, c.breedte - 2 * inset, 0};
     if (c.waarde == &regel.omschrijving) omschrijving_x = cel.x;
@@ -243,7 +190,8 @@ report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel
   detail.push_back(box({x + inset, 20, mm(2), mm(2)}).named("?CHECKBOX"));
   r.header = band("HEADER", kop_y + 320, std::move(header));
   if (!k.liggend) detail.push_back(value(bind(regel.ean_tekst), "@s13", {0, 0, mm(28), 0}).named("LOC:EAN").hide());
-  r.bands.push_back(band("DETAIL", 200, std::move(detail)));
+  detail.push_back(image("", {0, 20, afbeelding_breedte - mm(2), afbeelding_breedte - mm(2)}).named("?AFBEELDING").hide());
+  r.bands.push_back(band("DETAIL", k.afbeeldingen ? afbeelding_breedte + 20 : 200, std::move(detail)));
   // The extended description under the line's own, where it has one and it is wanted.
   Band uitgebreid = band("UITGEBREID", 200, {
       value(bind(regel.uitgebreid), "", {omschrijving_x, 0, width - omschrijving_x - mm(30), 0})
@@ -284,76 +232,123 @@ std::string kilo(const Decimal& kg) {
 }
 
 std::uint8_t paklijst(const Keuzes& k) {
-  std::vector<Regel> regels;
-  if (!lees_regels(VKO.NUMMER.value(), k.op_locatie, regels)) return 0;
-  if (k.alleen_leveren)
-    std::erase_if(regels, [](const Regel& r) { return !r.te_leveren; });
-  // Nothing to pick: told, nothing prints, and the list counts as done.
-  if (regels.empty()) {
-    rt::message_service()->show({.title = "Magazijnpaklijst", .text = "Er zijn geen regels om af te drukken.",
-                                 .icon = rt::MessageIcon::Information});
-    return 1;
-  }
-
   const Instellingen inst = lees_instellingen(k.liggend);
   const std::string weernummer = Ovlogic::GETBASISVAR(GLO::ADMIN, "WeernummerTonen");
   const bool weeknummer = k.liggend && rt::rtrim(weernummer) == "1";
+  const std::int32_t order = VKO.NUMMER.value();
   Kop kop;
   Regel regel;
-  report::Report r = opmaak(k, inst, kop, regel);
-  report::PrintJob job(r, paper_output(k.zonder_voorbeeld));
-  if (!job.open()) return 0;
-  kop.identificatie = Ovlogic::GETBASISID(GLO::BOEKJAAR.load());
-  kop.vandaag = rt::today();
-  kop.tijd = rt::clock_time();
-  kop.adres = Ovlogic::GETADRESLABEL(VKO.RELATIE.value(), "B", VKO.AFLEVERADRES.value(), "0");
-  kop.order = std::to_string(VKO.NUMMER.value());
-  kop.klant = VKO.RELATIE.value() != 0 ? std::to_string(VKO.RELATIE.value()) : std::string();
-  kop.referentie = std::string(VKO.REFERENTIE.get_text());
-  kop.opmerking = std::string(VKO.OPMERKING.get_text());
-  kop.datum = VKO.DATUM;
-  kop.leverdatum = VKO.LEVERDATUM;
-  if (kop.leverdatum != 0) kop.dag = Ovlogic::GETDAGVANDEWEEK(kop.leverdatum);
-  kop.rayon = std::string(rt::rtrim(RAY.NAAM.get_text()));
-  kop.verzendwijze = std::string(rt::rtrim(VZW.OMSCHRIJVING.get_text()));
   Decimal totaal;
-  report::Band& detail = r.band("DETAIL");
-  const report::Colour grijs = 0x808080;
-  for (Regel& volgende : regels) {
-    regel = std::move(volgende);
+
+  ovlogic::TableReport t;
+  t.procedure = k.liggend ? "ReportPaklijstLandscape" : "ReportPaklijst";
+  t.access = Access::REGEL;
+  t.relate = Relate::REGEL;
+  t.plural = "paklijst";
+  t.caption = "Afdrukken";
+  t.title = "Magazijnpaklijst";
+  t.order = &REG.OrderKey;
+  t.arrange = [order](rt::View& view) {
+    view.join(*Access::VOORRAAD, VRD.ArtikelKey, {"ARTIKEL", "MAGAZIJN"});
+    view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
+    view.order(&REG.OrderKey);
+    REG.clear();
+    REG.VERKOOPORDER = order;
+    view.range(1);
+    view.filter(0, "VERKOOPPAKBON", rt::data::Condition::Op::Eq, std::int64_t{0});
+  };
+  // By warehouse and stock place, lines of one place in their line order.
+  if (k.op_locatie) {
+    t.sort_key = [] {
+      return ovlogic::number_key(REG.MAGAZIJN.value()) +
+             std::string(VRD.LOCATIE.get_text());
+    };
+    t.kept = {Access::VOORRAAD, Access::ARTIKEL};
+  }
+  // Only what is to be delivered now.
+  if (k.alleen_leveren) t.filter = [] { return !REG.GELEVERD.value().is_zero(); };
+  t.when_empty = ovlogic::WhenEmpty::Notice;
+  t.preview = !k.zonder_voorbeeld;
+  t.page = [&] { return opmaak(k, inst, kop, regel); };
+  t.opened = [&kop] {
+    kop.identificatie = Ovlogic::GETBASISID(GLO::BOEKJAAR.load());
+    kop.vandaag = rt::today();
+    kop.tijd = rt::clock_time();
+    kop.adres = Ovlogic::GETADRESLABEL(VKO.RELATIE.value(), "B", VKO.AFLEVERADRES.value(), "0");
+    kop.order = std::to_string(VKO.NUMMER.value());
+    kop.klant = VKO.RELATIE.value() != 0 ? std::to_string(VKO.RELATIE.value()) : std::string();
+    kop.referentie = std::string(VKO.REFERENTIE.get_text());
+    kop.opmerking = std::string(VKO.OPMERKING.get_text());
+    kop.datum = VKO.DATUM;
+    kop.leverdatum = VKO.LEVERDATUM;
+    if (kop.leverdatum != 0) kop.dag = Ovlogic::GETDAGVANDEWEEK(kop.leverdatum);
+    kop.rayon = std::string(rt::rtrim(RAY.NAAM.get_text()));
+    kop.verzendwijze = std::string(rt::rtrim(VZW.OMSCHRIJVING.get_text()));
+  };
+  t.on_row = [&] {
+    regel = Regel{};
+    regel.artikel = std::string(REG.ARTIKEL.get_text());
+    regel.omschrijving = std::string(REG.OMSCHRIJVING.get_text());
+    regel.eenheid = std::string(REG.EENHEID.get_text());
+    regel.uitgebreid = std::string(REG.OMSCHRIJVINGUITGEBREID.get_text());
+    regel.besteld = Ovlogic::DECIMAALNAARSTRING(REG.BESTELD.value());
+    regel.backorder = Ovlogic::DECIMAALNAARSTRING(REG.BACKORDER.value());
+    regel.leveren = Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value());
+    regel.verbergen = REG.VERBERGEN.value() != 0;
     switch (inst.info) {
-      case 'E': regel.info = regel.ean != 0 ? rt::format("@n_14b", Decimal(static_cast<long long>(regel.ean))) : std::string(); break;
-      case 'O': regel.info = std::string(rt::rtrim(regel.oem)); break;
+      case 'E': {
+        const double ean = ART.EAN.get_real();
+        regel.info = ean != 0 ? rt::format("@n_14b", Decimal(static_cast<long long>(ean))) : std::string();
+        break;
+      }
+      case 'O': regel.info = std::string(rt::rtrim(ART.OEM.get_text())); break;
       case 'G': {
-        const Decimal gewicht = (regel.gewicht_per_stuk * regel.geleverd).round(3);
+        const Decimal gewicht = (ART.GEWICHT.value() * REG.GELEVERD.value()).round(3);
         totaal = totaal + gewicht;
         regel.info = gewicht.is_zero() ? std::string() : kilo(gewicht);
         break;
       }
-      default: regel.info = regel.locatie;
+      default: regel.info = std::string(VRD.LOCATIE.get_text());
     }
     regel.info.erase(0, regel.info.find_first_not_of(' '));
-    if (regel.onderdeel && !inst.marker.empty()) regel.artikel = inst.marker + regel.artikel;
+    // A component line (3.01) under its product line carries the marker.
+    const Decimal nummer = REG.VERKOOPORDERREGEL.value();
+    if (nummer != nummer.truncate(0) && !inst.marker.empty()) regel.artikel = inst.marker + regel.artikel;
     if (k.liggend) {
-      if (regel.vermenigvuldigen && regel.eenheidprijs != Decimal(1))
-        regel.prijseenheid = Ovlogic::DECIMAALNAARSTRING(regel.eenheidprijs);
-      if (regel.leverdatum != 0)
-        regel.datum = weeknummer ? Ovlogic::GETDAGVANDEWEEK(regel.leverdatum) : rt::format_date("@d6-b", regel.leverdatum);
+      const Decimal eenheidprijs = REG.EENHEIDPRIJS.value();
+      if (REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0 && eenheidprijs != Decimal(1))
+        regel.prijseenheid = Ovlogic::DECIMAALNAARSTRING(eenheidprijs);
+      const auto leverdatum = static_cast<rt::DateNum>(REG.LEVERDATUM);
+      if (leverdatum != 0)
+        regel.datum = weeknummer ? Ovlogic::GETDAGVANDEWEEK(leverdatum) : rt::format_date("@d6-b", leverdatum);
+    }
+    if (k.afbeeldingen) regel.afbeelding = std::string(rt::rtrim(ART.AFBEELDING1.get_text()));
+  };
+  t.print_row = [&](report::Report& r, report::PrintJob& job) {
+    report::Band& detail = r.band("DETAIL");
+    for (report::Control& c : detail.controls) {
       // A hidden line in grey, the next in the usual colour again.
-      for (report::Control& c : detail.controls)
-        if (c.kind == report::ControlKind::Text) c.colour = regel.verbergen ? grijs : report::black;
+      if (k.liggend && c.kind == report::ControlKind::Text) c.colour = regel.verbergen ? report::Colour{0x808080} : report::black;
+      if (c.name == "?AFBEELDING") {
+        if (k.afbeeldingen) Ovlogic::TOONIMAGE(GLO::MAPAFBEELDING.get(), regel.afbeelding, c, 20, 20);
+        else c.hidden = true;
+      }
     }
     job.row();
     if (inst.lijnen) job.print("LIJN");
-  }
-  if (inst.info == 'G') {
-    kop.totaal = kilo(totaal);
-    job.print("LIJN");
-    job.print("TOTAAL");
-  }
-  for (report::Control& c : r.footer.controls) c.hidden = false;
-  job.print("DUMMY");
-  return job.finish() == report::Outcome::Printed ? 1 : 0;
+  };
+  t.closing = [&](report::Report& r, report::PrintJob& job) {
+    if (inst.info == 'G') {
+      kop.totaal = kilo(totaal);
+      job.print("LIJN");
+      job.print("TOTAAL");
+    }
+    // The sign-off fields in the footer of the last page only.
+    for (report::Control& c : r.footer.controls) c.hidden = false;
+    job.print("DUMMY");
+  };
+  // Nothing to pick counts as done: the notice has told it.
+  return ovlogic::run_report_outcome(t, "P", Ovprint::settings()) == ovlogic::RunOutcome::Stopped ? 0 : 1;
 }
 
 }  // namespace
@@ -361,15 +356,16 @@ std::uint8_t paklijst(const Keuzes& k) {
 }  // namespace ovprint
 
 std::uint8_t ReportPaklijst(std::uint8_t skip_preview, std::string_view order, std::uint8_t deliver_only,
-                            std::uint8_t skip_extended, std::uint8_t, std::string_view) {
+                            std::uint8_t skip_extended, std::uint8_t pictures, std::string_view) {
   return ovprint::paklijst({.op_locatie = rt::upper(order) == "L",
                             .alleen_leveren = deliver_only != 0,
                             .zonder_uitgebreid = skip_extended != 0,
                             .liggend = false,
-                            .zonder_voorbeeld = skip_preview != 0});
+                            .zonder_voorbeeld = skip_preview != 0,
+                            .afbeeldingen = pictures != 0});
 }
 
-std::uint8_t ReportPaklijstLandscape(std::uint8_t skip_preview, std::string_view order, std::uint8_t) {
+std::uint8_t ReportPaklijstLandscape(std::uint8_t skip_preview, std::string_view order, std::uint8_t pictures) {
   return ovprint::paklijst({.op_locatie = rt::upper(order) == "L", .liggend = true,
-                            .zonder_voorbeeld = skip_preview != 0});
+                            .zonder_voorbeeld = skip_preview != 0, .afbeeldingen = pictures != 0});
 }

@@ -48,17 +48,21 @@ ovlogic::TableReport report(bool skip_preview, bool by_place, bool received_only
   t.caption = "Afdrukken";
   t.title = "Ontvangen goederen";
   t.order = &REG.InkoopKey;
-  t.arrange = [order, by_place, received_only](rt::View& view) {
+  t.arrange = [order, received_only](rt::View& view) {
     view.join(*Access::VOORRAAD, VRD.ArtikelKey, {"ARTIKEL", "MAGAZIJN"});
-    if (by_place) {
-      const auto field = [](rt::FieldBase& f) { return f.number() - 1; };
-      view.order({{.field = field(REG.MAGAZIJN)}, {.field = field(REG.INKOOPREGEL)}});
-    } else {
-      view.order(&REG.InkoopKey);
-    }
+    view.order(&REG.InkoopKey);
     view.filter(0, "INKOOPID", Op::Eq, std::int64_t{order});
     if (received_only) view.filter(0, "GELEVERD", Op::Ne, std::int64_t{0});
   };
+  // By warehouse and then the stock place, which no key of the lines holds; lines of one
+  // place in their line order.
+  if (by_place) {
+    t.sort_key = [] {
+      return ovlogic::number_key(REG.MAGAZIJN.value()) +
+             std::string(VRD.LOCATIE.get_text());
+    };
+    t.kept = {Access::VOORRAAD};
+  }
   t.when_empty = ovlogic::WhenEmpty::Notice;
   t.preview = !skip_preview;
   t.on_row = [quantity] { *quantity = Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value()); };

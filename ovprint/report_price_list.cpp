@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,14 @@ void ReportPrijslijst(std::string_view currency, std::string_view sort, std::int
   const ovlogic::PriceRun prices;
   // The tables read per article stay open for the run, not opened again for each.
   const rt::OpenGuard held({*Access::PRIJSVERKOOP, *Access::TAALARTIKEL}, {.report = false});
+  // So do those of an article's available stock (its warehouse, stock row and open lines):
+  // opened and closed for each article they cost ten times the reading of the list.
+  std::optional<rt::OpenGuard> stock;
+  if (warehouse != 0)
+    stock.emplace(std::initializer_list<rt::OpenGuard::Table>{*Access::MAGAZIJN, *Access::VOORRAAD, *Access::REGEL,
+                                                              *Access::VERKOOPORDER, *Access::INKOOPORDER,
+                                                              *Access::REPARATIE},
+                  rt::OpenGuard::Options{.report = false});
   ovlogic::run_report(price_list_detail::report(k), output, Ovprint::settings());
 }
 

@@ -706,8 +706,9 @@ TEST_P(GoodsReceived, ListsTheOrdersLinesWithTheirPlacesInLineOrderOrByWarehouse
   EXPECT_EQ(after_text(page, "BOUT", 4), (Texts{"BOUT", "Bout M8", "10", "st", "B-07"}));
 
   printer_->pages.clear();
+  // By warehouse, then by place within it (A-01 before A-02), whatever the lines' order.
   EXPECT_EQ(ReportOntvangenGoederen(1, "L", 0), 1);
-  EXPECT_EQ(articles(), (Texts{"MOER", "RING", "BOUT"}));
+  EXPECT_EQ(articles(), (Texts{"RING", "MOER", "BOUT"}));
 
   printer_->pages.clear();
   EXPECT_EQ(ReportOntvangenGoederen(1, "R", 1), 1);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include <variant>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +38,7 @@ namespace ovprint::testing {
 namespace {
 
 namespace report = rt::report;
+namespace fs = std::filesystem;
 using ovlogic::testing::customer;
 
 class Paklijst : public OrderDocumentTest {
@@ -133,7 +138,7 @@ TEST_P(Paklijst, AnswersZeroWhenCancelledAndOneWhenNothingIsLeftToPick) {
   EXPECT_EQ(ReportPaklijst(1, "R", 0, 0, 0, "P"), 1);
   EXPECT_TRUE(devices_->pages.empty());
   ASSERT_FALSE(shown().empty());
-  EXPECT_NE(shown().back().find("Er zijn geen regels om af te drukken."), std::string::npos);
+  EXPECT_EQ(shown().back(), "Geen items: Er zijn geen gegevens gevonden voor verwerking.");
 
   // The preview closed without printing.
   rt::ui::testing::Driver driver;
@@ -204,6 +209,39 @@ TEST_P(Paklijst, LandscapeShowsTheLinesDateAndPriceUnitAndHiddenLinesInGrey) {
   const report::Page& page = devices_->pages[0];
   EXPECT_EQ(report::fixture::text_item(page, "GRIJS").colour, 0x808080);
   EXPECT_EQ(report::fixture::text_item(page, "ZWART").colour, report::black);
+}
+
+// With pictures, each line's article picture at its left where the file is there; a line
+// whose article has none, or whose file is missing, shows no picture; without, none at all.
+TEST_P(Paklijst, PicturesStandBesideTheLinesWhoseArticleHasOne) {
+  const fs::path pictures = folder_ / "Afbeeldingen";
+  fs::create_directories(pictures);
+  std::ofstream(pictures / "bout.png") << "PNG";
+  GLO::MAPAFBEELDING = pictures.string();
+  for (const auto& [article, file] : {std::pair{"BOUT", "bout.png"}, std::pair{"MOER", "weg.png"}}) {
+    ART.clear();
+    ART.CODE = article;
+    ART.AFBEELDING1 = file;
+    seed(*Access::ARTIKEL);
+  }
+  const auto images = [this] {
+    std::vector<std::string> out;
+    for (const report::Page& page : devices_->pages)
+      for (const report::Item& item : page.items)
+        if (const auto* i = std::get_if<report::ImageItem>(&item)) out.push_back(fs::path(i->file).filename().string());
+    return out;
+  };
+  for (const bool landscape : {false, true}) {
+    SCOPED_TRACE(landscape ? "landscape" : "portrait");
+    devices_->pages.clear();
+    EXPECT_EQ(landscape ? ReportPaklijstLandscape(1, "R", 1) : ReportPaklijst(1, "R", 0, 0, 1, "P"), 1);
+    EXPECT_EQ(images(), std::vector<std::string>{"bout.png"});
+    EXPECT_EQ(articles(), (std::vector<std::string>{"BOUT", "MOER", "RING"}));
+    devices_->pages.clear();
+    EXPECT_EQ(landscape ? ReportPaklijstLandscape(1, "R", 0) : ReportPaklijst(1, "R", 0, 0, 0, "P"), 1);
+    EXPECT_EQ(images(), std::vector<std::string>{});
+  }
+  GLO::MAPAFBEELDING = "";
 }
 
 // Pictures of both lists, measured with the real fonts, for a person to judge.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,28 @@ public:
                                         std::string& why) override {
     return qt_->pdf(file, info, why);
   }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override { return nullptr; }
+  // A printer that counts the pages it is sent (a label goes straight to it).
+  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override {
+    return std::make_unique<CountedPages>(*this);
+  }
   fs::path choose_pdf_file(const std::string&) override {
     std::lock_guard lock(mutex);
     return file;
   }
   std::mutex mutex;
   fs::path file;
+  int printed_pages = 0;
 
 private:
+  struct CountedPages final : report::PageSink {
+    explicit CountedPages(GivenPdfFile& d) : devices(d) {}
+    void add(report::Page) override {
+      std::lock_guard lock(devices.mutex);
+      ++devices.printed_pages;
+    }
+    GivenPdfFile& devices;
+  };
+
   std::shared_ptr<report::Devices> qt_;
 };
 
@@ -78,6 +92,10 @@ void fill_row(rt::Record& record, int i) {
   record.clear();
   for (rt::FieldBase* f : record.fields()) {
     if (f->name() == "VERVALLEN") continue;
+    // A dimensioned field (a number per reminder level) is stored as text and left blank.
+    if (f->storage() == rt::StorageClass::Text && f->type() != rt::FieldType::String &&
+        f->type() != rt::FieldType::CString && f->type() != rt::FieldType::Memo)
+      continue;
     switch (f->type()) {
       case rt::FieldType::String:
       case rt::FieldType::CString: f->set_text(std::to_string(i) + " rij"); break;
@@ -205,6 +223,126 @@ TEST_F(DeclaredReportsTest, EveryDeclaredReportPrintsThreeRowsOfItsTableToPdfAnd
     }
   }
   EXPECT_GT(walked, 0);
+  report::set_devices(previous_devices);
+}
+
+// Every registered report procedure, called with each list of arguments its callers pass, over
+// three rows of each table it reads, made by field type as above: a preview (saved as PDF, its
+// rows' texts on it), a sheet of its rows, or pages sent straight to the printer. A message
+// instead is a report that found nothing in rows it should print.
+TEST_F(DeclaredReportsTest, EveryRegisteredReportPrintsItsCallersArgumentsOverRowsOfItsTables) {
+  rt::qt::Application app({.offscreen = true});
+  auto devices = std::make_shared<GivenPdfFile>(rt::qt::make_report_devices());
+  const std::shared_ptr<report::Devices> previous_devices = report::set_devices(devices);
+
+  std::vector<std::string> walked;
+  for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) {
+    for (const DeclaredWindow& w : l.windows) {
+      if (w.kind != DeclKind::Report) continue;
+      ASSERT_NE(w.report, nullptr) << w.procedure;
+      walked.push_back(w.procedure);
+      int n = 0;
+      for (const std::vector<std::string>& call : rt::ui::calls_of(w)) {
+        std::string shown_call;
+        for (const std::string& a : call) shown_call += (shown_call.empty() ? "\"" : ", \"") + a + "\"";
+        SCOPED_TRACE(w.procedure + "(" + shown_call + ")");
+        const fs::path pdf = folder() / (w.procedure + std::to_string(++n) + ".pdf");
+        int printed_before = 0;
+        {
+          std::lock_guard lock(devices->mutex);
+          devices->file = pdf;
+          printed_before = devices->printed_pages;
+        }
+        const std::size_t sheets_before = opener_->opened().size();
+        std::vector<std::string> shows;
+        auto run = driver_->start(w.procedure, [&w, &call, &shows]() -> std::string {
+          const rt::ui::ReportDecl decl = w.report();
+          shows = decl.shows;
+          if (decl.prepare) decl.prepare();
+          for (rt::FileManager* table : decl.tables) {
+            if (table->open() != rt::Severity::Benign) return table->file_name() + " does not open";
+            std::string fault;
+            if (table->table_store()->empty() != rt::data::Status::Ok) fault = "its table cannot be emptied";
+            for (int i = 1; i <= 3 && fault.empty(); ++i) {
+              fill_row(table->buffer(), i);
+              if (decl.qualify) decl.qualify(*table, table->buffer(), i);
+              rt::data::RowId id = 0;
+              if (table->table_store()->insert(table->buffer(), id) != rt::data::Status::Ok)
+                fault = "row " + std::to_string(i) + " of " + table->file_name();
+            }
+            table->close();
+            if (!fault.empty()) return fault;
+          }
+          if (decl.current) decl.current();
+          (void)rt::ui::run_declared(w, call);
+          return "";
+        });
+        // The progress window first, then the preview, a message, or the end.
+        std::optional<Screen> shown;
+        ASSERT_TRUE(ovtest::eventually([&] {
+          if (run.ended()) return true;
+          try {
+            Screen s = run.screen();
+            if (s.kind() == rt::ui::WindowKind::Message || s.caption().starts_with("Afdrukvoorbeeld")) {
+              shown = s;
+              return true;
+            }
+          } catch (const rt::ui::testing::DriverError&) {
+            // It ended between the two questions.
+          }
+          return false;
+        }));
+        if (shown && shown->kind() == rt::ui::WindowKind::Message) {
+          ADD_FAILURE() << shown->caption() << ": " << shown->message().text;
+          shown->close();
+          run.result();
+          continue;
+        }
+        if (shown) {
+          if (const auto pages = report::preview_pages(shown->ref().id()); pages && pages->count() > 0) {
+            const std::unique_ptr<report::TextMetrics> metrics = devices->metrics();
+            EXPECT_EQ(report::fixture::overlapping_texts(*pages->page(0), *metrics), std::vector<std::string>{});
+          } else {
+            ADD_FAILURE() << "the preview shows no page";
+          }
+          shown->press("?Pdf");
+          shown->press("?Sluiten");
+          EXPECT_EQ(run.result(), "");
+          ASSERT_TRUE(fs::exists(pdf));
+          const std::string text = output_of("pdftotext -layout '" + pdf.string() + "' - 2>&1");
+          // A report that shows texts of its rows shows those of every row, or of the one it is about.
+          const std::vector<std::string> rows =
+              shows.empty() ? std::vector<std::string>{"1 rij", "2 rij", "3 rij"} : shows;
+          if (!shows.empty() || text.find(" rij") != std::string::npos) {
+            for (const std::string& row : rows) EXPECT_NE(text.find(row), std::string::npos) << row << " in\n" << text;
+          }
+          continue;
+        }
+        EXPECT_EQ(run.result(), "");
+        int printed = 0;
+        {
+          std::lock_guard lock(devices->mutex);
+          printed = devices->printed_pages - printed_before;
+        }
+        const std::vector<fs::path> opened = opener_->opened();
+        if (opened.size() > sheets_before) {
+          const auto book = rt::office::testing::read_xlsx(opened.back());
+          ASSERT_FALSE(book.empty());
+          // Its rows, under whatever title rows it has.
+          bool rows = true;
+          for (const char* row : {"1 rij", "2 rij", "3 rij"}) {
+            bool found = false;
+            for (const auto& [at, cell] : book[0].cells) found = found || cell.value.find(row) != std::string::npos;
+            rows = rows && found;
+          }
+          EXPECT_TRUE(rows) << "the sheet lacks a row";
+        } else {
+          EXPECT_GT(printed, 0) << "neither a preview, a sheet nor a printed page";
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(walked.empty());
   report::set_devices(previous_devices);
 }
 

@@ -347,6 +347,11 @@ std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::
     case DeclKind::Wizard:
     case DeclKind::Window:
       break;
+    // Run over rows of its own by the report walk (test_declared_reports.cpp).
+    case DeclKind::Report:
+      if (w.report == nullptr) fault("is a report without the rows to print it over");
+      else if (w.report().tables.empty()) fault("is a report that reads no table");
+      break;
   }
   return out;
 }

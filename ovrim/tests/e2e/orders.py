@@ -9,7 +9,8 @@ ticked and OK: the preview, saved as a PDF with the quote's lines and total; the
 and its activity stored; the window closes. After a restart both orders are on "Orders" and the
 first opens again, with the two lines written into each meanwhile in its grid and their totals
 under it: the amounts, then by "Toon gewicht" the weight, and by Ctrl+M the margin; its command
-column is there and a note typed through "Notitie" is stored. F5 on the list prints the running orders to the preview: both orders with
+column is there and a note typed through "Notitie" is stored; its "Paklijst" prints the picking
+list of its two lines to the preview, saved as a PDF with the sign-off fields. F5 on the list prints the running orders to the preview: both orders with
 their lines, each order's total and the grand total. "Orders per artikel" then lists the open
 lines of the lines' article in both orders. "Kopiëren" copies the first order: the copy is listed
 on "Orders" under the number the closing message names."""
@@ -28,6 +29,8 @@ ORDERS = "Verkooporders"
 RUNNING_OPTIONS = "Lopende orders afdrukken"
 RUNNING_PREVIEW = "Afdrukvoorbeeld Lopende orders"
 PER_ARTICLE = "Verkooporders per artikel"
+PICK_OPTIONS = "Magazijnpaklijst afdrukken"
+PICK_PREVIEW = "Afdrukvoorbeeld Magazijnpaklijst"
 CUSTOMER = relations.NAME
 ADMIN_PREFERENCES = "Administratie voorkeuren"
 FOLLOW_UP_SETTING = "Vraag om opvolgingsactie na afdruk offerte"
@@ -64,8 +67,7 @@ def walk(d):
     d.shot("order-reopened")
     check_lines(d, form)
     order_commands(d, title)
-    d.key("Escape")
-    d.wait_gone(title)
+    pick_list(d, title)
     running_orders(d, w, (first, quote))
     relations.leave(d, w, ORDERS)
     lines_per_article(d, (first, quote))
@@ -133,6 +135,34 @@ def order_commands(d, title):
             d.shot("order-note")
         d.press("OK" if typed else "Annuleren")
         d.wait_gone("Notitie")
+
+
+def pick_list(d, title):
+    """"Paklijst" on the order: its print window, the preview ticked, OK: the picking list of the
+    order's two lines in the preview, saved as a PDF with the title, the lines and the sign-off
+    fields under them; closed, back on the order, which OK stores with its printed mark."""
+    d.press("Paklijst")
+    options = d.wait_window(PICK_OPTIONS)
+    box = d.reach("Voorbeeld tonen op scherm", "check box", options)
+    if d.atspi.STATE_CHECKED not in d.states(box):
+        d.key("space")
+    d.shot("pick-list-options")
+    d.press_default(PICK_OPTIONS, "OK", lambda: d.window(PICK_OPTIONS) is None or d.window(PICK_PREVIEW) is not None)
+    preview = d.wait_window(PICK_PREVIEW, limit=60)
+    page_shows_report(d, preview)
+    d.shot("pick-list-preview")
+    text = pdf_text(d, save_pdf(d, preview, "Paklijst.pdf"))
+    for expected in ("Magazijnpaklijst", "Artikel", "Leveren", "Behandeld door", "Verzendklaar"):
+        d.check(expected in text, f"the picking list's PDF lacks {expected!r}")
+    d.check(text.count("E2E-KALK") == 2, f"the picking list does not show the order's two lines:\n{text}")
+    d.press("Sluiten")
+    d.wait_gone(PICK_PREVIEW)
+    d.wait_gone(PICK_OPTIONS)
+    # The list that went out marks the order as picked: OK stores the mark with the form.
+    wait_for("the order again", lambda: d.window(title))
+    d.press("OK")
+    d.check(settles(lambda: not d.messages(), 2), f"storing the order after its picking list tells {d.messages()}")
+    d.wait_gone(title)
 
 
 def copy_order(d, before):

@@ -90,6 +90,7 @@ std::vector<Request> requests_of(const DeclaredWindow& w) {
     case DeclKind::Process:
     case DeclKind::ListWith:
     case DeclKind::Window: break;
+    case DeclKind::Report: return {};
   }
   return {Request::None};
 }

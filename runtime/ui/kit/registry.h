@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/kit/print_options.h"
 
+namespace rt {
+class FileManager;
+class Record;
+}  // namespace rt
+
 namespace rt::ui {
 
 enum class DeclKind : std::uint8_t {
@@ -34,6 +40,22 @@ enum class DeclKind : std::uint8_t {
   Process,       // a process window: its choices, then a run over the rows (an import, a revaluation)
   ListWith,      // a list written by hand that shows what its argument names (BrowseKomtVoorIn)
   Window,        // any other window written by hand around the kit's managers
+  Report,        // a report procedure, called with its callers' arguments (a ReportDecl)
+};
+
+// What the generic report walk needs to print a report over rows of its own making: the tables
+// it reads, each filled with the rows 1 .. 3 made by field type; what makes such a row one the
+// report takes (the lines of the current order, not yet on a slip); and the caller's buffers,
+// made current once the rows are there (the order whose lines it prints).
+struct ReportDecl {
+  std::vector<rt::FileManager*> tables;
+  std::function<void(const rt::FileManager& table, rt::Record& row, int i)> qualify;
+  std::function<void()> current;
+  // What its callers do before there are rows (name the work table they fill for it).
+  std::function<void()> prepare;
+  // The texts of those rows its output shows where it is about one of them (the article a
+  // label is given); empty: those of every row, where it shows texts of its rows at all.
+  std::vector<std::string> shows;
 };
 
 // The factory of a form's declaration, built with the call the form runs with (its request and
@@ -103,6 +125,8 @@ struct DeclaredWindow {
   ListDecl (*list_typed)(const Arguments& arguments) = nullptr;
   FormFactory<const Arguments&> form_typed;
   PrintOptionsDecl (*print_options_typed)(const Arguments& arguments) = nullptr;
+  // A report's, built on the calling thread.
+  ReportDecl (*report)() = nullptr;
 };
 
 struct LibraryWindows {
@@ -119,7 +143,7 @@ std::vector<LibraryWindows> declared_windows();
 // The requests a window takes: its own list, else its kind's: a list maintains, looks up and
 // shows; a form and a document add and show (a change and a delete need a row); a print options window
 // prints and is looked up; a wizard adds; a settings form, a process and a list of its
-// argument open without a request.
+// argument open without a request; a report takes none (its own walk runs it, over its rows).
 std::vector<Request> requests_of(const DeclaredWindow& window);
 
 // The parameters of the window's procedure (see DeclaredWindow::parameters).
