@@ -226,6 +226,12 @@ rt::ui::PrintOptionsDecl remaining_options() {
   return d;
 }
 
+void remaining_view(rt::View& view, std::int32_t customer) {
+  remaining_detail::Remaining r;
+  r.customer = customer;
+  remaining_detail::arrange(view, r);
+}
+
 void report_remaining(std::int32_t customer, std::string_view output) {
   ovlogic::run_report(remaining_detail::report(customer), output, Ovtrade::settings());
 }
