@@ -125,26 +125,15 @@ def texts(d, w):
 
 
 def choose_status(d, form, status):
-    """The status list by keyboard: Tab to it, then the arrows until it shows `status`."""
-    box = d.tab_to("Status:", role="combo box", back=True)
+    """The status list by keyboard (the list is named by the status it shows): Shift+Tab back to
+    it from the lines, then Down until it shows `status`."""
+    d.tab_to(None, role="combo box", back=True)
     for _ in range(5):
-        if (d.focused().name or "").strip() == status or status in current_choice(d, form):
+        if (d.focused().name or "").strip() == status:
             return
         d.key("Down")
-        settles(lambda: False, 0.2)
-    if status not in current_choice(d, form):
-        raise Stop(f'the status list does not come to "{status}": {current_choice(d, form)} ({box.name})')
-
-
-def current_choice(d, form):
-    box = d.find("combo box", "Status:", root=form)
-    if box is None:
-        return ""
-    try:
-        return " ".join((c.name or "") for c in d.find_all("menu item", root=box, hidden=True)
-                        if d.atspi.STATE_SELECTED in d.states(c)) + " " + (d.text(box) or "")
-    except Exception:
-        return ""
+        settles(lambda: (d.focused().name or "").strip() == status, 0.5)
+    raise Stop(f'the status list does not come to "{status}": {d.focused().name!r}')
 
 
 def reopen(d, w, number):
@@ -153,13 +142,14 @@ def reopen(d, w, number):
     d.key("ctrl+Home")
     d.key("ctrl+Return")
     form = wait_for("the contract's form", lambda: orders.window_starting(d, f"{CHANGE_CONTRACT} {number}"))
+    title = form.name
     grid = wait_for("the contract's lines", lambda: d.find("table", root=form))
     cells = lambda: [(c.name or "").strip() for c in d.find_all("table cell", root=grid)]
     d.check(settles(lambda: ARTICLE in cells() and AMOUNT in cells(), 5),
             f"the contract does not open with its line of {AMOUNT}: {cells()}")
     d.shot("contract-reopened")
     d.key("Escape")
-    d.wait_gone(form.name)
+    d.wait_gone(title)
 
 
 if __name__ == "__main__":

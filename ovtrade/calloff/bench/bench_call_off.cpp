@@ -37,6 +37,7 @@
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/calloff/remaining_report.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
+#include "runtime/data/relation_manager.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
@@ -177,13 +178,18 @@ protected:
   // the order lines that draw on them in REG:AfroepKey order.
   static std::int64_t read_rows() {
     std::int64_t rows = 0;
-    const auto each = [&rows](rt::View& view) {
+    std::int64_t sum = 0;
+    const auto each = [&rows, &sum](rt::View& view, bool whole) {
       EXPECT_EQ(view.open(), rt::data::Status::Ok);
       constexpr int page = 200;
       rt::data::Status s = view.first(page);
       while (s == rt::data::Status::Ok && view.size() > 0) {
         rows += view.size();
-        for (int i = 0; i < view.size(); ++i) view.load(i);
+        for (int i = 0; i < view.size(); ++i) {
+          // A row of some fields is looked at, not loaded.
+          if (whole) view.load(i);
+          else sum += static_cast<const REGEL&>(view.row(i)).AFROEPCONTRACT.value();
+        }
         if (view.size() < page) break;
         s = view.after(view.position(view.size() - 1), page);
       }
@@ -191,13 +197,13 @@ protected:
     };
     rt::View lines(*Access::VERKOOPAFROEPREGEL);
     calloff::remaining_view(lines, 0);
-    each(lines);
+    each(lines, true);
     rt::View calling(*Access::REGEL);
     calling.order(&REG.AfroepKey);
     calling.filter(0, "AFROEPCONTRACT", rt::data::Condition::Op::Gt, std::int64_t{0});
     calling.fields({&REG.AFROEPCONTRACT, &REG.BESTELD, &REG.REEDSGELEVERD, &REG.GELEVERD, &REG.VERKOOPPAKBON});
-    each(calling);
-    return rows;
+    each(calling, false);
+    return sum > 0 ? rows : 0;
   }
 
   Timed to_sheet() {
