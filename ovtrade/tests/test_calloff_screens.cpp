@@ -104,25 +104,28 @@ protected:
         .result();
   }
 
-  // Contract 7 of customer 100 with two lines of 100 and 200 at 1,00.
-  void contract_of_two_lines() {
-    insert(Access::VERKOOPAFROEPCONTRACT, [] {
+  // Contract 7 of customer 100 in `status` with two lines (IDs 1 and 2) of 100 and `second`
+  // at 1,00.
+  void contract_of_two_lines(std::uint8_t status = 0, std::int32_t second = 200) {
+    insert(Access::VERKOOPAFROEPCONTRACT, [status] {
       VAC.NUMMER = 7;
       VAC.RELATIE = klant;
       VAC.VALUTA = "EUR";
       VAC.BETALINGSCONDITIE = 2;
       VAC.REFERENTIE = "Voorjaar";
+      VAC.STATUS = status;
     });
     for (const std::uint16_t id : {1, 2})
-      insert(Access::VERKOOPAFROEPREGEL, [id] {
+      insert(Access::VERKOOPAFROEPREGEL, [id, second] {
         VAR.ID = id;
         VAR.CONTACT = 7;
         VAR.POSITIE = static_cast<std::int16_t>(id);
         VAR.ARTIKEL = "KAS-27N";
-        VAR.AANTAL = 100 * id;
+        VAR.OMSCHRIJVING = "Kalkammonsalpeter";
+        VAR.AANTAL = id == 1 ? 100 : second;
         VAR.EENHEIDPRIJS = dec("1");
         VAR.PRIJS = dec("1");
-        VAR.BEDRAG = dec(id == 1 ? "100" : "200");
+        VAR.BEDRAG = rt::Decimal(VAR.AANTAL.value());
       });
   }
 
@@ -378,21 +381,7 @@ TEST_P(CallOffScreen, AKeptDocumentOpensAsACopyAndAViewChangesNothing) {
 // ordered 40, 10 delivered before and 35 now (35 on order, the larger of 30 and 35).
 TEST_P(CallOffScreen, TheBalanceOfALineCountsDeliveredAndOnOrder) {
   if (IsSkipped()) return;
-  insert(Access::VERKOOPAFROEPCONTRACT, [] {
-    VAC.NUMMER = 7;
-    VAC.RELATIE = klant;
-    VAC.VALUTA = "EUR";
-    VAC.STATUS = 2;
-  });
-  for (const std::uint16_t id : {1, 2})
-    insert(Access::VERKOOPAFROEPREGEL, [id] {
-      VAR.ID = id;
-      VAR.CONTACT = 7;
-      VAR.POSITIE = static_cast<std::int16_t>(id);
-      VAR.ARTIKEL = "KAS-27N";
-      VAR.OMSCHRIJVING = "Kalkammonsalpeter";
-      VAR.AANTAL = 100;
-    });
+  contract_of_two_lines(2, 100);
   struct Row {
     std::uint16_t line;
     std::int32_t order, slip;
