@@ -118,6 +118,32 @@ CallOffBalance call_off_balance(std::uint16_t line) {
   return out;
 }
 
+bool call_off_balances(std::unordered_map<std::uint16_t, CallOffBalance>& out) {
+  out.clear();
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  const rt::OpenGuard use({lines}, use_silent);
+  if (!use) return false;
+  const std::unique_ptr<rt::Record> kept = REG.clone();
+  rt::View view(lines);
+  view.order(&REG.AfroepKey);
+  view.filter(0, "AFROEPCONTRACT", rt::data::Condition::Op::Gt, std::int64_t{0});
+  view.fields({&REG.AFROEPCONTRACT, &REG.BESTELD, &REG.REEDSGELEVERD, &REG.GELEVERD, &REG.VERKOOPPAKBON});
+  CallOffBalance* current = nullptr;
+  std::uint16_t current_line = 0;
+  const bool read = each_call_off_row<REGEL>(view, [&](const REGEL& l) {
+    const auto line = static_cast<std::uint16_t>(l.AFROEPCONTRACT.value());
+    // The key keeps a line's order lines together: one look-up per contract line.
+    if (current == nullptr || line != current_line) {
+      current = &out[line];
+      current_line = line;
+    }
+    add_to_balance(*current, l.BESTELD.value(), l.REEDSGELEVERD.value(), l.GELEVERD.value(),
+                   static_cast<std::int32_t>(l.VERKOOPPAKBON.value()));
+  });
+  REG.copy_from(*kept);
+  return read;
+}
+
 CallOff call_off_for(std::int32_t relation, std::string_view article, std::uint16_t current, bool hidden,
                      rt::DateNum today) {
   rt::FileManager& contracts = manager_of(Access::VERKOOPAFROEPCONTRACT, VAC);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
@@ -36,6 +37,12 @@ void add_to_balance(CallOffBalance& balance, const rt::Decimal& ordered, const r
 // Contract line `line` read with every order line that draws on it; a line that no longer
 // exists counts 0 contracted, its order lines all the same.
 CallOffBalance call_off_balance(std::uint16_t line);
+
+// The balances of every contract line that order lines draw on, by line ID, for a report over
+// many lines: one read of the order lines in REG:AfroepKey order, of the fields the balance
+// needs. `contracted` stays 0: the caller holds the contract line. False when the order lines
+// could not be read.
+bool call_off_balances(std::unordered_map<std::uint16_t, CallOffBalance>& out);
 
 // The contract line an order line of `article` for `relation` draws on.
 struct CallOff {

@@ -1,5 +1,7 @@
 #include "ovtrade/calloff/contract_form.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
+#include "ovlogic/work_files.h"
 #include "ovpick/afleveradres.h"
 #include "ovpick/persoon.h"
 #include "ovpick/relatie.h"
@@ -31,6 +34,7 @@
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/document.h"
+#include "runtime/ui/kit/kept_document.h"
 #include "runtime/ui/window.h"
 
 namespace ovtrade::calloff {
@@ -58,6 +62,8 @@ struct ContractForm {
   int lines = 0;
   std::uint8_t show_deliveries = 0;  // "Toon leveringen"
   int shown_line = -1;               // the contract line whose deliveries the list holds
+  bool unsaved = false;              // a line entered or removed since the contract was read
+  std::unique_ptr<rt::ui::DocumentCopies> copies;  // of the kept document, opened from the form
   rt::ui::DocumentLines* grid = nullptr;
   rt::ui::Window* window = nullptr;
 };
@@ -79,15 +85,6 @@ bool load_selected(const ContractForm& st) {
   return true;
 }
 
-// The selected line as stored, every field of it (the grid reads only what it shows).
-bool fetch_selected(const ContractForm& st) {
-  if (!load_selected(st)) return false;
-  const std::uint16_t id = static_cast<std::uint16_t>(VAR.ID.value());
-  VAR.clear();
-  VAR.ID = id;
-  return Access::VERKOOPAFROEPREGEL->try_fetch(VAR.IdKey) == Status::Ok;
-}
-
 std::string selected_article(const ContractForm& st) {
   const std::unique_ptr<rt::Record> keep = VAR.clone();
   const std::string out = load_selected(st) ? trimmed(VAR.ARTIKEL) : std::string();
@@ -97,10 +94,6 @@ std::string selected_article(const ContractForm& st) {
 
 void focus_lines(ContractForm& st) {
   if (st.window != nullptr) st.window->select(st.window->id_of("?Regels"));
-}
-
-void reread(ContractForm& st) {
-  if (st.grid != nullptr) st.grid->reread();
 }
 
 // The customer's defaults when he changed, the address label when the delivery address did.
@@ -119,17 +112,53 @@ void follow_customer(ContractForm& st) {
   if (VAC.RELATIE.value() == 0) VAC.PERSOON = 0;
 }
 
-// The line form on this thread, on the selected line or a new one; it writes the line itself.
+// The position after the highest of the lines the form holds.
+std::int16_t next_held_position(const ContractForm& st) {
+  std::int16_t highest = 0;
+  if (st.grid != nullptr)
+    st.grid->for_each([&highest] { highest = std::max(highest, static_cast<std::int16_t>(VAR.POSITIE.value())); });
+  return static_cast<std::int16_t>(highest + 1);
+}
+
+// The line form on this thread, on the selected line or a new one. The form keeps what it
+// answered and stores it with the contract, in one transaction.
 void open_line_form(ContractForm& st, Request request) {
+  if (st.grid == nullptr) return;
+  const int at = st.grid->selected();
   if (request == Request::Insert) {
     VAR.clear();
     VAR.CONTACT = VAC.NUMMER.value();
-  } else if (!fetch_selected(st)) {
+  } else if (!load_selected(st)) {
     return;
   }
-  (void)ovlogic::call_window(UpdateVerkoopAfroepRegel, request);
-  reread(st);
+  const ovtrade::calloff::HeldPositions held([&st] { return next_held_position(st); });
+  const bool kept = ovlogic::call_window(UpdateVerkoopAfroepRegel, request) == rt::ui::Response::Completed &&
+                    request != Request::View;
+  if (kept && request == Request::Insert) {
+    st.grid->add();
+  } else if (kept) {
+    st.grid->store(at);
+    st.grid->reread();
+  }
+  st.unsaved = st.unsaved || kept;
   focus_lines(st);
+}
+
+// A line that order lines call off stays: they keep its ID.
+rt::ui::LineRemoval keep_called_off() {
+  if (VAR.ID.value() == 0) return {};
+  const std::unique_ptr<rt::Record> keep = REG.clone();
+  rt::View view(*Access::REGEL);
+  view.order(&REG.AfroepKey);
+  REG.clear();
+  REG.AFROEPCONTRACT = VAR.ID.value();
+  view.range(1);
+  const bool called = view.open() == Status::Ok && view.first(1) == Status::Ok && view.size() > 0;
+  view.close();
+  REG.copy_from(*keep);
+  if (!called) return {};
+  return {.kind = rt::ui::LineRemoval::Kind::Refused,
+          .message = "Deze contractregel kan niet worden verwijderd: er zijn orderregels die erop afroepen."};
 }
 
 // The order lines that call off the selected contract line: those delivered on a packing slip
@@ -204,11 +233,33 @@ std::vector<std::pair<std::string, ControlState>> states(ContractForm& st) {
       {"?BUTTON:OMZET", {.disabled = !customer || st.refused(right_turnover) || !present(turnover_graph)}},
       {"?BUTTON:OPENPOSTEN", {.disabled = !customer || st.refused(right_open_items) || !present(open_items)}},
       {"?BUTTON:VOORRAAD", {.disabled = !stock_article || !present(stock_info)}},
-      {"?BUTTON:AFDRUKKEN", {.disabled = !has_lines}},
+      {"?BUTTON:BEWAARDOC", {.disabled = view}},
+      {"?BUTTON:DOCUMENT", {.disabled = trimmed(VAC.DOCUMENTNAAM).empty()}},
+      // The print reads the contract as stored: lines entered since wait for "OK".
+      {"?BUTTON:AFDRUKKEN", {.disabled = !has_lines || st.unsaved}},
       // Deliveries exist only once a contract is in force.
       {"?LOC:Leveringen", {.hidden = VAC.STATUS.value() < 2}},
       {"?Leveringen", {.hidden = VAC.STATUS.value() < 2 || st.show_deliveries == 0}},
   };
+}
+
+// The document the user chooses, kept in the contract and saved with it.
+void keep_document(ContractForm& st) {
+  if (in_view(st)) return;
+  if (rt::ui::keep_document_from_file(VAC.DOCUMENTIMAGE, VAC.DOCUMENTNAAM, "Selecteer een bestand") &&
+      st.window != nullptr) {
+    st.window->enable(st.window->id_of("?BUTTON:DOCUMENT"));
+    st.window->display();
+  }
+}
+
+// A copy of the kept document, opened with the desktop's program for it; the copies go when the
+// form closes. A copy that cannot be written is not opened.
+void open_document(ContractForm& st) {
+  const std::string name = trimmed(VAC.DOCUMENTNAAM);
+  if (name.empty()) return;
+  if (!st.copies) st.copies = std::make_unique<rt::ui::DocumentCopies>(std::filesystem::path(Ovlogic::GETTEMPFOLDER()));
+  if (const auto copy = st.copies->write(name, VAC.DOCUMENTIMAGE.bytes())) (void)Ovlogic::OPENDOCUMENT("", copy->string());
 }
 
 void start_side(ContractForm& st, const char* procedure, std::vector<std::string> arguments) {
@@ -262,6 +313,8 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<ContractForm>
                  st->shown_line = -1;
                  if (st->window != nullptr)
                    st->window->hide(st->window->id_of("?Leveringen"), st->show_deliveries == 0);
+                 // The description narrows to make room for the deliveries beside the lines.
+                 if (st->grid != nullptr) st->grid->reread();
                  follow_deliveries(*st);
                }});
   f.back().in_view = true;
@@ -287,9 +340,12 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<ContractForm>& st) {
               {.name = "Korting", .title = "%", .field = &VAR.KORTING, .width = 30, .picture = "@n6`2b", .align = right},
               {.name = "Bedrag", .title = "Bedrag", .field = &VAR.BEDRAG, .width = 56, .picture = "@n-13`2", .align = right},
           },
+      .looks = {{.mode = "L", .column = "Omschrijving", .width = 164}},
+      .mode = [st] { return st->show_deliveries != 0 ? std::string("L") : std::string(); },
       .band = rt::ui::stripe_colour,
-      .stored = true,
+      .by_form = true,
       .opened = [st] { open_line_form(*st, in_view(*st) ? Request::View : Request::Change); },
+      .removing = [](rt::ui::DocumentLines&) { return keep_called_off(); },
   };
 }
 
@@ -346,44 +402,6 @@ int contract_line_count(std::int32_t number) {
   return n;
 }
 
-bool insert_new_contract() {
-  using rt::data::Status;
-  rt::Transaction tx({Access::VERKOOPAFROEPCONTRACT});
-  if (tx.status() != Status::Ok) return false;
-  const std::unique_ptr<rt::Record> given = VAC.clone();
-  Access::VERKOOPAFROEPCONTRACT->prime_record();
-  const std::int32_t number = VAC.NUMMER.value();
-  if (number == 0) return false;
-  VAC.copy_from(*given);
-  VAC.NUMMER = number;
-  if (Access::VERKOOPAFROEPCONTRACT->try_insert_unchecked() != Status::Ok || tx.commit() != Status::Ok) return false;
-  const std::int32_t stored = VAC.NUMMER.value();
-  VAC.clear();
-  VAC.NUMMER = stored;
-  return Access::VERKOOPAFROEPCONTRACT->try_fetch(VAC.NummerKey) == Status::Ok;
-}
-
-bool discard_contract(std::int32_t number) {
-  using rt::data::Status;
-  rt::Transaction tx({Access::VERKOOPAFROEPCONTRACT, Access::VERKOOPAFROEPREGEL});
-  if (tx.status() != Status::Ok) return false;
-  std::vector<std::uint16_t> ids;
-  contract_doc::each_line(number, [&ids] { ids.push_back(static_cast<std::uint16_t>(VAR.ID.value())); });
-  for (const std::uint16_t id : ids) {
-    VAR.clear();
-    VAR.ID = id;
-    if (Access::VERKOOPAFROEPREGEL->try_fetch(VAR.IdKey) != Status::Ok ||
-        Access::VERKOOPAFROEPREGEL->try_delete_record() != Status::Ok)
-      return false;
-  }
-  VAC.clear();
-  VAC.NUMMER = number;
-  if (Access::VERKOOPAFROEPCONTRACT->try_fetch(VAC.NummerKey) != Status::Ok ||
-      Access::VERKOOPAFROEPCONTRACT->try_delete_record() != Status::Ok)
-    return false;
-  return tx.commit() == Status::Ok;
-}
-
 rt::ui::DocumentDecl contract_document(const rt::ui::Call& call) {
   using namespace contract_doc;
   auto st = std::make_shared<ContractForm>();
@@ -427,6 +445,10 @@ rt::ui::DocumentDecl contract_document(const rt::ui::Call& call) {
       {.name = "?BUTTON:VOORRAAD", .text = "Voorraad", .tooltip = "Toon actuele voorraad (F4)",
        .key = rt::ui::plain(rt::ui::KeyCode::F4),
        .action = [s] { start_side(*s, stock_info, {selected_article(*s)}); }, .icon = "Icons\\package.ico"},
+      {.name = "?BUTTON:BEWAARDOC", .text = "Bewaar doc", .tooltip = "Een document bij het contract bewaren",
+       .action = [s] { keep_document(*s); }, .icon = "Icons\\page_white_edit.ico", .changes_record = true},
+      {.name = "?BUTTON:DOCUMENT", .text = "Document", .tooltip = "Het bewaarde document openen",
+       .action = [s] { open_document(*s); }, .icon = "Icons\\page_go.ico"},
       {.name = "?BUTTON:AFDRUKKEN", .text = "Afdrukken", .tooltip = "Afroepcontract afdrukken (F5)",
        .key = rt::ui::plain(rt::ui::KeyCode::F5),
        .action = [s] {
@@ -469,9 +491,14 @@ rt::ui::DocumentDecl contract_document(const rt::ui::Call& call) {
   grid_button("?INSERT", "Toevoegen", [st] { open_line_form(*st, Request::Insert); }, false, "&Toevoegen");
   d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Insert);
   grid_button("?CHANGE", "Wijzigen", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
-  grid_button("?DELETE", "Verwijderen", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
+  grid_button("?DELETE", "Verwijderen", [st] {
+    if (st->grid == nullptr) return;
+    const int before = st->grid->size();
+    st->grid->remove(st->grid->selected());
+    st->unsaved = st->unsaved || st->grid->size() != before;
+    focus_lines(*st);
+  }, false, "&Verwijderen");
   d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
-  d.grid.buttons.back().removes = true;
   grid_button("?VIEW", "Raadplegen", [st] { open_line_form(*st, Request::View); }, true, "&Raadplegen");
   return d;
 }
@@ -485,27 +512,11 @@ void UpdateVerkoopAfroepContract() {
   ovlogic::run_window({Relate::VERKOOPAFROEPCONTRACT, Relate::VERKOOPAFROEPREGEL, Relate::RELATIE, Relate::AFLEVERADRES,
                        Relate::PERSOON, Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::VALUTA, Relate::RAYON,
                        Relate::ARTIKEL},
-                      Ovtrade::settings(), [](const rt::ui::Call& taken) {
-    rt::ui::Call call = taken;
-    const bool is_new = call.request == Request::Insert;
-    if (is_new && !insert_new_contract()) {
-      ovlogic::tell({.title = "Fout", .text = "Het afroepcontract kan niet worden aangemaakt.",
-                     .icon = rt::MessageIcon::Stop});
-      return Response::Cancelled;
-    }
-    const std::int32_t number = VAC.NUMMER.value();
-    rt::ui::DocumentDecl d = contract_document(call);
-    rt::ui::Call run = call;
-    // Stored already: the form changes it, under the caption of a new contract.
-    if (is_new) {
-      run.request = Request::Change;
-      d.header.captions.change = d.header.captions.insert;
-    }
-    d.header.save_pending = [is_new, number] { return is_new && contract_line_count(number) > 0; };
-    const Response answer = rt::ui::run_document(d, run);
-    if (is_new && answer != Response::Completed && !discard_contract(number))
-      ovlogic::tell({.title = "Fout", .text = "Het nieuwe afroepcontract kan niet worden verwijderd.",
-                     .icon = rt::MessageIcon::Stop});
+                      Ovtrade::settings(), [](const rt::ui::Call& call) {
+    // The number a new contract is proposed, for its caption; the form primes the same one.
+    if (call.request == Request::Insert) (void)Access::VERKOOPAFROEPCONTRACT->prime_record();
+    // The contract and its lines are written together when the form is saved, or not at all.
+    const Response answer = rt::ui::run_document(contract_document(call), call);
     return call.request == Request::View ? Response::Cancelled : answer;
   });
 }

@@ -25,12 +25,6 @@ bool take_customer_defaults();
 rt::Decimal contract_total(std::int32_t number);
 int contract_line_count(std::int32_t number);
 
-// A new contract stored at once under its number, so that its lines can be written before the
-// header is saved; and, when the form is cancelled, taken away again with every line written
-// under that number, in one transaction.
-bool insert_new_contract();
-bool discard_contract(std::int32_t number);
-
 rt::ui::DocumentDecl contract_document(const rt::ui::Call& call);
 
 }  // namespace ovtrade::calloff

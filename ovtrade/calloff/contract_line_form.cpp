@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -177,8 +178,12 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineState>& st)
   return f;
 }
 
-// The numbers of a new line: its ID the store gives, its position the next within the contract.
+thread_local std::function<std::int16_t()> held_next_position;
+
+// The position of a new line: the next within the contract. Its ID the store gives when the
+// contract is saved.
 std::int16_t next_position(std::int32_t contract) {
+  if (held_next_position) return held_next_position();
   rt::FileManager& lines = *Access::VERKOOPAFROEPREGEL;
   const rt::FileManager::State kept = lines.save_state();
   const std::unique_ptr<rt::Record> buffer = VAR.clone();
@@ -194,6 +199,11 @@ std::int16_t next_position(std::int32_t contract) {
 }
 
 }  // namespace contract_line
+
+HeldPositions::HeldPositions(std::function<std::int16_t()> next)
+    : kept_(std::exchange(contract_line::held_next_position, std::move(next))) {}
+
+HeldPositions::~HeldPositions() { contract_line::held_next_position = std::move(kept_); }
 
 rt::Decimal contract_line_amount() {
   if (VAR.EENHEIDPRIJS.value().is_zero()) VAR.EENHEIDPRIJS = rt::Decimal(1);
@@ -217,8 +227,11 @@ rt::ui::FormDecl contract_line_form(const rt::ui::Call& call) {
   f.relate = Relate::VERKOOPAFROEPREGEL;
   f.captions = {caption("Raadplegen"), caption("Toevoegen"), caption("Wijzigen")};
   f.tabs = {{.text = "Algemeen", .fields = line_fields(st)}};
+  f.entered_for_caller = true;
   f.prime = [] {
     const std::int32_t contract = VAC.NUMMER.value();
+    // Numbered where the contract is saved, so that two new lines never share a proposal.
+    VAR.ID = 0;
     VAR.CONTACT = contract;
     VAR.POSITIE = next_position(contract);
     if (VAR.EENHEIDPRIJS.value().is_zero()) VAR.EENHEIDPRIJS = rt::Decimal(1);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -49,6 +50,9 @@ struct Remaining {
   std::string flag, first_flag;
   Decimal value, value_base, stock_value;
   bool foreign = false, has_stock_price = false;
+  // Every contract line's delivered and on order, read once for the whole report.
+  std::unordered_map<std::uint16_t, ovlogic::CallOffBalance> balances;
+  bool balances_read = false;
 };
 
 bool foreign_contract() {
@@ -58,7 +62,14 @@ bool foreign_contract() {
 
 void take_line(Remaining& r) {
   const std::int32_t contract = VAC.NUMMER.value();
-  const ovlogic::CallOffBalance b = ovlogic::call_off_balance(static_cast<std::uint16_t>(VAR.ID.value()));
+  if (!r.balances_read) {
+    (void)ovlogic::call_off_balances(r.balances);
+    r.balances_read = true;
+  }
+  ovlogic::CallOffBalance b;
+  if (const auto found = r.balances.find(static_cast<std::uint16_t>(VAR.ID.value())); found != r.balances.end())
+    b = found->second;
+  b.contracted = Decimal(VAR.AANTAL.value());
   r.remaining = b.to_order().truncate(0).to_int();
   r.called = VAR.AANTAL.value() - r.remaining;
   const rt::DateNum end = static_cast<rt::DateNum>(VAC.DATUMEIND);
@@ -213,6 +224,12 @@ rt::ui::PrintOptionsDecl remaining_options() {
     (void)rt::default_ini().put("Uitvoer", "AfroepRestant", std::string(output));
   };
   return d;
+}
+
+void remaining_view(rt::View& view, std::int32_t customer) {
+  remaining_detail::Remaining r;
+  r.customer = customer;
+  remaining_detail::arrange(view, r);
 }
 
 void report_remaining(std::int32_t customer, std::string_view output) {

@@ -8,6 +8,9 @@
 
 #include "runtime/core/decimal.h"
 
+namespace rt {
+class View;
+}
 namespace rt::ui {
 struct PrintOptionsDecl;
 }
@@ -23,6 +26,10 @@ rt::ui::PrintOptionsDecl remaining_options();
 
 // The report of one customer's contracts (0: all), to the printer or ("E") a sheet.
 void report_remaining(std::int32_t customer, std::string_view output);
+
+// The report's rows on a view of the contract lines: the lines of the contracts in force (of
+// one customer, 0: all) with their contract, article, customer and currency.
+void remaining_view(rt::View& view, std::int32_t customer);
 
 // Said under a contract with nothing left.
 extern const char* const contract_done;

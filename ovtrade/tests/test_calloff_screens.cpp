@@ -4,6 +4,10 @@
 // row, and the line amounts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,11 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovtrade/tests/order_form_world.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
+#include "runtime/office/desktop_open.h"
+#include "tests/recording_opener.h"
+#include "tests/temp_folder.h"
 
 namespace ovtrade::testing {
 namespace calloff_screens {
@@ -93,6 +102,97 @@ protected:
                   return out;
                 })
         .result();
+  }
+
+  // Contract 7 of customer 100 in `status` with two lines (IDs 1 and 2) of 100 and `second`
+  // at 1,00.
+  void contract_of_two_lines(std::uint8_t status = 0, std::int32_t second = 200) {
+    insert(Access::VERKOOPAFROEPCONTRACT, [status] {
+      VAC.NUMMER = 7;
+      VAC.RELATIE = klant;
+      VAC.VALUTA = "EUR";
+      VAC.BETALINGSCONDITIE = 2;
+      VAC.REFERENTIE = "Voorjaar";
+      VAC.STATUS = status;
+    });
+    for (const std::uint16_t id : {1, 2})
+      insert(Access::VERKOOPAFROEPREGEL, [id, second] {
+        VAR.ID = id;
+        VAR.CONTACT = 7;
+        VAR.POSITIE = static_cast<std::int16_t>(id);
+        VAR.ARTIKEL = "KAS-27N";
+        VAR.OMSCHRIJVING = "Kalkammonsalpeter";
+        VAR.AANTAL = id == 1 ? 100 : second;
+        VAR.EENHEIDPRIJS = dec("1");
+        VAR.PRIJS = dec("1");
+        VAR.BEDRAG = rt::Decimal(VAR.AANTAL.value());
+      });
+  }
+
+  // Every contract line as "id|contract|position|quantity|amount".
+  std::vector<std::string> contract_lines() {
+    return driver_
+        ->start("Lezen",
+                [] {
+                  std::vector<std::string> out;
+                  rt::FileManager& file = *Access::VERKOOPAFROEPREGEL;
+                  if (file.open() != rt::Severity::Benign) return out;
+                  file.set(&VAR.IdKey);
+                  while (file.try_next() == rt::data::Status::Ok)
+                    out.push_back(std::to_string(VAR.ID.value()) + "|" + std::to_string(VAR.CONTACT.value()) + "|" +
+                                  std::to_string(VAR.POSITIE.value()) + "|" + std::to_string(VAR.AANTAL.value()) +
+                                  "|" + VAR.BEDRAG.value().to_string());
+                  file.close();
+                  return out;
+                })
+        .result();
+  }
+
+  // Contract 7 changed by keyboard: another reference, the first line's quantity 150, the
+  // second line removed and a new line added; `before_ok` runs, then OK. A save the store
+  // refuses is told, and the form is then given up. The form's answer.
+  int change_contract_of_two_lines(const std::function<void()>& before_ok) {
+    auto run = contract_form(2, 7);
+    Screen s = run.screen();
+    s.type("?VAC:REFERENTIE", "Najaar");
+    s.select_row("?Regels", 0);
+    s.press("?CHANGE");
+    Screen line = run.screen();
+    line.type("?VAR:AANTAL", "150");
+    line.press("?OK");
+    s = run.screen();
+    s.select_row("?Regels", 1);
+    s.press("?DELETE");
+    run.screen().answer(MessageAnswer::Yes);
+    run.screen().press("?INSERT");
+    line = run.screen();
+    line.type("?VAR:ARTIKEL", "KAS-27N");
+    answer_messages(run, line);
+    run.screen().type("?VAR:AANTAL", "40");
+    run.screen().press("?OK");
+    s = run.screen();
+    if (s.rows("?Regels").size() != 2u) ADD_FAILURE() << "lines in the form: " << s.rows("?Regels").size();
+    before_ok();
+    s.press("?OK");
+    bool given_up = false;
+    while (!run.ended()) {
+      Screen now = run.screen();
+      if (now.kind() == rt::ui::WindowKind::Message) {
+        // Not tried again: what a failure leaves is what is checked.
+        const rt::Message m = now.message();
+        const bool retry = m.title == "Item niet gewijzigd" || m.title == "Item niet verwijderd";
+        now.answer(!rt::offers(m.buttons, MessageAnswer::Yes) ? MessageAnswer::Ok
+                   : retry                                   ? MessageAnswer::No
+                                                             : MessageAnswer::Yes);
+      } else if (!given_up) {
+        given_up = true;
+        now.press("?Annuleren");
+      } else {
+        ADD_FAILURE() << "the form stays open: " << now.caption();
+        now.close();
+      }
+    }
+    return run.result();
   }
 
   // Answers the warnings the line form tells while it takes an article over.
@@ -171,13 +271,109 @@ TEST_P(CallOffScreen, ACreditorIsNoCustomerAndAGivenUpContractLeavesNothing) {
   answer_messages(run, line);
   run.screen().type("?VAR:PRIJS", "5,00");
   run.screen().press("?OK");
-  // The line is written at once under the primed number; the header only on OK.
-  EXPECT_EQ(contracts(), std::vector<std::string>{"1|0|0|1|5.00"});
+  // The line waits in the form: the contract and its lines are stored together on OK.
+  EXPECT_TRUE(contracts().empty());
   s = run.screen();
+  EXPECT_EQ(s.rows("?Regels").size(), 1u);
   s.press("?Annuleren");
   while (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
   EXPECT_EQ(run.result(), 2);
   EXPECT_TRUE(contracts().empty());
+}
+
+// The contract and its lines are written in one transaction when the form is saved: whichever
+// write fails, every row stays as it was and the form says so (a write after the save, such as
+// the window's place, leaves the saved contract as saved).
+TEST_P(CallOffScreen, AContractIsSavedWithItsLinesOrNotAtAll) {
+  if (IsSkipped()) return;
+  const std::vector<std::string> before_lines = {"1|7|1|100|100.00", "2|7|2|200|200.00"},
+                                 after_lines = {"1|7|1|150|150.00", "2|7|2|40|0.00"};
+  int refused = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    if (at > 1) {
+      TearDown();
+      SetUp();
+      if (IsSkipped()) return;
+    }
+    contract_of_two_lines();
+    ASSERT_EQ(contract_lines(), before_lines);
+    auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+    rt::data::set_store(rt::Storage::Server, failing);
+    const int answer = change_contract_of_two_lines([&failing, at] { failing->fail_at(at); });
+    const bool hit = failing->failed();
+    rt::data::set_store(rt::Storage::Server, store_);
+    if (answer == 1) {
+      // The header, one line changed, one removed and one added (under the ID and position
+      // now free, its article without a price).
+      EXPECT_EQ(contract_lines(), after_lines);
+      EXPECT_EQ(contracts(), std::vector<std::string>{"7|100|0|2|150.00"});
+    } else {
+      EXPECT_EQ(answer, 2);
+      EXPECT_TRUE(hit);
+      EXPECT_EQ(contract_lines(), before_lines);
+      EXPECT_EQ(contracts(), std::vector<std::string>{"7|100|0|2|300.00"});
+      ++refused;
+    }
+    if (!hit) break;
+    ASSERT_LT(at, 40);
+  }
+  // Header, update, delete, insert and commit each failed once.
+  EXPECT_GE(refused, 5);
+}
+
+// "Bewaar doc" keeps a chosen file in the contract, saved with it; shown later (view mode, where
+// nothing else can change), "Document" opens a copy of what the contract keeps, and the copy is
+// gone once the form closes.
+TEST_P(CallOffScreen, AKeptDocumentOpensAsACopyAndAViewChangesNothing) {
+  if (IsSkipped()) return;
+  contract_of_two_lines();
+  const ovtest::TempFolder folder("ovrim-calloff-doc");
+  GLO::USERMAP = (folder / "jan").string();
+  const std::filesystem::path chosen = folder / "Getekend contract.pdf";
+  { std::ofstream(chosen, std::ios::binary) << "%PDF-1.4 getekend"; }
+  auto opener = std::make_shared<ovtest::RecordingOpener>();
+  const auto previous = rt::office::set_document_opener(opener);
+
+  auto run = contract_form(2, 7);
+  Screen s = run.screen();
+  EXPECT_FALSE(s.enabled("?BUTTON:DOCUMENT"));
+  s.press("?BUTTON:BEWAARDOC");
+  Screen dialog = run.screen();
+  ASSERT_EQ(dialog.kind(), rt::ui::WindowKind::Dialog);
+  EXPECT_EQ(dialog.dialog().title, "Selecteer een bestand");
+  dialog.answer(rt::ui::DialogAnswer{.chosen = true, .file = chosen.string()});
+  s = run.screen();
+  EXPECT_TRUE(s.enabled("?BUTTON:DOCUMENT"));
+  s.press("?OK");
+  EXPECT_EQ(run.result(), 1);
+
+  auto view = contract_form(6, 7);
+  s = view.screen();
+  EXPECT_EQ(s.caption(), "Raadplegen afroepcontract 7");
+  for (const char* field : {"?VAC:RELATIE", "?VAC:VALUTA", "?VAC:REFERENTIE", "?VAC:DATUMSTART", "?VAC:STATUS"})
+    EXPECT_TRUE(s.read_only(field) || !s.enabled(field)) << field;
+  for (const char* button : {"?BUTTON:BEWAARDOC", "?INSERT", "?CHANGE", "?DELETE"})
+    EXPECT_FALSE(s.enabled(button)) << button;
+  EXPECT_TRUE(s.enabled("?VIEW"));
+  ASSERT_TRUE(s.enabled("?BUTTON:DOCUMENT"));
+  s.press("?BUTTON:DOCUMENT");
+  (void)view.screen();
+  const auto opened = opener->opened();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].filename(), "Getekend contract.pdf");
+  EXPECT_NE(opened[0].parent_path(), chosen.parent_path());
+  {
+    std::ifstream in(opened[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "%PDF-1.4 getekend");
+  }
+  view.screen().press("?OK");
+  EXPECT_EQ(view.result(), 2);
+  EXPECT_FALSE(std::filesystem::exists(opened[0]));
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+  EXPECT_EQ(contracts(), std::vector<std::string>{"7|100|0|2|300.00"});
+  rt::office::set_document_opener(previous);
+  GLO::USERMAP = "";
 }
 
 // A line of 100: a delivery of 30 on a packing slip, an open order line of 50 of which 20 go out
@@ -185,21 +381,7 @@ TEST_P(CallOffScreen, ACreditorIsNoCustomerAndAGivenUpContractLeavesNothing) {
 // ordered 40, 10 delivered before and 35 now (35 on order, the larger of 30 and 35).
 TEST_P(CallOffScreen, TheBalanceOfALineCountsDeliveredAndOnOrder) {
   if (IsSkipped()) return;
-  insert(Access::VERKOOPAFROEPCONTRACT, [] {
-    VAC.NUMMER = 7;
-    VAC.RELATIE = klant;
-    VAC.VALUTA = "EUR";
-    VAC.STATUS = 2;
-  });
-  for (const std::uint16_t id : {1, 2})
-    insert(Access::VERKOOPAFROEPREGEL, [id] {
-      VAR.ID = id;
-      VAR.CONTACT = 7;
-      VAR.POSITIE = static_cast<std::int16_t>(id);
-      VAR.ARTIKEL = "KAS-27N";
-      VAR.OMSCHRIJVING = "Kalkammonsalpeter";
-      VAR.AANTAL = 100;
-    });
+  contract_of_two_lines(2, 100);
   struct Row {
     std::uint16_t line;
     std::int32_t order, slip;

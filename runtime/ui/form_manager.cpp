@@ -306,6 +306,10 @@ bool FormManager::init() {
   name_procedure();
   switch (request_) {
     case Request::Delete:
+      if (for_caller_) {
+        set_response(errors().throw_message(11) == Severity::Benign ? Response::Completed : Response::Cancelled);
+        return false;
+      }
       // No window: the relation manager asks, deletes with the relation rules, and reports.
       set_response(relate_.delete_record(true) == Severity::Benign ? Response::Completed
                                                                     : Response::Cancelled);
@@ -545,14 +549,14 @@ Next FormManager::take_completed() {
       set_response(saved_ ? Response::Completed : Response::Cancelled);
       return Next::Close;
     case Saved::No:
-      focus_refused();
+      focus_refused(for_caller_ ? refused_rule_ : 0);
       break;
   }
   return Next::Handled;
 }
 
-void FormManager::focus_refused() {
-  const int number = access_.refused_field();
+void FormManager::focus_refused(int number) {
+  if (number == 0) number = access_.refused_field();
   if (number == 0) return;
   const FieldBase& refused = access_.buffer().field(number);
   for (const Control& c : window().controls()) {
@@ -568,6 +572,10 @@ void FormManager::focus_refused() {
 // record, where someone else changed it meanwhile).
 FormManager::Saved FormManager::save() {
   history_->copy_from(access_.buffer());
+  if (for_caller_) {
+    refused_rule_ = 0;
+    return access_.validate_record(true, &refused_rule_) == Severity::Benign ? Saved::Yes : Saved::No;
+  }
   if (save_steps_.empty()) {
     if (request_ == Request::Insert) return access_.insert() == Severity::Benign ? Saved::Yes : Saved::No;
     return save_change();

@@ -164,6 +164,10 @@ public:
   void set_after_save_stay(std::function<void()> hook) { after_save_stay_ = std::move(hook); }
   // Whether the record has been saved by save-and-stay (the form completes however it ends).
   bool saved() const { return saved_; }
+  // The record is entered for the caller, who stores it with its own writes: "OK" checks the
+  // table's rules as a write would and completes with the record in the buffer, and a delete
+  // completes once the user confirmed; nothing is written.
+  void set_entered_for_caller() { for_caller_ = true; }
   // Whether "OK" is accepting every field again (the hooks of a field run then as well).
   bool accepting_all() const { return accepting_all_; }
   // The record as the store holds it: as read or primed at open, as save-and-stay wrote it,
@@ -208,8 +212,9 @@ private:
   // Every field accepted again, the required ones filled; the first that fails takes the focus.
   bool accept_all();
   Saved save();
-  // After a save that a field refused (the write has told why): the focus on that field.
-  void focus_refused();
+  // After a save that a field refused (the write has told why): the focus on that field (by
+  // default the one the write refused).
+  void focus_refused(int number = 0);
   Saved save_change();
   Lookup* lookup_of(ControlId entry);
   FieldBase& key_target(const Lookup& l);
@@ -247,6 +252,8 @@ private:
   ControlId save_stay_ = 0;
   std::function<void()> after_save_stay_;
   bool saved_ = false;
+  bool for_caller_ = false;
+  int refused_rule_ = 0;  // entered for the caller: the field whose rule refused "OK"
   bool accepting_all_ = false;  // accept_all runs: the write checks the table's rules
   std::function<std::vector<std::pair<ControlId, ControlState>>()> state_rule_;
   // The prompt that leads the row of a control, or 0.

@@ -127,16 +127,17 @@ public:
     }
     if (has_menu_) w.add_key(plain(KeyCode::ContextMenu));
     if (scan_) scan_->attach(w, form.request() == Request::View);
-    if (g_.stored) {
-      if (g_.renumber && form.request() != Request::View) w.add_key(shift(KeyCode::Insert));
+    if (g_.stored || g_.by_form) {
+      if (g_.stored && g_.renumber && form.request() != Request::View) w.add_key(shift(KeyCode::Insert));
       for (const GridButton& b : g_.buttons)
         if (b.key) w.add_key(*b.key);
     } else if (form.request() != Request::View) {
       for (const Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), shift(KeyCode::Insert)}) w.add_key(k);
+    }
+    if (!g_.stored && form.request() != Request::View)
       form.add_save_step({.write = [this] { return write(); },
                           .saved = [this] { saved(); },
                           .pending = [this] { return pending(); }});
-    }
     // Kept in the form's wiring, so the grid leaves the form's components when the form ends.
     struct Link final : WindowComponent {
       Link(FormManager& f, Grid& g) : form(f), grid(g) { form.add_item(grid); }
@@ -195,7 +196,7 @@ public:
       return Next::Handled;
     }
     const bool view = form_->request() == Request::View;
-    if (g_.stored) return stored_event(e);
+    if (g_.stored || g_.by_form) return stored_event(e);
     switch (e.kind) {
       case EventKind::NewSelection:
         if (e.row >= 0 && e.row < size()) form_->window().change(list_).list.selected = e.row;
@@ -239,6 +240,13 @@ public:
   void select(int i) override { window().change(list_).list.selected = i < size() ? i : size() - 1; }
 
   void reread() override {
+    if (!g_.stored) {
+      apply_looks();
+      refill();
+      show();
+      apply_states();
+      return;
+    }
     // The selection stays on its line where the line is still there, by its key.
     std::unique_ptr<Record> was;
     if (const int at = selected(); at >= 0 && at < size()) was = lines_[static_cast<std::size_t>(at)].values->clone();
@@ -255,6 +263,18 @@ public:
     // The form's states follow the lines as they are now (a line added, changed or removed
     // under the selection), not only a new selection: Enter and Shift+Ins reread without a
     // button pressed.
+    apply_states();
+  }
+
+  void add() override {
+    lines_.push_back({.values = buffer().clone(), .changed = true});
+    window().change(list_).list.selected = size() - 1;
+    reread();
+  }
+
+  void remove(int i) override {
+    window().change(list_).list.selected = i;
+    remove_line();
     apply_states();
   }
 
@@ -413,8 +433,8 @@ private:
         if (!look.shown) columns[i].width = 0;
       }
       // A document only shown takes nothing in its cells.
-      columns[i].editable =
-          c.editable && c.field != nullptr && columns[i].width > 0 && form_->request() != Request::View && !g_.stored;
+      columns[i].editable = c.editable && c.field != nullptr && columns[i].width > 0 &&
+                            form_->request() != Request::View && !g_.stored && !g_.by_form;
     }
     if (columns != window().control(list_).list.columns) window().change(list_).list.columns = std::move(columns);
   }

@@ -20,6 +20,11 @@
 // lines again afterwards (DocumentLines::reread); the document's save writes no lines. Enter
 // opens the selected line through `opened`, Shift+Ins runs the renumber hook (which writes),
 // and nothing is entered in place.
+//
+// Buffered lines may instead be entered by a form of their own (LineGrid::by_form): the
+// buttons open it on a line in the lines' buffer (a form entered for its caller, form.h), and
+// their hooks keep what it answered through DocumentLines::add, store and remove; nothing is
+// entered in place, and the lines are still written with the header, in its save.
 
 #include <cstdint>
 #include <functional>
@@ -128,6 +133,9 @@ struct LineGrid {
   int rows_shown = 12;
   // The lines are written by a form of their own and read again from the store (above).
   bool stored = false;
+  // Buffered lines entered by a form of their own through the buttons (above); Enter runs
+  // `opened`, and the buttons' keys press them.
+  bool by_form = false;
   // Stored lines: which lines the grid shows, the line in the buffer (empty: all); a control
   // that switches it reads the lines again.
   std::function<bool()> shows;
@@ -189,7 +197,13 @@ public:
   virtual void select(int i) = 0;
   // Stored lines: read from the store again, then the refill and the rows; the selection
   // stays on the line of the same key where there is one, and the form's states follow it.
+  // Buffered lines: the looks, the refill, the rows and the states again, of the lines as held.
   virtual void reread() = 0;
+  // Buffered lines: the lines' buffer as a new line after the last, selected; then as reread.
+  virtual void add() = 0;
+  // Buffered lines: line i leaves the document once the user confirms (after the grid's
+  // `removing` hook), a stored one deleted in the save; then as reread.
+  virtual void remove(int i) = 0;
 
 protected:
   ~DocumentLines() = default;

@@ -687,6 +687,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     }
   }
   for (const HotKey& k : d.hot_keys) f.add_hot_key(k.key, k.action);
+  if (d.entered_for_caller) f.set_entered_for_caller();
   if (d.save_and_stay) {
     f.set_save_stay_control(w.id_of(d.save_and_stay_button.empty() ? std::string("?Opslaan") : d.save_and_stay_button));
     if (d.after_save_and_stay) f.set_after_save_stay(d.after_save_and_stay);

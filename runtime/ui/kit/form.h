@@ -475,6 +475,11 @@ struct FormDecl {
   std::string ok_tip;
   // A row of buttons above the tabs (actions on the record that open other windows).
   std::vector<FormButton> top_buttons;
+  // The record is entered for the caller, which stores it with writes of its own (a line of a
+  // document whose lines are saved with it, in one transaction): "OK" checks the table's rules
+  // as a write would and completes with the record in the buffer, a delete completes once the
+  // user confirmed, and nothing is written.
+  bool entered_for_caller = false;
   // A delete that delete_guard refuses answers None instead of Cancelled, for callers that
   // tell a refused delete from a question the user said no to.
   bool refused_delete_answers_none = false;
