@@ -296,7 +296,7 @@ rt::ui::ListDecl ledger_accounts_list() {
   b.icon = "Icons\\book_open.ico";
   b.expired_text = "Toon vervallen rekeningen";
   b.columns = {
-      {.header = "Nr.", .field = &SCH.NUMMER, .width = 32, .picture = Ovlogic::SETSCHEMANUMMERSTRING(),
+      {.header = "Nr.", .field = &SCH.NUMMER, .width = 40, .picture = Ovlogic::SETSCHEMANUMMERSTRING(),
        .sort_by = {&SCH.NUMMER}},
       {.header = "Naam", .field = &SCH.NAAM, .width = 180, .picture = "@s30", .sort_by = {&SCH.NAAM}},
       {.header = "OB", .field = &SCH.OB, .width = 14, .picture = "@s2", .align = Align::Center,

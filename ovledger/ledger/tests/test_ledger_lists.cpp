@@ -886,6 +886,11 @@ TEST_F(LedgerListScreens, JournalListQuickBookingCopyAndCard) {
   {
     auto accounts = run("BrowseGrootboekkaartMulti", [] { BrowseGrootboekkaartMulti(); }, 0);
     Screen a = accounts.screen();
+    // The cost account, whose lines the card beside it shows.
+    const std::vector<std::vector<std::string>> rows = a.rows("?Browse");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (strip(rows[i][1]).find("4000") != std::string::npos) a.select_row("?Browse", static_cast<int>(i));
+    EXPECT_FALSE(a.rows("?Browse2").empty());
     settle();
     EXPECT_TRUE(app_->save_screenshot(a.ref().id(), "ovledger_grootboekkaart_multi.png"));
     a.press("?Sluiten");

@@ -31,14 +31,14 @@ struct ListLocals {
   std::optional<ScanControls> scan;
 };
 
-// What an accepted further control does: its own work and its change to the window; then the
-// rows of `browse` read again (the list's figures first) or only shown again.
+// What an accepted further control does: its own work and its change to the window.
 void take_control(const ListControl& c, ListHandle& h) {
   if (c.with_list) c.with_list(h);
   else if (c.accepted) c.accepted();
   if (c.changed) c.changed(h.window());
 }
 
+// Then the rows of `browse` read again (the list's figures first), or only shown again.
 void after_control(const ListControl& c, const ListDecl& d, BrowseManager& browse) {
   if (c.after == ListControl::After::Refill) {
     if (d.on_reload) d.on_reload();
@@ -663,8 +663,9 @@ ControlSpec action_button(const ListAction& a) {
   return b;
 }
 
-// The second list beside the first: its list, its buttons, its tabs and its further controls.
-ControlSpec detail_spec(const ListDecl& d, ListLocals& locals) {
+// The second list beside the first, with its buttons under it; its tabs and further controls
+// go under both lists, across the window (`under`).
+ControlSpec detail_spec(const ListDecl& d, ListLocals& locals, std::vector<ControlSpec>& under) {
   std::vector<ControlSpec> part{list_control(d, locals, "?Browse2")};
   std::vector<ControlSpec> buttons{
       button("?Wijzigen2", "Wijzigen").icon("Icons\\page_white_edit.ico").tip(d.tips.change).disabled(),
@@ -678,10 +679,10 @@ ControlSpec detail_spec(const ListDecl& d, ListLocals& locals) {
     if (!o.tooltip.empty()) page.tip(o.tooltip);
     tabs.push_back(std::move(page));
   }
-  part.push_back(sheet("?CurrentTab2", std::move(tabs)));
+  under.push_back(sheet("?CurrentTab2", std::move(tabs)));
   std::vector<ControlSpec> line;
-  further_controls(d.controls, part, line);
-  if (!line.empty()) part.push_back(row(std::move(line)));
+  further_controls(d.controls, under, line);
+  if (!line.empty()) under.push_back(row(std::move(line)));
   return group({}, std::move(part));
 }
 
@@ -746,8 +747,12 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals, ListLocals& detail_l
   if (d.expired != nullptr && !beside)
     spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
   // A second list stands beside all of the first's.
-  if (d.detail && d.detail->list)
-    spec.controls = {row({group({}, std::exchange(spec.controls, {})), detail_spec(*d.detail->list, detail_locals)})};
+  if (d.detail && d.detail->list) {
+    std::vector<ControlSpec> under;
+    ControlSpec beside = detail_spec(*d.detail->list, detail_locals, under);
+    spec.controls = {row({group({}, std::exchange(spec.controls, {})), std::move(beside)})};
+    for (ControlSpec& c : under) spec.controls.push_back(std::move(c));
+  }
   return spec;
 }
 

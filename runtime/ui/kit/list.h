@@ -198,7 +198,8 @@ struct ListPanel {
   std::function<void(ListHandle&, const std::string& name)> on_accepted;
 };
 
-// A second list in the window beside the first, whose rows follow the first's selected row
+// A second list in the window beside the first (its buttons under it, its tabs and further
+// controls under both lists), whose rows follow the first's selected row
 // (an account's lines beside the chart of accounts). `list` is declared as any list of its own
 // table is: its columns, joins, conditions, tabs (without locators), further controls, buttons
 // and hooks, its row's form through `form_call`; it has no insert and delete, print, close
