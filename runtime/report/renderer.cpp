@@ -124,17 +124,6 @@ struct Renderer::Impl {
     return c.text;
   }
 
-  // The fonts' line heights, asked of the metrics once per font: a band is laid out for every
-  // row and the page header for every page, and the metrics answer no quicker than a layout.
-  std::vector<std::pair<Font, int>> line_heights;
-  int line_height(const Font& f) {
-    for (const auto& [font, height] : line_heights)
-      if (font == f) return height;
-    const int height = metrics.line_height(f);
-    line_heights.emplace_back(f, height);
-    return height;
-  }
-
   Font font_of(const Control& c) const {
     Font f = c.font;
     if (f.family.empty()) f.family = report.font.family;
@@ -151,7 +140,7 @@ struct Renderer::Impl {
   // strokes, so that every output draws the same mark without a font that has one.
   void lay_out_check(const Control& c, bool held, std::vector<Item>& items) {
     const Font f = font_of(c);
-    const int lh = line_height(f);
+    const int lh = metrics.line_height(f);
     const int side = std::max(1, lh * 3 / 5);
     const int x = c.at.x, top = c.at.y + (lh - side) / 2;
     items.emplace_back(BoxItem{.box = {x, top, side, side}, .pen = c.pen, .border = c.colour});
@@ -203,7 +192,7 @@ struct Renderer::Impl {
           if (c.page_number) laid.has_page_number = true;
           Font f = font_of(c);
           std::string text = shown(c, held);
-          const int lh = line_height(f);
+          const int lh = metrics.line_height(f);
           const int designed = c.at.height > 0 ? c.at.height : lh;
           piece.top = c.at.y;
           piece.designed_bottom = c.at.y + designed;
@@ -254,7 +243,7 @@ struct Renderer::Impl {
         case ControlKind::Check: {
           lay_out_check(c, held, items);
           piece.top = c.at.y;
-          piece.designed_bottom = c.at.y + (c.at.height > 0 ? c.at.height : line_height(font_of(c)));
+          piece.designed_bottom = c.at.y + (c.at.height > 0 ? c.at.height : metrics.line_height(font_of(c)));
           break;
         }
         case ControlKind::Barcode: {
