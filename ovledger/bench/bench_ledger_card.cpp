@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <string>
 
 #include "ovbase/dictionary/globals_session.h"
@@ -115,9 +117,32 @@ protected:
     });
   }
 
+  // The accounts window: from the bank account to the next account (about a thousandth of the
+  // lines) and back again, each a selection that reads the card beside the list anew.
+  std::pair<double, double> accounts_moves_ms() {
+    double next = 1e12, back = 1e12;
+    auto run = driver_->start("BrowseGrootboekkaartMulti", [] {
+      BrowseGrootboekkaartMulti();
+      return 0;
+    });
+    auto s = run.screen();
+    EXPECT_FALSE(s.rows("?Browse2").empty());
+    for (int i = 0; i < (ovtest::bench_small() ? 1 : 5); ++i) {
+      auto start = ovtest::BenchClock::now();
+      s.select_row("?Browse", 1);
+      next = std::min(next, ovtest::ms_since(start));
+      start = ovtest::BenchClock::now();
+      s.select_row("?Browse", 0);
+      back = std::min(back, ovtest::ms_since(start));
+    }
+    s.close();
+    run.result();
+    return {next, back};
+  }
+
   void run_all(const char* store) {
     start_ledger();
-    accounts({{bank, "Bank"}});
+    accounts({{bank, "Bank"}, {bank + 1, "Kas"}});
     for (const int size : {ovtest::bench_size(100000, 10000), ovtest::bench_size(1000000, 50000)}) {
       lines_up_to(size);
       ASSERT_EQ(Access::GROOTBOEKJOURNAAL->open(), rt::Severity::Benign);
@@ -129,10 +154,12 @@ protected:
       const double page_raw = raw_page_ms();
       Access::GROOTBOEKJOURNAAL->close();
       const double page = card_page_ms();
+      const auto [next, back] = accounts_moves_ms();
       std::printf("%-8s %8d lines: month figures %7.2f ms (raw %6.2f, %4.1f) | year figures %7.2f ms (raw %6.2f, %4.1f) "
-                  "| cost centre %7.2f ms | card opened with its page %7.2f ms (raw page %6.3f)\n",
+                  "| cost centre %7.2f ms | card opened with its page %7.2f ms (raw page %6.3f) | accounts window: "
+                  "next account %7.2f ms, back to the bank %7.2f ms\n",
                   store, size, month, month_raw, month / std::max(month_raw, 0.001), year, year_raw,
-                  year / std::max(year_raw, 0.001), centre_ms, page, page_raw);
+                  year / std::max(year_raw, 0.001), centre_ms, page, page_raw, next, back);
     }
   }
 

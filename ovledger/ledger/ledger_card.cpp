@@ -74,6 +74,10 @@ struct CardState {
   std::string account_name;
   Decimal debit, credit;  // the row being built
   CardFigures figures;
+  // The entries' buttons of the card's list: the list's own, or those of the second list of the
+  // accounts window.
+  const char* change_button = "?Wijzigen";
+  const char* view_button = "?Raadplegen";
 };
 
 // The account's name and currency; a foreign view ends with an account without one.
@@ -109,7 +113,7 @@ void reset(CardState& s, ListHandle& h) {
     if (!s.currency.empty()) w.set_text(box, "Toon in vreemde valuta (" + s.currency + ")");
   }
   const bool open = !h.empty() && !entries_refused();
-  for (const char* name : {"?Wijzigen", "?Raadplegen"})
+  for (const char* name : {s.change_button, s.view_button})
     if (const rt::ui::ControlId id = w.find(name)) w.enable(id, open);
 }
 
@@ -284,73 +288,46 @@ rt::ui::ListDecl ledger_accounts_list() {
   auto state = std::make_shared<CardState>();
   CardState& s = *state;
   s.year = GLO::BOEKJAAR.load();
+  s.change_button = "?Wijzigen2";
+  s.view_button = "?Raadplegen2";
   rt::ui::ListDecl b = ovcodes::schema_browse();
   b.procedure = "BrowseGrootboekkaartMulti";
   b.caption = "Grootboekkaart";
   b.icon = "Icons\\book_open.ico";
   b.expired_text = "Toon vervallen rekeningen";
-  b.close_text = "Sluiten";
-  if (!b.columns.empty()) b.columns.front().width = 40;  // the number in full
+  b.columns = {
+      {.header = "Nr.", .field = &SCH.NUMMER, .width = 40, .picture = Ovlogic::SETSCHEMANUMMERSTRING(),
+       .sort_by = {&SCH.NUMMER}},
+      {.header = "Naam", .field = &SCH.NAAM, .width = 180, .picture = "@s30", .sort_by = {&SCH.NAAM}},
+      {.header = "OB", .field = &SCH.OB, .width = 14, .picture = "@s2", .align = Align::Center,
+       .header_align = Align::Center, .resizable = false, .sortable = true},
+  };
+  b.joins.clear();
+  b.on_row = nullptr;
+  b.rows_shown = 14;
+  b.print_key = {};  // F5 prints the card, as on the card itself
+  b.reread_after_print = true;
   b.tips = {.insert = "Een nieuwe grootboekrekening aanmaken",
             .change = "Geselecteerde grootboekrekening wijzigen",
             .remove = "Geselecteerde grootboekrekening verwijderen",
+            .view = "Geselecteerde grootboekrekening raadplegen",
             .print = "Rekeningschema afdrukken of exporteren"};
+  b.view_button = false;
+  b.close_text = "Sluiten";
   for (const rt::ui::ListButton button : {rt::ui::ListButton::Insert, rt::ui::ListButton::Change, rt::ui::ListButton::Delete})
     b.button_rights.push_back({.button = button, .right = right_accounts, .shown_disabled = true});
-  namespace ui = rt::ui;
-  const auto figure = [](const char* prompt, const char* name, Decimal& value) {
-    return ui::row({ui::prompt(prompt), ui::string(name, ui::bind(value), "@n-15`2").width(60)});
-  };
-  const std::string choices = "Jaar|#0|Jan|#1|Feb|#2|Mrt|#3|Apr|#4|Mei|#5|Jun|#6|Jul|#7|Aug|#8|Sep|#9|Okt|#10|Nov|#11|Dec|#12";
-  auto tab = std::make_shared<std::int32_t>(0);
-  b.panel = rt::ui::ListPanel{
-      .controls = {ui::row({ui::prompt("&Boekjaar:"),
-                            ui::ControlSpec(ui::ControlKind::Spin, "?LOC:BOEKJAAR")
-                                .bind(ui::bind(s.year))
-                                .picture("@n04")
-                                .range(Ovlogic::GETBOEKJAARLAAG(), Ovlogic::GETBOEKJAARHOOG())
-                                .width(30),
-                            ui::prompt("Periode:"), ui::drop_list("?LOC:PERIODE", ui::bind(*tab), choices).width(50)}),
-                   ui::check("?LOC:VREEMDEVALUTA", "Toon in vreemde valuta", ui::bind(s.foreign)),
-                   ui::group("Saldo", {figure("Saldo vorige periode(s):", "?LOC:SALDOVORIG", s.figures.brought_forward),
-                                       figure("Mutaties debet:", "?LOC:DEBETTOTAAL", s.figures.debit),
-                                       figure("Mutaties credit:", "?LOC:CREDITTOTAAL", s.figures.credit),
-                                       figure("Saldo:", "?LOC:SALDO", s.figures.balance)}),
-                   ui::row({ui::button("?BUTTON:KAART", "Kaart").icon("Icons\\book_open.ico").tip("Grootboekkaart tonen"),
-                            ui::button("?BUTTON:GRAFIEK", "Grafiek").icon("Icons\\chart_bar.ico").tip("Toon grafiek"),
-                            ui::button("?BUTTON:AFDRUKKEN", "Afdrukken")
-                                .icon("Icons\\print.ico")
-                                .tip("Grootboekkaart afdrukken of exporteren (F5)")})},
-      .on_row =
-          [state, tab](ListHandle& h, bool has_row) {
-            CardState& c = *state;
-            c.account = has_row ? static_cast<std::int32_t>(SCH.NUMMER.value()) : 0;
-            c.periods = card_periods(static_cast<std::size_t>(*tab));
-            read_account(c);
-            c.figures = has_row ? account_card_figures(c.year, c.account, c.periods, c.foreign != 0) : CardFigures{};
-            rt::ui::Window& w = h.window();
-            w.hide(w.id_of("?LOC:VREEMDEVALUTA"), c.currency.empty());
-            w.enable(w.id_of("?BUTTON:KAART"), has_row);
-            w.enable(w.id_of("?BUTTON:GRAFIEK"), has_row && present(graph_window));
-            w.enable(w.id_of("?BUTTON:AFDRUKKEN"), has_row && present(card_print));
-            w.display();
-          },
-      .on_accepted =
-          [state, tab](ListHandle& h, const std::string& name) {
-            CardState& c = *state;
-            if (name == "?BUTTON:KAART") {
-              const std::string account = std::to_string(c.account);
-              BrowseGrootboekkaart(account);
-            } else if (name == "?BUTTON:GRAFIEK") {
-              call_by_name(graph_window, {"", std::to_string(c.account), std::to_string(c.year)});
-            } else if (name == "?BUTTON:AFDRUKKEN") {
-              call_by_name(card_print, {std::to_string(c.account), std::to_string(c.year), std::to_string(c.periods.first)});
-            }
-            c.periods = card_periods(static_cast<std::size_t>(*tab));
-            read_account(c);
-            c.figures = c.account != 0 ? account_card_figures(c.year, c.account, c.periods, c.foreign != 0) : CardFigures{};
-            h.window().display();
-          }};
+
+  // The card of the selected account beside the accounts, for the year, tab and currency view
+  // chosen there, which stay as the selection moves.
+  auto card = std::make_shared<rt::ui::ListDecl>();
+  card->procedure = b.procedure;
+  declare_card(*card, state);
+  card->controls = {year_spin(s.year), foreign_box(s.foreign)};
+  for (ListControl& c : figure_controls(s.figures, true)) card->controls.push_back(std::move(c));
+  b.detail = rt::ui::ListDetail{
+      .list = card, .follow = [state](bool has_row) {
+        state->account = has_row ? static_cast<std::int32_t>(SCH.NUMMER.value()) : 0;
+      }};
   return b;
 }
 

@@ -55,6 +55,7 @@ struct CardRun {
   std::uint8_t first = 0, last = 12;
   bool foreign = false;
   bool preview = true;
+  bool sheet = false;  // the output is the sheet, whose columns name the relation and cost centre
   bool purchase_orders = false;  // the account of goods received but not yet invoiced
   std::string account_picture, account_name, currency;
   Decimal debit, credit, debit_total, credit_total, balance;
@@ -92,9 +93,13 @@ std::string purchase_order_of(std::string_view description) {
 void card_lines(rt::View& view, const CardRun& r) {
   const int entry = view.join(*Access::DAGBOEKJOURNAAL, DBJ.IDkey, {"ID"});
   view.join(*Access::DAGBOEK, DGB.NummerKey, {"DAGBOEK"}, false, entry);
-  view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"}, false, entry);
-  view.join(*Access::SCHEMA, SCH.NummerKey, {"REKENING"});
-  view.join(*Access::KOSTENPLAATS, KST.NummerKey, {"KOSTENPLAATS"});
+  // The printed card shows neither relation nor cost centre, and its one account stands in the
+  // header: each join is a read per line.
+  if (r.sheet) {
+    view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"}, false, entry);
+    view.join(*Access::SCHEMA, SCH.NummerKey, {"REKENING"});
+    view.join(*Access::KOSTENPLAATS, KST.NummerKey, {"KOSTENPLAATS"});
+  }
   view.order(&GBJ.BoekjaarRekeningKey);
   view.filter(0, "BOEKJAAR", Op::Eq, std::int64_t{r.year});
   view.filter(0, "REKENING", Op::Eq, std::int64_t{r.account});
@@ -114,6 +119,8 @@ ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
   t.title = "Grootboekkaart";
   t.preview = r->preview;
   t.arrange = [r](rt::View& view) { card_lines(view, *r); };
+  // The progress follows the key the lines are read by, so that they are not counted first.
+  t.order = &GBJ.BoekjaarRekeningKey;
   t.on_row = [r] { card_line(*r); };
   t.book_year = [r] { return r->year; };
   t.header_lines = {
@@ -386,6 +393,7 @@ ovlogic::TableReport centre_report(std::shared_ptr<CentreRun> r) {
   t.plural = "kostenplaatsen";
   t.title = "Kostenplaats";
   t.arrange = [r](rt::View& view) { centre_lines(view, *r); };
+  t.order = &GBJ.KostenplaatsKey;
   t.on_row = [r] { centre_line(*r); };
   t.book_year = [r] { return r->year; };
   const ui::Align right = ui::Align::Right;
@@ -567,6 +575,7 @@ void ReportGrootboekkaart(std::int32_t account, std::int16_t year, std::uint8_t 
   r->last = last;
   r->foreign = foreign != 0;
   r->preview = preview != 0;
+  r->sheet = output == rt::ui::output_sheet;
   r->account_picture = Ovlogic::SETSCHEMANUMMERSTRING();
   if (r->account_picture.empty()) r->account_picture = "@n06b";
   r->purchase_orders =

@@ -65,6 +65,7 @@ ovlogic::TableReport entry_report(std::shared_ptr<EntryRun> r) {
   t.relate = Relate::GROOTBOEKJOURNAAL;
   t.plural = "journaalpost";
   t.title = "Journaalpost";
+  t.order = &GBJ.IDkey;
   t.arrange = [r](rt::View& view) {
     view.join(*Access::KOSTENPLAATS, KST.NummerKey, {"KOSTENPLAATS"});
     view.join(*Access::SCHEMA, SCH.NummerKey, {"REKENING"});

@@ -145,6 +145,7 @@ ovlogic::TableReport book_report(std::shared_ptr<BookRun> r) {
   t.relate = Relate::GROOTBOEKJOURNAAL;
   t.plural = "facturenboek";
   t.title = "Facturenboek";
+  t.order = &GBJ.IDkey;  // the progress: the lines' IDs rise with the entries' document order
   t.arrange = [r](rt::View& view) {
     const int entry = view.join(*Access::DAGBOEKJOURNAAL, DBJ.IDkey, {"ID"}, true);
     view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"}, false, entry);

@@ -97,6 +97,9 @@ ovlogic::TableReport journal_report(std::shared_ptr<JournalRun> r) {
   t.title = "Dagboekjournaal";
   t.name = "Journaal";
   t.arrange = [r](rt::View& view) { journal_lines(view, *r); };
+  // The entries come in document order, whose lines' IDs rise with them: the progress follows
+  // the lines' ID rather than counting every line first.
+  t.order = &GBJ.IDkey;
   t.on_row = [r] { take_line(*r); };
   t.book_year = [r] { return r->year; };
   t.header_lines = {

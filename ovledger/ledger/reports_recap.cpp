@@ -122,6 +122,11 @@ ovlogic::TableReport recap_report(std::shared_ptr<RecapRun> r) {
       break;
   }
   t.arrange = [r](rt::View& view) { recap_lines(view, *r); };
+  // The progress follows the key the lines are read by (the journal's by the entries, whose
+  // lines' IDs rise with them), so that they are not counted first.
+  t.order = r->kind == Recap::Account ? &GBJ.BoekjaarRekeningKey
+            : r->kind == Recap::CostCentre ? &GBJ.KostenplaatsKey
+                                           : &GBJ.IDkey;
   t.on_row = [r] { take_line(*r); };
   t.book_year = [r] { return r->year; };
   t.header_lines = {[r] { return "Boekjaar: " + std::to_string(r->year); },

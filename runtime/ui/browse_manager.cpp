@@ -879,10 +879,11 @@ void BrowseManager::show_sorted() {
   else fill_top();
 }
 
-void BrowseManager::switch_tab(int tab_index) {
+void BrowseManager::switch_tab(ControlId sheet, int tab_index) {
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     const ControlId tab = orders_[i].tab;
-    if (tab == 0) continue;
+    // Another list's sheet in the same window is not this list's.
+    if (tab == 0 || window_.control(tab).parent != sheet) continue;
     const auto tabs = window_.children(window_.control(tab).parent);
     if (tab_index < 0 || tab_index >= static_cast<int>(tabs.size()) || tabs[static_cast<std::size_t>(tab_index)] != tab)
       continue;
@@ -1115,7 +1116,7 @@ Next BrowseManager::take_event(const Event& e) {
     }
   }
   if (e.kind == EventKind::NewSelection && window_.control(e.control).kind == ControlKind::Sheet)
-    switch_tab(e.row);
+    switch_tab(e.control, e.row);
   return Next::Default;
 }
 

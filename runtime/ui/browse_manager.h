@@ -226,7 +226,7 @@ private:
   void page_up();
   void header_click(int column, std::uint8_t modifiers);
   void show_sorted();
-  void switch_tab(int tab_index);
+  void switch_tab(ControlId sheet, int tab_index);
   bool take_key(const Event& e);
   void press(ControlId button);
   void restore_header_sort();

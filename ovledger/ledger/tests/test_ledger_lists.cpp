@@ -120,12 +120,16 @@ protected:
   }
 
   static void set_account_currency(std::int32_t account, const char* currency) {
+    change_account(account, [currency] { SCH.VALUTA = currency; });
+  }
+  template <class Change>
+  static void change_account(std::int32_t account, Change change) {
     rt::FileManager& f = *Access::SCHEMA;
     ASSERT_EQ(f.open(), rt::Severity::Benign);
     SCH.clear();
     SCH.NUMMER = account;
     ASSERT_EQ(f.try_fetch(SCH.NummerKey), rt::data::Status::Ok);
-    SCH.VALUTA = currency;
+    change();
     EXPECT_EQ(f.update(), rt::Severity::Benign);
     f.close();
   }
@@ -725,6 +729,86 @@ TEST_P(LedgerLists, TheCardShowsAMonthWithItsBalanceBroughtForwardAndTheForeignV
   card.result();
 }
 
+TEST_P(LedgerLists, TheAccountsWindowShowsTheSelectedAccountsCardKeepingYearTabAndView) {
+  entry(6, {{1200, "200", 0, "100"}, {8000, "-200"}}, 0, 2026, 1);
+  entry(6, {{1200, "-90", 0, "-100"}, {8000, "90"}}, 0, 2026, 3);
+  entry(6, {{4000, "25"}, {8000, "-25"}}, 0, 2026, 2);
+  entry(6, {{4000, "10"}, {8000, "-10"}}, 0, 2026, 3);
+  entry(6, {{4000, "7"}, {8000, "-7"}}, 0, 2025, 3);
+  const auto row_of = [](Screen& a, const char* number) {
+    const std::vector<std::vector<std::string>> rows = a.rows("?Browse");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (const std::string& cell : rows[i])
+        if (strip(cell).find(number) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  auto accounts = run("BrowseGrootboekkaartMulti", [] { BrowseGrootboekkaartMulti(); }, 0);
+  Screen a = accounts.screen();
+  EXPECT_EQ(a.caption(), "Grootboekkaart");
+  const int dollars = row_of(a, "1200"), costs = row_of(a, "4000");
+  ASSERT_GE(dollars, 0);
+  ASSERT_GE(costs, 0);
+  a.select_row("?Browse", dollars);
+  EXPECT_EQ(a.rows("?Browse2").size(), 2U) << "the year: periods 0 to 12";
+  a.choose_tab("?CurrentTab2", "&2026");  // "Jaar" shows the year
+  EXPECT_FALSE(a.hidden("?LOC:VREEMDEVALUTA"));
+  a.choose_tab("?CurrentTab2", "&Mrt");
+  ASSERT_EQ(a.rows("?Browse2").size(), 1U);
+  EXPECT_EQ(strip(a.text("?LOC:SALDOVORIG")), "200,00");
+  a.check("?LOC:VREEMDEVALUTA", true);
+  EXPECT_EQ(strip(a.rows("?Browse2")[0][6]), "100,00");
+  EXPECT_EQ(strip(a.text("?LOC:SALDOVORIG")), "100,00");
+  // Moving to another account keeps the month; without a currency the foreign view ends.
+  a.select_row("?Browse", costs);
+  std::vector<std::vector<std::string>> rows = a.rows("?Browse2");
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_EQ(strip(rows[0][5]), "10,00");
+  EXPECT_TRUE(a.hidden("?LOC:VREEMDEVALUTA"));
+  EXPECT_EQ(strip(a.text("?LOC:SALDOVORIG")), "25,00");
+  EXPECT_EQ(strip(a.text("?LOC:SALDO")), "35,00");
+  EXPECT_TRUE(a.enabled("?Wijzigen2"));
+  // Another year is read for the same account; the accounts' own order is not touched by the card's tabs.
+  a.type("?LOC:BOEKJAAR", "2025");
+  rows = a.rows("?Browse2");
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_EQ(strip(rows[0][5]), "7,00");
+  EXPECT_EQ(row_of(a, "4000"), costs);
+  a.press("?Sluiten");
+  accounts.result();
+  expect_balanced();
+}
+
+TEST_P(LedgerLists, TheAccountsWindowHidesExpiredAccountsAndFollowsTheRights) {
+  entry(6, {{4000, "10"}, {8000, "-10"}}, 0, 2026, 3);
+  change_account(8000, [] { SCH.VERVALLEN = 1; });
+  GLO::USERBEVOEGDHEID[2] = 1;
+  GLO::USERBEVOEGDHEID[101] = 1;
+  auto accounts = run("BrowseGrootboekkaartMulti", [] { BrowseGrootboekkaartMulti(); }, 0);
+  Screen a = accounts.screen();
+  const auto listed = [&a](const char* number) {
+    for (const std::vector<std::string>& row : a.rows("?Browse"))
+      for (const std::string& cell : row)
+        if (strip(cell).find(number) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_FALSE(listed("8000"));
+  a.check("?ToonVervallen", true);
+  EXPECT_TRUE(listed("8000"));
+  for (const char* button : {"?Toevoegen", "?Wijzigen", "?Verwijderen"}) EXPECT_FALSE(a.enabled(button)) << button;
+  EXPECT_TRUE(a.enabled("?Afdrukken"));
+  // The card shows the lines, but opens no entry without right 101.
+  std::vector<std::vector<std::string>> rows = a.rows("?Browse");
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (strip(rows[i][1]).find("4000") != std::string::npos) a.select_row("?Browse", static_cast<int>(i));
+  EXPECT_EQ(a.rows("?Browse2").size(), 1U);
+  EXPECT_FALSE(a.enabled("?Wijzigen2"));
+  EXPECT_FALSE(a.enabled("?Raadplegen2"));
+  a.press("?Sluiten");
+  accounts.result();
+  GLO::USERBEVOEGDHEID[2] = 0;
+  GLO::USERBEVOEGDHEID[101] = 0;
+}
+
 TEST_P(LedgerLists, TheCostCentreCardCountsEveryPeriodOfItsYearOnly) {
   insert(Access::KOSTENPLAATS, [] {
     KST.NUMMER = 7;
@@ -802,6 +886,11 @@ TEST_F(LedgerListScreens, JournalListQuickBookingCopyAndCard) {
   {
     auto accounts = run("BrowseGrootboekkaartMulti", [] { BrowseGrootboekkaartMulti(); }, 0);
     Screen a = accounts.screen();
+    // The cost account, whose lines the card beside it shows.
+    const std::vector<std::vector<std::string>> rows = a.rows("?Browse");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (strip(rows[i][1]).find("4000") != std::string::npos) a.select_row("?Browse", static_cast<int>(i));
+    EXPECT_FALSE(a.rows("?Browse2").empty());
     settle();
     EXPECT_TRUE(app_->save_screenshot(a.ref().id(), "ovledger_grootboekkaart_multi.png"));
     a.press("?Sluiten");

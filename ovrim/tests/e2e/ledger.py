@@ -1,7 +1,7 @@
 """The ledger's lists from the Grootboek menu by keyboard: "Journaalposten" asks for a journal
 first and then lists its entries per period, with "Snelboeken" only in a purchase journal;
-"Kaart op scherm" shows the chart of accounts with the selected account's figures; "Kostenplaatsen
-op scherm" starts with the cost centres' lookup, and Escape there opens no card."""
+"Kaart op scherm" shows the chart of accounts with the selected account's card beside it;
+"Kostenplaatsen op scherm" starts with the cost centres' lookup, and Escape there opens no card."""
 
 import e2e
 import flows
@@ -41,11 +41,12 @@ def entries(d):
 
 
 def accounts(d):
-    """The chart of accounts with the figures of the account selected."""
+    """The chart of accounts with the card of the account selected beside it."""
     d.open_menu("Grootboek", "Kaart op scherm")
     w = d.wait_window(ACCOUNTS)
     table = wait_for("the accounts", lambda: d.find("table", root=w))
     d.check(settles(lambda: bool(d.rows(table)), 10), "the chart of accounts shows no accounts")
+    d.check(len(d.find_all("table", root=w)) == 2, "the accounts window shows no card beside the accounts")
     d.shot("accounts")
     d.check(d.find("label", "Saldo:", root=w, hidden=True) is not None, 'the accounts window shows no "Saldo:"')
     d.key("Escape")

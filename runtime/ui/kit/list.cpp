@@ -31,6 +31,23 @@ struct ListLocals {
   std::optional<ScanControls> scan;
 };
 
+// What an accepted further control does: its own work and its change to the window.
+void take_control(const ListControl& c, ListHandle& h) {
+  if (c.with_list) c.with_list(h);
+  else if (c.accepted) c.accepted();
+  if (c.changed) c.changed(h.window());
+}
+
+// Then the rows of `browse` read again (the list's figures first), or only shown again.
+void after_control(const ListControl& c, const ListDecl& d, BrowseManager& browse) {
+  if (c.after == ListControl::After::Refill) {
+    if (d.on_reload) d.on_reload();
+    browse.apply_filter();
+  } else if (c.after == ListControl::After::Redraw) {
+    browse.refresh();
+  }
+}
+
 class ListWindow final : public WindowManager, public ListHandle {
 public:
   ListWindow(Window& w, const ListDecl& d, const Call& call, Request request, ListLocals& locals)
@@ -183,32 +200,18 @@ public:
         window().select(list);
         return Next::Handled;
       }
-      if (c.with_list) c.with_list(*this);
-      else if (c.accepted) c.accepted();
-      if (c.changed) c.changed(window());
+      take_control(c, *this);
       if (c.kind == ListControl::Kind::DropList) load_table_choices();
-      if (c.after == ListControl::After::Refill) {
-        if (d_.on_reload) d_.on_reload();
-        browse->apply_filter();
-      } else if (c.after == ListControl::After::Redraw) {
-        browse->refresh();
-      }
+      after_control(c, d_, *browse);
       window().display();
       window().select(list);
       return Next::Handled;
     }
     for (const auto& [c, id] : tab_controls) {
       if (e.control != id) continue;
-      if (c->with_list) c->with_list(*this);
-      else if (c->accepted) c->accepted();
-      if (c->changed) c->changed(window());
+      take_control(*c, *this);
       if (c->kind == ListControl::Kind::DropList) load_table_choices();
-      if (c->after == ListControl::After::Refill) {
-        if (d_.on_reload) d_.on_reload();
-        browse->apply_filter();
-      } else if (c->after == ListControl::After::Redraw) {
-        browse->refresh();
-      }
+      after_control(*c, d_, *browse);
       window().display();
       return Next::Handled;
     }
@@ -364,8 +367,9 @@ private:
 
 class ListBrowse final : public BrowseManager {
 public:
-  ListBrowse(WindowManager& m, View& view, const ListDecl& d, Request request, ListLocals& locals)
-      : BrowseManager(m, view, *d.access, m.window().id_of("?Browse"), request), d_(d), locals_(locals),
+  ListBrowse(WindowManager& m, View& view, const ListDecl& d, Request request, ListLocals& locals,
+             const std::string& list = "?Browse")
+      : BrowseManager(m, view, *d.access, m.window().id_of(list), request), d_(d), locals_(locals),
         window_(m.window()) {}
 
   void set_queue_record(ListRow& row) override {
@@ -385,6 +389,7 @@ public:
       d_.on_reload();
       window_.display();
     }
+    if (follow_detail) follow_detail(true);
     return answer;
   }
 
@@ -400,6 +405,7 @@ public:
     }
     if (d_.on_buttons && handle != nullptr) d_.on_buttons(*handle);
     follow_row();
+    if (follow_detail) follow_detail(false);
   }
 
   // The panel beside the list shows the selected row; once per change of it.
@@ -416,12 +422,162 @@ public:
   std::vector<ControlId> actions;
   ListHandle* handle = nullptr;
   ControlId insert_button = 0;  // what a copy of a row follows
+  // The second list beside this one follows the selected row (forced: read anew even where the
+  // same row stays selected, after the form changed rows).
+  std::function<void(bool forced)> follow_detail;
 
 private:
   const ListDecl& d_;
   ListLocals& locals_;
   Window& window_;
   bool following_ = false;
+};
+
+// The header sort of the columns of `d` that may sort: by their expression, else by their field.
+void add_sortable_columns(ListBrowse& b, const ListDecl& d) {
+  const int first_column = d.expired != nullptr && !d.expired_in_first_column ? 2 : 1;
+  for (std::size_t i = 0; i < d.columns.size(); ++i) {
+    const ColumnDecl& c = d.columns[i];
+    const int column = first_column + static_cast<int>(i);
+    if (!c.sort_by.empty()) {
+      std::vector<BrowseManager::SortPart> parts;
+      for (const FieldBase* f : c.sort_by) {
+        parts.emplace_back(*f, true);
+        parts.back().reversed = std::find(c.sort_reversed.begin(), c.sort_reversed.end(), f) != c.sort_reversed.end();
+      }
+      b.add_sortable_column(column, std::move(parts));
+    } else if (c.sortable && c.field != nullptr && &c.field->record() == &d.access->buffer()) {
+      b.add_sortable_column(column, *c.field, true);
+    }
+  }
+}
+
+// The second list of a window (ListDetail) with its tabs, controls and buttons, read anew
+// whenever the first list's selected row changes.
+class DetailList final : public WindowComponent, public ListHandle {
+public:
+  DetailList(WindowManager& m, const ListDetail& detail, Request request, ListLocals& locals)
+      : manager_(m), detail_(detail), d_(*detail.list), request_(request), view_(*d_.access),
+        browse_(m, view_, d_, request, locals, "?Browse2") {
+    Window& w = m.window();
+    list_ = w.id_of("?Browse2");
+    sheet_ = w.id_of("?CurrentTab2");
+    tab_ids_ = w.children(sheet_);
+    browse_.handle = this;
+    browse_.set_band_colour(d_.band);
+    for (const JoinDecl& j : d_.joins) browse_.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left);
+    if (!d_.conditions.empty()) browse_.set_filter(d_.conditions);
+    if (d_.orders.empty()) w.hide(sheet_);
+    for (std::size_t i = 0; i < d_.orders.size() && i < tab_ids_.size(); ++i)
+      browse_.add_sort_order(*d_.orders[i].key, tab_ids_[i]);
+    add_sortable_columns(browse_, d_);
+    const ControlId change = w.id_of("?Wijzigen2"), view = w.id_of("?Raadplegen2");
+    if (d_.form_call) {
+      if (request != Request::View) browse_.set_change_control(change);
+      else w.hide(change);
+      if (d_.view_button) browse_.set_view_control(view);
+      else w.hide(view);
+      browse_.set_update_procedure([this](Request r) { return completed_or_cancelled(d_.form_call(r, *this)); });
+    } else {
+      w.hide(change);
+      w.hide(view);
+    }
+    for (const ListControl& c : d_.controls) controls_.push_back(w.id_of(c.name));
+    for (const ListAction& a : d_.actions) {
+      const ControlId id = w.id_of(a.name);
+      actions_.push_back(id);
+      browse_.actions.push_back(id);
+      if (!a.menu_text.empty()) browse_.add_menu_item(a.menu_text, id);
+    }
+    browse_.set_sort_store(nullptr, {});
+    open_.emplace(view_);
+    m.add_item(*this);
+  }
+  ~DetailList() override { manager_.remove_item(*this); }
+
+  ControlId list() const { return list_; }
+
+  // The first list's selected row, in `first`'s buffer, becomes the rows of this one.
+  void follow(BrowseManager& first, FileManager& table, bool forced) {
+    const RecordPosition at = first.selected() >= 0 ? first.selected_position() : RecordPosition{};
+    if (!forced && followed_ && at.row == *followed_) return;
+    followed_ = at.row;
+    const bool has_row = at && first.load_selected();
+    if (!has_row) table.buffer().clear();
+    if (detail_.follow) detail_.follow(has_row);
+    refill();
+    manager_.window().display();
+  }
+
+  // ListHandle
+  Window& window() override { return manager_.window(); }
+  Request request() const override { return request_; }
+  std::size_t tab() const override { return tab_; }
+  ControlId tab_control(std::size_t i) const override { return i < tab_ids_.size() ? tab_ids_[i] : 0; }
+  void choose_tab(std::size_t i) override {
+    if (i >= d_.orders.size()) return;
+    window().set_value(sheet_, std::to_string(i));
+    manager_.take_event(Event{.kind = EventKind::NewSelection, .control = sheet_, .row = static_cast<int>(i)});
+  }
+  void refill() override {
+    if (d_.on_reload) d_.on_reload();
+    browse_.apply_filter();
+  }
+  void show_buffer_row() override {
+    const RecordPosition at = d_.access->position();
+    if (at) browse_.reset_to(at);
+    else browse_.refresh();
+  }
+  void each_row(const std::function<bool(const Record&)>& visit) override { browse_.each_row(visit); }
+  const Record* selected_row() const override { return browse_.selected_position().values.get(); }
+  bool empty() const override { return browse_.page_rows() == 0; }
+
+  Next take_event(const Event& e) override {
+    Window& w = manager_.window();
+    if (e.control == 0) return Next::Default;
+    if (e.control == sheet_ && e.kind == EventKind::NewSelection) {
+      // The browse has taken the tab's order already; the tab's state decides its rows.
+      if (e.row >= 0 && static_cast<std::size_t>(e.row) < d_.orders.size()) tab_ = static_cast<std::size_t>(e.row);
+      if (d_.on_tab) d_.on_tab(*this);
+      refill();
+      w.display();
+      return Next::Handled;
+    }
+    if (e.kind != EventKind::Accepted) return Next::Default;
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      if (e.control != controls_[i]) continue;
+      take_control(d_.controls[i], *this);
+      after_control(d_.controls[i], d_, browse_);
+      w.display();
+      w.select(list_);
+      return Next::Handled;
+    }
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+      if (e.control != actions_[i]) continue;
+      const ListAction& a = d_.actions[i];
+      w.display();
+      if (a.loads_row && !browse_.load_selected()) return Next::Handled;
+      if (a.with_list) a.with_list(*this);
+      else if (a.action) a.action();
+      manager_.reset(true);
+      w.select(list_);
+      return Next::Handled;
+    }
+    return Next::Default;
+  }
+
+private:
+  WindowManager& manager_;
+  const ListDetail& detail_;
+  const ListDecl& d_;
+  Request request_;
+  View view_;
+  ListBrowse browse_;
+  std::optional<OpenView> open_;
+  ControlId list_ = 0, sheet_ = 0;
+  std::vector<ControlId> tab_ids_, controls_, actions_;
+  std::size_t tab_ = 0;
+  std::optional<data::RowId> followed_;  // the first list's row shown, once one was
 };
 
 // A further control of the list (with its prompt) at the end of `line`.
@@ -462,7 +618,8 @@ void add_control(std::vector<ControlSpec>& line, const ListControl& c) {
   if (c.width > 0) line.back().width(c.width);
 }
 
-WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
+// The list control of `d`, named `name`, with its columns and icons.
+ControlSpec list_control(const ListDecl& d, ListLocals& locals, const std::string& name) {
   std::vector<ColumnSpec> columns;
   const bool cross_column = d.expired != nullptr && !d.expired_in_first_column;
   if (cross_column) columns.push_back(icon_column(bind(locals.icon), bind(locals.icon_tip), 0));
@@ -480,12 +637,57 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       col.with_icon(bind(locals.icon)).tooltip(bind(locals.icon_tip));
     columns.push_back(std::move(col));
   }
-  ControlSpec browse_list = rt::ui::list("?Browse", std::move(columns), d.rows_shown);
+  ControlSpec browse_list = rt::ui::list(name, std::move(columns), d.rows_shown);
   // The cross of an expired row is icon 1; the declaration's icons follow it.
   std::vector<std::string> icons;
   if (d.expired != nullptr) icons.push_back("Icons\\cross.ico");
   icons.insert(icons.end(), d.icons.begin(), d.icons.end());
   if (!icons.empty()) browse_list.icons(std::move(icons));
+  return browse_list;
+}
+
+// Further controls, a row of them at a time, into `out`; `line` keeps the last row open.
+void further_controls(const std::vector<ListControl>& controls, std::vector<ControlSpec>& out,
+                      std::vector<ControlSpec>& line) {
+  for (const ListControl& c : controls) {
+    if (!c.same_row && !line.empty()) out.push_back(row(std::exchange(line, {})));
+    add_control(line, c);
+  }
+}
+
+ControlSpec action_button(const ListAction& a) {
+  ControlSpec b = button(a.name, a.text).icon(a.icon).tip(a.tooltip);
+  if (a.key) b.key(a.key);
+  if (a.hidden) b.hidden();
+  if (a.only_on_empty_table || a.needs_rows || a.allowed || a.copies_row) b.disabled();
+  return b;
+}
+
+// The second list beside the first, with its buttons under it; its tabs and further controls
+// go under both lists, across the window (`under`).
+ControlSpec detail_spec(const ListDecl& d, ListLocals& locals, std::vector<ControlSpec>& under) {
+  std::vector<ControlSpec> part{list_control(d, locals, "?Browse2")};
+  std::vector<ControlSpec> buttons{
+      button("?Wijzigen2", "Wijzigen").icon("Icons\\page_white_edit.ico").tip(d.tips.change).disabled(),
+      button("?Raadplegen2", "Raadplegen").icon("Icons\\page_white_magnify.ico").tip(d.tips.view).disabled(),
+  };
+  for (const ListAction& a : d.actions) buttons.push_back(action_button(a));
+  part.push_back(row(std::move(buttons)));
+  std::vector<ControlSpec> tabs;
+  for (const SortOrder& o : d.orders) {
+    ControlSpec page = tab(o.tab, {});
+    if (!o.tooltip.empty()) page.tip(o.tooltip);
+    tabs.push_back(std::move(page));
+  }
+  under.push_back(sheet("?CurrentTab2", std::move(tabs)));
+  std::vector<ControlSpec> line;
+  further_controls(d.controls, under, line);
+  if (!line.empty()) under.push_back(row(std::move(line)));
+  return group({}, std::move(part));
+}
+
+WindowSpec list_spec(const ListDecl& d, ListLocals& locals, ListLocals& detail_locals) {
+  ControlSpec browse_list = list_control(d, locals, "?Browse");
 
   // One tab per sort order, each with its own "Ga naar:" locator.
   std::vector<ControlSpec> tabs;
@@ -497,10 +699,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       locator.width(20).immediate();
       rows.push_back(row({prompt("Ga naar:"), std::move(locator)}));
     }
-    for (const ListControl& c : d.orders[i].controls) {
-      if (!c.same_row && !line.empty()) rows.push_back(row(std::exchange(line, {})));
-      add_control(line, c);
-    }
+    further_controls(d.orders[i].controls, rows, line);
     if (!line.empty()) rows.push_back(row(std::move(line)));
     ControlSpec page = tab(d.orders[i].tab, std::move(rows));
     if (!d.orders[i].tooltip.empty()) page.tip(d.orders[i].tooltip);
@@ -508,10 +707,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   }
   for (const ListTab& t : d.extra_tabs) {
     std::vector<ControlSpec> rows, line;
-    for (const ListControl& c : t.controls) {
-      if (!c.same_row && !line.empty()) rows.push_back(row(std::exchange(line, {})));
-      add_control(line, c);
-    }
+    further_controls(t.controls, rows, line);
     if (!line.empty()) rows.push_back(row(std::move(line)));
     ControlSpec page(ControlKind::Tab, t.name, t.text);
     page.contains(std::move(rows));
@@ -529,13 +725,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       button("?Selecteren", d.select_text).icon("Icons\\page_white_get.ico").tip(d.tips.select).hidden(),
       button("?Afdrukken", "Afdrukken").icon("Icons\\print.ico").tip(d.tips.print).key(d.print_key).hidden(),
   };
-  for (const ListAction& a : d.actions) {
-    ControlSpec b = button(a.name, a.text).icon(a.icon).tip(a.tooltip);
-    if (a.key) b.key(a.key);
-    if (a.hidden) b.hidden();
-    if (a.only_on_empty_table || a.needs_rows || a.allowed || a.copies_row) b.disabled();
-    buttons.push_back(std::move(b));
-  }
+  for (const ListAction& a : d.actions) buttons.push_back(action_button(a));
   // Shown only where the list has a close button of its own, last in the row.
   ControlSpec close = button("?Sluiten", d.close_text.empty() ? std::string("Sluiten") : d.close_text).tip("Venster sluiten");
   if (d.close_text.empty()) close.hidden();
@@ -547,10 +737,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   }
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
   std::vector<ControlSpec> line;
-  for (const ListControl& c : d.controls) {
-    if (!c.same_row && !line.empty()) spec.controls.push_back(row(std::exchange(line, {})));
-    add_control(line, c);
-  }
+  further_controls(d.controls, spec.controls, line);
   // The expired rows' check box joins a row of check boxes that ends the further controls.
   const bool beside = !d.controls.empty() && (d.controls.back().kind == ListControl::Kind::Check ||
                                               d.controls.back().kind == ListControl::Kind::DropList);
@@ -559,6 +746,13 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   if (!line.empty()) spec.controls.push_back(row(std::move(line)));
   if (d.expired != nullptr && !beside)
     spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
+  // A second list stands beside all of the first's.
+  if (d.detail && d.detail->list) {
+    std::vector<ControlSpec> under;
+    ControlSpec beside = detail_spec(*d.detail->list, detail_locals, under);
+    spec.controls = {row({group({}, std::exchange(spec.controls, {})), std::move(beside)})};
+    for (ControlSpec& c : under) spec.controls.push_back(std::move(c));
+  }
   return spec;
 }
 
@@ -586,9 +780,9 @@ Response run_list(const ListDecl& d, const Call& call) {
   const bool select = request == Request::Select;
   const bool insert_refused = select && call.is_refused(d.right);
 
-  ListLocals locals;
+  ListLocals locals, detail_locals;
   if (d.expired_value != nullptr) locals.show_expired_at = d.expired_value;
-  Window w(list_spec(d, locals));
+  Window w(list_spec(d, locals, detail_locals));
   ListWindow m(w, d, call, request, locals);
   m.set_settings(d.keep_placement ? call.settings : nullptr);
   m.list = w.id_of("?Browse");
@@ -697,21 +891,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   const std::vector<ControlId> tabs = w.children(w.id_of("?CurrentTab"));
   for (std::size_t i = 0; i < d.orders.size(); ++i)
     b.add_sort_order(*d.orders[i].key, tabs[i], d.orders[i].locator ? w.id_of("?Locator" + std::to_string(i + 1)) : 0);
-  const int first_column = d.expired != nullptr && !d.expired_in_first_column ? 2 : 1;
-  for (std::size_t i = 0; i < d.columns.size(); ++i) {
-    const ColumnDecl& c = d.columns[i];
-    const int column = first_column + static_cast<int>(i);
-    if (!c.sort_by.empty()) {
-      std::vector<BrowseManager::SortPart> parts;
-      for (const FieldBase* f : c.sort_by) {
-        parts.emplace_back(*f, true);
-        parts.back().reversed = std::find(c.sort_reversed.begin(), c.sort_reversed.end(), f) != c.sort_reversed.end();
-      }
-      b.add_sortable_column(column, std::move(parts));
-    } else if (c.sortable && c.field != nullptr && &c.field->record() == &d.access->buffer()) {
-      b.add_sortable_column(column, *c.field, true);
-    }
-  }
+  add_sortable_columns(b, d);
   if (d.expired != nullptr) {
     m.expired = w.id_of("?ToonVervallen");
     b.add_reset_control(m.expired);
@@ -727,12 +907,26 @@ Response run_list(const ListDecl& d, const Call& call) {
     for (const ListControl& c : t.controls) m.tab_controls.emplace_back(&c, w.id_of(c.name));
   }
   if (locals.scan) locals.scan->attach(w, request == Request::View);
+  // The second list reads its own table beside the first's.
+  std::optional<OpenGuard> detail_table;
+  std::optional<DetailList> detail;
+  if (d.detail && d.detail->list) {
+    const ListDecl& dd = *d.detail->list;
+    if (dd.access == nullptr || dd.relate == nullptr) rt::fault(d.procedure + ": a second list without its table's managers");
+    detail_table.emplace(*dd.relate);
+    if (!*detail_table) return Response::Cancelled;
+    detail.emplace(m, *d.detail, request == Request::View ? Request::View : Request::None, detail_locals);
+    b.follow_detail = [&detail, &b, &d](bool forced) { detail->follow(b, *d.access, forced); };
+  }
   m.load_table_choices();
   m.update_controls();
 
   // A fixed-size list has no resizer, which would make its window resizable.
   std::optional<Resizer> resizer;
-  if (!d.fixed_size) resizer.emplace(m).set_strategy(m.list, Grow::Both);
+  if (!d.fixed_size) {
+    resizer.emplace(m).set_strategy(m.list, Grow::Both);
+    if (detail) resizer->set_strategy(detail->list(), Grow::Both);
+  }
 
   if (select && insert_refused) w.disable(insert);
   if (d.insert_disabled) {

@@ -198,6 +198,22 @@ struct ListPanel {
   std::function<void(ListHandle&, const std::string& name)> on_accepted;
 };
 
+// A second list in the window beside the first (its buttons under it, its tabs and further
+// controls under both lists), whose rows follow the first's selected row
+// (an account's lines beside the chart of accounts). `list` is declared as any list of its own
+// table is: its columns, joins, conditions, tabs (without locators), further controls, buttons
+// and hooks, its row's form through `form_call`; it has no insert and delete, print, close
+// button, scanner, panel or second list of its own, and its header sort is not kept. Its list,
+// sheet and buttons are named "?Browse2", "?CurrentTab2", "?Wijzigen2" and "?Raadplegen2".
+// Each time another row is selected in the first list (and after the first list's form has
+// changed rows) that row is put in the buffers, `follow` takes it (has_row false: none, the
+// buffers cleared), and the second list is read anew from the top, its `on_reload` first.
+struct ListDecl;
+struct ListDetail {
+  std::shared_ptr<ListDecl> list;
+  std::function<void(bool has_row)> follow;
+};
+
 // A further control of a list under its tabs (a search text with its buttons, a drop list of
 // another table's rows, a check box), whose value the procedure keeps in `value`. When it is
 // accepted, `accepted` runs first; then the list is read again from the top with its filter's
@@ -388,6 +404,8 @@ struct ListDecl {
   std::optional<ScanEntry> scan;
   // A panel beside the list that follows the selected row (ListPanel).
   std::optional<ListPanel> panel;
+  // A second list beside this one that follows the selected row (ListDetail).
+  std::optional<ListDetail> detail;
 };
 
 // What a list's hooks may do with the list while it runs.
