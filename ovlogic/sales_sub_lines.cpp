@@ -127,15 +127,18 @@ template <class Table>
 bool header_row(rt::FileManager* file, const rt::Key& key, const std::function<void(Table&)>& fill,
                 const std::function<void(const Table&)>& take) {
   if (file == nullptr) return false;
+  // The range is set in the table's buffer, which holds the caller's document (its form's).
+  auto& buffer = static_cast<Table&>(file->buffer());
+  const std::unique_ptr<rt::Record> kept = buffer.clone();
   rt::View view(*file);
   view.order(&key);
-  auto& buffer = static_cast<Table&>(file->buffer());
   buffer.clear();
   fill(buffer);
   view.range(static_cast<int>(key.parts().size()));
   const bool ok = view.open() == Status::Ok && view.first(1) == Status::Ok && view.size() == 1;
   if (ok) take(static_cast<const Table&>(view.row(0)));
   view.close();
+  buffer.copy_from(*kept);
   return ok;
 }
 

@@ -384,6 +384,64 @@ TEST_F(PurchasingScreens, AnOrderIsPlacedOnlyAfterItsPrintWentOut) {
   EXPECT_EQ(documents.front(), "1234|4|500") << "placed by the print that went out";
 }
 
+// A line whose article is followed by another (a pallet under the seed) brings the follow-up
+// line along where the administration asks for it, and takes it away when it goes.
+TEST_F(PurchasingScreens, ALineBringsItsFollowUpLineAndTakesItAlong) {
+  Ovlogic::PUTBASISVAR(1, "InkooporderVolgartikel", "1");
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "PALLET";
+    ART.OMSCHRIJVING = "Europallet";
+    ART.VOORRAAD = 1;
+  });
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "ZAAI-BIET";
+    ART.OMSCHRIJVING = "Zaaibiet";
+    ART.VOORRAAD = 1;
+    ART.VERVOLGARTIKEL = "PALLET";
+    ART.VERVOLGAANTAL = 2;
+  });
+  insert(Access::INKOOPORDER, [] {
+    IKO.ID = 3;
+    IKO.NUMMER = 300;
+    IKO.RELATIE = kweker;
+    IKO.VALUTA = "EUR";
+    IKO.STATUS = 2;
+  });
+  auto run = list();
+  Screen s = run.screen();
+  s.press("?Wijzigen");
+  Screen form = run.screen();
+  form.press("?INSERT");
+  Screen line = run.screen();
+  line.type("?REG:ARTIKEL", "ZAAI-BIET");
+  line.press("?OK");
+  form = run.screen();
+  ASSERT_EQ(form.rows("?Regels").size(), 2u);
+  form.press("?OK");
+  s = run.screen();
+  ASSERT_EQ(s.caption(), "Inkooporders") << (s.kind() == rt::ui::WindowKind::Message ? s.message().text : s.focus());
+  s.close();
+  run.result();
+  EXPECT_EQ(stored(), (std::vector<std::string>{"300|2|500", "ZAAI-BIET|1|0|0", "PALLET|2|0|0"}));
+
+  run = list();
+  s = run.screen();
+  s.press("?Wijzigen");
+  form = run.screen();
+  form.select_row("?Regels", 0);
+  form.press("?DELETE");
+  Screen sure = run.screen();
+  ASSERT_EQ(sure.kind(), rt::ui::WindowKind::Message);
+  sure.answer(rt::MessageAnswer::Yes);
+  form = run.screen();
+  EXPECT_TRUE(form.rows("?Regels").empty());
+  form.press("?OK");
+  s = run.screen();
+  s.close();
+  run.result();
+  EXPECT_EQ(stored(), (std::vector<std::string>{"300|2|500"}));
+}
+
 // Printing an order that went out asks first: "Nee" leaves the form open and prints nothing. A
 // processed order's print button stays off until Ctrl+U, then prints at once and saves nothing.
 // Ctrl+Shift+D takes the order out of its dossier when the unlink agrees.
