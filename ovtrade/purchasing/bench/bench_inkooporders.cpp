@@ -27,6 +27,7 @@
 
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
