@@ -36,6 +36,7 @@
 #include "runtime/core/date.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "tests/bench_timing.h"
 #include "tests/data_server.h"
@@ -66,6 +67,9 @@ std::uint64_t spread(int i, std::uint64_t salt = 0) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
   return z ^ (z >> 31);
 }
+
+// The key the list reads the delivery-date tab through (declared by the list as well).
+const std::string delivery_key = rt::declare_sort_key("INKOOPORDER", {"LEVERDATUM", "STATUS", "-NUMMER"});
 
 int suppliers_of(int size) { return std::max(50, size / 100); }
 
@@ -160,7 +164,11 @@ protected:
         {.what = "Historie", .tab = "Historie", .raw = by_status(9), .locate = old, .locator = 4},
         {.what = "Historie, naam", .tab = "Historie", .sort = "Naam"},
         {.what = "Leverdatum", .tab = "Leverdatum",
-         .raw = by_status(4, {Filter::where(IKO.LEVERDATUM, Op::Eq, today)})},
+         .raw =
+             [by_status, today](rt::View& v) {
+               by_status(4, {Filter::where(IKO.LEVERDATUM, Op::Eq, today)})(v);
+               v.order(INKOOPORDER::definition().find_key(delivery_key));
+             }},
         {.what = "Leverancier", .start = std::to_string(supplier_), .raw = [s = supplier_](rt::View& v) {
            v.order(&IKO.RelatieKey);
            v.filter(Filter::all({Filter::where(IKO.RELATIE, Op::Eq, std::int64_t{s}), Filter::where(IKO.STATUS, Op::Lt, 9)}));
