@@ -29,6 +29,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
 
 namespace ovtrade::purchasing {
 
@@ -52,11 +53,22 @@ using Lines = std::vector<std::unique_ptr<rt::Record>>;
 
 // The order's stored lines, whole, in line order.
 Lines order_lines(std::int32_t id) {
+  // Read a page at a time: a line a statement costs more than the booking of it.
+  constexpr int page = 256;
   Lines out;
+  rt::View view(*Access::REGEL);
+  view.order(&REG.InkoopKey);
   REG.clear();
   REG.INKOOPID = id;
-  Access::REGEL->set_from(REG.InkoopKey);
-  while (Access::REGEL->try_next() == Status::Ok && REG.INKOOPID.value() == id) out.push_back(REG.clone());
+  view.range(1);
+  Status st = view.open();
+  if (st == Status::Ok) st = view.first(page);
+  while (st == Status::Ok && view.size() > 0) {
+    for (int i = 0; i < view.size(); ++i) out.push_back(view.row(i).clone());
+    if (view.size() < page) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  view.close();
   return out;
 }
 
@@ -141,7 +153,9 @@ bool ReceiptRun::update_price_list() {
 
 bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, const Decimal& unit_cost) {
   const std::string refused = "Mengprijs kan niet worden toegepast voor artikel :" + article;
-  if (!fetch_article(article) || ART.VOORRAAD.value() == 0) {
+  // The line's booking read the article just before and left it current: read again only if not.
+  const bool current = trimmed(ART.CODE.get_text()) == article;
+  if ((!current && !fetch_article(article)) || ART.VOORRAAD.value() == 0) {
     out_.notices.push_back({.title = "Mengprijs", .text = refused, .icon = rt::MessageIcon::Exclamation});
     return true;
   }
@@ -150,8 +164,8 @@ bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, 
   const std::optional<ovlogic::StockFigures> index = ovlogic::stock_from_index(article, 0);
   if (!index) return fail("De voorraad kan niet worden gelezen.");
   Decimal stock = index->technical;
-  for (const auto& [pair, moved] : moved_)
-    if (pair.first == article) stock += moved;
+  for (auto it = moved_.lower_bound({article, 0}); it != moved_.end() && it->first.first == article; ++it)
+    stock += it->second;
   const Decimal before = stock - quantity;
   if (before.sign() < 0 || stock.sign() < 0) return fail("Mengprijs niet mogelijk bij negatieve voorraad");
   const Decimal old = ART.MAGAZIJNPRIJS.value();
@@ -367,13 +381,14 @@ ReceiptOutcome ReceiptRun::run() {
       const bool done = book_lines() && (c_.moment != 'M' || journal()) && close_order() && backorder();
       std::set<std::pair<std::string, std::uint8_t>> pairs = pairs_before;
       for (const auto& [pair, quantity] : moved_) pairs.insert(pair);
-      bool claims = done;
+      // Every pair the order's lines name or the receipt moved, with what it moved: the claims
+      // of all of them read through one view.
+      std::map<std::pair<std::string, std::uint8_t>, Decimal> changes;
       for (const auto& pair : pairs) {
-        if (!claims) break;
         const auto moved = moved_.find(pair);
-        claims = ovlogic::refresh_stock_claims(pair.first, pair.second,
-                                               moved != moved_.end() ? moved->second : Decimal(0));
+        changes.emplace(pair, moved != moved_.end() ? moved->second : Decimal(0));
       }
+      const bool claims = done && ovlogic::refresh_stock_claims(changes);
       if (done && !claims) fail("De voorraad kan niet worden bijgewerkt.");
       if (!done || !claims) tx.rollback();
       else if (tx.commit() != Status::Ok) fail("De ontvangst kan niet worden vastgelegd.");
