@@ -10,11 +10,15 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/money.h"
 #include "ovlogic/numbering.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/purchase_prices.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/article_language.h"
 #include "ovlogic/stock.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/date.h"
@@ -40,11 +44,23 @@ struct Place {
   std::int32_t document;
 
   rt::FieldBase& document_field(REGEL& r) const {
-    return kind == 'F' ? static_cast<rt::FieldBase&>(r.VERKOOPFACTUUR)
-                       : kind == 'R' ? static_cast<rt::FieldBase&>(r.REPARATIE) : r.VERKOOPORDER;
+    switch (kind) {
+      case 'F': return r.VERKOOPFACTUUR;
+      case 'R': return r.REPARATIE;
+      case 'I': return r.INKOOPID;
+      default: return r.VERKOOPORDER;
+    }
   }
   rt::DecimalField& number_field(REGEL& r) const {
-    return kind == 'F' ? r.VERKOOPPAKBONREGEL : kind == 'R' ? r.REPARATIEREGEL : r.VERKOOPORDERREGEL;
+    switch (kind) {
+      case 'F': return r.VERKOOPPAKBONREGEL;
+      case 'R': return r.REPARATIEREGEL;
+      case 'I': return r.INKOOPREGEL;
+      default: return r.VERKOOPORDERREGEL;
+    }
+  }
+  const rt::Key& line_key() const {
+    return kind == 'F' ? REG.FactuurKey : kind == 'R' ? REG.ReparatieKey : kind == 'I' ? REG.InkoopKey : REG.OrderKey;
   }
   Decimal number_of(const REGEL& r) const { return number_field(const_cast<REGEL&>(r)).value(); }
 
@@ -58,7 +74,7 @@ struct Place {
       view.order(&REG.FactuurKey);
       view.range(2);
     } else {
-      view.order(kind == 'R' ? &REG.ReparatieKey : &REG.OrderKey);
+      view.order(&line_key());
       view.range(1);
     }
     constexpr int page = 200;
@@ -78,8 +94,7 @@ struct Place {
     REG.clear();
     document_field(REG).set_int(document);
     number_field(REG) = number_of(line);
-    const rt::Key& key = kind == 'F' ? REG.FactuurKey : kind == 'R' ? REG.ReparatieKey : REG.OrderKey;
-    return Access::REGEL->try_fetch(key) == Status::Ok;
+    return Access::REGEL->try_fetch(line_key()) == Status::Ok;
   }
 };
 
@@ -99,26 +114,31 @@ std::unique_ptr<rt::Record> main_line(const Place& place, const Decimal& main) {
   return nullptr;
 }
 
-// The customer and currency of the document, read beside the caller's buffers.
+// The customer (the supplier of a purchase document) and currency of the document, read beside
+// the caller's buffers.
 struct Header {
   std::int32_t relation = 0;
   std::string currency;
   rt::DateNum date = 0;
+  std::int64_t status = 0;
 };
 
 template <class Table>
 bool header_row(rt::FileManager* file, const rt::Key& key, const std::function<void(Table&)>& fill,
                 const std::function<void(const Table&)>& take) {
   if (file == nullptr) return false;
+  // The range is set in the table's buffer, which holds the caller's document (its form's).
+  auto& buffer = static_cast<Table&>(file->buffer());
+  const std::unique_ptr<rt::Record> kept = buffer.clone();
   rt::View view(*file);
   view.order(&key);
-  auto& buffer = static_cast<Table&>(file->buffer());
   buffer.clear();
   fill(buffer);
   view.range(static_cast<int>(key.parts().size()));
   const bool ok = view.open() == Status::Ok && view.first(1) == Status::Ok && view.size() == 1;
   if (ok) take(static_cast<const Table&>(view.row(0)));
   view.close();
+  buffer.copy_from(*kept);
   return ok;
 }
 
@@ -128,6 +148,12 @@ Header header_of(const Place& place) {
     header_row<VERKOOPFACTUUR>(
         Access::VERKOOPFACTUUR, VKF.IDkey, [&](VERKOOPFACTUUR& f) { f.ID = place.document; },
         [&](const VERKOOPFACTUUR& f) { h = {static_cast<std::int32_t>(f.RELATIE.value()), f.VALUTA.str(), f.DATUM}; });
+  else if (place.kind == 'I')
+    header_row<INKOOPORDER>(
+        Access::INKOOPORDER, IKO.IDkey, [&](INKOOPORDER& o) { o.ID = place.document; },
+        [&](const INKOOPORDER& o) {
+          h = {static_cast<std::int32_t>(o.RELATIE.value()), o.VALUTA.str(), o.DATUM, o.STATUS.value()};
+        });
   else if (place.kind == 'R')
     header_row<REPARATIE>(
         Access::REPARATIE, REP.NummerKey, [&](REPARATIE& r) { r.NUMMER = place.document; },
@@ -140,10 +166,10 @@ Header header_of(const Place& place) {
   return h;
 }
 
-// The claims of order lines follow what is stored.
+// The claims of sales and purchase order lines follow what is stored.
 // False when an index row could not be written: the caller's transaction is doomed then.
 bool refresh_claims(const Place& place, const std::set<std::pair<std::string, std::uint8_t>>& pairs) {
-  if (place.kind != 'O') return true;
+  if (place.kind != 'O' && place.kind != 'I') return true;
   for (const auto& [article, warehouse] : pairs)
     if (!article.empty() && warehouse != 0 && !refresh_stock_claims(article, warehouse)) return false;
   return true;
@@ -155,6 +181,7 @@ void start_sub_line(const Place& place, const REGEL& main, const Decimal& number
   REG.VERKOOPORDER = main.VERKOOPORDER.value();
   REG.VERKOOPFACTUUR = main.VERKOOPFACTUUR.value();
   REG.REPARATIE = main.REPARATIE.value();
+  REG.INKOOPID = main.INKOOPID.value();
   place.number_field(REG) = number;
   REG.ARTIKEL = article;
   REG.MAGAZIJN = main.MAGAZIJN.value();
@@ -182,6 +209,63 @@ void set_quantities(const SubLineCall& call, const Decimal& per) {
   REG.BACKORDER = call.back_order * per;
 }
 
+// Priced for the document's customer on the bases of every sales line: the larger of ordered
+// and delivered for the price, what is still to deliver (or more, when more goes out) for the
+// amount.
+void price_sales_sub_line(const Header& header, std::string_view article) {
+  const Decimal open = REG.BESTELD.value() - REG.REEDSGELEVERD.value();
+  const Decimal price_basis = REG.GELEVERD.value() > REG.BESTELD.value() ? REG.GELEVERD.value() : REG.BESTELD.value();
+  const Decimal amount_basis = REG.GELEVERD.value().abs() > open.abs() ? REG.GELEVERD.value() : open;
+  const SalesPrice price = customer_price(header.relation, article, header.currency, price_basis, header.date);
+  REG.PRIJS = price.price;
+  REG.KORTING = price.discount;
+  REG.STAFFEL = price.level;
+  const Outcome<CurrencyRate> rate = currency_rate(header.currency);
+  REG.BEDRAG = line_amount({.price = REG.PRIJS.value(),
+                            .discount = REG.KORTING.value(),
+                            .quantity = amount_basis,
+                            .price_unit = static_cast<std::int32_t>(REG.EENHEIDPRIJS.value().to_int()),
+                            .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
+                           rate ? rate->rounding : cent());
+}
+
+// Priced at the supplier as any purchase line: the break of the ordered quantity and its price
+// (a request has neither), the amount on what is still to come in, or on what came in when that
+// is more. A new line takes the article's texts in the supplier's language and the supplier's
+// own order description and unit where his row names them.
+void price_purchase_sub_line(const Header& header, std::string_view article, bool fresh) {
+  if (fresh) {
+    Ovlogic::GETARTIKELTAAL(article, header.relation);
+    REG.OMSCHRIJVING = ART.OMSCHRIJVING.str();
+  }
+  const bool request = header.status == 0;
+  const int level = request ? 0 : purchase_break(header.relation, article, header.currency, REG.BESTELD.value());
+  const PurchasePrice price = supplier_price(header.relation, article, header.currency, level, rt::today());
+  if (fresh && !PRI.ARTIKEL.is_blank()) {
+    if (!PRI.BESTELOMSCHRIJVING.is_blank()) REG.OMSCHRIJVING = PRI.BESTELOMSCHRIJVING.str();
+    if (!PRI.BESTELEENHEID.is_blank()) REG.EENHEID = PRI.BESTELEENHEID.str();
+  }
+  REG.STAFFEL = level;
+  REG.PRIJS = request ? Decimal(0) : price.price;
+  REG.KORTING = request ? Decimal(0) : price.discount;
+  if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
+  const Decimal ordered = REG.BESTELD.value(), earlier = REG.REEDSGELEVERD.value(), received = REG.GELEVERD.value();
+  const Decimal quantity = received.abs() > ordered.abs() - earlier.abs() ? received : ordered - earlier;
+  const Outcome<CurrencyRate> rate = currency_rate(header.currency);
+  REG.BEDRAG = line_amount({.price = REG.PRIJS.value(),
+                            .discount = REG.KORTING.value(),
+                            .quantity = quantity,
+                            .price_unit = REG.EENHEIDPRIJS.value(),
+                            .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
+                           rate ? rate->rounding : cent());
+}
+
+// A purchase document gets a follow-up line only where the administration asks for it.
+bool purchase_follow_up_wanted() {
+  const std::string value = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkooporderVolgartikel", "0");
+  return rt::rtrim(value) == "1";
+}
+
 }  // namespace
 
 bool update_follow_up_line(const SubLineCall& call) {
@@ -203,6 +287,8 @@ bool update_follow_up_line(const SubLineCall& call) {
     if (present && place.fetch(as_line(present))) ok = Access::REGEL->try_delete_record() == Status::Ok;
     return ok && refresh_claims(place, touched);
   }
+  // A line placed while the setting was on is kept in step after it was switched off.
+  if (place.kind == 'I' && !present && !purchase_follow_up_wanted()) return true;
   const std::unique_ptr<rt::Record> main = main_line(place, call.line);
   if (!main) return false;
   const REGEL& m = as_line(main);
@@ -228,22 +314,10 @@ bool update_follow_up_line(const SubLineCall& call) {
     start_sub_line(place, m, number, call.article);
   }
   set_quantities(call, per);
-  // Priced and valued on the bases of every sales line: the larger of ordered and delivered for
-  // the price, what is still to deliver (or more, when more goes out) for the amount.
-  const Decimal open = REG.BESTELD.value() - REG.REEDSGELEVERD.value();
-  const Decimal price_basis = REG.GELEVERD.value() > REG.BESTELD.value() ? REG.GELEVERD.value() : REG.BESTELD.value();
-  const Decimal amount_basis = REG.GELEVERD.value().abs() > open.abs() ? REG.GELEVERD.value() : open;
-  const SalesPrice price = customer_price(header.relation, call.article, header.currency, price_basis, header.date);
-  REG.PRIJS = price.price;
-  REG.KORTING = price.discount;
-  REG.STAFFEL = price.level;
-  const Outcome<CurrencyRate> rate = currency_rate(header.currency);
-  REG.BEDRAG = line_amount({.price = REG.PRIJS.value(),
-                            .discount = REG.KORTING.value(),
-                            .quantity = amount_basis,
-                            .price_unit = static_cast<std::int32_t>(REG.EENHEIDPRIJS.value().to_int()),
-                            .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                           rate ? rate->rounding : cent());
+  if (place.kind == 'I')
+    price_purchase_sub_line(header, call.article, !update);
+  else
+    price_sales_sub_line(header, call.article);
   REG.BTWCODE = vat_code(header.relation, call.article);
   const bool ok = (update ? Access::REGEL->try_update() : Access::REGEL->try_insert()) == Status::Ok;
   touched.insert({REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())});
@@ -355,6 +429,20 @@ void UPDATEVERKOOPPRODUCTREGEL(std::string_view kind, std::int32_t document, std
                                    .delivered = delivered,
                                    .back_order = back_order,
                                    .request = request});
+}
+
+void UPDATEINKOOPVOLGREGEL(std::int32_t document, std::int16_t line, std::string_view follow_up_article,
+                           std::int32_t per_unit, const rt::Decimal& ordered, const rt::Decimal& delivered,
+                           const rt::Decimal& back_order, std::uint8_t request) {
+  ovlogic::update_follow_up_line({.kind = 'I',
+                                  .document = document,
+                                  .line = rt::Decimal(line),
+                                  .article = std::string(follow_up_article),
+                                  .per_unit = per_unit,
+                                  .ordered = ordered,
+                                  .delivered = delivered,
+                                  .back_order = back_order,
+                                  .request = request});
 }
 
 }  // namespace Ovlogic

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -84,82 +85,106 @@ private:
 // the claims, recomputed at every save of an order line, never read an article's history.
 enum class Figures { Technical, Claims, All };
 
-// The figures per warehouse of the article's lines (one warehouse, or all when 0).
-bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date, Figures figures,
+// The lines' figures of article after article, through one opening of the tables and one view:
+// a caller that sums many articles (a receipt's thousand) pays for the view's set-up once.
+class LineSums {
+public:
+  explicit LineSums(Figures figures)
+      : figures_(figures),
+        lines_(manager_of(Access::REGEL, REG)),
+        orders_(manager_of(Access::VERKOOPORDER, VKO)),
+        purchases_(manager_of(Access::INKOOPORDER, IKO)),
+        repairs_(manager_of(Access::REPARATIE, REP)),
+        use_({lines_, orders_, purchases_, repairs_}, use_silent),
+        view_(lines_) {
+    if (!use_) return;
+    const bool claims = figures != Figures::Technical;
+    auto& reg = static_cast<REGEL&>(lines_.buffer());
+    if (claims) {
+      sales_order_ = view_.join(orders_, {{"VERKOOPORDER", "NUMMER"}});
+      purchase_order_ = view_.join(purchases_, {{"INKOOPID", "ID"}});
+      repair_ = view_.join(repairs_, {{"REPARATIE", "NUMMER"}});
+    }
+    // The claims are summed at every write of an order line: a line is read with what the sums
+    // take of it and of its headers, not whole with the three of them.
+    std::vector<const rt::FieldBase*> wanted{&reg.MAGAZIJN,      &reg.MAGAZIJNDATUM, &reg.GELEVERD,  &reg.BESTELD,
+                                             &reg.REEDSGELEVERD, &reg.BACKORDER,     &reg.ARTIKEL,   &reg.VERKOOPORDER,
+                                             &reg.VERKOOPPAKBON, &reg.REPARATIE,     &reg.INKOOPID,  &reg.VERKOOPFACTUUR};
+    if (claims) {
+      const auto& iko = static_cast<const INKOOPORDER&>(purchases_.buffer());
+      wanted.insert(wanted.end(), {&static_cast<const VERKOOPORDER&>(orders_.buffer()).STATUS,
+                                   &static_cast<const REPARATIE&>(repairs_.buffer()).STATUS, &iko.STATUS,
+                                   &iko.RELATIE, &iko.VALUTA});
+    }
+    view_.fields(wanted);
+  }
+  explicit operator bool() const { return static_cast<bool>(use_); }
+
+  // The figures per warehouse of the article's lines (one warehouse, or all when 0).
+  bool sum(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date,
+           std::map<std::uint8_t, StockFigures>& out) {
+    // Callers pass the code straight from a record buffer, often REGEL's, which the range below
+    // overwrites.
+    const std::string article(article_text);
+    auto& reg = static_cast<REGEL&>(lines_.buffer());
+    view_.clear_filter();
+    if (figures_ == Figures::Claims) {
+      view_.order(lines_.def().find_key(open_lines_key));
+    } else if (warehouse != 0) {
+      view_.order(&reg.MagazijnKey);
+    } else {
+      view_.order(&reg.ArtikelKey);
+    }
+    reg.clear();
+    reg.ARTIKEL = article;
+    reg.MAGAZIJN = warehouse;
+    if (figures_ == Figures::Claims) view_.range(warehouse != 0 ? 3 : 2);
+    else view_.range(warehouse != 0 ? 2 : 1);
+    if (warehouse == 0) view_.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+    if (figures_ == Figures::Technical) view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
+    const bool claims = figures_ != Figures::Technical;
+    return each_view_row(view_, [&](int i) {
+      const auto& line = static_cast<const REGEL&>(view_.row(i));
+      StockFigures& f = out[static_cast<std::uint8_t>(line.MAGAZIJN.value())];
+      const rt::DateNum moved = line.MAGAZIJNDATUM;
+      if (moved != 0) {
+        if (date == 0 || moved <= date)
+          f.technical += stock_direction(line) < 0 ? -line.GELEVERD.value() : line.GELEVERD.value();
+        return;
+      }
+      if (!claims) return;
+      if (line.VERKOOPORDER.value() != 0) {
+        const auto status = static_cast<const VERKOOPORDER&>(view_.joined(sales_order_, i)).STATUS.value();
+        if (line.VERKOOPPAKBON.value() != 0 || (status != 4 && status != 5)) return;
+        f.sold += open_quantity(line);
+        f.back_orders += line.BACKORDER.value();
+      } else if (line.REPARATIE.value() != 0) {
+        const auto status = static_cast<const REPARATIE&>(view_.joined(repair_, i)).STATUS.value();
+        if (line.VERKOOPFACTUUR.value() != 0 || (status != 2 && status != 3)) return;
+        f.sold += line.GELEVERD.value();
+      } else if (line.INKOOPID.value() != 0) {
+        const auto& order = static_cast<const INKOOPORDER&>(view_.joined(purchase_order_, i));
+        if (order.STATUS.value() != 4) return;
+        const rt::Decimal ratio =
+            ratios_.ratio(static_cast<std::int32_t>(order.RELATIE.value()), order.VALUTA.str(), line.ARTIKEL.str());
+        f.on_order += (line.BESTELD.value() - line.REEDSGELEVERD.value()) * ratio;
+      }
+    });
+  }
+
+private:
+  Figures figures_;
+  rt::FileManager &lines_, &orders_, &purchases_, &repairs_;
+  rt::OpenGuard use_;
+  rt::View view_;
+  int sales_order_ = 0, purchase_order_ = 0, repair_ = 0;
+  OrderRatios ratios_;
+};
+
+bool sum_lines(std::string_view article, std::uint8_t warehouse, rt::DateNum date, Figures figures,
                std::map<std::uint8_t, StockFigures>& out) {
-  const bool claims = figures != Figures::Technical;
-  // Callers pass the code straight from a record buffer, often REGEL's, which the range below
-  // overwrites.
-  const std::string article(article_text);
-  rt::FileManager& lines = manager_of(Access::REGEL, REG);
-  rt::FileManager& orders = manager_of(Access::VERKOOPORDER, VKO);
-  rt::FileManager& purchases = manager_of(Access::INKOOPORDER, IKO);
-  rt::FileManager& repairs = manager_of(Access::REPARATIE, REP);
-  const rt::OpenGuard use({lines, orders, purchases, repairs}, use_silent);
-  if (!use) return false;
-  auto& reg = static_cast<REGEL&>(lines.buffer());
-  rt::View view(lines);
-  int sales_order = 0, purchase_order = 0, repair = 0;
-  if (claims) {
-    sales_order = view.join(orders, {{"VERKOOPORDER", "NUMMER"}});
-    purchase_order = view.join(purchases, {{"INKOOPID", "ID"}});
-    repair = view.join(repairs, {{"REPARATIE", "NUMMER"}});
-  }
-  // The claims are summed at every write of an order line: a line is read with what the sums
-  // take of it and of its headers, not whole with the three of them.
-  std::vector<const rt::FieldBase*> wanted{&reg.MAGAZIJN,      &reg.MAGAZIJNDATUM, &reg.GELEVERD,  &reg.BESTELD,
-                                           &reg.REEDSGELEVERD, &reg.BACKORDER,     &reg.ARTIKEL,   &reg.VERKOOPORDER,
-                                           &reg.VERKOOPPAKBON, &reg.REPARATIE,     &reg.INKOOPID,  &reg.VERKOOPFACTUUR};
-  if (claims) {
-    const auto& iko = static_cast<const INKOOPORDER&>(purchases.buffer());
-    wanted.insert(wanted.end(), {&static_cast<const VERKOOPORDER&>(orders.buffer()).STATUS,
-                                 &static_cast<const REPARATIE&>(repairs.buffer()).STATUS, &iko.STATUS, &iko.RELATIE,
-                                 &iko.VALUTA});
-  }
-  view.fields(wanted);
-  reg.clear();
-  reg.ARTIKEL = article;
-  reg.MAGAZIJN = warehouse;
-  if (figures == Figures::Claims) {
-    view.order(lines.def().find_key(open_lines_key));
-    view.range(warehouse != 0 ? 3 : 2);
-  } else if (warehouse != 0) {
-    view.order(&reg.MagazijnKey);
-    view.range(2);
-  } else {
-    view.order(&reg.ArtikelKey);
-    view.range(1);
-  }
-  if (warehouse == 0) view.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
-  if (figures == Figures::Technical) view.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
-  OrderRatios ratios;
-  return each_view_row(view, [&](int i) {
-    const auto& line = static_cast<const REGEL&>(view.row(i));
-    StockFigures& f = out[static_cast<std::uint8_t>(line.MAGAZIJN.value())];
-    const rt::DateNum moved = line.MAGAZIJNDATUM;
-    if (moved != 0) {
-      if (date == 0 || moved <= date)
-        f.technical += stock_direction(line) < 0 ? -line.GELEVERD.value() : line.GELEVERD.value();
-      return;
-    }
-    if (!claims) return;
-    if (line.VERKOOPORDER.value() != 0) {
-      const auto status = static_cast<const VERKOOPORDER&>(view.joined(sales_order, i)).STATUS.value();
-      if (line.VERKOOPPAKBON.value() != 0 || (status != 4 && status != 5)) return;
-      f.sold += open_quantity(line);
-      f.back_orders += line.BACKORDER.value();
-    } else if (line.REPARATIE.value() != 0) {
-      const auto status = static_cast<const REPARATIE&>(view.joined(repair, i)).STATUS.value();
-      if (line.VERKOOPFACTUUR.value() != 0 || (status != 2 && status != 3)) return;
-      f.sold += line.GELEVERD.value();
-    } else if (line.INKOOPID.value() != 0) {
-      const auto& order = static_cast<const INKOOPORDER&>(view.joined(purchase_order, i));
-      if (order.STATUS.value() != 4) return;
-      const rt::Decimal ratio =
-          ratios.ratio(static_cast<std::int32_t>(order.RELATIE.value()), order.VALUTA.str(), line.ARTIKEL.str());
-      f.on_order += (line.BESTELD.value() - line.REEDSGELEVERD.value()) * ratio;
-    }
-  });
+  LineSums sums(figures);
+  return sums && sums.sum(article, warehouse, date, out);
 }
 
 // Reads the index row of the pair (made when missing), lets `change` set its figures, writes it.
@@ -302,6 +327,27 @@ bool refresh_stock_claims(std::string_view article_text, std::uint8_t warehouse,
     set_claims(row, f);
     if (!technical_change.is_zero()) row.AANTAL = row.AANTAL.value() + technical_change;
   });
+}
+
+bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs) {
+  LineSums sums(Figures::Claims);
+  if (!sums) return false;
+  rt::FileManager& file = manager_of(Access::VOORRAAD, VRD);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return false;
+  for (const auto& [pair, technical_change] : pairs) {
+    const auto& [article, warehouse] = pair;
+    if (blank(article) || warehouse == 0) continue;
+    std::map<std::uint8_t, StockFigures> per_warehouse;
+    if (!sums.sum(article, warehouse, 0, per_warehouse)) return false;
+    const StockFigures f = per_warehouse[warehouse];
+    if (!write_row(article, warehouse, [&](VOORRAAD& row) {
+          set_claims(row, f);
+          if (!technical_change.is_zero()) row.AANTAL = row.AANTAL.value() + technical_change;
+        }))
+      return false;
+  }
+  return true;
 }
 
 bool refresh_stock_row(std::string_view article_text, std::uint8_t warehouse) {

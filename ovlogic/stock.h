@@ -17,9 +17,11 @@
 // transaction, so the line and its index change are kept together or not at all.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
@@ -76,6 +78,9 @@ bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse);
 // moved the pair, instead of a book_stock_movement per line.
 bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse, const rt::Decimal& technical_change);
 
+// The same for many pairs, each with its technical change, reading their lines through one
+// view: for a caller whose transaction touched many articles (a goods receipt).
+bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs);
 // Rewrites all four figures of the index row from the stored lines.
 bool refresh_stock_row(std::string_view article, std::uint8_t warehouse);
 

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/sales_sub_lines.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/tests/trade_world.h"
 
 namespace ovlogic::testing {
@@ -130,6 +134,82 @@ TEST_P(SubLines, AMovedMainLineTakesItsSubLinesAlong) {
   moved.opened_line = dec("1");
   ASSERT_TRUE(update_component_lines(moved));
   EXPECT_EQ(lines(), (std::vector<std::string>{"5 PAKKET 2", "5.01 ZAK 6", "5.02 EMMER 1", "5.03 PALLET 2"}));
+}
+
+// "number article ordered price amount" of each line of purchase document 7.
+std::vector<std::string> purchase_lines() {
+  std::vector<std::string> out;
+  REG.clear();
+  REG.INKOOPID = 7;
+  Access::REGEL->set_from(REG.InkoopKey);
+  while (Access::REGEL->try_next() == rt::data::Status::Ok && REG.INKOOPID.value() == 7)
+    out.push_back(REG.INKOOPREGEL.value().normalized().to_string() + " " + REG.ARTIKEL.str() + " " +
+                  REG.BESTELD.value().normalized().to_string() + " " + REG.PRIJS.value().to_string() + " " +
+                  REG.BEDRAG.value().to_string());
+  return out;
+}
+
+// A purchase line's follow-up line: placed only while the administration asks for it, priced at
+// the supplier by the break of its own quantity (a request unpriced), kept in step after the
+// setting went off, and removed with its main line; the claims on order follow the lines.
+TEST_P(SubLines, APurchaseLinesFollowUpLineIsPricedAtTheSupplierAndKeptInStep) {
+  if (IsSkipped()) return;
+  PRI.clear();
+  PRI.RELATIE = supplier;
+  PRI.ARTIKEL = "PALLET";
+  PRI.VALUTA = "EUR";
+  PRI.STAFFELS = "P";
+  PRI.PRIJS = dec("10.00");
+  PRI.STAFFEL2 = 10;
+  PRI.PRIJS2 = dec("8.00");
+  PRI.BESTELOMSCHRIJVING = "Europallet";
+  seed(*Access::PRIJSINKOOP);
+  purchase_order(7, 4);
+  REG.clear();
+  REG.INKOOPID = 7;
+  REG.INKOOPREGEL = 1;
+  REG.ARTIKEL = "PAKKET";
+  REG.MAGAZIJN = 1;
+  REG.BESTELD = 3;
+  ASSERT_EQ(Access::REGEL->try_insert(), rt::data::Status::Ok);
+  const auto follow = [](std::uint8_t request, const char* ordered) {
+    return update_follow_up_line({.kind = 'I', .document = 7, .line = dec("1"), .article = "PALLET", .per_unit = 2,
+                                  .ordered = dec(ordered), .delivered = dec("0"), .back_order = dec("0"),
+                                  .request = request});
+  };
+
+  ASSERT_TRUE(follow(sub_line_add, "3"));
+  EXPECT_EQ(purchase_lines(), (std::vector<std::string>{"1 PAKKET 3 0.00 0.00"})) << "the setting is off";
+
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "InkooporderVolgartikel", "1"), 0);
+  ASSERT_TRUE(follow(sub_line_add, "3"));
+  EXPECT_EQ(purchase_lines(), (std::vector<std::string>{"1 PAKKET 3 0.00 0.00", "1.01 PALLET 6 10.00 60.00"}));
+  REG.clear();
+  REG.INKOOPID = 7;
+  REG.INKOOPREGEL = dec("1.01");
+  ASSERT_EQ(Access::REGEL->try_fetch(REG.InkoopKey), rt::data::Status::Ok);
+  EXPECT_EQ(REG.OMSCHRIJVING.str(), "Europallet");
+  EXPECT_EQ(REG.MAGAZIJN.value(), 1);
+  claims_follow_the_lines();
+  EXPECT_EQ(figures_text(index_rows().at({"PALLET", 1})), "0.00/0.00/6.00/0.00");
+
+  // Five main units make ten pallets: the second break's price.
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "InkooporderVolgartikel", "0"), 0);
+  ASSERT_TRUE(follow(sub_line_change, "5"));
+  EXPECT_EQ(purchase_lines(), (std::vector<std::string>{"1 PAKKET 3 0.00 0.00", "1.01 PALLET 10 8.00 80.00"}));
+  claims_follow_the_lines();
+
+  ASSERT_TRUE(follow(sub_line_delete, "0"));
+  EXPECT_EQ(purchase_lines(), (std::vector<std::string>{"1 PAKKET 3 0.00 0.00"}));
+  claims_follow_the_lines();
+
+  // A request asks for prices; its lines carry none.
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "InkooporderVolgartikel", "1"), 0);
+  IKO.clear();
+  IKO.ID = 7;
+  set_status(*Access::INKOOPORDER, IKO.IDkey, 0);
+  ASSERT_TRUE(follow(sub_line_add, "5"));
+  EXPECT_EQ(purchase_lines(), (std::vector<std::string>{"1 PAKKET 3 0.00 0.00", "1.01 PALLET 10 0.00 0.00"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SubLines, ::testing::Values(false, true),

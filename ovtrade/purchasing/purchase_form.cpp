@@ -69,6 +69,7 @@ constexpr const char* history = "BrowseArtikelInkopen";
 constexpr const char* stock_info = "BrowseVoorraadInfo";
 constexpr const char* open_items = "BrowseOpenposten";
 constexpr const char* dossier = "CHECKPROJECT";
+constexpr const char* dossier_unlink = "DOSSIERONTKOPPELEN";
 
 bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 
@@ -85,6 +86,7 @@ struct PurchaseForm {
   std::uint8_t convert = 0;  // "Aanvraag omzetten inkooporder"
   std::uint8_t extended = 0;  // "Uitgebreide omschrijving tonen"
   bool print_noted = false, booking_noted = false, placed = false;
+  bool reprint = false;  // Ctrl+U: a processed order's print button is usable again
   std::int64_t status_before = 0, printed_before = 0;
   rt::ui::DocumentLines* grid = nullptr;
   std::string total, received, to_receive;
@@ -248,6 +250,7 @@ std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st)
   bool order_print_off = v || !present(order_print);
   if (!v && lines) order_print_off = order_print_off || blocked || (open && st.refused(right_purchase_place));
   if (!lines && s != status_processed) order_print_off = true;
+  if (s == status_processed && st.reprint) order_print_off = !present(order_print);
   return {
       {"?IKO:RELATIE", {.disabled = lines && supplier && open}},
       {"?IKO:VALUTA", {.disabled = lines && currency && open}},
@@ -580,6 +583,31 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
   };
 }
 
+// The purchase-order print button's questions, before the form completes for it: a new date
+// for an order not yet out, or whether to print an order that went out once more. A processed
+// order is printed at once and stays as it is; false ends the press without saving.
+bool order_print_asked(PurchaseForm& st) {
+  if (status_now() < status_to_receive) {
+    if (IKO.DATUM.get_int() != rt::today() &&
+        ovlogic::ask({.title = "Bevestiging",
+                      .text = "Wilt u de orderdatum aanpassen op " +
+                              rt::format("@d6-", Decimal(GLO::BOEKINGSDATUM.load())) + "?",
+                      .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo}))
+      IKO.DATUM = GLO::BOEKINGSDATUM.load();
+    return true;
+  }
+  const bool again =
+      ovlogic::ask({.title = "Bevestiging",
+                    .text = "U heeft deze inkooporder al eerder afgedrukt, wilt u deze nogmaals afdrukken?",
+                    .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo});
+  if (again && status_now() == status_processed) {
+    (void)ovbase::call_procedure(order_print, {});
+    return false;
+  }
+  if (!again && st.window != nullptr) st.window->select(st.window->id_of("?Regels"));
+  return again;
+}
+
 // Completion, before anything is written: the conversion, the print window of an order to
 // place, and a booking without received lines refused.
 rt::ui::Verdict complete(PurchaseForm& st) {
@@ -692,21 +720,8 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
          show(*st);
        }, .icon = "Icons\\printer.ico", .changes_record = true},
       {.name = "?Button:AfdrukkenOrder", .text = "Afdrukken", .tooltip = "Inkooporder afdrukken (F5)",
-       .key = rt::ui::plain(rt::ui::KeyCode::F5), .action = [st] {
-         if (status_now() < status_to_receive) {
-           if (IKO.DATUM.get_int() != rt::today() &&
-               ovlogic::ask({.title = "Bevestiging",
-                             .text = "Wilt u de orderdatum aanpassen op " +
-                                     rt::format("@d6-", Decimal(GLO::BOEKINGSDATUM.load())) + "?",
-                             .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo}))
-             IKO.DATUM = GLO::BOEKINGSDATUM.load();
-         } else if (!ovlogic::ask({.title = "Bevestiging",
-                                   .text = "U heeft deze inkooporder al eerder afgedrukt, wilt u deze nogmaals afdrukken?",
-                                   .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo})) {
-           return;
-         }
-         st->print_noted = true;
-       }, .icon = "Icons\\printer.ico", .saves_and_closes = true},
+       .key = rt::ui::plain(rt::ui::KeyCode::F5), .action = [st] { st->print_noted = true; },
+       .icon = "Icons\\printer.ico", .saves_and_closes = true, .proceed = [st] { return order_print_asked(*st); }},
       {.name = "?Button:Paklijst", .text = "Paklijst", .tooltip = "Paklijst ontvangen goederen afdrukken", .action = [st] {
          const rt::ui::Result printed = ovbase::call_procedure(packing_list, {});
          if (printed && printed.as_byte() != 0) IKO.AFGEDRUKT = IKO.AFGEDRUKT.value() | printed_packing_list;
@@ -715,6 +730,22 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
        }},
       {.name = "?Button:Boeken", .text = "Boeken", .tooltip = "Ontvangen goederen boeken",
        .action = [st] { st->booking_noted = true; }, .saves_and_closes = true},
+  };
+  f.hot_keys = {
+      {.key = rt::ui::ctrl(rt::ui::letter('U')), .action = [st] {
+         if (status_now() != status_processed) return;
+         st->reprint = !st->refused(right_purchase_place);
+         show(*st);
+       }},
+      {.key = {rt::ui::letter('D'), static_cast<std::uint8_t>(rt::ui::modifier::Ctrl | rt::ui::modifier::Shift)},
+       .action = [st] {
+         if (in_view(*st) || IKO.PROJECT.value() == 0 || !present(dossier_unlink)) return;
+         // The unlink asks and answers the dossier number left: 0 once the user agreed.
+         const rt::ui::Result left = ovbase::call_procedure(dossier_unlink, {std::to_string(IKO.PROJECT.value())});
+         if (!left.empty()) IKO.PROJECT = left.as_long();
+         button_icons(*st);
+         show(*st);
+       }},
   };
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;

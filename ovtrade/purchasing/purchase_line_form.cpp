@@ -24,6 +24,7 @@
 #include "ovlogic/discounts.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/purchase_prices.h"
+#include "ovlogic/sales_sub_lines.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
@@ -55,9 +56,10 @@ std::string control(const rt::FieldBase& f) { return "?REG:" + std::string(f.nam
 struct Claim {
   std::string article;
   std::uint8_t warehouse = 0;
+  Decimal number;
 };
 Claim claim_of_line() {
-  return {trimmed(REG.ARTIKEL.get_text()), static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
+  return {trimmed(REG.ARTIKEL.get_text()), static_cast<std::uint8_t>(REG.MAGAZIJN.value()), REG.INKOOPREGEL.value()};
 }
 
 // What the form keeps while it runs.
@@ -374,14 +376,90 @@ bool claims_after(const Claim& opened) {
   return refresh_claims(pairs);
 }
 
-// Deletes the line in REG's buffer with its claims, in one transaction.
+// The buffers and position of the tables the follow-up rules work in, put back when the scope
+// ends: the form goes on with its own line, article and supplier row.
+class KeptLineBuffers {
+public:
+  KeptLineBuffers()
+      : line_(REG.clone()), article_(ART.clone()), terms_(PRI.clone()), position_(Access::REGEL->save_state()) {}
+  ~KeptLineBuffers() {
+    Access::REGEL->restore_state(position_);
+    REG.copy_from(*line_);
+    ART.copy_from(*article_);
+    PRI.copy_from(*terms_);
+  }
+  KeptLineBuffers(const KeptLineBuffers&) = delete;
+  KeptLineBuffers& operator=(const KeptLineBuffers&) = delete;
+
+private:
+  std::unique_ptr<rt::Record> line_, article_, terms_;
+  rt::FileManager::State position_;
+};
+
+// The follow-up article of an article and how many go with one, none when it has none.
+struct FollowUp {
+  std::string article;
+  std::int32_t per_unit = 0;
+};
+FollowUp follow_up_of(const std::string& article) {
+  if (article.empty()) return {};
+  ART.clear();
+  ART.CODE = article;
+  if (Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) return {};
+  return {trimmed(ART.VERVOLGARTIKEL.get_text()), static_cast<std::int32_t>(ART.VERVOLGAANTAL.value())};
+}
+
+// Inside the save's transaction, after the line in REG's buffer was written: the line of its
+// article's follow-up article follows it (added, its quantities and number kept in step); a
+// line that changed article loses the follow-up line of the article it had, unless the new
+// one is followed by the same article. False dooms the save.
+bool follow_up_after_save(const Claim& opened, bool inserted) {
+  const KeptLineBuffers kept;
+  const std::string article = trimmed(REG.ARTIKEL.get_text());
+  const ovlogic::SubLineCall call{.kind = 'I',
+                                  .document = static_cast<std::int32_t>(REG.INKOOPID.value()),
+                                  .line = REG.INKOOPREGEL.value().truncate(0),
+                                  .opened_line = inserted ? Decimal(0) : opened.number.truncate(0),
+                                  .ordered = REG.BESTELD.value(),
+                                  .delivered = REG.GELEVERD.value(),
+                                  .back_order = REG.BACKORDER.value()};
+  const FollowUp now = follow_up_of(article);
+  if (!inserted && !opened.article.empty() && rt::compare_nocase(opened.article, article) != 0) {
+    const FollowUp was = follow_up_of(opened.article);
+    if (!was.article.empty() && rt::compare_nocase(was.article, now.article) != 0) {
+      ovlogic::SubLineCall gone = call;
+      gone.article = was.article;
+      gone.request = ovlogic::sub_line_delete;
+      if (!ovlogic::update_follow_up_line(gone)) return false;
+    }
+  }
+  if (now.article.empty()) return true;
+  ovlogic::SubLineCall follow = call;
+  follow.article = now.article;
+  follow.per_unit = now.per_unit;
+  follow.request = inserted ? ovlogic::sub_line_add : ovlogic::sub_line_change;
+  return ovlogic::update_follow_up_line(follow);
+}
+
+// Deletes the line in REG's buffer with its follow-up line and the claims of both, in one
+// transaction.
 bool delete_line() {
   const Claim opened = claim_of_line();
+  const std::int32_t id = static_cast<std::int32_t>(REG.INKOOPID.value());
   rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
   if (tx.status() != Status::Ok) return false;
   if (Access::REGEL->try_fetch(REG.InkoopKey) != Status::Ok || Access::REGEL->try_delete_record() != Status::Ok)
     return false;
   if (opened.warehouse != 0 && !refresh_claims({{opened.article, opened.warehouse}})) return false;
+  {
+    const KeptLineBuffers kept;
+    const FollowUp follow = follow_up_of(opened.article);
+    if (!follow.article.empty() &&
+        !ovlogic::update_follow_up_line({.kind = 'I', .document = id, .line = opened.number.truncate(0),
+                                         .article = follow.article, .per_unit = follow.per_unit,
+                                         .request = ovlogic::sub_line_delete}))
+      return false;
+  }
   return tx.commit() == Status::Ok;
 }
 
@@ -461,7 +539,7 @@ rt::ui::FormDecl purchase_line_form(const rt::ui::Call& call) {
   f.on_user_accepted = [st](const rt::FieldBase& field) { user_accepted(*st, field); };
   f.control_states = [st] { return states(*st); };
   f.on_save = [st] {
-    if (claims_after(st->opened)) return true;
+    if (claims_after(st->opened) && follow_up_after_save(st->opened, st->request == Request::Insert)) return true;
     ovlogic::tell({.title = "Fout", .text = "De orderregel kan niet worden vastgelegd.", .icon = rt::MessageIcon::Stop});
     return false;
   };

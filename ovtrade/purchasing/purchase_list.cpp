@@ -67,6 +67,9 @@ const std::vector<std::string> declared_sorts = [] {
     k.push_back(rt::declare_sort_key("INKOOPORDER", fields));
   k.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
   k.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));
+  // The orders due on one day in the delivery-date tab's own order (the status key's, after
+  // the day): a page of a day's few orders is read by keyset, not found among all to receive.
+  k.push_back(rt::declare_sort_key("INKOOPORDER", {"LEVERDATUM", "STATUS", "-NUMMER"}));
   return k;
 }();
 

@@ -215,9 +215,11 @@ std::string make_room_after(std::int32_t id, const Decimal& selected) {
   std::erase_if(lines, [](const PurchaseLine& l) { return l.booked; });
   rt::Transaction tx({Access::REGEL});
   if (tx.status() != Status::Ok) return refused;
+  // A follow-up line (a main line's number plus hundredths) moves with its main line.
+  const Decimal after = selected.truncate(0);
   for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
-    if (l->number == selected || l->number >= Decimal(999)) break;
-    if (l->number < selected) continue;
+    const Decimal whole = l->number.truncate(0);
+    if (whole <= after || whole >= Decimal(999)) break;
     if (!fetch_line(id, l->number)) return refused;
     REG.INKOOPREGEL = l->number + Decimal(1);
     if (Access::REGEL->try_update() != Status::Ok) return refused;

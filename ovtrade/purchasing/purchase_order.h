@@ -90,8 +90,9 @@ std::set<std::pair<std::string, std::uint8_t>> stock_pairs(std::int32_t id);
 // The claims of each pair recomputed from the stored lines; false when a row was refused.
 bool refresh_claims(const std::set<std::pair<std::string, std::uint8_t>>& pairs);
 
-// Shift+Ins: raises by one every listed line (not booked) of `id` numbered above `selected`,
-// from the last down, stopping at line 999, in one transaction, so that selected + 1 is free.
+// Shift+Ins: raises by one every listed line (not booked) of `id` numbered above `selected`
+// (a follow-up line, numbered in hundredths after its main line, with that line), from the last
+// down, stopping at line 999, in one transaction, so that selected + 1 is free.
 // The message why nothing changed, empty when it succeeded.
 std::string make_room_after(std::int32_t id, const rt::Decimal& selected);
 

@@ -29,6 +29,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
 
 namespace ovtrade::purchasing {
 
@@ -48,13 +49,26 @@ Decimal in_price_units(const Decimal& quantity, const Decimal& unit, bool multip
   return multiply ? quantity * unit_or_one(unit) : quantity / unit_or_one(unit);
 }
 
+using Lines = std::vector<std::unique_ptr<rt::Record>>;
+
 // The order's stored lines, whole, in line order.
-std::vector<std::unique_ptr<rt::Record>> order_lines(std::int32_t id) {
-  std::vector<std::unique_ptr<rt::Record>> out;
+Lines order_lines(std::int32_t id) {
+  // Read a page at a time: a line a statement costs more than the booking of it.
+  constexpr int page = 256;
+  Lines out;
+  rt::View view(*Access::REGEL);
+  view.order(&REG.InkoopKey);
   REG.clear();
   REG.INKOOPID = id;
-  Access::REGEL->set_from(REG.InkoopKey);
-  while (Access::REGEL->try_next() == Status::Ok && REG.INKOOPID.value() == id) out.push_back(REG.clone());
+  view.range(1);
+  Status st = view.open();
+  if (st == Status::Ok) st = view.first(page);
+  while (st == Status::Ok && view.size() > 0) {
+    for (int i = 0; i < view.size(); ++i) out.push_back(view.row(i).clone());
+    if (view.size() < page) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  view.close();
   return out;
 }
 
@@ -71,6 +85,8 @@ std::string account_name(std::int32_t account) {
   SCH.NUMMER = account;
   return Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok ? trimmed(SCH.NAAM.get_text()) : std::string();
 }
+
+JournalPreview preview_of(const Lines& lines, const ReceiptChoices& choices);
 
 // One receipt run: the walk over the lines with what it keeps, then the journal, the header and
 // the backorder, each stopping at the first error.
@@ -93,6 +109,7 @@ private:
   bool backorder();
 
   ReceiptChoices c_;
+  Lines lines_;  // the order's lines as stored when the run began, read once for all its steps
   JournalPreview preview_;
   std::string error_;
   std::vector<std::unique_ptr<rt::Record>> backorder_lines_;
@@ -136,7 +153,9 @@ bool ReceiptRun::update_price_list() {
 
 bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, const Decimal& unit_cost) {
   const std::string refused = "Mengprijs kan niet worden toegepast voor artikel :" + article;
-  if (!fetch_article(article) || ART.VOORRAAD.value() == 0) {
+  // The line's booking read the article just before and left it current: read again only if not.
+  const bool current = trimmed(ART.CODE.get_text()) == article;
+  if ((!current && !fetch_article(article)) || ART.VOORRAAD.value() == 0) {
     out_.notices.push_back({.title = "Mengprijs", .text = refused, .icon = rt::MessageIcon::Exclamation});
     return true;
   }
@@ -145,8 +164,8 @@ bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, 
   const std::optional<ovlogic::StockFigures> index = ovlogic::stock_from_index(article, 0);
   if (!index) return fail("De voorraad kan niet worden gelezen.");
   Decimal stock = index->technical;
-  for (const auto& [pair, moved] : moved_)
-    if (pair.first == article) stock += moved;
+  for (auto it = moved_.lower_bound({article, 0}); it != moved_.end() && it->first.first == article; ++it)
+    stock += it->second;
   const Decimal before = stock - quantity;
   if (before.sign() < 0 || stock.sign() < 0) return fail("Mengprijs niet mogelijk bij negatieve voorraad");
   const Decimal old = ART.MAGAZIJNPRIJS.value();
@@ -175,9 +194,7 @@ bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, 
 }
 
 bool ReceiptRun::book_lines() {
-  const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
-  const std::string currency = trimmed(IKO.VALUTA.get_text());
-  for (const std::unique_ptr<rt::Record>& stored : order_lines(id)) {
+  for (const std::unique_ptr<rt::Record>& stored : lines_) {
     REG.copy_from(*stored);
     if (REG.MAGAZIJNDATUM.get_int() != 0) continue;
     const std::string number = REG.INKOOPREGEL.value().normalized().to_string();
@@ -206,13 +223,12 @@ bool ReceiptRun::book_lines() {
         REG.BACKORDER = REG.BACKORDER.value() * r;
         REG.GELEVERD = REG.GELEVERD.value() * r;
         REG.PRIJS = receipt_round2(REG.PRIJS.value() / r);
-        fetch_article(article);
         REG.EENHEID = std::string(ART.EENHEID.get_text());
       }
       std::optional<Decimal> to_mix;
       Decimal unit_cost;
       if (stock) {
-        fetch_article(article);
+        // ART still holds the line's article: the supplier's terms and price list are PRI's.
         // Per stock unit from the price as ordered, rounded once.
         unit_cost = ovlogic::cost_per_stock_unit(ordered_price, REG.KORTING.value(), c_.rate, ratio);
         if (unit_cost != REG.MAGAZIJNPRIJS.value()) {
@@ -339,14 +355,24 @@ bool ReceiptRun::backorder() {
 
 ReceiptOutcome ReceiptRun::run() {
   const std::unique_ptr<rt::Record> order = IKO.clone();
-  if (c_.moment == 'M') preview_ = journal_preview(c_);
   const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
+  {
+    const std::unique_ptr<rt::Record> line_kept = REG.clone();
+    lines_ = order_lines(id);
+    REG.copy_from(*line_kept);
+  }
+  if (c_.moment == 'M') preview_ = preview_of(lines_, c_);
   std::vector<rt::FileManager*> tables = {Access::REGEL, Access::INKOOPORDER, Access::ARTIKEL,
                                           Access::ARTIKELMUTATIEMAGAZIJNPRIJS, Access::PRIJSINKOOP, Access::VOORRAAD,
                                           Access::MEMOSYSTEEM};
   if (c_.moment == 'M')
     tables.insert(tables.end(), {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::TEONTVANGENFACTUREN});
-  const auto pairs_before = stock_pairs(id);
+  std::set<std::pair<std::string, std::uint8_t>> pairs_before;
+  for (const std::unique_ptr<rt::Record>& stored : lines_) {
+    const auto& line = static_cast<const REGEL&>(*stored);
+    if (line.MAGAZIJN.value() != 0)
+      pairs_before.emplace(trimmed(line.ARTIKEL.get_text()), static_cast<std::uint8_t>(line.MAGAZIJN.value()));
+  }
   {
     rt::Transaction tx(std::span<rt::FileManager* const>(tables), std::chrono::seconds(1));
     if (tx.status() != Status::Ok) {
@@ -355,13 +381,14 @@ ReceiptOutcome ReceiptRun::run() {
       const bool done = book_lines() && (c_.moment != 'M' || journal()) && close_order() && backorder();
       std::set<std::pair<std::string, std::uint8_t>> pairs = pairs_before;
       for (const auto& [pair, quantity] : moved_) pairs.insert(pair);
-      bool claims = done;
+      // Every pair the order's lines name or the receipt moved, with what it moved: the claims
+      // of all of them read through one view.
+      std::map<std::pair<std::string, std::uint8_t>, Decimal> changes;
       for (const auto& pair : pairs) {
-        if (!claims) break;
         const auto moved = moved_.find(pair);
-        claims = ovlogic::refresh_stock_claims(pair.first, pair.second,
-                                               moved != moved_.end() ? moved->second : Decimal(0));
+        changes.emplace(pair, moved != moved_.end() ? moved->second : Decimal(0));
       }
+      const bool claims = done && ovlogic::refresh_stock_claims(changes);
       if (done && !claims) fail("De voorraad kan niet worden bijgewerkt.");
       if (!done || !claims) tx.rollback();
       else if (tx.commit() != Status::Ok) fail("De ontvangst kan niet worden vastgelegd.");
@@ -402,10 +429,42 @@ ReceiptChoices receipt_defaults() {
   return c;
 }
 
-JournalPreview journal_preview(const ReceiptChoices& choices) {
+namespace {
+
+// What the journal takes of an article: its group's accounts, whether it keeps stock, its
+// warehouse price per order unit (times the supplier's order ratio) and its price unit.
+struct PreviewArticle {
+  bool stock = false;
+  std::int32_t stock_account = 0, cost_account = 0;
+  Decimal warehouse, price_unit;
+  bool multiply = false;
+};
+
+PreviewArticle preview_article(const std::string& article) {
+  PreviewArticle a;
+  fetch_article(article);
+  GRP.clear();
+  GRP.NUMMER = ART.GROEP.value();
+  if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) GRP.clear();
+  a.stock = ART.VOORRAAD.value() != 0;
+  a.stock_account = static_cast<std::int32_t>(GRP.REKENING.value());
+  a.cost_account = static_cast<std::int32_t>(GRP.REKENINGKOSTEN.value());
+  a.warehouse = ART.MAGAZIJNPRIJS.value();
+  a.price_unit = ART.EENHEIDPRIJS.value();
+  a.multiply = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0;
+  if (a.stock) {
+    const std::int64_t ratio = supplier_terms(false).ratio;
+    if (ratio != 0) a.warehouse = receipt_round2(a.warehouse * Decimal(static_cast<long long>(ratio)));
+  }
+  return a;
+}
+
+JournalPreview preview_of(const Lines& lines, const ReceiptChoices& choices) {
   JournalPreview p;
   const std::unique_ptr<rt::Record> line_kept = REG.clone();
   const rt::FileManager::State position = Access::REGEL->save_state();
+  // An article of many lines is read once.
+  std::map<std::string, PreviewArticle> articles;
   const auto add = [&p](std::int32_t account, const Decimal& amount, bool always_new) {
     if (!always_new)
       for (PreviewEntry& e : p.entries)
@@ -415,34 +474,28 @@ JournalPreview journal_preview(const ReceiptChoices& choices) {
         }
     p.entries.push_back({.account = account, .amount = amount});
   };
-  for (const std::unique_ptr<rt::Record>& stored : order_lines(static_cast<std::int32_t>(IKO.ID.value()))) {
+  for (const std::unique_ptr<rt::Record>& stored : lines) {
     REG.copy_from(*stored);
     const std::string article = trimmed(REG.ARTIKEL.get_text());
     if (REG.MAGAZIJNDATUM.get_int() != 0 || REG.GELEVERD.value().is_zero() || article.empty()) continue;
-    fetch_article(article);
-    GRP.clear();
-    GRP.NUMMER = ART.GROEP.value();
-    if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) GRP.clear();
+    auto known = articles.find(article);
+    if (known == articles.end()) known = articles.emplace(article, preview_article(article)).first;
+    const PreviewArticle& a = known->second;
     const Decimal net = REG.PRIJS.value() * (receipt_hundred() - REG.KORTING.value()) / receipt_hundred();
     const Decimal units = in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
                                          REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
     const Decimal purchase = receipt_round2(receipt_round2(net * units) * choices.rate);
     Decimal amount;
     std::int32_t account = 0;
-    if (ART.VOORRAAD.value() != 0) {
-      const std::int64_t ratio = supplier_terms(false).ratio;
-      fetch_article(article);
-      Decimal warehouse = ART.MAGAZIJNPRIJS.value();
-      if (ratio != 0) warehouse = receipt_round2(warehouse * Decimal(static_cast<long long>(ratio)));
-      account = static_cast<std::int32_t>(GRP.REKENING.value());
-      amount = receipt_round2(in_price_units(warehouse * REG.GELEVERD.value(), ART.EENHEIDPRIJS.value(),
-                                     ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0));
+    if (a.stock) {
+      account = a.stock_account;
+      amount = receipt_round2(in_price_units(a.warehouse * REG.GELEVERD.value(), a.price_unit, a.multiply));
       if (amount != purchase) {
         if (choices.mix) amount = purchase;
         else p.difference += purchase - amount;
       }
     } else {
-      account = static_cast<std::int32_t>(GRP.REKENINGKOSTEN.value());
+      account = a.cost_account;
       amount = purchase;
     }
     add(account, amount, false);
@@ -458,6 +511,17 @@ JournalPreview journal_preview(const ReceiptChoices& choices) {
   REG.copy_from(*line_kept);
   Access::REGEL->restore_state(position);
   return p;
+}
+
+}  // namespace
+
+JournalPreview journal_preview(const ReceiptChoices& choices) {
+  const std::unique_ptr<rt::Record> line_kept = REG.clone();
+  const rt::FileManager::State position = Access::REGEL->save_state();
+  const Lines lines = order_lines(static_cast<std::int32_t>(IKO.ID.value()));
+  REG.copy_from(*line_kept);
+  Access::REGEL->restore_state(position);
+  return preview_of(lines, choices);
 }
 
 ReceiptOutcome book_receipt(const ReceiptChoices& choices) { return ReceiptRun(choices).run(); }

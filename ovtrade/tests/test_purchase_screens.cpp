@@ -384,6 +384,154 @@ TEST_F(PurchasingScreens, AnOrderIsPlacedOnlyAfterItsPrintWentOut) {
   EXPECT_EQ(documents.front(), "1234|4|500") << "placed by the print that went out";
 }
 
+// A line whose article is followed by another (a pallet under the seed) brings the follow-up
+// line along where the administration asks for it, and takes it away when it goes.
+TEST_F(PurchasingScreens, ALineBringsItsFollowUpLineAndTakesItAlong) {
+  Ovlogic::PUTBASISVAR(1, "InkooporderVolgartikel", "1");
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "PALLET";
+    ART.OMSCHRIJVING = "Europallet";
+    ART.VOORRAAD = 1;
+  });
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "ZAAI-BIET";
+    ART.OMSCHRIJVING = "Zaaibiet";
+    ART.VOORRAAD = 1;
+    ART.VERVOLGARTIKEL = "PALLET";
+    ART.VERVOLGAANTAL = 2;
+  });
+  insert(Access::INKOOPORDER, [] {
+    IKO.ID = 3;
+    IKO.NUMMER = 300;
+    IKO.RELATIE = kweker;
+    IKO.VALUTA = "EUR";
+    IKO.STATUS = 2;
+  });
+  auto run = list();
+  Screen s = run.screen();
+  s.press("?Wijzigen");
+  Screen form = run.screen();
+  form.press("?INSERT");
+  Screen line = run.screen();
+  line.type("?REG:ARTIKEL", "ZAAI-BIET");
+  line.press("?OK");
+  form = run.screen();
+  ASSERT_EQ(form.rows("?Regels").size(), 2u);
+  form.press("?OK");
+  s = run.screen();
+  ASSERT_EQ(s.caption(), "Inkooporders") << (s.kind() == rt::ui::WindowKind::Message ? s.message().text : s.focus());
+  s.close();
+  run.result();
+  EXPECT_EQ(stored(), (std::vector<std::string>{"300|2|500", "ZAAI-BIET|1|0|0", "PALLET|2|0|0"}));
+
+  run = list();
+  s = run.screen();
+  s.press("?Wijzigen");
+  form = run.screen();
+  form.select_row("?Regels", 0);
+  form.press("?DELETE");
+  Screen sure = run.screen();
+  ASSERT_EQ(sure.kind(), rt::ui::WindowKind::Message);
+  sure.answer(rt::MessageAnswer::Yes);
+  form = run.screen();
+  EXPECT_TRUE(form.rows("?Regels").empty());
+  form.press("?OK");
+  s = run.screen();
+  s.close();
+  run.result();
+  EXPECT_EQ(stored(), (std::vector<std::string>{"300|2|500"}));
+}
+
+// Printing an order that went out asks first: "Nee" leaves the form open and prints nothing. A
+// processed order's print button stays off until Ctrl+U, then prints at once and saves nothing.
+// Ctrl+Shift+D takes the order out of its dossier when the unlink agrees.
+TEST_F(PurchasingScreens, PrintingAgainAsksFirstAndAProcessedOrderPrintsAfterCtrlU) {
+  ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
+    if (name == "PresetInkooporder")
+      return [this](const std::vector<std::string>&) {
+        reports_.push_back("PresetInkooporder");
+        return rt::ui::Result::of_byte(1);
+      };
+    if (name == "DOSSIERONTKOPPELEN")
+      return [this](const std::vector<std::string>& a) {
+        reports_.push_back("DOSSIERONTKOPPELEN " + (a.empty() ? std::string() : a[0]));
+        return rt::ui::Result::of_long(0);
+      };
+    return {};
+  });
+  order_to_receive();
+  driver_->start("Dossier", [] {
+           const rt::OpenGuard open(*Access::INKOOPORDER);
+           IKO.clear();
+           IKO.ID = 7;
+           EXPECT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), rt::data::Status::Ok);
+           IKO.PROJECT = 42;
+           EXPECT_EQ(Access::INKOOPORDER->try_update(), rt::data::Status::Ok);
+           return 0;
+         })
+      .result();
+  auto run = list();
+  Screen s = run.screen();
+  s.choose_tab("?CurrentTab", "Te ontvangen");
+  s.press("?Wijzigen");
+  Screen form = run.screen();
+  form.press("?Button:AfdrukkenOrder");
+  Screen again = run.screen();
+  ASSERT_EQ(again.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(again.message().text, "U heeft deze inkooporder al eerder afgedrukt, wilt u deze nogmaals afdrukken?");
+  again.answer(rt::MessageAnswer::No);
+  form = run.screen();
+  EXPECT_EQ(form.caption(), "Wijzigen inkooporder 1234-002") << "the form stays open";
+  EXPECT_EQ(form.focus(), "?Regels");
+  form.key({rt::ui::letter('D'), static_cast<std::uint8_t>(rt::ui::modifier::Ctrl | rt::ui::modifier::Shift)});
+  form = run.screen();
+  form.press("?OK");
+  s = run.screen();
+  s.close();
+  run.result();
+  EXPECT_EQ(reports_, (std::vector<std::string>{"DOSSIERONTKOPPELEN 42"}));
+  const auto project = [this] {
+    return driver_
+        ->start("Lezen", [] {
+          const rt::OpenGuard open(*Access::INKOOPORDER);
+          IKO.clear();
+          IKO.ID = 7;
+          EXPECT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), rt::data::Status::Ok);
+          const std::int64_t p = IKO.PROJECT.value();
+          IKO.STATUS = 9;
+          EXPECT_EQ(Access::INKOOPORDER->try_update(), rt::data::Status::Ok);
+          return p;
+        })
+        .result();
+  };
+  EXPECT_EQ(project(), 0) << "unlinked from the dossier";
+
+  reports_.clear();
+  run = list();
+  s = run.screen();
+  s.choose_tab("?CurrentTab", "Historie");
+  ASSERT_EQ(s.rows("?Browse").size(), 1u);
+  s.press("?Raadplegen");
+  form = run.screen();
+  EXPECT_EQ(form.caption(), "Raadplegen inkooporder 1234-002");
+  EXPECT_FALSE(form.enabled("?Button:AfdrukkenOrder"));
+  form.key(rt::ui::ctrl(rt::ui::letter('U')));
+  form = run.screen();
+  ASSERT_TRUE(form.enabled("?Button:AfdrukkenOrder"));
+  form.press("?Button:AfdrukkenOrder");
+  again = run.screen();
+  ASSERT_EQ(again.kind(), rt::ui::WindowKind::Message);
+  again.answer(rt::MessageAnswer::Yes);
+  form = run.screen();
+  EXPECT_EQ(form.caption(), "Raadplegen inkooporder 1234-002") << "printed, the form still open";
+  form.press("?OK");
+  s = run.screen();
+  s.close();
+  run.result();
+  EXPECT_EQ(reports_, (std::vector<std::string>{"PresetInkooporder"}));
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1234|9|500", "ZAAI-MAIS|10|4|100"}));
+}
+
 // The article's lines on documents to place or to receive: "n.t.b." until the order is placed,
 // then what is still to come; the line's own delivery date over the order's;
 // requests and processed orders left out. "Wijzigen" opens the document for a change; a user

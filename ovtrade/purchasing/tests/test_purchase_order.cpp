@@ -285,15 +285,17 @@ TEST_P(PurchaseOrder, TheSuppliersPackingCorrectsAQuantityAndAnArticleFillsTheLi
 TEST_P(PurchaseOrder, MakingRoomRaisesTheLinesAfterTheSelectedOneInOneTransaction) {
   if (IsSkipped()) return;
   const auto world = [] {
+    // Line 3 has its follow-up line, which stays with it.
     document(1, status_to_place,
-             {{.number = "1"}, {.number = "2"}, {.number = "3"}, {.number = "4"}, {.number = "5"}});
+             {{.number = "1"}, {.number = "2"}, {.number = "3"}, {.number = "3.01"}, {.number = "4"}, {.number = "5"}});
   };
-  const std::vector<std::string> before = {"1:10/0/0 w1", "2:10/0/0 w1", "3:10/0/0 w1", "4:10/0/0 w1", "5:10/0/0 w1"};
+  const std::vector<std::string> before = {"1:10/0/0 w1", "2:10/0/0 w1", "3:10/0/0 w1", "3.01:10/0/0 w1",
+                                           "4:10/0/0 w1", "5:10/0/0 w1"};
   each_failed_write(world, [] { return make_room_after(1, dec("3")).empty(); },
                     [&before] { EXPECT_EQ(lines_of(1), before); });
   ASSERT_EQ(make_room_after(1, dec("3")), "");
-  EXPECT_EQ(lines_of(1),
-            (std::vector<std::string>{"1:10/0/0 w1", "2:10/0/0 w1", "3:10/0/0 w1", "5:10/0/0 w1", "6:10/0/0 w1"}));
+  EXPECT_EQ(lines_of(1), (std::vector<std::string>{"1:10/0/0 w1", "2:10/0/0 w1", "3:10/0/0 w1", "3.01:10/0/0 w1",
+                                                   "5:10/0/0 w1", "6:10/0/0 w1"}));
 }
 
 TEST_P(PurchaseOrder, ReceivingTheWholeOrderChangesOnlyTheOpenLinesInOneTransaction) {

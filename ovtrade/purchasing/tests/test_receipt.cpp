@@ -5,10 +5,13 @@
 // receipt the stock index is still the sum of the lines and every journal entry balances.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -18,11 +21,16 @@
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_order.h"
 #include "ovtrade/purchasing/receipt.h"
 #include "ovtrade/purchasing/receipt_window.h"
+#include "runtime/data/transaction.h"
+#include "tests/program.h"
 
 namespace ovtrade::purchasing::testing {
 namespace {
@@ -393,6 +401,70 @@ TEST_P(Receipt, AReceiptIsKeptWholeOrNotAtAll) {
   bool balanced = false;
   journal_lines(balanced);
   EXPECT_TRUE(balanced);
+  EXPECT_TRUE(index_sound());
+}
+
+// A second workstation (a thread of its own, on a connection of its own) holds the order: this
+// one can neither change nor delete it, is told why, and the order stays as it was; once the
+// other lets go, the delete goes through.
+TEST_P(Receipt, AnOrderReservedOnAnotherWorkstationIsRefused) {
+  if (IsSkipped()) return;
+  order(1, {{.number = "1", .received = "6", .back_order = "4"}});
+  const std::string before = all_tables();
+  std::promise<std::uint8_t> reserved;
+  std::promise<void> done;
+  std::thread other([&reserved, &done] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    reserved.set_value(Ovlogic::UPDATEIPHOLD("IKO", 1, 1));
+    done.get_future().wait();
+    Ovlogic::UPDATEIPHOLD("IKO", 1, 3);
+    ovbase::kill_thread_managers();
+  });
+  ASSERT_EQ(reserved.get_future().get(), 0);
+  for (const rt::ui::Request request : {rt::ui::Request::Change, rt::ui::Request::Delete}) {
+    IKO.clear();
+    IKO.ID = 1;
+    ASSERT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), Status::Ok);
+    EXPECT_EQ(ovlogic::call_window([] { UpdateInkoopOrder(); }, request), rt::ui::Response::Cancelled);
+  }
+  done.set_value();
+  other.join();
+  EXPECT_EQ(shown(), (std::vector<std::string>(2, "Geen toegang: Dit document wordt bewerkt door een andere gebruiker of proces.")));
+  EXPECT_EQ(all_tables(), before);
+}
+
+// A receipt waits a second at most for another workstation's transaction: past that it writes
+// nothing and says so; once the other has committed it goes through.
+TEST_P(Receipt, AReceiptWaitingPastOneSecondWritesNothing) {
+  if (IsSkipped()) return;
+  Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningPrijsverschillen", std::to_string(difference_account));
+  order(1, {{.number = "1", .received = "6", .back_order = "4"}, {.number = "2", .article = service, .price = "3"}});
+  const std::string before = all_tables();
+  std::promise<void> writing, done;
+  std::thread other([&writing, &done] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    {
+      rt::Transaction tx({Access::REGEL}, std::chrono::seconds(5));
+      EXPECT_EQ(tx.status(), Status::Ok);
+      writing.set_value();
+      done.get_future().wait();
+      EXPECT_EQ(tx.commit(), Status::Ok);
+    }
+    ovbase::kill_thread_managers();
+  });
+  writing.get_future().wait();
+  const auto start = std::chrono::steady_clock::now();
+  const ReceiptOutcome out = book_receipt(at_receipt());
+  const auto waited = std::chrono::steady_clock::now() - start;
+  done.set_value();
+  other.join();
+  EXPECT_FALSE(out.written);
+  EXPECT_EQ(out.error, "Er kan geen transactieframe worden gestart.");
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::seconds(4));
+  EXPECT_EQ(all_tables(), before);
+  const ReceiptOutcome later = book_receipt(at_receipt());
+  EXPECT_TRUE(later.written) << later.error;
   EXPECT_TRUE(index_sound());
 }
 

@@ -678,6 +678,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       if (b.saves_and_closes) {
         // Like "OK", it changes the record: a view leaves it off.
         f.add_button(w.id_of(b.name), [&f, &b] {
+          if (b.proceed && !b.proceed()) return;
           if (b.action) b.action();
           f.press_ok_for(b);
         }, true);

@@ -363,6 +363,9 @@ struct FormButton {
   // flag is never left standing. A form that never opens (a reservation refused) tells nothing.
   bool saves_and_closes = false;
   std::function<void(bool stored)> flag;
+  // Buttons that save and close: asked before `action`; false ends the press there, nothing
+  // stored and the form open (a question answered "Nee", or the button did all itself).
+  std::function<bool()> proceed;
 };
 
 struct HotKey {
