@@ -31,6 +31,7 @@
 #include "ovtrade/purchasing/purchase_lines_per_article.h"
 #include "ovtrade/purchasing/purchase_list.h"
 #include "ovtrade/purchasing/purchase_prints.h"
+#include "ovtrade/purchasing/placement.h"
 #include "ovtrade/purchasing/receipt_window.h"
 #include "ovtrade/purchasing/supplier_price_list.h"
 #include "ovtrade/prices/price_list.h"
@@ -130,6 +131,22 @@ void register_windows() {
        .list_typed = [](const rt::ui::Arguments& a) {
          return prices::price_list(prices::price_list_state(prices::read_opening(a.text(0), a.text(1), a.text(2))));
        }},
+      // The purchase placement sheet: its options from the frame's menu, the run they start.
+      {.procedure = "PresetInkooporderPlacement", .kind = rt::ui::DeclKind::PrintOptions,
+       .run = PresetInkooporderPlacement,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return purchasing::placement_options(purchasing::placement_choices());
+       }},
+      {.procedure = "ProcessInkooporderPlacement", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ProcessInkooporderPlacement(a.byte_at(0), a.text(1), static_cast<rt::DateNum>(a.long_at(2)),
+                                     static_cast<rt::DateNum>(a.long_at(3)), a.short_at(4), a.short_at(5), a.long_at(6),
+                                     a.text(7), a.short_at(8));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Byte}, {}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long},
+                      {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Long},
+                      {}, {.type = rt::ui::ArgType::Short}},
+       .calls = {{"1", "M", "0", "0", "2023", "0", "0", "", "2023"}}},
       // The supplier price list: the purchase line form's lookup (select request), the order
       // form's quick add to its document ("I" and its ID), a new order or request from the list.
       {.procedure = "BrowsePrijslijstInkoop", .kind = rt::ui::DeclKind::List,

@@ -54,7 +54,7 @@ constexpr const char* copy_procedure = "CopyInkoopOrder";
 constexpr const char* quick_procedure = "BrowsePrijslijstInkoop";
 constexpr const char* running_procedure = "PresetLopendeInkoopOrders";
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+bool listed_present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 
 // The header sorts of the columns that no key of the table holds, declared before the table is
 // first described.
@@ -152,16 +152,16 @@ void tab_routine(ListState& s, ListHandle& h) {
 void button_rule(const ListState& s, ListHandle& h) {
   rt::ui::Window& w = h.window();
   const bool rows = !h.empty();
-  w.enable(w.id_of("?Copy"), rows && w.usable(w.id_of("?Raadplegen")) && !s.no_rights && present(copy_procedure));
+  w.enable(w.id_of("?Copy"), rows && w.usable(w.id_of("?Raadplegen")) && !s.no_rights && listed_present(copy_procedure));
   w.enable(w.id_of("?Button:Memo"), rows);
-  w.enable(w.id_of("?Button:Afdrukken"), rows && present(running_procedure));
+  w.enable(w.id_of("?Button:Afdrukken"), rows && listed_present(running_procedure));
   if (may_change(s, h) && rows) {
     const rt::Record* row = h.selected_row();
     const bool done = row != nullptr && row->field(IKO.STATUS.number()).get_int() == status_processed;
     w.enable(w.id_of("?Wijzigen"), !done);
     w.enable(w.id_of("?Verwijderen"), !done);
   }
-  w.enable(w.id_of("?Snel"), w.usable(w.id_of("?Toevoegen")) && present(quick_procedure));
+  w.enable(w.id_of("?Snel"), w.usable(w.id_of("?Toevoegen")) && listed_present(quick_procedure));
 }
 
 void row_display(ListState& s) {

@@ -246,9 +246,9 @@ std::int32_t BrowsePrijslijstInkoop(std::string_view currency, std::string_view 
   }
   opening.select = request == rt::ui::Request::Select;
   // The supplier is read before the list takes his currency.
-  const std::shared_ptr<prices::PriceListState> state = prices::price_list_state(opening, supplier_side(opening));
-  const rt::ui::ListDecl decl = prices::price_list(state);
+  const std::shared_ptr<ovtrade::prices::PriceListState> state = ovtrade::prices::price_list_state(opening, supplier_side(opening));
+  const rt::ui::ListDecl decl = ovtrade::prices::price_list(state);
   ovlogic::set_request(request);
   ovlogic::run_list(decl, Ovtrade::settings());
-  return prices::price_list_result(*state);
+  return ovtrade::prices::price_list_result(*state);
 }
