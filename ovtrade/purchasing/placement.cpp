@@ -161,6 +161,23 @@ bool PlacementRun::take_line() {
   return true;
 }
 
+bool PlacementRun::read_all() {
+  rt::View view(*Access::REGEL);
+  select(view);
+  if (view.open() != rt::data::Status::Ok) return false;
+  constexpr int page = 500;
+  rt::data::Status st = view.first(page);
+  while (st == rt::data::Status::Ok && view.size() > 0) {
+    for (int i = 0; i < view.size(); ++i) {
+      view.load(i);
+      if (!take_line()) return false;
+    }
+    if (view.size() < page) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  return st == rt::data::Status::Ok || st == rt::data::Status::RecordNotAvailable || st == rt::data::Status::NoRecord;
+}
+
 std::string placement_description(const PlacementOptions& o) {
   std::string out;
   if (!o.country.empty()) {

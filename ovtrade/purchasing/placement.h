@@ -79,6 +79,9 @@ public:
   void select(rt::View& view) const;
   // Adds the line in the buffers; false (with `problem()` set) when its currency has no rate.
   bool take_line();
+  // Every line of the selection read and added at once, without a progress window; false when
+  // a line stopped the reading (`problem()`) or the store refused it.
+  bool read_all();
   const std::string& problem() const { return problem_; }
   const PlacementMatrix& matrix() const { return matrix_; }
   const PlacementOptions& options() const { return options_; }
