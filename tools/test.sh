@@ -114,6 +114,7 @@ run_benchmarks() {
     "ovtrade/bench_pakbon_reports|pakbonnen \\(ingebed\\)|pakbonnen \\(PostgreSQL\\)"
     "ovtrade/bench_purchase_receipt|^sqlite: a receipt|^postgres: a receipt"
     "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
+    "ovtrade/bench_placement|^sqlite: .* placement matrix .* ratio|^postgres: .* placement matrix .* ratio"
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
     "ovprint/bench_prijslijst|^price list to PDF|"
     "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"

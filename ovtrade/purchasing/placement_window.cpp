@@ -62,10 +62,9 @@ std::string group_name(std::int16_t n) {
 
 void states(ui::Window& w, const PlacementChoices& c) {
   const char layout = c.layout.empty() ? 'T' : c.layout.front();
-  for (const char* name : {"?LOC:Van", "?LOC:Tot", "?Tot:Prompt"}) w.hide(w.id_of(name), layout != 'T');
-  for (const char* name : {"?LOC:VANJAAR"}) w.hide(w.id_of(name), layout == 'T');
+  for (const char* name : {"?Periode:Prompt", "?LOC:Van", "?LOC:Tot", "?Tot:Prompt"}) w.hide(w.id_of(name), layout != 'T');
+  for (const char* name : {"?Jaar:Prompt", "?LOC:VANJAAR"}) w.hide(w.id_of(name), layout == 'T');
   for (const char* name : {"?LOC:TOTJAAR", "?TotJaar:Prompt", "?Jaren:Note"}) w.hide(w.id_of(name), layout != 'J');
-  w.change(w.id_of("?Periode:Prompt")).text = layout == 'T' ? "&Tijdvak:" : "&Jaar:";
   for (const char* name : {"?LOC:Relatie", "?ZoekRelatie", "?Relatie:Prompt"}) w.enable(w.id_of(name), c.supplier_filter != 0);
   for (const char* name : {"?LOC:Land", "?ZoekLand", "?Land:Prompt"}) w.enable(w.id_of(name), c.country_filter != 0);
   for (const char* name : {"?LOC:Groep", "?ZoekGroep", "?Groep:Prompt"}) w.enable(w.id_of(name), c.group_filter != 0);
@@ -102,16 +101,16 @@ rt::ui::PrintOptionsDecl placement_options(const std::shared_ptr<PlacementChoice
   d.caption = "Exporteren inkoop artikelen";
   d.outputs = {{.text = "Excel", .value = "E", .picture = "?ExcelPicture", .icon = "Icons\\table_excel.ico"}};
   d.options_before = {
-      ui::string("?Uitleg1", "Met dit overzicht krijgt u informatie over uw geplaatste of geleverde bestellingen."),
-      ui::string("?Uitleg2", "Het tijdvak of periodiek wordt bepaald door de bestel- of leverdatum."),
+      ui::prompt("Met dit overzicht krijgt u informatie over uw geplaatste of geleverde bestellingen.", "?Uitleg1"),
+      ui::prompt("Het tijdvak of periodiek wordt bepaald door de bestel- of leverdatum.", "?Uitleg2"),
       ui::row({ui::prompt("&Bestelling/levering:"),
                ui::drop_list("?LOC:LEVERING", bind(c.delivery), "Besteldatum|#0|Leverdatum|#1").width(80)}),
       ui::row({ui::prompt("&Indeling:"),
                ui::drop_list("?LOC:INDELING", bind(c.layout), "Tijdvak|#T|Jaar|#J|Kwartaal|#K|Maand|#M").width(80)}),
-      ui::row({ui::prompt("&Tijdvak:", "?Periode:Prompt"), ui::entry("?LOC:Van", bind(c.from), "@d6-").width(50),
-               ui::prompt("t/m:", "?Tot:Prompt"), ui::entry("?LOC:Tot", bind(c.to), "@d6-").width(50),
-               ui::entry("?LOC:VANJAAR", bind(c.from_year), "@n4").width(34),
-               ui::prompt("t/m:", "?TotJaar:Prompt"), ui::entry("?LOC:TOTJAAR", bind(c.to_year), "@n4").width(34),
+      ui::row({ui::prompt("&Tijdvak:", "?Periode:Prompt"), ui::entry("?LOC:Van", bind(c.from), "@d6-").width(60),
+               ui::prompt("t/m:", "?Tot:Prompt"), ui::entry("?LOC:Tot", bind(c.to), "@d6-").width(60)}),
+      ui::row({ui::prompt("&Jaar:", "?Jaar:Prompt"), ui::entry("?LOC:VANJAAR", bind(c.from_year), "@n4").width(30),
+               ui::prompt("t/m:", "?TotJaar:Prompt"), ui::entry("?LOC:TOTJAAR", bind(c.to_year), "@n4").width(30),
                ui::prompt("(max. 12 jaren)", "?Jaren:Note")}),
   };
   d.options = {
