@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/code_tables.h"
@@ -488,6 +489,16 @@ std::shared_ptr<PriceListState> price_list_state(const PriceListOpening& opening
 
 std::int32_t price_list_result(const PriceListState& state) { return state.result; }
 
+std::int32_t run_price_list(PriceListOpening opening, std::shared_ptr<const PriceListSide> side,
+                            rt::ui::Request request) {
+  opening.select = request == rt::ui::Request::Select;
+  const std::shared_ptr<PriceListState> state = price_list_state(opening, std::move(side));
+  const rt::ui::ListDecl decl = price_list(state);
+  ovlogic::set_request(request);
+  ovlogic::run_list(decl, Ovtrade::settings());
+  return price_list_result(*state);
+}
+
 rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
   PriceListState& s = *state;
   const PriceListOpening& o = s.opening;
@@ -736,10 +747,5 @@ std::int32_t BrowsePrijslijst(std::string_view currency, std::string_view relati
       return 0;
     opening.relation = static_cast<std::int32_t>(REL.NUMMER.value());
   }
-  opening.select = request == rt::ui::Request::Select;
-  const std::shared_ptr<PriceListState> state = price_list_state(opening);
-  const rt::ui::ListDecl decl = price_list(state);
-  ovlogic::set_request(request);
-  ovlogic::run_list(decl, Ovtrade::settings());
-  return price_list_result(*state);
+  return run_price_list(std::move(opening), nullptr, request);
 }

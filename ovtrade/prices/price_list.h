@@ -72,6 +72,10 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state);
 std::shared_ptr<PriceListState> price_list_state(const PriceListOpening& opening,
                                                  std::shared_ptr<const PriceListSide> side = nullptr);
 std::int32_t price_list_result(const PriceListState& state);
+// Runs the list of `opening` (its relation asked already) on this thread with the caller's
+// request and answers its result.
+std::int32_t run_price_list(PriceListOpening opening, std::shared_ptr<const PriceListSide> side,
+                            rt::ui::Request request);
 
 // The panel's agreement summary of the customer for the article in the currency: at most four
 // lines, the first with the agreement's date in brackets.

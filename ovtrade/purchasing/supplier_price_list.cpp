@@ -244,11 +244,6 @@ std::int32_t BrowsePrijslijstInkoop(std::string_view currency, std::string_view 
       return 0;
     opening.relation = static_cast<std::int32_t>(REL.NUMMER.value());
   }
-  opening.select = request == rt::ui::Request::Select;
   // The supplier is read before the list takes his currency.
-  const std::shared_ptr<ovtrade::prices::PriceListState> state = ovtrade::prices::price_list_state(opening, supplier_side(opening));
-  const rt::ui::ListDecl decl = ovtrade::prices::price_list(state);
-  ovlogic::set_request(request);
-  ovlogic::run_list(decl, Ovtrade::settings());
-  return ovtrade::prices::price_list_result(*state);
+  return ovtrade::prices::run_price_list(opening, supplier_side(opening), request);
 }

@@ -114,26 +114,30 @@ TEST_P(PlacementBenchmark, OneMillionLinesOverAHundredThousandPairs) {
   seed_world(lines, articles);
   const PlacementOptions options{.delivery = 1, .layout = 'M', .from_year = 2023, .to_year = 2023};
 
-  // The rows alone: the same view, each row in the buffers.
-  Clock::time_point start = Clock::now();
-  std::int64_t rows = 0;
-  double read_mb = 0;
-  {
+  // The rows alone: the same view, each row in the buffers; read once before, so that neither
+  // side pays for a cold cache.
+  const auto read_rows = [&options](double& mb) {
     ovtest::PeakMemory peak;
     PlacementRun reader(options);
     rt::View view(*Access::REGEL);
     reader.select(view);
-    ASSERT_EQ(view.open(), Status::Ok);
+    EXPECT_EQ(view.open(), Status::Ok);
+    std::int64_t n = 0;
     constexpr int page = 500;
     Status st = view.first(page);
     while (st == Status::Ok && view.size() > 0) {
       for (int i = 0; i < view.size(); ++i) view.load(i);
-      rows += view.size();
+      n += view.size();
       if (view.size() < page) break;
       st = view.after(view.position(view.size() - 1), page);
     }
-    read_mb = peak.growth_mb();
-  }
+    mb = peak.growth_mb();
+    return n;
+  };
+  double read_mb = 0;
+  (void)read_rows(read_mb);
+  Clock::time_point start = Clock::now();
+  const std::int64_t rows = read_rows(read_mb);
   const double read_ms = ms_since(start);
 
   start = Clock::now();
