@@ -35,11 +35,11 @@ constexpr std::int32_t heading_fill = 25, title_fill = 45, white = 2;
 
 std::string text_of(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
 
-std::string pair_key(std::string_view article, std::int32_t supplier) {
-  std::string key(article);
+// The pair's key in `key`, whose room is kept from line to line.
+void pair_key(std::string& key, std::string_view article, std::int32_t supplier) {
+  key.assign(article);
   key.push_back('\0');
   key.append(reinterpret_cast<const char*>(&supplier), sizeof supplier);
-  return key;
 }
 
 // A figure as the sheet reads it: a plain number with a decimal point.
@@ -85,7 +85,8 @@ int placement_period(const PlacementOptions& o, const PlacementSpan&, rt::DateNu
 
 PlacementEntry& PlacementMatrix::entry(std::string_view article, std::int32_t supplier, std::string_view description,
                                        std::string_view supplier_name) {
-  const auto [at, made] = index_.try_emplace(pair_key(article, supplier), entries_.size());
+  pair_key(key_, article, supplier);
+  const auto [at, made] = index_.try_emplace(key_, entries_.size());
   if (made)
     entries_.push_back({.article = std::string(article), .description = std::string(description),
                         .supplier = supplier, .supplier_name = std::string(supplier_name)});
@@ -136,10 +137,10 @@ bool PlacementRun::take_line() {
     quantity = REG.BESTELD.value() - REG.REEDSGELEVERD.value();
     amount = REG.BEDRAG.value();
   }
-  const std::string currency = text_of(IKO.VALUTA);
+  const std::string_view currency = rt::rtrim(IKO.VALUTA.get_text());
   if (!currency.empty() && currency != base_currency_ && !amount.is_zero()) {
     const Decimal frozen = IKO.KOERS.value();
-    const std::string key = currency + '\0' + frozen.to_string();
+    const std::string key = std::string(currency) + '\0' + frozen.to_string();
     auto rate = rates_.find(key);
     if (rate == rates_.end()) {
       const ovlogic::Outcome<ovlogic::CurrencyRate> r = ovlogic::currency_rate(currency, frozen);

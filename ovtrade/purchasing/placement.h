@@ -69,6 +69,7 @@ public:
 private:
   std::vector<PlacementEntry> entries_;
   std::unordered_map<std::string, std::size_t> index_;
+  std::string key_;
 };
 
 // One run's reading: the view of the lines, and each line added with its row in the buffers.
