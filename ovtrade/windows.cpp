@@ -131,22 +131,12 @@ void register_windows() {
        .list_typed = [](const rt::ui::Arguments& a) {
          return prices::price_list(prices::price_list_state(prices::read_opening(a.text(0), a.text(1), a.text(2))));
        }},
-      // The purchase placement sheet: its options from the frame's menu, the run they start.
+      // The purchase placement sheet's options, from the frame's menu; OK runs the sheet.
       {.procedure = "PresetInkooporderPlacement", .kind = rt::ui::DeclKind::PrintOptions,
        .run = PresetInkooporderPlacement,
        .print_options_typed = [](const rt::ui::Arguments&) {
          return purchasing::placement_options(purchasing::placement_choices());
        }},
-      {.procedure = "ProcessInkooporderPlacement", .kind = rt::ui::DeclKind::Settings,
-       .run_typed = [](const rt::ui::Arguments& a) {
-         ProcessInkooporderPlacement(a.byte_at(0), a.text(1), static_cast<rt::DateNum>(a.long_at(2)),
-                                     static_cast<rt::DateNum>(a.long_at(3)), a.short_at(4), a.short_at(5), a.long_at(6),
-                                     a.text(7), a.short_at(8));
-       },
-       .parameters = {{.type = rt::ui::ArgType::Byte}, {}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long},
-                      {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Long},
-                      {}, {.type = rt::ui::ArgType::Short}},
-       .calls = {{"1", "M", "0", "0", "2023", "0", "0", "", "2023"}}},
       // The supplier price list: the purchase line form's lookup (select request), the order
       // form's quick add to its document ("I" and its ID), a new order or request from the list.
       {.procedure = "BrowsePrijslijstInkoop", .kind = rt::ui::DeclKind::List,
