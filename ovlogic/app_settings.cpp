@@ -231,6 +231,18 @@ std::string read_user_setting(const rt::IniFile& ini, std::string_view user, std
   return ini.get(user_section(user), e.key, e.default_value);
 }
 
+std::uint8_t user_flag(std::string_view key) {
+  const std::string file = CON::VOORKEUREN.get();
+  if (file.empty()) return static_cast<std::uint8_t>(setting_integer(user_setting(key).default_value, 0, 1));
+  const rt::IniFile ini{std::filesystem::path(file)};
+  return static_cast<std::uint8_t>(setting_integer(read_user_setting(ini, GLO::USER.get(), key), 0, 1));
+}
+
+void keep_user_flag(std::string_view key, std::uint8_t value) {
+  if (CON::VOORKEUREN.get().empty()) return;
+  rt::IniFile(CON::VOORKEUREN.get()).put(user_section(GLO::USER.get()), key, value != 0 ? "1" : "0");
+}
+
 std::string own_country() {
   const std::string fallback(appset_setting("EigenLandcode").default_value);
   const std::string file = CON::VOORKEUREN.get();

@@ -78,6 +78,11 @@ std::string setting_default(const SettingEntry& entry, const std::filesystem::pa
 std::string read_appset(const rt::IniFile& ini, std::string_view key,
                         const std::filesystem::path& working_folder);
 std::string read_user_setting(const rt::IniFile& ini, std::string_view user, std::string_view key);
+
+// A yes/no preference `key` of the signed-in user (GLO:USER) in the preferences file
+// (CON:VOORKEUREN): 1 or 0, its default when the file or the entry is absent; and kept there.
+std::uint8_t user_flag(std::string_view key);
+void keep_user_flag(std::string_view key, std::uint8_t value);
 // The workstation's own country: "EigenLandcode" of appset.ini (CON:VOORKEUREN), "NL" when it
 // names none. Read again only when the file changed, as a sheet of labels asks for every label.
 std::string own_country();

@@ -1,6 +1,8 @@
 #include "ovlogic/lookups.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <exception>
 #include <limits>
@@ -193,5 +195,22 @@ std::int16_t fiscal_year(bool highest) {
 
 std::int16_t GETBOEKJAARLAAG() { return fiscal_year(false); }
 std::int16_t GETBOEKJAARHOOG() { return fiscal_year(true); }
+
+std::string GETPERIODENAAM(std::int16_t period, std::string_view kind) {
+  static constexpr std::array<std::string_view, 12> months = {"januari", "februari", "maart",     "april",
+                                                              "mei",     "juni",     "juli",      "augustus",
+                                                              "september", "oktober", "november", "december"};
+  const char letter = kind.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(kind.front())));
+  if (letter == 'M') {
+    if (period == 0) return "Beginbalans";
+    if (period == 13) return "Afsluiting";
+    if (period >= 1 && period <= 12) return std::string(months[static_cast<std::size_t>(period - 1)]);
+  } else if (letter == 'V' && period >= 1) {
+    return std::string(months[static_cast<std::size_t>((period - 1) % 12)].substr(0, 3));
+  } else if (letter == 'K' && period >= 1 && period <= 4) {
+    return std::to_string(period) + "e kwartaal";
+  }
+  return std::to_string(period);
+}
 
 }  // namespace Ovlogic

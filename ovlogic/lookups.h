@@ -64,4 +64,10 @@ std::string schema_number_picture(std::int64_t positions);
 std::int16_t GETBOEKJAARLAAG();
 std::int16_t GETBOEKJAARHOOG();
 
+// The name of period `period` of kind `kind`: "M" a month (0 "Beginbalans", 1 "januari" to 12
+// "december", 13 "Afsluiting"), "V" a month as a graph labels it ("jan" to "dec", going round
+// past 12), "K" a quarter ("1e kwartaal" to "4e kwartaal"); "J", a kind of no name, or a
+// number outside its range: the number itself.
+std::string GETPERIODENAAM(std::int16_t period, std::string_view kind);
+
 }  // namespace Ovlogic

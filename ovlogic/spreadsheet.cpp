@@ -264,6 +264,15 @@ void EXCELKOLOM(std::int32_t ole, std::int32_t column, std::string_view title, s
                              .align = ovlogic::alignment(alignment)});
 }
 
+void EXCELKOLOMRIJ(std::int32_t ole, std::int32_t title_row, std::int32_t column, std::string_view title,
+                   std::int32_t width, std::string_view format, std::string_view alignment) {
+  EXCELKOLOM(ole, column, {}, width, format, alignment);
+  rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, title_row);
+  if (!sheet || !sheet->column(column)) return;
+  sheet->set_text(title_row, column, rt::rtrim(title));
+  sheet->set_row_bold(title_row);
+}
+
 void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, std::string_view value,
               std::string_view format) {
   using namespace ovlogic;
@@ -351,6 +360,11 @@ void EXCELUITLIJNING(std::int32_t ole, std::int32_t row, std::int32_t column, st
                                                                                                        : Align::General;
   if (a == Align::General) return;
   if (rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row)) sheet->set_align(row, column, a);
+}
+
+void EXCELSAMENVOEGEN(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t last_row,
+                      std::int32_t last_column) {
+  if (rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, last_row)) sheet->merge(row, column, last_row, last_column);
 }
 
 void EXCELRIJHOOGTE(std::int32_t ole, std::int32_t row, std::int32_t points) {

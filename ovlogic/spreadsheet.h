@@ -57,6 +57,11 @@ void EXCELWERKBLAD(std::int32_t ole, std::uint8_t action, std::int32_t rows = 0)
 void EXCELKOLOM(std::int32_t ole, std::int32_t column, std::string_view title, std::int32_t width,
                 std::string_view format = {}, std::string_view alignment = {}, std::uint8_t unused = 0);
 
+// EXCELKOLOM with the title in row `title_row` in place of row 1 (a sheet with a heading above
+// its titles): a bold text cell, the row made bold.
+void EXCELKOLOMRIJ(std::int32_t ole, std::int32_t title_row, std::int32_t column, std::string_view title,
+                   std::int32_t width, std::string_view format = {}, std::string_view alignment = {});
+
 // Writes one cell (rows and columns from 1; data rows from 2). Trailing blanks of `value` do
 // not count. By `format`:
 //   omitted  in a text column ("@") the text; otherwise a plain number ("12.5", "-3", "12,5")
@@ -89,6 +94,11 @@ void EXCELUITLIJNING(std::int32_t ole, std::int32_t row, std::int32_t column, st
 // Row `row` `points` (whole points) high (a row with a note); a height of 0 or below, or above 409,
 // changes nothing.
 void EXCELRIJHOOGTE(std::int32_t ole, std::int32_t row, std::int32_t points);
+// The cells from (row, column) to (last_row, last_column) merged into one that shows the first
+// one's value (a heading over a pair of columns); a range of one cell, outside the sheet or
+// overlapping one merged before merges nothing.
+void EXCELSAMENVOEGEN(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t last_row,
+                      std::int32_t last_column);
 // That palette's colour as 0xRRGGBB, or -1 outside 1..56.
 std::int64_t classic_palette_colour(std::int32_t palette);
 

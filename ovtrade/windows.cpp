@@ -37,7 +37,9 @@
 #include "ovtrade/purchasing/purchase_lines_per_article.h"
 #include "ovtrade/purchasing/purchase_list.h"
 #include "ovtrade/purchasing/purchase_prints.h"
+#include "ovtrade/purchasing/placement.h"
 #include "ovtrade/purchasing/receipt_window.h"
+#include "ovtrade/purchasing/supplier_price_list.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
@@ -134,6 +136,23 @@ void register_windows() {
        .calls = {{"", "", ""}, {"USD", "", ""}, {"", "1", ""}, {"", "1", "V"}, {"", "1", "O"}},
        .list_typed = [](const rt::ui::Arguments& a) {
          return prices::price_list(prices::price_list_state(prices::read_opening(a.text(0), a.text(1), a.text(2))));
+       }},
+      // The purchase placement sheet's options, from the frame's menu; OK runs the sheet.
+      {.procedure = "PresetInkooporderPlacement", .kind = rt::ui::DeclKind::PrintOptions,
+       .run = PresetInkooporderPlacement,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return purchasing::placement_options(purchasing::placement_choices());
+       }},
+      // The supplier price list: the purchase line form's lookup (select request), the order
+      // form's quick add to its document ("I" and its ID), a new order or request from the list.
+      {.procedure = "BrowsePrijslijstInkoop", .kind = rt::ui::DeclKind::List,
+       .run_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_long(BrowsePrijslijstInkoop(a.text(0), a.text(1), a.text(2)));
+       },
+       .result = rt::ui::ArgType::Long, .parameters = {{}, {}, {}},
+       .calls = {{"", "500", ""}, {"EUR", "500", "I1"}, {"", "500", "A"}},
+       .list_typed = [](const rt::ui::Arguments& a) {
+         return purchasing::supplier_price_list(purchasing::read_supplier_opening(a.text(0), a.text(1), a.text(2)));
        }},
       // A relation's agreement: (0, '', '', 0) from the relation form's list, the customer with
       // the article and currency or the group from the order and invoice lines.

@@ -203,6 +203,7 @@ struct XlsxSheet {
   std::map<std::string, XlsxCell> cells;  // by reference: "A1"
   std::map<int, XlsxColumn> columns;      // by number, from 1
   std::map<int, double> row_heights;      // the rows of a height of their own, in points
+  std::vector<std::string> merged;        // the merged ranges as the file names them: "D1:E1"
 
   const XlsxCell* cell(const std::string& ref) const {
     auto it = cells.find(ref);
@@ -292,6 +293,7 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
       for (int c = std::stoi(col->attribute("min")); c <= std::stoi(col->attribute("max")); ++c)
         sheet.columns[c] = {std::stod(col->attribute("width")), st.number_format, st.align};
     }
+    for (const XmlNode* m : ws.all("mergeCell")) sheet.merged.push_back(m->attribute("ref"));
     for (const XmlNode* row : ws.all("row"))
       if (!row->attribute("ht").empty()) sheet.row_heights[std::stoi(row->attribute("r"))] = std::stod(row->attribute("ht"));
     for (const XmlNode* c : ws.all("c")) {

@@ -6,6 +6,7 @@
 
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/lookups.h"
 #include "ovlogic/periods.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
 #include "runtime/data/driver.h"
@@ -56,6 +57,19 @@ TEST_F(Periods, AClosedPeriodOfAnExistingYearRefusesAndTellsOnlyWhenAsked) {
   }
   EXPECT_TRUE(fiscal_year_exists(2026));
   EXPECT_FALSE(fiscal_year_exists(2025));
+}
+
+// The names written above periods: months with the opening and closing periods, graph labels
+// going round, quarters, and the number itself for years and whatever has no name.
+TEST(PeriodNames, MonthsQuartersLabelsAndYears) {
+  const struct {
+    std::int16_t period;
+    const char* kind;
+    const char* name;
+  } cases[] = {{0, "M", "Beginbalans"}, {1, "M", "januari"},  {12, "M", "december"},   {13, "M", "Afsluiting"},
+               {14, "M", "14"},         {1, "V", "jan"},      {14, "V", "feb"},        {1, "K", "1e kwartaal"},
+               {4, "k", "4e kwartaal"}, {5, "K", "5"},        {2023, "J", "2023"},     {3, "", "3"}};
+  for (const auto& c : cases) EXPECT_EQ(Ovlogic::GETPERIODENAAM(c.period, c.kind), c.name) << c.period << c.kind;
 }
 
 }  // namespace

@@ -250,6 +250,31 @@ TEST_F(Spreadsheet, HeadingRowsBoldCellsFilledAndDecimalColumnsAsNumbers) {
   EXPECT_EQ(s.cell("A5"), nullptr);
 }
 
+// A sheet with a heading above its titles: the titles in row 2, bold, the columns' widths and
+// formats as EXCELKOLOM gives them, and the heading cells over pairs of columns merged.
+TEST_F(Spreadsheet, TitlesInAnyRowAndMergedHeadingsOverPairsOfColumns) {
+  EXCELWERKBLAD(6, 1, 1);
+  EXCELKOLOMRIJ(6, 2, 1, "Artikel", 14, "@");
+  EXCELKOLOMRIJ(6, 2, 2, "EUR", 12, "#.##0,00", "R");
+  EXCELKOLOMRIJ(6, 2, 3, "#", 12, {}, "C");
+  EXCELCEL(6, 1, 2, "januari", "A");
+  EXCELSAMENVOEGEN(6, 1, 2, 1, 3);
+  EXCELSAMENVOEGEN(6, 1, 3, 1, 4);  // overlaps: nothing
+  EXCELCEL(6, 3, 2, "12.50", "D2");
+  EXCELWERKBLAD(6, 255);
+  const XlsxSheet s = opened_sheet();
+  EXPECT_EQ(s.cell("A1"), nullptr);
+  ASSERT_NE(s.cell("A2"), nullptr);
+  EXPECT_EQ(s.cell("A2")->value, "Artikel");
+  EXPECT_TRUE(s.cell("A2")->bold);
+  EXPECT_EQ(s.cell("B2")->value, "EUR");
+  EXPECT_NEAR(s.columns.at(1).width, 14, 1);
+  EXPECT_EQ(s.columns.at(2).number_format, "#,##0.00");
+  EXPECT_EQ(s.columns.at(3).align, "center");
+  EXPECT_EQ(s.cell("B3")->type, "n");
+  EXPECT_EQ(s.merged, (std::vector<std::string>{"B1:C1"}));
+}
+
 TEST_F(Spreadsheet, StartingAgainFinishesTheSheetThatWasStillOpen) {
   EXCELWERKBLAD(3, 1, 1);
   EXCELCEL(3, 2, 1, "eerste");

@@ -54,17 +54,8 @@ std::string& chosen_options() {
 }
 
 
-// The user's preference `key` in appset.ini, or its default.
-std::uint8_t user_flag(std::string_view key) {
-  const std::string file = CON::VOORKEUREN.get();
-  if (file.empty()) return static_cast<std::uint8_t>(ovlogic::setting_integer(ovlogic::user_setting(key).default_value, 0, 1));
-  const rt::IniFile ini{std::filesystem::path(file)};
-  return static_cast<std::uint8_t>(ovlogic::setting_integer(ovlogic::read_user_setting(ini, GLO::USER.get(), key), 0, 1));
-}
-void keep_user_flag(std::string_view key, std::uint8_t value) {
-  if (CON::VOORKEUREN.get().empty()) return;
-  rt::IniFile(CON::VOORKEUREN.get()).put(ovlogic::user_section(GLO::USER.get()), key, value != 0 ? "1" : "0");
-}
+using ovlogic::keep_user_flag;
+using ovlogic::user_flag;
 
 rt::ui::FormField text_line(const char* name, std::string text) {
   return {.kind = Kind::Display, .name = name,

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/code_tables.h"
@@ -93,6 +94,7 @@ std::string percent(const Decimal& d) { return Ovlogic::DECIMAALNAARSTRING(d, "%
 // the row being filled and the panel's values.
 struct PriceListState {
   PriceListOpening opening;
+  std::shared_ptr<const PriceListSide> side;  // null: the sales prices
   std::string currency;
   std::string customer_name;
   bool customer_codes = false;
@@ -120,6 +122,9 @@ struct PriceListState {
 
 namespace {
 
+// A customer's list (favourites, agreements, own codes): only on the sales side.
+bool for_customer(const PriceListState& s) { return !s.side && s.opening.relation != 0; }
+
 // The row's derived cells, with the row in the buffers.
 void row_cells(PriceListState& s) {
   const std::string code = trimmed(ART.CODE);
@@ -131,7 +136,7 @@ void row_cells(PriceListState& s) {
   s.aantal = s.opening.kind != ' ' ? Ovlogic::DECIMAALNAARSTRING(picked(s.picks, code)) : std::string();
   s.favourite = 0;
   s.favourite_tip.clear();
-  if (s.opening.relation != 0) {
+  if (for_customer(s)) {
     // Joined to the row (cleared where the customer has none): no read of its own a row.
     const std::int64_t status = FAV.STATUS.value();
     s.favourite = status == 1 ? icon_up : status == 2 ? icon_down : 0;
@@ -175,6 +180,7 @@ void set_favourite(const PriceListState& s, std::uint8_t status) {
 // "Wijzigen" and "Raadplegen": the article's price in the list's currency, a new one when it
 // has none.
 rt::ui::Response price_form(const PriceListState& s, rt::ui::Request request) {
+  if (s.side) return s.side->price_form(request, s.currency);
   if (request == rt::ui::Request::Insert || request == rt::ui::Request::Delete) return rt::ui::Response::Cancelled;
   const std::string code = trimmed(ART.CODE);
   PRV.clear();
@@ -270,6 +276,13 @@ void panel_row(PriceListState& s, ListHandle& h, bool has_row) {
   if (has_row && s.datasheet.empty()) s.datasheet = trimmed(GRP.DATASHEET);
   w.enable(w.id_of("?Datasheet"), !s.datasheet.empty());
   s.uitgebreid = has_row ? ART.OMSCHRIJVINGUITGEBREID.str() : "";
+  if (s.side) {
+    s.side->price_row(has_row, s.currency);
+    s.uitgebreid = s.side->note();
+    refresh_stock_rows(w, code);
+    w.display();
+    return;
+  }
 
   PRV.clear();
   if (has_row) {
@@ -296,7 +309,7 @@ void panel_row(PriceListState& s, ListHandle& h, bool has_row) {
     s.staffel_prijs[i] = money(prices[i]);
   }
   s.afspraak = {};
-  if (has_row && s.opening.relation != 0) {
+  if (has_row && for_customer(s)) {
     const std::vector<std::string> lines = agreement_lines(s.opening.relation, code, s.currency);
     for (std::size_t i = 0; i < lines.size() && i < s.afspraak.size(); ++i) s.afspraak[i] = lines[i];
   }
@@ -319,8 +332,26 @@ rt::ui::ControlSpec panel_value(const std::string& prompt, const std::string& na
   return rt::ui::row({rt::ui::prompt(prompt), rt::ui::string(name, rt::ui::bind(value)).width(width)});
 }
 
+// What every side's panel shows under its prices: data sheet and images, the text box, stock.
+std::vector<rt::ui::ControlSpec> article_panel(PriceListState& s, std::vector<rt::ui::ControlSpec> rows) {
+  namespace ui = rt::ui;
+  std::vector<ui::ColumnSpec> stock_columns;
+  const std::string economic = s.side ? s.side->economic_header : "Econ.vrd";
+  const std::array<std::pair<std::string, int>, 7> heads = {
+      {{"Mag", 16}, {"Voorraad", 32}, {"Verkopen", 32}, {"Beschikb.", 32}, {"Inkopen", 32}, {economic, 32},
+       {"Locatie", 48}}};
+  for (const auto& [head, width] : heads) stock_columns.push_back(ui::column(head, ui::bind(s.blank), width));
+  rows.push_back(ui::row({ui::button("?Datasheet", "Datasheet").icon("Icons\\page_white_acrobat.ico").tip("Open het PDF bestand").disabled(),
+                          ui::image("?Image1", ui::bind(s.images[0])).hidden(), ui::image("?Image2", ui::bind(s.images[1])).hidden(),
+                          ui::image("?Image3", ui::bind(s.images[2])).hidden()}));
+  rows.push_back(ui::string("?LOC:Uitgebreid", ui::bind(s.uitgebreid)).lines(3).width(220));
+  rows.push_back(ui::list("?StockList", std::move(stock_columns), 4));
+  return rows;
+}
+
 std::vector<rt::ui::ControlSpec> panel_controls(PriceListState& s) {
   namespace ui = rt::ui;
+  if (s.side) return article_panel(s, s.side->price_rows());
   std::vector<ui::ControlSpec> breaks;
   for (std::size_t i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 2);
@@ -334,13 +365,8 @@ std::vector<rt::ui::ControlSpec> panel_controls(PriceListState& s) {
   ui::ControlSpec agreement_box = ui::group("Afspraak", std::move(agreement));
   agreement_box.control.name = "?GroupAfspraak";
   if (s.opening.relation == 0) agreement_box.hidden();
-  std::vector<ui::ColumnSpec> stock_columns;
-  static const std::array<std::pair<const char*, int>, 7> heads = {
-      {{"Mag", 16}, {"Voorraad", 32}, {"Verkopen", 32}, {"Beschikb.", 32}, {"Inkopen", 32}, {"Econ.vrd", 32},
-       {"Locatie", 48}}};
-  for (const auto& [head, width] : heads) stock_columns.push_back(ui::column(head, ui::bind(s.blank), width));
   // Two groups a row, so that the panel is no taller than the list beside it.
-  return {
+  return article_panel(s, {
       ui::row({ui::group("Verkoopprijs", {panel_value("Brutoprijs:", "?PRV:PRIJS", s.bruto),
                                           panel_value("Korting:", "?PRV:KORTING", s.korting),
                                           panel_value("Nettoprijs:", "?LOC:Netto", s.netto),
@@ -350,12 +376,7 @@ std::vector<rt::ui::ControlSpec> panel_controls(PriceListState& s) {
                                    panel_value("Van:", "?PRV:ACTIEDATUMIN", s.van),
                                    panel_value("T/m:", "?PRV:ACTIEDATUMUIT", s.tm)})}),
       ui::row({ui::group("Staffels", std::move(breaks)), std::move(agreement_box)}),
-      ui::row({ui::button("?Datasheet", "Datasheet").icon("Icons\\page_white_acrobat.ico").tip("Open het PDF bestand").disabled(),
-               ui::image("?Image1", ui::bind(s.images[0])).hidden(), ui::image("?Image2", ui::bind(s.images[1])).hidden(),
-               ui::image("?Image3", ui::bind(s.images[2])).hidden()}),
-      ui::string("?LOC:Uitgebreid", ui::bind(s.uitgebreid)).lines(3).width(220),
-      ui::list("?StockList", std::move(stock_columns), 4),
-  };
+  });
 }
 
 rt::ui::ColumnDecl icon_column(PriceListState& s, int& icon, int width) {
@@ -365,10 +386,11 @@ rt::ui::ColumnDecl icon_column(PriceListState& s, int& icon, int width) {
 // Picking: a step added to the selected article, the window's "Order" following.
 void pick(PriceListState& s, const Decimal& step) {
   if (s.opening.kind == ' ') return;
-  add_step(s.picks, trimmed(ART.CODE), step);
+  add_step(s.picks, trimmed(ART.CODE), step, s.side ? s.side->least(s.currency) : Decimal(0));
 }
 
-Decimal packing_step() {
+Decimal packing_step(const PriceListState& s) {
+  if (s.side) return s.side->step(s.currency);
   const std::int64_t packing = ART.EENHEIDVERPAKKING.value();
   return packing != 0 ? Decimal(static_cast<long long>(packing)) : Decimal(1);
 }
@@ -381,13 +403,14 @@ void quantity_entered(PriceListState& s, const std::string& text) {
     return;
   }
   const Decimal now = picked(s.picks, trimmed(ART.CODE));
-  if (*typed != now) add_step(s.picks, trimmed(ART.CODE), *typed - now);
+  if (*typed != now) pick(s, *typed - now);
 }
 
 void order_pressed(PriceListState& s, ListHandle& h) {
-  const DocumentOutcome made = make_document({.kind = s.opening.kind, .existing = s.opening.existing,
-                                              .customer = s.opening.relation, .currency = s.currency,
-                                              .picks = s.picks});
+  const DocumentOutcome made = s.side ? s.side->order(s.picks, s.currency)
+                                      : make_document({.kind = s.opening.kind, .existing = s.opening.existing,
+                                                       .customer = s.opening.relation, .currency = s.currency,
+                                                       .picks = s.picks});
   // A refused document keeps the window open with its picks; otherwise (written, or the
   // question answered No) it closes.
   if (made.refused) return;
@@ -448,14 +471,16 @@ PriceListOpening read_opening(std::string_view currency, std::string_view relati
   return o;
 }
 
-std::shared_ptr<PriceListState> price_list_state(const PriceListOpening& opening) {
+std::shared_ptr<PriceListState> price_list_state(const PriceListOpening& opening,
+                                                 std::shared_ptr<const PriceListSide> side) {
   auto s = std::make_shared<PriceListState>();
   s->opening = opening;
+  s->side = std::move(side);
   REL.clear();
   REL.NUMMER = opening.relation;
   if (opening.relation == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
   s->customer_name = trimmed(REL.NAAM);
-  s->customer_codes = opening.relation != 0 && REL.ARTIKELCODEKLANTTONEN.value() != 0;
+  s->customer_codes = for_customer(*s) && REL.ARTIKELCODEKLANTTONEN.value() != 0;
   s->currency = !opening.currency.empty() ? opening.currency
                 : !trimmed(REL.VALUTA).empty() ? trimmed(REL.VALUTA)
                                                : rtrimmed(GLO::ADMINVALUTA.get());
@@ -464,16 +489,27 @@ std::shared_ptr<PriceListState> price_list_state(const PriceListOpening& opening
 
 std::int32_t price_list_result(const PriceListState& state) { return state.result; }
 
+std::int32_t run_price_list(PriceListOpening opening, std::shared_ptr<const PriceListSide> side,
+                            rt::ui::Request request) {
+  opening.select = request == rt::ui::Request::Select;
+  const std::shared_ptr<PriceListState> state = price_list_state(opening, std::move(side));
+  const rt::ui::ListDecl decl = price_list(state);
+  ovlogic::set_request(request);
+  ovlogic::run_list(decl, Ovtrade::settings());
+  return price_list_result(*state);
+}
+
 rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
   PriceListState& s = *state;
   const PriceListOpening& o = s.opening;
-  const bool picking = o.kind != ' ', customer = o.relation != 0;
+  const bool picking = o.kind != ' ', customer = for_customer(s);
+  const PriceListSide* side = s.side.get();
   rt::ui::ListDecl b;
   // One name for the four uses: the kit keeps the window's place under the procedure's name.
-  b.procedure = "BrowsePrijslijst";
+  b.procedure = side ? side->procedure : "BrowsePrijslijst";
   b.access = Access::ARTIKEL;
   b.relate = Relate::ARTIKEL;
-  b.caption = customer ? "Conditionele prijslijst | " + s.customer_name : "Prijslijst";
+  b.caption = side ? side->caption : customer ? "Conditionele prijslijst | " + s.customer_name : "Prijslijst";
   b.select_caption = b.caption;
   b.icon = "Icons\\money_euro.ico";
   b.select_icon = b.icon;
@@ -481,9 +517,11 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
              "~Icons\\flag_purple.ico", "~Icons\\flag_red.ico",  "~Icons\\flag_yellow.ico", "~Icons\\min.ico",
              "~Icons\\plus.ico",        "~Icons\\thumb_down.ico", "~Icons\\thumb_up.ico",  "~Icons\\world.ico"};
   rt::ui::ColumnDecl plus = icon_column(s, s.plus, picking ? 13 : 0);
-  plus.on_click = [state](ListHandle&) { pick(*state, packing_step()); };
+  plus.on_click = [state](ListHandle&) { pick(*state, packing_step(*state)); };
   rt::ui::ColumnDecl minus = icon_column(s, s.minus, picking ? 13 : 0);
-  minus.on_click = [state](ListHandle&) { pick(*state, Decimal(0) - packing_step()); };
+  minus.on_click = [state](ListHandle&) {
+    if (picked(state->picks, trimmed(ART.CODE)) > Decimal(0)) pick(*state, Decimal(0) - packing_step(*state));
+  };
   rt::ui::ColumnDecl web = icon_column(s, s.web, 14), online = icon_column(s, s.online, 14), flag = icon_column(s, s.flag, 14);
   web.sort_by = {&ART.WEB, &ART.CODE};
   web.sort_reversed = {&ART.WEB};
@@ -525,12 +563,13 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
                        .values = {std::int64_t{o.relation}}});
   b.orders = {{"Algemeen", &ART.CodeKey}};
   b.rows_shown = 16;
-  b.tips = {.change = "Wijzig de verkoopprijs van het geselecteerde artikel",
-            .view = "Verkoopprijs raadplegen van het geselecteerde artikel",
+  b.tips = {.change = side ? side->change_tip : "Wijzig de verkoopprijs van het geselecteerde artikel",
+            .view = side ? side->view_tip : "Verkoopprijs raadplegen van het geselecteerde artikel",
             .select = "Kies het geselecteerde artikel"};
   b.print = false;
   b.adds_and_removes = false;
-  b.button_rights = {{.button = rt::ui::ListButton::Change, .right = right_price, .shown_disabled = true}};
+  b.button_rights = {
+      {.button = rt::ui::ListButton::Change, .right = side ? side->change_right : right_price, .shown_disabled = true}};
   b.form_call = [state](rt::ui::Request request, ListHandle&) { return price_form(*state, request); };
 
   // Expired articles stay out; the search goes through the text search every article list
@@ -541,6 +580,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
       Filter::where(ART.EAN, Filter::Op::Eq, [state] { return Filter::Value(state->ean); }).only_if([state] {
         return state->ean != 0;
       }),
+      side ? side->condition : Filter(),
   });
   b.search = Ovlogic::article_text_search(s.searched);
 
@@ -562,22 +602,23 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
        .action =
            [state, call_named] {
              const std::string code = trimmed(ART.CODE);
-             if (state->opening.relation != 0)
+             if (for_customer(*state))
                call_named(sales_history_customer, true, {std::to_string(state->opening.relation), code});
              else
                call_named(sales_history, true, {code});
            },
-       .needs_rows = true, .menu_text = "Historie",
+       // The purchase side opens with its own history shown.
+       .hidden = side != nullptr, .needs_rows = true, .menu_text = "Historie",
        .allowed =
            [state] {
              return allowed(right_sales_history) &&
-                    present(state->opening.relation != 0 ? sales_history_customer : sales_history);
+                    present(for_customer(*state) ? sales_history_customer : sales_history);
            },
        .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F3), .swap_key = rt::ui::ctrl(rt::ui::letter('I')),
        .swap_with = "?HistorieInkoop"},
       {.name = "?HistorieInkoop", .text = "Historie", .icon = "Icons\\clock_red.ico",
        .tooltip = "Toon inkoophistorie van geselecteerde artikel (F3)",
-       .action = [call_named] { call_named(purchase_history, false, {trimmed(ART.CODE)}); }, .hidden = true,
+       .action = [call_named] { call_named(purchase_history, false, {trimmed(ART.CODE)}); }, .hidden = side == nullptr,
        .needs_rows = true, .menu_text = "Historie ink.",
        .allowed = [] { return allowed(right_purchase_history) && present(purchase_history); }, .loads_row = true,
        .key = rt::ui::plain(rt::ui::KeyCode::F3)},
@@ -587,7 +628,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
        .menu_text = "Voorraad", .allowed = [] { return allowed(right_stock) && present(stock_info); },
        .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F4)},
   };
-  if (!picking)
+  if (!picking && !side)
     b.actions.push_back({.name = "?AfdrukkenPrijslijst", .text = "Afdrukken", .icon = "Icons\\print.ico",
                          .tooltip = "Prijslijst afdrukken of exporteren (F5)",
                          .action =
@@ -602,12 +643,13 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
                          .key = rt::ui::plain(rt::ui::KeyCode::F5)});
   if (picking)
     b.actions.push_back({.name = "?Order", .text = o.kind == 'O' ? "Offerte" : "Order", .icon = "Icons\\cart_go.ico",
-                         .tooltip = o.kind == 'O' ? "Maak offerte van geselecteerde artikelen"
-                                                  : "Maak verkooporder aan van geselecteerde artikelen",
+                         .tooltip = side                ? side->order_tip
+                                    : o.kind == 'O' ? "Maak offerte van geselecteerde artikelen"
+                                                    : "Maak verkooporder aan van geselecteerde artikelen",
                          .with_list = [state](ListHandle& h) { order_pressed(*state, h); },
                          .allowed = [state] { return !state->picks.empty(); }});
   // Bulk changes of the list's prices, shown by Ctrl+B outside a lookup and without customer.
-  if (!o.select && !customer)
+  if (!o.select && !customer && !side)
     b.actions.push_back({.name = "?WijzigenBulk", .text = "Wijzigen(bulk)", .icon = "Icons\\table_edit.ico",
                          .tooltip = "Wijzig de prijs van alle artikelen",
                          .action =
@@ -681,6 +723,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
        .same_row = true, .after = refill, .accepted = [state] { state->merk = 0; },
        .enabled = [state] { return state->merk != 0; }, .width = icon_button},
   };
+  if (side) b.controls.insert(b.controls.end(), side->controls.begin(), side->controls.end());
   b.on_row = [state] { row_cells(*state); };
   b.panel = rt::ui::ListPanel{
       .controls = panel_controls(s),
@@ -704,10 +747,5 @@ std::int32_t BrowsePrijslijst(std::string_view currency, std::string_view relati
       return 0;
     opening.relation = static_cast<std::int32_t>(REL.NUMMER.value());
   }
-  opening.select = request == rt::ui::Request::Select;
-  const std::shared_ptr<PriceListState> state = price_list_state(opening);
-  const rt::ui::ListDecl decl = price_list(state);
-  ovlogic::set_request(request);
-  ovlogic::run_list(decl, Ovtrade::settings());
-  return price_list_result(*state);
+  return run_price_list(std::move(opening), nullptr, request);
 }

@@ -198,13 +198,17 @@ std::string write_line(const DocumentRequest& r, const Planned& p, std::int32_t 
 
 }  // namespace
 
-void add_step(std::vector<Pick>& picks, const std::string& article, const Decimal& step) {
+void add_step(std::vector<Pick>& picks, const std::string& article, const Decimal& step, const Decimal& least) {
+  const bool floor = least > Decimal(0);
   const auto at = std::find_if(picks.begin(), picks.end(), [&article](const Pick& p) { return p.article == article; });
   if (at == picks.end()) {
-    if (step > Decimal(0)) picks.push_back({article, step});
+    Decimal quantity = step;
+    if (floor && quantity < least) quantity = least;
+    if (step > Decimal(0) && quantity > Decimal(0)) picks.push_back({article, quantity});
     return;
   }
   at->quantity += step;
+  if (floor && at->quantity < least) at->quantity = step <= Decimal(0) ? Decimal(0) : least;
   if (at->quantity <= Decimal(0)) picks.erase(at);
 }
 

@@ -19,8 +19,10 @@ struct Pick {
 };
 
 // Adds `step` to the article's pick: a new pick only when the step is above 0; a pick that
-// comes to 0 or less is removed.
-void add_step(std::vector<Pick>& picks, const std::string& article, const rt::Decimal& step);
+// comes to 0 or less is removed. With a least quantity (a supplier's order quantity) a new or
+// raised pick below it is raised to it, and a lowered one below it is removed.
+void add_step(std::vector<Pick>& picks, const std::string& article, const rt::Decimal& step,
+              const rt::Decimal& least = rt::Decimal(0));
 // The article's picked quantity, 0 when it is not picked.
 rt::Decimal picked(const std::vector<Pick>& picks, const std::string& article);
 

@@ -51,6 +51,14 @@ using rt::ui::Request;
 
 std::string control(const rt::FieldBase& f) { return "?REG:" + std::string(f.name()); }
 
+// The article lookup: the supplier's price list in the document's currency, which leaves the
+// chosen article in ART's buffer.
+constexpr const char* supplier_price_list_procedure = "BrowsePrijslijstInkoop";
+void supplier_price_lookup() {
+  (void)ovbase::call_procedure(supplier_price_list_procedure,
+                               {trimmed(IKO.VALUTA.get_text()), std::to_string(IKO.RELATIE.value()), ""});
+}
+
 // The article, warehouse and quantity in stock units of the line in REG's buffer: what it
 // claims of the stock index.
 struct Claim {
@@ -333,7 +341,8 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   f.push_back(display("?LOC:LEVERTIJD", "Levertijd:", s.lead_time));
   f.push_back(rt::ui::lookup({.prompt = "&Artikelcode:", .field = &REG.ARTIKEL, .width = 14,
                               .tooltip = "Geef hier een artikelcode op (F9 = selecteren)"},
-                             {.key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
+                             {.list = ovbase::find_procedure(supplier_price_list_procedure) ? supplier_price_lookup : nullptr,
+                              .key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
                               .button_tip = "Selecteer een artikel (F9)"}));
   f.back().heading = " ";
   f.push_back(rt::ui::entry({.prompt = "&Omschrijving:", .field = &REG.OMSCHRIJVING, .width = 40}));

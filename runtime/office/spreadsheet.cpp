@@ -596,7 +596,12 @@ bool write_sheet(xlsx::Package& package, int number, const Sheet& sheet, int col
     problem = reader.problem();
     return false;
   }
-  xml.finish();
+  std::vector<std::string> merged;
+  merged.reserve(sheet.merged().size());
+  for (const Sheet::Range& m : sheet.merged())
+    merged.push_back(xlsx::column_letters(m.first_column) + std::to_string(m.first_row) + ":" +
+                     xlsx::column_letters(m.last_column) + std::to_string(m.last_row));
+  xml.finish(merged);
   return true;
 }
 
@@ -714,6 +719,19 @@ bool Sheet::set_font_colour(int row, int column, std::uint32_t rgb) {
 bool Sheet::set_align(int row, int column, Align align) {
   if (!inside(row, column)) return false;
   rows_->entry(row, column).align = align;
+  return true;
+}
+
+bool Sheet::merge(int first_row, int first_column, int last_row, int last_column) {
+  if (!inside(first_row, first_column) || !inside(last_row, last_column) || last_row < first_row ||
+      last_column < first_column || (first_row == last_row && first_column == last_column))
+    return false;
+  // Overlapping ranges make a file the spreadsheet program refuses to open.
+  for (const Range& m : merged_)
+    if (first_row <= m.last_row && m.first_row <= last_row && first_column <= m.last_column &&
+        m.first_column <= last_column)
+      return false;
+  merged_.push_back({first_row, first_column, last_row, last_column});
   return true;
 }
 

@@ -95,6 +95,15 @@ public:
   // Row `row` `points` high (a row with a note of several lines); false outside the sheet or
   // for a height the file cannot hold (above 409 points, or not above 0).
   bool set_row_height(int row, double points);
+  // The cells from (first_row, first_column) to (last_row, last_column) shown as one, holding
+  // what the first of them holds (a title above a pair of columns). False, and nothing merged,
+  // for a range outside the sheet, of a single cell, or overlapping one merged before.
+  bool merge(int first_row, int first_column, int last_row, int last_column);
+
+  struct Range {
+    int first_row = 0, first_column = 0, last_row = 0, last_column = 0;
+  };
+  const std::vector<Range>& merged() const { return merged_; }
 
 private:
   friend class Workbook;
@@ -102,6 +111,7 @@ private:
   std::string name_;
   std::vector<Column> columns_;  // index column - 1
   std::vector<bool> defined_;    // which of columns_ were defined
+  std::vector<Range> merged_;    // few: titles over groups of columns
   std::unique_ptr<detail::SheetRows> rows_;
 };
 

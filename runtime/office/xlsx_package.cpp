@@ -82,11 +82,6 @@ std::string escaped(std::string_view s, bool attribute = false) {
   return out;
 }
 
-std::string column_letters(int column) {
-  std::string s;
-  for (int n = column; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
-  return s;
-}
 
 void append_number(std::string& out, double v) {
   char buf[32];
@@ -112,6 +107,12 @@ double file_column_width(double characters) {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
+
+std::string column_letters(int column) {
+  std::string s;
+  for (int n = column; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return s;
+}
 
 // ------------------------------------------------------------------------------------------
 
@@ -318,8 +319,14 @@ void SheetXml::blank(int column, int style) {
   out_ += "/>";
 }
 
-void SheetXml::finish() {
-  out_ += "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+void SheetXml::finish(const std::vector<std::string>& merged) {
+  out_ += "</sheetData>";
+  if (!merged.empty()) {
+    out_ += "<mergeCells count=\"" + std::to_string(merged.size()) + "\">";
+    for (const std::string& ref : merged) out_ += "<mergeCell ref=\"" + ref + "\"/>";
+    out_ += "</mergeCells>";
+  }
+  out_ += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
           "footer=\"0.3\"/></worksheet>";
   flush();
   package_.end();

@@ -90,6 +90,9 @@ private:
 
 // One sheet's XML, rows and cells in the order the file must have them (rows going down, cells
 // left to right within a row), into the package as it goes.
+// The letters of column `column` (from 1): 1 "A", 27 "AA".
+std::string column_letters(int column);
+
 class SheetXml {
 public:
   struct ColumnXml {
@@ -108,7 +111,8 @@ public:
   void formula(int column, std::string_view formula, int style);  // without the leading "="
   void blank(int column, int style);
   void end_row();
-  void finish();
+  // `merged`: the sheet's merged ranges ("D1:E1").
+  void finish(const std::vector<std::string>& merged = {});
 
 private:
   void open_cell(int column, int style);

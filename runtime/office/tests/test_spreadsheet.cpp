@@ -12,6 +12,7 @@
 #include "runtime/core/date.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/office/spreadsheet.h"
+#include "tests/libreoffice.h"
 #include "tests/temp_folder.h"
 #include "tests/xlsx_reader.h"
 #include "tests/recording_opener.h"
@@ -455,6 +456,38 @@ TEST_F(SpreadsheetFile, CellsTakeTheirOwnLetterColourAndAlignmentAndRowsTheirOwn
   EXPECT_EQ(s.cell("B5")->font_colour, "FF000000");
   EXPECT_EQ(s.cell("B5")->align, "right");
   EXPECT_EQ(s.row_heights, (std::map<int, double>{{3, 15}, {1500, 30}, {1502, 12.5}}));
+}
+
+// Titles above pairs of columns: the merged ranges go into the file whatever was written when,
+// a range that overlaps another or is one cell is refused, and the spreadsheet program opens the
+// file with the title where the range starts.
+TEST_F(SpreadsheetFile, MergedCellsShowTheirFirstCellsValueAndTheProgramOpensThem) {
+  Workbook book;
+  Sheet& sheet = book.add_sheet();
+  sheet.set_text(1, 4, "januari");
+  EXPECT_TRUE(sheet.merge(1, 4, 1, 5));
+  for (int r = 3; r <= 1200; ++r) sheet.set_number(r, 4, Decimal(r));
+  sheet.set_text(1, 26, "december");
+  EXPECT_TRUE(sheet.merge(1, 26, 1, 27));  // Z1:AA1, written after rows went out
+  EXPECT_TRUE(sheet.merge(2, 1, 3, 2));
+  EXPECT_FALSE(sheet.merge(1, 5, 1, 6));   // overlaps D1:E1
+  EXPECT_FALSE(sheet.merge(7, 7, 7, 7));   // one cell
+  EXPECT_FALSE(sheet.merge(1, 6, 1, Sheet::max_columns + 1));
+  EXPECT_FALSE(sheet.merge(4, 3, 3, 3));   // upside down
+
+  const fs::path file = folder_ / "samengevoegd.xlsx";
+  ASSERT_TRUE(book.save(file));
+  const XlsxSheet s = read_xlsx(file).at(0);
+  EXPECT_EQ(s.merged, (std::vector<std::string>{"D1:E1", "Z1:AA1", "A2:B3"}));
+  EXPECT_EQ(s.cell("Z1")->value, "december");
+
+  if (!ovtest::have_soffice()) GTEST_SKIP() << "no spreadsheet program to open the file with";
+  ASSERT_EQ(ovtest::soffice_convert({file}, "csv", folder_, folder_), "");
+  std::ifstream csv(folder_ / "samengevoegd.csv");
+  std::string first;
+  std::getline(csv, first);
+  EXPECT_NE(first.find("januari"), std::string::npos) << first;
+  EXPECT_NE(first.find("december"), std::string::npos) << first;
 }
 
 }  // namespace
