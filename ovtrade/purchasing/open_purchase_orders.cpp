@@ -172,15 +172,16 @@ ovlogic::TableReport report(std::uint8_t status, bool summary, std::int32_t supp
     for (int w : widths) x.push_back(x.back() + mm(w));
   };
   if (!summary) {
-    place({16, 8, 17, 17, 28, 18, 36, 13, 16, 8, 18});
+    // Within the page's 190 mm, the title "Status" clear of "Datum".
+    place({16, 10, 17, 17, 26, 17, 32, 13, 16, 8, 18});
     t.columns = {
         {.title = "Order", .value = bind(r->shown_number), .width = mm(16)},
-        {.title = "Status", .value = bind(r->shown_status), .width = mm(8)},
+        {.title = "Status", .value = bind(r->shown_status), .width = mm(10)},
         {.title = "Datum", .value = bind(r->date), .picture = "@d06-b", .width = mm(17)},
         {.title = "Leverdatum", .value = bind(r->delivery), .picture = "@d06-b", .width = mm(17)},
-        {.title = "Leverancier", .value = bind(r->supplier), .width = mm(28)},
-        {.title = "Artikel", .value = bind(REG.ARTIKEL), .width = mm(18)},
-        {.title = "Omschrijving", .value = bind(REG.OMSCHRIJVING), .width = mm(36)},
+        {.title = "Leverancier", .value = bind(r->supplier), .width = mm(26)},
+        {.title = "Artikel", .value = bind(REG.ARTIKEL), .width = mm(17)},
+        {.title = "Omschrijving", .value = bind(REG.OMSCHRIJVING), .width = mm(32)},
         {.title = "Aantal", .value = bind(r->quantity), .width = mm(13), .align = right},
         {.title = "Prijs", .value = bind(REG.PRIJS), .picture = "@n-12.2b", .width = mm(16), .align = right},
         {.title = "", .value = bind(REG.KORTING), .picture = "@n3b", .width = mm(8), .align = right},
@@ -188,10 +189,10 @@ ovlogic::TableReport report(std::uint8_t status, bool summary, std::int32_t supp
     };
   } else {
     // The order's own line; the lines are read and totalled but not shown.
-    place({16, 8, 17, 17, 40, 40, 20, 6, 18});
+    place({16, 10, 17, 17, 40, 40, 20, 6, 18});
     t.columns = {
         {.title = "Order", .value = bind(r->number), .width = mm(16)},
-        {.title = "Status", .value = bind(r->status), .width = mm(8)},
+        {.title = "Status", .value = bind(r->status), .width = mm(10)},
         {.title = "Datum", .value = bind(IKO.DATUM), .picture = "@d06-b", .width = mm(17)},
         {.title = "Leverdatum", .value = bind(IKO.LEVERDATUM), .picture = "@d06-b", .width = mm(17)},
         {.title = "Leverancier", .value = bind(REL.NAAM), .width = mm(40)},
@@ -210,6 +211,8 @@ ovlogic::TableReport report(std::uint8_t status, bool summary, std::int32_t supp
     };
     const std::size_t last = x.size() - 2;
     std::vector<Control> order_footer;
+    // The dates fit their columns in the smaller size.
+    page.font.size = 8;
     if (summary) {
       for (Band& b : page.bands)
         if (b.name == "DETAIL") {
@@ -221,7 +224,6 @@ ovlogic::TableReport report(std::uint8_t status, bool summary, std::int32_t supp
       order_footer.back().at.x = x[6] - mm(14);
       order_footer.back().at.width = mm(13);
     } else {
-      page.font.size = 8;
       order_footer = {
           value(bind(rate_label, nullptr), "", cell(5)).right(),
           value(bind(rate, nullptr), "", cell(6)).right(),

@@ -27,7 +27,9 @@
 #include "ovtrade/tests/order_form_world.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
+#include "runtime/report/metrics.h"
 #include "runtime/report/preview.h"
+#include "runtime/report/report.h"
 #include "tests/report_fixture.h"
 #include "tests/xlsx_reader.h"
 
@@ -174,9 +176,18 @@ protected:
     Screen preview = driver_->wait_for("Afdrukvoorbeeld " + title);
     const auto pages = rt::report::preview_pages(preview.ref().id());
     Texts texts;
-    if (pages && pages->count() > 0)
-      for (const std::string& t : rt::report::fixture::reading_order(*pages->page(0)))
+    misplaced_.clear();
+    if (pages && pages->count() > 0) {
+      const rt::report::Page& page = *pages->page(0);
+      for (const std::string& t : rt::report::fixture::reading_order(page))
         if (!strip(t).empty()) texts.push_back(strip(t));
+      // What prints over another text or past the right margin; a supplier's name longer than
+      // its column runs on, as every list's long names do.
+      for (std::string& o : rt::report::fixture::overlapping_texts(page, *rt::report::devices()->metrics()))
+        if (o.find("Westland") == std::string::npos) misplaced_.push_back(std::move(o));
+      for (const rt::report::TextItem& t : rt::report::fixture::texts(page))
+        if (t.box.right() > page.width - rt::report::PageFormat{}.right) misplaced_.push_back(strip(t.text) + " (margin)");
+    }
     preview.press("?Sluiten");
     run.result();
     return texts;
@@ -192,6 +203,7 @@ protected:
   void open_orders();
   void to_receive();
 
+  Texts misplaced_;  // of the last print
   std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
   std::shared_ptr<rt::report::Devices> previous_devices_;
@@ -308,7 +320,9 @@ TEST_F(PurchaseHistory, TheOpenOrdersPrintLinesStillToComeOrAnOrderALine) {
   // 10 ordered, 4 in: 6 to come; the dollar order's rate in its footer; 1,00 + 9,60 + 0,80.
   for (const char* text : {"120-03", "6", "Koers:", "0,800000", "Totaal generaal", "11,40"})
     EXPECT_NE(std::find(full.begin(), full.end(), text), full.end()) << text;
+  EXPECT_EQ(misplaced_, Texts{});
   const Texts summary = printed("Lopende inkooporders", [] { ReportLopendeInkoopOrders(0, 1, 0, "P"); });
+  EXPECT_EQ(misplaced_, Texts{});
   EXPECT_EQ(std::count(summary.begin(), summary.end(), "Bout M8 verzinkt"), 0);
   EXPECT_EQ(std::count(summary.begin(), summary.end(), "120-03"), 1);
   EXPECT_NE(std::find(summary.begin(), summary.end(), "Referentie"), summary.end());

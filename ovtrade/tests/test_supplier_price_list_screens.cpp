@@ -26,7 +26,7 @@ namespace {
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
-constexpr std::int32_t leverancier = 500;
+constexpr std::int32_t prijslijst_leverancier = 500;
 // Columns of the article list: plus, minus, quantity, favourite, web, online, flag, code.
 constexpr int col_plus = 0, col_minus = 1, col_quantity = 2, col_code = 7;
 
@@ -36,7 +36,7 @@ protected:
   using OrderWorld<Base>::insert;
   void supplier_world() {
     insert(Access::RELATIE, [] {
-      REL.NUMMER = leverancier;
+      REL.NUMMER = prijslijst_leverancier;
       REL.SOORT = "C";
       REL.NAAM = "Agrifirm Inkoop";
       REL.VALUTA = "EUR";
@@ -47,8 +47,8 @@ protected:
       std::int32_t main_supplier;
       const char* price;
       std::int32_t packing, quantity;
-    } articles[] = {{"KAS-27N", "Kalkammonsalpeter 27% N, big bag", leverancier, "212.40", 12, 30},
-                    {"VOER-RS", "Rundveebrok standaard 25 kg", leverancier, "8.15", 0, 0},
+    } articles[] = {{"KAS-27N", "Kalkammonsalpeter 27% N, big bag", prijslijst_leverancier, "212.40", 12, 30},
+                    {"VOER-RS", "Rundveebrok standaard 25 kg", prijslijst_leverancier, "8.15", 0, 0},
                     {"ZOUT-LK", "Liksteen 10 kg", 0, "5.10", 0, 0}};
     for (const auto& a : articles) {
       insert(Access::ARTIKEL, [&] {
@@ -60,7 +60,7 @@ protected:
         ART.LEVERANCIER = a.main_supplier;
       });
       insert(Access::PRIJSINKOOP, [&] {
-        PRI.RELATIE = leverancier;
+        PRI.RELATIE = prijslijst_leverancier;
         PRI.VALUTA = "EUR";
         PRI.ARTIKEL = a.code;
         PRI.PRIJS = dec(a.price);
@@ -177,7 +177,7 @@ TEST_P(SupplierPriceList, PicksBecomeARequest) {
   IKO.ID = id;
   ASSERT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), rt::data::Status::Ok);
   EXPECT_EQ(IKO.STATUS.value(), 0);
-  EXPECT_EQ(IKO.RELATIE.value(), leverancier);
+  EXPECT_EQ(IKO.RELATIE.value(), prijslijst_leverancier);
 }
 
 // The placement's options: the filters' entries follow their boxes, the layout shows its own

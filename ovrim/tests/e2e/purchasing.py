@@ -8,7 +8,9 @@ order, which saved as a PDF from the preview has gone out: the order is placed a
 "Te ontvangen": "Ontvangen" marks the whole order received, "Boeken" opens
 "Binnenboeken order", and OK books it: the order is processed and the goods are in stock. The
 processed order, found on "Historie", is copied by "Kopiëren" to a new order to place with its
-line and nothing received. What is stored is read back from the administration's database."""
+line and nothing received; the list's "Afdrukken" opens "Lopende inkooporders", whose OK shows
+the open orders in the preview, the copy among them. What is stored is read back from the
+administration's database."""
 
 import subprocess
 
@@ -25,6 +27,7 @@ ARTICLE = "E2E-ZAAD"
 LIST = "Inkooporders"
 PRINT = "Inkooporder afdrukken"
 PREVIEW = "Afdrukvoorbeeld"
+OPEN_ORDERS = "Lopende inkooporders"
 
 
 def walk(d):
@@ -88,6 +91,7 @@ def walk(d):
     d.check(len(purchases(d)) == 2 and purchases(d)[1][1:] == (2, int(SUPPLIER), "e2e inkoop"),
             f"the copy is {purchases(d)}")
     d.check(booked(d)[1:] == [(ARTICLE, 0.0, False)], f"the copy's line is {booked(d)}")
+    open_orders(d, purchases(d)[1][0])
 
 
 def copy(d, number):
@@ -106,6 +110,30 @@ def copy(d, number):
     d.check(any("De order/aanvraag is gekopieerd naar nummer" in text for _, text in told), f"the message is {told}")
     d.key("Return")
     d.wait_gone(window)
+    relations.leave(d, w, LIST)
+
+
+def open_orders(d, number):
+    """"Orders": "Afdrukken" opens "Lopende inkooporders"; OK prints to the preview, whose PDF
+    lists the copy still to place (the processed order is left out)."""
+    w, table = open_list(d)
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Orders" does not show {shown}: {d.rows(table)}')
+    d.press("Afdrukken")
+    d.wait_window(OPEN_ORDERS)
+    d.shot("open-orders-options")
+    d.press_default(OPEN_ORDERS, "OK", lambda: d.window(OPEN_ORDERS) is None or orders.window_starting(d, PREVIEW),
+                    limit=15)
+    preview = wait_for("the open orders' preview", lambda: orders.window_starting(d, PREVIEW), 30)
+    d.check(preview.name == f"{PREVIEW} {OPEN_ORDERS}", f"the preview is titled {preview.name!r}")
+    page_shows_report(d, preview)
+    d.shot("open-orders-preview")
+    text = pdf_text(d, save_pdf(d, preview, "Lopende-inkooporders.pdf"))
+    for expected in (shown, ARTICLE, "Zaadhandel Westland", "Totaal generaal"):
+        d.check(expected in text, f"the open orders' PDF lacks {expected!r}")
+    d.press("Sluiten")
+    d.check(settles(lambda: orders.window_starting(d, PREVIEW) is None, 10), "the preview does not close")
+    d.wait_gone(OPEN_ORDERS)
     relations.leave(d, w, LIST)
 
 
