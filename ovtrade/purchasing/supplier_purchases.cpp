@@ -55,7 +55,11 @@ std::function<void(const std::string&)>& probe() {
 
 std::string trimmed_text(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
 
-std::string day_text(rt::DateNum d) { return rt::format_date("@d6-", d); }
+std::string day_text(rt::DateNum d) {
+  std::string t = rt::format_date("@d6-", d);
+  if (!t.empty() && t[0] == ' ') t[0] = '0';
+  return t;
+}
 
 // One article's row of the run, as the work table will hold it.
 struct ArticleTotal {
@@ -118,8 +122,6 @@ void arrange_lines(rt::View& view, std::int32_t supplier, rt::DateNum from, rt::
   view.filter(0, "MAGAZIJNDATUM", Op::Ge, std::int64_t{from});
   view.filter(0, "MAGAZIJNDATUM", Op::Le, std::int64_t{to});
   if (group != 0) view.filter(article, "GROEP", Op::Eq, std::int64_t{group});
-  view.fields({&REG.INKOOPID, &REG.INKOOPREGEL, &REG.ARTIKEL, &REG.GELEVERD, &REG.BEDRAG, &REG.MAGAZIJNDATUM,
-               &IKO.VALUTA, &IKO.KOERS, &ART.GROEP});
 }
 
 // The rows into the work table in the report's group order (by group, within it by article),
@@ -276,7 +278,10 @@ void shape_variants(rt::report::Report& page, const Printing& p, const std::vect
   closing.controls.push_back(value(bind([] { return GLO::ADMINMUNT.get(); }, nullptr), "", cell(6, 60)).named("?Munt").bold());
 
   if (p.group_totals) {
-    page.band("DETAIL").hidden = true;
+    // The rows still count in the sums; only their line does not print.
+    Band& detail = page.band("DETAIL");
+    for (Control& c : detail.controls) c.hidden = true;
+    detail.height = 0;
     groups.header.hidden = true;
     page.control("?ART:Groep:2").hidden = false;
     page.control("?GRP:Naam:2").hidden = false;
@@ -305,7 +310,7 @@ ovlogic::TableReport report(const std::shared_ptr<Printing>& p) {
   using ui::bind;
   ovlogic::TableReport t;
   t.procedure = "ReportInkoopArtikelen";
-  t.name = "ReportInkoopArtikelen";
+  t.name = "Inkopen per leverancier";
   t.access = Access::OPENPOSTEN;
   t.relate = Relate::OPENPOSTEN;
   t.plural = "inkopen per leverancier";
