@@ -32,6 +32,7 @@
 #include "ovtrade/purchasing/purchase_list.h"
 #include "ovtrade/purchasing/purchase_prints.h"
 #include "ovtrade/purchasing/receipt_window.h"
+#include "ovtrade/purchasing/supplier_price_form.h"
 #include "ovtrade/purchasing/supplier_purchases.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/prices/prijs_bulk.h"
@@ -191,6 +192,9 @@ void register_windows() {
       {.procedure = "BrowseInkoopOrderArtikelen", .kind = rt::ui::DeclKind::List, .run_with = BrowseInkoopOrderArtikelen,
        .arguments = {"", "KALK"}, .requests = {rt::ui::Request::None, rt::ui::Request::View},
        .list = purchasing::purchase_lines_per_article},
+      // A supplier's purchase price, from the relation form's list and the supplier price list.
+      {.procedure = "UpdateRelatiePrijsInkoop", .kind = rt::ui::DeclKind::Form, .run = UpdateRelatiePrijsInkoop,
+       .form = purchasing::supplier_price_form},
       // Purchases per supplier, from the purchase overviews.
       {.procedure = "PresetInkoopArtikelen", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetInkoopArtikelen,
        .print_options_typed = [](const rt::ui::Arguments&) { return purchasing::supplier_purchases_options(); }},
