@@ -113,6 +113,7 @@ run_benchmarks() {
     "ovtrade/bench_pakbonnen|^sqlite +[0-9]+ Algemeen, jaar .* page|^postgres +[0-9]+ Algemeen, jaar .* page"
     "ovtrade/bench_pakbon_reports|pakbonnen \\(ingebed\\)|pakbonnen \\(PostgreSQL\\)"
     "ovtrade/bench_purchase_receipt|^sqlite: a receipt|^postgres: a receipt"
+    "ovtrade/bench_supplier_purchases|regels van een leverancier \\(ingebed\\)|regels van een leverancier \\(PostgreSQL\\)"
     "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
     "ovprint/bench_prijslijst|^price list to PDF|"

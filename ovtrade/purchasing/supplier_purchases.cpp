@@ -111,9 +111,10 @@ private:
   Gathering& g_;
 };
 
-// The supplier's lines received into stock within the period, of processed orders, with each
-// line's article (limited to the group when one is given).
-void arrange_lines(rt::View& view, std::int32_t supplier, rt::DateNum from, rt::DateNum to, std::int16_t group) {
+}  // namespace supplier_purchases_detail
+
+void supplier_lines_view(rt::View& view, std::int32_t supplier, rt::DateNum from, rt::DateNum to, std::int16_t group) {
+  using namespace supplier_purchases_detail;
   const int order = view.join(*Access::INKOOPORDER, IKO.IDkey, {"INKOOPID"}, true);
   const int article = view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"}, false);
   view.order(&REG.InkoopKey);
@@ -123,6 +124,8 @@ void arrange_lines(rt::View& view, std::int32_t supplier, rt::DateNum from, rt::
   view.filter(0, "MAGAZIJNDATUM", Op::Le, std::int64_t{to});
   if (group != 0) view.filter(article, "GROEP", Op::Eq, std::int64_t{group});
 }
+
+namespace supplier_purchases_detail {
 
 // The rows into the work table in the report's group order (by group, within it by article),
 // which is then the table's own row order. A row that cannot be written is told once; its
@@ -534,7 +537,7 @@ void ProcessInkoopArtikelen(std::int32_t supplier, rt::DateNum from, rt::DateNum
   Gathering g;
   {
     rt::View view(*Access::REGEL);
-    arrange_lines(view, supplier, from, to, group);
+    ovtrade::purchasing::supplier_lines_view(view, supplier, from, to, group);
     ui::Window w(ui::progress_window_spec(sheet ? "Exporteren naar Microsoft Excel" : "Voortgang ...", "Annuleren"));
     Gather run(w, view, g);
     run.set_progress_key(REG.InkoopKey);

@@ -14,6 +14,9 @@
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
 
+namespace rt {
+class View;
+}
 namespace rt::ui {
 struct PrintOptionsDecl;
 }
@@ -25,6 +28,11 @@ namespace ovtrade::purchasing {
 rt::Decimal average_purchase_price(const rt::Decimal& amount, const rt::Decimal& quantity);
 // The row's share of the run's total in percent, to the hundredth; 0 for a total of 0.
 rt::Decimal purchase_share(const rt::Decimal& amount, const rt::Decimal& total);
+
+// The lines a run adds up, on a view of REGEL: the supplier's lines received into stock within
+// the period, of processed orders (joined: table 1), with their article (table 2), of the group
+// when one is given.
+void supplier_lines_view(rt::View& view, std::int32_t supplier, rt::DateNum from, rt::DateNum to, std::int16_t group);
 
 // The options window ("Inkoop artikelen").
 rt::ui::PrintOptionsDecl supplier_purchases_options();
