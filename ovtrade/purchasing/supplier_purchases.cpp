@@ -471,7 +471,7 @@ rt::ui::PrintOptionsDecl supplier_purchases_options() {
   using namespace supplier_purchases_detail;
   using ui::bind;
   auto o = std::make_shared<Options>();
-  const rt::DateNum booking = GLO::BOEKINGSDATUM.load();
+  const rt::DateNum booking = GLO::BOEKINGSDATUM.load() != 0 ? GLO::BOEKINGSDATUM.load() : rt::today();
   o->from = rt::make_date(rt::year_of(booking), 1, 1);
   o->to = booking;
 
@@ -482,8 +482,8 @@ rt::ui::PrintOptionsDecl supplier_purchases_options() {
   d.options_before = {
       ui::string("?Tekst1", "Met dit overzicht kunt u een specificatie krijgen van ingekochte (ontvangen)"),
       ui::string("?Tekst2", "goederen (exclusief btw). U kunt zelf een aantal selecties bepalen."),
-      ui::row({ui::prompt("Tijdvak:"), ui::entry("?LOC:Van", bind(o->from), "@d17").width(60), ui::prompt("t/m:"),
-               ui::entry("?LOC:Tot", bind(o->to), "@d17").width(60)}),
+      ui::row({ui::prompt("Tijdvak:"), ui::entry("?LOC:Van", bind(o->from), "@d6-b").width(60), ui::prompt("t/m:"),
+               ui::entry("?LOC:Tot", bind(o->to), "@d6-b").width(60)}),
       ui::row({ui::prompt("Leverancier:"),
                ui::entry(std::string(supplier_entry), bind(o->supplier), "@n_6b")
                    .tip("Geef hier een geldig leveranciersnummer op")

@@ -379,6 +379,20 @@ TEST_P(SupplierPurchases, TheOptionsWindowRefusesADebtorAndFollowsTheOutput) {
   run.result();
 }
 
+using SupplierPurchasesShots = ovcodes::testing::ScreensOn<TradeTest>;
+
+TEST_F(SupplierPurchasesShots, TheOptionsWindowAsDrawn) {
+  auto run = driver_->start("PresetInkoopArtikelen", [] {
+    PresetInkoopArtikelen();
+    return 0;
+  });
+  Screen s = run.screen();
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_inkopen_per_leverancier.png"));
+  s.close();
+  run.result();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, SupplierPurchases, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "postgres" : "sqlite"; });
 
