@@ -45,17 +45,27 @@ bool read_row(rt::FileManager& file, std::int32_t supplier, std::string_view art
 // The discount a row without breaks and without a discount of its own takes: the supplier's
 // agreement on the article's group, else the supplier's own discount.
 rt::Decimal standard_discount(std::int32_t supplier, std::string_view article) {
+  std::int16_t group = 0;
+  {
+    PriceTables tables(PriceTables::For::Purchase);
+    if (!tables) return rt::Decimal(0);
+    const ARTIKEL* row = tables.article(rt::rtrim(article));
+    group = row != nullptr ? static_cast<std::int16_t>(row->GROEP.value()) : 0;
+  }
+  return purchase_agreement_discount(supplier, group);
+}
+
+}  // namespace
+
+rt::Decimal purchase_agreement_discount(std::int32_t supplier, std::int16_t group) {
+  if (supplier == 0) return rt::Decimal(0);
   PriceTables tables(PriceTables::For::Purchase);
   if (!tables) return rt::Decimal(0);
-  const ARTIKEL* row = tables.article(rt::rtrim(article));
-  const std::int16_t group = row != nullptr ? static_cast<std::int16_t>(row->GROEP.value()) : 0;
   if (group != 0)
     if (const PRIJSAFSPRAAK* agreement = tables.agreement(supplier, "", "", group)) return agreement->KORTING.value();
   if (const RELATIE* relation = tables.relation(supplier)) return relation->KORTING.value();
   return rt::Decimal(0);
 }
-
-}  // namespace
 
 PurchasePrice supplier_price(std::int32_t supplier, std::string_view article, std::string_view currency, int level,
                              rt::DateNum today) {

@@ -43,6 +43,11 @@ PurchasePrice supplier_price(std::int32_t supplier, std::string_view article, st
 int purchase_break(std::int32_t supplier, std::string_view article, std::string_view currency,
                    const rt::Decimal& quantity);
 
+// The discount a supplier's row without breaks and without a discount of its own takes: the
+// supplier's agreement on the article group (its discount, also when that is 0), else the
+// supplier's own discount; 0 for supplier 0 or one that is not there.
+rt::Decimal purchase_agreement_discount(std::int32_t supplier, std::int16_t group);
+
 // The cost of one stock unit in the base currency: the net price (price less the discount)
 // times the rate of the price's currency, divided by the order ratio (stock units per order
 // unit; 0 counts as 1), rounded to the cent once, at the end.

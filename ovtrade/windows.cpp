@@ -40,6 +40,8 @@
 #include "ovtrade/purchasing/placement.h"
 #include "ovtrade/purchasing/receipt_window.h"
 #include "ovtrade/purchasing/supplier_price_list.h"
+#include "ovtrade/purchasing/supplier_price_form.h"
+#include "ovtrade/purchasing/supplier_purchases.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
@@ -223,6 +225,12 @@ void register_windows() {
       {.procedure = "PresetICV", .kind = rt::ui::DeclKind::PrintOptions, .run_with = PresetICV,
        .arguments = {"", "L"},
        .print_options_typed = [](const rt::ui::Arguments& a) { return purchasing::icv_options(a.text(0)); }},
+      // A supplier's purchase price, from the relation form's list and the supplier price list.
+      {.procedure = "UpdateRelatiePrijsInkoop", .kind = rt::ui::DeclKind::Form, .run = UpdateRelatiePrijsInkoop,
+       .form = purchasing::supplier_price_form},
+      // Purchases per supplier, from the purchase overviews.
+      {.procedure = "PresetInkoopArtikelen", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetInkoopArtikelen,
+       .print_options_typed = [](const rt::ui::Arguments&) { return purchasing::supplier_purchases_options(); }},
       // The purchase document's prints, on the order form's thread, each answering nonzero
       // when the document went out (the form places an order only then).
       {.procedure = "PresetInkooporder", .kind = rt::ui::DeclKind::PrintOptions,

@@ -116,6 +116,7 @@ run_benchmarks() {
     "ovtrade/bench_call_off|afroepende orderregels \\(ingebed\\)|afroepende orderregels \\(PostgreSQL\\)"
     "ovtrade/bench_inkooporders|^sqlite +[0-9]+ Historie .* page|^postgres +[0-9]+ Historie .* page"
     "ovtrade/bench_open_purchase_orders|inkooporders .* \\(ingebed\\)|inkooporders .* \\(PostgreSQL\\)"
+    "ovtrade/bench_supplier_purchases|regels van een leverancier \\(ingebed\\)|regels van een leverancier \\(PostgreSQL\\)"
     "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
     "ovtrade/bench_order_advice|besteladvies .* \\(ingebed\\)|besteladvies .* \\(PostgreSQL\\)"
     "ovtrade/bench_placement|^sqlite: .* placement matrix .* ratio|^postgres: .* placement matrix .* ratio"

@@ -22,6 +22,7 @@
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/money.h"
+#include "ovlogic/purchase_price_figures.h"
 #include "ovlogic/purchase_prices.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -79,8 +80,6 @@ const char* const prijs_control[3] = {"?PRI:PRIJS2", "?PRI:PRIJS3", "?PRI:PRIJS4
 const char* const korting_control[3] = {"?PRI:KORTING2", "?PRI:KORTING3", "?PRI:KORTING4"};
 const char* const netto_control[3] = {"?LOC:NETTO2", "?LOC:NETTO3", "?LOC:NETTO4"};
 
-void zero(rt::FieldBase& f) { f.clear(); }
-
 // The supplier of the row in RELATIE's buffer (cleared when there is none).
 void read_supplier() {
   const std::int32_t number = static_cast<std::int32_t>(PRI.RELATIE.value());
@@ -90,78 +89,24 @@ void read_supplier() {
   if (Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) REL.clear();
 }
 
-// The supplier's discount for the article when the row has no breaks: its agreement on the
-// article's group, else its general discount. The agreements' buffer is left as it was.
-Decimal standard_discount() {
-  if (PRI.RELATIE.value() == 0 || clip(PRI.STAFFELS.str()) != "G") return Decimal(0);
-  const std::unique_ptr<rt::Record> kept = PRA.clone();
-  PRA.clear();
-  PRA.RELATIE = PRI.RELATIE.value();
-  PRA.GROEP = ART.GROEP.value();
-  const bool found = Access::PRIJSAFSPRAAK->try_fetch(PRA.RelatieKey) == rt::data::Status::Ok;
-  const Decimal discount = found ? PRA.KORTING.value() : REL.KORTING.value();
-  PRA.copy_from(*kept);
-  return discount;
-}
-
-// The breaks as far as they are given in order: a break without a quantity ends the chain.
-void cut_break_chain() {
-  for (int i = 0; i < 3; ++i) {
-    if (at(i).staffel.value() != 0) continue;
-    for (int j = i + 1; j < 3; ++j) zero(at(j).staffel);
-    return;
-  }
-}
-
-// All the form's figures from the record, the article and the supplier.
+// All the form's figures from the record, the article and the supplier: the purchase price
+// rules', and whether the net price per sales unit may become the warehouse price.
 void recompute(PurchaseForm& st) {
   read_supplier();
-  const auto rate = ovlogic::currency_rate(clip(PRI.VALUTA.str()));
-  st.rate = rate.value;
-  st.rate_fault = rate.message;
-  const Decimal step = st.rate ? st.rate->rounding : ovlogic::cent();
-  if (!st.rate) st.magazijn = Decimal(0);
-  else if (st.rate->base) st.magazijn = ART.MAGAZIJNPRIJS.value();
-  else st.magazijn = ovlogic::from_base(ART.MAGAZIJNPRIJS.value(), *st.rate);
+  const ovlogic::PurchasePriceFigures f = ovlogic::purchase_price_figures();
+  st.rate = f.rate;
+  st.rate_fault = f.rate_fault;
+  st.magazijn = f.warehouse;
+  st.standaard = f.agreement;
+  st.netto = f.net;
+  for (std::size_t i = 0; i < 3; ++i) st.netto_break[i] = f.net_break[i];
+  st.ratio = f.ratio;
 
-  st.standaard = standard_discount();
-  const Decimal effective = PRI.KORTING.value().is_zero() ? st.standaard : PRI.KORTING.value();
-  const Decimal gross = PRI.PRIJS.value();
-  const auto net_of = [&](const Decimal& discount) {
-    return ovlogic::ROUND((Decimal(100) - discount) * gross / Decimal(100), step);
-  };
-  st.netto = net_of(effective);
-  st.ratio = PRI.BESTELVERHOUDING.value() == 0 ? 1 : PRI.BESTELVERHOUDING.value();
-  for (Decimal& n : st.netto_break) n = Decimal(0);
-
-  const std::string mode = clip(PRI.STAFFELS.str());
   const bool usable_before = st.aanpassen_usable;
-  st.aanpassen_usable = false;
-  if (mode == "P" || mode == "K") {
-    cut_break_chain();
-    if (mode == "P") zero(PRI.KORTING);
-    for (int i = 0; i < 3; ++i) {
-      const Break b = at(i);
-      if (mode == "P") zero(b.korting);
-      else zero(b.prijs);
-      if (b.staffel.value() == 0) {
-        zero(b.prijs);
-        zero(b.korting);
-        continue;
-      }
-      st.netto_break[i] = mode == "P" ? b.prijs.value() : net_of(b.korting.value());
-    }
-  } else {
-    for (int i = 0; i < 3; ++i) {
-      const Break b = at(i);
-      zero(b.staffel);
-      zero(b.prijs);
-      zero(b.korting);
-    }
-    // A net price per sales unit that is not the warehouse price may become the new one.
-    st.aanpassen_usable = st.rate && !st.netto.is_zero() &&
-                          ovlogic::ROUND(st.netto / Decimal(st.ratio), ovlogic::cent()) != st.magazijn;
-  }
+  // A net price per sales unit that is not the warehouse price may become the new one.
+  st.aanpassen_usable = clip(PRI.STAFFELS.str()) != "P" && clip(PRI.STAFFELS.str()) != "K" && st.rate &&
+                        !st.netto.is_zero() &&
+                        ovlogic::ROUND(st.netto / Decimal(st.ratio), ovlogic::cent()) != st.magazijn;
   if (!st.aanpassen_usable) {
     st.aanpassen = 0;
   } else if (!usable_before && st.request == Request::Insert && ART.VOORRAAD.value() != 0 &&
@@ -196,11 +141,7 @@ std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st)
   return out;
 }
 
-std::string standard_delivery_text() {
-  const std::int64_t days = REL.LEVERTIJD.value();
-  if (days == 0) return "Standaard is onbekend";
-  return "Standaard is " + std::to_string(days) + (days == 1 ? " dag" : " dagen");
-}
+std::string standard_delivery_text() { return ovlogic::standard_lead_time_text(REL.LEVERTIJD.value()); }
 
 std::shared_ptr<rt::ui::Binding> shown(const Decimal* value) {
   return rt::ui::bind([value] { return value->to_string(); }, nullptr);

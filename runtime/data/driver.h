@@ -194,6 +194,24 @@ public:
   // serve only the opens that follow at once.
   virtual void expect_opens(const std::vector<std::pair<const TableDef*, std::string>>& tables) { (void)tables; }
 
+  // A work table of `def`'s layout that lives on this connection alone: no other thread or
+  // workstation sees it, and it goes when it is removed or the connection ends, whatever
+  // happens in between. `name` is a plain name the caller keeps unique on the connection
+  // (letters, digits, '_'). Made empty; a store that keeps no such tables answers StoreError.
+  virtual Status open_temporary(const TableDef& def, const std::string& name, std::unique_ptr<TableStore>& out) {
+    (void)def, (void)name, (void)out;
+    return Status::StoreError;
+  }
+  // Removes the work table `name` of this connection (its stores answer NotOpen after).
+  virtual Status remove_temporary(const std::string& name) {
+    (void)name;
+    return Status::FileNotFound;
+  }
+  virtual bool temporary_exists(const std::string& name) {
+    (void)name;
+    return false;
+  }
+
   // One transaction over every table of this connection. begin waits up to `wait` for other
   // writers (TransactionTimeout after that); TransactionActive when one is already open.
   virtual Status begin(std::chrono::milliseconds wait) = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -345,11 +346,39 @@ Severity FileManager::open() {
   return st == Status::Ok ? Severity::Benign : report_last(Operation::Open);
 }
 
+Status FileManager::try_open_temporary() {
+  use();
+  last_ = {};
+  if (open_count_ > 0) return fail(Status::TransactionActive, "Het bestand is al geopend");
+  std::shared_ptr<data::Store> s = data::store(def_.info.storage);
+  if (!s) return fail(Status::StoreError, "Geen gegevensopslag ingesteld");
+  // Unique within the process, so also on every connection of it.
+  static std::atomic<std::uint64_t> serial{0};
+  std::string name = "OVWERK_" + std::string(def_.label()) + "_" + std::to_string(++serial);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  data::Connection& c = s->connection();
+  std::unique_ptr<data::TableStore> table;
+  if (Status st = c.open_temporary(def_, name, table); st != Status::Ok) return fail(st, c.last_error());
+  store_ = std::move(s);
+  table_ = std::move(table);
+  name_ = name;
+  temporary_ = std::move(name);
+  open_count_ = 1;
+  invalidate_page();
+  return Status::Ok;
+}
+
 Severity FileManager::close() {
   if (open_count_ == 0) return Severity::Benign;
   if (--open_count_ > 0) return Severity::Benign;
   release();
   table_.reset();
+  if (!temporary_.empty()) {
+    if (store_) store_->connection().remove_temporary(temporary_);
+    temporary_.clear();
+    if (std::string file = current_file_name(def_); !file.empty()) name_ = std::move(file);
+  }
   store_.reset();
   sequence_ = false;
   invalidate_page();

@@ -100,6 +100,14 @@ public:
   data::Status try_open();
   Severity close();
   bool opened() const { return open_count_ > 0; }
+  // Opens the table as a work table of the calling thread's connection: empty, under a name of
+  // its own that no other thread or workstation sees, removed when the last open is closed (or
+  // with the connection, however the thread ends). Opens that follow while it is open share it,
+  // as a report over the work table of its process does. StoreError where the store keeps no
+  // work tables; Busy (TransactionActive) while the file is open otherwise.
+  data::Status try_open_temporary();
+  // The work table's name while the file is open as one; empty otherwise.
+  const std::string& temporary_name() const { return temporary_; }
   int open_count() const { return open_count_; }
 
   // The record whose values of `key` equal those in the buffer.
@@ -304,6 +312,7 @@ private:
   ErrorObject* errors_;
   bool initialized_ = false;
   std::string name_;
+  std::string temporary_;
   int open_count_ = 0;
   std::shared_ptr<data::Store> store_;
   std::unique_ptr<data::TableStore> table_;
@@ -349,6 +358,24 @@ private:
     bool created = false;          // open tried to create the file
   } last_;
   std::string refused_text_;
+};
+
+// A work table for one run: the file opened as a temporary table (try_open_temporary) for as
+// long as the guard lives, and gone with it, whether the run ends, is cancelled or fails.
+class WorkTable {
+public:
+  explicit WorkTable(FileManager& file) : file_(file), status_(file.try_open_temporary()) {}
+  WorkTable(const WorkTable&) = delete;
+  WorkTable& operator=(const WorkTable&) = delete;
+  ~WorkTable() {
+    if (status_ == data::Status::Ok) file_.close();
+  }
+  data::Status status() const { return status_; }
+  const std::string& name() const { return file_.temporary_name(); }
+
+private:
+  FileManager& file_;
+  data::Status status_;
 };
 
 // The calling thread's file manager of a table, by label (case-insensitive), or null.

@@ -294,6 +294,11 @@ public:
   bool exists(const TableDef& def, const std::string& file_name) override;
   Status remove(const TableDef& def, const std::string& file_name) override;
   void expect_opens(const std::vector<std::pair<const TableDef*, std::string>>& tables) override;
+  // Work tables are the session's own: the server connection stays this thread's while any
+  // exists, and is cleared of them before the pool has it back.
+  Status open_temporary(const TableDef& def, const std::string& name, std::unique_ptr<TableStore>& out) override;
+  Status remove_temporary(const std::string& name) override;
+  bool temporary_exists(const std::string& name) override;
   Status begin(std::chrono::milliseconds wait) override;
   Status commit() override;
   Status rollback() override;
@@ -427,8 +432,14 @@ private:
   Status collect();
   void end_deferring();
 
+  // Drops the work tables removed inside a transaction, once it has ended: a drop that a
+  // rollback undid would leave one behind.
+  void drop_removed_temporaries();
+
   std::shared_ptr<const StoreConfig> config_;
   std::uint64_t id_;
+  int temporaries_ = 0;  // work tables on the session, which keep the link
+  std::vector<std::string> removed_temporaries_;
   std::unique_ptr<Link> link_;  // borrowed from the pool
   PGconn* pg_ = nullptr;        // link_'s, while it is borrowed
   int leases_ = 0;
@@ -475,7 +486,7 @@ private:
 class PgTableStore final : public TableStore {
 public:
   PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& def, std::string file_name,
-               TableName name, std::uint32_t oid);
+               TableName name, std::uint32_t oid, bool temporary = false);
   ~PgTableStore() override;
 
   const TableDef& def() const override { return def_; }
@@ -544,6 +555,9 @@ private:
   TableName name_;
   TableStatements sql_;
   std::uint32_t oid_;  // the table's identity on the server, for holds
+  // A work table of the session: no other program defines it, so there is no definition to
+  // check and no writer to wait for.
+  const bool temporary_ = false;
   const std::string definition_;  // table_definition(def_), as the store keeps it
   const KeyDef* duplicate_ = nullptr;
 

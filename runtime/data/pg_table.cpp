@@ -163,13 +163,14 @@ std::vector<Oid> param_oids(const ParamTypes& types) {
 }
 
 PgTableStore::PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& def,
-                           std::string file_name, TableName name, std::uint32_t oid)
+                           std::string file_name, TableName name, std::uint32_t oid, bool temporary)
     : conn_(std::move(conn)),
       def_(def),
       file_name_(std::move(file_name)),
       name_(std::move(name)),
       sql_(conn_->dialect(), def, name_.table, sql_name(name_.schema) + "." + sql_name(name_.table)),
       oid_(oid),
+      temporary_(temporary),
       definition_(table_definition(def)),
       next_number_(def.keys.size(), nullptr),
       duplicate_probe_(def.keys.size(), nullptr) {
@@ -179,13 +180,17 @@ PgTableStore::PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& d
 PgTableStore::~PgTableStore() { conn_->table_closed(name_); }
 
 Status PgTableStore::check_definition() {
-  if (!conn_->in_transaction() || checked_transaction_ == conn_->transaction_serial()) return Status::Ok;
+  if (temporary_ || !conn_->in_transaction() || checked_transaction_ == conn_->transaction_serial()) return Status::Ok;
   if (Status s = conn_->check_definition(def_, name_, oid_); s != Status::Ok) return s;
   checked_transaction_ = conn_->transaction_serial();
   return Status::Ok;
 }
 
 Status PgTableStore::write(Statement& st, Result& res, bool guarded) {
+  if (temporary_) {
+    if (conn_->in_transaction() && guarded) return conn_->run_guarded(st, params_, res);
+    return conn_->run(st, params_, res);
+  }
   // Each change of the definition that comes between costs a try; three in a row are no
   // longer a race but a fault.
   for (int tries = 0;; ++tries) {

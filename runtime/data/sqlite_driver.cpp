@@ -294,6 +294,8 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config,
     auto absolute = std::filesystem::weakly_canonical(file, ec);
     schemas_.push_back(Schema{"", "main", utf8_path(ec ? file : absolute), 0});
   }
+  // Holds know a table by its file: the connection's own temp database is one of its own.
+  temp_ = Schema{"", "temp", "temp:" + std::to_string(id_), 0};
   error_.clear();
 }
 
@@ -408,6 +410,7 @@ Status SqliteConnection::commit() {
   if (Status s = exec("COMMIT"); s != Status::Ok) return s;
   for (auto& e : extra_) e->merge_loaded_words();
   merge_loaded_words();
+  drop_removed_temporaries();
   return Status::Ok;
 }
 
@@ -418,7 +421,9 @@ Status SqliteConnection::rollback() {
     if (e->in_transaction()) e->exec("ROLLBACK");
   }
   words_written_.clear();
-  return exec("ROLLBACK");
+  const Status s = exec("ROLLBACK");
+  drop_removed_temporaries();
+  return s;
 }
 
 void SqliteConnection::wrote_words(const std::string& words, const std::string& words_name,
@@ -975,6 +980,57 @@ Status SqliteConnection::remove(const TableDef&, const std::string& file_name) {
     }
   }
   return Status::Ok;
+}
+
+Status SqliteConnection::open_temporary(const TableDef& def, const std::string& name,
+                                        std::unique_ptr<TableStore>& out) {
+  if (!db_) return fail(Status::NotOpen, "Verbinding is gesloten");
+  if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+      }))
+    return fail(Status::InvalidFileName, "Ongeldige naam van een werktabel: " + name);
+  const std::string table = rt::upper(name);
+  // A name used before on this connection starts empty again.
+  if (Status s = exec("DROP TABLE IF EXISTS temp." + sql_name(table)); s != Status::Ok) return s;
+  if (Status s = prepare_table(def, temp_, table, true); s != Status::Ok) return s;
+  out = std::make_unique<SqliteTableStore>(shared_from_this(), def, name, temp_, table);
+  return Status::Ok;
+}
+
+Status SqliteConnection::remove_temporary(const std::string& name) {
+  if (!db_) return Status::Ok;  // it went with the connection
+  if (!temporary_exists(name)) return fail(Status::FileNotFound, "Werktabel " + name + " bestaat niet");
+  const std::string table = rt::upper(name);
+  if (in_transaction()) {
+    removed_temporaries_.push_back(table);
+    return Status::Ok;
+  }
+  if (Status s = exec("DROP TABLE temp." + sql_name(table)); s != Status::Ok) return s;
+  return forget_temporary(table);
+}
+
+// The definition kept of a work table goes with it, so that one made again under the name
+// starts from its own.
+Status SqliteConnection::forget_temporary(const std::string& table) {
+  Stmt st;
+  if (Status s = prepare("DELETE FROM temp." + sql_name(definitions_table) + " WHERE name = ?1", st, false);
+      s != Status::Ok)
+    return s;
+  sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+  return sqlite3_step(st.get()) == SQLITE_DONE ? Status::Ok : fail_sqlite();
+}
+
+bool SqliteConnection::temporary_exists(const std::string& name) {
+  bool found = false;
+  if (!db_ || table_exists(temp_, rt::upper(name), found) != Status::Ok) return false;
+  return found && std::find(removed_temporaries_.begin(), removed_temporaries_.end(), rt::upper(name)) ==
+                      removed_temporaries_.end();
+}
+
+void SqliteConnection::drop_removed_temporaries() {
+  for (const std::string& table : std::exchange(removed_temporaries_, {})) {
+    if (exec("DROP TABLE IF EXISTS temp." + sql_name(table)) == Status::Ok) forget_temporary(table);
+  }
 }
 
 }  // namespace sqlite_detail

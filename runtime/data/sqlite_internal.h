@@ -171,6 +171,9 @@ public:
               std::unique_ptr<TableStore>& out) override;
   bool exists(const TableDef& def, const std::string& file_name) override;
   Status remove(const TableDef& def, const std::string& file_name) override;
+  Status open_temporary(const TableDef& def, const std::string& name, std::unique_ptr<TableStore>& out) override;
+  Status remove_temporary(const std::string& name) override;
+  bool temporary_exists(const std::string& name) override;
   Status begin(std::chrono::milliseconds wait) override;
   Status commit() override;
   Status rollback() override;
@@ -220,9 +223,18 @@ private:
   Status schema_cookie(const Schema& schema, std::int64_t& out);
   Status stored_definition(const Schema& schema, const std::string& table, std::string& out);
 
+  // Work tables removed inside a transaction go once it ends: a drop that a rollback undid
+  // would leave one behind.
+  void drop_removed_temporaries();
+  Status forget_temporary(const std::string& table);
+
   std::shared_ptr<const StoreConfig> config_;
   std::uint64_t id_;
   sqlite3* db_ = nullptr;
+  // The connection's own "temp" database: its work tables, which no other connection sees
+  // and which go with the connection.
+  Schema temp_;
+  std::vector<std::string> removed_temporaries_;
   std::list<Schema> schemas_;  // the first is the main file; open tables point into the list
   std::string error_;
   SqliteConnection* leader_ = nullptr;
