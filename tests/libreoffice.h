@@ -55,6 +55,12 @@ inline bool have_soffice() {
   return status == 0;
 }
 
+// The spreadsheet program of the office suite: the packages list brings only the word
+// processor, so a machine may run soffice and still not read a workbook.
+inline bool have_soffice_calc() {
+  return have_soffice() && std::filesystem::exists("/usr/lib/libreoffice/program/libsclo.so");
+}
+
 // Converts `files` to `format` ("docx", "odt", "pdf") into `out_folder`, each keeping its name
 // with the new extension, in one run of the word processor whose profile lives in
 // `work_folder`/lo-profile. The word processor's output when a converted file is missing.

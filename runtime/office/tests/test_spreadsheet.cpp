@@ -481,7 +481,7 @@ TEST_F(SpreadsheetFile, MergedCellsShowTheirFirstCellsValueAndTheProgramOpensThe
   EXPECT_EQ(s.merged, (std::vector<std::string>{"D1:E1", "Z1:AA1", "A2:B3"}));
   EXPECT_EQ(s.cell("Z1")->value, "december");
 
-  if (!ovtest::have_soffice()) GTEST_SKIP() << "no spreadsheet program to open the file with";
+  if (!ovtest::have_soffice_calc()) GTEST_SKIP() << "no spreadsheet program to open the file with";
   ASSERT_EQ(ovtest::soffice_convert({file}, "csv", folder_, folder_), "");
   std::ifstream csv(folder_ / "samengevoegd.csv");
   std::string first;
