@@ -1,5 +1,5 @@
 // The invoice book of a purchase journal: a line per entry with its amounts excluding and
-// including VAT and its foreign amount, the grand totals and the VAT specification per code;
+// including VAT and its foreign amount, the grand totals and the VAT breakdown per code;
 // as a sheet a row per document number with its sums and a totals row.
 #include <cstdint>
 #include <map>
@@ -113,7 +113,7 @@ void book_line(BookRun& r) {
   r.current.inclusive += inclusive;
 }
 
-// The VAT specification's column of `what` per code, a line each.
+// The VAT breakdown's column of `what` per code, a line each.
 std::string vat_column(const BookRun& r, int what) {
   std::string out;
   for (const auto& [code, sum] : r.vat) {
@@ -237,7 +237,7 @@ ovlogic::TableReport book_report(std::shared_ptr<BookRun> r) {
         value(bind(r->sign), "@s1", {x[8] + inset, 0, mm(4), 0}),
         value(bind(r->entry_foreign), "@n-13`2b", {x[8] + mm(4), 0, mm(20) - inset, 0}).right(),
     });
-    // The grand totals, then the VAT specification by code.
+    // The grand totals, then the VAT breakdown by code.
     std::vector<Control> end = {value(bind(r->admin_sign), "", at(cell(4), 80)).right().bold()};
     ruled(5, bind(r->total_exclusive), 80, end);
     ruled(6, bind(r->total_vat), 80, end);

@@ -641,7 +641,7 @@ void LedgerReportsTest::invoice_book() {
             (Texts{"21", "10-04-2026", "9002", "2001", "Jansen", "120,00", "23,10", "143,10", "$", "131,00"}));
   EXPECT_FALSE(has(page, "23"));
   // The totals, then codes ascending: 1 (the dollar line), 2 (100,00 + 50,00), VAT sub-lines
-  // without a code outside the specification.
+  // without a code left out of the breakdown.
   EXPECT_TRUE(has(page, "270,00"));
   EXPECT_TRUE(has(page, "54,60"));
   EXPECT_TRUE(has(page, "324,60"));
