@@ -283,6 +283,10 @@ protected:
     const int calling = ovtest::bench_size(1000000, 20000);
     const int on_one = ovtest::bench_size(100000, 2000);
     seed(contracts, calling, on_one);
+    // The code tables the contract form looks up are made on their first open, as this database
+    // has not needed them before: once here, untimed, since an administration in use has them
+    // (made, the first open cost 0.2 s embedded and 0.8 s on PostgreSQL, the next ones 30-60 ms).
+    (void)contract_form();
     const int rounds = ovtest::bench_small() ? 1 : 2;
     const char* store = data_server_schema_.empty() ? "ingebed" : "PostgreSQL";
     std::printf("%d afroepcontracten, %d regels, %d afroepende orderregels (%s), beste van %d:\n", contracts,
