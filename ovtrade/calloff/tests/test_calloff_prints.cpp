@@ -77,9 +77,17 @@ protected:
       if (e == nullptr) return {};
       return [e](const std::vector<std::string>& arguments) { return (*e)(arguments); };
     });
+    // The mail window's SMTP mails are kept, not sent.
+    previous_sender_ = ovprint::set_mail_sender(
+        [this](const rt::net::SmtpSettings&, const rt::net::MailMessage& m, const std::atomic<bool>*) {
+          const std::scoped_lock lock(mutex_);
+          sent_.push_back(m);
+          return std::string();
+        });
     world();
   }
   void TearDown() override {
+    ovprint::set_mail_sender(previous_sender_);
     ovbase::set_procedure_finder(nullptr);
     rt::office::set_document_opener(previous_opener_);
     rt::set_default_ini_folder({});
@@ -188,7 +196,7 @@ protected:
     });
   }
 
-  // The first sheet handed to the desktop since the last look.
+  // The last sheet handed to the desktop since the last look.
   rt::office::testing::XlsxSheet sheet() {
     const std::vector<fs::path> opened = opener_->take();
     if (opened.empty()) {
@@ -205,10 +213,18 @@ protected:
     return n;
   }
 
+  std::vector<rt::net::MailMessage> sent_mails() {
+    const std::scoped_lock lock(mutex_);
+    return sent_;
+  }
+
   fs::path documents_ = folder_ / "Documenten";
   std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
   std::string settings_file_, printer_;
+  ovprint::MailSender previous_sender_;
+  std::mutex mutex_;
+  std::vector<rt::net::MailMessage> sent_;
 };
 
 // The printer opens with the administration's contract layout and the workstation's printer; the
@@ -269,14 +285,6 @@ TEST_P(CallOffPrints, TheContractPrintsToThePreviewAndToASheet) {
 // which reads back with the contract; with the mail program chosen in the preferences the mail
 // is handed to it as a draft to send.
 TEST_P(CallOffPrints, TheContractByMailNeedsAnAddressAndGoesOutAsAPdf) {
-  std::mutex mutex;
-  std::vector<rt::net::MailMessage> sent;
-  const ovprint::MailSender previous_sender = ovprint::set_mail_sender(
-      [&](const rt::net::SmtpSettings&, const rt::net::MailMessage& m, const std::atomic<bool>*) {
-        const std::scoped_lock lock(mutex);
-        sent.push_back(m);
-        return std::string();
-      });
   const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
   auto run = contract_print(8);
   Screen s = run.screen();
@@ -305,8 +313,8 @@ TEST_P(CallOffPrints, TheContractByMailNeedsAnAddressAndGoesOutAsAPdf) {
   s.press("?OK");
   // The sending window closes by itself once the mail is out.
   EXPECT_EQ(run.result(), 1);
-  ovprint::set_mail_sender(previous_sender);
 
+  const std::vector<rt::net::MailMessage> sent = sent_mails();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].recipient, "jan@dehoop.nl");
   EXPECT_EQ(sent[0].subject, "Afroepcontract 8");
