@@ -49,18 +49,10 @@ using Texts = std::vector<std::string>;
 
 constexpr std::int32_t mailer = 300;  // a second customer, with a mail address
 
-class CallOffPrintStore : public TradeTest, public ::testing::WithParamInterface<bool> {
+class CallOffPrints : public OrderWorld<OnEitherStore> {
 protected:
   void SetUp() override {
-    TradeTest::SetUp();
-    if (GetParam()) (void)use_data_server();
-  }
-};
-
-class CallOffPrints : public OrderWorld<CallOffPrintStore> {
-protected:
-  void SetUp() override {
-    OrderWorld<CallOffPrintStore>::SetUp();
+    OrderWorld<OnEitherStore>::SetUp();
     if (IsSkipped()) return;
     GLO::ADMINMUNT = "E";
     fs::create_directories(documents_);
@@ -98,7 +90,7 @@ protected:
     SMTP::SERVER = "";
     SMTP::PORT = 0;
     SMTP::SENDERADDRESS = "";
-    OrderWorld<CallOffPrintStore>::TearDown();
+    OrderWorld<OnEitherStore>::TearDown();
   }
 
   // Contract 7 of customer 100 (in force, ended last year): 100 bags of which 30 went out on
