@@ -287,7 +287,9 @@ protected:
     // has not needed them before: once here, untimed, since an administration in use has them
     // (made, the first open cost 0.2 s embedded and 0.8 s on PostgreSQL, the next ones 30-60 ms).
     (void)contract_form();
-    const int rounds = ovtest::bench_small() ? 1 : 2;
+    // The small size runs in seconds, often on a machine shared with builds: the best of more
+    // rounds steadies its figures at no cost.
+    const int rounds = ovtest::bench_small() ? 3 : 2;
     const char* store = data_server_schema_.empty() ? "ingebed" : "PostgreSQL";
     std::printf("%d afroepcontracten, %d regels, %d afroepende orderregels (%s), beste van %d:\n", contracts,
                 contracts * lines_per_contract, calling, store, rounds);
