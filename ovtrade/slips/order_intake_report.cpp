@@ -25,6 +25,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
+#include "runtime/report/print_job.h"
 #include "runtime/report/report.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/print_options.h"
@@ -200,7 +201,7 @@ ovlogic::TableReport intake_report(const std::shared_ptr<IntakeRun>& r) {
       [r] { return !r->territory.empty() ? "Rayon/verkoper: " + r->territory_name : std::string(); },
       [r] { return r->customer != 0 ? "Klant: " + std::to_string(r->customer) + " " + r->customer_name : std::string(); },
   };
-  // The totals under the last order, zeros where there was none.
+  // The totals under the last order.
   std::vector<int> x{0};
   for (const ovlogic::ReportColumn& c : t.columns) x.push_back(x.back() + c.width);
   t.shape = [r, x](rt::report::Report& page) {
@@ -222,9 +223,10 @@ ovlogic::TableReport intake_report(const std::shared_ptr<IntakeRun>& r) {
                           .right()
                           .bold());
     }
-    page.groups.push_back(group("ALLES", bind([] { return std::string("1"); }, nullptr), band("", 0, {}),
-                                band("EINDE", 400, std::move(items))));
+    page.bands.push_back(band("EINDE", 400, std::move(items)).on_request());
   };
+  // Printed once the rows are out, also where there were none: the totals then read zero.
+  t.closing = [](rt::report::Report&, rt::report::PrintJob& job) { job.print("EINDE"); };
   return t;
 }
 

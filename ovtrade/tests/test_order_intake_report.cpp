@@ -205,6 +205,18 @@ TEST_F(OrderIntake, ATerritoryACustomerAndNoMarginNarrowTheReport) {
   EXPECT_FALSE(sheet([] { ReportVerkooporderIntake(march1, march31, "ZZ", 0, "E", 0); }).has_value());
 }
 
+// Nothing in the selection prints no order, only the totals, at zero.
+TEST_F(OrderIntake, AnEmptySelectionPrintsTheTotalsAlone) {
+  world();
+  const Texts page = printed([] { ReportVerkooporderIntake(march1, march31, "ZZ", 0, "P", 1); });
+  const auto totals = std::find(page.begin(), page.end(), "Totaal in E");
+  ASSERT_NE(totals, page.end());
+  // The totals' zeros follow their label; the margin and percentage stay blank at zero.
+  EXPECT_EQ(Texts(totals, std::min(totals + 3, page.end())), (Texts{"Totaal in E", "0,00", "0,00"}));
+  for (const char* order_text : {"Nee", "Deels", "Ja", "Jansen", "Smith", "0"})
+    EXPECT_EQ(std::find(page.begin(), page.end(), order_text), page.end()) << order_text;
+}
+
 TEST_F(OrderIntake, TheCostFollowsTheLinesStateAndThePercentageHoldsAnyMargin) {
   struct Case {
     const char* name;

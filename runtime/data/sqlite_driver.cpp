@@ -1058,6 +1058,11 @@ std::string sqlite_query_plan(TableStore& table, const ReadSpec& spec) {
   return t ? t->query_plan(spec) : std::string();
 }
 
+std::int64_t sqlite_read_steps(TableStore& table) {
+  auto* t = dynamic_cast<SqliteTableStore*>(&table);
+  return t ? t->read_steps() : 0;
+}
+
 std::string sqlite_sum_plan(TableStore& table, const ReadSpec& spec, int field) {
   auto* t = dynamic_cast<SqliteTableStore*>(&table);
   return t ? t->sum_plan(spec, field) : std::string();

@@ -42,5 +42,9 @@ std::string sqlite_query_plan(TableStore& table, const ReadSpec& spec);
 // The plan of the statement that sums field `field` (0-based) over the rows of a read, so that
 // tests can see a key that carries the field answer from its index alone ("COVERING INDEX").
 std::string sqlite_sum_plan(TableStore& table, const ReadSpec& spec, int field);
+// The steps SQLite's machine took in the table's reads so far (SQLITE_STMTSTATUS_VM_STEP),
+// so that tests can see a read seek where it starts instead of walking there. A table of
+// another driver gives 0.
+std::int64_t sqlite_read_steps(TableStore& table);
 
 }  // namespace rt::data

@@ -276,6 +276,7 @@ public:
 
   std::string query_plan(const ReadSpec& spec);
   std::string sum_plan(const ReadSpec& spec, int field);
+  std::int64_t read_steps() const { return read_steps_; }
   // The definition was found the stored one at this schema cookie, as the table opened.
   void checked_at(std::int64_t cookie) { cookie_ = cookie; }
   const SqliteConnection& connection() const { return *conn_; }
@@ -339,6 +340,7 @@ private:
     std::chrono::steady_clock::time_point at;
   };
   WordsAnswer words_answer_;
+  std::int64_t read_steps_ = 0;  // the machine's steps in the reads so far (sqlite_read_steps)
   std::string words_search_;  // reused, so a page of a kept search costs no allocation
   std::string shape_;                                // reused, so a lookup costs no allocation
   std::vector<const TableStatements*> joined_;       // reused: the joined tables' statements

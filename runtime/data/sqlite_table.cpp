@@ -80,6 +80,7 @@ const SqlDialect& dialect() {
     d.inner_join = " CROSS JOIN ";  // SQLite keeps the tables of a CROSS JOIN in their order
     d.text_search = "instr";
     d.index_hint = &index_name;
+    d.unindexed = "+";
     d.word_search = SqlDialect::WordSearch::Match;
     d.like_escape = " ESCAPE '\\'";
     return d;
@@ -517,6 +518,7 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
       }
       ++page.count;
     }
+    read_steps_ += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
     if (rc != SQLITE_DONE) return conn_->fail_sqlite();
   } while (one_by_one && --branch >= 0 && page.count < spec.limit);
   return Status::Ok;

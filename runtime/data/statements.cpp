@@ -226,6 +226,38 @@ std::optional<int> compare_to_field(const Condition& c, const FieldBase& f, cons
   return std::nullopt;
 }
 
+using ConditionValue = decltype(Condition::value);
+
+// Negative, zero or positive as value `a` sorts before, with or after value `b` in the order
+// of a field of `storage`; nothing when the two cannot be compared here.
+std::optional<int> compare_values(const ConditionValue& a, const ConditionValue& b, StorageClass storage, bool nocase) {
+  auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+  switch (storage) {
+    case StorageClass::Integer:
+    case StorageClass::Real: {
+      const auto* ia = std::get_if<std::int64_t>(&a);
+      const auto* ib = std::get_if<std::int64_t>(&b);
+      if (ia && ib) return sign(*ia, *ib);
+      const auto real = [](const ConditionValue& v) -> std::optional<double> {
+        if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+        if (const auto* d = std::get_if<double>(&v)) return *d;
+        return std::nullopt;
+      };
+      const std::optional<double> ra = real(a), rb = real(b);
+      if (ra && rb) return sign(*ra, *rb);
+      return std::nullopt;
+    }
+    case StorageClass::Text: {
+      const auto* ta = std::get_if<std::string>(&a);
+      const auto* tb = std::get_if<std::string>(&b);
+      if (!ta || !tb) return std::nullopt;
+      return sign(nocase ? rt::collate_nocase(*ta, *tb) : std::string_view(*ta).compare(*tb), 0);
+    }
+    case StorageClass::Blob: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string sql_name(std::string_view name) {
@@ -674,6 +706,98 @@ bool TableStatements::row_comparison(const ReadSpec& spec, const ReadPlan& plan,
   return true;
 }
 
+void TableStatements::compared_column(std::string& sql, const Condition& c, std::span<const Condition> with) const {
+  if (c.table != 0) return;
+  const FieldDef& f = def_.fields[static_cast<std::size_t>(c.field)];
+  switch (form_in(c, f, with, dialect_.word_search)) {
+    case Form::Nocase: key_expr(sql, def_, c.field, true, alias(0)); break;
+    case Form::Text: sql += alias(0) + "." + sql_name(f.name) + dialect_.binary_text; break;
+    case Form::Integer:
+    case Form::Real: sql += alias(0) + "." + sql_name(f.name); break;
+    default: break;
+  }
+}
+
+std::uint64_t TableStatements::loose_bounds(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const {
+  const auto& parts = plan.order.parts;
+  const int n = static_cast<int>(parts.size());
+  if (dialect_.unindexed.empty() || !plan.order.key || n == 0 || std::popcount(branches) > 1) return 0;
+  // The component the index range runs over.
+  int r = 0;
+  const bool from = plan.from != ReadFrom::None;
+  if (from) {
+    if (branches == 0) return 0;
+    r = std::countr_zero(branches);
+    if (r >= n) return 0;  // the row id's branch: every component equal to the position's
+  } else {
+    const auto fixed = [&](int field) {
+      return std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
+        return c.table == 0 && c.field == field && c.op == Condition::Op::Eq;
+      });
+    };
+    while (r < n && fixed(parts[static_cast<std::size_t>(r)].field)) ++r;
+    if (r == n) return 0;
+  }
+  const OrderPart& part = parts[static_cast<std::size_t>(r)];
+  const FieldDef& fd = def_.fields[static_cast<std::size_t>(part.field)];
+  std::string column;
+  key_expr(column, def_, part.field, part.nocase, alias(0));
+
+  struct Bound {
+    int bit;
+    bool upper, strict;
+    ConditionValue value;
+  };
+  std::vector<Bound> bounds;
+  if (from) {
+    const FieldBase& f = *spec.from->fields()[static_cast<std::size_t>(part.field)];
+    const bool upper = part.descending != spec.backward;
+    const bool strict = !(plan.from == ReadFrom::AtValues && r == n - 1);
+    switch (fd.storage) {
+      case StorageClass::Integer: bounds.push_back({63, upper, strict, f.get_int()}); break;
+      case StorageClass::Real: bounds.push_back({63, upper, strict, f.get_real()}); break;
+      case StorageClass::Text: bounds.push_back({63, upper, strict, std::string(f.get_text())}); break;
+      case StorageClass::Blob: return 0;
+    }
+  }
+  std::string compared;
+  for (std::size_t i = 0; i < spec.conditions.size() && i < 63; ++i) {
+    const Condition& c = spec.conditions[i];
+    using Op = Condition::Op;
+    if (c.table != 0 || c.field != part.field) continue;
+    if (c.op != Op::Lt && c.op != Op::Le && c.op != Op::Gt && c.op != Op::Ge) continue;
+    compared.clear();
+    compared_column(compared, c, spec.conditions);
+    if (compared != column) continue;  // not the index's own column: it bounds nothing there
+    bounds.push_back({static_cast<int>(i), c.op == Op::Lt || c.op == Op::Le, c.op == Op::Lt || c.op == Op::Gt, c.value});
+  }
+  std::uint64_t out = 0;
+  for (const bool upper : {false, true}) {
+    const Bound* tightest = nullptr;
+    int count = 0;
+    bool comparable = true;
+    for (const Bound& b : bounds) {
+      if (b.upper != upper) continue;
+      ++count;
+      if (!tightest) {
+        tightest = &b;
+        continue;
+      }
+      const std::optional<int> cmp = compare_values(b.value, tightest->value, fd.storage, part.nocase);
+      if (!cmp) {
+        comparable = false;
+        break;
+      }
+      const int past = upper ? -*cmp : *cmp;  // further in, on the bound's side
+      if (past > 0 || (past == 0 && b.strict && !tightest->strict)) tightest = &b;
+    }
+    if (count < 2 || !comparable) continue;
+    for (const Bound& b : bounds)
+      if (b.upper == upper && &b != tightest) out |= std::uint64_t{1} << b.bit;
+  }
+  return out;
+}
+
 bool TableStatements::branch_statements(const ReadPlan& plan) const {
   return plan.order.key && plan.branches() > 1 && !dialect_.union_branches;
 }
@@ -691,6 +815,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
   put(plan.few_words);
   put(static_cast<int>(plan.from));
   put(static_cast<std::int64_t>(branches));
+  put(static_cast<std::int64_t>(loose_bounds(spec, plan, branches)));
   put(static_cast<std::int64_t>(spec.conditions.size()));
   put(static_cast<std::int64_t>(spec.any.size()));
   for (const auto& group : spec.any) {
@@ -765,7 +890,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   };
   int n_param = 0;
   // One condition, its value the next parameter.
-  auto condition = [&](const Condition& c, std::span<const Condition> with) {
+  // `loose`: a bound the index is not to start or stop at (loose_bounds).
+  auto condition = [&](const Condition& c, std::span<const Condition> with, bool loose = false) {
     const TableDef& td = def_of(def_, joined, c.table);
     const FieldDef& f = td.fields[static_cast<std::size_t>(c.field)];
     const std::string col = alias(c.table) + "." + sql_name(f.name);
@@ -825,6 +951,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       }
       return;
     }
+    if (loose) sql += dialect_.unindexed;
     if (form == Form::Nocase)
       key_expr(sql, td, c.field, true, alias(c.table));
     else if (form == Form::Text)
@@ -870,9 +997,10 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     return sql;
   };
   if (plan.order.optional) append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
-  for (const auto& c : spec.conditions) {
+  const std::uint64_t loose = ored ? 0 : loose_bounds(spec, plan, branches);
+  for (std::size_t i = 0; i < spec.conditions.size(); ++i) {
     term();
-    condition(c, spec.conditions);
+    condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1));
   }
   // Each OR group: its alternatives, each an AND of conditions.
   for (const auto& group : spec.any) {
@@ -931,6 +1059,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // One branch.
   auto keyset = [&](int b) {
     equal_before(b);
+    if (loose >> 63 & 1) sql += dialect_.unindexed;
     component(b);
     past(descending(b), plan.from == ReadFrom::AtValues && b == n - 1);
     param(sql, n_param + 1 + b);

@@ -60,6 +60,13 @@ struct SqlDialect {
   // A keyed read from a position runs its branches in one statement (UNION ALL); without
   // it the driver runs them one by one (branch_statements).
   bool union_branches = false;
+  // Put before a column that a condition compares, so that the store does not take that
+  // comparison for where its index read starts or stops (SQLite's unary +). Where two
+  // comparisons bound one component of the order on the same side (a filter's "number > 0"
+  // beside a page's "number > 500000"), a store that does not weigh their values may seek by
+  // either, and by the looser one reads every row between the two: a read marks all but the
+  // tightest. Empty where the store keeps the tightest itself.
+  std::string unindexed;
   // A keyed read from a position whose branches all follow the same leading equal components
   // asks for the rest as one row comparison, (k1, .., kn, row) > (v1, .., vn, r), which the
   // store seeks in the key's index as it would one branch. The server plans one comparison
@@ -217,6 +224,13 @@ private:
                   std::uint64_t branches, bool ored, std::string& sql) const;
   // Whether a keyed read's branches are asked as one row comparison (SqlDialect::row_values).
   bool row_comparison(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const;
+  // The column a condition of the read's own table compares, as the condition puts it.
+  void compared_column(std::string& sql, const Condition& c, std::span<const Condition> with) const;
+  // The bounds of a read that SqlDialect::unindexed marks: bit i for condition i of the read,
+  // bit 63 for the position's own bound. Of the comparisons that bound the component the
+  // read's index range runs over (the statement's branch, or the first that no equality
+  // fixes) on one side, all but the tightest; none where their values cannot be compared.
+  std::uint64_t loose_bounds(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const;
 
   const SqlDialect& dialect_;
   const TableDef& def_;

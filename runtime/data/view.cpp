@@ -446,6 +446,16 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   if (!lookup || !primary_.table_store()) return Status::NotOpen;
   const TableDef& joined_def = j.file->def();
 
+  // The joined table's own reads only find the groups: they need its key's fields, the link's
+  // and those its conditions compare, not the whole of a wide record.
+  std::vector<int> group_fields(j.right_fields.begin(), j.right_fields.end());
+  for (const KeyPartDef& p : t.outer->parts) group_fields.push_back(p.field);
+  for (const auto* list : {&conditions_, &filtered_})
+    for (const data::Condition& c : *list)
+      if (c.table == t.table) group_fields.push_back(c.field);
+  std::sort(group_fields.begin(), group_fields.end());
+  group_fields.erase(std::unique(group_fields.begin(), group_fields.end()), group_fields.end());
+
   std::unique_ptr<Record> link = primary_.buffer().make();  // the primary's link fields of a group
   std::unique_ptr<Record> at = j.file->buffer().make();     // the group's joined record
   data::RowId at_row = 0;                                   // 0: the blank group
@@ -464,6 +474,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     for (std::size_t i = 0; i < j.left_fields.size(); ++i)
       find.conditions.push_back(data::equal_to(0, j.right_fields[i], from->field(j.left_fields[i] + 1), nocase));
     find.limit = 1;
+    find.fields = group_fields;
     data::Page page;
     if (Status st = lookup->read(find, page); st != Status::Ok) return st;
     if (page.count > 0) {
@@ -513,6 +524,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     if (started) next->copy_from(*at);
     data::RowId next_row = at_row;
     spec.limit = 16;
+    spec.fields = group_fields;
     data::Page page;
     while (count_ < n) {
       spec.from = started ? next.get() : nullptr;

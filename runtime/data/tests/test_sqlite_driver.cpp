@@ -133,6 +133,58 @@ TEST_F(SqliteDriver, KeyOrderComesFromTheKeysIndex) {
       << sqlite_query_plan(*items, spec);
 }
 
+// A filter's bound beside a position's on the same component ("number > 0" and "from 3000")
+// must not be where the index read starts: it would walk every row between the two. Each read
+// takes about the machine's steps of a plain read from the row it finds first, whichever bound
+// is the looser, in either direction, from a position or from the start.
+TEST_F(SqliteDriver, AReadSeeksItsTightestBoundWhereAFilterBoundsItsComponentToo) {
+  ASSERT_EQ(conn().begin(std::chrono::milliseconds(1000)), Status::Ok);
+  for (int i = 1; i <= 4000; ++i) insert(*items, i);
+  ASSERT_EQ(conn().commit(), Status::Ok);
+  const int nummer = conformance::field_index(def, "NUMMER");
+  using Op = Condition::Op;
+  const auto bound = [nummer](Op op, std::int64_t v) { return Condition{0, nummer, op, v}; };
+  struct Case {
+    const char* what;
+    bool backward;
+    std::int64_t from;  // 0: from the start
+    std::vector<Condition> conditions;
+    std::int64_t first;  // the first number read
+  };
+  const Case cases[] = {
+      {"forward past a filter's lower bound", false, 3000, {bound(Op::Gt, 0)}, 3000},
+      {"backward past a filter's upper bound", true, 1000, {bound(Op::Lt, 4000)}, 1000},
+      {"a filter tighter than the position", false, 10, {bound(Op::Ge, 3500)}, 3500},
+      {"backward, a filter tighter than the position", true, 3990, {bound(Op::Le, 500), bound(Op::Gt, 0)}, 500},
+      {"from the start, two lower bounds", false, 0, {bound(Op::Gt, 0), bound(Op::Ge, 3500)}, 3500},
+      {"a range around the position", false, 3000, {bound(Op::Ge, 2000), bound(Op::Le, 3990)}, 3000},
+  };
+  const auto read = [&](bool backward, std::int64_t from, const std::vector<Condition>& conditions) {
+    TESTART position;
+    position.NUMMER = from;
+    ReadSpec spec;
+    spec.key = &def.keys[0];
+    spec.backward = backward;
+    spec.from = from ? &position : nullptr;
+    spec.limit = 10;
+    spec.conditions = conditions;
+    Page page;
+    const std::int64_t before = sqlite_read_steps(*items);
+    EXPECT_EQ(items->read(spec, page), Status::Ok) << conn().last_error();
+    EXPECT_EQ(page.count, 10);
+    return std::pair{page.count > 0 ? page.rows[0]->fields()[static_cast<std::size_t>(nummer)]->get_int() : 0,
+                     sqlite_read_steps(*items) - before};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [first, steps] = read(c.backward, c.from, c.conditions);
+    EXPECT_EQ(first, c.first);
+    const std::int64_t plain = read(c.backward, c.first, {}).second;
+    EXPECT_GT(plain, 0);
+    EXPECT_LE(steps, 2 * plain + 50) << "a plain read from there: " << plain;
+  }
+}
+
 // What the stock sqlite3 shell says of a database file: `PRAGMA integrity_check`, its output
 // and error output. Empty when there is no shell on this machine.
 std::string shell_check(const fs::path& file) {
