@@ -10,10 +10,12 @@
 #include "ovprint/labels.h"
 #include "ovprint/mail_window.h"
 #include "ovprint/paklijst.h"
+#include "ovprint/purchase_documents.h"
 #include "ovprint/report_account_card.h"
 #include "ovprint/report_goods_received.h"
 #include "ovprint/report_open_items.h"
 #include "ovprint/report_price_list.h"
+#include "ovprint/sales_documents.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -103,6 +105,44 @@ ReportDecl shipping_label() {
           }};
 }
 
+// The quote and the confirmation print the lines of the order in VKO's buffer, for its
+// customer in REL's; the purchase order those of the order in IKO's, for its supplier.
+ReportDecl sales_order_document() {
+  return {.tables = {Access::REGEL, Access::ARTIKEL},
+          .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+            if (&table != Access::REGEL) return;
+            REG.VERKOOPORDER = 1;
+            REG.VERKOOPPAKBON = 0;
+            REG.VERBERGEN = 0;
+          },
+          .current = [] {
+            VKO.clear();
+            VKO.NUMMER = 1;
+            VKO.RELATIE = 1;
+            REL.clear();
+            REL.NUMMER = 1;
+            REL.SOORT = "D";
+          }};
+}
+
+ReportDecl purchase_order_document() {
+  return {.tables = {Access::REGEL, Access::ARTIKEL},
+          .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+            if (&table != Access::REGEL) return;
+            REG.INKOOPID = 1;
+            REG.VERBERGEN = 0;
+          },
+          .current = [] {
+            IKO.clear();
+            IKO.ID = 1;
+            IKO.NUMMER = 1234;
+            IKO.RELATIE = 1;
+            REL.clear();
+            REL.NUMMER = 1;
+            REL.SOORT = "C";
+          }};
+}
+
 }  // namespace
 
 void register_windows() {
@@ -171,6 +211,32 @@ void register_windows() {
                      {"", "O", "0", "0", "0", "0", "0", "0", "", "E", "0"},
                      {"", "G", "0", "0", "0", "1", "0", "0", "", "E", "0"}},
            .report = price_list},
+          // The documents, as their print windows call them: on paper (the preview) and as
+          // a sheet, in the own design (layout 0).
+          {.procedure = "ReportOfferte", .kind = DeclKind::Report,
+           .run_result = [](const rt::ui::Arguments& a) {
+             return Result::of_byte(ReportOfferte(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3)));
+           },
+           .result = ArgType::Byte,
+           .parameters = {byte, byte, text, text},
+           .calls = {{"0", "0", "", ""}, {"0", "0", "E", ""}},
+           .report = sales_order_document},
+          {.procedure = "ReportBevestiging", .kind = DeclKind::Report,
+           .run_result = [](const rt::ui::Arguments& a) {
+             return Result::of_byte(ReportBevestiging(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3), a.text(4)));
+           },
+           .result = ArgType::Byte,
+           .parameters = {byte, byte, byte, text, text},
+           .calls = {{"0", "0", "0", "", ""}, {"0", "0", "0", "E", ""}},
+           .report = sales_order_document},
+          {.procedure = "ReportInkooporder", .kind = DeclKind::Report,
+           .run_result = [](const rt::ui::Arguments& a) {
+             return Result::of_byte(ReportInkooporder(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3), a.byte_at(4)));
+           },
+           .result = ArgType::Byte,
+           .parameters = {byte, byte, text, text, byte},
+           .calls = {{"0", "0", "", "", "0"}, {"0", "0", "E", "", "0"}},
+           .report = purchase_order_document},
           {.procedure = "ReportArtikelEtiket", .kind = DeclKind::Report,
            .run_typed = [](const rt::ui::Arguments& a) {
              ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));
