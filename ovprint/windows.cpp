@@ -106,9 +106,10 @@ ReportDecl shipping_label() {
 }
 
 // The quote and the confirmation print the lines of the order in VKO's buffer, for its
-// customer in REL's; the purchase order those of the order in IKO's, for its supplier.
+// customer in REL's; the purchase order those of the order in IKO's, for its supplier. The
+// lines' VAT codes are among the codes made.
 ReportDecl sales_order_document() {
-  return {.tables = {Access::REGEL, Access::ARTIKEL},
+  return {.tables = {Access::REGEL, Access::ARTIKEL, Access::BTWCODE},
           .qualify = [](const rt::FileManager& table, rt::Record&, int) {
             if (&table != Access::REGEL) return;
             REG.VERKOOPORDER = 1;
@@ -126,7 +127,7 @@ ReportDecl sales_order_document() {
 }
 
 ReportDecl purchase_order_document() {
-  return {.tables = {Access::REGEL, Access::ARTIKEL},
+  return {.tables = {Access::REGEL, Access::ARTIKEL, Access::BTWCODE},
           .qualify = [](const rt::FileManager& table, rt::Record&, int) {
             if (&table != Access::REGEL) return;
             REG.INKOOPID = 1;
