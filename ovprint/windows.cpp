@@ -8,6 +8,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovprint/labels.h"
+#include "ovprint/letters.h"
 #include "ovprint/mail_window.h"
 #include "ovprint/paklijst.h"
 #include "ovprint/purchase_documents.h"
@@ -144,6 +145,61 @@ ReportDecl purchase_order_document() {
           }};
 }
 
+// The packing slip prints the lines on the slip in VKP's buffer, the invoice those on the
+// invoice in VKF's; each for the relation in REL's.
+ReportDecl packing_slip_document() {
+  return {.tables = {Access::REGEL, Access::ARTIKEL, Access::BTWCODE},
+          .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+            if (&table != Access::REGEL) return;
+            REG.VERKOOPORDER = 1;
+            REG.VERKOOPPAKBON = 1;
+            REG.VERBERGEN = 0;
+          },
+          .current = [] {
+            VKP.clear();
+            VKP.NUMMER = 1;
+            VKP.RELATIE = 1;
+            REL.clear();
+            REL.NUMMER = 1;
+            REL.SOORT = "D";
+          }};
+}
+
+ReportDecl invoice_document() {
+  return {.tables = {Access::REGEL, Access::ARTIKEL, Access::BTWCODE},
+          .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+            if (&table != Access::REGEL) return;
+            REG.VERKOOPFACTUUR = 1;
+            REG.VERKOOPPAKBON = 1;
+            REG.VERBERGEN = 0;
+          },
+          .current = [] {
+            VKF.clear();
+            VKF.ID = 1;
+            VKF.NUMMER = 1;
+            VKF.RELATIE = 1;
+            REL.clear();
+            REL.NUMMER = 1;
+            REL.SOORT = "D";
+          }};
+}
+
+// The call-off contract in VAC's buffer, with its contract lines.
+ReportDecl call_off_document() {
+  return {.tables = {Access::VERKOOPAFROEPREGEL, Access::ARTIKEL, Access::BTWCODE},
+          .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+            if (&table == Access::VERKOOPAFROEPREGEL) VAR.CONTACT = 1;
+          },
+          .current = [] {
+            VAC.clear();
+            VAC.NUMMER = 1;
+            VAC.RELATIE = 1;
+            REL.clear();
+            REL.NUMMER = 1;
+            REL.SOORT = "D";
+          }};
+}
+
 }  // namespace
 
 void register_windows() {
@@ -238,6 +294,36 @@ void register_windows() {
            .parameters = {byte, byte, text, text, byte},
            .calls = {{"0", "0", "", "", "0"}, {"0", "0", "E", "", "0"}},
            .report = purchase_order_document},
+          {.procedure = "ReportAanvraag", .kind = DeclKind::Report,
+           .run_result = [](const rt::ui::Arguments& a) {
+             return Result::of_byte(ReportAanvraag(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3)));
+           },
+           .result = ArgType::Byte,
+           .parameters = {byte, byte, text, text},
+           .calls = {{"0", "0", "", ""}, {"0", "0", "E", ""}},
+           .report = purchase_order_document},
+          {.procedure = "ReportPakbon", .kind = DeclKind::Report,
+           .run_typed = [](const rt::ui::Arguments& a) { ReportPakbon(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3)); },
+           .parameters = {byte, byte, byte, text},
+           .calls = {{"0", "0", "0", ""}, {"0", "1", "0", ""}},
+           .report = packing_slip_document},
+          {.procedure = "ReportVerkoopFactuur", .kind = DeclKind::Report,
+           .run_result = [](const rt::ui::Arguments& a) {
+             return Result::of_byte(
+                 static_cast<std::uint8_t>(ReportVerkoopFactuur(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3))));
+           },
+           .result = ArgType::Byte,
+           .parameters = {byte, byte, byte, text},
+           .calls = {{"0", "0", "0", ""}, {"0", "1", "0", ""}},
+           .report = invoice_document},
+          {.procedure = "ReportAfroepContract", .kind = DeclKind::Report,
+           .run_result = [](const rt::ui::Arguments& a) {
+             return Result::of_byte(ReportAfroepContract(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3), a.byte_at(4)));
+           },
+           .result = ArgType::Byte,
+           .parameters = {byte, byte, text, text, byte},
+           .calls = {{"0", "0", "", "", "0"}, {"0", "0", "E", "", "0"}, {"0", "0", "", "", "1"}},
+           .report = call_off_document},
           {.procedure = "ReportArtikelEtiket", .kind = DeclKind::Report,
            .run_typed = [](const rt::ui::Arguments& a) {
              ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));
