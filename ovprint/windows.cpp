@@ -5,6 +5,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovprint/labels.h"
@@ -12,6 +13,7 @@
 #include "ovprint/mail_window.h"
 #include "ovprint/paklijst.h"
 #include "ovprint/purchase_documents.h"
+#include "ovprint/repair_documents.h"
 #include "ovprint/report_account_card.h"
 #include "ovprint/report_goods_received.h"
 #include "ovprint/report_open_items.h"
@@ -200,6 +202,36 @@ ReportDecl call_off_document() {
           }};
 }
 
+// The reminder it is given (AAN:ID 1) with its invoices.
+ReportDecl reminder_document() {
+  return {.tables = {Access::AANMANING, Access::AANMANINGFACTUUR},
+          .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+            if (&table != Access::AANMANINGFACTUUR) return;
+            AAF.ID = 1;
+          },
+          .current = [] { REL.clear(); },
+          .prepare = {},
+          .shows = {"1 rij"}};
+}
+
+// The repair in REP's buffer, with its lines.
+ReportDecl repair_document() {
+  return {.tables = {Access::REGEL, Access::ARTIKEL, Access::BTWCODE},
+          .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+            if (&table != Access::REGEL) return;
+            REG.REPARATIE = 1;
+            REG.VERBERGEN = 0;
+          },
+          .current = [] {
+            REP.clear();
+            REP.NUMMER = 1;
+            REP.RELATIE = 1;
+            REL.clear();
+            REL.NUMMER = 1;
+            REL.SOORT = "D";
+          }};
+}
+
 }  // namespace
 
 void register_windows() {
@@ -324,6 +356,21 @@ void register_windows() {
            .parameters = {byte, byte, text, text, byte},
            .calls = {{"0", "0", "", "", "0"}, {"0", "0", "E", "", "0"}, {"0", "0", "", "", "1"}},
            .report = call_off_document},
+          {.procedure = "ReportAanmaning", .kind = DeclKind::Report,
+           .run_typed = [](const rt::ui::Arguments& a) {
+             ReportAanmaning(a.long_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.text(5), a.byte_at(6));
+           },
+           .parameters = {lng, byte, byte, byte, text, text, byte},
+           .calls = {{"1", "0", "0", "1", "", "", "0"}, {"1", "0", "1", "0", "", "", "0"}},
+           .report = reminder_document},
+          {.procedure = "ReportReparatie", .kind = DeclKind::Report,
+           .run_result = [](const rt::ui::Arguments& a) {
+             return Result::of_byte(ReportReparatie(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3)));
+           },
+           .result = ArgType::Byte,
+           .parameters = {byte, byte, byte, text},
+           .calls = {{"0", "0", "0", ""}, {"0", "1", "2", ""}},
+           .report = repair_document},
           {.procedure = "ReportArtikelEtiket", .kind = DeclKind::Report,
            .run_typed = [](const rt::ui::Arguments& a) {
              ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));
