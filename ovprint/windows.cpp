@@ -214,6 +214,18 @@ ReportDecl reminder_document() {
           .shows = {"1 rij"}};
 }
 
+// The statement of relation 1 from the open items its caller put in a work table: its
+// items with the relation's texts.
+ReportDecl statement_document() {
+  return {.tables = {Access::OPENPOSTEN, Access::RELATIE},
+          .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+            if (&table == Access::OPENPOSTEN) OPP.RELATIE = 1;
+          },
+          .current = [] { REL.clear(); },
+          .prepare = [] { BST::OPENPOSTEN = "\\001\\OPPWALK"; },
+          .shows = {"1 rij"}};
+}
+
 // The repair in REP's buffer, with its lines.
 ReportDecl repair_document() {
   return {.tables = {Access::REGEL, Access::ARTIKEL, Access::BTWCODE},
@@ -363,6 +375,16 @@ void register_windows() {
            .parameters = {lng, byte, byte, byte, text, text, byte},
            .calls = {{"1", "0", "0", "1", "", "", "0"}, {"1", "0", "1", "0", "", "", "0"}},
            .report = reminder_document},
+          // The statement's date is a day number, passed as a LONG.
+          {.procedure = "ReportRekeningOverzicht", .kind = DeclKind::Report,
+           .run_result = [](const rt::ui::Arguments& a) {
+             return Result::of_byte(ReportRekeningOverzicht(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3),
+                                                            a.byte_at(4), a.long_at(5), a.text(6), a.long_at(7)));
+           },
+           .result = ArgType::Byte,
+           .parameters = {byte, byte, byte, byte, byte, lng, text, lng},
+           .calls = {{"0", "0", "1", "0", "1", "80010", "", "1"}},
+           .report = statement_document},
           {.procedure = "ReportReparatie", .kind = DeclKind::Report,
            .run_result = [](const rt::ui::Arguments& a) {
              return Result::of_byte(ReportReparatie(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3)));
