@@ -365,7 +365,7 @@ void ReportPrijslijst(std::string_view currency, std::string_view sort, std::int
   const ovlogic::PriceRun prices(k.sort.starts_with('C') ? ovlogic::PriceRun::Order::ByCode
                                                          : ovlogic::PriceRun::Order::Any);
   // The tables read per article stay open for the run, not opened again for each.
-  const rt::OpenGuard held({*Access::PRIJSVERKOOP, *Access::ARTIKEL, *Access::TAALARTIKEL}, {.report = false});
+  const rt::OpenGuard held({*Access::PRIJSVERKOOP, *Access::TAALARTIKEL}, {.report = false});
   // So do those of an article's available stock (its warehouse, stock row and open lines):
   // opened and closed for each article they cost ten times the reading of the list.
   std::optional<rt::OpenGuard> stock;
