@@ -32,7 +32,8 @@ using rt::ui::ReportDecl;
 using rt::ui::Result;
 
 constexpr rt::ui::Parameter text{}, byte{.type = ArgType::Byte}, shrt{.type = ArgType::Short},
-    lng{.type = ArgType::Long};
+    lng{.type = ArgType::Long}, optional_text{.optional = true},
+    optional_byte{.type = ArgType::Byte, .optional = true};
 
 // The reports' callers make a document current and print its lines, or pass the relation,
 // year or article the report is about; the walk's rows are made to belong to those.
@@ -324,10 +325,11 @@ void register_windows() {
            .report = sales_order_document},
           {.procedure = "ReportBevestiging", .kind = DeclKind::Report,
            .run_result = [](const rt::ui::Arguments& a) {
-             return Result::of_byte(ReportBevestiging(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3), a.text(4)));
+             return Result::of_byte(
+                 ReportBevestiging(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3), a.text(4), a.text(5)));
            },
            .result = ArgType::Byte,
-           .parameters = {byte, byte, byte, text, text},
+           .parameters = {byte, byte, byte, text, text, optional_text},
            .calls = {{"0", "0", "0", "", ""}, {"0", "0", "0", "E", ""}},
            .report = sales_order_document},
           {.procedure = "ReportInkooporder", .kind = DeclKind::Report,
@@ -354,10 +356,10 @@ void register_windows() {
           {.procedure = "ReportVerkoopFactuur", .kind = DeclKind::Report,
            .run_result = [](const rt::ui::Arguments& a) {
              return Result::of_byte(
-                 static_cast<std::uint8_t>(ReportVerkoopFactuur(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3))));
+                 static_cast<std::uint8_t>(ReportVerkoopFactuur(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3), a.text(4))));
            },
            .result = ArgType::Byte,
-           .parameters = {byte, byte, byte, text},
+           .parameters = {byte, byte, byte, text, optional_text},
            .calls = {{"0", "0", "0", ""}, {"0", "1", "0", ""}},
            .report = invoice_document},
           {.procedure = "ReportAfroepContract", .kind = DeclKind::Report,
@@ -365,7 +367,7 @@ void register_windows() {
              return Result::of_byte(ReportAfroepContract(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3), a.byte_at(4)));
            },
            .result = ArgType::Byte,
-           .parameters = {byte, byte, text, text, byte},
+           .parameters = {byte, byte, text, text, optional_byte},
            .calls = {{"0", "0", "", "", "0"}, {"0", "0", "E", "", "0"}, {"0", "0", "", "", "1"}},
            .report = call_off_document},
           {.procedure = "ReportAanmaning", .kind = DeclKind::Report,
@@ -379,10 +381,11 @@ void register_windows() {
           {.procedure = "ReportRekeningOverzicht", .kind = DeclKind::Report,
            .run_result = [](const rt::ui::Arguments& a) {
              return Result::of_byte(ReportRekeningOverzicht(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3),
-                                                            a.byte_at(4), a.long_at(5), a.text(6), a.long_at(7)));
+                                                            a.byte_at(4), a.long_at(5), a.text(6), a.long_at(7),
+                                                            a.byte_at(8)));
            },
            .result = ArgType::Byte,
-           .parameters = {byte, byte, byte, byte, byte, lng, text, lng},
+           .parameters = {byte, byte, byte, byte, byte, lng, text, lng, optional_byte},
            .calls = {{"0", "0", "1", "0", "1", "80010", "", "1"}},
            .report = statement_document},
           {.procedure = "ReportReparatie", .kind = DeclKind::Report,
