@@ -1,5 +1,6 @@
 #include "ovlogic/price_reading.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -26,25 +27,61 @@ rt::FileManager& group_file() { return manager_of(Access::GROEP, GRP); }
 rt::FileManager& article_file() { return manager_of(Access::ARTIKEL, ART); }
 
 ListRow list_row(const PRIJSVERKOOP& row) {
-  return {breaks_of(row), row.ACTIEPRIJS.value(), row.ACTIEDATUMIN, row.ACTIEDATUMUIT};
+  return {breaks_of(row), std::string(rt::rtrim(row.STAFFELS.str())), row.ADVIESPRIJS.value(), row.ACTIEPRIJS.value(),
+          row.ACTIEDATUMIN, row.ACTIEDATUMUIT};
 }
 
 AgreementRow agreement_row(const PRIJSAFSPRAAK& row) { return {breaks_of(row), row.STAFFEL.value(), row.MUTATIEDATUM}; }
 
-// An agreement a run keeps, with its key as the key compares it.
-struct RunAgreement {
-  std::string currency, article;  // folded
-  std::int16_t group = 0;
-  AgreementRow row;
+// An agreement's key as the key compares it: currency, article (folded) and group.
+std::string price_agreement_key(std::string_view folded_currency, std::string_view folded_article, std::int16_t group) {
+  std::string key;
+  key.reserve(folded_currency.size() + folded_article.size() + 8);
+  key.append(folded_currency).append(1, '\x1f').append(folded_article).append(1, '\x1f').append(std::to_string(group));
+  return key;
+}
+
+// A stretch of a key read ahead of a run that asks in the key's order: the rows from `start`
+// up to `last` (the last row read; to the key's end when `to_end`), each by its code, in
+// `fixed` (the currency of the list prices). A code in the stretch without a row has none.
+template <class Value>
+struct PriceStretch {
+  static constexpr int size = 128;
+  bool read = false;
+  std::string fixed, start, last;
+  bool to_end = false;
+  std::vector<std::pair<std::string, Value>> rows;
+  std::size_t next = 0;  // where the next question's row most likely is
+
+  bool covers(std::string_view in, std::string_view code) const {
+    return read && fixed == in && rt::collate_nocase(start, code) <= 0 &&
+           (to_end || rt::collate_nocase(code, last) <= 0);
+  }
+  // The row of the code, which the stretch covers; null: it has none.
+  const Value* find(std::string_view code) {
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+      const std::size_t i = (next + n) % rows.size();
+      if (rt::collate_nocase(rows[i].first, code) == 0) {
+        next = i + 1;
+        return &rows[i].second;
+      }
+    }
+    return nullptr;
+  }
 };
 
 // The rows a PriceRun has read, by their keys as the keys compare them.
 struct RunRows {
+  PriceRun::Order order = PriceRun::Order::Any;
   std::unordered_map<std::string, std::optional<std::int16_t>> article_groups;
   std::unordered_map<std::int16_t, std::optional<GroupRow>> groups;
   std::unordered_map<std::int32_t, std::optional<CustomerRow>> customers;
-  std::unordered_map<std::string, std::optional<ListRow>> lists;              // article, 0x1F, currency
-  std::unordered_map<std::int32_t, std::vector<RunAgreement>> agreements;  // every one of a relation
+  std::unordered_map<std::string, std::optional<ListRow>> lists;  // article, 0x1F, currency
+  // Every agreement of a relation, by agreement_key (the first of equal keys, in key order).
+  std::unordered_map<std::int32_t, std::unordered_map<std::string, AgreementRow>> agreements;
+  // Read ahead in a run by code, in place of the two maps above.
+  PriceStretch<std::int16_t> article_stretch;
+  PriceStretch<ListRow> list_stretch;
 };
 
 thread_local RunRows* active_run = nullptr;
@@ -60,9 +97,10 @@ auto remembered(Map RunRows::*map, const Key& key, Read read) -> typename Map::m
 
 }  // namespace
 
-PriceRun::PriceRun() {
+PriceRun::PriceRun(Order order) {
   if (active_run != nullptr) return;
   active_run = new RunRows;
+  active_run->order = order;
   owner_ = true;
 }
 
@@ -170,12 +208,79 @@ std::vector<const PRIJSAFSPRAAK*> PriceTables::agreements(std::int32_t relation)
   return rows;
 }
 
+namespace {
+
+// Up to `n` rows of `file` in `key` order from the position `from` holds, meeting `conditions`,
+// with only `fields` read (empty: all).
+template <class Row>
+std::vector<const Row*> read_price_rows_from(rt::FileManager& file, const Row& from, const rt::Key& key,
+                                  std::vector<rt::data::Condition> conditions, std::vector<int> fields, int n) {
+  std::vector<const Row*> rows;
+  rt::data::TableStore* store = file.table_store();
+  if (store == nullptr) return rows;
+  rt::data::ReadSpec spec;
+  spec.key = &file.key_def(key);
+  spec.from = &from;
+  spec.from_row = 0;
+  spec.inclusive = true;
+  spec.limit = n;
+  spec.conditions = std::move(conditions);
+  spec.fields = std::move(fields);
+  thread_local rt::data::Page page;
+  page.count = 0;
+  if (store->read(spec, page) != Status::Ok) return rows;
+  for (int i = 0; i < page.count; ++i) rows.push_back(static_cast<const Row*>(page.rows[static_cast<std::size_t>(i)].get()));
+  return rows;
+}
+
+}  // namespace
+
+std::vector<const ARTIKEL*> PriceTables::articles_from(std::string_view code, int n) {
+  auto& from = probe_of<ARTIKEL>();
+  from.CODE = code;
+  if (from.CODE.check() != Status::Ok) return {};
+  rt::FileManager& file = article_file();
+  std::vector<int> fields = {file.key_def(from.CodeKey).parts.front().field, file.key_def(from.GroepKey).parts.front().field};
+  std::sort(fields.begin(), fields.end());
+  return read_price_rows_from(file, from, from.CodeKey, {}, std::move(fields), n);
+}
+
+std::vector<const PRIJSVERKOOP*> PriceTables::lists_from(std::string_view article, std::string_view currency, int n) {
+  auto& from = probe_of<PRIJSVERKOOP>();
+  from.ARTIKEL = article;
+  if (from.ARTIKEL.check() != Status::Ok) return {};
+  const rt::KeyDef& k = sales_price_file().key_def(from.ArtikelKey);
+  std::vector<rt::data::Condition> only = {rt::data::Condition{.table = 0,
+                                                               .field = k.parts[1].field,  // VALUTA
+                                                               .op = rt::data::Condition::Op::Eq,
+                                                               .value = std::string(rt::rtrim(currency)),
+                                                               .nocase = k.nocase()}};
+  return read_price_rows_from(sales_price_file(), from, from.ArtikelKey, std::move(only), {}, n);
+}
+
 PriceTables& SalesRows::tables() {
   if (!tables_) tables_.emplace(PriceTables::For::Sales);
   return *tables_;
 }
 
 std::optional<std::int16_t> SalesRows::article_group(std::string_view code) {
+  if (active_run != nullptr && active_run->order == PriceRun::Order::ByCode) {
+    PriceStretch<std::int16_t>& s = active_run->article_stretch;
+    if (!s.covers({}, code) && tables()) {
+      const std::vector<const ARTIKEL*> rows = tables().articles_from(code, s.size);
+      s.read = true;
+      s.start = code;
+      s.to_end = static_cast<int>(rows.size()) < s.size;
+      s.rows.clear();
+      s.next = 0;
+      for (const ARTIKEL* row : rows) s.rows.emplace_back(row->CODE.str(), static_cast<std::int16_t>(row->GROEP.value()));
+      s.last = s.rows.empty() ? std::string(code) : s.rows.back().first;
+    }
+    if (s.covers({}, code)) {
+      if (const std::int16_t* group = s.find(code)) return *group;
+      return std::nullopt;
+    }
+  }
   return remembered(&RunRows::article_groups, active_run ? folded(code) : std::string(), [&]() -> std::optional<std::int16_t> {
     const ARTIKEL* row = tables() ? tables().article(code) : nullptr;
     if (row == nullptr) return std::nullopt;
@@ -200,6 +305,25 @@ std::optional<CustomerRow> SalesRows::customer(std::int32_t number) {
 }
 
 std::optional<ListRow> SalesRows::list(std::string_view article, std::string_view currency) {
+  if (active_run != nullptr && active_run->order == PriceRun::Order::ByCode) {
+    PriceStretch<ListRow>& s = active_run->list_stretch;
+    const std::string& in = folded(currency);
+    if (!s.covers(in, article) && tables()) {
+      const std::vector<const PRIJSVERKOOP*> rows = tables().lists_from(article, currency, s.size);
+      s.read = true;
+      s.fixed = in;
+      s.start = article;
+      s.to_end = static_cast<int>(rows.size()) < s.size;
+      s.rows.clear();
+      s.next = 0;
+      for (const PRIJSVERKOOP* row : rows) s.rows.emplace_back(row->ARTIKEL.str(), list_row(*row));
+      s.last = s.rows.empty() ? std::string(article) : s.rows.back().first;
+    }
+    if (s.covers(in, article)) {
+      if (const ListRow* row = s.find(article)) return *row;
+      return std::nullopt;
+    }
+  }
   return remembered(&RunRows::lists, active_run ? folded(article) + '\x1f' + folded(currency) : std::string(),
                     [&]() -> std::optional<ListRow> {
                       const PRIJSVERKOOP* row = tables() ? tables().list(article, currency) : nullptr;
@@ -218,18 +342,18 @@ std::optional<AgreementRow> SalesRows::agreement(std::int32_t relation, std::str
   auto it = active_run->agreements.find(relation);
   if (it == active_run->agreements.end()) {
     // All of the customer's agreements at once, in one range of the key.
-    std::vector<RunAgreement> rows;
+    std::unordered_map<std::string, AgreementRow> rows;
     if (tables())
       for (const PRIJSAFSPRAAK* row : tables().agreements(relation))
-        rows.push_back({rt::fold_nocase(row->VALUTA.str()), rt::fold_nocase(row->ARTIKEL.str()),
-                        static_cast<std::int16_t>(row->GROEP.value()), agreement_row(*row)});
+        rows.emplace(price_agreement_key(rt::fold_nocase(row->VALUTA.str()), rt::fold_nocase(row->ARTIKEL.str()),
+                                   static_cast<std::int16_t>(row->GROEP.value())),
+                     agreement_row(*row));
     it = active_run->agreements.emplace(relation, std::move(rows)).first;
   }
-  const std::string& folded_currency = folded(currency);
-  const std::string& folded_article = folded(article);
-  for (const RunAgreement& kept : it->second)
-    if (kept.group == group && kept.currency == folded_currency && kept.article == folded_article) return kept.row;
-  return std::nullopt;
+  if (it->second.empty()) return std::nullopt;
+  const auto found = it->second.find(price_agreement_key(folded(currency), folded(article), group));
+  if (found == it->second.end()) return std::nullopt;
+  return found->second;
 }
 
 const std::string& SalesRows::folded(std::string_view text) {

@@ -46,17 +46,18 @@ public:
   const ARTIKEL* article(std::string_view code);                                     // ART:CodeKey
   // Every agreement of the relation, in key order.
   std::vector<const PRIJSAFSPRAAK*> agreements(std::int32_t relation);
+  // Up to `n` rows from the article on in key order: the articles' codes and groups only; the
+  // list prices in the currency. Each row is the read's own, valid until the next read of
+  // that kind on the thread.
+  std::vector<const ARTIKEL*> articles_from(std::string_view code, int n);
+  std::vector<const PRIJSVERKOOP*> lists_from(std::string_view article, std::string_view currency, int n);
 
 private:
   std::optional<rt::OpenGuard> guard_;
 };
 
 // What the sales price reads of each row, as values.
-struct ListRow {  // PRIJSVERKOOP
-  Breaks breaks;
-  rt::Decimal promotion;
-  rt::DateNum promotion_from = 0, promotion_to = 0;
-};
+using ListRow = ListPriceRow;  // PRIJSVERKOOP
 struct AgreementRow {  // PRIJSAFSPRAAK
   Breaks breaks;
   std::int64_t level = 0;

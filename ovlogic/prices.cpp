@@ -296,6 +296,13 @@ AgreementTerms customer_terms(std::int32_t relation, std::string_view article_co
   return out;
 }
 
+std::optional<ListPriceRow> list_price_row(std::string_view article_code, std::string_view currency) {
+  const std::string article(rt::rtrim(article_code));
+  if (article.empty()) return std::nullopt;
+  SalesRows rows;
+  return rows.list(article, currency_or_base(currency));
+}
+
 BreakRange sales_break_range(std::string_view article_code, std::string_view currency) {
   const std::string article(rt::rtrim(article_code));
   if (article.empty()) return {};

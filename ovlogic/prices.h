@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,7 +82,7 @@ struct Breaks {
   // Price and discount at a break that fit() gave ("P": the break's price with the base
   // discount; "K": the base price with the break's discount; 0 and "G": the base).
   const rt::Decimal& price_at(int level) const;
-  const rt::Decimal& discount_at(int level) const;
+  const rt::Decimal& discount_at(int level) const;  friend bool operator==(const Breaks&, const Breaks&) = default;
 };
 
 // The customer's price of the article at the quantity in the currency (empty: the base
@@ -108,14 +109,34 @@ struct AgreementTerms {
 };
 AgreementTerms customer_terms(std::int32_t relation, std::string_view article, std::string_view currency);
 
+// The sales price row of an article in a currency (PRIJSVERKOOP), as the prices read it.
+struct ListPriceRow {
+  Breaks breaks;
+  std::string stored_scheme;  // STAFFELS as it stands ("G", "P", "K" or blank)
+  rt::Decimal advice;         // ADVIESPRIJS
+  rt::Decimal promotion;      // ACTIEPRIJS, in force from promotion_from to promotion_to (0: open)
+  rt::DateNum promotion_from = 0, promotion_to = 0;
+  friend bool operator==(const ListPriceRow&, const ListPriceRow&) = default;
+};
+// The article's row in the currency (empty: the base currency); none without one.
+std::optional<ListPriceRow> list_price_row(std::string_view article, std::string_view currency);
+
 // While one lives on a thread, the sales prices asked on that thread read each row they need
 // once: a run that prices many lines (an order re-priced, a price list, an import) reads an
 // article, its list price, a customer with all the customer's agreements and a group once,
 // however many lines ask for them. The run answers the rows as they were when it first read
 // them, so a thread writes no prices while it keeps one. An inner run uses the outer one's rows.
+//
+// A run that asks for articles in the order of their codes (a price list by code) says so: it
+// then reads the articles and their list prices a stretch of their keys at a time, ahead of
+// the questions, where a run in any order reads each on its own. The answers are the same
+// either way, whatever the order of the questions; only the number of reads differs. Such a
+// run keeps only the stretch it reads in, so that its memory stays flat however many articles
+// it prices.
 class PriceRun {
 public:
-  PriceRun();
+  enum class Order { Any, ByCode };
+  explicit PriceRun(Order order = Order::Any);
   ~PriceRun();
   PriceRun(const PriceRun&) = delete;
   PriceRun& operator=(const PriceRun&) = delete;

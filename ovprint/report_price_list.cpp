@@ -67,7 +67,7 @@ struct PriceList {
   std::string unit;                         // LOC:EENHEID
   Decimal stock;
   std::string own_code;  // MOD:ARTIKELCODEKLANT
-  bool has_price = false;  // the article's PRIJSVERKOOP row of the currency, in PRV's buffer
+  std::optional<ovlogic::ListPriceRow> row;  // the article's PRIJSVERKOOP row of the currency
 };
 
 // The article's texts in the list's language, where its translation has a description; only
@@ -84,16 +84,6 @@ void translate(const PriceList& l) {
   ART.OMSCHRIJVINGUITGEBREID = TLA.OMSCHRIJVINGUITGEBREID.str();
   ART.EENHEID = TLA.EENHEID.str();
   ART.ZOEKCODE = TLA.ZOEKCODE.str();
-}
-
-bool read_price_row(const PriceList& l) {
-  const rt::OpenGuard use(Access::PRIJSVERKOOP, {.report = false});
-  PRV.clear();
-  PRV.ARTIKEL = ART.CODE.str();
-  PRV.VALUTA = l.currency;
-  if (use && Access::PRIJSVERKOOP->try_fetch(PRV.ArtikelKey) == rt::data::Status::Ok) return true;
-  PRV.clear();
-  return false;
 }
 
 void take_article(PriceList& l) {
@@ -124,21 +114,23 @@ void take_article(PriceList& l) {
   else
     l.unit = Ovlogic::DECIMAALNAARSTRING(per) + " " + list_text(ART.EENHEID);
   if (!l.to_sheet) return;
-  l.has_price = read_price_row(l);
+  // The row the prices above were taken from, read once with them.
+  l.row = ovlogic::list_price_row(code, l.currency);
   // A promotion counts from its first day, with or without a last one.
   l.promotion = Decimal(0);
-  if (l.has_price && !PRV.ACTIEPRIJS.value().is_zero() &&
-      ovlogic::promotion_in_force(PRV.ACTIEDATUMIN, PRV.ACTIEDATUMUIT, l.today))
-    l.promotion = PRV.ACTIEPRIJS.value();
+  if (l.row && !l.row->promotion.is_zero() &&
+      ovlogic::promotion_in_force(l.row->promotion_from, l.row->promotion_to, l.today))
+    l.promotion = l.row->promotion;
   l.stock = l.warehouse != 0 ? Ovlogic::GETVOORRAADBESCHIKBAAR(l.warehouse, code) : Decimal(0);
   l.own_code = l.own_codes ? Ovlogic::GETARTIKELRELATIE(l.customer, code) : std::string();
 }
 
-std::string break_value(const PriceList& l, const rt::FieldBase& price, const rt::FieldBase& discount) {
-  if (!l.has_price) return {};
-  const std::string scheme = list_text(PRV.STAFFELS);
-  if (scheme == "P") return static_cast<const rt::Dec<11, 2>&>(price).value().to_string();
-  if (scheme == "K") return list_picture("@n3b", static_cast<const rt::Dec<5, 2>&>(discount).value());
+// Break 2 to 4 of the row: its price under "P", its discount under "K".
+std::string break_value(const PriceList& l, std::size_t level) {
+  if (!l.row) return {};
+  const std::string& scheme = l.row->stored_scheme;
+  if (scheme == "P") return l.row->breaks.prices[level - 1].to_string();
+  if (scheme == "K") return list_picture("@n3b", l.row->breaks.discounts[level - 1]);
   return {};
 }
 
@@ -183,26 +175,27 @@ std::vector<ovlogic::SheetColumn> sheet_columns(const std::shared_ptr<PriceList>
     c.insert(c.end(), stock.begin(), stock.end());
     return c;
   }
-  const auto from = [l](const rt::Long& quantity) {
-    return [l, &quantity] { return l->has_price ? list_picture("@n_10b", Decimal(quantity.value())) : std::string(); };
+  const auto from = [l](std::size_t level) {
+    return [l, level] {
+      return l->row ? list_picture("@n_10b", Decimal(static_cast<long long>(l->row->breaks.from[level - 2])))
+                    : std::string();
+    };
   };
-  const auto step = [l](const rt::FieldBase& price, const rt::FieldBase& discount) {
-    return [l, &price, &discount] { return break_value(*l, price, discount); };
-  };
+  const auto step = [l](std::size_t level) { return [l, level] { return break_value(*l, level); }; };
   const auto web = [] {
     const bool w = ART.WEB.value() != 0, o = ART.ONLINE.value() != 0;
     return std::string(w && o ? "Beide" : w ? "Web" : o ? "Online" : "");
   };
   const std::vector<Col> prices = {
-      {.title = "S", .width = 2, .value = [l] { return l->has_price ? list_text(PRV.STAFFELS) : std::string(); }},
-      {.title = "Staffel2", .width = 8, .value = from(PRV.STAFFEL2)},
-      {.title = "Pr./Kort.2", .width = 12, .value = step(PRV.PRIJS2, PRV.KORTING2), .cell_format = "D2b"},
-      {.title = "Staffel 3", .width = 8, .value = from(PRV.STAFFEL3)},
-      {.title = "Pr./Kort.3", .width = 12, .value = step(PRV.PRIJS3, PRV.KORTING3), .cell_format = "D2b"},
-      {.title = "Staffel 4", .width = 8, .value = from(PRV.STAFFEL4)},
-      {.title = "Pr./Kort.4", .width = 12, .value = step(PRV.PRIJS4, PRV.KORTING4), .cell_format = "D2b"},
+      {.title = "S", .width = 2, .value = [l] { return l->row ? l->row->stored_scheme : std::string(); }},
+      {.title = "Staffel2", .width = 8, .value = from(2)},
+      {.title = "Pr./Kort.2", .width = 12, .value = step(2), .cell_format = "D2b"},
+      {.title = "Staffel 3", .width = 8, .value = from(3)},
+      {.title = "Pr./Kort.3", .width = 12, .value = step(3), .cell_format = "D2b"},
+      {.title = "Staffel 4", .width = 8, .value = from(4)},
+      {.title = "Pr./Kort.4", .width = 12, .value = step(4), .cell_format = "D2b"},
       {.title = "Adviesprijs", .width = 12, .format = "#.##0,00",
-       .value = [l] { return l->has_price ? PRV.ADVIESPRIJS.value().to_string() : std::string(); }, .cell_format = "D2b"},
+       .value = [l] { return l->row ? l->row->advice.to_string() : std::string(); }, .cell_format = "D2b"},
       {.title = "Actieprijs", .width = 12, .format = "#.##0,00", .value = [l] { return l->promotion.to_string(); },
        .cell_format = "D2b"},
       {.title = "Eenheid", .width = 8, .value = text(ART.EENHEID)},
@@ -367,8 +360,10 @@ void ReportPrijslijst(std::string_view currency, std::string_view sort, std::int
                                      .web_only = web_only != 0,
                                      .positive_only = positive_stock_only != 0,
                                      .warehouse = warehouse};
-  // The prices of one run read each article, customer and agreement once.
-  const ovlogic::PriceRun prices;
+  // The prices of one run read each article, customer and agreement once; in code order the
+  // articles and their list prices a stretch of the key at a time.
+  const ovlogic::PriceRun prices(k.sort.starts_with('C') ? ovlogic::PriceRun::Order::ByCode
+                                                         : ovlogic::PriceRun::Order::Any);
   // The tables read per article stay open for the run, not opened again for each.
   const rt::OpenGuard held({*Access::PRIJSVERKOOP, *Access::TAALARTIKEL}, {.report = false});
   // So do those of an article's available stock (its warehouse, stock row and open lines):

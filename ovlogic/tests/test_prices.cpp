@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "ovbase/dictionary/globals_settings.h"
@@ -11,6 +14,7 @@
 #include "ovlogic/tests/price_world.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
+#include "runtime/data/transaction.h"
 
 namespace ovlogic::testing {
 namespace {
@@ -167,10 +171,12 @@ TEST_P(SalesPrices, TheCustomerPriceFollowsTheOrderOfPrecedence) {
       {1, "PROMOHI", "EUR", "1", "50.00", "10", 0, 0, "a promotion above the net price (45.00)"},
       {8, "PROMO", "EUR", "1", "40.00", "0", 0, 1, "the promotion also undercuts a net-price agreement"},
   };
-  // Alone, and in a run that remembers what it read (articles in other case: its key folds).
-  for (const bool in_run : {false, true}) {
+  // Alone, in a run that remembers what it read (articles in other case: its key folds), and
+  // in a run that reads ahead by code, asked out of its order.
+  for (const int mode : {0, 1, 2}) {
+    const bool in_run = mode != 0;
     std::optional<PriceRun> run;
-    if (in_run) run.emplace();
+    if (in_run) run.emplace(mode == 2 ? PriceRun::Order::ByCode : PriceRun::Order::Any);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.why) + ": relation " + std::to_string(c.relation) + " " + c.article + " " +
                    c.quantity + (in_run ? " in a run" : ""));
@@ -183,6 +189,71 @@ TEST_P(SalesPrices, TheCustomerPriceFollowsTheOrderOfPrecedence) {
       EXPECT_EQ(GETVERKOOPSTAFFEL(article, c.currency, quantity, c.relation), c.level);
     }
   }
+}
+
+// A run by code reads the articles and their list prices a stretch of the key at a time: over
+// more articles than one stretch holds, some without a price in a currency, asked in code
+// order, backwards and in both cases, every price and row is the one asked alone.
+TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
+  build();
+  std::vector<std::string> codes = {"A100", "FUTURE", "KBRK", "NOPRICE", "OPENEND", "PBRK", "PROMO", "PROMOHI"};
+  {
+    rt::Transaction t({Access::ARTIKEL, Access::PRIJSVERKOOP}, std::chrono::seconds(60));
+    for (int i = 0; i < 300; ++i) {
+      const std::string code = "G" + std::to_string(1000 + i);
+      codes.push_back(code);
+      article(code.c_str(), i % 3 == 0 ? 10 : 11);
+      const std::string price = std::to_string(10 + i) + ".00";
+      if (i % 4 != 1) list(code.c_str(), "EUR", i % 5 == 0 ? "P" : "G", price.c_str(), i % 2 ? "5" : "0", {10, 0, 0}, {"9.00"});
+      if (i % 7 == 0) list(code.c_str(), "USD", "K", price.c_str(), "0", {20, 0, 0}, {}, {"3"});
+    }
+    ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+  }
+  for (const char* code : {"G1004", "G1010"}) agreement(8, "EUR", code, 0, "G", "0", 0, "7.50");
+  agreement(7, "", "G1020", 0, "K", "12");
+  std::sort(codes.begin(), codes.end());
+  struct Asked {
+    int relation;
+    std::string article;
+    const char* currency;
+    const char* quantity;
+  };
+  std::vector<Asked> asked;
+  for (const std::string& code : codes)
+    for (const int relation : {0, 7, 8, 9})
+      for (const char* currency : {"EUR", "USD"}) asked.push_back({relation, code, currency, relation % 2 ? "60" : "1"});
+  const auto answers = [&](const std::vector<Asked>& questions, std::optional<PriceRun::Order> order, bool lower) {
+    std::optional<PriceRun> run;
+    if (order) run.emplace(*order);
+    std::vector<std::string> out;
+    for (const Asked& a : questions) {
+      const std::string article = lower ? rt::lower(a.article) : a.article;
+      const SalesPrice price = customer_price(a.relation, article, a.currency, dec(a.quantity), today_);
+      const SalesPrice list = list_price(article, a.currency, 2);
+      const std::optional<ListPriceRow> row = list_price_row(article, a.currency);
+      out.push_back(a.article + " " + std::to_string(a.relation) + " " + a.currency + " " + a.quantity + ": " +
+                    price.price.to_string() + " " + price.discount.to_string() + " " + std::to_string(price.level) +
+                    " " + std::to_string(price.promotion) + " / " + list.price.to_string() + " " +
+                    list.discount.to_string() + " / " +
+                    (row ? row->stored_scheme + " " + row->breaks.prices[0].to_string() + " " +
+                               row->breaks.prices[1].to_string() + " " + row->breaks.discounts[1].to_string() + " " +
+                               std::to_string(row->breaks.from[0])
+                         : std::string("none")));
+    }
+    return out;
+  };
+  const std::vector<std::string> alone = answers(asked, std::nullopt, false);
+  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false), alone);
+  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, true), alone);
+  EXPECT_EQ(answers(asked, PriceRun::Order::Any, false), alone);
+  std::vector<Asked> backwards(asked.rbegin(), asked.rend());
+  std::vector<std::string> expected(alone.rbegin(), alone.rend());
+  EXPECT_EQ(answers(backwards, PriceRun::Order::ByCode, false), expected);
+  // A few checks that the comparison compares something.
+  for (const char* line : {"G1004 8 EUR 1: 7.50 0 0 0 / 14.00 0.00 / G 14.00 9.00 0.00 10",
+                           "G1020 7 EUR 60: 9.00 12.00 2 0 / 9.00 0.00 / P 30.00 9.00 0.00 10",
+                           "G1001 0 EUR 1: 0 0 0 0 / 0 0 / none"})
+    EXPECT_NE(std::find(alone.begin(), alone.end(), line), alone.end()) << line;
 }
 
 // The list price of one break, as a line's break field asks for it, and the range of breaks.
