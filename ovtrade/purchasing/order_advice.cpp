@@ -107,7 +107,7 @@ public:
     // An article without a minimum is never advised: it costs no stock call.
     if (ART.MINIMUMVOORRAAD.value() <= 0) return std::nullopt;
     const std::string code = clip(ART.CODE.str());
-    const ovlogic::StockFigures stock = Ovlogic::GETVOORRAADNEW(0, code, 0, 0);
+    const ovlogic::StockFigures stock = stock_(code).value_or(ovlogic::StockFigures{});
     AdviceTerms terms{.economic = economic_stock(stock.technical, stock.sold, stock.on_order, ART.VOORRAAD.value() != 0),
                       .minimum = ART.MINIMUMVOORRAAD.value(),
                       .maximum = ART.MAXIMUMVOORRAAD.value(),
@@ -175,6 +175,8 @@ private:
 
   // The supplier's and the price rows are read while the run lasts: opened once.
   rt::OpenGuard tables_;
+  // The articles come in code order: their stock is read along with them, not asked apart.
+  ovlogic::StockWalk stock_ = ovlogic::stock_walk();
   std::int32_t loaded_ = 0;
   std::string currency_;
   std::int64_t lead_days_ = 0;
