@@ -210,6 +210,131 @@ def order_lines(d, number):
         con.close()
 
 
+def copy(d, number):
+    """"Historie": the processed order selected, "Kopiëren", OK, the message of the new number."""
+    w, table = open_list(d)
+    d.click(wait_for('the tab "Historie"', lambda: d.find("page tab", "Historie", root=w)))
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Historie" does not show {shown}: {d.rows(table)}')
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.press("Kopiëren")
+    window = wait_for("the copy window", lambda: orders.window_starting(d, "Kopiëren order")).name
+    d.shot("copy-window")
+    d.press("OK")
+    told = wait_for("the message of the copy", lambda: d.messages() or None, 10)
+    d.check(any("De order/aanvraag is gekopieerd naar nummer" in text for _, text in told), f"the message is {told}")
+    d.key("Return")
+    d.wait_gone(window)
+    relations.leave(d, w, LIST)
+
+
+def open_orders(d, number):
+    """"Orders": "Afdrukken" opens "Lopende inkooporders"; OK prints to the preview, whose PDF
+    lists the copy still to place (the processed order is left out)."""
+    w, table = open_list(d)
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Orders" does not show {shown}: {d.rows(table)}')
+    d.press("Afdrukken")
+    d.wait_window(OPEN_ORDERS)
+    d.shot("open-orders-options")
+    d.press_default(OPEN_ORDERS, "OK", lambda: d.window(OPEN_ORDERS) is None or orders.window_starting(d, PREVIEW),
+                    limit=15)
+    preview = wait_for("the open orders' preview", lambda: orders.window_starting(d, PREVIEW), 30)
+    d.check(preview.name == f"{PREVIEW} {OPEN_ORDERS}", f"the preview is titled {preview.name!r}")
+    page_shows_report(d, preview)
+    d.shot("open-orders-preview")
+    text = pdf_text(d, save_pdf(d, preview, "Lopende-inkooporders.pdf"))
+    for expected in (shown, ARTICLE, "Zaadhandel Westland", "Totaal generaal"):
+        d.check(expected in text, f"the open orders' PDF lacks {expected!r}")
+    d.press("Sluiten")
+    d.check(settles(lambda: orders.window_starting(d, PREVIEW) is None, 10), "the preview does not close")
+    d.wait_gone(OPEN_ORDERS)
+    relations.leave(d, w, LIST)
+
+
+def place(d, number):
+    """"Orders": the order opened, F5 ("Afdrukken"), the preview ticked in the print window, OK:
+    the preview shows the order, saved as a PDF it has gone out, and the form closes placed."""
+    w, table = open_list(d)
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Orders" does not show {shown}: {d.rows(table)}')
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = wait_for("the order's form", lambda: orders.window_starting(d, "Wijzigen inkooporder"))
+    title = form.name
+    d.key("F5")
+    # An order dated before today is offered today's date first.
+    wait_for("the print window", lambda: d.messages() or d.window(PRINT), 10)
+    if d.messages():
+        d.key("Return")
+    window = d.wait_window(PRINT)
+    box = d.reach("Voorbeeld tonen op scherm", "check box", window)
+    if d.atspi.STATE_CHECKED not in d.states(box):
+        d.key("space")
+    wait_for("the preview to be ticked", lambda: d.atspi.STATE_CHECKED in d.states(box), 5)
+    d.shot("purchase-print-window")
+    d.press_default(PRINT, "OK", lambda: orders.window_starting(d, PREVIEW))
+    preview = wait_for("the order's preview", lambda: orders.window_starting(d, PREVIEW), 60)
+    page_shows_report(d, preview)
+    text = pdf_text(d, save_pdf(d, preview, "Inkooporder.pdf"))
+    for expected in (ARTICLE, "Zaadhandel Westland"):
+        d.check(expected in text, f"the order's PDF lacks {expected!r}")
+    d.press("Sluiten")
+    d.check(settles(lambda: orders.window_starting(d, PREVIEW) is None, 10), "the preview does not close")
+    d.check(settles(lambda: d.window(title) is None, 10), f"the order's form stays open: {d.messages()}")
+    relations.leave(d, w, LIST)
+
+
+def receive(d, number):
+    """"Te ontvangen": the order opened, "Ontvangen" and Yes, "Boeken", OK in "Binnenboeken order"."""
+    w, table = open_list(d)
+    d.click(wait_for('the tab "Te ontvangen"', lambda: d.find("page tab", "Te ontvangen", root=w)))
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Te ontvangen" does not show {shown}: {d.rows(table)}')
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = wait_for("the order's form", lambda: orders.window_starting(d, "Wijzigen inkooporder"))
+    title = form.name
+    d.press("Ontvangen")
+    question = wait_for("the question to receive the whole order", lambda: d.messages() or None, 10)
+    d.check(any("Weet u zeker dat u de gehele order wilt binnenmelden?" in text for _, text in question),
+            f"the question is {question}")
+    d.key("Return")  # Yes
+    d.check(settles(lambda: "0,00" in labels(d, form), 5), f'"Nog te ontvangen:" is not 0,00: {labels(d, form)}')
+    d.shot("received")
+    d.press("Boeken")
+    receipt = wait_for("the receipt window", lambda: orders.window_starting(d, "Binnenboeken order")).name
+    d.check(receipt == f"Binnenboeken order ({number}-000)", f"the receipt window is titled {receipt!r}")
+    d.shot("receipt-window")
+    d.press("OK")
+    d.wait_gone(receipt)
+    d.check(settles(lambda: d.window(title) is None, 5), f"the order's form stays open: {d.messages()}")
+    relations.leave(d, w, LIST)
+
+
+def booked(d):
+    """(article, received, booked into stock) of each purchase line."""
+    con = orders.database(d, "REG001")
+    try:
+        return [(r[0].strip(), r[1] / 100, r[2] != 0) for r in
+                con.execute("SELECT ARTIKEL, GELEVERD, MAGAZIJNDATUM FROM REG001 WHERE INKOOPID <> 0 "
+                            "ORDER BY INKOOPID, INKOOPREGEL")]
+    finally:
+        con.close()
+
+
+def stock(d):
+    """(article, technical stock) of each stock row."""
+    con = orders.database(d, "VRD001")
+    try:
+        return [(r[0].strip(), r[1] / 100) for r in con.execute("SELECT ARTIKEL, AANTAL FROM VRD001 ORDER BY ARTIKEL")]
+    finally:
+        con.close()
+
+
 def seed(d, *items):
     done = subprocess.run([str(e2e.BUILD / "ovrim" / "ovrim_seed_articles"), str(d.work), "1", *items],
                           capture_output=True, text=True, timeout=60)
