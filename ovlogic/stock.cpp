@@ -29,6 +29,8 @@ using rt::data::Condition;
 using rt::data::Status;
 
 constexpr int stock_page_rows = 1024;
+// The first page of a walk over many articles' lines, and its smallest.
+constexpr int walk_first_rows = 64;
 
 // The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
 // claims, recomputed at every write of a line, are a range of this key, whatever the history of
@@ -167,15 +169,22 @@ public:
         const int c = rt::collate_nocase(static_cast<const REGEL&>(view_.row(at_)).ARTIKEL.str(), article);
         if (c > 0) return true;
         if (c == 0) count(at_, 0, out);
+        else ++passed_over_;
       }
       if (ended_) return true;
+      // Pages grow while the articles asked take most of their lines and shrink while most are
+      // of articles passed over (a selection of few), so neither reads far more than it needs.
+      if (view_.size() > 0)
+        page_rows_ = passed_over_ * 2 > view_.size() ? std::max(page_rows_ / 2, walk_first_rows)
+                                                     : std::min(page_rows_ * 2, stock_page_rows);
+      passed_over_ = 0;
       Status st = Status::Ok;
       if (view_.size() > 0 &&
           rt::collate_nocase(static_cast<const REGEL&>(view_.row(view_.size() - 1)).ARTIKEL.str(), article) == 0) {
-        st = view_.after(view_.position(view_.size() - 1), stock_page_rows);
+        st = view_.after(view_.position(view_.size() - 1), page_rows_);
       } else {
         static_cast<REGEL&>(*seek_).ARTIKEL = article;
-        st = view_.from(rt::RecordPosition{0, seek_}, stock_page_rows);
+        st = view_.from(rt::RecordPosition{0, seek_}, page_rows_);
       }
       at_ = 0;
       if (st == Status::NoRecord || st == Status::RecordNotAvailable) {
@@ -184,7 +193,7 @@ public:
       }
       if (st != Status::Ok) return false;
       // A short page is the end of the lines: later articles have none.
-      ended_ = view_.size() < stock_page_rows;
+      ended_ = view_.size() < page_rows_;
     }
   }
 
@@ -225,10 +234,11 @@ private:
   rt::View view_;
   int sales_order_ = 0, purchase_order_ = 0, repair_ = 0;
   OrderRatios ratios_;
-  // The walk's state: the row of the view it stands at, whether the lines ended, and the
-  // record whose code a page read starts at.
+  // The walk's state: the row of the view it stands at, whether the lines ended, the size of
+  // its pages and how many lines of the page were of articles not asked, and the record whose
+  // code a page read starts at.
   bool walking_ = false, ended_ = false;
-  int at_ = 0;
+  int at_ = 0, page_rows_ = walk_first_rows, passed_over_ = 0;
   std::shared_ptr<rt::Record> seek_;
 };
 
