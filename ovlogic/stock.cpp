@@ -17,6 +17,7 @@
 #include "ovlogic/adopted.h"
 #include "ovlogic/prices.h"
 #include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 
@@ -28,6 +29,8 @@ using rt::data::Condition;
 using rt::data::Status;
 
 constexpr int stock_page_rows = 1024;
+// The first page of a walk over many articles' lines, and its smallest.
+constexpr int walk_first_rows = 64;
 
 // The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
 // claims, recomputed at every write of a line, are a range of this key, whatever the history of
@@ -76,6 +79,8 @@ public:
     known_.emplace(key, r);
     return r;
   }
+
+  void forget() { known_.clear(); }
 
 private:
   std::map<std::tuple<std::int32_t, std::string, std::string>, rt::Decimal> known_;
@@ -142,44 +147,112 @@ public:
     else view_.range(warehouse != 0 ? 2 : 1);
     if (warehouse == 0) view_.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
     if (figures_ == Figures::Technical) view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
-    const bool claims = figures_ != Figures::Technical;
-    return each_view_row(view_, [&](int i) {
-      const auto& line = static_cast<const REGEL&>(view_.row(i));
-      StockFigures& f = out[static_cast<std::uint8_t>(line.MAGAZIJN.value())];
-      const rt::DateNum moved = line.MAGAZIJNDATUM;
-      if (moved != 0) {
-        if (date == 0 || moved <= date)
-          f.technical += stock_direction(line) < 0 ? -line.GELEVERD.value() : line.GELEVERD.value();
-        return;
+    return each_view_row(view_, [&](int i) { count(i, date, out); });
+  }
+
+  // The lines of article after article in code order, every warehouse, now: `article` comes
+  // after the one asked before it (the caller sees to that). The view reads on from where it
+  // stood while it is within an article's lines, else from `article` itself, so that a run over
+  // a few articles of many reads theirs alone and a run over all of them reads each line once.
+  bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out) {
+    if (!walking_) {
+      walking_ = true;
+      view_.clear_filter();
+      view_.order(&static_cast<REGEL&>(lines_.buffer()).ArtikelKey);
+      view_.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+      seek_ = std::shared_ptr<rt::Record>(lines_.buffer().clone());
+    }
+    // The ratios are those of the article's own purchase lines: never asked again after it.
+    ratios_.forget();
+    for (;;) {
+      for (; at_ < view_.size(); ++at_) {
+        const int c = rt::collate_nocase(static_cast<const REGEL&>(view_.row(at_)).ARTIKEL.str(), article);
+        if (c > 0) return true;
+        if (c == 0) count(at_, 0, out);
+        else ++passed_over_;
       }
-      if (!claims) return;
-      if (line.VERKOOPORDER.value() != 0) {
-        const auto status = static_cast<const VERKOOPORDER&>(view_.joined(sales_order_, i)).STATUS.value();
-        if (line.VERKOOPPAKBON.value() != 0 || (status != 4 && status != 5)) return;
-        f.sold += open_quantity(line);
-        f.back_orders += line.BACKORDER.value();
-      } else if (line.REPARATIE.value() != 0) {
-        const auto status = static_cast<const REPARATIE&>(view_.joined(repair_, i)).STATUS.value();
-        if (line.VERKOOPFACTUUR.value() != 0 || (status != 2 && status != 3)) return;
-        f.sold += line.GELEVERD.value();
-      } else if (line.INKOOPID.value() != 0) {
-        const auto& order = static_cast<const INKOOPORDER&>(view_.joined(purchase_order_, i));
-        if (order.STATUS.value() != 4) return;
-        const rt::Decimal ratio =
-            ratios_.ratio(static_cast<std::int32_t>(order.RELATIE.value()), order.VALUTA.str(), line.ARTIKEL.str());
-        f.on_order += (line.BESTELD.value() - line.REEDSGELEVERD.value()) * ratio;
+      if (ended_) return true;
+      // Pages grow while the articles asked take most of their lines and shrink while most are
+      // of articles passed over (a selection of few), so neither reads far more than it needs.
+      if (view_.size() > 0)
+        page_rows_ = passed_over_ * 2 > view_.size() ? std::max(page_rows_ / 2, walk_first_rows)
+                                                     : std::min(page_rows_ * 2, stock_page_rows);
+      passed_over_ = 0;
+      Status st = Status::Ok;
+      if (view_.size() > 0 &&
+          rt::collate_nocase(static_cast<const REGEL&>(view_.row(view_.size() - 1)).ARTIKEL.str(), article) == 0) {
+        st = view_.after(view_.position(view_.size() - 1), page_rows_);
+      } else {
+        static_cast<REGEL&>(*seek_).ARTIKEL = article;
+        st = view_.from(rt::RecordPosition{0, seek_}, page_rows_);
       }
-    });
+      at_ = 0;
+      if (st == Status::NoRecord || st == Status::RecordNotAvailable) {
+        ended_ = true;
+        return true;
+      }
+      if (st != Status::Ok) return false;
+      // A short page is the end of the lines: later articles have none.
+      ended_ = view_.size() < page_rows_;
+    }
   }
 
 private:
+  // Adds what row i of the view counts to the figures of its warehouse.
+  void count(int i, rt::DateNum date, std::map<std::uint8_t, StockFigures>& out) {
+    const bool claims = figures_ != Figures::Technical;
+    const auto& line = static_cast<const REGEL&>(view_.row(i));
+    StockFigures& f = out[static_cast<std::uint8_t>(line.MAGAZIJN.value())];
+    const rt::DateNum moved = line.MAGAZIJNDATUM;
+    if (moved != 0) {
+      if (date == 0 || moved <= date)
+        f.technical += stock_direction(line) < 0 ? -line.GELEVERD.value() : line.GELEVERD.value();
+      return;
+    }
+    if (!claims) return;
+    if (line.VERKOOPORDER.value() != 0) {
+      const auto status = static_cast<const VERKOOPORDER&>(view_.joined(sales_order_, i)).STATUS.value();
+      if (line.VERKOOPPAKBON.value() != 0 || (status != 4 && status != 5)) return;
+      f.sold += open_quantity(line);
+      f.back_orders += line.BACKORDER.value();
+    } else if (line.REPARATIE.value() != 0) {
+      const auto status = static_cast<const REPARATIE&>(view_.joined(repair_, i)).STATUS.value();
+      if (line.VERKOOPFACTUUR.value() != 0 || (status != 2 && status != 3)) return;
+      f.sold += line.GELEVERD.value();
+    } else if (line.INKOOPID.value() != 0) {
+      const auto& order = static_cast<const INKOOPORDER&>(view_.joined(purchase_order_, i));
+      if (order.STATUS.value() != 4) return;
+      const rt::Decimal ratio =
+          ratios_.ratio(static_cast<std::int32_t>(order.RELATIE.value()), order.VALUTA.str(), line.ARTIKEL.str());
+      f.on_order += (line.BESTELD.value() - line.REEDSGELEVERD.value()) * ratio;
+    }
+  }
+
   Figures figures_;
   rt::FileManager &lines_, &orders_, &purchases_, &repairs_;
   rt::OpenGuard use_;
   rt::View view_;
   int sales_order_ = 0, purchase_order_ = 0, repair_ = 0;
   OrderRatios ratios_;
+  // The walk's state: the row of the view it stands at, whether the lines ended, the size of
+  // its pages and how many lines of the page were of articles not asked, and the record whose
+  // code a page read starts at.
+  bool walking_ = false, ended_ = false;
+  int at_ = 0, page_rows_ = walk_first_rows, passed_over_ = 0;
+  std::shared_ptr<rt::Record> seek_;
 };
+
+// The figures of every warehouse together.
+StockFigures summed(const std::map<std::uint8_t, StockFigures>& per_warehouse) {
+  StockFigures total;
+  for (const auto& [number, f] : per_warehouse) {
+    total.technical += f.technical;
+    total.sold += f.sold;
+    total.on_order += f.on_order;
+    total.back_orders += f.back_orders;
+  }
+  return total;
+}
 
 bool sum_lines(std::string_view article, std::uint8_t warehouse, rt::DateNum date, Figures figures,
                std::map<std::uint8_t, StockFigures>& out) {
@@ -258,13 +331,7 @@ std::optional<StockFigures> stock_from_lines(std::string_view article, std::uint
   std::map<std::uint8_t, StockFigures> per_warehouse;
   if (!sum_lines(article, warehouse, date, claims ? Figures::All : Figures::Technical, per_warehouse))
     return std::nullopt;
-  for (const auto& [number, f] : per_warehouse) {
-    total.technical += f.technical;
-    total.sold += f.sold;
-    total.on_order += f.on_order;
-    total.back_orders += f.back_orders;
-  }
-  return total;
+  return summed(per_warehouse);
 }
 
 std::optional<StockFigures> stock_from_index(std::string_view article_text, std::uint8_t warehouse,
@@ -350,6 +417,31 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
   return true;
 }
 
+StockWalk stock_walk() {
+  // The article asked last and its figures: asked again, it is answered again.
+  struct Walk {
+    LineSums sums{Figures::All};
+    std::string last;
+    StockFigures figures;
+  };
+  auto walk = std::make_shared<Walk>();
+  return [walk](std::string_view article_text) -> std::optional<StockFigures> {
+    std::string article(rt::rtrim(article_text));
+    if (blank(article)) return StockFigures{};
+    if (!walk->last.empty()) {
+      const int c = rt::collate_nocase(article, walk->last);
+      if (c == 0) return walk->figures;
+      if (c < 0) return stock_from_lines(article, 0);
+    }
+    if (!walk->sums) return std::nullopt;
+    std::map<std::uint8_t, StockFigures> per_warehouse;
+    if (!walk->sums.walk_to(article, per_warehouse)) return std::nullopt;
+    walk->last = std::move(article);
+    walk->figures = summed(per_warehouse);
+    return walk->figures;
+  };
+}
+
 bool refresh_stock_row(std::string_view article_text, std::uint8_t warehouse) {
   const std::string article(article_text);
   if (blank(article) || warehouse == 0) return true;
@@ -400,12 +492,7 @@ ovlogic::StockFigures GETVOORRAADNEW(std::uint8_t warehouse, std::string_view ar
           ovlogic::set_claims(row, f);
         });
   }
-  for (const auto& [number, f] : per_warehouse) {
-    total.technical += f.technical;
-    total.sold += f.sold;
-    total.on_order += f.on_order;
-    total.back_orders += f.back_orders;
-  }
+  total = ovlogic::summed(per_warehouse);
   if (mode == 1) total.sold = total.on_order = total.back_orders = rt::Decimal(0);
   return total;
 }

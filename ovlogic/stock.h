@@ -17,6 +17,7 @@
 // transaction, so the line and its index change are kept together or not at all.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,6 +60,15 @@ std::optional<StockFigures> stock_from_lines(std::string_view article, std::uint
 // only those of the regular warehouses. Nullopt when the index could not be read.
 std::optional<StockFigures> stock_from_index(std::string_view article, std::uint8_t warehouse,
                                              bool regular_only = false);
+
+// The figures of article after article, every warehouse, now (as GETVOORRAADNEW(0, article, 0,
+// 0) gives them), through one read of their lines in code order: for a run over many articles
+// in code order (the order advice over the assortment), where a question per article would set
+// up a read of the lines as often. The read moves on with the articles asked and skips ahead to
+// each, so a run over a few articles reads their lines alone. An article asked before one asked
+// earlier is summed on its own. Nullopt when the lines could not be read.
+using StockWalk = std::function<std::optional<StockFigures>(std::string_view article)>;
+StockWalk stock_walk();
 
 // -1 when `line` takes stock out as it moves (a sales-order or repair line), else +1.
 int stock_direction(const REGEL& line);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +144,68 @@ TEST_P(Stock, EachLineCountsAsTheRuleSaysPerWarehouseAtADateAndInTheIndex) {
     EXPECT_EQ(GETVOORRAADBESCHIKBAAR(0, fertiliser), rt::Decimal(10)) << int(realtime);
   }
   GLO::REALTIMESYNCVOORRAADINDEX = 0;
+}
+
+TEST_P(Stock, TheWalkOverTheArticlesGivesWhatEachArticleAskedApartGives) {
+  if (IsSkipped()) return;
+  sales_order(3, 4);
+  sales_order(4, 5);
+  purchase_order(10, 2);
+  purchase_order(11, 4);
+  purchase_order(12, 4);
+  repair(21, 2);
+  order_ratio(fertiliser, 6);
+  order_ratio("MAIS", 10);
+  const Line lines[] = {
+      {.deliver = "20", .moved = day(1, 1)},
+      {.purchase = 11, .number = 1, .ordered = "12", .deliver = "12", .moved = day(2, 5)},
+      {.purchase = 11, .number = 2, .ordered = "2"},
+      {.purchase = 10, .number = 1, .ordered = "5"},
+      {.sales = 3, .number = 1, .ordered = "10", .deliver = "6", .back_order = "4"},
+      {.sales = 4, .number = 1, .ordered = "3", .delivered_before = "1", .back_order = "2"},
+      {.repair = 21, .number = 1, .deliver = "1"},
+      {.sales = 3, .number = 2, .warehouse = 2, .ordered = "1", .deliver = "1"},
+      {.warehouse = 2, .deliver = "7", .moved = day(1, 2)},
+      {.warehouse = 0, .deliver = "50", .moved = day(1, 3)},
+      {.article = "MAIS", .warehouse = 3, .deliver = "4", .moved = day(1, 4)},
+      {.purchase = 12, .number = 1, .article = "MAIS", .warehouse = 2, .ordered = "3", .delivered_before = "1"},
+      {.purchase = 11, .number = 3, .article = "MAIS", .ordered = "1"},
+      {.sales = 3, .number = 3, .article = "MAIS", .warehouse = 3, .ordered = "2", .deliver = "2"},
+      {.article = "ZAAIZAAD", .deliver = "9", .moved = day(1, 4)},
+      {.article = "ZAAIZAAD", .warehouse = 2, .deliver = "-1", .moved = day(1, 5)},
+  };
+  for (const Line& l : lines) add_line(l);
+  // An article whose lines fill more than one page of the read.
+  {
+    rt::Transaction tx({Access::REGEL});
+    ASSERT_EQ(tx.status(), rt::data::Status::Ok);
+    for (int i = 0; i < 1100; ++i) add_line({.article = "BULK", .warehouse = std::uint8_t(1 + i % 2), .deliver = "1", .moved = day(1, 6)});
+    ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+  }
+  const auto apart = [](const std::string& a) { return figures_text(GETVOORRAADNEW(0, a, 0, 0)); };
+  ASSERT_EQ(apart("BULK"), "1100.00/0.00/0.00/0.00");
+  ASSERT_EQ(apart("MAIS"), "4.00/2.00/30.00/0.00");
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"every article in code order, some without lines",
+       {"AARDAPPEL", "BULK", "GERST", fertiliser, "MAIS", "TARWE", "ZAAIZAAD", "ZZZ"}},
+      {"a few of them, skipping ahead", {"KUNSTMEST", "ZAAIZAAD"}},
+      {"the case of the code does not matter", {"bulk", "kunstmest  ", "Mais"}},
+      {"asked again, and one back", {"MAIS", "MAIS", "BULK", "ZAAIZAAD", fertiliser}},
+      {"a blank code first", {"", "ZAAIZAAD"}},
+  };
+  for (const Case& c : cases) {
+    const StockWalk walk = stock_walk();
+    for (const std::string& a : c.asked) {
+      const std::optional<StockFigures> f = walk(a);
+      ASSERT_TRUE(f.has_value()) << c.what << ": " << a;
+      EXPECT_EQ(figures_text(*f), apart(a)) << c.what << ": " << a;
+    }
+  }
 }
 
 TEST_P(Stock, TheIndexMovesByTheLineInTheBufferAndGoesWithTheCallersTransaction) {

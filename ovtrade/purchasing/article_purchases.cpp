@@ -404,8 +404,8 @@ rt::ui::PrintOptionsDecl article_purchases_options(std::int32_t supplier, std::s
   d.caption = history::caption();
   d.keep_position = true;
   d.options_before = {
-      ui::row({ui::prompt("Tijdvak:"), ui::entry("?LOC:Van", ui::bind(o->from), "@d6-").width(60),
-               ui::prompt("t/m:"), ui::entry("?LOC:Tot", ui::bind(o->to), "@d6-").width(60)}),
+      ui::row({ui::prompt("Tijdvak:"), ui::entry("?LOC:Van", ui::bind(o->from), "@d6-").width(13),
+               ui::prompt("t/m:"), ui::entry("?LOC:Tot", ui::bind(o->to), "@d6-").width(13)}),
   };
   d.options = {ui::check("?LOC:Uitgebreid", "Uitgebreide omschrijving tonen", ui::bind(o->extended))};
   d.on_output = [o](ui::Window& w, std::string_view output) {

@@ -107,7 +107,7 @@ public:
     // An article without a minimum is never advised: it costs no stock call.
     if (ART.MINIMUMVOORRAAD.value() <= 0) return std::nullopt;
     const std::string code = clip(ART.CODE.str());
-    const ovlogic::StockFigures stock = Ovlogic::GETVOORRAADNEW(0, code, 0, 0);
+    const ovlogic::StockFigures stock = stock_(code).value_or(ovlogic::StockFigures{});
     AdviceTerms terms{.economic = economic_stock(stock.technical, stock.sold, stock.on_order, ART.VOORRAAD.value() != 0),
                       .minimum = ART.MINIMUMVOORRAAD.value(),
                       .maximum = ART.MAXIMUMVOORRAAD.value(),
@@ -149,16 +149,26 @@ public:
   }
 
 private:
+  // The supplier's currency, lead time and name, each supplier read once in the run: the
+  // articles come in code order, not by supplier.
   void load_supplier(std::int32_t supplier) {
     if (supplier == loaded_) return;
     loaded_ = supplier;
-    REL.clear();
-    REL.NUMMER = supplier;
-    if (!tables_ || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
-    const std::string currency = clip(REL.VALUTA.str());
-    currency_ = currency.empty() ? clip(GLO::ADMINVALUTA.get()) : currency;
-    lead_days_ = REL.LEVERTIJD.value();
-    supplier_name_ = clip(REL.NAAM.str());
+    auto known = suppliers_.find(supplier);
+    if (known == suppliers_.end()) {
+      REL.clear();
+      REL.NUMMER = supplier;
+      if (!tables_ || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
+      const std::string currency = clip(REL.VALUTA.str());
+      known = suppliers_
+                  .emplace(supplier, SupplierTerms{.currency = currency.empty() ? clip(GLO::ADMINVALUTA.get()) : currency,
+                                                   .lead_days = REL.LEVERTIJD.value(),
+                                                   .name = clip(REL.NAAM.str())})
+                  .first;
+    }
+    currency_ = known->second.currency;
+    lead_days_ = known->second.lead_days;
+    supplier_name_ = known->second.name;
   }
 
   // The supplier's row of the article in the supplier's currency, left in PRI's buffer
@@ -175,6 +185,14 @@ private:
 
   // The supplier's and the price rows are read while the run lasts: opened once.
   rt::OpenGuard tables_;
+  // The articles come in code order: their stock is read along with them, not asked apart.
+  ovlogic::StockWalk stock_ = ovlogic::stock_walk();
+  struct SupplierTerms {
+    std::string currency;
+    std::int64_t lead_days = 0;
+    std::string name;
+  };
+  std::map<std::int32_t, SupplierTerms> suppliers_;
   std::int32_t loaded_ = 0;
   std::string currency_;
   std::int64_t lead_days_ = 0;

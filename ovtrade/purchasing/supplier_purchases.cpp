@@ -482,8 +482,8 @@ rt::ui::PrintOptionsDecl supplier_purchases_options() {
   d.options_before = {
       ui::string("?Tekst1", "Met dit overzicht kunt u een specificatie krijgen van ingekochte (ontvangen)"),
       ui::string("?Tekst2", "goederen (exclusief btw). U kunt zelf een aantal selecties bepalen."),
-      ui::row({ui::prompt("Tijdvak:"), ui::entry("?LOC:Van", bind(o->from), "@d6-b").width(60), ui::prompt("t/m:"),
-               ui::entry("?LOC:Tot", bind(o->to), "@d6-b").width(60)}),
+      ui::row({ui::prompt("Tijdvak:"), ui::entry("?LOC:Van", bind(o->from), "@d6-b").width(13), ui::prompt("t/m:"),
+               ui::entry("?LOC:Tot", bind(o->to), "@d6-b").width(13)}),
       ui::row({ui::prompt("Leverancier:"),
                ui::entry(std::string(supplier_entry), bind(o->supplier), "@n_6b")
                    .tip("Geef hier een geldig leveranciersnummer op")

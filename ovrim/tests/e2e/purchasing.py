@@ -9,9 +9,14 @@ order, which saved as a PDF from the preview has gone out: the order is placed a
 "Binnenboeken order", and OK books it: the order is processed and the goods are in stock. The
 processed order, found on "Historie", is copied by "Kopiëren" to a new order to place with its
 line and nothing received; the list's "Afdrukken" opens "Lopende inkooporders", whose OK shows
-the open orders in the preview, the copy among them. What is stored is read back from the
-administration's database."""
+the open orders in the preview, the copy among them. "Snel" on "Orders" asks for the supplier,
+opens his price list as a picking list, the plus column picks a pack of the article and "Order"
+makes a new order to place with that line, which "Orders" then shows. Last, with a minimum stock
+set for the article, "Inkoop" > "Besteladvies" goes by keyboard to a sheet, which the desktop's
+opener gets with the article's advice rounded up to the supplier's packing. What is stored is read
+back from the administration's database."""
 
+import sqlite3
 import subprocess
 
 import e2e
@@ -20,7 +25,7 @@ import orders
 import relations
 from article_print import pdf_text
 from e2e import Stop, settles, wait_for
-from printing import page_shows_report, save_pdf
+from printing import page_shows_report, read_sheet, save_pdf
 
 SUPPLIER = "7001"
 ARTICLE = "E2E-ZAAD"
@@ -28,6 +33,8 @@ LIST = "Inkooporders"
 PRINT = "Inkooporder afdrukken"
 PREVIEW = "Afdrukvoorbeeld"
 OPEN_ORDERS = "Lopende inkooporders"
+PICK_SUPPLIER = "Selecteer een leverancier"
+ADVICE = "Besteladvies"
 
 
 def walk(d):
@@ -92,6 +99,115 @@ def walk(d):
             f"the copy is {purchases(d)}")
     d.check(booked(d)[1:] == [(ARTICLE, 0.0, False)], f"the copy's line is {booked(d)}")
     open_orders(d, purchases(d)[1][0])
+    quick_add(d)
+    order_advice(d)
+
+
+def quick_add(d):
+    """"Snel" on "Orders": the supplier question, Enter on the only supplier; his price list as a
+    picking list, plus on the article (a pack of six), "Order", "Ja": a new order to place with
+    that line, shown on "Orders"."""
+    w, table = open_list(d)
+    before = len(d.rows(table))
+    made = len(purchases(d))
+    relations.to_list(d, w)
+    d.press("Snel")
+    pick = d.wait_window(PICK_SUPPLIER)
+    wait_for("the suppliers", lambda: d.rows(d.find("table", root=pick)), 10)
+    relations.to_list(d, pick)
+    d.key("ctrl+Home")
+    d.key("Return")
+    d.wait_gone(PICK_SUPPLIER)
+    p = wait_for("the supplier's price list", lambda: orders.window_starting(d, "Prijslijst"), 15)
+    d.check(p.name == "Prijslijst | Zaadhandel Westland", f"the price list is titled {p.name!r}")
+    title = p.name
+    articles = wait_for("the articles", lambda: d.find("table", root=p))
+    wait_for("the seeded article", lambda: any(ARTICLE in c for r in d.rows(articles) for c in r), 10)
+    row = next(i for i, r in enumerate(d.rows(articles)) if any(ARTICLE in c for c in r))
+    width = len(d.rows(articles)[0])
+    d.click(d.find_all("table cell", root=articles)[row * width])  # the plus column
+    d.check(settles(lambda: d.enabled(d.find("push button", "Order", root=p)), 5), '"Order" stays disabled after a pick')
+    d.shot("supplier-price-list-picking")
+    d.press("Order")
+    question = wait_for("the question", lambda: d.messages() or None, 10)
+    d.check(any("Weet u zeker dat u deze selectie aan de inkooporder wilt toevoegen?" in text for _, text in question),
+            f"the question is {question}")
+    d.press("Ja")
+    d.wait_gone(title, limit=20)
+    d.check(settles(lambda: len(purchases(d)) == made + 1, 5), f"no order is made: {purchases(d)}")
+    number, status, supplier, _ = purchases(d)[-1]
+    d.check((status, supplier) == (2, int(SUPPLIER)), f"the quick order is {purchases(d)[-1]}")
+    d.check(order_lines(d, number) == [(ARTICLE, 6.0)], f"the quick order's lines are {order_lines(d, number)}")
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table) and len(d.rows(table)) == before + 1, 10),
+            f'"Orders" does not show the quick order {shown}: {d.rows(table)}')
+    d.shot("quick-order-listed")
+    relations.leave(d, w, LIST)
+
+
+def order_advice(d):
+    """The article kept at 20 at least, with 12 in stock and nothing placed: "Besteladvies" by
+    keyboard, the output changed to "Excel" and Enter; the sheet holds the article with the advice
+    8, ordered as 12 (two packs of six)."""
+    set_minimum(d, ARTICLE, 20)
+    d.open_menu("Inkoop", ADVICE)
+    o = d.wait_window(ADVICE)
+    d.shot("order-advice-options")
+    d.reach("Printer", "combo box", o)  # a drop list is named by its choice
+    d.key("Down")
+    wait_for("the choice Excel", lambda: d.find("combo box", "Excel", root=o), 5)
+    before = set(d.opened.glob("*.xlsx"))
+    d.press_default(ADVICE, "OK", lambda: d.window(ADVICE) is None, limit=10)
+    book = wait_for("the advice's sheet to be opened", lambda: sorted(set(d.opened.glob("*.xlsx")) - before), 60)[0]
+    sheet = read_sheet(book)
+    titles = [sheet.get(f"{c}1") for c in "ABCDEFGHIJ"]
+    d.check(titles == ["Artikel", "Omschrijving", "Econ.voorraad", "Min.voorraad", "Max.voorraad", "Advies",
+                       "Te bestellen", "Leverancier", "Bestelcode", "Levertijd"], f"the sheet's titles are {titles}")
+    row = {c: sheet.get(f"{c}2") for c in "ACDFGH"}
+    d.check(row["A"] == ARTICLE and row["H"] == "Zaadhandel Westland", f"the advised row is {row}")
+    figures = [number(row[c]) for c in "CDFG"]
+    d.check(figures == [12.0, 20.0, 8.0, 12.0], f"economic stock, minimum, advice and order are {figures}")
+    d.check(sheet.get("A3") is None, f"more than the article is advised: {sheet}")
+
+
+def number(text):
+    """A sheet's figure, a number cell or Dutch text."""
+    text = (text or "").strip()
+    if "," in text:
+        text = text.replace(".", "").replace(",", ".")
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def set_minimum(d, article, minimum):
+    """The article's minimum stock, written as the seed tool writes what no step of this walk sets."""
+    ro = orders.database(d, "ART001")
+    path = ro.execute("PRAGMA database_list").fetchone()[2]
+    ro.close()
+    con = sqlite3.connect(path, timeout=10)
+    try:
+        con.execute("UPDATE ART001 SET MINIMUMVOORRAAD = ? WHERE CODE = ?", (minimum, article))
+        con.commit()
+    finally:
+        con.close()
+
+
+def order_lines(d, number):
+    """(article, ordered) of each line of the purchase order numbered `number`."""
+    con = orders.database(d, "IKO001")
+    try:
+        ids = [r[0] for r in con.execute("SELECT ID FROM IKO001 WHERE NUMMER = ?", (number,))]
+    finally:
+        con.close()
+    con = orders.database(d, "REG001")
+    try:
+        return [(r[0].strip(), r[1] / 100) for r in
+                con.execute("SELECT ARTIKEL, BESTELD FROM REG001 WHERE INKOOPID = ? ORDER BY INKOOPREGEL",
+                            (ids[0] if ids else -1,))]
+    finally:
+        con.close()
 
 
 def copy(d, number):

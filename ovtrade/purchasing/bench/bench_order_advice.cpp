@@ -5,7 +5,8 @@
 // articles and at all of them, so that memory which grows with the rows shows. Aim: a ratio of
 // at most 2, and memory that does not grow with the articles. On the embedded store, and on
 // the PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds
-// (tests/bench_size.h): 1,000 and 2,000 articles. Run by hand on a quiet machine:
+// (tests/bench_size.h): 1,000 and 2,000 articles; OVRIM_BENCH_ARTICLES=n runs n/2 and n. Run by
+// hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_order_advice
 //   build/ovtrade/bench_order_advice
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -203,7 +205,9 @@ protected:
   }
 
   void sizes() {
-    const int articles = ovtest::bench_size(1000000, 2000);
+    // OVRIM_BENCH_ARTICLES: a size between the small and the full one, to see where time goes.
+    const char* asked = std::getenv("OVRIM_BENCH_ARTICLES");
+    const int articles = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : ovtest::bench_size(1000000, 2000);
     seed_suppliers();
     seed_articles(0, articles / 2);
     measure(articles / 2);
