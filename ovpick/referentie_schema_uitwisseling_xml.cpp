@@ -5,7 +5,6 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
-#include <libxml/xmlwriter.h>
 
 #include <algorithm>
 #include <array>
@@ -14,17 +13,10 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
@@ -32,6 +24,7 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
+#include "runtime/office/xml_writer.h"
 
 namespace ovpick::rgs {
 
@@ -45,7 +38,6 @@ void init_libxml() {
   std::call_once(once, [] { xmlInitParser(); });
 }
 
-const xmlChar* x(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 std::string_view sv(const xmlChar* s) {
   return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
 }
@@ -123,27 +115,6 @@ std::string timestamp(std::chrono::system_clock::time_point when) {
   return buf;
 }
 
-struct Writer::Output {
-  std::FILE* file = nullptr;
-  xmlTextWriterPtr writer = nullptr;
-  bool write_failed = false;
-
-  static int write(void* context, const char* buffer, int len) {
-    auto* self = static_cast<Output*>(context);
-    if (std::fwrite(buffer, 1, static_cast<std::size_t>(len), self->file) != static_cast<std::size_t>(len)) {
-      self->write_failed = true;
-      return -1;
-    }
-    return len;
-  }
-  static int close(void*) { return 0; }  // the file is closed by its owner, after the sync
-
-  ~Output() {
-    if (writer != nullptr) xmlFreeTextWriter(writer);
-    if (file != nullptr) std::fclose(file);
-  }
-};
-
 Writer::Writer() = default;
 Writer::~Writer() { abandon(); }
 
@@ -153,99 +124,48 @@ bool Writer::fail(std::string why) {
   return false;
 }
 
-void Writer::abandon() {
-  out_.reset();
-  if (!temporary_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(temporary_, ec);
-    temporary_.clear();
+bool Writer::failed() {
+  switch (xml_.fault()) {
+    case rt::office::XmlWriter::Fault::Create:
+      return fail("Het bestand kan niet worden aangemaakt in de map " + target_.parent_path().string() + ".");
+    case rt::office::XmlWriter::Fault::Memory: return fail("Er is onvoldoende geheugen.");
+    case rt::office::XmlWriter::Fault::Replace: return fail("Het bestand " + target_.string() + " kan niet worden vervangen.");
+    case rt::office::XmlWriter::Fault::None:
+    case rt::office::XmlWriter::Fault::Write: break;
   }
+  return fail("Het bestand kan niet worden geschreven.");
 }
 
+void Writer::abandon() { xml_.abandon(); }
+
 bool Writer::begin(const std::filesystem::path& target, std::string_view comment, std::string_view time_stamp) {
-  init_libxml();
-  abandon();
   why_.clear();
   target_ = target;
-  // A name of our own beside the target, made exclusively: two exports at once never share it.
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  out_ = std::make_unique<Output>();
-  for (int attempt = 0; attempt < 16 && out_->file == nullptr; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(random() & 0xffffffffu));
-    temporary_ = target;
-    temporary_ += suffix;
-    out_->file = std::fopen(temporary_.string().c_str(), "wbx");
-  }
-  if (out_->file == nullptr) {
-    temporary_.clear();
-    return fail("Het bestand kan niet worden aangemaakt in de map " + target.parent_path().string() + ".");
-  }
-  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&Output::write, &Output::close, out_.get(), nullptr);
-  if (buffer == nullptr) return fail("Er is onvoldoende geheugen.");
-  out_->writer = xmlNewTextWriter(buffer);  // owns the buffer from here on
-  if (out_->writer == nullptr) {
-    xmlOutputBufferClose(buffer);
-    return fail("Er is onvoldoende geheugen.");
-  }
-  xmlTextWriterPtr w = out_->writer;
-  const std::string note(comment);
-  const std::string when(time_stamp);
-  const bool ok = xmlTextWriterSetIndent(w, 1) >= 0 && xmlTextWriterSetIndentString(w, x("  ")) >= 0 &&
-                  xmlTextWriterStartDocument(w, "1.0", "ISO-8859-1", nullptr) >= 0 &&
-                  xmlTextWriterWriteComment(w, x(note.c_str())) >= 0 &&
-                  xmlTextWriterStartElement(w, x("RGS")) >= 0 && xmlTextWriterStartElement(w, x("Head")) >= 0 &&
-                  xmlTextWriterWriteAttribute(w, x("TimeStamp"), x(when.c_str())) >= 0 &&
-                  xmlTextWriterWriteElement(w, x("Description"), x("Referentie Grootboekschema")) >= 0 &&
-                  xmlTextWriterWriteElement(w, x("Version"), x("2.0")) >= 0 && xmlTextWriterEndElement(w) >= 0 &&
-                  xmlTextWriterStartElement(w, x("Accounts")) >= 0;
-  if (!ok) return fail("Het bestand kan niet worden geschreven.");
-  return true;
+  // A file that replaces the chart the user keeps: on disk before it takes the old one's place.
+  const bool ok = xml_.create(target, {.encoding = "ISO-8859-1", .sync = true}) && xml_.comment(comment) &&
+                  xml_.start("RGS") && xml_.start("Head") && xml_.attribute("TimeStamp", time_stamp) &&
+                  xml_.element("Description", "Referentie Grootboekschema") && xml_.element("Version", "2.0") &&
+                  xml_.end() && xml_.start("Accounts");
+  return ok || failed();
 }
 
 bool Writer::add(const Account& a) {
-  if (!out_) return false;
+  if (!xml_.is_open()) return false;
   for (const Child& c : children) {
     if (const char32_t bad = first_forbidden(a.*c.value); bad != 0)
       return fail("Code " + in_quotes(a.code) + ": " + c.what + " bevat het stuurteken " + std::to_string(bad) +
                   ", dat een XML-bestand niet kan bevatten.");
   }
-  xmlTextWriterPtr w = out_->writer;
-  bool ok = xmlTextWriterStartElement(w, x("Account")) >= 0;
-  for (const Child& c : children) {
-    // The writer escapes & < > and a carriage return, and writes what ISO-8859-1 lacks as a
-    // character reference.
-    ok = ok && xmlTextWriterWriteElement(w, x(c.name), x((a.*c.value).c_str())) >= 0;
-  }
-  ok = ok && xmlTextWriterEndElement(w) >= 0;
-  if (!ok) return fail("Het bestand kan niet worden geschreven.");
-  return true;
+  bool ok = xml_.start("Account");
+  // The writer escapes & < > and a carriage return, and writes what ISO-8859-1 lacks as a
+  // character reference.
+  for (const Child& c : children) ok = ok && xml_.element(c.name, a.*c.value);
+  return (ok && xml_.end()) || failed();
 }
 
 bool Writer::commit() {
-  if (!out_) return false;
-  xmlTextWriterPtr w = out_->writer;
-  if (xmlTextWriterEndDocument(w) < 0 || xmlTextWriterFlush(w) < 0 || out_->write_failed)
-    return fail("Het bestand kan niet worden geschreven.");
-  xmlFreeTextWriter(w);
-  out_->writer = nullptr;
-  // On disk before it takes the old file's place: a crash leaves the old file or the new one.
-  bool synced = std::fflush(out_->file) == 0;
-#if defined(_WIN32)
-  synced = synced && _commit(_fileno(out_->file)) == 0;
-#else
-  synced = synced && ::fsync(fileno(out_->file)) == 0;
-#endif
-  synced = std::fclose(out_->file) == 0 && synced;
-  out_->file = nullptr;
-  if (!synced || out_->write_failed) return fail("Het bestand kan niet worden geschreven.");
-  std::error_code ec;
-  std::filesystem::rename(temporary_, target_, ec);
-  if (ec) return fail("Het bestand " + target_.string() + " kan niet worden vervangen.");
-  temporary_.clear();
-  out_.reset();
-  return true;
+  if (!xml_.is_open()) return false;
+  return xml_.commit() || failed();
 }
 
 // ------------------------------------------------------------------------------------------

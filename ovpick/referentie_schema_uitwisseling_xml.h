@@ -38,6 +38,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/office/xml_writer.h"
+
 namespace rt {
 class Transaction;
 class OpenGuard;
@@ -101,11 +103,11 @@ public:
   const std::string& why() const { return why_; }
 
 private:
-  struct Output;
   bool fail(std::string why);
+  bool failed();  // the XML writer's fault, told
 
-  std::unique_ptr<Output> out_;
-  std::filesystem::path target_, temporary_;
+  rt::office::XmlWriter xml_;
+  std::filesystem::path target_;
   std::string why_;
 };
 

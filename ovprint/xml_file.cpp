@@ -1,17 +1,10 @@
 #include "ovprint/xml_file.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlIO.h>
-#include <libxml/xmlstring.h>
-#include <libxml/xmlwriter.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <mutex>
-#include <random>
-#include <system_error>
 #include <vector>
 
 #include "runtime/core/date.h"
@@ -21,8 +14,6 @@ namespace ovprint {
 namespace {
 
 namespace fs = std::filesystem;
-
-const xmlChar* xml_chars(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
 // What XML 1.0 cannot carry, not even as a character reference.
 bool xml_control(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
@@ -83,33 +74,7 @@ void append_base64(std::string& out, const unsigned char* in, std::size_t n) {
   }
 }
 
-void start_libxml() {
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
-}
-
 }  // namespace
-
-struct XmlFileWriter::Output {
-  std::FILE* file = nullptr;
-  xmlTextWriterPtr writer = nullptr;
-  bool write_failed = false;
-
-  static int write(void* context, const char* buffer, int len) {
-    auto* self = static_cast<Output*>(context);
-    if (std::fwrite(buffer, 1, static_cast<std::size_t>(len), self->file) != static_cast<std::size_t>(len)) {
-      self->write_failed = true;
-      return -1;
-    }
-    return len;
-  }
-  static int close(void*) { return 0; }  // the file is closed by its owner
-
-  ~Output() {
-    if (writer != nullptr) xmlFreeTextWriter(writer);
-    if (file != nullptr) std::fclose(file);
-  }
-};
 
 XmlFileWriter::XmlFileWriter() = default;
 XmlFileWriter::~XmlFileWriter() { abandon(); }
@@ -120,51 +85,26 @@ bool XmlFileWriter::fail(std::string why) {
   return false;
 }
 
-void XmlFileWriter::abandon() {
-  out_.reset();
-  if (!temporary_.empty()) {
-    std::error_code ec;
-    fs::remove(temporary_, ec);
-    temporary_.clear();
+bool XmlFileWriter::failed() {
+  switch (xml_.fault()) {
+    case rt::office::XmlWriter::Fault::Create: return fail("het bestand kan niet worden aangemaakt");
+    case rt::office::XmlWriter::Fault::Memory: return fail("onvoldoende geheugen");
+    case rt::office::XmlWriter::Fault::Replace: return fail("het bestand kan niet worden vervangen");
+    case rt::office::XmlWriter::Fault::None:
+    case rt::office::XmlWriter::Fault::Write: break;
   }
+  return fail("het bestand kan niet worden geschreven");
 }
 
+void XmlFileWriter::abandon() { xml_.abandon(); }
+
 bool XmlFileWriter::create(const fs::path& target) {
-  start_libxml();
-  abandon();
   error_.clear();
-  target_ = target;
-  // A name of our own beside the target, made exclusively: two runs at once never share it.
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  out_ = std::make_unique<Output>();
-  for (int attempt = 0; attempt < 16 && out_->file == nullptr; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(random() & 0xffffffffu));
-    temporary_ = target;
-    temporary_ += suffix;
-    out_->file = std::fopen(temporary_.string().c_str(), "wbx");
-  }
-  if (out_->file == nullptr) {
-    temporary_.clear();
-    return fail("het bestand kan niet worden aangemaakt");
-  }
-  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&Output::write, &Output::close, out_.get(), nullptr);
-  if (buffer == nullptr) return fail("onvoldoende geheugen");
-  out_->writer = xmlNewTextWriter(buffer);  // owns the buffer from here on
-  if (out_->writer == nullptr) {
-    xmlOutputBufferClose(buffer);
-    return fail("onvoldoende geheugen");
-  }
-  xmlTextWriterPtr w = out_->writer;
-  if (xmlTextWriterSetIndent(w, 1) < 0 || xmlTextWriterSetIndentString(w, BAD_CAST "  ") < 0 ||
-      xmlTextWriterStartDocument(w, "1.0", "UTF-8", nullptr) < 0)
-    return fail("het bestand kan niet worden geschreven");
-  return true;
+  return xml_.create(target, {.encoding = "UTF-8"}) || failed();
 }
 
 bool XmlFileWriter::comment(std::string_view text) {
-  if (!out_) return false;
+  if (!is_open()) return false;
   std::string t(text);
   if (const std::string why = unfit(t); !why.empty()) return fail(why);
   // A comment cannot hold "--" nor end in "-" (the writer does not check, and the file would not
@@ -172,43 +112,37 @@ bool XmlFileWriter::comment(std::string_view text) {
   // from the settings, "Ovrim -- test", is such a text).
   for (auto at = t.find("--"); at != std::string::npos; at = t.find("--", at + 2)) t.insert(at + 1, " ");
   if (!t.empty() && t.back() == '-') t += ' ';
-  return xmlTextWriterWriteComment(out_->writer, xml_chars(t)) >= 0 || fail("het bestand kan niet worden geschreven");
+  return xml_.comment(t) || failed();
 }
 
 bool XmlFileWriter::open(std::string_view name) {
-  if (!out_) return false;
-  return xmlTextWriterStartElement(out_->writer, xml_chars(std::string(name))) >= 0 ||
-         fail("het bestand kan niet worden geschreven");
+  if (!is_open()) return false;
+  return xml_.start(name) || failed();
 }
 
 bool XmlFileWriter::attribute(std::string_view name, std::string_view value) {
-  if (!out_) return false;
-  const std::string v(value);
-  if (const std::string why = unfit(v); !why.empty()) return fail(std::string(name) + ": " + why);
-  return xmlTextWriterWriteAttribute(out_->writer, xml_chars(std::string(name)), xml_chars(v)) >= 0 ||
-         fail("het bestand kan niet worden geschreven");
+  if (!is_open()) return false;
+  if (const std::string why = unfit(value); !why.empty()) return fail(std::string(name) + ": " + why);
+  return xml_.attribute(name, value) || failed();
 }
 
 bool XmlFileWriter::element(std::string_view name, std::string_view value, std::string_view place) {
-  if (!out_) return false;
-  const std::string v(value);
-  if (const std::string why = unfit(v); !why.empty())
+  if (!is_open()) return false;
+  if (const std::string why = unfit(value); !why.empty())
     return fail((place.empty() ? std::string() : std::string(place) + ", ") + std::string(name) + ": " + why);
   // The writer escapes & < > and quotes itself.
-  return xmlTextWriterWriteElement(out_->writer, xml_chars(std::string(name)), xml_chars(v)) >= 0 ||
-         fail("het bestand kan niet worden geschreven");
+  return xml_.element(name, value) || failed();
 }
 
 bool XmlFileWriter::text(std::string_view value, std::string_view place) {
-  if (!out_) return false;
-  const std::string v(value);
-  if (const std::string why = unfit(v); !why.empty())
+  if (!is_open()) return false;
+  if (const std::string why = unfit(value); !why.empty())
     return fail((place.empty() ? std::string() : std::string(place) + ": ") + why);
-  return xmlTextWriterWriteString(out_->writer, xml_chars(v)) >= 0 || fail("het bestand kan niet worden geschreven");
+  return xml_.text(value) || failed();
 }
 
 bool XmlFileWriter::base64_of(const fs::path& file) {
-  if (!out_) return false;
+  if (!is_open()) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("het bestand " + file.string() + " kan niet worden gelezen");
   // A multiple of three, so that only the last piece is padded.
@@ -221,33 +155,20 @@ bool XmlFileWriter::base64_of(const fs::path& file) {
     text.clear();
     append_base64(text, reinterpret_cast<const unsigned char*>(piece.data()), got);
     // The alphabet needs no escaping: written as it stands.
-    if (xmlTextWriterWriteRaw(out_->writer, xml_chars(text)) < 0) return fail("het bestand kan niet worden geschreven");
+    if (!xml_.raw(text)) return failed();
   }
   if (in.bad()) return fail("het bestand " + file.string() + " kan niet worden gelezen");
   return true;
 }
 
 bool XmlFileWriter::close() {
-  if (!out_) return false;
-  return xmlTextWriterEndElement(out_->writer) >= 0 || fail("het bestand kan niet worden geschreven");
+  if (!is_open()) return false;
+  return xml_.end() || failed();
 }
 
 bool XmlFileWriter::commit() {
-  if (!out_) return false;
-  xmlTextWriterPtr w = out_->writer;
-  if (xmlTextWriterEndDocument(w) < 0 || xmlTextWriterFlush(w) < 0 || out_->write_failed)
-    return fail("het bestand kan niet worden geschreven");
-  xmlFreeTextWriter(w);
-  out_->writer = nullptr;
-  const bool closed = std::fclose(out_->file) == 0;
-  out_->file = nullptr;
-  if (!closed || out_->write_failed) return fail("het bestand kan niet worden geschreven");
-  std::error_code ec;
-  fs::rename(temporary_, target_, ec);
-  if (ec) return fail("het bestand kan niet worden vervangen");
-  temporary_.clear();
-  out_.reset();
-  return true;
+  if (!is_open()) return false;
+  return xml_.commit() || failed();
 }
 
 std::string xml_number(const rt::Decimal& value) {

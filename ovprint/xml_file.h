@@ -1,8 +1,9 @@
 #pragma once
 // The one writer of the XML files the documents leave as (the purchase order's messages, the
-// UBL invoice, the EDI invoice and despatch messages): element by element through libxml2's
-// streaming writer, in UTF-8 as declared, under a temporary name beside the target that takes
-// the target's name only when the file is complete. A failed or cancelled file leaves nothing.
+// UBL invoice, the EDI invoice and despatch messages): element by element through the office
+// library's XML writer (runtime/office/xml_writer.h), in UTF-8 as declared, under a temporary
+// name beside the target that takes the target's name only when the file is complete. A failed
+// or cancelled file leaves nothing.
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "runtime/core/decimal.h"
+#include "runtime/office/xml_writer.h"
 
 namespace ovprint {
 
@@ -43,15 +45,14 @@ class XmlFileWriter {
   // Drops the file being written, if any.
   void abandon();
 
-  bool is_open() const { return static_cast<bool>(out_); }
+  bool is_open() const { return xml_.is_open(); }
   // Why the last step failed, in Dutch.
   const std::string& error() const { return error_; }
 
  private:
-  struct Output;
   bool fail(std::string why);
-  std::unique_ptr<Output> out_;
-  std::filesystem::path target_, temporary_;
+  bool failed();  // the writer's fault, told
+  rt::office::XmlWriter xml_;
   std::string error_;
 };
 

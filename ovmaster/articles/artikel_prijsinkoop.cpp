@@ -27,6 +27,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
+#include "ovtrade/purchasing/supplier_price_form.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
@@ -141,13 +142,9 @@ std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st)
   return out;
 }
 
-std::string standard_delivery_text() { return ovlogic::standard_lead_time_text(REL.LEVERTIJD.value()); }
-
 std::shared_ptr<rt::ui::Binding> shown(const Decimal* value) {
   return rt::ui::bind([value] { return value->to_string(); }, nullptr);
 }
-
-bool caps_units() { return clip(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "CAPSeenheid")) == "1"; }
 
 }  // namespace
 
@@ -210,38 +207,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
   fields.push_back({.kind = Kind::Check, .prompt = "Magazijnprijs aanpassen",
                     .tooltip = "Magazijnprijs wordt aangepast via de mutatiemagazijnprijs",
                     .name = "?LOC:MAGAZIJNPRIJSAANPASSEN", .value = rt::ui::bind(st->aanpassen)});
-  const std::vector<rt::ui::FormField> order = {
-      {.kind = Kind::Memo, .prompt = "Uitgebreide omschrijving:", .field = &PRI.BESTELOMSCHRIJVINGUITGEBREID,
-       .tooltip = "Hier is ruimte voor een uitgebreide (afwijkende) artikelomschrijving", .history = true,
-       .lines = 4},
-      rt::ui::check({.prompt = "Uitgebreide omschrijving op inkooporder vermelden",
-                     .field = &PRI.BESTELOMSCHRIJVINGUITGEBREIDORDER,
-                     .tooltip = "Uitgebreide omschrijving op inkooporder vermelden"}),
-
-      {.kind = Kind::Entry, .prompt = "&Bestelcode:", .field = &PRI.BESTELCODE, .width = 14, .picture = "@s14",
-       .tooltip = "Geef hier de (afwijkende) bestelcode van de leverancier op", .history = true,
-       .read_only_in_view = true, .heading = "Bestelgegevens", .new_column = true},
-      rt::ui::entry({.prompt = "&Omschrijving:", .field = &PRI.BESTELOMSCHRIJVING, .width = 22, .picture = "@s40",
-                     .tooltip = "Geef hier de (afwijkende) artikelomschrijving op"}),
-      {.kind = Kind::Entry, .prompt = "&Eenheid:", .field = &PRI.BESTELEENHEID, .width = 5, .picture = "@s3",
-       .tooltip = "Geef hier de (afwijkende) eenheid op (mtr, kg, stk ...)", .history = true,
-       .read_only_in_view = true,
-       .accepted = [] {
-         if (caps_units()) PRI.BESTELEENHEID = rt::upper(PRI.BESTELEENHEID.str());
-       }},
-      rt::ui::spin({.prompt = "Bestel&aantal:", .field = &PRI.BESTELAANTAL, .picture = "@n6b",
-                    .tooltip = "Geef hier de optimale bestelhoeveelheid op", .low = 0, .high = 999999}),
-      rt::ui::spin({.prompt = "&Verpakking:", .field = &PRI.BESTELVERPAKKING, .picture = "@n6b",
-                    .tooltip = "Geef hier verpakking van het artikel op", .low = 0, .high = 999999}),
-      rt::ui::spin({.prompt = "&Verhouding:", .field = &PRI.BESTELVERHOUDING, .picture = "@n6b",
-                    .tooltip = "Geef hier de verhouding tussen inkoop en verkoop aan", .low = 0, .high = 999999}),
-      rt::ui::spin({.prompt = "&Levertijd:", .field = &PRI.LEVERTIJD, .picture = "@n3~ dag(en)~b",
-                    .tooltip = "Geef hier de levertijd in dagen op (alleen indien afwijkend)", .low = 0, .high = 999}),
-      {.kind = Kind::Display, .name = "?STANDAARDLEVERTIJD",
-       .value = rt::ui::bind([] { return standard_delivery_text(); }, nullptr)},
-      {.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRI.MUTATIEDATUM, .width = 12,
-       .tooltip = "Datum laatste mutatie", .history = true},
-  };
+  const std::vector<rt::ui::FormField> order = ovtrade::purchasing::purchase_order_fields();
   fields.insert(fields.end(), order.begin(), order.end());
   f.tabs = {{"Algemeen", std::move(fields)}};
 
@@ -262,7 +228,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
   f.on_open = [st, again] {
     st->relations = std::make_unique<rt::OpenGuard>(*Access::RELATIE);
     st->agreements = std::make_unique<rt::OpenGuard>(*Access::PRIJSAFSPRAAK);
-    if (caps_units()) PRI.BESTELEENHEID = rt::upper(PRI.BESTELEENHEID.str());
+    ovtrade::purchasing::capitalise_order_unit();
     again();
     if (st->window != nullptr) st->window->select(st->window->id_of("?PRI:PRIJS"));
   };

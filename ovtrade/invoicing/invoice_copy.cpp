@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/globals_session.h"
@@ -22,6 +23,7 @@
 #include "ovpick/relatie.h"
 #include "ovtrade/invoicing/invoice_rights.h"
 #include "ovtrade/invoicing/invoice_states.h"
+#include "ovtrade/orders/order_copy.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/text.h"
@@ -201,105 +203,15 @@ rt::Message invoice_copy_message(const InvoiceCopyOutcome& o) {
   return {.title = "Voltooid", .text = "De factuur is gekopieerd.", .icon = rt::MessageIcon::Information};
 }
 
-namespace {
-
-namespace ui = rt::ui;
-
-struct CopyWindow {
-  std::int32_t source = 0;
-  bool found = false;
-  std::string name, reference;
-  std::uint8_t preferences = 0, refresh = 0, reverse = 0;
-  bool prices_forced = false;
-  std::int32_t relation = 0;
-  std::string picture = "@n_8b";
-  ui::Window* window = nullptr;
-};
-
-ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
-  ui::SettingsFormDecl d{.procedure = "CopyVerkoopFactuur", .caption = "Kopiëren factuur", .icon = "Icons\\copy.ico"};
-  d.ok_tip = "Accepteer bewerking";
-  d.tabs = {ui::tab(
-      "Algemeen",
-      {
-          ui::string("?Fout", source_missing).hidden(),
-          ui::group("Origineel",
-                    {ui::row({ui::prompt("Klant:"), ui::string("?LOC:Naam", ui::bind(v.name)).width(160)}),
-                     ui::row({ui::prompt("Referentie:"), ui::string("?VKF:Referentie", ui::bind(v.reference)).width(160)})}),
-          ui::group("Nieuw",
-                    {ui::row({ui::prompt("Klant:", "?LOC:Relatie:Prompt"),
-                              ui::entry("?LOC:Relatie", ui::bind(v.relation), v.picture).width(40),
-                              ui::button("?CallLookup", "")
-                                  .icon("Icons\\magnifier.ico")
-                                  .tip("Selecteer een klant (F7)")
-                                  .key(ui::plain(ui::KeyCode::F7))
-                                  .width(14)
-                                  .lookup(),
-                              ui::string("?REL:Naam", ui::bind([&v] { return Ovlogic::LOOKUPRELATIE(v.relation); },
-                                                               nullptr))
-                                  .width(160)}),
-                     ui::check("?LOC:Voorkeuren", "Voorkeuren klant overnemen", ui::bind(v.preferences))
-                         .tip("De voorkeurinstellingen van klant overnemen"),
-                     ui::check("?LOC:PrijzenActualiseren", "Prijzen actualiseren", ui::bind(v.refresh))
-                         .tip("Prijzen worden geactualiseerd aan de hand van de actuele conditionele prijslijst"),
-                     ui::check("?LOC:Omkeren", "Waarde/aantallen omkeren", ui::bind(v.reverse)).tip("Order crediteren")}),
-      })};
-  const auto choose = [&v, &call](ui::Window& w, bool only_unknown) {
-    if (only_unknown && (v.relation == 0 || !Ovlogic::LOOKUPRELATIE(v.relation).empty())) return;
-    REL.clear();
-    REL.NUMMER = v.relation;
-    if (call.call_procedure(SelectRelatie, "K", ui::Request::Select) == ui::Response::Completed)
-      v.relation = static_cast<std::int32_t>(REL.NUMMER.value());
-    else if (only_unknown)
-      w.select(w.id_of("?LOC:Relatie"));
-    w.display();
-  };
-  d.on_open = [&v](ui::Window& w) {
-    v.window = &w;
-    w.set_tooltip(w.id_of("?Annuleren"), "Annuleer bewerking");
-    // Told in the window, which keeps only "Annuleren".
-    if (!v.found) {
-      w.hide(w.id_of("?OK"));
-      w.unhide(w.id_of("?Fout"));
-      w.disable(w.id_of("?LOC:Relatie"));
-      w.disable(w.id_of("?CallLookup"));
-      return;
-    }
-    if (v.prices_forced) w.disable(w.id_of("?LOC:PrijzenActualiseren"));
-    w.display();
-  };
-  d.on_accepted = [choose](ui::Window& w, const std::string& name) {
-    if (name == "?LOC:Relatie") choose(w, true);
-    if (name == "?CallLookup") choose(w, false);
-  };
-  d.check = [&v]() -> ui::Verdict {
-    if (!v.found) return ui::refuse("?Annuleren");
-    if (invoice_copy_refusal(v.relation).empty()) return ui::passed();
-    Ovlogic::FOUTIEVEINVOER(invalid_customer);
-    return ui::refuse("?LOC:Relatie");
-  };
-  // The window closes after the copy however it went; the message says how.
-  d.save = [&v]() -> ui::Verdict {
-    const InvoiceCopyOutcome o = copy_sales_invoice(v.source, {.relation = v.relation,
-                                                               .preferences = v.preferences != 0,
-                                                               .refresh_prices = v.refresh != 0 || v.prices_forced,
-                                                               .reverse = v.reverse != 0});
-    ovlogic::tell(invoice_copy_message(o));
-    return ui::passed();
-  };
-  return d;
-}
-
-}  // namespace
-
 }  // namespace ovtrade::invoicing
 
 void CopyVerkoopFactuur(std::int32_t id) {
   using namespace ovtrade::invoicing;
+  using ovtrade::orders::SalesCopyWindow;
   ovlogic::run_window({Relate::VERKOOPFACTUUR, Relate::REGEL, Relate::ARTIKEL, Relate::PRIJSAFSPRAAK, Relate::RELATIE,
                        Relate::VALUTA, Relate::GROEP},
                       Ovtrade::settings(), [&](const rt::ui::Call& call) {
-                        CopyWindow v;
+                        SalesCopyWindow v;
                         v.source = id;
                         VKF.clear();
                         VKF.ID = id;
@@ -309,10 +221,24 @@ void CopyVerkoopFactuur(std::int32_t id) {
                           v.relation = VKF.RELATIE.value();
                           v.name = Ovlogic::LOOKUPRELATIE(v.relation);
                         }
-                        for (const std::int16_t right : {right_break, right_price, right_discount})
-                          if (call.is_refused(right)) v.prices_forced = true;
-                        if (v.prices_forced) v.refresh = 1;
-                        v.picture = Ovlogic::SETRELATIENUMMERSTRING();
-                        return rt::ui::run_settings_form(copy_window(v, call), call);
+                        ovtrade::orders::prepare_sales_copy(v, call);
+                        ovtrade::orders::SalesCopyKind kind{
+                            .procedure = "CopyVerkoopFactuur",
+                            .caption = "Kopiëren factuur",
+                            .reference = "?VKF:Referentie",
+                            .source_missing = source_missing,
+                            .invalid_customer = invalid_customer,
+                            .refusal = invoice_copy_refusal,
+                            .copy =
+                                [](const SalesCopyWindow& w) {
+                                  const InvoiceCopyOutcome o = copy_sales_invoice(
+                                      w.source, {.relation = w.relation,
+                                                 .preferences = w.preferences != 0,
+                                                 .refresh_prices = w.refresh != 0 || w.prices_forced,
+                                                 .reverse = w.reverse != 0});
+                                  ovlogic::tell(invoice_copy_message(o));
+                                },
+                        };
+                        return rt::ui::run_settings_form(sales_copy_window(v, std::move(kind), call), call);
                       });
 }

@@ -259,55 +259,44 @@ rt::Message copy_closing_message(const CopyOutcome& o) {
   return {.title = "Voltooid", .text = "De order/offerte is gekopieerd naar nummer " + std::to_string(o.number)};
 }
 
-namespace {
+void prepare_sales_copy(SalesCopyWindow& v, const rt::ui::Call& call) {
+  for (const std::int16_t right : {right_break, right_price, right_discount})
+    if (call.is_refused(right)) v.prices_forced = true;
+  if (v.prices_forced) v.refresh = 1;
+  v.picture = Ovlogic::SETRELATIENUMMERSTRING();
+}
 
-namespace ui = rt::ui;
-
-// What the window holds while it runs.
-struct CopyWindow {
-  std::int32_t source = 0;
-  bool found = false;
-  std::uint8_t status = 0;
-  std::string name, reference;  // of the source
-  std::uint8_t prospect = 0, preferences = 0, refresh = 0, reverse = 0, to_quote = 0;
-  bool prices_forced = false;
-  std::int32_t relation = 0;
-  std::string picture = "@n_8b";
-  ui::Window* window = nullptr;
-};
-
-ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
-  ui::SettingsFormDecl d{.procedure = "CopyVerkoopOrder",
-                         .caption = (v.status == status_quote ? "Kopiëren offerte " : "Kopiëren order ") +
-                                    std::to_string(v.source),
-                         .icon = "Icons\\copy.ico"};
+rt::ui::SettingsFormDecl sales_copy_window(SalesCopyWindow& v, SalesCopyKind kind, const rt::ui::Call& call) {
+  namespace ui = rt::ui;
+  ui::SettingsFormDecl d{.procedure = kind.procedure, .caption = kind.caption, .icon = "Icons\\copy.ico"};
   d.ok_tip = "Accepteer bewerking";
+  std::vector<ui::ControlSpec> fresh;
+  if (kind.quote_choices) fresh.push_back(ui::check("?LOC:Prospect", "Prospect", ui::bind(v.prospect)));
+  fresh.push_back(ui::row({ui::prompt("Klant:", "?LOC:Relatie:Prompt"),
+                           ui::entry("?LOC:Relatie", ui::bind(v.relation), v.picture).width(40),
+                           ui::button("?CallLookup", "")
+                               .icon("Icons\\magnifier.ico")
+                               .tip("Selecteer een klant (F7)")
+                               .key(ui::plain(ui::KeyCode::F7))
+                               .width(14)
+                               .lookup(),
+                           ui::string("?REL:Naam", ui::bind([&v] { return Ovlogic::LOOKUPRELATIE(v.relation); }, nullptr))
+                               .width(160)}));
+  fresh.push_back(ui::check("?LOC:Voorkeuren", "Voorkeuren klant overnemen", ui::bind(v.preferences))
+                      .tip("De voorkeurinstellingen van klant overnemen"));
+  fresh.push_back(ui::check("?LOC:PrijzenActualiseren", "Prijzen actualiseren", ui::bind(v.refresh))
+                      .tip("Prijzen worden geactualiseerd aan de hand van de actuele conditionele prijslijst"));
+  fresh.push_back(ui::check("?LOC:Omkeren", "Waarde/aantallen omkeren", ui::bind(v.reverse)).tip("Order crediteren"));
+  if (kind.quote_choices)
+    fresh.push_back(ui::check("?LOC:Offerte", "Order kopiëren naar offerte", ui::bind(v.to_quote)));
   d.tabs = {ui::tab(
       "Algemeen",
       {
-          ui::string("?Fout", source_missing).hidden(),
+          ui::string("?Fout", kind.source_missing).hidden(),
           ui::group("Origineel",
                     {ui::row({ui::prompt("Klant:"), ui::string("?LOC:Naam", ui::bind(v.name)).width(160)}),
-                     ui::row({ui::prompt("Referentie:"), ui::string("?VKO:Referentie", ui::bind(v.reference)).width(160)})}),
-          ui::group("Nieuw",
-                    {ui::check("?LOC:Prospect", "Prospect", ui::bind(v.prospect)),
-                     ui::row({ui::prompt("Klant:", "?LOC:Relatie:Prompt"),
-                              ui::entry("?LOC:Relatie", ui::bind(v.relation), v.picture).width(40),
-                              ui::button("?CallLookup", "")
-                                  .icon("Icons\\magnifier.ico")
-                                  .tip("Selecteer een klant (F7)")
-                                  .key(ui::plain(ui::KeyCode::F7))
-                                  .width(14)
-                                  .lookup(),
-                              ui::string("?REL:Naam", ui::bind([&v] { return Ovlogic::LOOKUPRELATIE(v.relation); },
-                                                               nullptr))
-                                  .width(160)}),
-                     ui::check("?LOC:Voorkeuren", "Voorkeuren klant overnemen", ui::bind(v.preferences))
-                         .tip("De voorkeurinstellingen van klant overnemen"),
-                     ui::check("?LOC:PrijzenActualiseren", "Prijzen actualiseren", ui::bind(v.refresh))
-                         .tip("Prijzen worden geactualiseerd aan de hand van de actuele conditionele prijslijst"),
-                     ui::check("?LOC:Omkeren", "Waarde/aantallen omkeren", ui::bind(v.reverse)).tip("Order crediteren"),
-                     ui::check("?LOC:Offerte", "Order kopiëren naar offerte", ui::bind(v.to_quote))}),
+                     ui::row({ui::prompt("Referentie:"), ui::string(kind.reference, ui::bind(v.reference)).width(160)})}),
+          ui::group("Nieuw", std::move(fresh)),
       })};
 
   // An unknown number opens the relation lookup of the kind "Prospect" chooses; a choice
@@ -323,7 +312,8 @@ ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
       w.select(w.id_of("?LOC:Relatie"));
     w.display();
   };
-  d.on_open = [&v](ui::Window& w) {
+  const bool quote_choices = kind.quote_choices;
+  d.on_open = [&v, quote_choices](ui::Window& w) {
     v.window = &w;
     w.set_tooltip(w.id_of("?Annuleren"), "Annuleer bewerking");
     // Told in the window, which keeps only "Annuleren".
@@ -334,10 +324,10 @@ ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
       w.disable(w.id_of("?CallLookup"));
       return;
     }
-    if (v.status == status_quote) {
+    if (quote_choices && v.quote) {
       w.hide(w.id_of("?LOC:Omkeren"));
       w.hide(w.id_of("?LOC:Offerte"));
-    } else {
+    } else if (quote_choices) {
       w.hide(w.id_of("?LOC:Prospect"));
     }
     if (v.prices_forced) w.disable(w.id_of("?LOC:PrijzenActualiseren"));
@@ -347,33 +337,24 @@ ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
     if (name == "?LOC:Relatie") choose(w, true);
     if (name == "?CallLookup") choose(w, false);
   };
-  d.check = [&v]() -> ui::Verdict {
+  d.check = [&v, refusal = kind.refusal, invalid = kind.invalid_customer]() -> ui::Verdict {
     if (!v.found) return ui::refuse("?Annuleren");
-    if (copy_customer_refusal(v.relation).empty()) return ui::passed();
-    Ovlogic::FOUTIEVEINVOER(invalid_customer);
+    if (refusal(v.relation).empty()) return ui::passed();
+    Ovlogic::FOUTIEVEINVOER(invalid);
     return ui::refuse("?LOC:Relatie");
   };
   // The window closes after the copy however it went; the message says how.
-  d.save = [&v]() -> ui::Verdict {
+  d.save = [&v, copy = std::move(kind.copy)]() -> ui::Verdict {
     if (v.window != nullptr) {
       v.window->set_busy(true);
       v.window->publish();
     }
-    const CopyOutcome o = copy_sales_order(v.source,
-                                           {.relation = v.relation,
-                                            .preferences = v.preferences != 0,
-                                            .refresh_prices = v.refresh != 0 || v.prices_forced,
-                                            .reverse = v.reverse != 0,
-                                            .to_quote = v.to_quote != 0},
-                                           [](const rt::Message& q) { return ovlogic::ask(q); });
+    copy(v);
     if (v.window != nullptr) v.window->set_busy(false);
-    ovlogic::tell(copy_closing_message(o));
     return ui::passed();
   };
   return d;
 }
-
-}  // namespace
 
 }  // namespace ovtrade::orders
 
@@ -382,21 +363,39 @@ void CopyVerkoopOrder(std::int32_t number) {
   ovlogic::run_window({Relate::VERKOOPORDER, Relate::REGEL, Relate::ARTIKEL, Relate::VOORRAAD, Relate::VERKOOPAFROEPREGEL,
                        Relate::PRIJSAFSPRAAK, Relate::RELATIE, Access::VALUTA},
                       Ovtrade::settings(), [&](const rt::ui::Call& call) {
-                        CopyWindow v;
+                        SalesCopyWindow v;
                         v.source = number;
                         VKO.clear();
                         VKO.NUMMER = number;
                         v.found = number != 0 && Access::VERKOOPORDER->try_fetch(VKO.NummerKey) == Status::Ok;
                         if (v.found) {
-                          v.status = static_cast<std::uint8_t>(VKO.STATUS.value());
+                          v.quote = VKO.STATUS.value() == status_quote;
                           v.reference = trimmed(VKO.REFERENTIE);
                           v.relation = VKO.RELATIE.value();
                           v.name = Ovlogic::LOOKUPRELATIE(v.relation);
                         }
-                        for (const std::int16_t right : {right_break, right_price, right_discount})
-                          if (call.is_refused(right)) v.prices_forced = true;
-                        if (v.prices_forced) v.refresh = 1;
-                        v.picture = Ovlogic::SETRELATIENUMMERSTRING();
-                        return rt::ui::run_settings_form(copy_window(v, call), call);
+                        prepare_sales_copy(v, call);
+                        SalesCopyKind kind{
+                            .procedure = "CopyVerkoopOrder",
+                            .caption = (v.quote ? "Kopiëren offerte " : "Kopiëren order ") + std::to_string(number),
+                            .reference = "?VKO:Referentie",
+                            .source_missing = source_missing,
+                            .invalid_customer = invalid_customer,
+                            .quote_choices = true,
+                            .refusal = copy_customer_refusal,
+                            .copy =
+                                [](const SalesCopyWindow& w) {
+                                  const CopyOutcome o = copy_sales_order(
+                                      w.source,
+                                      {.relation = w.relation,
+                                       .preferences = w.preferences != 0,
+                                       .refresh_prices = w.refresh != 0 || w.prices_forced,
+                                       .reverse = w.reverse != 0,
+                                       .to_quote = w.to_quote != 0},
+                                      [](const rt::Message& q) { return ovlogic::ask(q); });
+                                  ovlogic::tell(copy_closing_message(o));
+                                },
+                        };
+                        return rt::ui::run_settings_form(sales_copy_window(v, std::move(kind), call), call);
                       });
 }

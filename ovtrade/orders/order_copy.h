@@ -16,6 +16,12 @@
 
 #include "runtime/core/messages.h"
 
+namespace rt::ui {
+struct SettingsFormDecl;
+struct Call;
+class Window;
+}  // namespace rt::ui
+
 namespace ovtrade::orders {
 
 // What the user chose in the window.
@@ -52,6 +58,39 @@ CopyOutcome copy_sales_order(std::int32_t source, const CopyChoices& choices, co
 
 // The closing message of a copy: the error, or the new number with the backorder's line.
 rt::Message copy_closing_message(const CopyOutcome& outcome);
+
+// The copy window of a sales document (an order or quote, an invoice): the source's customer
+// and reference, the new customer (its lookup on F7, or on a number no relation has) and what
+// the copy takes over. The copy itself is the document's own. What the window holds while it
+// runs:
+struct SalesCopyWindow {
+  std::int32_t source = 0;
+  bool found = false;             // the source is there to copy
+  bool quote = false;             // the source is a quote
+  std::string name, reference;    // of the source
+  std::uint8_t prospect = 0, preferences = 0, refresh = 0, reverse = 0, to_quote = 0;
+  bool prices_forced = false;     // a user who may not set prices has them refreshed
+  std::int32_t relation = 0;      // the new customer
+  std::string picture = "@n_8b";  // of a relation number
+  rt::ui::Window* window = nullptr;
+};
+
+// What differs between the documents.
+struct SalesCopyKind {
+  std::string procedure, caption;
+  std::string reference;         // the control of the source's reference
+  std::string source_missing;    // told in the window where there is no source
+  std::string invalid_customer;  // told where the new customer may not have the copy
+  bool quote_choices = false;    // "Prospect" and "Order kopiëren naar offerte"
+  std::function<std::string(std::int32_t relation)> refusal;  // why not; empty where it may
+  std::function<void(const SalesCopyWindow&)> copy;           // the copy, its outcome told
+};
+
+// The rights and the relation number's picture, once the source is read.
+void prepare_sales_copy(SalesCopyWindow& v, const rt::ui::Call& call);
+
+// The window's declaration over `v`.
+rt::ui::SettingsFormDecl sales_copy_window(SalesCopyWindow& v, SalesCopyKind kind, const rt::ui::Call& call);
 
 }  // namespace ovtrade::orders
 

@@ -98,9 +98,44 @@ std::shared_ptr<rt::ui::Binding> shown(const Decimal* value) {
   return rt::ui::bind([value] { return value->to_string(); }, nullptr);
 }
 
-bool caps_units() { return clipped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "CAPSeenheid")) == "1"; }
-
 }  // namespace supplier_price_detail
+
+void capitalise_order_unit() {
+  if (supplier_price_detail::clipped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "CAPSeenheid")) == "1")
+    PRI.BESTELEENHEID = rt::upper(PRI.BESTELEENHEID.str());
+}
+
+std::vector<rt::ui::FormField> purchase_order_fields() {
+  using Kind = rt::ui::FormField::Kind;
+  return {
+      {.kind = Kind::Memo, .prompt = "Uitgebreide omschrijving:", .field = &PRI.BESTELOMSCHRIJVINGUITGEBREID,
+       .tooltip = "Hier is ruimte voor een uitgebreide (afwijkende) artikelomschrijving", .history = true, .lines = 4},
+      rt::ui::check({.prompt = "Uitgebreide omschrijving op inkooporder vermelden",
+                     .field = &PRI.BESTELOMSCHRIJVINGUITGEBREIDORDER,
+                     .tooltip = "Uitgebreide omschrijving op inkooporder vermelden"}),
+      {.kind = Kind::Entry, .prompt = "&Bestelcode:", .field = &PRI.BESTELCODE, .width = 14, .picture = "@s14",
+       .tooltip = "Geef hier de (afwijkende) bestelcode van de leverancier op", .history = true,
+       .read_only_in_view = true, .heading = "Bestelgegevens", .new_column = true},
+      {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &PRI.BESTELOMSCHRIJVING, .width = 22,
+       .picture = "@s40", .tooltip = "Geef hier de (afwijkende) artikelomschrijving op", .history = true,
+       .read_only_in_view = true},
+      {.kind = Kind::Entry, .prompt = "&Eenheid:", .field = &PRI.BESTELEENHEID, .width = 5, .picture = "@s3",
+       .tooltip = "Geef hier de (afwijkende) eenheid op (mtr, kg, stk ...)", .history = true,
+       .read_only_in_view = true, .accepted = capitalise_order_unit},
+      rt::ui::spin({.prompt = "Bestel&aantal:", .field = &PRI.BESTELAANTAL, .picture = "@n6b",
+                    .tooltip = "Geef hier de optimale bestelhoeveelheid op", .low = 0, .high = 999999}),
+      rt::ui::spin({.prompt = "&Verpakking:", .field = &PRI.BESTELVERPAKKING, .picture = "@n6b",
+                    .tooltip = "Geef hier verpakking van het artikel op", .low = 0, .high = 999999}),
+      rt::ui::spin({.prompt = "&Verhouding:", .field = &PRI.BESTELVERHOUDING, .picture = "@n6b",
+                    .tooltip = "Geef hier de verhouding tussen inkoop en verkoop aan", .low = 0, .high = 999999}),
+      rt::ui::spin({.prompt = "&Levertijd:", .field = &PRI.LEVERTIJD, .picture = "@n3~ dag(en)~b",
+                    .tooltip = "Geef hier de levertijd in dagen op (alleen indien afwijkend)", .low = 0, .high = 999}),
+      {.kind = Kind::Display, .name = "?STANDAARDLEVERTIJD",
+       .value = rt::ui::bind([] { return ovlogic::standard_lead_time_text(REL.LEVERTIJD.value()); }, nullptr)},
+      {.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRI.MUTATIEDATUM, .width = 12,
+       .tooltip = "Datum laatste mutatie", .history = true},
+  };
+}
 
 rt::ui::FormDecl supplier_price_form() {
   using namespace supplier_price_detail;
@@ -169,37 +204,7 @@ rt::ui::FormDecl supplier_price_form() {
     fields.push_back({.kind = Kind::Display, .prompt = "Netto:", .picture = price_entry, .name = netto_control[i],
                       .value = shown(&st->figures.net_break[static_cast<std::size_t>(i)]), .same_line = true});
   }
-  const std::vector<rt::ui::FormField> order = {
-      {.kind = Kind::Memo, .prompt = "Uitgebreide omschrijving:", .field = &PRI.BESTELOMSCHRIJVINGUITGEBREID,
-       .tooltip = "Hier is ruimte voor een uitgebreide (afwijkende) artikelomschrijving", .history = true, .lines = 4},
-      rt::ui::check({.prompt = "Uitgebreide omschrijving op inkooporder vermelden",
-                     .field = &PRI.BESTELOMSCHRIJVINGUITGEBREIDORDER,
-                     .tooltip = "Uitgebreide omschrijving op inkooporder vermelden"}),
-      {.kind = Kind::Entry, .prompt = "&Bestelcode:", .field = &PRI.BESTELCODE, .width = 14, .picture = "@s14",
-       .tooltip = "Geef hier de (afwijkende) bestelcode van de leverancier op", .history = true,
-       .read_only_in_view = true, .heading = "Bestelgegevens", .new_column = true},
-      {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &PRI.BESTELOMSCHRIJVING, .width = 22,
-       .picture = "@s40", .tooltip = "Geef hier de (afwijkende) artikelomschrijving op", .history = true,
-       .read_only_in_view = true},
-      {.kind = Kind::Entry, .prompt = "&Eenheid:", .field = &PRI.BESTELEENHEID, .width = 5, .picture = "@s3",
-       .tooltip = "Geef hier de (afwijkende) eenheid op (mtr, kg, stk ...)", .history = true,
-       .read_only_in_view = true,
-       .accepted = [] {
-         if (caps_units()) PRI.BESTELEENHEID = rt::upper(PRI.BESTELEENHEID.str());
-       }},
-      rt::ui::spin({.prompt = "Bestel&aantal:", .field = &PRI.BESTELAANTAL, .picture = "@n6b",
-                    .tooltip = "Geef hier de optimale bestelhoeveelheid op", .low = 0, .high = 999999}),
-      rt::ui::spin({.prompt = "&Verpakking:", .field = &PRI.BESTELVERPAKKING, .picture = "@n6b",
-                    .tooltip = "Geef hier verpakking van het artikel op", .low = 0, .high = 999999}),
-      rt::ui::spin({.prompt = "&Verhouding:", .field = &PRI.BESTELVERHOUDING, .picture = "@n6b",
-                    .tooltip = "Geef hier de verhouding tussen inkoop en verkoop aan", .low = 0, .high = 999999}),
-      rt::ui::spin({.prompt = "&Levertijd:", .field = &PRI.LEVERTIJD, .picture = "@n3~ dag(en)~b",
-                    .tooltip = "Geef hier de levertijd in dagen op (alleen indien afwijkend)", .low = 0, .high = 999}),
-      {.kind = Kind::Display, .name = "?STANDAARDLEVERTIJD",
-       .value = rt::ui::bind([] { return ovlogic::standard_lead_time_text(REL.LEVERTIJD.value()); }, nullptr)},
-      {.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRI.MUTATIEDATUM, .width = 12,
-       .tooltip = "Datum laatste mutatie", .history = true},
-  };
+  const std::vector<rt::ui::FormField> order = purchase_order_fields();
   fields.insert(fields.end(), order.begin(), order.end());
   f.tabs = {{"Algemeen", std::move(fields)}};
 
@@ -217,7 +222,7 @@ rt::ui::FormDecl supplier_price_form() {
   };
   f.on_open = [st, again] {
     st->tables.reset(new rt::OpenGuard({Access::PRIJSAFSPRAAK, Access::ARTIKEL, Access::VALUTA}));
-    if (caps_units()) PRI.BESTELEENHEID = rt::upper(PRI.BESTELEENHEID.str());
+    capitalise_order_unit();
     again();
   };
   f.on_accepted = [again](const rt::FieldBase&) { again(); };

@@ -16,9 +16,9 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/session_tables.h"
-#include "ovcodes/tests/finance_fixture.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/entry_form.h"
+#include "ovledger/ledger/tests/journal_world.h"
 #include "ovbase/procedures.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/ledger.h"
@@ -30,27 +30,16 @@
 namespace ovledger::testing {
 namespace entry_form_test {
 
-using ovcodes::testing::FinanceTest;
 using rt::Decimal;
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
 // A purchase, a bank and a memorial journal, a creditor and a debtor in groups of their own.
-std::string trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-class EntryFormWorld : public FinanceTest {
+class EntryFormWorld : public JournalWorld {
 protected:
   void SetUp() override { set_up(false); }
   void set_up(bool on_server) {
-    FinanceTest::SetUp();
-    if (on_server && !use_data_server()) return;
-    started_ = true;
-    Ovledger::load();
-    Ovledger::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
-    GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 10);
+    if (!start_ledger(on_server)) return;
     accounts({{1100, "Bank"}, {1300, "Debiteuren"}, {1600, "Crediteuren"}, {1900, "Vraagposten"},
               {4000, "Kantoorkosten"}, {8000, "Omzet"}});
     journals({{1, "Inkoop", "I"}, {2, "Bank", "B", 1100}, {3, "Kas", "K", 1100}, {4, "Verkoop", "V"},
@@ -83,43 +72,20 @@ protected:
     relations.close();
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningSluit", "1900");
   }
-  void TearDown() override {
-    if (started_) {
-      Ovledger::KILL();
-      Ovledger::unload();
-    }
-    FinanceTest::TearDown();
-  }
-
-  bool started_ = false;
 
   // An entry of journal `journal` with lines of these accounts and amounts, through the core.
-  std::int32_t entry(int journal, std::vector<std::pair<std::int32_t, int>> lines, std::int32_t relation = 0) {
-    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) EXPECT_EQ(f->open(), rt::Severity::Benign);
-    DBJ.clear();
-    DBJ.BOEKJAAR = 2026;
-    DBJ.DAGBOEK = static_cast<std::uint8_t>(journal);
-    DBJ.DATUM = rt::make_date(2026, 3, 10);
-    DBJ.PERIODE = 3;
-    DBJ.RELATIE = relation;
-    DBJ.OMSCHRIJVING = "Afschrift";
-    if (journal == 2 || journal == 3) DBJ.REKENING = 1100;
-    const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
-    EXPECT_TRUE(id) << id.message;
-    for (const auto& [account, amount] : lines)
-      EXPECT_TRUE(ovlogic::save_entry_line(*id, {.account = account, .amount = Decimal(amount)}, {}));
-    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) f->close();
-    return *id;
+  static std::int32_t entry(int journal, const std::vector<std::pair<std::int32_t, int>>& lines,
+                            std::int32_t relation = 0) {
+    return book_entry(
+        [journal, relation] {
+          DBJ.DAGBOEK = static_cast<std::uint8_t>(journal);
+          DBJ.RELATIE = relation;
+          DBJ.OMSCHRIJVING = "Afschrift";
+          if (journal == 2 || journal == 3) DBJ.REKENING = 1100;
+        },
+        lines);
   }
 
-  rt::ui::testing::Run<int> open_entry(std::int32_t id, int request) {
-    return run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, 0, 0); }, request, [id] {
-      Relate::DAGBOEKJOURNAAL->open();
-      DBJ.clear();
-      DBJ.ID = id;
-      Access::DAGBOEKJOURNAAL->fetch(DBJ.IDkey);
-    });
-  }
   rt::ui::testing::Run<int> new_entry(int journal) {
     return run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, 0, 0); }, 1, [journal] {
       Relate::DAGBOEKJOURNAAL->open();
@@ -130,19 +96,7 @@ protected:
   }
 
   // The stored lines of entry `id` as "regel:rekening:bedrag", line 0 included.
-  static std::vector<std::string> stored_lines(std::int32_t id) {
-    std::vector<std::string> out;
-    rt::FileManager& f = *Access::GROOTBOEKJOURNAAL;
-    EXPECT_EQ(f.open(), rt::Severity::Benign);
-    GBJ.clear();
-    GBJ.ID = id;
-    f.set_from(GBJ.IDkey);
-    while (f.try_next() == rt::data::Status::Ok && GBJ.ID.value() == id)
-      out.push_back(GBJ.REGEL.value().normalized().to_string() + ":" + std::to_string(GBJ.REKENING.value()) + ":" +
-                    GBJ.BEDRAG.value().normalized().to_string());
-    f.close();
-    return out;
-  }
+  static std::vector<std::string> stored_lines(std::int32_t id) { return entry_lines(id, line_account_amount); }
   static int entries() {
     rt::FileManager& f = *Access::DAGBOEKJOURNAAL;
     EXPECT_EQ(f.open(), rt::Severity::Benign);

@@ -16,10 +16,10 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/procedures.h"
-#include "ovcodes/tests/finance_fixture.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/entry_form.h"
 #include "ovledger/ledger/line_form.h"
+#include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
@@ -29,27 +29,16 @@
 namespace ovledger::testing {
 namespace line_form_test {
 
-using ovcodes::testing::FinanceTest;
 using rt::Decimal;
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
-std::string bare(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // A memorial journal, a creditor in a group with its collective account, a VAT code of 21 %.
-class LineFormWorld : public FinanceTest {
+class LineFormWorld : public JournalWorld {
 protected:
   void SetUp() override { set_up(false); }
   void set_up(bool on_server) {
-    FinanceTest::SetUp();
-    if (on_server && !use_data_server()) return;
-    started_ = true;
-    Ovledger::load();
-    Ovledger::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
-    GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 10);
+    if (!start_ledger(on_server)) return;
     accounts({{1500, "Af te dragen BTW"}, {1600, "Crediteuren"}, {1900, "Vraagposten"}, {4000, "Kantoorkosten"}});
     journals({{6, "Memoriaal", "M"}});
     vat_codes({{2, "Hoog", "V", "21", 1500}});
@@ -72,51 +61,20 @@ protected:
       if (name != "UpdateGrootboekJournaal") return {};
       return [](const std::vector<std::string>&) { UpdateGrootboekJournaal(); };
     });
-    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) ASSERT_EQ(f->open(), rt::Severity::Benign);
-    DBJ.clear();
-    DBJ.BOEKJAAR = 2026;
-    DBJ.DAGBOEK = 6;
-    DBJ.DATUM = rt::make_date(2026, 3, 10);
-    DBJ.PERIODE = 3;
-    DBJ.OMSCHRIJVING = "Memoriaal";
-    const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
-    ASSERT_TRUE(id) << id.message;
-    id_ = *id;
-    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) f->close();
+    id_ = book_entry([] {
+      DBJ.DAGBOEK = 6;
+      DBJ.OMSCHRIJVING = "Memoriaal";
+    });
+    ASSERT_NE(id_, 0);
   }
   void TearDown() override {
-    if (started_) {
-      ovbase::set_procedure_finder(nullptr);
-      Ovledger::KILL();
-      Ovledger::unload();
-    }
-    FinanceTest::TearDown();
+    if (started_) ovbase::set_procedure_finder(nullptr);
+    JournalWorld::TearDown();
   }
 
-  rt::ui::testing::Run<int> open_entry() {
-    const std::int32_t id = id_;
-    return run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, 0, 0); }, 2, [id] {
-      Relate::DAGBOEKJOURNAAL->open();
-      DBJ.clear();
-      DBJ.ID = id;
-      Access::DAGBOEKJOURNAAL->fetch(DBJ.IDkey);
-    });
-  }
-  std::vector<std::string> stored_lines() {
-    std::vector<std::string> out;
-    rt::FileManager& f = *Access::GROOTBOEKJOURNAAL;
-    EXPECT_EQ(f.open(), rt::Severity::Benign);
-    GBJ.clear();
-    GBJ.ID = id_;
-    f.set_from(GBJ.IDkey);
-    while (f.try_next() == rt::data::Status::Ok && GBJ.ID.value() == id_)
-      out.push_back(GBJ.REGEL.value().normalized().to_string() + ":" + std::to_string(GBJ.REKENING.value()) + ":" +
-                    GBJ.BEDRAG.value().normalized().to_string());
-    f.close();
-    return out;
-  }
+  rt::ui::testing::Run<int> open_entry() { return JournalWorld::open_entry(id_, 2); }
+  std::vector<std::string> stored_lines() const { return entry_lines(id_, line_account_amount); }
 
-  bool started_ = false;
   std::int32_t id_ = 0;
 };
 
@@ -132,7 +90,7 @@ TEST_P(LineFormTest, ALineIncludingVatIsBookedNetWithItsVatAsASubLine) {
   e.press("?INSERT:1");
   Screen line = entry.screen();
   EXPECT_EQ(line.caption(), "Nieuwe boekingsregel aanmaken");
-  EXPECT_EQ(bare(line.value("?GBJ:OMSCHRIJVING")), "Memoriaal");
+  EXPECT_EQ(trimmed(line.value("?GBJ:OMSCHRIJVING")), "Memoriaal");
   // The collective account of the creditors is refused, and emptied.
   line.type("?GBJ:REKENING", "1600");
   Screen box = entry.screen();
@@ -140,15 +98,15 @@ TEST_P(LineFormTest, ALineIncludingVatIsBookedNetWithItsVatAsASubLine) {
             "U kunt niet direct op de grootboekrekening ( 1600 Crediteuren) boeken, deze rekening is gekoppeld aan een "
             "sub-administratie.");
   box.answer(MessageAnswer::Ok);
-  EXPECT_EQ(bare(line.value("?GBJ:REKENING")), "");
+  EXPECT_EQ(trimmed(line.value("?GBJ:REKENING")), "");
   line.type("?GBJ:REKENING", "4000");
   line.type("?LOC:BEDRAG", "121");
   // Inclusive is offered once the line has a code with a rate.
   EXPECT_FALSE(line.enabled("?GBJ:BTWINCLUSIEF"));
   line.type("?GBJ:BTWCODE", "2");
-  EXPECT_EQ(bare(line.value("?GBJ:BTWBEDRAG")), "25,41");
+  EXPECT_EQ(trimmed(line.value("?GBJ:BTWBEDRAG")), "25,41");
   line.check("?GBJ:BTWINCLUSIEF", true);
-  EXPECT_EQ(bare(line.value("?GBJ:BTWBEDRAG")), "21,00");
+  EXPECT_EQ(trimmed(line.value("?GBJ:BTWBEDRAG")), "21,00");
   line.press("?OK");
   Screen back = entry.screen();
   EXPECT_EQ(back.caption(), "Journaalpost wijzigen (memoriaal)");
@@ -168,7 +126,7 @@ TEST_P(LineFormTest, ARelationsLineGoesOnItsGroupsAccountWithoutVatAndALineIsDel
   e.press("?INSERT:1");
   Screen line = entry.screen();
   line.type("?GBJ:RELATIE", "2001");
-  EXPECT_EQ(bare(line.value("?GBJ:REKENING")), "001600");
+  EXPECT_EQ(trimmed(line.value("?GBJ:REKENING")), "001600");
   EXPECT_FALSE(line.enabled("?GBJ:BTWCODE"));
   EXPECT_FALSE(line.enabled("?GBJ:REKENING"));
   line.type("?LOC:BEDRAG", "-121");
@@ -219,12 +177,12 @@ TEST_P(LineFormTest, AnOpenItemIsPaidWithItsPaymentDiscount) {
   line.type("?GBJ:RELATIE", "2001");
   EXPECT_TRUE(line.hidden("?LOC:BETALINGSKORTINGACCEPTEREN"));
   line.press("?BUTTON:OPENPOSTEN");
-  EXPECT_EQ(bare(line.value("?LOC:BEDRAG")), "100,00");
-  EXPECT_EQ(bare(line.value("?GBJ:FACTUUR")), "555");
-  EXPECT_EQ(bare(line.value("?GBJ:OMSCHRIJVING")), "Betaling factuur 555");
+  EXPECT_EQ(trimmed(line.value("?LOC:BEDRAG")), "100,00");
+  EXPECT_EQ(trimmed(line.value("?GBJ:FACTUUR")), "555");
+  EXPECT_EQ(trimmed(line.value("?GBJ:OMSCHRIJVING")), "Betaling factuur 555");
   EXPECT_FALSE(line.hidden("?LOC:BETALINGSKORTINGACCEPTEREN"));
-  EXPECT_EQ(bare(line.text("?LOC:BETALINGSKORTING")), "-2,00");
-  EXPECT_EQ(bare(line.text("?LOC:BETALINGSKORTINGVERVALDATUM")), "20-03-2026");
+  EXPECT_EQ(trimmed(line.text("?LOC:BETALINGSKORTING")), "-2,00");
+  EXPECT_EQ(trimmed(line.text("?LOC:BETALINGSKORTINGVERVALDATUM")), "20-03-2026");
   line.check("?LOC:BETALINGSKORTINGACCEPTEREN", true);
   line.press("?OK");
   Screen refused = entry.screen();

@@ -22,10 +22,10 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
-#include "ovcodes/tests/finance_fixture.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/entry_form.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
@@ -37,30 +37,19 @@
 namespace ovledger::testing {
 namespace received_test {
 
-using ovcodes::testing::FinanceTest;
 using rt::Decimal;
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
 Decimal dec(const char* text) { return *Decimal::parse(text); }
 
-std::string trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // A purchase journal, a creditor, stock and cost articles in groups with their accounts, a
 // purchase VAT code of 21% and a sales one, and a foreign currency.
-class ReceivedWorld : public FinanceTest {
+class ReceivedWorld : public JournalWorld {
 protected:
   void SetUp() override { set_up(false); }
   void set_up(bool on_server) {
-    FinanceTest::SetUp();
-    if (on_server && !use_data_server()) return;
-    started_ = true;
-    Ovledger::load();
-    Ovledger::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
-    GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 10);
+    if (!start_ledger(on_server)) return;
     GLO::ADMINVALUTA = "EUR";
     accounts({{1510, "Voorbelasting"}, {1600, "Crediteuren"}, {1650, "Nog te ontvangen facturen"},
               {3000, "Voorraad"}, {4000, "Kosten"}, {4900, "Koersverschillen"}, {7100, "Prijsverschillen"}});
@@ -107,23 +96,6 @@ protected:
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningKoersen", "4900");
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningTeOntvangenFacturen", "1650");
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel", "M");
-  }
-  void TearDown() override {
-    if (started_) {
-      Ovledger::KILL();
-      Ovledger::unload();
-    }
-    FinanceTest::TearDown();
-  }
-  bool started_ = false;
-
-  template <class Fill>
-  static void put(rt::FileManager* file, Fill fill) {
-    ASSERT_EQ(file->open(), rt::Severity::Benign);
-    file->buffer().clear();
-    fill();
-    EXPECT_EQ(file->try_insert_unchecked(), rt::data::Status::Ok);
-    file->close();
   }
 
   struct OrderLine {
@@ -177,22 +149,15 @@ protected:
   }
 
   // A purchase entry of supplier 2001 with these lines, through the core.
-  std::int32_t entry(std::vector<std::pair<std::int32_t, int>> lines = {}, const char* currency = "EUR") {
-    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) EXPECT_EQ(f->open(), rt::Severity::Benign);
-    DBJ.clear();
-    DBJ.BOEKJAAR = 2026;
-    DBJ.DAGBOEK = 1;
-    DBJ.DATUM = rt::make_date(2026, 3, 10);
-    DBJ.PERIODE = 3;
-    DBJ.RELATIE = 2001;
-    DBJ.VALUTA = currency;
-    DBJ.KOERS = std::string(currency) == "USD" ? dec("0.9") : Decimal(1);
-    const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
-    EXPECT_TRUE(id) << id.message;
-    for (const auto& [account, amount] : lines)
-      EXPECT_TRUE(ovlogic::save_entry_line(*id, {.account = account, .amount = Decimal(amount)}, {}));
-    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) f->close();
-    return *id;
+  static std::int32_t entry(const std::vector<std::pair<std::int32_t, int>>& lines = {}, const char* currency = "EUR") {
+    return book_entry(
+        [currency] {
+          DBJ.DAGBOEK = 1;
+          DBJ.RELATIE = 2001;
+          DBJ.VALUTA = currency;
+          DBJ.KOERS = std::string(currency) == "USD" ? dec("0.9") : Decimal(1);
+        },
+        lines);
   }
 
   // ProcessOntvangenFactuur on entry `id` on a thread of its own; its GLOBALRESPONSE.
@@ -209,18 +174,10 @@ protected:
   // The stored lines of entry `id` as "regel:rekening:bedrag:bedragvv:btwcode:btwbedrag", line 0
   // included.
   static std::vector<std::string> stored_lines(std::int32_t id) {
-    std::vector<std::string> out;
-    rt::FileManager& f = *Access::GROOTBOEKJOURNAAL;
-    EXPECT_EQ(f.open(), rt::Severity::Benign);
-    GBJ.clear();
-    GBJ.ID = id;
-    f.set_from(GBJ.IDkey);
-    while (f.try_next() == rt::data::Status::Ok && GBJ.ID.value() == id)
-      out.push_back(GBJ.REGEL.value().normalized().to_string() + ":" + std::to_string(GBJ.REKENING.value()) + ":" +
-                    GBJ.BEDRAG.value().normalized().to_string() + ":" + GBJ.BEDRAGVV.value().normalized().to_string() +
-                    ":" + std::to_string(GBJ.BTWCODE.value()) + ":" + GBJ.BTWBEDRAG.value().normalized().to_string());
-    f.close();
-    return out;
+    return entry_lines(id, [] {
+      return line_account_amount() + ":" + GBJ.BEDRAGVV.value().normalized().to_string() + ":" +
+             std::to_string(GBJ.BTWCODE.value()) + ":" + GBJ.BTWBEDRAG.value().normalized().to_string();
+    });
   }
   // Whether the entry's lines sum to 0 in both amounts.
   static bool balances(std::int32_t id) {
@@ -654,14 +611,7 @@ TEST_P(ReceivedTest, TheOrdersOfAnInvoiceNumberComeBackWhenItsEntryIsDeleted) {
   DBJ.FACTUUR = 777;
   ASSERT_TRUE(ovlogic::save_entry_header());
   Access::DAGBOEKJOURNAAL->close();
-  const auto open = [this, id](int request) {
-    return run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, 0, 0); }, request, [id] {
-      Relate::DAGBOEKJOURNAAL->open();
-      DBJ.clear();
-      DBJ.ID = id;
-      Access::DAGBOEKJOURNAAL->fetch(DBJ.IDkey);
-    });
-  };
+  const auto open = [this, id](int request) { return open_entry(id, request); };
   auto form = open(2);
   Screen f = form.screen();
   EXPECT_FALSE(f.hidden("?BUTTON:INKOOPORDER"));
@@ -704,24 +654,15 @@ TEST_P(ReceivedTest, TheSalesEntryOfAnInvoiceNamesItsTotal) {
   });
   for (const int revenue : {-100, -121}) {
     SCOPED_TRACE(revenue);
-    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) ASSERT_EQ(f->open(), rt::Severity::Benign);
-    DBJ.clear();
-    DBJ.BOEKJAAR = 2026;
-    DBJ.DAGBOEK = 4;
-    DBJ.DATUM = rt::make_date(2026, 3, 10);
-    DBJ.PERIODE = 3;
-    DBJ.RELATIE = 1001;
-    DBJ.FACTUUR = 9001;
-    const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
-    ASSERT_TRUE(id) << id.message;
-    ASSERT_TRUE(ovlogic::save_entry_line(*id, {.account = 8000, .amount = Decimal(revenue)}, {}));
-    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) f->close();
-    auto form = run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, 0, 0); }, 2, [id] {
-      Relate::DAGBOEKJOURNAAL->open();
-      DBJ.clear();
-      DBJ.ID = *id;
-      Access::DAGBOEKJOURNAAL->fetch(DBJ.IDkey);
-    });
+    const std::int32_t id = book_entry(
+        [] {
+          DBJ.DAGBOEK = 4;
+          DBJ.RELATIE = 1001;
+          DBJ.FACTUUR = 9001;
+        },
+        {{8000, revenue}});
+    ASSERT_NE(id, 0);
+    auto form = open_entry(id, 2);
     Screen f = form.screen();
     EXPECT_EQ(f.hidden("?SAVETOTAAL"), revenue == -121);
     EXPECT_EQ(trimmed(f.text("?SAVETOTAAL")), "Tegenboeking moet gelijk zijn aan 121,00");

@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -47,9 +46,11 @@
 namespace ovtrade::testing {
 namespace {
 
+using list_bench::column_of;
+using list_bench::spread;
+using list_bench::Times;
 using ovtest::best_of;
 using ovtest::list_sizes;
-using ovtest::measures;
 using ovtest::ms_since;
 using ovtest::OneProcessor;
 using ovtest::page_runs;
@@ -69,13 +70,6 @@ constexpr int small_year = 500;  // the invoices of the year before the ten
 std::string territory(std::uint64_t k) {
   const auto n = static_cast<int>(k % territories);
   return std::string{static_cast<char>('A' + n / 10), static_cast<char>('A' + n % 10)};
-}
-
-std::uint64_t spread(int i, std::uint64_t salt = 0) {
-  std::uint64_t z = static_cast<std::uint64_t>(i) + salt * 0x9E3779B97F4A7C15u;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
 }
 
 int customers_of(int size) { return std::max(100, size / 50); }
@@ -198,15 +192,6 @@ protected:
     };
   }
 
-  static int column_of(Screen& s, std::string_view header) {
-    const auto columns = s.list("?Browse").columns;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      if (ovcodes::testing::strip(columns[i].header) == header || columns[i].header == std::string(header) + "*")
-        return static_cast<int>(i);
-    ADD_FAILURE() << "no column " << header;
-    return 0;
-  }
-
   double raw_page(const Case& c, int pages) {
     rt::View v(*Access::VERKOOPFACTUUR);
     joins(v);
@@ -217,15 +202,6 @@ protected:
     v.close();
     return page;
   }
-
-  struct Times {
-    double open = 0, page = 0, raw = 0, locate = 0;
-    int pages = 0;
-    void keep_best(const Times& o) {
-      open = std::min(open, o.open), page = std::min(page, o.page), raw = std::min(raw, o.raw);
-      locate = std::min(locate, o.locate);
-    }
-  };
 
   auto open_list(const Case& c) {
     auto run = driver_->start("BrowseVerkoopFactuur", [relation = c.relation] { BrowseVerkoopFactuur("0", relation); });
@@ -265,39 +241,30 @@ protected:
   }
 
   Times best_of_measures(const Case& c, const char* header, int& turn) {
-    Times t = measure(c, header, turn);
-    for (int m = 1; m < measures; ++m) t.keep_best(measure(c, header, turn + m));
-    turn += measures;
-    return t;
+    return list_bench::best_of_measures(turn, [&](int t) { return measure(c, header, t); });
   }
 
   void run_all(const char* store) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::vector<int> sizes = list_sizes();
-    std::map<std::string, Times> small;
+    list_bench::TimesTable table(store, 26);
     int turn = 0;
     for (int size : sizes) {
       const auto start = ovtest::BenchClock::now();
       seed(size);
       std::printf("%s: %d invoices stored in %.1f s\n", store, size, ms_since(start) / 1000);
       if (std::string(store) == "postgres") settle_data_server(true);
-      const std::string first = std::to_string(sizes[0] / 1000) + "k";
-      const auto print = [&](const std::string& what, const Times& t, double raw) {
-        const Times& a = size == sizes[0] ? (small[what] = t) : small[what];
-        std::printf("%-8s %7d %-26s open %6.2f ms | page %6.3f ms (raw %6.3f, %4.2f; %4.2f of %s) | locate %6.2f ms\n",
-                    store, size, what.c_str(), t.open, t.page, raw, t.page / std::max(raw, 0.001),
-                    t.page / std::max(a.page, 0.001), first.c_str(), t.locate);
-      };
       const std::vector<Case> all = cases();
       double history_raw = 0;
       for (const Case& c : all) {
         const Times t = best_of_measures(c, nullptr, turn);
         if (std::string_view(c.what) == "Historie") history_raw = t.raw;
-        print(c.what, t, t.raw);
+        table.print(size, c.what, t, t.raw);
       }
       const Case& history = all[1];
       for (const char* header : header_sorts)
-        print(std::string("Historie, sort ") + header, best_of_measures(history, header, turn), history_raw);
+        table.print(size, std::string("Historie, sort ") + header, best_of_measures(history, header, turn),
+                    history_raw);
     }
   }
 

@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -59,9 +58,11 @@
 namespace ovtrade::testing {
 namespace {
 
+using list_bench::column_of;
+using list_bench::spread;
+using list_bench::Times;
 using ovtest::best_of;
 using ovtest::list_sizes;
-using ovtest::measures;
 using ovtest::ms_since;
 using ovtest::OneProcessor;
 using ovtest::page_runs;
@@ -80,14 +81,6 @@ constexpr int history_years = 10;
 std::string region(std::uint64_t k) {
   const auto n = static_cast<char>('A' + k % regions);
   return std::string{n, 'A'};
-}
-
-// A number of row `i` for one of its properties (`salt`), independent of the others' numbers.
-std::uint64_t spread(int i, std::uint64_t salt = 0) {
-  std::uint64_t z = static_cast<std::uint64_t>(i) + salt * 0x9E3779B97F4A7C15u;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
 }
 
 int customers_of(int size) { return size / 10; }
@@ -244,15 +237,6 @@ protected:
     };
   }
 
-  static int column_of(Screen& s, std::string_view header) {
-    const auto columns = s.list("?Browse").columns;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      if (ovcodes::testing::strip(columns[i].header) == header || columns[i].header == std::string(header) + "*")
-        return static_cast<int>(i);
-    ADD_FAILURE() << "no column " << header;
-    return 0;
-  }
-
   // The numbers of the rows the list shows now.
   static std::vector<std::int32_t> numbers_shown(Screen& s) {
     std::vector<std::int32_t> out;
@@ -277,15 +261,6 @@ protected:
     v.close();
     return page;
   }
-
-  struct Times {
-    double open = 0, page = 0, raw = 0, locate = 0;
-    int pages = 0;
-    void keep_best(const Times& o) {
-      open = std::min(open, o.open), page = std::min(page, o.page), raw = std::min(raw, o.raw);
-      locate = std::min(locate, o.locate);
-    }
-  };
 
   // The list opened on the case, its tab chosen and its check box ticked, `header` clicked.
   auto open_list(const Case& c) {
@@ -339,16 +314,13 @@ protected:
   }
 
   Times best_of_measures(const Case& c, const char* header, int& turn) {
-    Times t = measure(c, header, turn);
-    for (int m = 1; m < measures; ++m) t.keep_best(measure(c, header, turn + m));
-    turn += measures;
-    return t;
+    return list_bench::best_of_measures(turn, [&](int t) { return measure(c, header, t); });
   }
 
   void run_all(const char* store) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::vector<int> sizes = list_sizes();
-    std::map<std::string, Times> small;
+    list_bench::TimesTable table(store, 30);
     int turn = 0;
     // The delivery-date tab opens on the booking date.
     GLO::BOEKINGSDATUM = rt::today();
@@ -357,26 +329,20 @@ protected:
       seed(size);
       std::printf("%s: %d orders stored in %.1f s\n", store, size, ms_since(start) / 1000);
       if (std::string(store) == "postgres") settle_data_server(true);
-      const std::string first = std::to_string(sizes[0] / 1000) + "k";
-      const auto print = [&](const std::string& what, const Times& t, double raw) {
-        const Times& a = size == sizes[0] ? (small[what] = t) : small[what];
-        std::printf("%-8s %7d %-30s open %6.2f ms | page %6.3f ms (raw %6.3f, %4.2f; %4.2f of %s) | locate %6.2f ms\n",
-                    store, size, what.c_str(), t.open, t.page, raw, t.page / std::max(raw, 0.001),
-                    t.page / std::max(a.page, 0.001), first.c_str(), t.locate);
-      };
       const std::vector<Case> all = cases();
       double history_raw = 0;
       for (const Case& c : all) {
         GLO::ALLEENEIGENORDERSFACTUREN = c.own ? 1 : 0;
         const Times t = best_of_measures(c, nullptr, turn);
         if (std::string_view(c.what) == "Historie") history_raw = t.raw;
-        print(c.what, t, t.raw);
+        table.print(size, c.what, t, t.raw);
       }
       GLO::ALLEENEIGENORDERSFACTUREN = 0;
       // Each header sort of the history, against the history's raw page in its tab order.
       const Case& history = *std::find_if(all.begin(), all.end(), [](const Case& c) { return std::string_view(c.what) == "Historie"; });
       for (const char* header : header_sorts)
-        print(std::string("Historie, sort ") + header, best_of_measures(history, header, turn), history_raw);
+        table.print(size, std::string("Historie, sort ") + header, best_of_measures(history, header, turn),
+                    history_raw);
     }
   }
 

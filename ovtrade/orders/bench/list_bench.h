@@ -1,11 +1,16 @@
 #pragma once
 // What the order list benchmarks share: a driver patient enough for a run of pages that a slow
 // plan of the data server reads for seconds each (the case's figure then says so, instead of the
-// run stopping), loads in transactions of their own, and the window places a run forgets.
+// run stopping), loads in transactions of their own, and the window places a run forgets; and
+// (list_bench) the spread of the rows' properties, a case's figures and their table.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,8 +20,73 @@
 #include "runtime/core/ini.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/data/transaction.h"
+#include "runtime/ui/driver.h"
+#include "tests/list_pages.h"
 
 namespace ovtrade::testing {
+
+namespace list_bench {
+
+// A number of row `i` for one of its properties (`salt`), independent of the others' numbers.
+inline std::uint64_t spread(int i, std::uint64_t salt = 0) {
+  std::uint64_t z = static_cast<std::uint64_t>(i) + salt * 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+// The list's column under `header`, sorted on or not.
+inline int column_of(rt::ui::testing::Screen& s, std::string_view header) {
+  const auto columns = s.list("?Browse").columns;
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (ovcodes::testing::strip(columns[i].header) == header || columns[i].header == std::string(header) + "*")
+      return static_cast<int>(i);
+  ADD_FAILURE() << "no column " << header;
+  return 0;
+}
+
+// A case's figures in ms: the opening, a page and the same page read raw, the locate; the pages
+// of the timed run.
+struct Times {
+  double open = 0, page = 0, raw = 0, locate = 0;
+  int pages = 0;
+  void keep_best(const Times& o) {
+    open = std::min(open, o.open), page = std::min(page, o.page), raw = std::min(raw, o.raw);
+    locate = std::min(locate, o.locate);
+  }
+};
+
+// The best of the measures of a case (tests/list_pages.h), `measure(turn)` each on the next
+// processor turn.
+template <class Measure>
+Times best_of_measures(int& turn, Measure measure) {
+  Times t = measure(turn);
+  for (int m = 1; m < ovtest::measures; ++m) t.keep_best(measure(turn + m));
+  turn += ovtest::measures;
+  return t;
+}
+
+// The table a run prints: a line per case and size, its page against the raw page and against
+// the case's page at the first size.
+class TimesTable {
+public:
+  TimesTable(const char* store, int width) : store_(store), width_(width) {}
+
+  void print(int size, const std::string& what, const Times& t, double raw) {
+    const int first = ovtest::list_sizes().front();
+    const Times& a = size == first ? (first_[what] = t) : first_[what];
+    std::printf("%-8s %7d %-*s open %6.2f ms | page %6.3f ms (raw %6.3f, %4.2f; %4.2f of %dk) | locate %6.2f ms\n",
+                store_, size, width_, what.c_str(), t.open, t.page, raw, t.page / std::max(raw, 0.001),
+                t.page / std::max(a.page, 0.001), first / 1000, t.locate);
+  }
+
+private:
+  const char* store_;
+  int width_;
+  std::map<std::string, Times> first_;
+};
+
+}  // namespace list_bench
 
 class ListBenchmark : public TradeTest {
 protected:

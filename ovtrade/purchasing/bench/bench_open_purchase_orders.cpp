@@ -18,12 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "ovbase/dictionary/code_tables.h"
@@ -33,64 +29,31 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
-#include "ovcodes/tests/report_support.h"
+#include "ovcodes/tests/report_bench.h"
 #include "ovtrade/purchasing/open_purchase_orders.h"
 #include "ovtrade/purchasing/purchase_order.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
-#include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
-#include "runtime/office/desktop_open.h"
-#include "runtime/ui/process_manager.h"
-#include "tests/bench_memory.h"
 #include "tests/bench_size.h"
-#include "tests/bench_timing.h"
-#include "tests/data_server.h"
 
 namespace ovtrade::testing {
 namespace {
 
-using ovtest::BenchClock;
-using ovtest::ms_since;
+using ovcodes::testing::StepCost;
 using rt::Decimal;
 
 constexpr int lines_per_order = 11, suppliers = 1000, first_supplier = 70000;
 
-class OpenPurchaseOrdersBenchmark : public TradeTest {
+class OpenPurchaseOrdersBenchmark : public ovcodes::testing::ReportBenchmark<TradeTest> {
 protected:
   void SetUp() override {
     TradeTest::SetUp();
-    // A run over 200,000 lines outlasts the driver's usual patience.
-    driver_.reset();
-    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(60));
-    rt::ui::ProcessManager::set_first_tick_waits(false);
-    GLO::USERNAME = "Jan Jansen";
-    GLO::ADMINVALUTA = "EUR";
+    start_reports();
     GLO::ADMINMUNT = "E";
-    previous_opener_ = rt::office::set_document_opener(opener_);
   }
   void TearDown() override {
-    rt::office::set_document_opener(previous_opener_);
-    GLO::USERNAME = "";
+    stop_reports();
     TradeTest::TearDown();
-  }
-
-  // Rows `from` to `to` of one table, each filled by `fill(i)`, in transactions of 100,000.
-  void store_rows(rt::FileManager& file, int from, int to, const std::function<void(int)>& fill) {
-    ASSERT_EQ(file.open(), rt::Severity::Benign);
-    constexpr int batch = 100000;
-    for (int start = from; start < to; start += batch) {
-      rt::Transaction t({&file}, std::chrono::seconds(600));
-      store_->connection().defer_write_answers();
-      for (int i = start; i < std::min(to, start + batch); ++i) {
-        file.buffer().clear();
-        fill(i);
-        rt::data::RowId id = 0;
-        ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok) << i;
-      }
-      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
-    }
-    file.close();
-    if (!data_server_schema_.empty()) ovtest::settle_data_server(false);
   }
 
   void seed_codes() {
@@ -140,94 +103,40 @@ protected:
     });
   }
 
-  struct Timed {
-    double ms = 0, peak_mb = 0;
-  };
-
-  // Runs `f` on a procedure thread.
-  Timed timed(const std::function<void()>& f) {
-    ovtest::PeakMemory peak;
-    const auto start = BenchClock::now();
-    driver_->start("stap", [&f] {
-      f();
-      return 0;
-    }).result();
-    return {ms_since(start), peak.growth_mb()};
-  }
-
   // The report's rows alone: its view read page by page, each row put in the buffers.
   static std::int64_t read_rows() {
     rt::View view(*Access::REGEL);
     ovtrade::purchasing::open_purchase_orders_view(view, ovtrade::purchasing::status_to_place,
                                                    ovtrade::purchasing::status_to_receive, 0);
-    EXPECT_EQ(view.open(), rt::data::Status::Ok);
-    std::int64_t rows = 0;
-    constexpr int page = 64;
-    rt::data::Status s = view.first(page);
-    while (s == rt::data::Status::Ok && view.size() > 0) {
-      rows += view.size();
-      for (int i = 0; i < view.size(); ++i) view.load(i);
-      if (view.size() < page) break;
-      s = view.after(view.position(view.size() - 1), page);
-    }
-    view.close();
-    return rows;
+    return ovcodes::testing::read_view(view);
   }
 
-  Timed to_sheet() {
-    const Timed t = timed([] { ReportLopendeInkoopOrders(0, 0, 0, "E"); });
-    EXPECT_EQ(opener_->opened().size(), 1u);
-    for (const auto& file : opener_->opened()) {
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
-    }
-    opener_->clear();
-    return t;
+  StepCost to_sheet() {
+    return ReportBenchmark::to_sheet([] { ReportLopendeInkoopOrders(0, 0, 0, "E"); });
   }
 
-  Timed to_pdf(std::uint8_t summary) {
-    const std::filesystem::path pdf = folder_ / "lopende-inkooporders.pdf";
-    ovtest::PeakMemory peak;
-    const auto start = BenchClock::now();
-    {
-      ovcodes::testing::PdfFrontEnd front(pdf);
-      auto run = driver_->start("pdf", [summary] {
-        ReportLopendeInkoopOrders(0, summary, 0, "P");
-        return 0;
-      });
-      rt::ui::testing::Screen preview = driver_->wait_for("Afdrukvoorbeeld Lopende inkooporders");
-      preview.press("?Pdf");
-      preview.press("?Sluiten");
-      run.result();
-    }
-    const Timed t{ms_since(start), peak.growth_mb()};
-    EXPECT_TRUE(std::filesystem::exists(pdf));
-    std::error_code ec;
-    std::filesystem::remove(pdf, ec);
-    return t;
+  StepCost to_pdf(std::uint8_t summary) {
+    return ReportBenchmark::to_pdf("lopende-inkooporders.pdf", "Lopende inkooporders",
+                                   [summary] { ReportLopendeInkoopOrders(0, summary, 0, "P"); });
   }
 
   void measure(int orders) {
-    const int rounds = ovtest::bench_small() ? 1 : 2;
+    const int rounds = ovcodes::testing::report_rounds();
     std::printf("%d inkooporders van %d regels (%s), beste van %d:\n", orders, lines_per_order,
-                data_server_schema_.empty() ? "ingebed" : "PostgreSQL", rounds);
+                store_name(), rounds);
     double reading = 1e18;
     std::int64_t rows = 0;
-    Timed sheet{1e18, 0}, pdf{1e18, 0}, summary_pdf{1e18, 0};
-    const auto keep = [](Timed& best, const Timed& t) {
-      best.ms = std::min(best.ms, t.ms);
-      best.peak_mb = std::max(best.peak_mb, t.peak_mb);
-    };
+    StepCost sheet, pdf, summary_pdf;
     for (int round = 0; round < rounds; ++round) {
       reading = std::min(reading, timed([&rows] { rows = read_rows(); }).ms);
-      keep(sheet, to_sheet());
-      keep(pdf, to_pdf(0));
-      keep(summary_pdf, to_pdf(1));
+      sheet.keep_best(to_sheet());
+      pdf.keep_best(to_pdf(0));
+      summary_pdf.keep_best(to_pdf(1));
     }
-    std::printf("  %-24s %9.0f ms  %lld regels\n", "rijen lezen", reading, static_cast<long long>(rows));
+    ovcodes::testing::print_reading(24, "rijen lezen", reading, rows);
     for (const auto& [what, t] : {std::pair{"naar xlsx", sheet}, std::pair{"naar pdf", pdf},
                                   std::pair{"verkort naar pdf", summary_pdf}})
-      std::printf("  %-24s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / reading, t.peak_mb);
+      ovcodes::testing::print_step(24, what, t, reading);
     std::fflush(stdout);
   }
 
@@ -239,11 +148,6 @@ protected:
     seed_orders(orders / 2, orders);
     measure(orders);
   }
-
-  std::shared_ptr<ovcodes::testing::KeptFiles> opener_ = std::make_shared<ovcodes::testing::KeptFiles>();
-
-private:
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 TEST_F(OpenPurchaseOrdersBenchmark, Embedded) { sizes(); }

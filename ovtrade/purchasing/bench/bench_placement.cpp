@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ovbase/dictionary/purchase_tables.h"
+#include "ovcodes/tests/report_bench.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "ovtrade/purchasing/placement.h"
 #include "ovtrade/purchasing/purchase_order.h"
@@ -24,16 +25,16 @@
 #include "runtime/office/desktop_open.h"
 #include "tests/bench_memory.h"
 #include "tests/bench_size.h"
+#include "tests/bench_timing.h"
 #include "tests/recording_opener.h"
 
 namespace ovtrade::purchasing::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ovtest::BenchClock;
+using ovtest::ms_since;
 using rt::Decimal;
 using rt::data::Status;
-
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 constexpr int suppliers = 5, lines_a_document = 10;
 
@@ -121,26 +122,17 @@ TEST_P(PlacementBenchmark, OneMillionLinesOverAHundredThousandPairs) {
     PlacementRun reader(options);
     rt::View view(*Access::REGEL);
     reader.select(view);
-    EXPECT_EQ(view.open(), Status::Ok);
-    std::int64_t n = 0;
-    constexpr int page = 500;
-    Status st = view.first(page);
-    while (st == Status::Ok && view.size() > 0) {
-      for (int i = 0; i < view.size(); ++i) view.load(i);
-      n += view.size();
-      if (view.size() < page) break;
-      st = view.after(view.position(view.size() - 1), page);
-    }
+    const std::int64_t n = ovcodes::testing::read_view(view, 500);
     mb = peak.growth_mb();
     return n;
   };
   double read_mb = 0;
   (void)read_rows(read_mb);
-  Clock::time_point start = Clock::now();
+  BenchClock::time_point start = BenchClock::now();
   const std::int64_t rows = read_rows(read_mb);
   const double read_ms = ms_since(start);
 
-  start = Clock::now();
+  start = BenchClock::now();
   PlacementRun run(options);
   double run_mb = 0;
   {
@@ -151,7 +143,7 @@ TEST_P(PlacementBenchmark, OneMillionLinesOverAHundredThousandPairs) {
   const double run_ms = ms_since(start);
   ASSERT_EQ(rows, lines);
 
-  start = Clock::now();
+  start = BenchClock::now();
   write_placement_sheet(1, run, "");
   const double sheet_ms = ms_since(start);
   std::printf("%s: %lld lines over %zu pairs: rows alone %.0f ms (%.1f MB), placement matrix %.0f ms (%.1f MB): ratio %.2f\n",

@@ -15,12 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -32,64 +28,31 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
-#include "ovcodes/tests/report_support.h"
+#include "ovcodes/tests/report_bench.h"
 #include "ovtrade/purchasing/supplier_purchases.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
-#include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
-#include "runtime/office/desktop_open.h"
-#include "runtime/ui/process_manager.h"
-#include "tests/bench_memory.h"
 #include "tests/bench_size.h"
-#include "tests/bench_timing.h"
-#include "tests/data_server.h"
 
 namespace ovtrade::testing {
 namespace {
 
-using ovtest::BenchClock;
-using ovtest::ms_since;
+using ovcodes::testing::StepCost;
 
 constexpr int lines_per_order = 500, articles = 5000;
 constexpr std::int32_t supplier = 500, other = 501;
 const rt::DateNum from = rt::make_date(2026, 1, 1), to = rt::make_date(2026, 12, 31);
 
-class SupplierPurchasesBenchmark : public TradeTest {
+class SupplierPurchasesBenchmark : public ovcodes::testing::ReportBenchmark<TradeTest> {
 protected:
   void SetUp() override {
     TradeTest::SetUp();
-    // A run over half a million lines outlasts the driver's usual patience.
-    driver_.reset();
-    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(60));
-    rt::ui::ProcessManager::set_first_tick_waits(false);
-    GLO::USERNAME = "Jan Jansen";
-    GLO::ADMINVALUTA = "EUR";
+    start_reports();
     GLO::ADMINMUNT = "E";
-    previous_opener_ = rt::office::set_document_opener(opener_);
   }
   void TearDown() override {
-    rt::office::set_document_opener(previous_opener_);
-    GLO::USERNAME = "";
+    stop_reports();
     TradeTest::TearDown();
-  }
-
-  // Rows `from` to `to` of one table, each filled by `fill(i)`, in transactions of 100,000.
-  void store_rows(rt::FileManager& file, int first, int last, const std::function<void(int)>& fill) {
-    ASSERT_EQ(file.open(), rt::Severity::Benign);
-    constexpr int batch = 100000;
-    for (int start = first; start < last; start += batch) {
-      rt::Transaction t({&file}, std::chrono::seconds(600));
-      store_->connection().defer_write_answers();
-      for (int i = start; i < std::min(last, start + batch); ++i) {
-        file.buffer().clear();
-        fill(i);
-        rt::data::RowId id = 0;
-        ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok) << i;
-      }
-      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
-    }
-    file.close();
-    if (!data_server_schema_.empty()) ovtest::settle_data_server(false);
   }
 
   void seed_codes() {
@@ -137,90 +100,37 @@ protected:
     });
   }
 
-  struct Timed {
-    double ms = 0, peak_mb = 0;
-  };
-
-  Timed timed(const std::function<void()>& f) {
-    ovtest::PeakMemory peak;
-    const auto start = BenchClock::now();
-    driver_->start("stap", [&f] {
-      f();
-      return 0;
-    }).result();
-    return {ms_since(start), peak.growth_mb()};
-  }
-
   // The run's lines alone: its view read page by page, each line put in the buffers.
   static std::int64_t read_rows() {
     rt::View view(*Access::REGEL);
     purchasing::supplier_lines_view(view, supplier, from, to, 0);
-    EXPECT_EQ(view.open(), rt::data::Status::Ok);
-    std::int64_t rows = 0;
-    constexpr int page = 64;
-    rt::data::Status s = view.first(page);
-    while (s == rt::data::Status::Ok && view.size() > 0) {
-      rows += view.size();
-      for (int i = 0; i < view.size(); ++i) view.load(i);
-      if (view.size() < page) break;
-      s = view.after(view.position(view.size() - 1), page);
-    }
-    view.close();
-    return rows;
+    return ovcodes::testing::read_view(view);
   }
 
-  Timed to_sheet() {
-    const Timed t = timed([] { ProcessInkoopArtikelen(supplier, from, to, "E", "G", 0, 0); });
-    EXPECT_EQ(opener_->opened().size(), 1u);
-    for (const auto& file : opener_->opened()) {
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
-    }
-    opener_->clear();
-    return t;
+  StepCost to_sheet() {
+    return ReportBenchmark::to_sheet([] { ProcessInkoopArtikelen(supplier, from, to, "E", "G", 0, 0); });
   }
 
-  Timed to_pdf() {
-    const std::filesystem::path pdf = folder_ / "inkopen.pdf";
-    ovtest::PeakMemory peak;
-    const auto start = BenchClock::now();
-    {
-      ovcodes::testing::PdfFrontEnd front(pdf);
-      auto run = driver_->start("pdf", [] {
-        ProcessInkoopArtikelen(supplier, from, to, "P", "G", 0, 0);
-        return 0;
-      });
-      rt::ui::testing::Screen preview = driver_->wait_for("Afdrukvoorbeeld Inkopen per leverancier");
-      preview.press("?Pdf");
-      preview.press("?Sluiten");
-      run.result();
-    }
-    const Timed t{ms_since(start), peak.growth_mb()};
-    EXPECT_TRUE(std::filesystem::exists(pdf));
-    std::error_code ec;
-    std::filesystem::remove(pdf, ec);
-    return t;
+  StepCost to_pdf() {
+    return ReportBenchmark::to_pdf("inkopen.pdf", "Inkopen per leverancier",
+                                   [] { ProcessInkoopArtikelen(supplier, from, to, "P", "G", 0, 0); });
   }
 
   void measure(int lines) {
-    const int rounds = ovtest::bench_small() ? 1 : 2;
+    const int rounds = ovcodes::testing::report_rounds();
     std::printf("%d inkoopregels van een leverancier (%s), beste van %d:\n", lines,
-                data_server_schema_.empty() ? "ingebed" : "PostgreSQL", rounds);
+                store_name(), rounds);
     double reading = 1e18;
     std::int64_t rows = 0;
-    Timed sheet{1e18, 0}, pdf{1e18, 0};
-    const auto keep = [](Timed& best, const Timed& t) {
-      best.ms = std::min(best.ms, t.ms);
-      best.peak_mb = std::max(best.peak_mb, t.peak_mb);
-    };
+    StepCost sheet, pdf;
     for (int round = 0; round < rounds; ++round) {
       reading = std::min(reading, timed([&rows] { rows = read_rows(); }).ms);
-      keep(sheet, to_sheet());
-      keep(pdf, to_pdf());
+      sheet.keep_best(to_sheet());
+      pdf.keep_best(to_pdf());
     }
-    std::printf("  %-24s %9.0f ms  %lld regels\n", "regels lezen", reading, static_cast<long long>(rows));
+    ovcodes::testing::print_reading(24, "regels lezen", reading, rows);
     for (const auto& [what, t] : {std::pair{"naar xlsx", sheet}, std::pair{"per groep naar pdf", pdf}})
-      std::printf("  %-24s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / reading, t.peak_mb);
+      ovcodes::testing::print_step(24, what, t, reading);
     std::fflush(stdout);
   }
 
@@ -233,11 +143,6 @@ protected:
     seed_orders(orders / 2, orders, supplier);
     measure(orders * lines_per_order);
   }
-
-  std::shared_ptr<ovcodes::testing::KeptFiles> opener_ = std::make_shared<ovcodes::testing::KeptFiles>();
-
-private:
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 TEST_F(SupplierPurchasesBenchmark, Embedded) { sizes(); }

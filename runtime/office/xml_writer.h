@@ -1,0 +1,56 @@
+#pragma once
+// An XML file written element by element through libxml2's streaming writer, indented by two
+// blanks, under a temporary name of its own beside the target (made exclusively: two runs at
+// once never share it) that takes the target's name only when the file is committed. A failed
+// or dropped file leaves nothing. The values go to the file as given: the callers check them
+// (what XML cannot carry) and say in their own words what failed, from fault().
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace rt::office {
+
+class XmlWriter {
+public:
+  enum class Fault : std::uint8_t { None, Create, Memory, Write, Replace };
+
+  struct Options {
+    const char* encoding = "UTF-8";  // declared; the writer writes what it lacks as references
+    bool sync = false;               // on disk before it takes the target's place
+  };
+
+  XmlWriter();
+  ~XmlWriter();  // abandons what is not committed
+  XmlWriter(const XmlWriter&) = delete;
+  XmlWriter& operator=(const XmlWriter&) = delete;
+
+  // Starts the file (its declaration, version 1.0) beside `target`.
+  bool create(const std::filesystem::path& target, Options options);
+  bool comment(std::string_view text);
+  bool start(std::string_view name);  // an element left open
+  bool attribute(std::string_view name, std::string_view value);
+  bool element(std::string_view name, std::string_view value);  // escaped by the writer
+  bool text(std::string_view value);                             // in the open element, escaped
+  bool raw(std::string_view value);                              // as it stands
+  bool end();                                                    // the innermost open element
+  // Closes every element and gives the file the target's name.
+  bool commit();
+  // Drops the file being written, if any.
+  void abandon();
+
+  bool is_open() const { return static_cast<bool>(out_); }
+  // What failed last; the file is then dropped.
+  Fault fault() const { return fault_; }
+
+private:
+  struct Output;
+  bool fail(Fault fault);
+  std::unique_ptr<Output> out_;
+  std::filesystem::path target_, temporary_;
+  bool sync_ = false;
+  Fault fault_ = Fault::None;
+};
+
+}  // namespace rt::office
