@@ -3,6 +3,7 @@
 // (CONFIGURATIE), and the users' rights.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,12 +32,19 @@ public:
 
 private:
   friend BasisRows read_basis_rows(std::int16_t admin);
+  friend BasisRows read_basis_rows(std::int16_t admin, std::initializer_list<std::string_view> keys);
+// Only the settings `keys` (none: all of them), in one question: for a run that reads a few
+// settings together, once.
+BasisRows read_basis_rows(std::int16_t admin, std::initializer_list<std::string_view> keys);
   std::map<std::string, std::string> rows_;  // by the key folded
   std::vector<std::string> unreadable_;
 };
 // The administration's settings in one read of the table. Silent: a table that cannot be read
 // gives none.
 BasisRows read_basis_rows(std::int16_t admin);
+// Only the settings `keys` (none: all of them), in one question: for a run that reads a few
+// settings together, once.
+BasisRows read_basis_rows(std::int16_t admin, std::initializer_list<std::string_view> keys);
 // Removes the setting; one that does not exist is no error.
 void DELBASISVAR(std::int16_t admin, std::string_view key);
 

@@ -156,6 +156,8 @@ bool Posting::check_header() {
   SCH.NUMMER = debtor_account_;
   if (Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
     return fail("De grootboekrekening debiteuren ontbreekt.");
+  // Read in this transaction: the journal's check of the debtor line takes it as read here.
+  checked_accounts_.emplace(debtor_account_, SCH.VERVALLEN.value() != 0);
   VAL.clear();
   VAL.CODE = VKF.VALUTA.str();
   if (Access::VALUTA->try_fetch(VAL.CodeKey) != Status::Ok) return fail("U heeft een ongeldige valutasoort opgegeven.");
