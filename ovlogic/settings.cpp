@@ -154,6 +154,11 @@ bool is_signed_on_user(std::string_view user) {
 
 }  // namespace
 
+SettingsTableOpen::SettingsTableOpen() {
+  // Nothing to put back: the guard only keeps the table open.
+  open_.emplace(rt::OpenGuard::Table(basisvar_file()), rt::OpenGuard::Options{.report = false, .keep_position = false});
+}
+
 }  // namespace ovlogic
 
 namespace Ovlogic {

@@ -481,6 +481,8 @@ void open_posting_tables(std::optional<rt::OpenGuard>& guard) {
 }
 
 PostingOutcome Posting::go() {
+  // The settings and the journal's numbering mark are read there.
+  const ovlogic::SettingsTableOpen settings_open;
   std::optional<rt::OpenGuard> use;
   open_posting_tables(use);
   id_ = static_cast<std::int32_t>(VKF.ID.value());

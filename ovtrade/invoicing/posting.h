@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ovlogic/reservations.h"
+#include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
@@ -61,6 +62,7 @@ public:
 private:
   std::optional<rt::OpenGuard> tables_;
   ovlogic::ReservationRegister register_;
+  ovlogic::SettingsTableOpen settings_open_;
   std::map<std::string, std::string, std::less<>> settings_;
   PostingTables* outer_ = nullptr;
 };

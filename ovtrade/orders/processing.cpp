@@ -741,6 +741,8 @@ void ProcessingRun::after_commit() {
 }
 
 ProcessOutcome ProcessingRun::go() {
+  // The settings and the numbering marks of the slip's invoice and memo entry are read there.
+  const ovlogic::SettingsTableOpen settings_open;
   const rt::OpenGuard use(
       {Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL, Access::SERIENUMMER,
        Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORRAAD, Access::VOORSCHOTNOTA, Access::RELATIE,
