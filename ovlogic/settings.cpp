@@ -222,7 +222,9 @@ BasisRows read_basis_rows(std::int16_t admin, std::initializer_list<std::string_
   view.range(1);
   if (keys.size() != 0) {
     std::vector<rt::Filter> wanted;
-    for (const std::string_view key : keys) wanted.push_back(rt::Filter::where(bav.SLEUTEL, rt::Filter::Op::Eq, std::string(key), true));
+    // Cut to the key's width, as GETBASISVAR's key is.
+    for (const std::string_view key : keys)
+      wanted.push_back(rt::Filter::where(bav.SLEUTEL, rt::Filter::Op::Eq, rt::fit_string(key, 30), true));
     view.filter(rt::Filter::any(std::move(wanted)));
   }
   // An administration has a few hundred settings; a page this large reads them in one go.
