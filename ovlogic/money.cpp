@@ -253,14 +253,39 @@ Outcome<VatDocument> invoice_vat_header() {
   return Outcome<VatDocument>::ok(std::move(doc));
 }
 
+// The header as invoice_vat_header works it out, from figures already read.
+VatDocument invoice_vat_header(const VatHeaderFacts& known) {
+  VatDocument doc;
+  doc.discount_percent = rt::Decimal(VKF.KORTING.value());
+  doc.rounding = known.rate.rounding;
+  doc.discount_account = known.revenue_account;
+  doc.payment_discount_percent = known.payment_discount_percent;
+  doc.shipping = VKF.VERZENDKOSTEN.value();
+  if (!doc.shipping.is_zero()) {
+    doc.shipping_code = known.relation_vat_code != 0 ? known.relation_vat_code : known.shipping_method_code;
+    doc.shipping_account = known.revenue_account != 0 ? known.revenue_account : known.shipping_method_account;
+  }
+  return doc;
+}
+
+void add_stored_lines(VatDocument& doc, const std::vector<StoredVatLine>& stored) {
+  for (const StoredVatLine& s : stored)
+    if (!s.hidden && !s.line.amount.is_zero()) doc.lines.push_back(s.line);
+}
+
 }  // namespace
 
 Outcome<VatDocument> invoice_vat_document(const std::vector<StoredVatLine>& stored) {
   Outcome<VatDocument> doc = invoice_vat_header();
   if (!doc) return doc;
-  for (const StoredVatLine& s : stored)
-    if (!s.hidden && !s.line.amount.is_zero()) doc.value->lines.push_back(s.line);
+  add_stored_lines(*doc.value, stored);
   return doc;
+}
+
+Outcome<VatDocument> invoice_vat_document(const std::vector<StoredVatLine>& stored, const VatHeaderFacts& known) {
+  VatDocument doc = invoice_vat_header(known);
+  add_stored_lines(doc, stored);
+  return Outcome<VatDocument>::ok(std::move(doc));
 }
 
 Outcome<VatDocument> invoice_vat_document() {

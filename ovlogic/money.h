@@ -179,6 +179,18 @@ struct StoredVatLine {
 // its transaction (the posting), instead of reading them again.
 Outcome<VatDocument> invoice_vat_document(const std::vector<StoredVatLine>& stored);
 
+// What the calculator would read of the invoice's header, as a caller (the posting) read it in
+// its own transaction: the same figures without asking the store again.
+struct VatHeaderFacts {
+  CurrencyRate rate;                    // currency_rate of the invoice's currency
+  std::int32_t revenue_account = 0;     // GETOPBRENGSTREKENING(relation, "")
+  std::int16_t relation_vat_code = 0;   // GETBTWCODE(relation, "")
+  rt::Decimal payment_discount_percent;  // BTC:KORTING of the payment condition
+  std::int16_t shipping_method_code = 0;     // VZW:BtwCode, with shipping costs
+  std::int32_t shipping_method_account = 0;  // VZW:Rekening, with shipping costs
+};
+Outcome<VatDocument> invoice_vat_document(const std::vector<StoredVatLine>& stored, const VatHeaderFacts& known);
+
 // A document's bookings as journal lines: in the base currency each amount negated (debit
 // positive) with no foreign amount; in another each foreign amount negated and its base amount
 // ROUND(−x × rate, 0.01). `debtor` is the line that balances them, in both amounts, exactly.

@@ -41,6 +41,14 @@ bool fiscal_year_exists(std::int16_t year) {
   return read_year(year, [](const BASISJAAR&) {});
 }
 
+PeriodState period_state(std::int16_t year, std::uint8_t period) {
+  PeriodState out;
+  out.year_exists = read_year(year, [&](const BASISJAAR& baj) {
+    out.closed = period <= 12 && baj.PERIODEGESLOTEN[period + 1] != 0;
+  });
+  return out;
+}
+
 rt::DateNum warranty_end(rt::DateNum from, int months) {
   return rt::make_date(rt::year_of(from), rt::month_of(from) + months, rt::day_of(from));
 }

@@ -10,6 +10,15 @@ namespace ovlogic {
 // Whether the open administration has fiscal year `year` (a BASISJAAR row).
 bool fiscal_year_exists(std::int16_t year);
 
+// Both of a posting's questions about its date in one read: whether the administration has
+// fiscal year `year`, and whether its period `period` (as CHECKBOEKINGSPERIODE numbers it) is
+// closed; a year it does not have counts as open.
+struct PeriodState {
+  bool year_exists = false;
+  bool closed = false;
+};
+PeriodState period_state(std::int16_t year, std::uint8_t period);
+
 // Where a warranty of `months` months from `from` ends: the same day `months` months on, the
 // years carried, and a day the month lacks carried into the next (31 January + 1 month is
 // 3 March, 2 March in a leap year). Order processing and the invoice posting both date

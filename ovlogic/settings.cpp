@@ -12,6 +12,7 @@
 #include "ovlogic/table_access.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
+#include "runtime/data/filter.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 
@@ -153,6 +154,11 @@ bool is_signed_on_user(std::string_view user) {
 
 }  // namespace
 
+SettingsTableOpen::SettingsTableOpen() {
+  // Nothing to put back: the guard only keeps the table open.
+  open_.emplace(rt::OpenGuard::Table(basisvar_file()), rt::OpenGuard::Options{.report = false, .keep_position = false});
+}
+
 }  // namespace ovlogic
 
 namespace Ovlogic {
@@ -203,7 +209,7 @@ bool BasisRows::has(std::string_view key) const {
   return rows_.contains(rt::fold_nocase(rt::fit_string(key, 30)));
 }
 
-BasisRows read_basis_rows(std::int16_t admin) {
+BasisRows read_basis_rows(std::int16_t admin, std::initializer_list<std::string_view> keys) {
   BasisRows out;
   rt::FileManager& file = ovlogic::basisvar_file();
   const rt::OpenGuard use(file, ovlogic::use_silent);
@@ -214,6 +220,13 @@ BasisRows read_basis_rows(std::int16_t admin) {
   bav.clear();
   bav.NUMMER = admin;
   view.range(1);
+  if (keys.size() != 0) {
+    std::vector<rt::Filter> wanted;
+    // Cut to the key's width, as GETBASISVAR's key is.
+    for (const std::string_view key : keys)
+      wanted.push_back(rt::Filter::where(bav.SLEUTEL, rt::Filter::Op::Eq, rt::fit_string(key, 30), true));
+    view.filter(rt::Filter::any(std::move(wanted)));
+  }
   // An administration has a few hundred settings; a page this large reads them in one go.
   constexpr int page = 4096;
   std::vector<std::pair<std::string, std::string>> former;
@@ -239,6 +252,8 @@ BasisRows read_basis_rows(std::int16_t admin) {
   ovlogic::reseal_basis(file, admin, former);
   return out;
 }
+
+BasisRows read_basis_rows(std::int16_t admin) { return read_basis_rows(admin, {}); }
 
 void DELBASISVAR(std::int16_t admin, std::string_view key) {
   rt::FileManager& file = ovlogic::basisvar_file();

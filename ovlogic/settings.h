@@ -3,10 +3,14 @@
 // (CONFIGURATIE), and the users' rights.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/data/open_guard.h"
 
 namespace Ovlogic {
 
@@ -31,12 +35,40 @@ public:
 
 private:
   friend BasisRows read_basis_rows(std::int16_t admin);
+  friend BasisRows read_basis_rows(std::int16_t admin, std::initializer_list<std::string_view> keys);
+// Only the settings `keys` (none: all of them), in one question: for a run that reads a few
+// settings together, once.
+BasisRows read_basis_rows(std::int16_t admin, std::initializer_list<std::string_view> keys);
   std::map<std::string, std::string> rows_;  // by the key folded
   std::vector<std::string> unreadable_;
 };
 // The administration's settings in one read of the table. Silent: a table that cannot be read
 // gives none.
 BasisRows read_basis_rows(std::int16_t admin);
+// Only the settings `keys` (none: all of them), in one question: for a run that reads a few
+// settings together, once.
+BasisRows read_basis_rows(std::int16_t admin, std::initializer_list<std::string_view> keys);
+}  // namespace Ovlogic
+
+namespace ovlogic {
+
+// Keeps the settings table open on the calling thread while it lives, for a run that reads
+// settings and raises numbering marks (kept there) again and again: on a data server every
+// opening of a table asks for its definition. It holds no row.
+class SettingsTableOpen {
+public:
+  SettingsTableOpen();
+  SettingsTableOpen(const SettingsTableOpen&) = delete;
+  SettingsTableOpen& operator=(const SettingsTableOpen&) = delete;
+
+private:
+  std::optional<rt::OpenGuard> open_;
+};
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
 // Removes the setting; one that does not exist is no error.
 void DELBASISVAR(std::int16_t admin, std::string_view key);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -396,24 +397,73 @@ bool refresh_stock_claims(std::string_view article_text, std::uint8_t warehouse,
   });
 }
 
-bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs) {
+bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
+                          std::pair<std::string, std::uint8_t>* failed) {
+  const auto refuse = [failed](const std::pair<std::string, std::uint8_t>& pair) {
+    if (failed != nullptr) *failed = pair;
+    return false;
+  };
   LineSums sums(Figures::Claims);
-  if (!sums) return false;
   rt::FileManager& file = manager_of(Access::VOORRAAD, VRD);
   const rt::OpenGuard use(file, use_silent);
-  if (!use) return false;
+  if (!sums || !use) return pairs.empty() || refuse(pairs.begin()->first);
+  auto& vrd = static_cast<VOORRAAD&>(file.buffer());
+  // Every row is read and worked out before the first is written: a data server then takes the
+  // writes together, without an answer for each.
+  struct Row {
+    const std::pair<std::string, std::uint8_t>* pair;
+    rt::RecordPosition at;  // none: the row is made
+    std::unique_ptr<rt::Record> values;
+  };
+  std::vector<Row> rows;
   for (const auto& [pair, technical_change] : pairs) {
     const auto& [article, warehouse] = pair;
     if (blank(article) || warehouse == 0) continue;
     std::map<std::uint8_t, StockFigures> per_warehouse;
-    if (!sums.sum(article, warehouse, 0, per_warehouse)) return false;
+    if (!sums.sum(article, warehouse, 0, per_warehouse)) return refuse(pair);
     const StockFigures f = per_warehouse[warehouse];
-    if (!write_row(article, warehouse, [&](VOORRAAD& row) {
-          set_claims(row, f);
-          if (!technical_change.is_zero()) row.AANTAL = row.AANTAL.value() + technical_change;
-        }))
-      return false;
+    vrd.clear();
+    vrd.ARTIKEL = article;
+    vrd.MAGAZIJN = warehouse;
+    const Status found = file.try_fetch(vrd.ArtikelKey);
+    Row row{.pair = &pair, .at = {}, .values = nullptr};
+    if (found == Status::Ok) {
+      row.at = file.position();
+    } else if (found == Status::NoRecord || found == Status::RecordNotAvailable) {
+      vrd.clear();
+      vrd.ARTIKEL = article;
+      vrd.MAGAZIJN = warehouse;
+    } else {
+      return refuse(pair);
+    }
+    set_claims(vrd, f);
+    if (!technical_change.is_zero()) vrd.AANTAL = vrd.AANTAL.value() + technical_change;
+    row.values = vrd.make();
+    row.values->copy_from(vrd);
+    rows.push_back(std::move(row));
   }
+  if (rows.empty()) return true;
+  rt::data::Connection* connection = file.connection();
+  if (connection != nullptr) connection->defer_write_answers();
+  for (const Row& row : rows) {
+    Status st = Status::Ok;
+    if (row.at) {
+      st = file.try_take(row.at);
+      if (st == Status::Ok) {
+        vrd.copy_from(*row.values);
+        st = file.try_update();
+      }
+    } else {
+      vrd.copy_from(*row.values);
+      st = file.try_insert();
+    }
+    if (st != Status::Ok) {
+      if (connection != nullptr) (void)connection->answer_deferred_writes();
+      return refuse(*row.pair);
+    }
+  }
+  // A failure among the writes sent together is told as the first row's.
+  if (connection != nullptr && connection->answer_deferred_writes() != Status::Ok) return refuse(*rows.front().pair);
   return true;
 }
 

@@ -89,8 +89,12 @@ bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse);
 bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse, const rt::Decimal& technical_change);
 
 // The same for many pairs, each with its technical change, reading their lines through one
-// view: for a caller whose transaction touched many articles (a goods receipt).
-bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs);
+// view: for a caller whose transaction touched many articles (a goods receipt, an order's
+// processing). The rows are all read before any is written, and inside a transaction a data
+// server takes the writes together. When false, `failed` (if given) names the pair that could
+// not be done; a failure among the writes sent together is told as the first pair's.
+bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
+                          std::pair<std::string, std::uint8_t>* failed = nullptr);
 // Rewrites all four figures of the index row from the stored lines.
 bool refresh_stock_row(std::string_view article, std::uint8_t warehouse);
 

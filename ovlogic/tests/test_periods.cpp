@@ -49,6 +49,10 @@ TEST_F(Periods, AClosedPeriodOfAnExistingYearRefusesAndTellsOnlyWhenAsked) {
     SCOPED_TRACE(std::to_string(c.year) + "/" + std::to_string(c.period) + " mode " + std::to_string(c.mode));
     const std::size_t before = shown().size();
     EXPECT_EQ(Ovlogic::CHECKBOEKINGSPERIODE(c.year, c.period, c.mode), c.closed);
+    // The posting's one read says the same, and tells nobody.
+    const PeriodState state = period_state(c.year, c.period);
+    EXPECT_EQ(state.closed, c.closed != 0);
+    EXPECT_EQ(state.year_exists, c.year == 2026);
     const std::vector<std::string> now = shown();
     EXPECT_EQ(now.size() - before, c.told ? 1u : 0u);
     if (c.told) {

@@ -60,6 +60,23 @@ TEST_F(Settings, KeysMatchInAnySpellingPerAdministrationAndCutToThirtyCharacters
   EXPECT_TRUE(shown().empty());
 }
 
+TEST_F(Settings, SettingsReadTogetherAreWhatEachReadGivesAndNoOthers) {
+  EXPECT_EQ(PUTBASISVAR(1, "DagboekVerkopen", "61"), 0);
+  EXPECT_EQ(PUTBASISVAR(1, "Garantiedatum", "P"), 0);
+  EXPECT_EQ(PUTBASISVAR(1, "Dagboekmemo", "90"), 0);
+  EXPECT_EQ(PUTBASISVAR(2, "Garantiedatum", "F"), 0);
+  EXPECT_EQ(PUTBASISVAR(1, "ControleVrijeVoorraadBackorders", "1"), 0);  // 31 characters
+
+  const BasisRows rows =
+      read_basis_rows(1, {"dagboekverkopen", "GARANTIEDATUM", "HideBackorderregels", "ControleVrijeVoorraadBackorderS"});
+  for (const char* key : {"DagboekVerkopen", "Garantiedatum", "HideBackorderregels", "ControleVrijeVoorraadBackorders"})
+    EXPECT_EQ(rows.get(key, "-"), GETBASISVAR(1, key, "-")) << key;
+  EXPECT_FALSE(rows.has("Dagboekmemo"));  // not asked for
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_EQ(read_basis_rows(2, {"Garantiedatum"}).get("Garantiedatum"), "F");
+  EXPECT_TRUE(shown().empty());
+}
+
 TEST_F(Settings, AbsentKeyGivesTheDefaultAndDeletingRemovesOnlyThatSetting) {
   EXPECT_EQ(GETBASISVAR(1, "LaatsteKoers2024USD"), "");
   EXPECT_EQ(GETBASISVAR(1, "LaatsteKoers2024USD", "1,0"), "1,0");

@@ -214,6 +214,8 @@ RunOutcome finalise_open_invoices(const SendChoices& c) {
     return outcome;
   }
   const rt::report::CurrentPrinter device(c.printer);
+  // The posting's tables stay open and its settings are read once over the run.
+  const PostingTables posting_tables;
   std::int32_t number = c.number;
   for (const std::int32_t id : ids) {
     // Read again: another workstation may have posted or blocked it since the list was taken.

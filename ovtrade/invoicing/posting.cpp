@@ -48,7 +48,11 @@ std::string trimmed(std::string_view text) {
   return std::string(rt::rtrim(text));
 }
 
-std::string setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
+// The run's setting where a run is on (PostingTables), else the one stored now.
+std::string setting(std::string_view key) {
+  if (PostingTables* run = PostingTables::current()) return run->setting(key);
+  return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key));
+}
 
 // A whole number as the settings and parcel numbers hold it; 0 when it is none.
 std::int64_t number_in(std::string_view text) {
@@ -116,6 +120,8 @@ private:
   bool warranty_from_invoice_ = false;
   std::uint8_t journal_ = 0;
   ovlogic::CurrencyRate rate_;
+  // The header as the checks read it in the transaction, for the calculator.
+  ovlogic::VatHeaderFacts header_;
   ovlogic::VatTotals totals_;
   std::uint8_t payment_discount_term_ = 0;
   std::uint16_t payment_term_ = 0;
@@ -144,10 +150,14 @@ bool Posting::check_header() {
   if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok || trimmed(GRP.SOORT.str()) != "D")
     return fail("De klant is in een ongeldige groep geplaatst.");
   debtor_account_ = static_cast<std::int32_t>(GRP.REKENING.value());
+  header_.revenue_account = static_cast<std::int32_t>(GRP.REKENINGOPBRENGST.value());
+  header_.relation_vat_code = static_cast<std::int16_t>(GRP.BTWCODE.value());
   SCH.clear();
   SCH.NUMMER = debtor_account_;
   if (Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
     return fail("De grootboekrekening debiteuren ontbreekt.");
+  // Read in this transaction: the journal's check of the debtor line takes it as read here.
+  checked_accounts_.emplace(debtor_account_, SCH.VERVALLEN.value() != 0);
   VAL.clear();
   VAL.CODE = VKF.VALUTA.str();
   if (Access::VALUTA->try_fetch(VAL.CodeKey) != Status::Ok) return fail("U heeft een ongeldige valutasoort opgegeven.");
@@ -158,6 +168,7 @@ bool Posting::check_header() {
     return fail("U heeft een ongeldige betalingsconditie opgegeven.");
   payment_term_ = static_cast<std::uint16_t>(BTC.TERMIJN.value());
   payment_discount_term_ = static_cast<std::uint8_t>(BTC.KORTINGTERMIJN.value());
+  header_.payment_discount_percent = BTC.KORTING.value();
   if (!trimmed(VKF.RAYON.str()).empty()) {
     RAY.clear();
     RAY.CODE = VKF.RAYON.str();
@@ -168,14 +179,16 @@ bool Posting::check_header() {
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKF.VALUTA.str(), VKF.KOERS.value());
   if (!rate) return fail(rate.message);
   rate_ = *rate;
+  header_.rate = rate_;
   return true;
 }
 
 bool Posting::check_period() {
   const auto year = static_cast<std::int16_t>(rt::year_of(date_));
-  if (!ovlogic::fiscal_year_exists(year))
+  const ovlogic::PeriodState period = ovlogic::period_state(year, static_cast<std::uint8_t>(rt::month_of(date_)));
+  if (!period.year_exists)
     return fail("Het boekjaar " + std::to_string(year) + " bestaat niet in deze administratie.");
-  if (Ovlogic::CHECKBOEKINGSPERIODE(year, static_cast<std::uint8_t>(rt::month_of(date_))) != 0)
+  if (period.closed)
     return fail("De opgegeven datum valt binnen een afgesloten periode.");
   return true;
 }
@@ -327,6 +340,8 @@ bool Posting::totals() {
     VZW.NUMMER = VKF.VERZENDWIJZE.value();
     if (Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) != Status::Ok)
       return fail("U heeft een ongeldige verzendwijze (" + std::to_string(VKF.VERZENDWIJZE.value()) + ") opgegeven.");
+    header_.shipping_method_code = static_cast<std::int16_t>(VZW.BTWCODE.value());
+    header_.shipping_method_account = static_cast<std::int32_t>(VZW.REKENING.value());
   }
   // The lines as this transaction read them, hidden ones as the line pass left them.
   std::vector<ovlogic::StoredVatLine> stored;
@@ -334,7 +349,7 @@ bool Posting::totals() {
   for (const Line& l : lines_)
     stored.push_back({.line = {.code = l.vat_code, .amount = l.amount, .line_number = l.number, .account = l.account},
                       .hidden = l.hidden});
-  const ovlogic::Outcome<ovlogic::VatDocument> document = ovlogic::invoice_vat_document(stored);
+  const ovlogic::Outcome<ovlogic::VatDocument> document = ovlogic::invoice_vat_document(stored, header_);
   if (!document) return fail(document.message);
   const ovlogic::Outcome<ovlogic::VatTotals> totals =
       ovlogic::document_vat(*document, [this](std::int16_t code) -> std::optional<ovlogic::VatCode> {
@@ -466,6 +481,8 @@ void open_posting_tables(std::optional<rt::OpenGuard>& guard) {
 }
 
 PostingOutcome Posting::go() {
+  // The settings and the journal's numbering mark are read there.
+  const ovlogic::SettingsTableOpen settings_open;
   std::optional<rt::OpenGuard> use;
   open_posting_tables(use);
   id_ = static_cast<std::int32_t>(VKF.ID.value());
@@ -475,7 +492,9 @@ PostingOutcome Posting::go() {
   else if (!(reserved = ovlogic::reserve_quietly("VKF", id_)))
     fail("Factuur is in gebruik door andere gebruiker of proces.");
   bool kept = false;
-  if (error_.empty() && read_invoice() && check_header() && check_period()) {
+  if (error_.empty()) {
+    // The invoice and its header are read in the transaction that writes them: what is checked
+    // is what is booked, and the calculator takes the header as read here.
     rt::Transaction tx({Access::REGEL, Access::FAVORIET, Access::SERIENUMMER, Access::VERKOOPFACTUUR,
                         Access::VERKOOPFACTUURBTW, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
                         Access::KRINGLOOPWIJZERLEVERINGSBERICHT},
@@ -483,8 +502,7 @@ PostingOutcome Posting::go() {
     if (tx.status() != Status::Ok) {
       fail("Initialisatie transactie frame mislukt.");
     } else {
-      const bool done =
-          read_lines() && line_pass() && totals() && sales_journal() && write_invoice() && vat_lines() && journal();
+      const bool done = read_invoice() && check_header() && check_period() && read_lines() && line_pass() && totals() && sales_journal() && write_invoice() && vat_lines() && journal();
       if (done) nutrient_message();
       if (!done) {
         tx.rollback();
@@ -522,7 +540,25 @@ bool tell_posting(const PostingOutcome& out) {
   return false;
 }
 
-PostingTables::PostingTables() { open_posting_tables(tables_); }
+namespace {
+thread_local PostingTables* current_posting_run = nullptr;
+}  // namespace
+
+PostingTables::PostingTables() : outer_(current_posting_run) {
+  open_posting_tables(tables_);
+  current_posting_run = this;
+}
+
+PostingTables::~PostingTables() { current_posting_run = outer_; }
+
+PostingTables* PostingTables::current() { return current_posting_run; }
+
+const std::string& PostingTables::setting(std::string_view key) {
+  auto it = settings_.find(key);
+  if (it == settings_.end())
+    it = settings_.emplace(std::string(key), trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key))).first;
+  return it->second;
+}
 
 }  // namespace ovtrade::invoicing
 

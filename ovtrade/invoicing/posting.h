@@ -11,11 +11,15 @@
 // date after a failure, when nothing is stored.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ovlogic/reservations.h"
+#include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
@@ -41,16 +45,26 @@ bool tell_posting(const PostingOutcome& outcome);
 // Keeps the tables a posting uses open on the calling thread while it lives, for a run that
 // posts invoice after invoice: on a data server every opening of a table asks for its
 // definition. It holds no rows and no reservation; each posting reads what it needs in its own
-// transaction, as without it.
+// transaction, as without it, except the administration's settings: those the postings ask for
+// are read once while it lives, so a setting changed meanwhile counts from the next run on.
 class PostingTables {
 public:
   PostingTables();
+  ~PostingTables();
   PostingTables(const PostingTables&) = delete;
   PostingTables& operator=(const PostingTables&) = delete;
+
+  // The innermost one living on the calling thread, or null.
+  static PostingTables* current();
+  // The setting `key` of the open administration, without its blanks, as the run first read it.
+  const std::string& setting(std::string_view key);
 
 private:
   std::optional<rt::OpenGuard> tables_;
   ovlogic::ReservationRegister register_;
+  ovlogic::SettingsTableOpen settings_open_;
+  std::map<std::string, std::string, std::less<>> settings_;
+  PostingTables* outer_ = nullptr;
 };
 
 }  // namespace ovtrade::invoicing

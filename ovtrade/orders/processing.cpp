@@ -55,13 +55,6 @@ std::string without_blanks(std::string_view text) {
   return from == std::string_view::npos ? std::string() : std::string(rt::rtrim(text.substr(from)));
 }
 
-std::string processing_setting(std::string_view key) { return without_blanks(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
-
-std::int64_t processing_setting_number(std::string_view key) {
-  const std::optional<Decimal> n = Decimal::parse(processing_setting(key));
-  return n ? n->to_int() : 0;
-}
-
 // A line number as the messages write it: 3, 3.01.
 std::string line_number_text(const Decimal& number) { return number.normalized().to_string(); }
 
@@ -228,12 +221,21 @@ bool ProcessingRun::read_advances() {
 }
 
 bool ProcessingRun::read_settings() {
-  book_materials_ = processing_setting_number("MateriaalVerbruikPakbon") == 0;
-  material_account_ = static_cast<std::int32_t>(
-      processing_setting_number(VKO.PRODUCTIEORDER.value() != 0 ? "RekeningProductie" : "RekeningSluitMateriaal"));
-  hide_backorders_ = processing_setting_number("HideBackorderregels") != 0;
-  warranty_from_date_ = rt::upper(processing_setting("Garantiedatum")) == "P";
-  memo_journal_ = static_cast<std::uint8_t>(processing_setting_number("Dagboekmemo"));
+  // The run's settings in one question, read once for the run.
+  const Ovlogic::BasisRows settings =
+      Ovlogic::read_basis_rows(GLO::ADMIN.load(), {"MateriaalVerbruikPakbon", "RekeningProductie", "RekeningSluitMateriaal",
+                                                   "HideBackorderregels", "Garantiedatum", "Dagboekmemo"});
+  const auto text = [&](std::string_view key) { return without_blanks(settings.get(key)); };
+  const auto number = [&](std::string_view key) -> std::int64_t {
+    const std::optional<Decimal> n = Decimal::parse(text(key));
+    return n ? n->to_int() : 0;
+  };
+  book_materials_ = number("MateriaalVerbruikPakbon") == 0;
+  material_account_ =
+      static_cast<std::int32_t>(number(VKO.PRODUCTIEORDER.value() != 0 ? "RekeningProductie" : "RekeningSluitMateriaal"));
+  hide_backorders_ = number("HideBackorderregels") != 0;
+  warranty_from_date_ = rt::upper(text("Garantiedatum")) == "P";
+  memo_journal_ = static_cast<std::uint8_t>(number("Dagboekmemo"));
   return true;
 }
 
@@ -665,13 +667,16 @@ bool ProcessingRun::order_status() {
 // What the open orders claim of each article and warehouse the run touched, from the lines as
 // they are now stored.
 bool ProcessingRun::claims() {
+  std::map<StockPair, Decimal> changes;
   for (const StockPair& pair : claimed_) {
     const auto moved = moved_.find(pair);
-    if (!ovlogic::refresh_stock_claims(pair.first, pair.second, moved != moved_.end() ? moved->second.quantity : Decimal(0)))
-      return fail(moved != moved_.end() ? "Orderegel " + moved->second.line + " kan niet worden verwerkt."
-                                        : "Orderstatus kan niet worden bijgewerkt.");
+    changes.emplace(pair, moved != moved_.end() ? moved->second.quantity : Decimal(0));
   }
-  return true;
+  StockPair failed;
+  if (ovlogic::refresh_stock_claims(changes, &failed)) return true;
+  const auto moved = moved_.find(failed);
+  return fail(moved != moved_.end() ? "Orderegel " + moved->second.line + " kan niet worden verwerkt."
+                                    : "Orderstatus kan niet worden bijgewerkt.");
 }
 
 bool ProcessingRun::memo_journal() {
@@ -736,6 +741,8 @@ void ProcessingRun::after_commit() {
 }
 
 ProcessOutcome ProcessingRun::go() {
+  // The settings and the numbering marks of the slip's invoice and memo entry are read there.
+  const ovlogic::SettingsTableOpen settings_open;
   const rt::OpenGuard use(
       {Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL, Access::SERIENUMMER,
        Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORRAAD, Access::VOORSCHOTNOTA, Access::RELATIE,
