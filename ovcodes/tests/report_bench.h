@@ -57,6 +57,28 @@ inline std::int64_t read_view(rt::View& view, int page = 64) {
   return rows;
 }
 
+// Rows `from` to `to` of one table in `store`, each filled by `fill(i)`, in transactions of
+// 100,000 whose writes are answered at the commit; on the data server it is settled after.
+template <class Store>
+void store_rows_in(Store& store, bool data_server, rt::FileManager& file, int from, int to,
+                   const std::function<void(int)>& fill) {
+  ASSERT_EQ(file.open(), rt::Severity::Benign);
+  constexpr int batch = 100000;
+  for (int start = from; start < to; start += batch) {
+    rt::Transaction t({&file}, std::chrono::seconds(600));
+    store.connection().defer_write_answers();
+    for (int i = start; i < std::min(to, start + batch); ++i) {
+      file.buffer().clear();
+      fill(i);
+      rt::data::RowId id = 0;
+      ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok) << i;
+    }
+    ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+  }
+  file.close();
+  if (data_server) ovtest::settle_data_server(false);
+}
+
 // How many rounds a step is measured: one in a small run.
 inline int report_rounds() { return ovtest::bench_small() ? 1 : 2; }
 
@@ -91,21 +113,7 @@ protected:
 
   // Rows `from` to `to` of one table, each filled by `fill(i)`, in transactions of 100,000.
   void store_rows(rt::FileManager& file, int from, int to, const std::function<void(int)>& fill) {
-    ASSERT_EQ(file.open(), rt::Severity::Benign);
-    constexpr int batch = 100000;
-    for (int start = from; start < to; start += batch) {
-      rt::Transaction t({&file}, std::chrono::seconds(600));
-      this->store_->connection().defer_write_answers();
-      for (int i = start; i < std::min(to, start + batch); ++i) {
-        file.buffer().clear();
-        fill(i);
-        rt::data::RowId id = 0;
-        ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok) << i;
-      }
-      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
-    }
-    file.close();
-    if (!this->data_server_schema_.empty()) ovtest::settle_data_server(false);
+    store_rows_in(*this->store_, !this->data_server_schema_.empty(), file, from, to, fill);
   }
 
   // Runs `f` on a procedure thread.

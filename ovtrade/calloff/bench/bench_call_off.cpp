@@ -32,6 +32,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovcodes/tests/report_bench.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
@@ -74,23 +75,8 @@ protected:
     TradeTest::TearDown();
   }
 
-  // Rows `from` to `to` of one table, each filled by `fill(i)`, in transactions of 100,000.
   void store_rows(rt::FileManager& file, int from, int to, const std::function<void(int)>& fill) {
-    ASSERT_EQ(file.open(), rt::Severity::Benign);
-    constexpr int batch = 100000;
-    for (int start = from; start < to; start += batch) {
-      rt::Transaction t({&file}, std::chrono::seconds(600));
-      store_->connection().defer_write_answers();
-      for (int i = start; i < std::min(to, start + batch); ++i) {
-        file.buffer().clear();
-        fill(i);
-        rt::data::RowId id = 0;
-        ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok) << i;
-      }
-      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
-    }
-    file.close();
-    if (!data_server_schema_.empty()) ovtest::settle_data_server(false);
+    ovcodes::testing::store_rows_in(*store_, !data_server_schema_.empty(), file, from, to, fill);
   }
 
   // Contracts 1 .. `contracts` with their lines (IDs 1 .. contracts × 5), contract 0's place

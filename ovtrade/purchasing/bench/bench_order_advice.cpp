@@ -32,6 +32,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovcodes/tests/report_bench.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
@@ -160,18 +161,7 @@ protected:
   static std::int64_t read_rows() {
     rt::View view(*Access::ARTIKEL);
     view.order(&ART.CodeKey);
-    EXPECT_EQ(view.open(), rt::data::Status::Ok);
-    std::int64_t rows = 0;
-    constexpr int page = 64;
-    rt::data::Status s = view.first(page);
-    while (s == rt::data::Status::Ok && view.size() > 0) {
-      rows += view.size();
-      for (int i = 0; i < view.size(); ++i) view.load(i);
-      if (view.size() < page) break;
-      s = view.after(view.position(view.size() - 1), page);
-    }
-    view.close();
-    return rows;
+    return ovcodes::testing::read_view(view);
   }
 
   Timed to_sheet() {

@@ -33,6 +33,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovcodes/tests/report_bench.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
@@ -75,21 +76,7 @@ protected:
   }
 
   void store_rows(rt::FileManager& file, int from, int to, const std::function<void(int)>& fill) {
-    ASSERT_EQ(file.open(), rt::Severity::Benign);
-    constexpr int batch = 100000;
-    for (int start = from; start < to; start += batch) {
-      rt::Transaction t({&file}, std::chrono::seconds(600));
-      store_->connection().defer_write_answers();
-      for (int i = start; i < std::min(to, start + batch); ++i) {
-        file.buffer().clear();
-        fill(i);
-        rt::data::RowId id = 0;
-        ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok) << i;
-      }
-      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
-    }
-    file.close();
-    if (!data_server_schema_.empty()) ovtest::settle_data_server(false);
+    ovcodes::testing::store_rows_in(*store_, !data_server_schema_.empty(), file, from, to, fill);
   }
 
   void seed_codes() {
