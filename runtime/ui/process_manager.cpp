@@ -133,7 +133,10 @@ bool ProcessManager::init() {
   window().set_timer(timer_);
   show_progress();
   open_window();
-  if (!first_tick_waits()) window().tick_now();
+  if (!first_tick_waits())
+    window().tick_now();
+  else  // a short timer of its own must not outrun the test that acts on the window first
+    window().tick_in(std::chrono::milliseconds(std::max(timer_, default_timer) * 10));
   return true;
 }
 

@@ -95,7 +95,8 @@ public:
   void set_timer(int hundredths) { timer_ = hundredths > 0 ? hundredths : default_timer; }
   // At most this many rows per tick (0: as many as fit in most of the timer period).
   void set_rows_per_cycle(int rows) { rows_per_cycle_ = rows > 0 ? rows : 0; }
-  // Whether a run waits one timer period before its first row, for every run in the process.
+  // Whether a run waits a timer period (the default one at least) before its first row, for
+  // every run in the process.
   // It does not: the work starts as the window shows, the user's events still taken between
   // two ticks. The headless driver has it wait, so that a test can act on the window before
   // any row is read.

@@ -191,6 +191,7 @@ void Window::set_timer(int hundredths) {
   dirty_ = true;
 }
 void Window::tick_now() { next_tick_ = std::chrono::steady_clock::now(); }
+void Window::tick_in(std::chrono::milliseconds delay) { next_tick_ = std::chrono::steady_clock::now() + delay; }
 void Window::add_key(Keystroke k) {
   if (std::find(keys_.begin(), keys_.end(), k) == keys_.end()) keys_.push_back(k);
   dirty_ = true;

@@ -57,6 +57,8 @@ public:
   void set_timer(int hundredths);
   // The next timer event at once, the ones after it a period apart.
   void tick_now();
+  // The next timer event after `delay` instead of a period from now.
+  void tick_in(std::chrono::milliseconds delay);
   // A key the front end should post although no button carries it (Ctrl+H, Insert ...).
   void add_key(Keystroke k);
   // Frames: how the windows inside it are shown; the other windows ignore it.
