@@ -3,11 +3,11 @@
 // ledger card of one account (`ReportGrootboekkaart`) to PDF, and the journal
 // (`ExcelDagboekJournaal`) to its sheet; over 72,000 lines of 600 accounts in entries of 12
 // lines, then over 1,000,000, with a card account of as many lines (and entries) in the next
-// year. Each step
-// prints its time, the growth of the memory it holds at its peak (tests/bench_memory.h) and
-// the ratio to reading the same rows alone through a view of the same joins. Aim: 72,000
-// lines to PDF under 1 s and 100 MB and at most 2 times the read; at 1,000,000 the memory
-// within 10 % of the 72,000 run and the time linear.
+// year. Each step prints its time, the growth of the memory it holds at its peak
+// (tests/bench_memory.h) and the ratio to reading the same rows alone through a view of the
+// same joins, the best of two rounds at full size. Aim: 72,000 lines to PDF under 1 s and
+// 100 MB and at most 2 times the read; at 1,000,000 the memory within 10 % of the 72,000 run
+// and the time linear.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
 // OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 720 and 10,000 lines.
 // OVRIM_BENCH_LINES sets the larger size (a middle one, to see how a step grows), and
@@ -146,21 +146,25 @@ protected:
   }
 
   void measure(int lines) {
-    std::printf("%d grootboekregels over %d rekeningen (%s):\n", lines, accounts, store_name());
+    const int rounds = ovcodes::testing::report_rounds();
+    std::printf("%d grootboekregels over %d rekeningen (%s), beste van %d:\n", lines, accounts, store_name(), rounds);
     std::int64_t rows = 0, card_rows = 0;
-    const double reading = timed([&rows] { rows = read_rows(2026, 0); }).ms;
-    const double card_reading = timed([&card_rows] { card_rows = read_rows(2027, card_account); }).ms;
+    double reading = 1e18, card_reading = 1e18;
+    StepCost recap, card, sheet;
+    for (int round = 0; round < rounds; ++round) {
+      reading = std::min(reading, timed([&rows] { rows = read_rows(2026, 0); }).ms);
+      card_reading = std::min(card_reading, timed([&card_rows] { card_rows = read_rows(2027, card_account); }).ms);
+      if (step_runs("recap"))
+        recap.keep_best(to_pdf("Recapitulatie grootboek", [] { ReportRecapitulatieGrootboek(2026, 0, 12, "P"); }));
+      if (step_runs("card"))
+        card.keep_best(to_pdf("Grootboekkaart", [] { ReportGrootboekkaart(card_account, 2027, 0, 12, 0, "P", 1); }));
+      if (step_runs("journal")) sheet.keep_best(journal_sheet());
+    }
     ovcodes::testing::print_reading(32, "rijen lezen", reading, rows);
     ovcodes::testing::print_reading(32, "rijen kaart lezen", card_reading, card_rows);
-    if (step_runs("recap"))
-      ovcodes::testing::print_step(32, "recapitulatie grootboek naar pdf",
-                                   to_pdf("Recapitulatie grootboek", [] { ReportRecapitulatieGrootboek(2026, 0, 12, "P"); }),
-                                   reading);
-    if (step_runs("card"))
-      ovcodes::testing::print_step(
-          32, "grootboekkaart naar pdf",
-          to_pdf("Grootboekkaart", [] { ReportGrootboekkaart(card_account, 2027, 0, 12, 0, "P", 1); }), card_reading);
-    if (step_runs("journal")) ovcodes::testing::print_step(32, "dagboekjournaal naar xlsx", journal_sheet(), reading);
+    if (step_runs("recap")) ovcodes::testing::print_step(32, "recapitulatie grootboek naar pdf", recap, reading);
+    if (step_runs("card")) ovcodes::testing::print_step(32, "grootboekkaart naar pdf", card, card_reading);
+    if (step_runs("journal")) ovcodes::testing::print_step(32, "dagboekjournaal naar xlsx", sheet, reading);
     std::fflush(stdout);
   }
 
