@@ -3,13 +3,15 @@
 // ledger card of one account (`ReportGrootboekkaart`) to PDF, and the journal
 // (`ExcelDagboekJournaal`) to its sheet; over 72,000 lines of 600 accounts in entries of 12
 // lines, then over 1,000,000, with a card account of as many lines (and entries) in the next
-// year. Each step
-// prints its time, the growth of the memory it holds at its peak (tests/bench_memory.h) and
-// the ratio to reading the same rows alone through a view of the same joins. Aim: 72,000
-// lines to PDF under 1 s and 100 MB and at most 2 times the read; at 1,000,000 the memory
-// within 10 % of the 72,000 run and the time linear.
+// year. Each step prints its time, the growth of the memory it holds at its peak
+// (tests/bench_memory.h) and the ratio to reading the same rows alone through a view of the
+// same joins, the best of two rounds at full size. Aim: 72,000 lines to PDF under 1 s and
+// 100 MB and at most 2 times the read; at 1,000,000 the memory within 10 % of the 72,000 run
+// and the time linear.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
-// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 720 and 10,000 lines. Run by
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 720 and 10,000 lines.
+// OVRIM_BENCH_LINES sets the larger size (a middle one, to see how a step grows), and
+// OVRIM_BENCH_STEPS=journal (recap, card) runs that step alone, as a profiler wants it. Run by
 // hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_ledger_reports
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -42,6 +46,18 @@ using ovcodes::testing::StepCost;
 using Op = rt::data::Condition::Op;
 
 constexpr int accounts = 600, lines_per_entry = 12, card_account = 100000;
+
+int larger_size() {
+  const char* text = std::getenv("OVRIM_BENCH_LINES");
+  const int n = text != nullptr ? std::atoi(text) : 0;
+  return n > 0 ? n : ovtest::bench_size(1000000, 10008);
+}
+
+// Whether the step runs: all of them unless OVRIM_BENCH_STEPS names some.
+bool step_runs(const char* step) {
+  const char* steps = std::getenv("OVRIM_BENCH_STEPS");
+  return steps == nullptr || *steps == '\0' || std::strstr(steps, step) != nullptr;
+}
 
 class LedgerReportsBenchmark : public ovcodes::testing::ReportBenchmark<ovcodes::testing::CodeTableTest> {
 protected:
@@ -130,24 +146,30 @@ protected:
   }
 
   void measure(int lines) {
-    std::printf("%d grootboekregels over %d rekeningen (%s):\n", lines, accounts, store_name());
+    const int rounds = ovcodes::testing::report_rounds();
+    std::printf("%d grootboekregels over %d rekeningen (%s), beste van %d:\n", lines, accounts, store_name(), rounds);
     std::int64_t rows = 0, card_rows = 0;
-    const double reading = timed([&rows] { rows = read_rows(2026, 0); }).ms;
-    const double card_reading = timed([&card_rows] { card_rows = read_rows(2027, card_account); }).ms;
-    const StepCost recap = to_pdf("Recapitulatie grootboek", [] { ReportRecapitulatieGrootboek(2026, 0, 12, "P"); });
-    const StepCost card = to_pdf("Grootboekkaart", [] { ReportGrootboekkaart(card_account, 2027, 0, 12, 0, "P", 1); });
-    const StepCost sheet = journal_sheet();
+    double reading = 1e18, card_reading = 1e18;
+    StepCost recap, card, sheet;
+    for (int round = 0; round < rounds; ++round) {
+      reading = std::min(reading, timed([&rows] { rows = read_rows(2026, 0); }).ms);
+      card_reading = std::min(card_reading, timed([&card_rows] { card_rows = read_rows(2027, card_account); }).ms);
+      if (step_runs("recap"))
+        recap.keep_best(to_pdf("Recapitulatie grootboek", [] { ReportRecapitulatieGrootboek(2026, 0, 12, "P"); }));
+      if (step_runs("card"))
+        card.keep_best(to_pdf("Grootboekkaart", [] { ReportGrootboekkaart(card_account, 2027, 0, 12, 0, "P", 1); }));
+      if (step_runs("journal")) sheet.keep_best(journal_sheet());
+    }
     ovcodes::testing::print_reading(32, "rijen lezen", reading, rows);
     ovcodes::testing::print_reading(32, "rijen kaart lezen", card_reading, card_rows);
-    for (const auto& [what, t, read] : {std::tuple{"recapitulatie grootboek naar pdf", recap, reading},
-                                        std::tuple{"grootboekkaart naar pdf", card, card_reading},
-                                        std::tuple{"dagboekjournaal naar xlsx", sheet, reading}})
-      ovcodes::testing::print_step(32, what, t, read);
+    if (step_runs("recap")) ovcodes::testing::print_step(32, "recapitulatie grootboek naar pdf", recap, reading);
+    if (step_runs("card")) ovcodes::testing::print_step(32, "grootboekkaart naar pdf", card, card_reading);
+    if (step_runs("journal")) ovcodes::testing::print_step(32, "dagboekjournaal naar xlsx", sheet, reading);
     std::fflush(stdout);
   }
 
   void sizes() {
-    const int small = ovtest::bench_size(72000, 720), large = ovtest::bench_size(1000000, 10008);
+    const int small = ovtest::bench_size(72000, 720), large = larger_size();
     seed_codes();
     seed_lines(0, small);
     measure(small);
