@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovlogic/adopted.h"
+#include "ovlogic/code_walk.h"
 #include "ovlogic/prices.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
@@ -31,8 +32,6 @@ using rt::data::Condition;
 using rt::data::Status;
 
 constexpr int stock_page_rows = 1024;
-// The first page of a walk over many articles' lines, and its smallest.
-constexpr int walk_first_rows = 64;
 
 // The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
 // claims, recomputed at every write of a line, are a range of this key, whatever the history of
@@ -167,72 +166,25 @@ public:
       moved_->view.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
       moved_->view.fields({&reg.MAGAZIJN, &reg.MAGAZIJNDATUM, &reg.GELEVERD, &reg.ARTIKEL, &reg.VERKOOPORDER,
                            &reg.REPARATIE});
-      // A page read from an article starts at its first line: the seek's other key fields blank.
-      moved_->walk.seek = std::shared_ptr<rt::Record>(lines_.buffer().clone());
-      moved_->walk.seek->clear();
+      moved_->walk.emplace(moved_->view, lines_.buffer(), "ARTIKEL");
       view_.clear_filter();
       view_.order(lines_.def().find_key(open_lines_key));
       view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
       view_.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
-      open_.seek = std::shared_ptr<rt::Record>(lines_.buffer().clone());
-      open_.seek->clear();
+      open_.emplace(view_, lines_.buffer(), "ARTIKEL");
     }
     // The ratios are those of the article's own purchase lines: never asked again after it.
     ratios_.forget();
-    return walk_view(moved_->view, moved_->walk, article, out) && walk_view(view_, open_, article, out);
+    return moved_->walk->to(article, [&](int i) { count(moved_->view, i, 0, out); }) &&
+           open_->to(article, [&](int i) { count(view_, i, 0, out); });
   }
 
 private:
-  // Where a read of lines in code order stands: the row of its view, whether the lines ended,
-  // the size of its pages and how many lines of the page were of articles not asked, and the
-  // record whose code a page read starts at.
-  struct Walked {
-    bool ended = false;
-    int at = 0, page_rows = walk_first_rows, passed_over = 0;
-    std::shared_ptr<rt::Record> seek;
-  };
   struct MovedLines {
     explicit MovedLines(rt::FileManager& lines) : view(lines) {}
     rt::View view;
-    Walked walk;
+    std::optional<CodeWalk> walk;
   };
-
-  // Counts the lines of `article` in `view`, whose order starts with the code. The view reads on
-  // from where it stood while it is within an article's lines, else from `article` itself, so
-  // that a run over a few articles of many reads theirs alone.
-  bool walk_view(rt::View& view, Walked& w, const std::string& article, std::map<std::uint8_t, StockFigures>& out) {
-    for (;;) {
-      for (; w.at < view.size(); ++w.at) {
-        const int c = rt::collate_nocase(static_cast<const REGEL&>(view.row(w.at)).ARTIKEL.str(), article);
-        if (c > 0) return true;
-        if (c == 0) count(view, w.at, 0, out);
-        else ++w.passed_over;
-      }
-      if (w.ended) return true;
-      // Pages grow while the articles asked take most of their lines and shrink while most are
-      // of articles passed over (a selection of few), so neither reads far more than it needs.
-      if (view.size() > 0)
-        w.page_rows = w.passed_over * 2 > view.size() ? std::max(w.page_rows / 2, walk_first_rows)
-                                                      : std::min(w.page_rows * 2, stock_page_rows);
-      w.passed_over = 0;
-      Status st = Status::Ok;
-      if (view.size() > 0 &&
-          rt::collate_nocase(static_cast<const REGEL&>(view.row(view.size() - 1)).ARTIKEL.str(), article) == 0) {
-        st = view.after(view.position(view.size() - 1), w.page_rows);
-      } else {
-        static_cast<REGEL&>(*w.seek).ARTIKEL = article;
-        st = view.from(rt::RecordPosition{0, w.seek}, w.page_rows);
-      }
-      w.at = 0;
-      if (st == Status::NoRecord || st == Status::RecordNotAvailable) {
-        w.ended = true;
-        return true;
-      }
-      if (st != Status::Ok) return false;
-      // A short page is the end of the lines: later articles have none.
-      w.ended = view.size() < w.page_rows;
-    }
-  }
 
   void count(int i, rt::DateNum date, std::map<std::uint8_t, StockFigures>& out) { count(view_, i, date, out); }
 
@@ -275,7 +227,7 @@ private:
   // A walk's two reads: the moved lines through their own view, the open ones through view_.
   bool walking_ = false;
   std::optional<MovedLines> moved_;
-  Walked open_;
+  std::optional<CodeWalk> open_;
 };
 
 // The figures of every warehouse together.
