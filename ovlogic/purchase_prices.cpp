@@ -70,12 +70,19 @@ rt::Decimal purchase_agreement_discount(std::int32_t supplier, std::int16_t grou
 }
 
 struct SupplierRows::Walk {
-  Walk()
+  explicit Walk(const std::vector<const rt::FieldBase*>& fields)
       : file(purchase_price_file()),
         use(file, rt::OpenGuard::Options{.report = false, .keep_position = false}),
         view(file),
         rows(view, file.buffer(), "ARTIKEL") {
-    view.order(&static_cast<PRIJSINKOOP&>(file.buffer()).ArtikelKey);
+    auto& pri = static_cast<PRIJSINKOOP&>(file.buffer());
+    view.order(&pri.ArtikelKey);
+    if (fields.empty()) return;
+    std::vector<const rt::FieldBase*> wanted{&pri.RELATIE, &pri.ARTIKEL, &pri.VALUTA};
+    // The caller names PRI's fields; the view reads through the thread's manager's buffer.
+    for (const rt::FieldBase* f : fields)
+      if (const rt::FieldBase* same = pri.find(f->name())) wanted.push_back(same);
+    view.fields(wanted);
   }
 
   rt::FileManager& file;
@@ -85,7 +92,8 @@ struct SupplierRows::Walk {
   std::string last;  // the article asked last
 };
 
-SupplierRows::SupplierRows() : walk_(std::make_unique<Walk>()) {}
+SupplierRows::SupplierRows(const std::vector<const rt::FieldBase*>& fields)
+    : walk_(std::make_unique<Walk>(fields)) {}
 SupplierRows::~SupplierRows() = default;
 
 bool SupplierRows::load(std::int32_t supplier, std::string_view article_text, std::string_view currency_text) {

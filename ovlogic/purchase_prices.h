@@ -17,12 +17,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <memory>
 #include <string_view>
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
+
+namespace rt {
+class FieldBase;
+}
 
 namespace ovlogic {
 
@@ -52,13 +57,16 @@ int purchase_break(std::int32_t supplier, std::string_view article, std::string_
 // earlier, or again, is fetched on its own; the answers are the same either way.
 class SupplierRows {
 public:
-  SupplierRows();
+  // With `fields` (of PRI's buffer) only those and the key's are read, the others left blank:
+  // for a run that looks at a few fields of many rows.
+  explicit SupplierRows(const std::vector<const rt::FieldBase*>& fields = {});
   ~SupplierRows();
   SupplierRows(const SupplierRows&) = delete;
   SupplierRows& operator=(const SupplierRows&) = delete;
 
   // Puts the supplier's row of the article in the currency (blank: the base currency) in PRI's
-  // buffer; false, the buffer cleared, when there is none or it could not be read.
+  // buffer; false, the buffer cleared, when there is none or it could not be read. A row fetched
+  // on its own is whole.
   bool load(std::int32_t supplier, std::string_view article, std::string_view currency);
 
 private:

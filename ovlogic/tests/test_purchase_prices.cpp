@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ovlogic/purchase_prices.h"
@@ -154,8 +155,11 @@ TEST_P(PurchasePrices, TheRowsReadAlongWithTheArticlesAreThoseFetchedApart) {
   std::vector<Question> few{{31, "a100", "EUR"}, {32, "c000", ""}, {30, code(76), "EUR"}, {31, code(147), "EUR"}};
   std::vector<Question> back{{31, code(40), "EUR"}, {31, code(40), "EUR"}, {30, code(12), "EUR"},
                              {31, code(44), "EUR"}, {32, code(140), "EUR"}};
-  for (const auto* questions : {&every, &few, &back}) {
-    SupplierRows rows;
+  const std::vector<const rt::FieldBase*> whole, ratio_only{&PRI.BESTELVERHOUDING};
+  const std::pair<const std::vector<Question>*, const std::vector<const rt::FieldBase*>*> runs[] = {
+      {&every, &whole}, {&few, &whole}, {&back, &whole}, {&every, &ratio_only}, {&back, &ratio_only}};
+  for (const auto& [questions, fields] : runs) {
+    SupplierRows rows(*fields);
     for (const Question& q : *questions) {
       SCOPED_TRACE(std::to_string(q.supplier) + " " + q.article + " " + q.currency);
       GETINKOOPPRIJS(q.supplier, q.article, q.currency, 0);

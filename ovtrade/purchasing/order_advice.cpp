@@ -180,7 +180,8 @@ private:
   // The articles come in code order: their stock and their suppliers' rows are read along with
   // them, not asked apart.
   ovlogic::StockWalk stock_ = ovlogic::stock_walk();
-  ovlogic::SupplierRows price_rows_;
+  ovlogic::SupplierRows price_rows_{{&PRI.BESTELAANTAL, &PRI.BESTELVERPAKKING, &PRI.BESTELVERHOUDING, &PRI.LEVERTIJD,
+                                      &PRI.BESTELCODE, &PRI.BESTELOMSCHRIJVING, &PRI.BESTELEENHEID}};
   struct SupplierTerms {
     std::string currency;
     std::int64_t lead_days = 0;
