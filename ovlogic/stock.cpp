@@ -161,12 +161,11 @@ public:
       walking_ = true;
       auto& reg = static_cast<REGEL&>(lines_.buffer());
       moved_.emplace(lines_);
-      moved_->view.order(&reg.ArtikelKey);
-      moved_->view.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
-      moved_->view.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
-      moved_->view.fields({&reg.MAGAZIJN, &reg.MAGAZIJNDATUM, &reg.GELEVERD, &reg.ARTIKEL, &reg.VERKOOPORDER,
-                           &reg.REPARATIE});
-      moved_->walk.emplace(moved_->view, lines_.buffer(), "ARTIKEL");
+      moved_->order(&reg.ArtikelKey);
+      moved_->filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+      moved_->filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
+      moved_->fields({&reg.MAGAZIJN, &reg.MAGAZIJNDATUM, &reg.GELEVERD, &reg.ARTIKEL, &reg.VERKOOPORDER, &reg.REPARATIE});
+      moved_walk_.emplace(*moved_, lines_.buffer(), "ARTIKEL");
       view_.clear_filter();
       view_.order(lines_.def().find_key(open_lines_key));
       view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
@@ -175,17 +174,11 @@ public:
     }
     // The ratios are those of the article's own purchase lines: never asked again after it.
     ratios_.forget();
-    return moved_->walk->to(article, [&](int i) { count(moved_->view, i, 0, out); }) &&
+    return moved_walk_->to(article, [&](int i) { count(*moved_, i, 0, out); }) &&
            open_->to(article, [&](int i) { count(view_, i, 0, out); });
   }
 
 private:
-  struct MovedLines {
-    explicit MovedLines(rt::FileManager& lines) : view(lines) {}
-    rt::View view;
-    std::optional<CodeWalk> walk;
-  };
-
   void count(int i, rt::DateNum date, std::map<std::uint8_t, StockFigures>& out) { count(view_, i, date, out); }
 
   // Adds what row i of the view counts to the figures of its warehouse.
@@ -226,8 +219,8 @@ private:
   OrderRatios ratios_;
   // A walk's two reads: the moved lines through their own view, the open ones through view_.
   bool walking_ = false;
-  std::optional<MovedLines> moved_;
-  std::optional<CodeWalk> open_;
+  std::optional<rt::View> moved_;
+  std::optional<CodeWalk> moved_walk_, open_;
 };
 
 // The figures of every warehouse together.
