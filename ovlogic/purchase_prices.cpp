@@ -6,12 +6,14 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/code_walk.h"
 #include "ovlogic/money.h"
 #include "ovlogic/price_reading.h"
 #include "ovlogic/prices.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/view.h"
 
 namespace ovlogic {
 
@@ -65,6 +67,56 @@ rt::Decimal purchase_agreement_discount(std::int32_t supplier, std::int16_t grou
     if (const PRIJSAFSPRAAK* agreement = tables.agreement(supplier, "", "", group)) return agreement->KORTING.value();
   if (const RELATIE* relation = tables.relation(supplier)) return relation->KORTING.value();
   return rt::Decimal(0);
+}
+
+struct SupplierRows::Walk {
+  explicit Walk(const std::vector<const rt::FieldBase*>& fields)
+      : file(purchase_price_file()),
+        use(file, rt::OpenGuard::Options{.report = false, .keep_position = false}),
+        view(file),
+        rows(view, file.buffer(), "ARTIKEL") {
+    auto& pri = static_cast<PRIJSINKOOP&>(file.buffer());
+    view.order(&pri.ArtikelKey);
+    if (fields.empty()) return;
+    std::vector<const rt::FieldBase*> wanted{&pri.RELATIE, &pri.ARTIKEL, &pri.VALUTA};
+    // The caller names PRI's fields; the view reads through the thread's manager's buffer.
+    for (const rt::FieldBase* f : fields)
+      if (const rt::FieldBase* same = pri.find(f->name())) wanted.push_back(same);
+    view.fields(wanted);
+  }
+
+  rt::FileManager& file;
+  rt::OpenGuard use;
+  rt::View view;
+  CodeWalk rows;
+  std::string last;  // the article asked last
+};
+
+SupplierRows::SupplierRows(const std::vector<const rt::FieldBase*>& fields)
+    : walk_(std::make_unique<Walk>(fields)) {}
+SupplierRows::~SupplierRows() = default;
+
+bool SupplierRows::load(std::int32_t supplier, std::string_view article_text, std::string_view currency_text) {
+  Walk& w = *walk_;
+  const std::string article(rt::rtrim(article_text));
+  if (!w.use || supplier == 0 || article.empty()) {
+    PRI.clear();
+    return false;
+  }
+  if (!w.last.empty() && rt::collate_nocase(article, w.last) <= 0) return read_row(w.file, supplier, article, currency_text);
+  w.last = article;
+  const std::string currency = currency_or_base(currency_text);
+  bool found = false;
+  PRI.clear();
+  const bool read = w.rows.to(article, [&](int i) {
+    const auto& row = static_cast<const PRIJSINKOOP&>(w.view.row(i));
+    if (found || row.RELATIE.value() != supplier || rt::collate_nocase(row.VALUTA.str(), currency) != 0) return;
+    PRI.copy_from(row);
+    found = true;
+  });
+  if (read && found) return true;
+  PRI.clear();
+  return false;
 }
 
 PurchasePrice supplier_price(std::int32_t supplier, std::string_view article, std::string_view currency, int level,

@@ -17,9 +17,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <memory>
+#include <string_view>
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
+
+namespace rt {
+class FieldBase;
+}
 
 namespace ovlogic {
 
@@ -42,6 +50,29 @@ PurchasePrice supplier_price(std::int32_t supplier, std::string_view article, st
 // The break of the quantity's size in the supplier's row; 0 without breaks or row.
 int purchase_break(std::int32_t supplier, std::string_view article, std::string_view currency,
                    const rt::Decimal& quantity);
+
+// The suppliers' rows of article after article in code order, for a run over many articles
+// (the order advice over the assortment): read a stretch of the article key at a time ahead of
+// the questions (CodeWalk) instead of a fetch per article. An article asked before one asked
+// earlier, or again, is fetched on its own; the answers are the same either way.
+class SupplierRows {
+public:
+  // With `fields` (of PRI's buffer) only those and the key's are read, the others left blank:
+  // for a run that looks at a few fields of many rows.
+  explicit SupplierRows(const std::vector<const rt::FieldBase*>& fields = {});
+  ~SupplierRows();
+  SupplierRows(const SupplierRows&) = delete;
+  SupplierRows& operator=(const SupplierRows&) = delete;
+
+  // Puts the supplier's row of the article in the currency (blank: the base currency) in PRI's
+  // buffer; false, the buffer cleared, when there is none or it could not be read. A row fetched
+  // on its own is whole.
+  bool load(std::int32_t supplier, std::string_view article, std::string_view currency);
+
+private:
+  struct Walk;
+  std::unique_ptr<Walk> walk_;
+};
 
 // The discount a supplier's row without breaks and without a discount of its own takes: the
 // supplier's agreement on the article group (its discount, also when that is 0), else the

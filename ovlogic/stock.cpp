@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovlogic/adopted.h"
+#include "ovlogic/code_walk.h"
 #include "ovlogic/prices.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
@@ -30,8 +32,6 @@ using rt::data::Condition;
 using rt::data::Status;
 
 constexpr int stock_page_rows = 1024;
-// The first page of a walk over many articles' lines, and its smallest.
-constexpr int walk_first_rows = 64;
 
 // The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
 // claims, recomputed at every write of a line, are a range of this key, whatever the history of
@@ -152,57 +152,39 @@ public:
   }
 
   // The lines of article after article in code order, every warehouse, now: `article` comes
-  // after the one asked before it (the caller sees to that). The view reads on from where it
-  // stood while it is within an article's lines, else from `article` itself, so that a run over
-  // a few articles of many reads theirs alone and a run over all of them reads each line once.
+  // after the one asked before it (the caller sees to that). The lines that moved stock need
+  // nothing of their headers and are read without them; the open lines, which the claims need
+  // with their headers' status, are a second read beside it in the key of open lines. Each
+  // reads each of its lines once.
   bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out) {
     if (!walking_) {
       walking_ = true;
+      auto& reg = static_cast<REGEL&>(lines_.buffer());
+      moved_.emplace(lines_);
+      moved_->order(&reg.ArtikelKey);
+      moved_->filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+      moved_->filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
+      moved_->fields({&reg.MAGAZIJN, &reg.MAGAZIJNDATUM, &reg.GELEVERD, &reg.ARTIKEL, &reg.VERKOOPORDER, &reg.REPARATIE});
+      moved_walk_.emplace(*moved_, lines_.buffer(), "ARTIKEL");
       view_.clear_filter();
-      view_.order(&static_cast<REGEL&>(lines_.buffer()).ArtikelKey);
+      view_.order(lines_.def().find_key(open_lines_key));
+      view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
       view_.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
-      seek_ = std::shared_ptr<rt::Record>(lines_.buffer().clone());
+      open_.emplace(view_, lines_.buffer(), "ARTIKEL");
     }
     // The ratios are those of the article's own purchase lines: never asked again after it.
     ratios_.forget();
-    for (;;) {
-      for (; at_ < view_.size(); ++at_) {
-        const int c = rt::collate_nocase(static_cast<const REGEL&>(view_.row(at_)).ARTIKEL.str(), article);
-        if (c > 0) return true;
-        if (c == 0) count(at_, 0, out);
-        else ++passed_over_;
-      }
-      if (ended_) return true;
-      // Pages grow while the articles asked take most of their lines and shrink while most are
-      // of articles passed over (a selection of few), so neither reads far more than it needs.
-      if (view_.size() > 0)
-        page_rows_ = passed_over_ * 2 > view_.size() ? std::max(page_rows_ / 2, walk_first_rows)
-                                                     : std::min(page_rows_ * 2, stock_page_rows);
-      passed_over_ = 0;
-      Status st = Status::Ok;
-      if (view_.size() > 0 &&
-          rt::collate_nocase(static_cast<const REGEL&>(view_.row(view_.size() - 1)).ARTIKEL.str(), article) == 0) {
-        st = view_.after(view_.position(view_.size() - 1), page_rows_);
-      } else {
-        static_cast<REGEL&>(*seek_).ARTIKEL = article;
-        st = view_.from(rt::RecordPosition{0, seek_}, page_rows_);
-      }
-      at_ = 0;
-      if (st == Status::NoRecord || st == Status::RecordNotAvailable) {
-        ended_ = true;
-        return true;
-      }
-      if (st != Status::Ok) return false;
-      // A short page is the end of the lines: later articles have none.
-      ended_ = view_.size() < page_rows_;
-    }
+    return moved_walk_->to(article, [&](int i) { count(*moved_, i, 0, out); }) &&
+           open_->to(article, [&](int i) { count(view_, i, 0, out); });
   }
 
 private:
+  void count(int i, rt::DateNum date, std::map<std::uint8_t, StockFigures>& out) { count(view_, i, date, out); }
+
   // Adds what row i of the view counts to the figures of its warehouse.
-  void count(int i, rt::DateNum date, std::map<std::uint8_t, StockFigures>& out) {
+  void count(const rt::View& view, int i, rt::DateNum date, std::map<std::uint8_t, StockFigures>& out) {
     const bool claims = figures_ != Figures::Technical;
-    const auto& line = static_cast<const REGEL&>(view_.row(i));
+    const auto& line = static_cast<const REGEL&>(view.row(i));
     StockFigures& f = out[static_cast<std::uint8_t>(line.MAGAZIJN.value())];
     const rt::DateNum moved = line.MAGAZIJNDATUM;
     if (moved != 0) {
@@ -212,16 +194,16 @@ private:
     }
     if (!claims) return;
     if (line.VERKOOPORDER.value() != 0) {
-      const auto status = static_cast<const VERKOOPORDER&>(view_.joined(sales_order_, i)).STATUS.value();
+      const auto status = static_cast<const VERKOOPORDER&>(view.joined(sales_order_, i)).STATUS.value();
       if (line.VERKOOPPAKBON.value() != 0 || (status != 4 && status != 5)) return;
       f.sold += open_quantity(line);
       f.back_orders += line.BACKORDER.value();
     } else if (line.REPARATIE.value() != 0) {
-      const auto status = static_cast<const REPARATIE&>(view_.joined(repair_, i)).STATUS.value();
+      const auto status = static_cast<const REPARATIE&>(view.joined(repair_, i)).STATUS.value();
       if (line.VERKOOPFACTUUR.value() != 0 || (status != 2 && status != 3)) return;
       f.sold += line.GELEVERD.value();
     } else if (line.INKOOPID.value() != 0) {
-      const auto& order = static_cast<const INKOOPORDER&>(view_.joined(purchase_order_, i));
+      const auto& order = static_cast<const INKOOPORDER&>(view.joined(purchase_order_, i));
       if (order.STATUS.value() != 4) return;
       const rt::Decimal ratio =
           ratios_.ratio(static_cast<std::int32_t>(order.RELATIE.value()), order.VALUTA.str(), line.ARTIKEL.str());
@@ -235,12 +217,10 @@ private:
   rt::View view_;
   int sales_order_ = 0, purchase_order_ = 0, repair_ = 0;
   OrderRatios ratios_;
-  // The walk's state: the row of the view it stands at, whether the lines ended, the size of
-  // its pages and how many lines of the page were of articles not asked, and the record whose
-  // code a page read starts at.
-  bool walking_ = false, ended_ = false;
-  int at_ = 0, page_rows_ = walk_first_rows, passed_over_ = 0;
-  std::shared_ptr<rt::Record> seek_;
+  // A walk's two reads: the moved lines through their own view, the open ones through view_.
+  bool walking_ = false;
+  std::optional<rt::View> moved_;
+  std::optional<CodeWalk> moved_walk_, open_;
 };
 
 // The figures of every warehouse together.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ovlogic/purchase_prices.h"
 #include "ovlogic/tests/price_world.h"
+#include "runtime/core/text.h"
 
 namespace ovlogic::testing {
 namespace {
@@ -119,6 +123,55 @@ TEST_P(PurchasePrices, ThePriceOfABreakAndTheDiscountFallingBack) {
   EXPECT_EQ(REL.NUMMER.value(), 4242);
   EXPECT_EQ(ART.CODE.str(), "in bewerking");
   EXPECT_EQ(PRA.RELATIE.value(), 4242);
+}
+
+// Read along with articles in code order, the suppliers' rows are those fetched one by one:
+// over more rows than a page holds, several suppliers and currencies per article, codes in
+// another case, articles without rows, and questions that go back or repeat.
+TEST_P(PurchasePrices, TheRowsReadAlongWithTheArticlesAreThoseFetchedApart) {
+  build();
+  const auto code = [](int i) {
+    char text[8];
+    std::snprintf(text, sizeof text, "C%03d", i);
+    return std::string(text);
+  };
+  for (int i = 0; i < 150; ++i) {
+    if (i % 5 == 4) continue;
+    price(30 + i % 2, code(i).c_str(), "EUR", "G", "1.00", "0", i);
+    if (i % 3 != 1) price(32, code(i).c_str(), i % 4 == 0 ? "EUR" : "USD", "G", "2.00", "0", 1000 + i);
+  }
+  struct Question {
+    int supplier;
+    std::string article;
+    const char* currency;
+  };
+  const auto row_of = [] {
+    return std::to_string(PRI.RELATIE.value()) + " " + std::string(rt::rtrim(PRI.ARTIKEL.str())) + " " +
+           std::string(rt::rtrim(PRI.VALUTA.str())) + " " + std::to_string(PRI.BESTELVERHOUDING.value());
+  };
+  std::vector<Question> every;
+  for (int i = 0; i < 150; ++i)
+    for (int supplier : {30, 31, 32}) every.push_back({supplier, code(i), i % 7 == 0 ? "USD" : "EUR"});
+  std::vector<Question> few{{31, "a100", "EUR"}, {32, "c000", ""}, {30, code(76), "EUR"}, {31, code(147), "EUR"}};
+  std::vector<Question> back{{31, code(40), "EUR"}, {31, code(40), "EUR"}, {30, code(12), "EUR"},
+                             {31, code(44), "EUR"}, {32, code(140), "EUR"}};
+  const std::vector<const rt::FieldBase*> whole, ratio_only{&PRI.BESTELVERHOUDING};
+  const std::pair<const std::vector<Question>*, const std::vector<const rt::FieldBase*>*> runs[] = {
+      {&every, &whole}, {&few, &whole}, {&back, &whole}, {&every, &ratio_only}, {&back, &ratio_only}};
+  for (const auto& [questions, fields] : runs) {
+    SupplierRows rows(*fields);
+    for (const Question& q : *questions) {
+      SCOPED_TRACE(std::to_string(q.supplier) + " " + q.article + " " + q.currency);
+      GETINKOOPPRIJS(q.supplier, q.article, q.currency, 0);
+      const std::string apart = rt::rtrim(PRI.ARTIKEL.str()).empty() ? "none" : row_of();
+      PRI.BESTELVERHOUDING = 4242;
+      const bool found = rows.load(q.supplier, q.article, q.currency);
+      EXPECT_EQ(found ? row_of() : "none", apart);
+      if (!found) {
+        EXPECT_EQ(PRI.BESTELVERHOUDING.value(), 0);
+      }
+    }
+  }
 }
 
 // The break of a quantity goes by its size and leaves the caller's buffer alone.

@@ -173,20 +173,15 @@ private:
 
   // The supplier's row of the article in the supplier's currency, left in PRI's buffer
   // (blank when there is none).
-  bool price_row(std::int32_t supplier, const std::string& article) {
-    PRI.clear();
-    PRI.RELATIE = supplier;
-    PRI.ARTIKEL = article;
-    PRI.VALUTA = currency_;
-    if (tables_ && Access::PRIJSINKOOP->try_fetch(PRI.RelatieKey) == Status::Ok) return true;
-    PRI.clear();
-    return false;
-  }
+  bool price_row(std::int32_t supplier, const std::string& article) { return price_rows_.load(supplier, article, currency_); }
 
   // The supplier's and the price rows are read while the run lasts: opened once.
   rt::OpenGuard tables_;
-  // The articles come in code order: their stock is read along with them, not asked apart.
+  // The articles come in code order: their stock and their suppliers' rows are read along with
+  // them, not asked apart.
   ovlogic::StockWalk stock_ = ovlogic::stock_walk();
+  ovlogic::SupplierRows price_rows_{{&PRI.BESTELAANTAL, &PRI.BESTELVERPAKKING, &PRI.BESTELVERHOUDING, &PRI.LEVERTIJD,
+                                      &PRI.BESTELCODE, &PRI.BESTELOMSCHRIJVING, &PRI.BESTELEENHEID}};
   struct SupplierTerms {
     std::string currency;
     std::int64_t lead_days = 0;
