@@ -28,8 +28,9 @@ OVRIM_PACKAGES=(
   # carries (stdnum/iban.dat); the program itself does not use it.
   python3-stdnum
   # Letters from .docx/.odt templates: the packages are opened and written with libzip (their
-  # XML read with pugixml); the tests make templates and read results with the word processor.
-  libzip-dev libreoffice-writer-nogui
+  # XML read with pugixml); the tests make templates and read results with the word processor,
+  # and open the sheets we write with the spreadsheet program.
+  libzip-dev libreoffice-writer-nogui libreoffice-calc-nogui
   # PDF files: the fonts Qt chose are found through fontconfig and embedded as subsets
   # (HarfBuzz's subsetter); the pages are compressed with libdeflate.
   libfontconfig-dev libharfbuzz-dev libdeflate-dev
