@@ -51,6 +51,11 @@ bool each_call_off_row(rt::View& view, Take take) {
   return st == Status::Ok;
 }
 
+// The fields of an order line that its share in a contract line's balance is made of.
+std::vector<const rt::FieldBase*> balance_fields() {
+  return {&REG.AFROEPCONTRACT, &REG.BESTELD, &REG.REEDSGELEVERD, &REG.GELEVERD, &REG.VERKOOPPAKBON};
+}
+
 bool same_article(std::string_view a, std::string_view b) { return rt::upper(rt::rtrim(a)) == rt::upper(rt::rtrim(b)); }
 
 CallOff answer(const VERKOOPAFROEPREGEL& l) {
@@ -73,6 +78,7 @@ rt::Decimal call_off_remaining(std::uint16_t line) {
   rt::Decimal left(VAR.AANTAL.value());
   rt::View view(lines);
   view.order(&REG.AfroepKey);
+  view.fields({&REG.AFROEPCONTRACT, &REG.GELEVERD, &REG.VERKOOPPAKBON});
   REG.clear();
   REG.AFROEPCONTRACT = line;
   view.range(1);
@@ -108,6 +114,8 @@ CallOffBalance call_off_balance(std::uint16_t line) {
   VAR.copy_from(*kept);
   rt::View view(lines);
   view.order(&REG.AfroepKey);
+  // A line may be drawn on by a hundred thousand order lines: only what the balance needs.
+  view.fields(balance_fields());
   REG.clear();
   REG.AFROEPCONTRACT = line;
   view.range(1);
@@ -127,7 +135,7 @@ bool call_off_balances(std::unordered_map<std::uint16_t, CallOffBalance>& out) {
   rt::View view(lines);
   view.order(&REG.AfroepKey);
   view.filter(0, "AFROEPCONTRACT", rt::data::Condition::Op::Gt, std::int64_t{0});
-  view.fields({&REG.AFROEPCONTRACT, &REG.BESTELD, &REG.REEDSGELEVERD, &REG.GELEVERD, &REG.VERKOOPPAKBON});
+  view.fields(balance_fields());
   CallOffBalance* current = nullptr;
   std::uint16_t current_line = 0;
   const bool read = each_call_off_row<REGEL>(view, [&](const REGEL& l) {
