@@ -1,5 +1,6 @@
 #include "ovlogic/call_off.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@ namespace ovlogic {
 namespace {
 
 using rt::data::Status;
+using Op = rt::data::Condition::Op;
 
 void put_le(std::string& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -51,6 +53,41 @@ bool each_call_off_row(rt::View& view, Take take) {
   return st == Status::Ok;
 }
 
+// Every order line that draws on contract line `line` (on any line: 0), in REG:AfroepKey order,
+// each given to `take` with only the fields a balance needs read. A line may be drawn on by a
+// hundred thousand order lines: they come straight from the store into pages it fills again,
+// not each copied into a view's rows. False when they could not be read.
+template <class Take>
+bool each_drawing_line(rt::FileManager& lines, std::uint16_t line, Take take) {
+  rt::data::TableStore* store = lines.table_store();
+  if (store == nullptr) return false;
+  constexpr int page_rows = 200;
+  rt::data::ReadSpec spec;
+  spec.key = &lines.key_def(REG.AfroepKey);
+  spec.limit = page_rows;
+  spec.conditions.push_back({.table = 0, .field = REG.AFROEPCONTRACT.number() - 1,
+                             .op = line != 0 ? Op::Eq : Op::Gt, .value = std::int64_t{line}});
+  const std::vector<const rt::FieldBase*> wanted = {&REG.AFROEPCONTRACT, &REG.BESTELD, &REG.REEDSGELEVERD,
+                                                    &REG.GELEVERD, &REG.VERKOOPPAKBON};
+  for (const rt::FieldBase* f : wanted) spec.fields.push_back(f->number() - 1);
+  std::sort(spec.fields.begin(), spec.fields.end());
+  thread_local rt::data::Page page;
+  const std::unique_ptr<rt::Record> from = REG.make();
+  while (true) {
+    page.count = 0;
+    const Status st = store->read(spec, page);
+    if (st == Status::NoRecord || st == Status::RecordNotAvailable) return true;
+    if (st != Status::Ok) return false;
+    for (int i = 0; i < page.count; ++i) take(static_cast<const REGEL&>(*page.rows[static_cast<std::size_t>(i)]));
+    if (page.count < page_rows) return true;
+    const auto last = static_cast<std::size_t>(page.count - 1);
+    from->copy_from(*page.rows[last]);
+    spec.from = from.get();
+    spec.from_row = page.ids[last];
+    spec.inclusive = false;
+  }
+}
+
 bool same_article(std::string_view a, std::string_view b) { return rt::upper(rt::rtrim(a)) == rt::upper(rt::rtrim(b)); }
 
 CallOff answer(const VERKOOPAFROEPREGEL& l) {
@@ -71,12 +108,7 @@ rt::Decimal call_off_remaining(std::uint16_t line) {
   VAR.ID = line;
   if (contract_lines.try_fetch(VAR.IdKey) != Status::Ok) return rt::Decimal(0);
   rt::Decimal left(VAR.AANTAL.value());
-  rt::View view(lines);
-  view.order(&REG.AfroepKey);
-  REG.clear();
-  REG.AFROEPCONTRACT = line;
-  view.range(1);
-  each_call_off_row<REGEL>(view, [&](const REGEL& l) {
+  (void)each_drawing_line(lines, line, [&](const REGEL& l) {
     if (l.VERKOOPPAKBON.value() != 0) left -= l.GELEVERD.value();
   });
   return left;
@@ -106,12 +138,7 @@ CallOffBalance call_off_balance(std::uint16_t line) {
   VAR.ID = line;
   if (contract_lines.try_fetch(VAR.IdKey) == Status::Ok) out.contracted = rt::Decimal(VAR.AANTAL.value());
   VAR.copy_from(*kept);
-  rt::View view(lines);
-  view.order(&REG.AfroepKey);
-  REG.clear();
-  REG.AFROEPCONTRACT = line;
-  view.range(1);
-  each_call_off_row<REGEL>(view, [&](const REGEL& l) {
+  (void)each_drawing_line(lines, line, [&](const REGEL& l) {
     add_to_balance(out, l.BESTELD.value(), l.REEDSGELEVERD.value(), l.GELEVERD.value(),
                    static_cast<std::int32_t>(l.VERKOOPPAKBON.value()));
   });
@@ -123,14 +150,9 @@ bool call_off_balances(std::unordered_map<std::uint16_t, CallOffBalance>& out) {
   rt::FileManager& lines = manager_of(Access::REGEL, REG);
   const rt::OpenGuard use({lines}, use_silent);
   if (!use) return false;
-  const std::unique_ptr<rt::Record> kept = REG.clone();
-  rt::View view(lines);
-  view.order(&REG.AfroepKey);
-  view.filter(0, "AFROEPCONTRACT", rt::data::Condition::Op::Gt, std::int64_t{0});
-  view.fields({&REG.AFROEPCONTRACT, &REG.BESTELD, &REG.REEDSGELEVERD, &REG.GELEVERD, &REG.VERKOOPPAKBON});
   CallOffBalance* current = nullptr;
   std::uint16_t current_line = 0;
-  const bool read = each_call_off_row<REGEL>(view, [&](const REGEL& l) {
+  return each_drawing_line(lines, 0, [&](const REGEL& l) {
     const auto line = static_cast<std::uint16_t>(l.AFROEPCONTRACT.value());
     // The key keeps a line's order lines together: one look-up per contract line.
     if (current == nullptr || line != current_line) {
@@ -140,8 +162,6 @@ bool call_off_balances(std::unordered_map<std::uint16_t, CallOffBalance>& out) {
     add_to_balance(*current, l.BESTELD.value(), l.REEDSGELEVERD.value(), l.GELEVERD.value(),
                    static_cast<std::int32_t>(l.VERKOOPPAKBON.value()));
   });
-  REG.copy_from(*kept);
-  return read;
 }
 
 CallOff call_off_for(std::int32_t relation, std::string_view article, std::uint16_t current, bool hidden,

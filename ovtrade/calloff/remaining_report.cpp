@@ -22,6 +22,7 @@
 #include "runtime/core/date.h"
 #include "runtime/core/default_ini.h"
 #include "runtime/core/text.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "runtime/report/report.h"
 #include "runtime/ui/binding.h"
@@ -92,14 +93,19 @@ void take_line(Remaining& r) {
                       : Decimal(0);
 }
 
+// The report's order, the newest contract first and each contract's lines in their order, as
+// a key of the contract lines of its own: the report reads its rows a page at a time, and a
+// page in an order no key gives is sorted again from all the lines left. Declared when the
+// program starts, before the table is first described.
+const std::string newest_contract_first = rt::declare_sort_key("VERKOOPAFROEPREGEL", {"-CONTACT", "POSITIE"});
+
 // The lines of the contracts in force, the newest contract first, each in its line order.
 void arrange(rt::View& view, const Remaining& r) {
   view.join(*Access::VERKOOPAFROEPCONTRACT, VAC.NummerKey, {"CONTACT"}, true);
   view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"}, false);
   view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"}, false, table_contract);
   view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"}, false, table_contract);
-  // The view counts the fields from 0, the dictionary from 1.
-  view.order({{.field = VAR.CONTACT.number() - 1, .descending = true}, {.field = VAR.POSITIE.number() - 1}});
+  view.order(Access::VERKOOPAFROEPREGEL->def().find_key(newest_contract_first));
   view.filter(table_contract, "STATUS", Op::Eq, std::int64_t{2});
   if (r.customer != 0) view.filter(table_contract, "RELATIE", Op::Eq, std::int64_t{r.customer});
 }
