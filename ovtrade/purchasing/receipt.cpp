@@ -164,6 +164,7 @@ private:
   std::map<std::pair<std::string, std::uint8_t>, Decimal> moved_;  // technical change per pair
   std::unique_ptr<rt::Record> header_;
   rt::DateNum old_delivery_ = 0;
+  ovlogic::StockIndex index_;  // the index rows read for the mixed prices, through one view
   ReceiptOutcome out_;
 };
 
@@ -209,7 +210,8 @@ bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, cons
   }
   // The technical stock over every warehouse with this receipt's lines so far: the index rows,
   // which the receipt brings up to date only at its end, and what it moved of the article.
-  const std::optional<ovlogic::StockFigures> index = ovlogic::stock_from_index(article, 0);
+  if (!index_) index_ = ovlogic::stock_index();
+  const std::optional<ovlogic::StockFigures> index = index_(article);
   if (!index) return fail("De voorraad kan niet worden gelezen.");
   Decimal stock = index->technical;
   for (auto it = moved_.lower_bound({article, 0}); it != moved_.end() && it->first.first == article; ++it)
