@@ -341,6 +341,21 @@ private:
   rt::View view_;
 };
 
+// The sum of the article's index rows (of the `regular` warehouses only, where given).
+std::optional<StockFigures> index_sums(IndexRows& rows, const std::string& article, std::uint8_t warehouse,
+                                       const std::set<std::int64_t>* regular) {
+  StockFigures total;
+  if (!rows || !rows.each(article, warehouse, [&](const VOORRAAD& row) {
+        if (regular != nullptr && !regular->contains(row.MAGAZIJN.value())) return;
+        total.technical += row.AANTAL.value();
+        total.sold += row.VERKOPEN.value();
+        total.on_order += row.INKOPEN.value();
+        total.back_orders += row.VERKOPENBACKORDER.value();
+      }))
+    return std::nullopt;
+  return total;
+}
+
 // The largest figure a DECIMAL(11,2) holds: a larger one is held there rather than cut.
 rt::Decimal held_in_field(const rt::Decimal& value) {
   static const rt::Decimal largest = *rt::Decimal::parse("999999999.99");
@@ -400,33 +415,15 @@ std::optional<StockFigures> stock_from_index(std::string_view article_text, std:
       return std::nullopt;
   }
   IndexRows rows;
-  if (!rows) return std::nullopt;
-  if (!rows.each(article, warehouse, [&](const VOORRAAD& row) {
-        if (regular_only && !regular.contains(row.MAGAZIJN.value())) return;
-        total.technical += row.AANTAL.value();
-        total.sold += row.VERKOPEN.value();
-        total.on_order += row.INKOPEN.value();
-        total.back_orders += row.VERKOPENBACKORDER.value();
-      }))
-    return std::nullopt;
-  return total;
+  return index_sums(rows, article, warehouse, regular_only ? &regular : nullptr);
 }
 
 StockIndex stock_index() {
   auto rows = std::make_shared<IndexRows>();
   return [rows](std::string_view article_text) -> std::optional<StockFigures> {
     const std::string article(article_text);
-    StockFigures total;
-    if (blank(article)) return total;
-    if (!*rows) return std::nullopt;
-    if (!rows->each(article, 0, [&](const VOORRAAD& row) {
-          total.technical += row.AANTAL.value();
-          total.sold += row.VERKOPEN.value();
-          total.on_order += row.INKOPEN.value();
-          total.back_orders += row.VERKOPENBACKORDER.value();
-        }))
-      return std::nullopt;
-    return total;
+    if (blank(article)) return StockFigures{};
+    return index_sums(*rows, article, 0, nullptr);
   };
 }
 
