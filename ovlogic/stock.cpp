@@ -61,16 +61,16 @@ public:
     const auto key = std::make_tuple(supplier, currency, article);
     if (const auto it = known_.find(key); it != known_.end()) return it->second;
     rt::Decimal r(1);
-    rt::FileManager& file = manager_of(Access::PRIJSINKOOP, PRI);
-    const rt::OpenGuard use(file, use_silent);
-    if (use) {
-      auto& pri = static_cast<PRIJSINKOOP&>(file.buffer());
-      rt::View view(file);
-      view.order(&pri.RelatieKey);
-      pri.clear();
-      pri.RELATIE = supplier;
-      pri.ARTIKEL = article;
-      pri.VALUTA = currency;
+    // One view for every ratio asked: a receipt's claims ask one for each of its articles, and
+    // setting up a view costs more than its read.
+    if (!read_) read_ = std::make_unique<Read>();
+    if (read_->use) {
+      rt::View& view = read_->view;
+      view.order(&read_->pri.RelatieKey);
+      read_->pri.clear();
+      read_->pri.RELATIE = supplier;
+      read_->pri.ARTIKEL = article;
+      read_->pri.VALUTA = currency;
       view.range(3);
       if (view.first(1) == Status::Ok && view.size() > 0) {
         const auto found = static_cast<const PRIJSINKOOP&>(view.row(0)).BESTELVERHOUDING.value();
@@ -84,7 +84,14 @@ public:
   void forget() { known_.clear(); }
 
 private:
+  struct Read {
+    rt::FileManager& file = manager_of(Access::PRIJSINKOOP, PRI);
+    rt::OpenGuard use{file, use_silent};
+    PRIJSINKOOP& pri = static_cast<PRIJSINKOOP&>(file.buffer());
+    rt::View view{file};
+  };
   std::map<std::tuple<std::int32_t, std::string, std::string>, rt::Decimal> known_;
+  std::unique_ptr<Read> read_;
 };
 
 // Which figures a reading needs: each leaves out the lines that only the other concerns, so that
@@ -274,6 +281,61 @@ bool blank(std::string_view article) {
   return article.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// The index rows of an article (one warehouse, or all when 0), through one view kept for every
+// article asked: a caller that asks many (a receipt's thousand) sets it up once.
+class IndexRows {
+public:
+  IndexRows()
+      : file_(manager_of(Access::VOORRAAD, VRD)), use_(file_, use_silent), view_(file_) {}
+  explicit operator bool() const { return static_cast<bool>(use_); }
+
+  // Each row of the article.
+  template <class Take>
+  bool each(const std::string& article, std::uint8_t warehouse, Take take) {
+    auto& vrd = static_cast<VOORRAAD&>(file_.buffer());
+    view_.order(&vrd.ArtikelKey);
+    vrd.clear();
+    vrd.ARTIKEL = article;
+    vrd.MAGAZIJN = warehouse;
+    view_.range(warehouse != 0 ? 2 : 1);
+    return each_view_row(view_, [&](int i) { take(static_cast<const VOORRAAD&>(view_.row(i))); });
+  }
+  // The row of the pair, as read (it holds its values for the write that takes it up): none
+  // when there is none; false when it could not be read.
+  bool find(const std::string& article, std::uint8_t warehouse, rt::RecordPosition& at) {
+    at = {};
+    auto& vrd = static_cast<VOORRAAD&>(file_.buffer());
+    view_.order(&vrd.ArtikelKey);
+    vrd.clear();
+    vrd.ARTIKEL = article;
+    vrd.MAGAZIJN = warehouse;
+    view_.range(1);
+    return each_view_row(view_, [&](int i) {
+      if (static_cast<const VOORRAAD&>(view_.row(i)).MAGAZIJN.value() == warehouse) at = view_.position(i);
+    });
+  }
+
+private:
+  rt::FileManager& file_;
+  rt::OpenGuard use_;
+  rt::View view_;
+};
+
+// The sum of the article's index rows (of the `regular` warehouses only, where given).
+std::optional<StockFigures> index_sums(IndexRows& rows, const std::string& article, std::uint8_t warehouse,
+                                       const std::set<std::int64_t>* regular) {
+  StockFigures total;
+  if (!rows || !rows.each(article, warehouse, [&](const VOORRAAD& row) {
+        if (regular != nullptr && !regular->contains(row.MAGAZIJN.value())) return;
+        total.technical += row.AANTAL.value();
+        total.sold += row.VERKOPEN.value();
+        total.on_order += row.INKOPEN.value();
+        total.back_orders += row.VERKOPENBACKORDER.value();
+      }))
+    return std::nullopt;
+  return total;
+}
+
 // The largest figure a DECIMAL(11,2) holds: a larger one is held there rather than cut.
 rt::Decimal held_in_field(const rt::Decimal& value) {
   static const rt::Decimal largest = *rt::Decimal::parse("999999999.99");
@@ -332,26 +394,17 @@ std::optional<StockFigures> stock_from_index(std::string_view article_text, std:
         }))
       return std::nullopt;
   }
-  rt::FileManager& file = manager_of(Access::VOORRAAD, VRD);
-  const rt::OpenGuard use(file, use_silent);
-  if (!use) return std::nullopt;
-  auto& vrd = static_cast<VOORRAAD&>(file.buffer());
-  rt::View view(file);
-  view.order(&vrd.ArtikelKey);
-  vrd.clear();
-  vrd.ARTIKEL = article;
-  vrd.MAGAZIJN = warehouse;
-  view.range(warehouse != 0 ? 2 : 1);
-  if (!each_view_row(view, [&](int i) {
-        const auto& row = static_cast<const VOORRAAD&>(view.row(i));
-        if (regular_only && !regular.contains(row.MAGAZIJN.value())) return;
-        total.technical += row.AANTAL.value();
-        total.sold += row.VERKOPEN.value();
-        total.on_order += row.INKOPEN.value();
-        total.back_orders += row.VERKOPENBACKORDER.value();
-      }))
-    return std::nullopt;
-  return total;
+  IndexRows rows;
+  return index_sums(rows, article, warehouse, regular_only ? &regular : nullptr);
+}
+
+StockIndex stock_index() {
+  auto rows = std::make_shared<IndexRows>();
+  return [rows](std::string_view article_text) -> std::optional<StockFigures> {
+    const std::string article(article_text);
+    if (blank(article)) return StockFigures{};
+    return index_sums(*rows, article, 0, nullptr);
+  };
 }
 
 bool book_stock_movement(std::string_view article_text, std::uint8_t warehouse, const rt::Decimal& quantity) {
@@ -386,7 +439,8 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
   LineSums sums(Figures::Claims);
   rt::FileManager& file = manager_of(Access::VOORRAAD, VRD);
   const rt::OpenGuard use(file, use_silent);
-  if (!sums || !use) return pairs.empty() || refuse(pairs.begin()->first);
+  IndexRows index;
+  if (!sums || !use || !index) return pairs.empty() || refuse(pairs.begin()->first);
   auto& vrd = static_cast<VOORRAAD&>(file.buffer());
   // Every row is read and worked out before the first is written: a data server then takes the
   // writes together, without an answer for each.
@@ -402,19 +456,14 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
     std::map<std::uint8_t, StockFigures> per_warehouse;
     if (!sums.sum(article, warehouse, 0, per_warehouse)) return refuse(pair);
     const StockFigures f = per_warehouse[warehouse];
-    vrd.clear();
-    vrd.ARTIKEL = article;
-    vrd.MAGAZIJN = warehouse;
-    const Status found = file.try_fetch(vrd.ArtikelKey);
     Row row{.pair = &pair, .at = {}, .values = nullptr};
-    if (found == Status::Ok) {
-      row.at = file.position();
-    } else if (found == Status::NoRecord || found == Status::RecordNotAvailable) {
+    if (!index.find(article, warehouse, row.at)) return refuse(pair);
+    if (row.at) {
+      vrd.copy_from(*row.at.values);
+    } else {
       vrd.clear();
       vrd.ARTIKEL = article;
       vrd.MAGAZIJN = warehouse;
-    } else {
-      return refuse(pair);
     }
     set_claims(vrd, f);
     if (!technical_change.is_zero()) vrd.AANTAL = vrd.AANTAL.value() + technical_change;

@@ -60,6 +60,10 @@ std::optional<StockFigures> stock_from_lines(std::string_view article, std::uint
 // only those of the regular warehouses. Nullopt when the index could not be read.
 std::optional<StockFigures> stock_from_index(std::string_view article, std::uint8_t warehouse,
                                              bool regular_only = false);
+// The same over every warehouse, article after article, through one view kept open while the
+// function lives: for a caller that asks it of many articles (a receipt's mixed prices).
+using StockIndex = std::function<std::optional<StockFigures>(std::string_view article)>;
+StockIndex stock_index();
 
 // The figures of article after article, every warehouse, now (as GETVOORRAADNEW(0, article, 0,
 // 0) gives them), through one read of their lines in code order: for a run over many articles

@@ -49,27 +49,75 @@ Decimal in_price_units(const Decimal& quantity, const Decimal& unit, bool multip
   return multiply ? quantity * unit_or_one(unit) : quantity / unit_or_one(unit);
 }
 
-using Lines = std::vector<std::unique_ptr<rt::Record>>;
+// What the receipt takes of a line's article, read with the lines: whether it keeps stock, its
+// group's accounts, its warehouse price (as the receipt moves it), units and the supplier's
+// order ratio (read once an article, when first needed).
+struct ArticleFacts {
+  bool found = false, stock = false, multiply = false;
+  std::int32_t stock_account = 0, cost_account = 0;
+  Decimal warehouse, price_unit;
+  std::string unit;
+  std::optional<std::int64_t> ratio;
+};
 
-// The order's stored lines, whole, in line order.
-Lines order_lines(std::int32_t id) {
-  // Read a page at a time: a line a statement costs more than the booking of it.
+// The order's stored lines in line order (each as read, to be taken up for its write) and
+// their articles with their groups, in one read.
+struct OrderLines {
+  std::vector<rt::RecordPosition> lines;
+  std::map<std::string, ArticleFacts> articles;
+};
+
+const REGEL& line_at(const rt::RecordPosition& at) { return static_cast<const REGEL&>(*at.values); }
+
+OrderLines order_lines(std::int32_t id) {
+  // Read a page at a time with the article and its group joined: a question per line or per
+  // article costs more than the booking of it.
   constexpr int page = 256;
-  Lines out;
+  OrderLines out;
   rt::View view(*Access::REGEL);
   view.order(&REG.InkoopKey);
+  const int article_table = view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
+  const int group_table = view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"}, false, article_table);
+  // The line whole (its position is taken up for its write), of the article and group what the
+  // receipt asks.
+  view.fields({&ART.CODE, &ART.GROEP, &ART.VOORRAAD, &ART.MAGAZIJNPRIJS, &ART.EENHEIDPRIJS,
+               &ART.EENHEIDPRIJSVERMENIGVULDIGING, &ART.EENHEID, &GRP.NUMMER, &GRP.REKENING, &GRP.REKENINGKOSTEN});
   REG.clear();
   REG.INKOOPID = id;
   view.range(1);
   Status st = view.open();
   if (st == Status::Ok) st = view.first(page);
   while (st == Status::Ok && view.size() > 0) {
-    for (int i = 0; i < view.size(); ++i) out.push_back(view.row(i).clone());
+    for (int i = 0; i < view.size(); ++i) {
+      out.lines.push_back(view.position(i));
+      const std::string code = trimmed(line_at(out.lines.back()).ARTIKEL.get_text());
+      if (code.empty() || out.articles.contains(code)) continue;
+      const auto& a = static_cast<const ARTIKEL&>(view.joined(article_table, i));
+      const auto& g = static_cast<const GROEP&>(view.joined(group_table, i));
+      ArticleFacts f;
+      f.found = !a.CODE.is_blank();
+      if (f.found) {
+        f.stock = a.VOORRAAD.value() != 0;
+        f.stock_account = static_cast<std::int32_t>(g.REKENING.value());
+        f.cost_account = static_cast<std::int32_t>(g.REKENINGKOSTEN.value());
+        f.warehouse = a.MAGAZIJNPRIJS.value();
+        f.price_unit = a.EENHEIDPRIJS.value();
+        f.multiply = a.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0;
+        f.unit = std::string(a.EENHEID.get_text());
+      }
+      out.articles.emplace(code, std::move(f));
+    }
     if (view.size() < page) break;
     st = view.after(view.position(view.size() - 1), page);
   }
   view.close();
   return out;
+}
+
+// The supplier's order ratio of the article of the line in REG's buffer, read once a receipt.
+std::int64_t order_ratio(ArticleFacts& f) {
+  if (!f.ratio) f.ratio = supplier_terms(false).ratio;
+  return *f.ratio;
 }
 
 bool fetch_article(const std::string& code) {
@@ -86,7 +134,7 @@ std::string account_name(std::int32_t account) {
   return Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok ? trimmed(SCH.NAAM.get_text()) : std::string();
 }
 
-JournalPreview preview_of(const Lines& lines, const ReceiptChoices& choices);
+JournalPreview preview_of(OrderLines& order, const ReceiptChoices& choices);
 
 // One receipt run: the walk over the lines with what it keeps, then the journal, the header and
 // the backorder, each stopping at the first error.
@@ -103,19 +151,20 @@ private:
   }
   bool book_lines();
   bool update_price_list();
-  bool mix_price(const std::string& article, const Decimal& quantity, const Decimal& unit_cost);
+  bool mix_price(const std::string& article, ArticleFacts& facts, const Decimal& quantity, const Decimal& unit_cost);
   bool journal();
   bool close_order();
   bool backorder();
 
   ReceiptChoices c_;
-  Lines lines_;  // the order's lines as stored when the run began, read once for all its steps
+  OrderLines order_;  // the order's lines and articles as stored when the run began, read once
   JournalPreview preview_;
   std::string error_;
   std::vector<std::unique_ptr<rt::Record>> backorder_lines_;
   std::map<std::pair<std::string, std::uint8_t>, Decimal> moved_;  // technical change per pair
   std::unique_ptr<rt::Record> header_;
   rt::DateNum old_delivery_ = 0;
+  ovlogic::StockIndex index_;  // the index rows read for the mixed prices, through one view
   ReceiptOutcome out_;
 };
 
@@ -151,17 +200,18 @@ bool ReceiptRun::update_price_list() {
   return true;
 }
 
-bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, const Decimal& unit_cost) {
+bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, const Decimal& quantity,
+                           const Decimal& unit_cost) {
   const std::string refused = "Mengprijs kan niet worden toegepast voor artikel :" + article;
-  // The line's booking read the article just before and left it current: read again only if not.
-  const bool current = trimmed(ART.CODE.get_text()) == article;
-  if ((!current && !fetch_article(article)) || ART.VOORRAAD.value() == 0) {
+  // Read whole only now, for its write.
+  if (!fetch_article(article) || ART.VOORRAAD.value() == 0) {
     out_.notices.push_back({.title = "Mengprijs", .text = refused, .icon = rt::MessageIcon::Exclamation});
     return true;
   }
   // The technical stock over every warehouse with this receipt's lines so far: the index rows,
   // which the receipt brings up to date only at its end, and what it moved of the article.
-  const std::optional<ovlogic::StockFigures> index = ovlogic::stock_from_index(article, 0);
+  if (!index_) index_ = ovlogic::stock_index();
+  const std::optional<ovlogic::StockFigures> index = index_(article);
   if (!index) return fail("De voorraad kan niet worden gelezen.");
   Decimal stock = index->technical;
   for (auto it = moved_.lower_bound({article, 0}); it != moved_.end() && it->first.first == article; ++it)
@@ -177,6 +227,8 @@ bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, 
     out_.notices.push_back({.title = "Mengprijs", .text = refused, .icon = rt::MessageIcon::Stop});
     return true;
   }
+  // A later line of the article books against the price mixed here.
+  facts.warehouse = mixed;
   // Two lines of one article in one receipt are two rows: a second of the same moment moves on.
   rt::TimeNum time = rt::clock_time();
   for (int attempt = 0; attempt < 100; ++attempt, ++time) {
@@ -194,28 +246,31 @@ bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, 
 }
 
 bool ReceiptRun::book_lines() {
-  for (const std::unique_ptr<rt::Record>& stored : lines_) {
-    REG.copy_from(*stored);
-    if (REG.MAGAZIJNDATUM.get_int() != 0) continue;
+  for (const rt::RecordPosition& stored : order_.lines) {
+    if (line_at(stored).MAGAZIJNDATUM.get_int() != 0) continue;
+    REG.copy_from(*stored.values);
     const std::string number = REG.INKOOPREGEL.value().normalized().to_string();
     if (REG.GELEVERD.value().is_zero() && !REG.BESTELD.value().is_zero()) {
       backorder_lines_.push_back(REG.clone());
       continue;
     }
     if (!REG.BACKORDER.value().is_zero()) backorder_lines_.push_back(REG.clone());
-    if (Access::REGEL->try_fetch(REG.InkoopKey) != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
+    // Read in this transaction: the line as read is the current record, without asking again.
+    if (Access::REGEL->try_take(stored) != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
     const std::string article = trimmed(REG.ARTIKEL.get_text());
     const Decimal net = REG.PRIJS.value() * (receipt_hundred() - REG.KORTING.value()) / receipt_hundred();
     if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
     if (!article.empty()) {
-      const bool stock = fetch_article(article) && ART.VOORRAAD.value() != 0;
-      if (stock) REG.MAGAZIJNPRIJS = ART.MAGAZIJNPRIJS.value();
-      const SupplierTerms terms = supplier_terms(false);
+      ArticleFacts& facts = order_.articles[article];
+      const bool stock = facts.found && facts.stock;
+      if (stock) REG.MAGAZIJNPRIJS = facts.warehouse;
+      // The price list's update writes the supplier's row, which it needs current in PRI.
+      if (c_.price_list) facts.ratio = supplier_terms(false).ratio;
       if (c_.price_list && !update_price_list()) return false;
       // The amount from the price as ordered, before the conversion rounds it: 10/12 × 24 is 20.00.
       REG.BEDRAG = receipt_round2(net * in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
                                                REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0));
-      const std::int64_t ratio = terms.ratio;
+      const std::int64_t ratio = order_ratio(facts);
       const Decimal ordered_price = REG.PRIJS.value();
       if (ratio != 0 && ratio != 1) {
         const Decimal r(static_cast<long long>(ratio));
@@ -223,18 +278,17 @@ bool ReceiptRun::book_lines() {
         REG.BACKORDER = REG.BACKORDER.value() * r;
         REG.GELEVERD = REG.GELEVERD.value() * r;
         REG.PRIJS = receipt_round2(REG.PRIJS.value() / r);
-        REG.EENHEID = std::string(ART.EENHEID.get_text());
+        REG.EENHEID = facts.unit;
       }
       std::optional<Decimal> to_mix;
       Decimal unit_cost;
       if (stock) {
-        // ART still holds the line's article: the supplier's terms and price list are PRI's.
         // Per stock unit from the price as ordered, rounded once.
         unit_cost = ovlogic::cost_per_stock_unit(ordered_price, REG.KORTING.value(), c_.rate, ratio);
         if (unit_cost != REG.MAGAZIJNPRIJS.value()) {
           if (c_.mix) {
             to_mix = REG.GELEVERD.value();
-          } else if (c_.mutation) {
+          } else if (c_.mutation && fetch_article(article)) {
             ART.MUTATIEPRIJS = unit_cost;
             GLO::SAVEWEBARTIKEL = static_cast<std::uint8_t>(ART.WEB.value());
             if (Access::ARTIKEL->try_update() == Status::Ok) out_.mutation_changed = true;
@@ -245,7 +299,7 @@ bool ReceiptRun::book_lines() {
       }
       REG.MAGAZIJNDATUM = c_.date;
       if (Access::REGEL->try_update() != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
-      if (to_mix && !mix_price(article, *to_mix, unit_cost)) return false;
+      if (to_mix && !mix_price(article, facts, *to_mix, unit_cost)) return false;
     } else {
       REG.BEDRAG = receipt_round2(net * REG.GELEVERD.value());
       REG.MAGAZIJNDATUM = c_.date;
@@ -356,28 +410,30 @@ bool ReceiptRun::backorder() {
 ReceiptOutcome ReceiptRun::run() {
   const std::unique_ptr<rt::Record> order = IKO.clone();
   const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
-  {
-    const std::unique_ptr<rt::Record> line_kept = REG.clone();
-    lines_ = order_lines(id);
-    REG.copy_from(*line_kept);
-  }
-  if (c_.moment == 'M') preview_ = preview_of(lines_, c_);
   std::vector<rt::FileManager*> tables = {Access::REGEL, Access::INKOOPORDER, Access::ARTIKEL,
                                           Access::ARTIKELMUTATIEMAGAZIJNPRIJS, Access::PRIJSINKOOP, Access::VOORRAAD,
                                           Access::MEMOSYSTEEM};
   if (c_.moment == 'M')
     tables.insert(tables.end(), {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::TEONTVANGENFACTUREN});
-  std::set<std::pair<std::string, std::uint8_t>> pairs_before;
-  for (const std::unique_ptr<rt::Record>& stored : lines_) {
-    const auto& line = static_cast<const REGEL&>(*stored);
-    if (line.MAGAZIJN.value() != 0)
-      pairs_before.emplace(trimmed(line.ARTIKEL.get_text()), static_cast<std::uint8_t>(line.MAGAZIJN.value()));
-  }
   {
     rt::Transaction tx(std::span<rt::FileManager* const>(tables), std::chrono::seconds(1));
     if (tx.status() != Status::Ok) {
       fail("Er kan geen transactieframe worden gestart.");
     } else {
+      // The lines are read inside the transaction, so that each is written as read, without
+      // being asked for again; the journal's preview is of the same reading.
+      {
+        const std::unique_ptr<rt::Record> line_kept = REG.clone();
+        order_ = order_lines(id);
+        REG.copy_from(*line_kept);
+      }
+      if (c_.moment == 'M') preview_ = preview_of(order_, c_);
+      std::set<std::pair<std::string, std::uint8_t>> pairs_before;
+      for (const rt::RecordPosition& stored : order_.lines) {
+        const REGEL& line = line_at(stored);
+        if (line.MAGAZIJN.value() != 0)
+          pairs_before.emplace(trimmed(line.ARTIKEL.get_text()), static_cast<std::uint8_t>(line.MAGAZIJN.value()));
+      }
       const bool done = book_lines() && (c_.moment != 'M' || journal()) && close_order() && backorder();
       std::set<std::pair<std::string, std::uint8_t>> pairs = pairs_before;
       for (const auto& [pair, quantity] : moved_) pairs.insert(pair);
@@ -431,40 +487,10 @@ ReceiptChoices receipt_defaults() {
 
 namespace {
 
-// What the journal takes of an article: its group's accounts, whether it keeps stock, its
-// warehouse price per order unit (times the supplier's order ratio) and its price unit.
-struct PreviewArticle {
-  bool stock = false;
-  std::int32_t stock_account = 0, cost_account = 0;
-  Decimal warehouse, price_unit;
-  bool multiply = false;
-};
-
-PreviewArticle preview_article(const std::string& article) {
-  PreviewArticle a;
-  fetch_article(article);
-  GRP.clear();
-  GRP.NUMMER = ART.GROEP.value();
-  if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) GRP.clear();
-  a.stock = ART.VOORRAAD.value() != 0;
-  a.stock_account = static_cast<std::int32_t>(GRP.REKENING.value());
-  a.cost_account = static_cast<std::int32_t>(GRP.REKENINGKOSTEN.value());
-  a.warehouse = ART.MAGAZIJNPRIJS.value();
-  a.price_unit = ART.EENHEIDPRIJS.value();
-  a.multiply = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0;
-  if (a.stock) {
-    const std::int64_t ratio = supplier_terms(false).ratio;
-    if (ratio != 0) a.warehouse = receipt_round2(a.warehouse * Decimal(static_cast<long long>(ratio)));
-  }
-  return a;
-}
-
-JournalPreview preview_of(const Lines& lines, const ReceiptChoices& choices) {
+JournalPreview preview_of(OrderLines& order, const ReceiptChoices& choices) {
   JournalPreview p;
   const std::unique_ptr<rt::Record> line_kept = REG.clone();
-  const rt::FileManager::State position = Access::REGEL->save_state();
-  // An article of many lines is read once.
-  std::map<std::string, PreviewArticle> articles;
+  const std::unique_ptr<rt::Record> terms_kept = PRI.clone();
   const auto add = [&p](std::int32_t account, const Decimal& amount, bool always_new) {
     if (!always_new)
       for (PreviewEntry& e : p.entries)
@@ -474,13 +500,18 @@ JournalPreview preview_of(const Lines& lines, const ReceiptChoices& choices) {
         }
     p.entries.push_back({.account = account, .amount = amount});
   };
-  for (const std::unique_ptr<rt::Record>& stored : lines) {
-    REG.copy_from(*stored);
-    const std::string article = trimmed(REG.ARTIKEL.get_text());
-    if (REG.MAGAZIJNDATUM.get_int() != 0 || REG.GELEVERD.value().is_zero() || article.empty()) continue;
-    auto known = articles.find(article);
-    if (known == articles.end()) known = articles.emplace(article, preview_article(article)).first;
-    const PreviewArticle& a = known->second;
+  for (const rt::RecordPosition& stored : order.lines) {
+    const REGEL& line = line_at(stored);
+    const std::string article = trimmed(line.ARTIKEL.get_text());
+    if (line.MAGAZIJNDATUM.get_int() != 0 || line.GELEVERD.value().is_zero() || article.empty()) continue;
+    REG.copy_from(line);
+    ArticleFacts& a = order.articles[article];
+    // Its warehouse price per order unit: times the supplier's order ratio.
+    Decimal warehouse = a.warehouse;
+    if (a.stock) {
+      const std::int64_t ratio = order_ratio(a);
+      if (ratio != 0) warehouse = receipt_round2(warehouse * Decimal(static_cast<long long>(ratio)));
+    }
     const Decimal net = REG.PRIJS.value() * (receipt_hundred() - REG.KORTING.value()) / receipt_hundred();
     const Decimal units = in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
                                          REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
@@ -489,7 +520,7 @@ JournalPreview preview_of(const Lines& lines, const ReceiptChoices& choices) {
     std::int32_t account = 0;
     if (a.stock) {
       account = a.stock_account;
-      amount = receipt_round2(in_price_units(a.warehouse * REG.GELEVERD.value(), a.price_unit, a.multiply));
+      amount = receipt_round2(in_price_units(warehouse * REG.GELEVERD.value(), a.price_unit, a.multiply));
       if (amount != purchase) {
         if (choices.mix) amount = purchase;
         else p.difference += purchase - amount;
@@ -509,7 +540,7 @@ JournalPreview preview_of(const Lines& lines, const ReceiptChoices& choices) {
   std::erase_if(p.entries, [](const PreviewEntry& e) { return e.amount.is_zero(); });
   for (PreviewEntry& e : p.entries) e.name = account_name(e.account);
   REG.copy_from(*line_kept);
-  Access::REGEL->restore_state(position);
+  PRI.copy_from(*terms_kept);
   return p;
 }
 
@@ -518,10 +549,10 @@ JournalPreview preview_of(const Lines& lines, const ReceiptChoices& choices) {
 JournalPreview journal_preview(const ReceiptChoices& choices) {
   const std::unique_ptr<rt::Record> line_kept = REG.clone();
   const rt::FileManager::State position = Access::REGEL->save_state();
-  const Lines lines = order_lines(static_cast<std::int32_t>(IKO.ID.value()));
+  OrderLines order = order_lines(static_cast<std::int32_t>(IKO.ID.value()));
   REG.copy_from(*line_kept);
   Access::REGEL->restore_state(position);
-  return preview_of(lines, choices);
+  return preview_of(order, choices);
 }
 
 ReceiptOutcome book_receipt(const ReceiptChoices& choices) { return ReceiptRun(choices).run(); }
