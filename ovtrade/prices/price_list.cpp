@@ -159,7 +159,8 @@ void row_cells(PriceListState& s) {
   s.volume = measure(ART.VOLUME.value(), " m3");
   s.web = ART.WEB.value() != 0 ? icon_world : 0;
   s.online = ART.ONLINE.value() != 0 ? icon_cart : 0;
-  s.code_tip = s.customer_codes ? Ovlogic::GETARTIKELRELATIE(s.opening.relation, code) : std::string();
+  // The customer's own code is joined to the row as the favourite is (cleared where he has none).
+  s.code_tip = s.customer_codes ? trimmed(RLA.ARTIKELRELATIE) : std::string();
 }
 
 // A new favourite status of the selected article: 1 favourite, 0 neutral, 2 dislike.
@@ -585,6 +586,10 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
   if (customer)
     b.joins.push_back({.table = Access::FAVORIET, .key = &FAV.RelatieKey, .fields = {"CODE"},
                        .values = {std::int64_t{o.relation}}});
+  // And his own code of it, where the codes' tips are shown.
+  if (s.customer_codes)
+    b.joins.push_back({.table = Access::RELATIEARTIKEL, .key = &RLA.RelatieKey, .fields = {"CODE"},
+                       .values = {std::int64_t{o.relation}}});
   b.orders = {{"Algemeen", &ART.CodeKey}};
   b.rows_shown = 16;
   b.tips = {.change = side ? side->change_tip : "Wijzig de verkoopprijs van het geselecteerde artikel",
@@ -762,8 +767,8 @@ std::int32_t BrowsePrijslijst(std::string_view currency, std::string_view relati
   using namespace ovtrade::prices;
   const rt::ui::Request request = ovlogic::take_request();
   // The tables the rows, the panel and the favourites read beside the articles.
-  const rt::OpenGuard tables({Access::RELATIE, Access::GROEP, Access::MERK, Access::FAVORIET, Access::PRIJSVERKOOP,
-                              Access::PRIJSAFSPRAAK, Access::VOORRAAD, Access::VALUTA});
+  const rt::OpenGuard tables({Access::RELATIE, Access::GROEP, Access::MERK, Access::FAVORIET, Access::RELATIEARTIKEL,
+                              Access::PRIJSVERKOOP, Access::PRIJSAFSPRAAK, Access::VOORRAAD, Access::VALUTA});
   if (!tables) return 0;
   PriceListOpening opening = read_opening(currency, relation, document);
   if (trim_blanks(relation) == "D") {
