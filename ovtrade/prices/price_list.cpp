@@ -60,6 +60,11 @@ constexpr std::int16_t right_price = 60, right_article = 43, right_favourite = 4
 [[maybe_unused]] const std::string online_order = rt::declare_sort_key("ARTIKEL", {"-ONLINE", "CODE"});
 [[maybe_unused]] const std::string flag_order = rt::declare_sort_key("ARTIKEL", {"VLAG", "CODE"});
 [[maybe_unused]] const std::string unit_order = rt::declare_sort_key("ARTIKEL", {"EENHEIDPRIJS"});
+// One group, one brand or one EAN code among a million articles is read from its own part of a
+// key in code order after it, instead of being sifted from every article in code order.
+[[maybe_unused]] const std::string group_order = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
+[[maybe_unused]] const std::string brand_order = rt::declare_sort_key("ARTIKEL", {"MERK", "CODE"});
+[[maybe_unused]] const std::string ean_order = rt::declare_sort_key("ARTIKEL", {"EAN", "CODE"});
 
 // The icon list of the article list, numbered from 1.
 constexpr int icon_cart = 1, icon_blue = 2, icon_green = 3, icon_orange = 4, icon_purple = 5, icon_red = 6,
@@ -154,7 +159,8 @@ void row_cells(PriceListState& s) {
   s.volume = measure(ART.VOLUME.value(), " m3");
   s.web = ART.WEB.value() != 0 ? icon_world : 0;
   s.online = ART.ONLINE.value() != 0 ? icon_cart : 0;
-  s.code_tip = s.customer_codes ? Ovlogic::GETARTIKELRELATIE(s.opening.relation, code) : std::string();
+  // The customer's own code is joined to the row as the favourite is (cleared where he has none).
+  s.code_tip = s.customer_codes ? trimmed(RLA.ARTIKELRELATIE) : std::string();
 }
 
 // A new favourite status of the selected article: 1 favourite, 0 neutral, 2 dislike.
@@ -227,27 +233,39 @@ void search_taken(PriceListState& s) {
 
 void refresh_stock_rows(rt::ui::Window& w, const std::string& article) {
   std::vector<rt::ui::ListRow> rows;
+  const auto add = [&rows](const VOORRAAD& vrd) {
+    const Decimal on_hand = vrd.AANTAL.value(), sold = vrd.VERKOPEN.value(), bought = vrd.INKOPEN.value();
+    const auto cell = [](std::string text) { return rt::ui::ListCell{.text = std::move(text)}; };
+    char warehouse[8];
+    std::snprintf(warehouse, sizeof warehouse, "%02d", static_cast<int>(vrd.MAGAZIJN.value()));
+    rt::ui::ListRow row{.cells = {cell(warehouse), cell(Ovlogic::DECIMAALNAARSTRING(on_hand)),
+                                  cell(Ovlogic::DECIMAALNAARSTRING(sold)),
+                                  cell(Ovlogic::DECIMAALNAARSTRING(on_hand - sold)),
+                                  cell(Ovlogic::DECIMAALNAARSTRING(bought)),
+                                  cell(Ovlogic::DECIMAALNAARSTRING(on_hand - sold + bought)),
+                                  cell(trimmed(vrd.LOCATIE))}};
+    if (rows.size() % 2 == 1)
+      for (rt::ui::ListCell& c : row.cells) c.colours.background = rt::ui::stripe_colour;
+    rows.push_back(std::move(row));
+  };
   if (!article.empty()) {
     rt::FileManager& stock = *Access::VOORRAAD;
     const rt::FileManager::State kept = stock.save_state();
+    // The article's rows as one range of its key: one statement, which stops at the article's
+    // last warehouse instead of reading on into the next article's.
+    rt::View rows_of(stock);
+    rows_of.order(&VRD.ArtikelKey);
     VRD.clear();
     VRD.ARTIKEL = article;
-    stock.set_from(VRD.ArtikelKey);
-    while (stock.try_next() == Status::Ok && rt::rtrim(VRD.ARTIKEL.str()) == article) {
-      const Decimal on_hand = VRD.AANTAL.value(), sold = VRD.VERKOPEN.value(), bought = VRD.INKOPEN.value();
-      const auto cell = [](std::string text) { return rt::ui::ListCell{.text = std::move(text)}; };
-      char warehouse[8];
-      std::snprintf(warehouse, sizeof warehouse, "%02d", static_cast<int>(VRD.MAGAZIJN.value()));
-      rt::ui::ListRow row{.cells = {cell(warehouse), cell(Ovlogic::DECIMAALNAARSTRING(on_hand)),
-                                    cell(Ovlogic::DECIMAALNAARSTRING(sold)),
-                                    cell(Ovlogic::DECIMAALNAARSTRING(on_hand - sold)),
-                                    cell(Ovlogic::DECIMAALNAARSTRING(bought)),
-                                    cell(Ovlogic::DECIMAALNAARSTRING(on_hand - sold + bought)),
-                                    cell(trimmed(VRD.LOCATIE))}};
-      if (rows.size() % 2 == 1)
-        for (rt::ui::ListCell& c : row.cells) c.colours.background = rt::ui::stripe_colour;
-      rows.push_back(std::move(row));
+    rows_of.range(1);
+    constexpr int page = 32;
+    for (Status read = rows_of.open() == Status::Ok ? rows_of.first(page) : Status::StoreError;
+         read == Status::Ok && rows_of.size() > 0;) {
+      for (int i = 0; i < rows_of.size(); ++i) add(static_cast<const VOORRAAD&>(rows_of.row(i)));
+      if (rows_of.size() < page) break;
+      read = rows_of.after(rows_of.position(rows_of.size() - 1), page);
     }
+    rows_of.close();
     stock.restore_state(kept);
   }
   w.change(w.id_of("?StockList")).list.rows = std::move(rows);
@@ -259,21 +277,28 @@ void panel_row(PriceListState& s, ListHandle& h, bool has_row) {
   const std::string code = has_row ? trimmed(ART.CODE) : std::string();
   const bool stock_article = has_row && ART.VOORRAAD.value() != 0;
   w.enable(w.id_of("?Voorraad"), stock_article && allowed(right_stock) && present(stock_info));
-  GRP.clear();
-  if (has_row) {
-    GRP.NUMMER = ART.GROEP.value();
-    if (ART.GROEP.value() == 0 || Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) GRP.clear();
-  }
+  // The article's group stands in for its first image, its data sheet and its discount: read
+  // once, and only when one of them is missing.
+  bool group_read = false;
+  const auto group = [&group_read, has_row]() -> const GROEP& {
+    if (!group_read) {
+      group_read = true;
+      GRP.clear();
+      GRP.NUMMER = has_row ? ART.GROEP.value() : 0;
+      if (GRP.NUMMER.value() == 0 || Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) GRP.clear();
+    }
+    return GRP;
+  };
   s.images = {has_row ? trimmed(ART.AFBEELDING1) : "", has_row ? trimmed(ART.AFBEELDING2) : "",
               has_row ? trimmed(ART.AFBEELDING3) : ""};
-  if (has_row && s.images[0].empty()) s.images[0] = trimmed(GRP.AFBEELDING);
+  if (has_row && s.images[0].empty()) s.images[0] = trimmed(group().AFBEELDING);
   for (std::size_t i = 0; i < s.images.size(); ++i) {
     const rt::ui::ControlId image = w.id_of("?Image" + std::to_string(i + 1));
     w.hide(image, s.images[i].empty());
     if (!s.images[i].empty()) Ovlogic::TOONIMAGE(GLO::MAPAFBEELDING.get(), s.images[i], w, image, 0, 0);
   }
   s.datasheet = has_row ? trimmed(ART.DATASHEET) : "";
-  if (has_row && s.datasheet.empty()) s.datasheet = trimmed(GRP.DATASHEET);
+  if (has_row && s.datasheet.empty()) s.datasheet = trimmed(group().DATASHEET);
   w.enable(w.id_of("?Datasheet"), !s.datasheet.empty());
   s.uitgebreid = has_row ? ART.OMSCHRIJVINGUITGEBREID.str() : "";
   if (s.side) {
@@ -291,7 +316,7 @@ void panel_row(PriceListState& s, ListHandle& h, bool has_row) {
     if (Access::PRIJSVERKOOP->try_fetch(PRV.ArtikelKey) != Status::Ok) PRV.clear();
   }
   Decimal discount = PRV.KORTING.value();
-  if (discount.is_zero()) discount = GRP.AFSPRAAKKORTING.value();
+  if (discount.is_zero() && has_row) discount = group().AFSPRAAKKORTING.value();
   s.bruto = money(PRV.PRIJS.value());
   s.korting = percent(discount);
   s.netto = money(((Decimal(100) - discount) * PRV.PRIJS.value() / Decimal(100)).round(2));
@@ -561,6 +586,10 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
   if (customer)
     b.joins.push_back({.table = Access::FAVORIET, .key = &FAV.RelatieKey, .fields = {"CODE"},
                        .values = {std::int64_t{o.relation}}});
+  // And his own code of it, where the codes' tips are shown.
+  if (s.customer_codes)
+    b.joins.push_back({.table = Access::RELATIEARTIKEL, .key = &RLA.RelatieKey, .fields = {"CODE"},
+                       .values = {std::int64_t{o.relation}}});
   b.orders = {{"Algemeen", &ART.CodeKey}};
   b.rows_shown = 16;
   b.tips = {.change = side ? side->change_tip : "Wijzig de verkoopprijs van het geselecteerde artikel",
@@ -738,8 +767,8 @@ std::int32_t BrowsePrijslijst(std::string_view currency, std::string_view relati
   using namespace ovtrade::prices;
   const rt::ui::Request request = ovlogic::take_request();
   // The tables the rows, the panel and the favourites read beside the articles.
-  const rt::OpenGuard tables({Access::RELATIE, Access::GROEP, Access::MERK, Access::FAVORIET, Access::PRIJSVERKOOP,
-                              Access::PRIJSAFSPRAAK, Access::VOORRAAD, Access::VALUTA});
+  const rt::OpenGuard tables({Access::RELATIE, Access::GROEP, Access::MERK, Access::FAVORIET, Access::RELATIEARTIKEL,
+                              Access::PRIJSVERKOOP, Access::PRIJSAFSPRAAK, Access::VOORRAAD, Access::VALUTA});
   if (!tables) return 0;
   PriceListOpening opening = read_opening(currency, relation, document);
   if (trim_blanks(relation) == "D") {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,17 @@ protected:
 };
 
 // The group's discount stands in for a price without one: 100.00 less 10 % is 90.00; stock 10,
-// sold 4 and on order 5 leave 6 available and 11 economic.
+// sold 4 and on order 5 leave 6 available and 11 economic; a second warehouse follows, and the
+// stock of the article next in code order is not the selected one's.
 TEST_P(PriceListScreen, ThePanelFollowsTheSelectedArticle) {
   if (!on_store()) return;
   world();
+  for (const auto& [code, warehouse] : {std::pair{"KAS-27N", 3}, std::pair{"KAS-27NA", 1}})
+    insert(Access::VOORRAAD, [code, warehouse] {
+      VRD.ARTIKEL = code;
+      VRD.MAGAZIJN = warehouse;
+      VRD.AANTAL = dec("2");
+    });
   auto run = price_list("", "");
   Screen s = run.screen();
   EXPECT_EQ(s.caption(), "Prijslijst");
@@ -126,9 +134,12 @@ TEST_P(PriceListScreen, ThePanelFollowsTheSelectedArticle) {
   EXPECT_EQ(strip(s.text("?PRV:KORTING")), "10%");
   EXPECT_EQ(strip(s.text("?LOC:Netto")), "90,00");
   const auto stock = s.rows("?StockList");
-  ASSERT_EQ(stock.size(), 1u);
+  ASSERT_EQ(stock.size(), 2u);
+  EXPECT_EQ(stock[0][0], "01");
   EXPECT_EQ(stock[0][3], "6");
   EXPECT_EQ(stock[0][5], "11");
+  EXPECT_EQ(stock[1][0], "03");
+  EXPECT_EQ(stock[1][3], "2");
   EXPECT_TRUE(s.hidden("?GroupAfspraak"));
   s.select_row("?Browse", row_of(s, "VOER-RS"));
   EXPECT_TRUE(s.rows("?StockList").empty());
@@ -261,6 +272,38 @@ TEST_P(PriceListScreen, QuickOrderFromTheOrderList) {
 }
 
 // The customer's terms in the panel's words: a net price with its further break.
+// A customer who sees his own codes finds each in the code's tip, joined to its row; an article
+// without one has no tip, and another customer's code is not his.
+TEST_P(PriceListScreen, TheCustomersOwnCodesAreTheCodesTips) {
+  if (!on_store()) return;
+  world();
+  constexpr std::int32_t own_codes = klant + 5;
+  insert(Access::RELATIE, [] {
+    REL.NUMMER = own_codes;
+    REL.SOORT = "D";
+    REL.NAAM = "Loonbedrijf Smit";
+    REL.VALUTA = "EUR";
+    REL.ARTIKELCODEKLANTTONEN = 1;
+  });
+  for (const auto& [relation, code] : {std::pair{own_codes, "KAS-EIGEN"}, std::pair{klant, "VOER-ANDER"}})
+    insert(Access::RELATIEARTIKEL, [relation, code] {
+      RLA.RELATIE = relation;
+      RLA.ARTIKEL = std::string(code).substr(0, 3) == "KAS" ? "KAS-27N" : "VOER-RS";
+      RLA.ARTIKELRELATIE = code;
+    });
+  auto run = price_list(std::to_string(own_codes).c_str(), "");
+  Screen s = run.screen();
+  const auto list = s.list("?Browse");
+  const auto& rows = list.rows;
+  const int kas = row_of(s, "KAS-27N"), voer = row_of(s, "VOER-RS");
+  ASSERT_GE(kas, 0);
+  ASSERT_GE(voer, 0);
+  EXPECT_EQ(rows[static_cast<std::size_t>(kas)].cells[col_code].tooltip, "KAS-EIGEN");
+  EXPECT_EQ(rows[static_cast<std::size_t>(voer)].cells[col_code].tooltip, "");
+  s.close();
+  run.result();
+}
+
 TEST_P(PriceListScreen, TheAgreementSummaryFollowsTheCustomerPrice) {
   if (!on_store()) return;
   world();

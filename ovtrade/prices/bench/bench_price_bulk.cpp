@@ -8,17 +8,21 @@
 // tests/bench_memory.h) with the shops' channels off. Aim: a ratio of at most 2 and memory that
 // does not grow with the rows. On the embedded store, and on the PostgreSQL test server when
 // OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 5,000
-// prices and 1,000 agreements. Run by hand on a quiet machine:
+// prices and 1,000 agreements; OVRIM_BENCH_PRICES=n another number of prices, with a fifth as
+// many agreements (a size the data server loads and runs in minutes). Run by hand on a quiet
+// machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_price_bulk
 //   build/ovtrade/bench_price_bulk
 //   source tools/pg.sh && pg_start && build/ovtrade/bench_price_bulk   # also PostgreSQL
+//   OVRIM_BENCH_PRICES=500000 build/ovtrade/bench_price_bulk --gtest_filter='*DataServer'
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -44,8 +48,13 @@ using ovtest::BenchClock;
 using ovtest::ms_since;
 using rt::data::Status;
 
-const int prices = ovtest::bench_size(1000000, 5000);
-const int agreements = ovtest::bench_size(200000, 1000);
+int sized(int full, int small, int fifths) {
+  const char* asked = std::getenv("OVRIM_BENCH_PRICES");
+  const int n = asked != nullptr ? std::atoi(asked) : 0;
+  return n > 0 ? n * fifths / 5 : ovtest::bench_size(full, small);
+}
+const int prices = sized(1000000, 5000, 5);
+const int agreements = sized(200000, 1000, 1);
 constexpr int suppliers = 50;
 
 // The factor and the rounding step of the change.

@@ -5,7 +5,8 @@
 // size), at 100,000 and 1,000,000 articles; and the panel beside the list, refilled for each
 // row selected. It prints a line per case and size: the opening, ms a page with the same pages
 // read straight from the store and the ratio of the two (the raw statement: the articles with
-// their group and brand, in code order, with the list's filter), the page's ratio to the page
+// their group and brand, with the list's filter, in the order of the key the list reads through:
+// the code, a group's, a brand's or an EAN code's key, a header sort's), the page's ratio to the page
 // at 100,000, and the locate; and the panel's ms a row. Each figure the best of three lists
 // opened anew, each held to a processor of its own. Aim: ratios of at most 1.5, a page under
 // 1 ms at 1,000,000 articles, the panel under 20 ms, the same at both sizes.
@@ -110,7 +111,10 @@ struct Case {
   std::string what;
   std::function<void(Screen&)> set;  // what the user does after opening
   Filter raw;                        // the list's filter on the raw statement
-  const char* header = nullptr;      // a header sort (its ratio is to the plain raw page)
+  const char* header = nullptr;      // a header sort
+  // The fields of the key the list reads through (a group's, a header sort's), which the raw
+  // statement reads through as well; none: the code.
+  std::vector<const rt::FieldBase*> key;
 };
 
 class PriceListBenchmark : public ListBenchmark {
@@ -184,14 +188,19 @@ protected:
         {.what = "zoek gewoon", .set = [](Screen& s) { s.type("?LOC:Zoekstring", "Kunstmest"); },
          .raw = searching("Kunstmest")},
         {.what = "EAN", .set = [ean](Screen& s) { s.type("?LOC:Zoekstring", ean); },
-         .raw = Filter::all(std::vector<Filter>{plain(), Filter::where(ART.EAN, Op::Eq, ean_of(size_ / 2))})},
+         .raw = Filter::all(std::vector<Filter>{plain(), Filter::where(ART.EAN, Op::Eq, ean_of(size_ / 2))}),
+         .key = {&ART.EAN, &ART.CODE}},
         {.what = "groep", .set = [](Screen& s) { s.choose("?LOC:Groepnaam", "Groep 7"); },
-         .raw = Filter::all(std::vector<Filter>{plain(), Filter::where(ART.GROEP, Op::Eq, 7)})},
+         .raw = Filter::all(std::vector<Filter>{plain(), Filter::where(ART.GROEP, Op::Eq, 7)}),
+         .key = {&ART.GROEP, &ART.CODE}},
         {.what = "merk", .set = [](Screen& s) { s.choose("?LOC:Merknaam", "Merk 7"); },
-         .raw = Filter::all(std::vector<Filter>{plain(), Filter::where(ART.MERK, Op::Eq, 7)})},
+         .raw = Filter::all(std::vector<Filter>{plain(), Filter::where(ART.MERK, Op::Eq, 7)}),
+         .key = {&ART.MERK, &ART.CODE}},
+        {.what = "sort Omschrijving", .set = [](Screen&) {}, .raw = plain(), .header = "Omschrijving",
+         .key = {&ART.OMSCHRIJVING}},
+        {.what = "sort Prijseenheid", .set = [](Screen&) {}, .raw = plain(), .header = "Prijseenheid",
+         .key = {&ART.EENHEIDPRIJS}},
     };
-    for (const char* header : {"Omschrijving", "Prijseenheid"})
-      out.push_back({.what = std::string("sort ") + header, .set = [](Screen&) {}, .raw = plain(), .header = header});
     return out;
   }
 
@@ -202,13 +211,14 @@ protected:
     return 0;
   }
 
-  double raw_page(const Filter& filter, int pages) {
+  double raw_page(const Case& c, int pages) {
     EXPECT_EQ(Relate::ARTIKEL->open(), rt::Severity::Benign);
     rt::View v(*Access::ARTIKEL);
     v.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
     v.join(*Access::MERK, MRK.NummerKey, {"MERK"});
-    v.order(&ART.CodeKey);
-    v.filter(filter);
+    if (c.key.empty()) v.order(&ART.CodeKey);
+    else v.order(&ovtest::key_holding(ARTIKEL::definition(), c.key));
+    v.filter(c.raw);
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
     const double page = time_raw_pages(v, page_rows, pages, page_runs);
     v.close();
@@ -264,7 +274,7 @@ protected:
     s.close();
     run.result();
     forget_places("BrowsePrijslijst");
-    t.raw = raw_page(c.raw, t.pages);
+    t.raw = raw_page(c, t.pages);
     return t;
   }
 
