@@ -72,15 +72,15 @@ double ms_since(Clock::time_point start) {
 }
 
 // The desktop as the runs meet it: every mail taken, either as a draft or as the mail window's
-// .eml file for the mail program, and forgotten (the file removed), so that what the process and
-// the temporary folder hold after 1,000 documents is the documents' own.
+// .eml file for the mail program, and forgotten (the file removed between two documents, off the
+// clock), so that what the process and the temporary folder hold after 1,000 documents is the
+// documents' own.
 class ForgettingOpener final : public rt::office::DocumentOpener {
 public:
   bool open(const std::filesystem::path& file) override {
     if (file.extension() == ".eml") {
       ++mails;
-      std::error_code ignored;
-      fs::remove(file, ignored);
+      drafts.push_back(file);
     }
     return true;
   }
@@ -88,7 +88,25 @@ public:
     ++mails;
     return true;
   }
+  void forget() {
+    std::error_code ignored;
+    for (const fs::path& f : drafts) fs::remove(f, ignored);
+    drafts.clear();
+  }
   int mails = 0;
+  std::vector<fs::path> drafts;
+};
+
+// The time of the documents alone: what the bench does between two of them is off the clock.
+class Stopwatch {
+public:
+  template <class F>
+  void time(F&& f) {
+    const auto start = Clock::now();
+    f();
+    ms += ms_since(start);
+  }
+  double ms = 0;
 };
 
 void print_row(const char* document, double ms, long after_10, long at_end) {
@@ -193,8 +211,9 @@ protected:
     }
   }
   // The folder the documents go to, emptied: each run's file kept apart from the next, since
-  // the counter of file names would otherwise probe them all.
+  // the counter of file names would otherwise probe them all; the mails' drafts forgotten.
   void empty_documents() {
+    opener_->forget();
     fs::remove_all(temp_.path() / "doc");
     fs::create_directories(temp_.path() / "doc");
   }
@@ -208,16 +227,20 @@ TEST_P(BusinessDocuments, InARowAndOneLongOrder) {
   const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
   purchase_lines(1, 20);
   std::printf("%-28s %10s %12s %12s %12s\n", "document", "ms/doc", "kB after 10", "kB at end", "documents");
+  double short_per_line = 0;  // the 20-line order's time per line, the measure of the long one
   {
     long after_10 = 0;
-    const auto start = Clock::now();
+    Stopwatch clock;
     for (int i = 0; i < documents; ++i) {
       purchase_buffers(1);
-      ASSERT_EQ(ReportInkooporder(0, 1, "M", "inkoop@leverancier.nl", 0), 1);
+      std::uint8_t sent = 0;
+      clock.time([&] { sent = ReportInkooporder(0, 1, "M", "inkoop@leverancier.nl", 0); });
+      ASSERT_EQ(sent, 1);
       if (i == 9) after_10 = resident_kb();
       empty_documents();
     }
-    print_row("purchase order (20 lines)", ms_since(start), after_10, resident_kb());
+    print_row("purchase order (20 lines)", clock.ms, after_10, resident_kb());
+    short_per_line = clock.ms / documents / 20;
   }
   // The quote as the order window prints it: the order in the buffer, mailed as a PDF.
   {
@@ -227,15 +250,16 @@ TEST_P(BusinessDocuments, InARowAndOneLongOrder) {
                  .price = "2.50", .vat = 1});
     long after_10 = 0;
     const int mails = opener_->mails;
-    const auto start = Clock::now();
+    Stopwatch clock;
     for (int i = 0; i < documents; ++i) {
       order_header(1);
-      ASSERT_EQ(ovbase::call_procedure("ReportOfferte", {"0", "1", "M", "klant@boer.nl"}).as_byte(), 1)
-          << (shown().empty() ? std::string() : shown().back());
+      std::uint8_t sent = 0;
+      clock.time([&] { sent = ovbase::call_procedure("ReportOfferte", {"0", "1", "M", "klant@boer.nl"}).as_byte(); });
+      ASSERT_EQ(sent, 1) << (shown().empty() ? std::string() : shown().back());
       if (i == 9) after_10 = resident_kb();
       empty_documents();
     }
-    print_row("quote (20 lines)", ms_since(start), after_10, resident_kb());
+    print_row("quote (20 lines)", clock.ms, after_10, resident_kb());
     ASSERT_EQ(opener_->mails - mails, documents);
   }
   // The statement as the statement run prints it: its open items gathered in the work table,
@@ -245,33 +269,30 @@ TEST_P(BusinessDocuments, InARowAndOneLongOrder) {
     const std::string date = std::to_string(rt::make_date(2026, 12, 16));
     long after_10 = 0;
     const int mails = opener_->mails;
-    const auto start = Clock::now();
+    const std::vector<std::string> arguments = {"0", "0", "0", "0", "0", date, "klant@boer.nl", std::to_string(customer), "0"};
+    Stopwatch clock;
     for (int i = 0; i < documents; ++i) {
-      ASSERT_EQ(ovbase::call_procedure("ReportRekeningOverzicht", {"0", "0", "0", "0", "0", date, "klant@boer.nl",
-                                                                   std::to_string(customer), "0"})
-                    .as_byte(),
-                1);
+      std::uint8_t sent = 0;
+      clock.time([&] { sent = ovbase::call_procedure("ReportRekeningOverzicht", arguments).as_byte(); });
+      ASSERT_EQ(sent, 1) << (shown().empty() ? std::string() : shown().back());
       if (i == 9) after_10 = resident_kb();
       empty_documents();
     }
-    print_row("account statement (20)", ms_since(start), after_10, resident_kb());
+    print_row("account statement (20)", clock.ms, after_10, resident_kb());
     ASSERT_EQ(opener_->mails - mails, documents);
   }
 
-  // The 20-line order once more as the measure per line, then the long one.
-  purchase_buffers(1);
-  auto start = Clock::now();
-  ASSERT_EQ(ReportInkooporder(0, 1, "M", "inkoop@leverancier.nl", 0), 1);
-  const double short_per_line = ms_since(start) / 20;
+  // The long order.
   purchase_lines(2, long_lines);
   purchase_buffers(2);
-  start = Clock::now();
+  auto start = Clock::now();
   ASSERT_EQ(ReportInkooporder(0, 1, "M", "inkoop@leverancier.nl", 0), 1);
   const double pdf_ms = ms_since(start);
   purchase_buffers(2);
   start = Clock::now();
   ASSERT_EQ(ReportInkooporder(0, 0, "I", "", 0), 1);
   const double edi_ms = ms_since(start);
+  empty_documents();
   std::printf("\n%-28s %10s %12s %22s\n", "long order",
               "ms", "ms/line", "per line / 20-line PDF");
   std::printf("%-28s %10.1f %12.4f %22.2f\n", "to PDF", pdf_ms, pdf_ms / long_lines, pdf_ms / long_lines / short_per_line);
