@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/code_tables.h"
@@ -97,20 +99,32 @@ public:
   std::vector<fs::path> drafts;
 };
 
+// The processor time of the process, all its threads, in ms: on a loaded machine the clock
+// also counts the time the documents wait for a processor, this does not.
+double cpu_ms() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
 // The time of the documents alone: what the bench does between two of them is off the clock.
 class Stopwatch {
 public:
   template <class F>
   void time(F&& f) {
     const auto start = Clock::now();
+    const double cpu_start = cpu_ms();
     f();
     ms += ms_since(start);
+    cpu += cpu_ms() - cpu_start;
   }
-  double ms = 0;
+  double ms = 0, cpu = 0;
 };
 
-void print_row(const char* document, double ms, long after_10, long at_end) {
-  std::printf("%-28s %10.2f %12ld %12ld %12d\n", document, ms / documents, after_10, at_end, documents);
+void print_row(const char* document, const Stopwatch& clock, long after_10, long at_end) {
+  std::printf("%-28s %10.2f %10.2f %12ld %12ld %12d\n", document, clock.ms / documents, clock.cpu / documents, after_10,
+              at_end, documents);
 }
 
 class BusinessDocuments : public OrderDocumentTest {
@@ -226,7 +240,8 @@ protected:
 TEST_P(BusinessDocuments, InARowAndOneLongOrder) {
   const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
   purchase_lines(1, 20);
-  std::printf("%-28s %10s %12s %12s %12s\n", "document", "ms/doc", "kB after 10", "kB at end", "documents");
+  std::printf("%-28s %10s %10s %12s %12s %12s\n", "document", "ms/doc", "cpu ms/doc", "kB after 10", "kB at end",
+              "documents");
   double short_per_line = 0;  // the 20-line order's time per line, the measure of the long one
   {
     long after_10 = 0;
@@ -239,7 +254,7 @@ TEST_P(BusinessDocuments, InARowAndOneLongOrder) {
       if (i == 9) after_10 = resident_kb();
       empty_documents();
     }
-    print_row("purchase order (20 lines)", clock.ms, after_10, resident_kb());
+    print_row("purchase order (20 lines)", clock, after_10, resident_kb());
     short_per_line = clock.ms / documents / 20;
   }
   // The quote as the order window prints it: the order in the buffer, mailed as a PDF.
@@ -259,7 +274,7 @@ TEST_P(BusinessDocuments, InARowAndOneLongOrder) {
       if (i == 9) after_10 = resident_kb();
       empty_documents();
     }
-    print_row("quote (20 lines)", clock.ms, after_10, resident_kb());
+    print_row("quote (20 lines)", clock, after_10, resident_kb());
     ASSERT_EQ(opener_->mails - mails, documents);
   }
   // The statement as the statement run prints it: its open items gathered in the work table,
@@ -278,7 +293,7 @@ TEST_P(BusinessDocuments, InARowAndOneLongOrder) {
       if (i == 9) after_10 = resident_kb();
       empty_documents();
     }
-    print_row("account statement (20)", clock.ms, after_10, resident_kb());
+    print_row("account statement (20)", clock, after_10, resident_kb());
     ASSERT_EQ(opener_->mails - mails, documents);
   }
 
