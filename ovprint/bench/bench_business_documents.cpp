@@ -20,7 +20,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -30,7 +29,6 @@
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
-#include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/purchase_tables.h"
@@ -151,13 +149,7 @@ protected:
     PRI.VALUTA = "EUR";
     PRI.BESTELCODE = "LB-100";
     seed(*Access::PRIJSINKOOP);
-    for (const auto& [code, percentage] : {std::pair{1, "21"}, std::pair{2, "9"}}) {
-      BTW.clear();
-      BTW.CODE = code;
-      BTW.SOORT = "V";
-      BTW.PERCENTAGE = dec(percentage);
-      seed(*Access::BTWCODE);
-    }
+    seed_vat_codes();
     // The mails' texts, as an administration keeps them.
     std::ofstream(temp_.path() / "offerte.txt") << "Geachte klant,\nHierbij onze offerte.\n";
     std::ofstream(temp_.path() / "herinnering.txt") << "Geachte klant,\nHierbij uw rekeningoverzicht.\n";
