@@ -25,7 +25,6 @@
 #include "runtime/core/date.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
-#include "runtime/core/platform.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/kit/process_window.h"
@@ -100,6 +99,27 @@ void log_mail(std::string_view recipient) {
     mail_tell("Fout", "Bericht is verzonden aan: " + std::string(recipient) + "|Het logboek kan echter niet worden bijgewerkt.");
 }
 
+// The draft is a temporary file the mail program opens at once: written whole under a temporary
+// name and then renamed, so that the program never meets half a mail and a failed write leaves
+// nothing, but not forced to disk, which made a run of mailed documents wait on the disk twice
+// for every one of them.
+bool write_draft(const fs::path& file, std::string_view bytes) {
+  fs::path partial = file;
+  partial += ".part";
+  std::error_code ec;
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (out) {
+      fs::rename(partial, file, ec);
+      if (!ec) return true;
+    }
+  }
+  fs::remove(partial, ec);
+  return false;
+}
+
 // The draft for the desktop's mail program: the mail as it would go out, marked unsent, in the
 // user's temporary folder; the program opens it for the user to read over and send.
 bool to_mail_program(std::string_view recipient, std::string_view body_file, std::string_view extra,
@@ -118,7 +138,7 @@ bool to_mail_program(std::string_view recipient, std::string_view body_file, std
       "X-Unsent: 1\r\n" + rt::net::compose_mail(outgoing_mail_settings(), mail.message, rt::net::mail_date());
   const fs::path file = fs::path(Ovlogic::GETTEMPFOLDER()) /
                         ("Email" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + ".eml");
-  if (!rt::write_file_atomically(file, draft) || !rt::office::open_document(file)) {
+  if (!write_draft(file, draft) || !rt::office::open_document(file)) {
     mail_tell("Fout", "Er kan geen e-mail worden verstuurd via het e-mailprogramma.");
     return false;
   }

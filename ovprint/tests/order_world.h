@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
+#include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/tests/trade_world.h"
@@ -54,6 +56,17 @@ protected:
     VKO.LEVERDATUM = rt::make_date(2026, 12, 18);
     VKO.REFERENTIE = "Bestelling week 51";
     VKO.STATUS = status;
+  }
+
+  // The sales VAT codes the lines name: 1 at 21%, 2 at 9%.
+  static void seed_vat_codes() {
+    for (const auto& [code, percentage] : {std::pair{1, "21"}, std::pair{2, "9"}}) {
+      BTW.clear();
+      BTW.CODE = code;
+      BTW.SOORT = "V";
+      BTW.PERCENTAGE = ovlogic::testing::dec(percentage);
+      seed(*Access::BTWCODE);
+    }
   }
 
   static void seed_line(const SeedLine& l) {

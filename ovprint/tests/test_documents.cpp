@@ -102,13 +102,7 @@ protected:
     ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocFolder", documents_.string()), 0);
     std::ofstream(folder_ / "offerte.txt") << "Geachte klant,\nHierbij onze offerte.\n";
     ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocOfferte", (folder_ / "offerte.txt").string()), 0);
-    for (const auto& [code, percentage] : {std::pair{1, "21"}, std::pair{2, "9"}}) {
-      BTW.clear();
-      BTW.CODE = code;
-      BTW.SOORT = "V";
-      BTW.PERCENTAGE = dec(percentage);
-      seed(*Access::BTWCODE);
-    }
+    seed_vat_codes();
     // Line 1 with its extended description, 2 with nothing to deliver now, 3 hidden.
     seed_line({.number = "1", .article = "BOUT", .text = "Bouten M8", .deliver = "10", .price = "2.50", .vat = 1,
                .extended = "per doos van 100"});

@@ -56,13 +56,7 @@ protected:
     GLO::SENDBYOUTLOOK = 1;
     opener_ = std::make_shared<ovtest::RecordingOpener>();
     previous_opener_ = rt::office::set_document_opener(opener_);
-    for (const auto& [code, percentage] : {std::pair{1, "21"}, std::pair{2, "9"}}) {
-      BTW.clear();
-      BTW.CODE = code;
-      BTW.SOORT = "V";
-      BTW.PERCENTAGE = dec(percentage);
-      seed(*Access::BTWCODE);
-    }
+    seed_vat_codes();
     VZW.clear();
     VZW.NUMMER = 3;
     VZW.OMSCHRIJVING = "Pakketdienst";
