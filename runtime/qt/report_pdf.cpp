@@ -279,6 +279,28 @@ std::pair<std::string, int> font_file(const QFont& font, std::string& family) {
   return matched_file(pattern);
 }
 
+// The file a report font comes from, once per program: the installed fonts do not change while
+// it runs, and asking the font engine and fontconfig again cost each one-page document about as
+// much as laying out its text.
+struct ResolvedFont {
+  std::string file;
+  int index = 0;
+  std::string family;
+};
+template <class MakeFont>
+const ResolvedFont& resolved_font(const std::tuple<std::string, bool, bool>& key, const MakeFont& make) {
+  static std::mutex mutex;
+  static std::map<std::tuple<std::string, bool, bool>, ResolvedFont> known;  // nodes stay put
+  const std::lock_guard lock(mutex);
+  auto it = known.find(key);
+  if (it == known.end()) {
+    ResolvedFont r;
+    std::tie(r.file, r.index) = font_file(make(), r.family);
+    it = known.emplace(key, std::move(r)).first;
+  }
+  return it->second;
+}
+
 // The font program with only the glyphs used, each at its own number still.
 std::string subset(hb_face_t* face, const std::map<std::uint16_t, std::pair<char32_t, float>>& used) {
   std::string out;
@@ -445,15 +467,15 @@ PdfSink::Font& PdfSink::font_of(const report::Font& font) {
   auto key = std::make_tuple(font.family, font.bold, font.italic);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return *(last_font_ = it->second);
-  const QFont qfont =
-      report_font(report::Font{.family = font.family, .size = 72, .bold = font.bold, .italic = font.italic}, 1000);
-  std::string family;
-  const auto [file, index] = font_file(qfont, family);
-  Font& f = face(file, index);
+  const auto qfont = [&font] {
+    return report_font(report::Font{.family = font.family, .size = 72, .bold = font.bold, .italic = font.italic}, 1000);
+  };
+  const ResolvedFont& resolved = resolved_font(key, qfont);
+  Font& f = face(resolved.file, resolved.index);
   if (hb_face_get_glyph_count(f.face) == 0) fail();  // no font to write the text in
   if (f.family.empty()) {
-    f.qfont = qfont;
-    f.family = family;
+    f.qfont = qfont();
+    f.family = resolved.family;
   }
   fonts_.emplace(std::move(key), &f);
   return *(last_font_ = &f);
