@@ -54,18 +54,32 @@ struct PriceStretch {
   // but lacks may still have a row.
   bool complete = true;
   std::vector<std::pair<std::string, Value>> rows;
-  std::size_t next = 0;  // where the next question's row most likely is
+  // Where the next question's row most likely is: the row asked last, which a run asks again
+  // for its other figures, else the one after it.
+  std::size_t next = 0;
 
   bool covers(std::string_view in, std::string_view code) const {
     return read && fixed == in && rt::collate_nocase(start, code) <= 0 &&
            (to_end || rt::collate_nocase(code, last) <= 0);
+  }
+  // The row of the code when it is the one asked last or the one after it, spelt as stored: a
+  // run in code order asks so nearly always, and is answered without comparing as the key does.
+  const Value* at_hand(std::string_view in, std::string_view code) {
+    if (!read || fixed != in) return nullptr;
+    const std::string_view asked = rt::rtrim(code);
+    for (std::size_t i = next; i < rows.size() && i < next + 2; ++i)
+      if (rt::rtrim(rows[i].first) == asked) {
+        next = i;
+        return &rows[i].second;
+      }
+    return nullptr;
   }
   // The row of the code, which the stretch covers; null: it has none.
   const Value* find(std::string_view code) {
     for (std::size_t n = 0; n < rows.size(); ++n) {
       const std::size_t i = (next + n) % rows.size();
       if (rt::collate_nocase(rows[i].first, code) == 0) {
-        next = i + 1;
+        next = i;
         return &rows[i].second;
       }
     }
@@ -294,6 +308,7 @@ PriceTables& SalesRows::tables() {
 std::optional<std::int16_t> SalesRows::article_group(std::string_view code) {
   if (active_run != nullptr && active_run->order == PriceRun::Order::ByCode) {
     PriceStretch<std::int16_t>& s = active_run->article_stretch;
+    if (const std::int16_t* group = s.at_hand({}, code)) return *group;
     if (!s.covers({}, code) && tables()) {
       const std::vector<const ARTIKEL*> rows = tables().articles_from(code, s.size, active_run->group);
       s.read = true;
@@ -336,6 +351,7 @@ std::optional<ListRow> SalesRows::list(std::string_view article, std::string_vie
   if (active_run != nullptr && active_run->order == PriceRun::Order::ByCode) {
     PriceStretch<ListRow>& s = active_run->list_stretch;
     const std::string& in = folded(currency);
+    if (const ListRow* row = s.at_hand(in, article)) return *row;
     if (!s.covers(in, article) && tables()) {
       const std::vector<const PRIJSVERKOOP*> rows = tables().lists_from(article, currency, s.size, active_run->group);
       s.read = true;
