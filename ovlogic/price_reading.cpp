@@ -50,19 +50,36 @@ struct PriceStretch {
   bool read = false;
   std::string fixed, start, last;
   bool to_end = false;
+  // False when the stretch holds some rows of its range only (one group's): a code it covers
+  // but lacks may still have a row.
+  bool complete = true;
   std::vector<std::pair<std::string, Value>> rows;
-  std::size_t next = 0;  // where the next question's row most likely is
+  // Where the next question's row most likely is: the row asked last, which a run asks again
+  // for its other figures, else the one after it.
+  std::size_t next = 0;
 
   bool covers(std::string_view in, std::string_view code) const {
     return read && fixed == in && rt::collate_nocase(start, code) <= 0 &&
            (to_end || rt::collate_nocase(code, last) <= 0);
+  }
+  // The row of the code when it is the one asked last or the one after it, spelt as stored: a
+  // run in code order asks so nearly always, and is answered without comparing as the key does.
+  const Value* at_hand(std::string_view in, std::string_view code) {
+    if (!read || fixed != in) return nullptr;
+    const std::string_view asked = rt::rtrim(code);
+    for (std::size_t i = next; i < rows.size() && i < next + 2; ++i)
+      if (rt::rtrim(rows[i].first) == asked) {
+        next = i;
+        return &rows[i].second;
+      }
+    return nullptr;
   }
   // The row of the code, which the stretch covers; null: it has none.
   const Value* find(std::string_view code) {
     for (std::size_t n = 0; n < rows.size(); ++n) {
       const std::size_t i = (next + n) % rows.size();
       if (rt::collate_nocase(rows[i].first, code) == 0) {
-        next = i + 1;
+        next = i;
         return &rows[i].second;
       }
     }
@@ -73,6 +90,7 @@ struct PriceStretch {
 // The rows a PriceRun has read, by their keys as the keys compare them.
 struct RunRows {
   PriceRun::Order order = PriceRun::Order::Any;
+  std::int16_t group = 0;  // a run by code over this group's articles alone
   std::unordered_map<std::string, std::optional<std::int16_t>> article_groups;
   std::unordered_map<std::int16_t, std::optional<GroupRow>> groups;
   std::unordered_map<std::int32_t, std::optional<CustomerRow>> customers;
@@ -97,10 +115,12 @@ auto remembered(Map RunRows::*map, const Key& key, Read read) -> typename Map::m
 
 }  // namespace
 
-PriceRun::PriceRun(Order order) {
+PriceRun::PriceRun(Order order, std::int16_t group) {
   if (active_run != nullptr) return;
   active_run = new RunRows;
   active_run->order = order;
+  active_run->group = group;
+  active_run->article_stretch.complete = active_run->list_stretch.complete = group == 0;
   owner_ = true;
 }
 
@@ -211,10 +231,11 @@ std::vector<const PRIJSAFSPRAAK*> PriceTables::agreements(std::int32_t relation)
 namespace {
 
 // Up to `n` rows of `file` in `key` order from the position `from` holds, meeting `conditions`,
-// with only `fields` read (empty: all).
+// with only `fields` read (empty: all), through `joins`.
 template <class Row>
 std::vector<const Row*> read_price_rows_from(rt::FileManager& file, const Row& from, const rt::Key& key,
-                                  std::vector<rt::data::Condition> conditions, std::vector<int> fields, int n) {
+                                  std::vector<rt::data::Condition> conditions, std::vector<int> fields, int n,
+                                  std::vector<rt::data::Join> joins = {}) {
   std::vector<const Row*> rows;
   rt::data::TableStore* store = file.table_store();
   if (store == nullptr) return rows;
@@ -226,6 +247,7 @@ std::vector<const Row*> read_price_rows_from(rt::FileManager& file, const Row& f
   spec.limit = n;
   spec.conditions = std::move(conditions);
   spec.fields = std::move(fields);
+  spec.joins = std::move(joins);
   thread_local rt::data::Page page;
   page.count = 0;
   if (store->read(spec, page) != Status::Ok) return rows;
@@ -235,27 +257,47 @@ std::vector<const Row*> read_price_rows_from(rt::FileManager& file, const Row& f
 
 }  // namespace
 
-std::vector<const ARTIKEL*> PriceTables::articles_from(std::string_view code, int n) {
+std::vector<const ARTIKEL*> PriceTables::articles_from(std::string_view code, int n, std::int16_t group) {
   auto& from = probe_of<ARTIKEL>();
   from.CODE = code;
   if (from.CODE.check() != Status::Ok) return {};
   rt::FileManager& file = article_file();
-  std::vector<int> fields = {file.key_def(from.CodeKey).parts.front().field, file.key_def(from.GroepKey).parts.front().field};
+  const int group_field = file.key_def(from.GroepKey).parts.front().field;
+  std::vector<int> fields = {file.key_def(from.CodeKey).parts.front().field, group_field};
   std::sort(fields.begin(), fields.end());
-  return read_price_rows_from(file, from, from.CodeKey, {}, std::move(fields), n);
+  std::vector<rt::data::Condition> only;
+  if (group != 0)
+    only.push_back({.table = 0, .field = group_field, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{group}});
+  return read_price_rows_from(file, from, from.CodeKey, std::move(only), std::move(fields), n);
 }
 
-std::vector<const PRIJSVERKOOP*> PriceTables::lists_from(std::string_view article, std::string_view currency, int n) {
+std::vector<const PRIJSVERKOOP*> PriceTables::lists_from(std::string_view article, std::string_view currency, int n,
+                                                         std::int16_t group) {
   auto& from = probe_of<PRIJSVERKOOP>();
   from.ARTIKEL = article;
   if (from.ARTIKEL.check() != Status::Ok) return {};
-  const rt::KeyDef& k = sales_price_file().key_def(from.ArtikelKey);
+  rt::FileManager& file = sales_price_file();
+  const rt::KeyDef& k = file.key_def(from.ArtikelKey);
   std::vector<rt::data::Condition> only = {rt::data::Condition{.table = 0,
                                                                .field = k.parts[1].field,  // VALUTA
                                                                .op = rt::data::Condition::Op::Eq,
                                                                .value = std::string(rt::rtrim(currency)),
                                                                .nocase = k.nocase()}};
-  return read_price_rows_from(sales_price_file(), from, from.ArtikelKey, std::move(only), {}, n);
+  if (group == 0) return read_price_rows_from(file, from, from.ArtikelKey, std::move(only), {}, n);
+  // One group's rows: each price row with its article, of that group alone.
+  rt::data::TableStore* articles = article_file().table_store();
+  if (articles == nullptr) return {};
+  const auto& art = static_cast<const ARTIKEL&>(article_file().buffer());
+  const int code_field = article_file().key_def(art.CodeKey).parts.front().field;
+  const int group_field = article_file().key_def(art.GroepKey).parts.front().field;
+  only.push_back({.table = 1, .field = group_field, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{group}});
+  std::vector<rt::data::Join> with_article = {rt::data::Join{.store = articles,
+                                                             .left = 0,
+                                                             .left_fields = {k.parts[0].field},
+                                                             .right_fields = {code_field},
+                                                             .inner = true,
+                                                             .fields = {group_field}}};
+  return read_price_rows_from(file, from, from.ArtikelKey, std::move(only), {}, n, std::move(with_article));
 }
 
 PriceTables& SalesRows::tables() {
@@ -266,8 +308,9 @@ PriceTables& SalesRows::tables() {
 std::optional<std::int16_t> SalesRows::article_group(std::string_view code) {
   if (active_run != nullptr && active_run->order == PriceRun::Order::ByCode) {
     PriceStretch<std::int16_t>& s = active_run->article_stretch;
+    if (const std::int16_t* group = s.at_hand({}, code)) return *group;
     if (!s.covers({}, code) && tables()) {
-      const std::vector<const ARTIKEL*> rows = tables().articles_from(code, s.size);
+      const std::vector<const ARTIKEL*> rows = tables().articles_from(code, s.size, active_run->group);
       s.read = true;
       s.start = code;
       s.to_end = static_cast<int>(rows.size()) < s.size;
@@ -278,7 +321,7 @@ std::optional<std::int16_t> SalesRows::article_group(std::string_view code) {
     }
     if (s.covers({}, code)) {
       if (const std::int16_t* group = s.find(code)) return *group;
-      return std::nullopt;
+      if (s.complete) return std::nullopt;
     }
   }
   return remembered(&RunRows::article_groups, active_run ? folded(code) : std::string(), [&]() -> std::optional<std::int16_t> {
@@ -308,8 +351,9 @@ std::optional<ListRow> SalesRows::list(std::string_view article, std::string_vie
   if (active_run != nullptr && active_run->order == PriceRun::Order::ByCode) {
     PriceStretch<ListRow>& s = active_run->list_stretch;
     const std::string& in = folded(currency);
+    if (const ListRow* row = s.at_hand(in, article)) return *row;
     if (!s.covers(in, article) && tables()) {
-      const std::vector<const PRIJSVERKOOP*> rows = tables().lists_from(article, currency, s.size);
+      const std::vector<const PRIJSVERKOOP*> rows = tables().lists_from(article, currency, s.size, active_run->group);
       s.read = true;
       s.fixed = in;
       s.start = article;
@@ -321,7 +365,7 @@ std::optional<ListRow> SalesRows::list(std::string_view article, std::string_vie
     }
     if (s.covers(in, article)) {
       if (const ListRow* row = s.find(article)) return *row;
-      return std::nullopt;
+      if (s.complete) return std::nullopt;
     }
   }
   return remembered(&RunRows::lists, active_run ? folded(article) + '\x1f' + folded(currency) : std::string(),

@@ -47,10 +47,11 @@ public:
   // Every agreement of the relation, in key order.
   std::vector<const PRIJSAFSPRAAK*> agreements(std::int32_t relation);
   // Up to `n` rows from the article on in key order: the articles' codes and groups only; the
-  // list prices in the currency. Each row is the read's own, valid until the next read of
-  // that kind on the thread.
-  std::vector<const ARTIKEL*> articles_from(std::string_view code, int n);
-  std::vector<const PRIJSVERKOOP*> lists_from(std::string_view article, std::string_view currency, int n);
+  // list prices in the currency. With a `group` (not 0) only the rows of that group's articles.
+  // Each row is the read's own, valid until the next read of that kind on the thread.
+  std::vector<const ARTIKEL*> articles_from(std::string_view code, int n, std::int16_t group = 0);
+  std::vector<const PRIJSVERKOOP*> lists_from(std::string_view article, std::string_view currency, int n,
+                                              std::int16_t group = 0);
 
 private:
   std::optional<rt::OpenGuard> guard_;

@@ -132,11 +132,13 @@ std::optional<ListPriceRow> list_price_row(std::string_view article, std::string
 // the questions, where a run in any order reads each on its own. The answers are the same
 // either way, whatever the order of the questions; only the number of reads differs. Such a
 // run keeps only the stretch it reads in, so that its memory stays flat however many articles
-// it prices.
+// it prices. A run by code over the articles of one `group` (a group's price list) reads that
+// group's rows alone, not the stretches of all articles around them; an article of another
+// group it is asked about is read on its own.
 class PriceRun {
 public:
   enum class Order { Any, ByCode };
-  explicit PriceRun(Order order = Order::Any);
+  explicit PriceRun(Order order = Order::Any, std::int16_t group = 0);
   ~PriceRun();
   PriceRun(const PriceRun&) = delete;
   PriceRun& operator=(const PriceRun&) = delete;

@@ -496,7 +496,7 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
   return true;
 }
 
-StockWalk stock_walk() {
+StockWalk stock_walk(std::uint8_t warehouse) {
   // The article asked last and its figures: asked again, it is answered again.
   struct Walk {
     LineSums sums{Figures::All};
@@ -504,20 +504,29 @@ StockWalk stock_walk() {
     StockFigures figures;
   };
   auto walk = std::make_shared<Walk>();
-  return [walk](std::string_view article_text) -> std::optional<StockFigures> {
+  return [walk, warehouse](std::string_view article_text) -> std::optional<StockFigures> {
     std::string article(rt::rtrim(article_text));
     if (blank(article)) return StockFigures{};
     if (!walk->last.empty()) {
       const int c = rt::collate_nocase(article, walk->last);
       if (c == 0) return walk->figures;
-      if (c < 0) return stock_from_lines(article, 0);
+      if (c < 0) return stock_from_lines(article, warehouse);
     }
     if (!walk->sums) return std::nullopt;
     std::map<std::uint8_t, StockFigures> per_warehouse;
     if (!walk->sums.walk_to(article, per_warehouse)) return std::nullopt;
     walk->last = std::move(article);
-    walk->figures = summed(per_warehouse);
+    walk->figures = warehouse == 0 ? summed(per_warehouse) : per_warehouse[warehouse];
     return walk->figures;
+  };
+}
+
+AvailableStockWalk available_stock_walk(std::uint8_t warehouse) {
+  if (GLO::REALTIMESYNCVOORRAADINDEX.load() != 0)
+    return [warehouse](std::string_view article) { return Ovlogic::GETVOORRAADBESCHIKBAAR(warehouse, article); };
+  return [walk = stock_walk(warehouse)](std::string_view article) {
+    const std::optional<StockFigures> f = walk(article);
+    return f ? f->available() : rt::Decimal(0);
   };
 }
 

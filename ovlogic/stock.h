@@ -70,9 +70,17 @@ StockIndex stock_index();
 // in code order (the order advice over the assortment), where a question per article would set
 // up a read of the lines as often. The read moves on with the articles asked and skips ahead to
 // each, so a run over a few articles reads their lines alone. An article asked before one asked
-// earlier is summed on its own. Nullopt when the lines could not be read.
+// earlier is summed on its own. With a `warehouse` the figures are those of that warehouse
+// alone (as GETVOORRAADNEW(warehouse, article, 0, 0)). Nullopt when the lines could not be read.
 using StockWalk = std::function<std::optional<StockFigures>(std::string_view article)>;
-StockWalk stock_walk();
+StockWalk stock_walk(std::uint8_t warehouse = 0);
+
+// The free stock of article after article in `warehouse` (0: all), each as
+// GETVOORRAADBESCHIKBAAR answers it: from the index when the workstation keeps it up to date
+// after every commit, else from the lines through one stock_walk. For a run in code order (a
+// stock list), where a question per article would set up a read of the lines as often.
+using AvailableStockWalk = std::function<rt::Decimal(std::string_view article)>;
+AvailableStockWalk available_stock_walk(std::uint8_t warehouse);
 
 // -1 when `line` takes stock out as it moves (a sales-order or repair line), else +1.
 int stock_direction(const REGEL& line);

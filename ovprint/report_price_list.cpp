@@ -68,6 +68,8 @@ struct PriceList {
   Decimal stock;
   std::string own_code;  // MOD:ARTIKELCODEKLANT
   std::optional<ovlogic::ListPriceRow> row;  // the article's PRIJSVERKOOP row of the currency
+  // The free stock of an article in the warehouse, by the one rule of GETVOORRAADBESCHIKBAAR.
+  ovlogic::AvailableStockWalk available;
 };
 
 // The article's texts in the list's language, where its translation has a description; only
@@ -121,7 +123,7 @@ void take_article(PriceList& l) {
   if (l.row && !l.row->promotion.is_zero() &&
       ovlogic::promotion_in_force(l.row->promotion_from, l.row->promotion_to, l.today))
     l.promotion = l.row->promotion;
-  l.stock = l.warehouse != 0 ? Ovlogic::GETVOORRAADBESCHIKBAAR(l.warehouse, code) : Decimal(0);
+  l.stock = l.warehouse != 0 ? l.available(code) : Decimal(0);
   l.own_code = l.own_codes ? Ovlogic::GETARTIKELRELATIE(l.customer, code) : std::string();
 }
 
@@ -238,6 +240,15 @@ ovlogic::TableReport report(const Choices& k) {
   l->positive_only = k.positive_only;
   l->to_sheet = k.output == ui::output_sheet;
   l->today = rt::today();
+  const char s = k.sort.empty() ? ' ' : k.sort.front();
+  if (k.warehouse != 0 && l->to_sheet) {
+    // In code order the stock of all articles comes from one walk through the lines (the
+    // filter and the row ask each article twice: the walk answers the second from the first).
+    if (s == 'C')
+      l->available = ovlogic::available_stock_walk(k.warehouse);
+    else
+      l->available = [w = k.warehouse](std::string_view code) { return Ovlogic::GETVOORRAADBESCHIKBAAR(w, code); };
+  }
 
   // The list currency, the customer, the chosen group and brand: read once for the run.
   std::string sign, customer_name, group_name, brand_name;
@@ -276,7 +287,6 @@ ovlogic::TableReport report(const Choices& k) {
   t.plural = "prijslijst";
   t.caption = "Afdrukken prijslijst";
   t.title = k.customer != 0 ? "Conditionele prijslijst" : "Prijslijst";
-  const char s = k.sort.empty() ? ' ' : k.sort.front();
   const rt::Key* key = s == 'C' ? &ART.CodeKey : s == 'Z' ? &ART.ZoekKey : s == 'G' ? &ART.GroepKey
                        : s == 'O' ? &ART.OmschrijvingKey : nullptr;
   t.order = key;
@@ -335,7 +345,7 @@ ovlogic::TableReport report(const Choices& k) {
       if (web && ART.WEB.value() == 0 && ART.ONLINE.value() == 0) return false;
       if (!sheet) return true;
       if (l->warehouse == 0) return false;
-      return Ovlogic::GETVOORRAADBESCHIKBAAR(l->warehouse, list_text(ART.CODE)) > Decimal(0);
+      return l->available(list_text(ART.CODE)) > Decimal(0);
     };
   }
   if (k.customer != 0)
@@ -361,9 +371,11 @@ void ReportPrijslijst(std::string_view currency, std::string_view sort, std::int
                                      .positive_only = positive_stock_only != 0,
                                      .warehouse = warehouse};
   // The prices of one run read each article, customer and agreement once; in code order the
-  // articles and their list prices a stretch of the key at a time.
-  const ovlogic::PriceRun prices(k.sort.starts_with('C') ? ovlogic::PriceRun::Order::ByCode
-                                                         : ovlogic::PriceRun::Order::Any);
+  // articles and their list prices a stretch of the key at a time, one group's list only the
+  // rows of that group.
+  const bool by_code = k.sort.starts_with('C');
+  const ovlogic::PriceRun prices(by_code ? ovlogic::PriceRun::Order::ByCode : ovlogic::PriceRun::Order::Any,
+                                 by_code ? group : std::int16_t{0});
   // The tables read per article stay open for the run, not opened again for each.
   const rt::OpenGuard held({*Access::PRIJSVERKOOP, *Access::TAALARTIKEL}, {.report = false});
   // So do those of an article's available stock (its warehouse, stock row and open lines):

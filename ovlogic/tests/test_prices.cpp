@@ -222,9 +222,10 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
   for (const std::string& code : codes)
     for (const int relation : {0, 7, 8, 9})
       for (const char* currency : {"EUR", "USD"}) asked.push_back({relation, code, currency, relation % 2 ? "60" : "1"});
-  const auto answers = [&](const std::vector<Asked>& questions, std::optional<PriceRun::Order> order, bool lower) {
+  const auto answers = [&](const std::vector<Asked>& questions, std::optional<PriceRun::Order> order, bool lower,
+                           std::int16_t group = 0) {
     std::optional<PriceRun> run;
-    if (order) run.emplace(*order);
+    if (order) run.emplace(*order, group);
     std::vector<std::string> out;
     for (const Asked& a : questions) {
       const std::string article = lower ? rt::lower(a.article) : a.article;
@@ -249,6 +250,20 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
   std::vector<Asked> backwards(asked.rbegin(), asked.rend());
   std::vector<std::string> expected(alone.rbegin(), alone.rend());
   EXPECT_EQ(answers(backwards, PriceRun::Order::ByCode, false), expected);
+  // A run over one group's articles (every third G article is of group 10), asked about that
+  // group's alone or about every article.
+  std::vector<Asked> of_group;
+  std::vector<std::string> alone_of_group;
+  for (std::size_t i = 0; i < asked.size(); ++i)
+    if (asked[i].article.starts_with('G') && (std::stoi(asked[i].article.substr(1)) - 1000) % 3 == 0) {
+      of_group.push_back(asked[i]);
+      alone_of_group.push_back(alone[i]);
+    }
+  ASSERT_EQ(of_group.size(), 100u * 8);
+  EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, false, 10), alone_of_group);
+  EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, true, 10), alone_of_group);
+  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false, 10), alone);
+  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false, 11), alone);
   // A few checks that the comparison compares something.
   for (const char* line : {"G1004 8 EUR 1: 7.50 0 0 0 / 14.00 0.00 / G 14.00 9.00 0.00 10",
                            "G1020 7 EUR 60: 9.00 12.00 2 0 / 9.00 0.00 / P 30.00 9.00 0.00 10",

@@ -237,8 +237,15 @@ TEST_P(ListReportBench, PriceListAndOpenItems) {
        }), raw_articles);
   line("customer's list, price sheet",
        timed("", [] { ReportPrijslijst("EUR", "C", 0, 0, 0, 0, 0, klant, "", "E", 0); }), raw_articles);
+  // One group's articles read as the list reads them: by code, that group's alone.
+  const double raw_group = raw_read(*Access::ARTIKEL, [](rt::View& v) {
+    v.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
+    v.join(*Access::MERK, MRK.NummerKey, {"MERK"});
+    v.order(&ART.CodeKey);
+    v.filter(0, "GROEP", rt::data::Condition::Op::Eq, std::int64_t{7});
+  });
   line("one group (group 7) to sheet", timed("", [] { ReportPrijslijst("EUR", "C", 7, 0, 0, 0, 0, 0, "", "E", 0); }),
-       raw_articles / 10);
+       raw_group);
 
   const double raw_items = raw_read(*Access::OPENPOSTEN, [](rt::View& v) {
     v.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});

@@ -15,6 +15,7 @@
 
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
@@ -26,9 +27,11 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/documents.h"
 #include "ovlogic/open_items.h"
 #include "ovlogic/procedure_table.h"
 #include "ovlogic/spreadsheet.h"
+#include "ovlogic/stock.h"
 #include "ovlogic/tests/trade_world.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/report_account_card.h"
@@ -631,6 +634,57 @@ TEST_P(PriceList, TheStockSheetHas18ColumnsAndPositiveStockOnlyLeavesOutArticles
   ReportPrijslijst("EUR", "C", 0, 0, 0, 1, 1, 0, "", "E", 0);
   ReportPrijslijst("EUR", "C", 0, 0, 0, 0, 1, 0, "", "E", 0);
   EXPECT_EQ(opener_->opened().size(), sheets);
+}
+
+// The stock sheet in code order takes every article's free stock from one walk through the
+// lines: each figure is the one the article's own question answers, in the warehouse asked, and
+// when the workstation keeps the index the figures come from the index as that answer's do.
+TEST_P(PriceList, TheStockSheetGivesEachArticleTheFreeStockItsOwnQuestionGives) {
+  const auto mutation = [](const char* article, std::uint8_t warehouse, const char* quantity) {
+    REG.clear();
+    REG.ARTIKEL = article;
+    REG.MAGAZIJN = warehouse;
+    REG.GELEVERD = dec(quantity);
+    REG.MAGAZIJNDATUM = rt::make_date(2026, 11, 2);
+    seed(*Access::REGEL);
+  };
+  mutation("BOUT", 1, "12");
+  mutation("BOUT", 2, "5");
+  mutation("MOER", 1, "3");
+  mutation("PLUG", 1, "-2");
+  mutation("RING", 2, "7");
+  seed_order(4);
+  seed_line({.number = "1", .article = "BOUT", .text = "Bout M8", .deliver = "4"});
+  seed_line({.number = "2", .article = "RING", .text = "Ring M8", .deliver = "1", .warehouse = 2});
+
+  struct Case {
+    std::uint8_t warehouse, index_kept, positive_only;
+    std::vector<std::pair<const char*, const char*>> rows;  // code, free stock ("-": none, an empty cell)
+  };
+  const Case cases[] = {
+      {1, 0, 0, {{"BOUT", "8"}, {"MOER", "3"}, {"PLUG", "-2"}, {"RING", "-"}}},
+      {2, 0, 0, {{"BOUT", "5"}, {"MOER", "-"}, {"PLUG", "-"}, {"RING", "6"}}},
+      {1, 0, 1, {{"BOUT", "8"}, {"MOER", "3"}}},
+      // No index row has been written: the index has no stock for any of them.
+      {1, 1, 0, {{"BOUT", "-"}, {"MOER", "-"}, {"PLUG", "-"}, {"RING", "-"}}},
+  };
+  for (const Case& c : cases) {
+    GLO::REALTIMESYNCVOORRAADINDEX = c.index_kept;
+    ReportPrijslijst("EUR", "C", 0, 0, 0, c.warehouse, c.positive_only, 0, "", "E", 0);
+    const auto s = last_sheet();
+    const std::string what = "warehouse " + std::to_string(c.warehouse) + ", index " + std::to_string(c.index_kept) +
+                             ", positive only " + std::to_string(c.positive_only);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      const std::string row = std::to_string(i + 2);
+      const auto& [code, free] = c.rows[i];
+      EXPECT_EQ(cell(s, "A" + row), code) << what;
+      EXPECT_EQ(cell(s, "I" + row), free) << what << ": " << code;
+      const std::string own = Ovlogic::DECIMAALNAARSTRING(Ovlogic::GETVOORRAADBESCHIKBAAR(c.warehouse, code));
+      EXPECT_EQ(cell(s, "I" + row), own.empty() ? "-" : own) << what << ": " << code;
+    }
+    EXPECT_EQ(cell(s, "A" + std::to_string(c.rows.size() + 2)), "-") << what;
+  }
+  GLO::REALTIMESYNCVOORRAADINDEX = 0;
 }
 
 TEST_P(PriceList, IsExportedByNameWithItsParameters) {
