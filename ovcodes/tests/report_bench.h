@@ -80,6 +80,17 @@ void store_rows_in(Store& store, bool data_server, rt::FileManager& file, int fr
 }
 
 // How many rounds a step is measured: one in a small run.
+// A report run to its sheet opened exactly one file: it is removed, so that the next round
+// writes anew.
+inline void remove_opened_sheet(KeptFiles& opener) {
+  EXPECT_EQ(opener.opened().size(), 1u);
+  for (const auto& file : opener.opened()) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+  opener.clear();
+}
+
 inline int report_rounds() { return ovtest::bench_small() ? 1 : 2; }
 
 // A line of the table: the reading alone, and a step against it.
@@ -130,12 +141,7 @@ protected:
   // `report` run to its sheet, which is opened once and then removed.
   StepCost to_sheet(const std::function<void()>& report) {
     const StepCost t = timed(report);
-    EXPECT_EQ(opener_->opened().size(), 1u);
-    for (const auto& file : opener_->opened()) {
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
-    }
-    opener_->clear();
+    remove_opened_sheet(*opener_);
     return t;
   }
 

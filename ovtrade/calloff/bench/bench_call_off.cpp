@@ -194,12 +194,7 @@ protected:
 
   Timed to_sheet() {
     const Timed t = timed([] { ReportAfroepContracten(0, "E"); });
-    EXPECT_EQ(opener_->opened().size(), 1u);
-    for (const auto& file : opener_->opened()) {
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
-    }
-    opener_->clear();
+    ovcodes::testing::remove_opened_sheet(*opener_);
     return t;
   }
 

@@ -176,15 +176,6 @@ protected:
     };
   }
 
-  static int column_of(Screen& s, std::string_view header) {
-    const auto columns = s.list("?Browse").columns;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      if (ovcodes::testing::strip(columns[i].header) == header || columns[i].header == std::string(header) + "*")
-        return static_cast<int>(i);
-    ADD_FAILURE() << "no column " << header;
-    return 0;
-  }
-
   static double raw_page(const Case& c, int pages) {
     rt::View v(*Access::INKOOPORDER);
     joins(v);
@@ -218,7 +209,7 @@ protected:
     t.open = time_opening("BrowseInkoopOrder", [&] { return open_list(c); });
     auto [run, s] = open_list(c);
     s.resize_list("?Browse", page_rows);
-    if (c.sort != nullptr) s.header_click("?Browse", column_of(s, c.sort));
+    if (c.sort != nullptr) s.header_click("?Browse", list_bench::column_of(s, c.sort));
     EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
     const ovtest::PageTimes pages = ovtest::time_pages(s, run_pages, page_runs);
     t.page = pages.page;
@@ -232,7 +223,7 @@ protected:
         t.locate = std::min(t.locate, best_of(1, [&] { s.type(locator, c.locate); }));
       }
       const std::vector<std::vector<std::string>> rows = s.rows("?Browse");
-      const std::size_t number = static_cast<std::size_t>(column_of(s, "Nummer"));
+      const std::size_t number = static_cast<std::size_t>(list_bench::column_of(s, "Nummer"));
       const int found = rows.empty() ? 0 : std::stoi(rows.front()[number]);
       EXPECT_TRUE(found <= std::stoi(c.locate) && found > std::stoi(c.locate) - 100) << c.what << " located " << found;
     }

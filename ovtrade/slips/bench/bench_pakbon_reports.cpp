@@ -219,12 +219,7 @@ protected:
 
   Timed to_sheet(const std::function<void()>& report) {
     const Timed t = timed(report);
-    EXPECT_EQ(opener_->opened().size(), 1u);
-    for (const auto& file : opener_->opened()) {
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
-    }
-    opener_->clear();
+    ovcodes::testing::remove_opened_sheet(*opener_);
     return t;
   }
 

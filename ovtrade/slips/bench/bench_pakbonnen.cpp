@@ -179,15 +179,6 @@ protected:
     };
   }
 
-  static int column_of(Screen& s, std::string_view header) {
-    const auto columns = s.list("?Browse").columns;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      if (ovcodes::testing::strip(columns[i].header) == header || columns[i].header == std::string(header) + "*")
-        return static_cast<int>(i);
-    ADD_FAILURE() << "no column " << header;
-    return 0;
-  }
-
   double raw_page(const Case& c, int pages) {
     rt::View v(*Access::VERKOOPPAKBON);
     joins(v);
@@ -226,7 +217,7 @@ protected:
     t.open = time_opening("BrowseVerkoopPakbon", [&] { return open_list(c); });
     auto [run, s] = open_list(c);
     s.resize_list("?Browse", page_rows);
-    if (header != nullptr) s.header_click("?Browse", column_of(s, header));
+    if (header != nullptr) s.header_click("?Browse", list_bench::column_of(s, header));
     EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
     const ovtest::PageTimes pages = ovtest::time_pages(s, run_pages, page_runs);
     t.page = pages.page;
