@@ -55,6 +55,7 @@ protected:
     OrderWorld<OnEitherStore>::SetUp();
     if (IsSkipped()) return;
     GLO::ADMINMUNT = "E";
+    documents_ = folder_ / "Documenten";
     fs::create_directories(documents_);
     ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocFolder", documents_.string()), 0);
     settings_file_ = CON::VOORKEUREN.get();
@@ -210,7 +211,9 @@ protected:
     return sent_;
   }
 
-  fs::path documents_ = folder_ / "Documenten";
+  // Set once the base has made folder_: before that it is empty, and the documents would land in
+  // the working folder that the test on the other store shares.
+  fs::path documents_;
   std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
   std::string settings_file_, printer_;
