@@ -5,7 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/code_tables.h"
@@ -120,6 +123,10 @@ struct PriceListState {
   std::string bruto, korting, netto, datum, advies, actie, van, tm;
   std::array<std::string, 3> staffel, staffel_korting, staffel_prijs;
   std::array<std::string, 4> afspraak;
+  // The customer's agreement summary of each article the panel showed (by code and currency),
+  // read once: kept until the list reads its rows anew or a button of it has run (a price
+  // form saved, a bulk run), where it may have changed.
+  std::map<std::string, std::vector<std::string>> terms;
   std::string uitgebreid;
   std::array<std::string, 3> images;
   std::string datasheet;
@@ -335,7 +342,10 @@ void panel_row(PriceListState& s, ListHandle& h, bool has_row) {
   }
   s.afspraak = {};
   if (has_row && for_customer(s)) {
-    const std::vector<std::string> lines = agreement_lines(s.opening.relation, code, s.currency);
+    auto known = s.terms.find(code + '\x1f' + s.currency);
+    if (known == s.terms.end())
+      known = s.terms.emplace(code + '\x1f' + s.currency, agreement_lines(s.opening.relation, code, s.currency)).first;
+    const std::vector<std::string>& lines = known->second;
     for (std::size_t i = 0; i < lines.size() && i < s.afspraak.size(); ++i) s.afspraak[i] = lines[i];
   }
   refresh_stock_rows(w, code);
@@ -753,6 +763,22 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
        .enabled = [state] { return state->merk != 0; }, .width = icon_button},
   };
   if (side) b.controls.insert(b.controls.end(), side->controls.begin(), side->controls.end());
+  // The customer's terms the panel keeps are read again after whatever may have changed them.
+  b.on_reload = [state] { state->terms.clear(); };
+  for (rt::ui::ListAction& a : b.actions) {
+    if (a.with_list)
+      a.with_list = [state, work = std::move(a.with_list)](ListHandle& h) {
+        state->terms.clear();
+        work(h);
+        state->terms.clear();
+      };
+    else if (a.action)
+      a.action = [state, work = std::move(a.action)] {
+        state->terms.clear();
+        work();
+        state->terms.clear();
+      };
+  }
   b.on_row = [state] { row_cells(*state); };
   b.panel = rt::ui::ListPanel{
       .controls = panel_controls(s),

@@ -325,6 +325,30 @@ TEST_P(PriceListScreen, TheAgreementSummaryFollowsTheCustomerPrice) {
   EXPECT_TRUE(prices::agreement_lines(klant, "VOER-RS", "EUR").empty());
 }
 
+// The panel keeps the customer's terms of an article it showed until the list reads its rows
+// anew: an agreement added meanwhile shows after the search is run again.
+TEST_P(PriceListScreen, ThePanelReadsTheTermsAgainAfterTheListRefills) {
+  if (!on_store()) return;
+  world();
+  auto run = price_list(std::to_string(klant).c_str(), "");
+  Screen s = run.screen();
+  s.select_row("?Browse", row_of(s, "VOER-RS"));
+  EXPECT_EQ(strip(s.text("?LOC:Afspraak1")), "");
+  insert(Access::PRIJSAFSPRAAK, [] {
+    PRA.RELATIE = klant;
+    PRA.VALUTA = "EUR";
+    PRA.ARTIKEL = "VOER-RS";
+    PRA.PRIJS = dec("15.00");
+    PRA.STAFFELS = "G";
+  });
+  s.press("?Zoeken");
+  s.select_row("?Browse", row_of(s, "KAS-27N"));
+  s.select_row("?Browse", row_of(s, "VOER-RS"));
+  EXPECT_EQ(strip(s.text("?LOC:Afspraak1")), "Nettoprijs 15,00");
+  s.close();
+  run.result();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PriceListScreen, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "postgres" : "sqlite"; });
 

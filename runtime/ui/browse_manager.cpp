@@ -593,6 +593,15 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
   update_buttons();
 }
 
+// The same rows stay, their stripes and the page's place with them: only the selection moves,
+// and the buttons follow it only when it did.
+void BrowseManager::reselect(int row) {
+  if (row == selected_ || row < 0 || row >= static_cast<int>(page_.size())) return;
+  selected_ = row;
+  window_.change(list_).list.selected = row;
+  update_buttons();
+}
+
 // The page moved by `rows` (down when positive), as far as its place is known.
 void BrowseManager::moved(std::int64_t rows) {
   if (rows_before_ >= 0) rows_before_ = std::max<std::int64_t>(0, rows_before_ + rows);
@@ -741,8 +750,7 @@ void BrowseManager::scroll_down() {
   if (page_.empty()) return;
   const int last = static_cast<int>(page_.size()) - 1;
   if (selected_ < last) {
-    show(take_page(), selected_ + 1, window_.control(list_).list.at_top,
-         window_.control(list_).list.at_bottom);
+    reselect(selected_ + 1);
     return;
   }
   auto more = read(Read::After, &page_.back().position, 1, 1);
@@ -765,8 +773,7 @@ void BrowseManager::scroll_down() {
 void BrowseManager::scroll_up() {
   if (page_.empty()) return;
   if (selected_ > 0) {
-    show(take_page(), selected_ - 1, window_.control(list_).list.at_top,
-         window_.control(list_).list.at_bottom);
+    reselect(selected_ - 1);
     return;
   }
   // Rows before come in list order: the nearest one last.
@@ -790,7 +797,9 @@ void BrowseManager::page_down() {
   auto more = read(Read::After, &page_.back().position, n, 1);
   if (more.empty()) {
     const int last = static_cast<int>(page_.size()) - 1;
-    show(take_page(), last, window_.control(list_).list.at_top, true);
+    // Where the page already knew it ends, only the selection can move.
+    if (window_.control(list_).list.at_bottom) reselect(last);
+    else show(take_page(), last, window_.control(list_).list.at_top, true);
     return;
   }
   if (static_cast<int>(more.size()) > n) {
@@ -820,7 +829,8 @@ void BrowseManager::page_up() {
   const int n = page_size();
   auto more = read(Read::Before, &page_.front().position, n, 1);
   if (more.empty()) {
-    show(take_page(), 0, true, window_.control(list_).list.at_bottom);
+    if (window_.control(list_).list.at_top) reselect(0);
+    else show(take_page(), 0, true, window_.control(list_).list.at_bottom);
     return;
   }
   if (static_cast<int>(more.size()) > n) {

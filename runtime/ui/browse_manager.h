@@ -220,6 +220,8 @@ private:
   void fill_bottom();
   void fill_from(const RecordPosition& at);
   void moved(std::int64_t rows);
+  // Another row of the page shown selected, the page as it is.
+  void reselect(int row);
   void scroll_down();
   void scroll_up();
   void page_down();

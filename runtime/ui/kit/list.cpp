@@ -79,6 +79,10 @@ public:
   ControlId list = 0, print = 0, expired = 0;
   std::vector<ControlId> actions;  // the buttons of d.actions, in order
   BrowseManager* browse = nullptr;
+  // The browse's panel and second list following the selected row (ListBrowse::settle), and
+  // the event that has them follow.
+  std::function<void()> settle;
+  std::function<bool(const Event&)> take_wake;
   ControlId sheet = 0;
   std::size_t tab_ = 0;  // the tab showing, in d.orders
   std::vector<ControlId> tab_ids;  // the sheet's tabs
@@ -238,6 +242,12 @@ public:
   }
 
   Next take_event(const Event& e) override {
+    if (take_wake && take_wake(e)) {
+      update_controls();  // their rules may read what the panel's hook left
+      return Next::Handled;
+    }
+    // Whatever else the user does acts on the panel of the row he sees selected.
+    if (settle && !moves_only(e)) settle();
     if (locals_.scan && locals_.scan->take(e, list, [this] { refill(); })) return Next::Handled;
     if (sheet != 0 && e.control == sheet && e.kind == EventKind::NewSelection && own_tabs()) {
       const auto* before = &range();
@@ -332,6 +342,23 @@ public:
   }
 
 private:
+  // Events that only move through the list (a key held down sends many), after which the panel
+  // may wait; and closing, which needs no panel.
+  bool moves_only(const Event& e) const {
+    if (e.kind == EventKind::CloseRequest || e.kind == EventKind::Changed) return true;
+    if (e.control != list || list == 0) return false;
+    switch (e.kind) {
+      case EventKind::ScrollUp:
+      case EventKind::ScrollDown:
+      case EventKind::PageUp:
+      case EventKind::PageDown:
+      case EventKind::ScrollTop:
+      case EventKind::ScrollBottom:
+      case EventKind::NewSelection: return true;
+      default: return false;
+    }
+  }
+
   bool own_tabs() const {
     return d_.on_tab || std::any_of(d_.orders.begin(), d_.orders.end(), [](const SortOrder& o) {
              return !o.range.empty() || o.form != nullptr || !o.widths.empty() || !o.controls.empty();
@@ -404,11 +431,44 @@ public:
       window_.enable(actions[i], on);
     }
     if (d_.on_buttons && handle != nullptr) d_.on_buttons(*handle);
+    follow_later();
+  }
+
+  // The panel and the second list follow the selected row once the moves queued with this
+  // one are done: of the pages of a key held down only the last row is read for them, while a
+  // single move has them follow before the window takes its next event, as it always did.
+  void follow_later() {
+    const bool panel = d_.panel && d_.panel->on_row && handle != nullptr;
+    if (!panel && !follow_detail) return;
+    due_ = true;
+    if (wake_posted_) return;
+    // An event on a list the user cannot reach would be dropped before it came back.
+    if (!window_.usable(list())) {
+      settle();
+      return;
+    }
+    wake_posted_ = true;
+    window_.post(Event{.kind = EventKind::Wake, .control = list()});
+  }
+
+  // What follow_later left waiting, now. A wake still queued then finds nothing to do; one
+  // the window dropped (the list disabled meanwhile) is not waited for.
+  void settle() {
+    wake_posted_ = false;
+    if (!due_ || following_) return;
+    due_ = false;
     follow_row();
     if (follow_detail) follow_detail(false);
   }
 
-  // The panel beside the list shows the selected row; once per change of it.
+  // The event follow_later posted came back.
+  bool take_wake(const Event& e) {
+    if (e.kind != EventKind::Wake || e.control != list() || e.control == 0) return false;
+    settle();
+    return true;
+  }
+
+  // The panel beside the list shows the selected row.
   void follow_row() {
     if (!d_.panel || !d_.panel->on_row || handle == nullptr || following_) return;
     following_ = true;
@@ -431,6 +491,8 @@ private:
   ListLocals& locals_;
   Window& window_;
   bool following_ = false;
+  bool due_ = false;          // the panel or the second list is behind the selected row
+  bool wake_posted_ = false;  // and the event that has them follow is queued
 };
 
 // The header sort of the columns of `d` that may sort: by their expression, else by their field.
@@ -797,6 +859,8 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (d.filter) view.filter([&d] { return d.filter(); });
   ListBrowse b(m, view, d, request, locals);
   m.browse = &b;
+  m.settle = [&b] { b.settle(); };
+  m.take_wake = [&b](const Event& e) { return b.take_wake(e); };
   b.handle = &m;
   b.set_band_colour(d.band);
   for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left);

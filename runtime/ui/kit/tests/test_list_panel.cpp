@@ -31,6 +31,7 @@ protected:
       d.panel = ListPanel{
           .controls = {string("?Paneel", bind(panel_)).width(80), button("?Open", "Open")},
           .on_row = [this, &t](ListHandle&, bool has_row) {
+            ++panel_fills_;
             panel_ = has_row ? std::string(rtrim(t.TST.NAAM.str())) : std::string("-");
           },
           .on_accepted = [this](ListHandle&, const std::string& name) { calls_.add("paneel " + name); }};
@@ -42,6 +43,7 @@ protected:
                     .swap_key = ctrl(letter('W')), .swap_with = "?Twee"},
                    {.name = "?Twee", .text = "Twee", .action = [this] { calls_.add("twee"); }, .hidden = true,
                     .allowed = [this] { return two_allowed_; }}};
+      d.on_buttons = [this](ListHandle&) { ++button_rules_; };
       return run_list(d, recording_call(Request::None, settings_.get(), calls_));
     });
   }
@@ -49,6 +51,7 @@ protected:
   Calls calls_;
   std::string panel_, search_, blank_;
   bool two_allowed_ = true;
+  int panel_fills_ = 0, button_rules_ = 0;
 };
 
 TEST_F(KitListPanelTest, ThePanelFollowsTheRowAndItsControlsAct) {
@@ -91,6 +94,55 @@ TEST_F(KitListPanelTest, EnterMayKeepTheRowsAndAKeySwapsTwoButtons) {
   s.close();
   run.result();
   EXPECT_EQ(calls_.taken(), std::vector<std::string>{"zoek y"});
+}
+
+// Pages posted together, as a key held down sends them, fill the panel once, for the row they
+// end on; a single step has it follow before the window is idle again. A page down where the
+// list already shows its last row selected changes nothing: no buttons' rules, no panel.
+TEST_F(KitListPanelTest, APanelFollowsOnceTheMovesAreDone) {
+  {
+    Tables t;
+    ASSERT_EQ(t.access.open(), Severity::Benign);
+    for (int i = 100; i < 140; ++i) {
+      t.TST.clear();
+      t.TST.CODE = "C" + std::to_string(i);
+      t.TST.NAAM = "Naam " + std::to_string(i);
+      ASSERT_EQ(t.access.insert(), Severity::Benign);
+    }
+    t.access.close();
+  }
+  auto run = list();
+  Screen s = run.screen();
+  s.resize_list("?Browse", 5);
+  const int before = panel_fills_;
+  s.scroll("?Browse", EventKind::PageDown, 4);
+  EXPECT_EQ(panel_fills_, before + 1);
+  const auto shown = [&s] { return s.rows("?Browse")[static_cast<std::size_t>(s.selected("?Browse"))][2]; };
+  EXPECT_EQ(s.text("?Paneel"), "Naam " + shown().substr(1));
+  s.scroll("?Browse", EventKind::ScrollDown);
+  EXPECT_EQ(panel_fills_, before + 2);
+  EXPECT_EQ(s.text("?Paneel"), "Naam " + shown().substr(1));
+  s.scroll("?Browse", EventKind::PageUp, 3);
+  EXPECT_EQ(panel_fills_, before + 3);
+  EXPECT_EQ(s.text("?Paneel"), "Naam " + shown().substr(1));
+
+  s.scroll("?Browse", EventKind::ScrollBottom);
+  EXPECT_EQ(s.text("?Paneel"), "Naam 139");
+  const int fills = panel_fills_, rules = button_rules_;
+  s.scroll("?Browse", EventKind::PageDown, 3);
+  s.scroll("?Browse", EventKind::ScrollDown);
+  EXPECT_EQ(panel_fills_, fills);
+  EXPECT_EQ(button_rules_, rules);
+  // On the last page with another row selected, a page down only selects the last row.
+  s.select_row("?Browse", 1);
+  EXPECT_EQ(s.text("?Paneel"), "Naam 136");
+  const auto page = s.rows("?Browse");
+  s.scroll("?Browse", EventKind::PageDown);
+  EXPECT_EQ(s.selected("?Browse"), 4);
+  EXPECT_EQ(s.rows("?Browse"), page);
+  EXPECT_EQ(s.text("?Paneel"), "Naam 139");
+  s.close();
+  run.result();
 }
 
 }  // namespace
