@@ -523,7 +523,12 @@ PdfSink::Font& PdfSink::face(const std::string& file, int index) {
   f->hb_font = hb_font_create(f->face);
   f->units_per_em = std::max(16u, hb_face_get_upem(f->face));
   hb_font_set_scale(f->hb_font, static_cast<int>(f->units_per_em), static_cast<int>(f->units_per_em));
-  f->cff = !table(f->face, "CFF ").empty();
+  {
+    // Asked, not copied: the outlines are most of the file.
+    hb_blob_t* outlines = hb_face_reference_table(f->face, hb_tag_from_string("CFF ", 4));
+    f->cff = hb_blob_get_length(outlines) != 0;
+    hb_blob_destroy(outlines);
+  }
   // The PostScript name from the font's own name table, else the file's name.
   char name[128];
   unsigned size = sizeof name;
