@@ -113,13 +113,7 @@ class PdfSink::Packer {
 public:
   explicit Packer(PdfSink& sink)
       : caches_(rt::JobThreads<PageJob>::threads_for_machine()),
-        threads_([this, &sink](PageJob& job, unsigned thread) {
-          const std::string contents = sink.page_contents(job, caches_[thread]);
-          // The page goes here, off the thread that hands pages out.
-          job.page.reset();
-          job.data = deflated(contents);
-          job.failed = job.data.empty() && !contents.empty();
-        }, batch) {}
+        threads_([this, &sink](PageJob& job, unsigned thread) { sink.pack(job, caches_[thread]); }, batch) {}
 
   unsigned workers() const { return threads_.threads(); }
   void submit(std::shared_ptr<PageJob> job) { threads_.submit(std::move(job)); }
@@ -128,6 +122,10 @@ public:
   // The threads are woken for a few pages at a time: waking one costs about as much as
   // writing a short page.
   static constexpr unsigned batch = 4;
+  // The pages a document packs on its own thread before it starts the packer's: a letter or an
+  // invoice of a page or two is done before its threads would have started (and a run of them
+  // would start and stop them for every document).
+  static constexpr std::size_t pages_before_threads = 2;
 
 private:
   std::vector<GlyphCache> caches_;  // by thread
@@ -690,11 +688,26 @@ void PdfSink::add(const std::shared_ptr<const report::Page>& shared) {
   dictionary += " >>\nendobj\n";
   page_objects_.push_back(object);
   job->page = shared;
+  if (!packer_ && page_objects_.size() <= Packer::pages_before_threads) {
+    if (!glyphs_here_) glyphs_here_ = std::make_unique<GlyphCache>();
+    pack(*job, *glyphs_here_);
+    job->done = true;
+    pending_.push_back({.job = job, .contents_object = contents, .page_object = object, .page = std::move(dictionary)});
+    return;
+  }
   if (!packer_) packer_ = std::make_unique<Packer>(*this);
   pending_.push_back({.job = job, .contents_object = contents, .page_object = object, .page = std::move(dictionary)});
   packer_->submit(std::move(job));
   // No more pages wait than keep the threads busy: memory stays that of a few pages.
   while (pending_.size() > 2 * packer_->workers() + Packer::batch) write_packed_page();
+}
+
+void PdfSink::pack(PageJob& job, GlyphCache& cache) {
+  const std::string contents = page_contents(job, cache);
+  // The page goes here, off the thread that hands pages out.
+  job.page.reset();
+  job.data = deflated(contents);
+  job.failed = job.data.empty() && !contents.empty();
 }
 
 std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
@@ -851,7 +864,7 @@ std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
 void PdfSink::write_packed_page() {
   PendingPage p = std::move(pending_.front());
   pending_.pop_front();
-  packer_->wait(*p.job);
+  if (packer_) packer_->wait(*p.job);  // none: the page was packed here
   if (p.job->failed) fail();
   write_deflated(p.contents_object, "", p.job->data);
   begin_object(p.page_object);

@@ -394,6 +394,35 @@ TEST_F(ReportQtTest, DocumentsInOneFontShareItsProgramAndARareCharacterHasItsGly
   EXPECT_NE(pdf_text(rare, "-raw").find("ŁŁŁ"), std::string::npos);
 }
 
+// A document of a page or two is packed on the thread that writes it: a run of letters or
+// invoices starts no threads for each of them. From the third page on the packer's threads
+// take the pages, and the file holds them all in order.
+TEST_F(ReportQtTest, AShortPdfStartsNoThreadsAndALongerOneHandsItsPagesOn) {
+  const auto threads = [] {
+    std::error_code ec;
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task", ec), {});
+  };
+  const std::filesystem::path file = folder_ / "kort.pdf";
+  PdfSink sink(file, {.title = "Kort"});
+  ASSERT_TRUE(sink.ready());
+  const auto before = threads();
+  const auto page = [](int n) {
+    report::Page p{.number = n, .width = 8268, .height = 11693};
+    p.items = {report::TextItem{.box = {500, 500, 3000, 0}, .text = "Blad " + std::to_string(n), .font = {.family = "Arial", .size = 10}}};
+    return p;
+  };
+  sink.add(page(1));
+  sink.add(page(2));
+  EXPECT_EQ(threads(), before);
+  sink.add(page(3));
+  EXPECT_GT(threads(), before);
+  ASSERT_TRUE(sink.finish()) << sink.error();
+  const std::string text = pdf_text(file, "-raw");
+  const std::size_t first = text.find("Blad 1"), second = text.find("Blad 2"), third = text.find("Blad 3");
+  EXPECT_TRUE(first != std::string::npos && first < second && second < third && third != std::string::npos) << text;
+  EXPECT_EQ(pdf_info(file)["Pages"], "3");
+}
+
 // A link on the page becomes a link annotation over its rectangle (in points, from the page's
 // foot), its address escaped where it holds brackets; pdfinfo reads the file as sound.
 TEST_F(ReportQtTest, ALinkIsAUriAnnotationOverItsRectangle) {
