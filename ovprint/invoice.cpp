@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "ovbase/dictionary/agri_tables.h"
@@ -226,12 +227,14 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
     // A message that was not written has been told about; the invoice did not go out.
     return GLOBALRESPONSE == 1 ? DocumentOutcome::Sent : DocumentOutcome::Failed;
   }
-  const std::int16_t admin = GLO::ADMIN.load();
-  const bool slip_headings = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "PakbonInfoFactuur"), 0, 255) != 0;
-  const bool serials = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "FactuurSerienummers"), 0, 255) != 0;
-  const bool contact_setting = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "ContactPersoonFactuur"), 0, 255) != 0;
-  const bool ean_per_relation = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "EanRelatie"), 0, 255) != 0;
-  const std::int64_t one_off = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "EenmaligeDebiteur"), 0, 2147483647);
+  // The invoice's settings in one question: a bulk run makes a document for every invoice.
+  const Ovlogic::BasisRows settings = Ovlogic::read_basis_rows(
+      GLO::ADMIN.load(), {"PakbonInfoFactuur", "FactuurSerienummers", "ContactPersoonFactuur", "EanRelatie", "EenmaligeDebiteur"});
+  const bool slip_headings = rt::ui::number_argument(settings.get("PakbonInfoFactuur"), 0, 255) != 0;
+  const bool serials = rt::ui::number_argument(settings.get("FactuurSerienummers"), 0, 255) != 0;
+  const bool contact_setting = rt::ui::number_argument(settings.get("ContactPersoonFactuur"), 0, 255) != 0;
+  const bool ean_per_relation = rt::ui::number_argument(settings.get("EanRelatie"), 0, 255) != 0;
+  const std::int64_t one_off = rt::ui::number_argument(settings.get("EenmaligeDebiteur"), 0, 2147483647);
 
   BTC.clear();
   BTC.CODE = VKF.BETALINGSCONDITIE.value();
@@ -379,6 +382,8 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
 
   std::int32_t last_slip = 0, last_repair = 0;
   bool first_line = true;
+  // Each article as read for its first line: an invoice's lines mostly repeat a few articles.
+  std::map<std::string, std::unique_ptr<rt::Record>, std::less<>> articles;
   const auto id = static_cast<std::int32_t>(VKF.ID.value());
   {
     const rt::OpenGuard lines(Access::REGEL, {.report = true, .keep_position = true});
@@ -420,9 +425,15 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
           label.text = kept;
         }
       }
-      ART.clear();
-      ART.CODE = REG.ARTIKEL.get_text();
-      if (!document_read(Access::ARTIKEL, ART.CodeKey)) ART.clear();
+      const std::string article_code(REG.ARTIKEL.get_text());
+      if (const auto known = articles.find(article_code); known != articles.end()) {
+        ART.copy_from(*known->second);
+      } else {
+        ART.clear();
+        ART.CODE = article_code;
+        if (!document_read(Access::ARTIKEL, ART.CodeKey)) ART.clear();
+        articles.emplace(article_code, ART.clone());
+      }
       // The customer's own article code and EAN, for the layouts that show them.
       run.set("MOD:ARTIKELCODEKLANT", REL.ARTIKELCODEKLANTTONEN.value() != 0
                                           ? Ovlogic::GETARTIKELRELATIE(VKF.RELATIE.value(), clip(REG.ARTIKEL.get_text()))

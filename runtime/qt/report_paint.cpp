@@ -96,16 +96,29 @@ QtTextMetrics::QtTextMetrics() : device_(1, 1, QImage::Format_Mono) {
 }
 
 const QtTextMetrics::Measured& QtTextMetrics::measured(const report::Font& font) {
-  if (last_ != nullptr && last_font_ == font) return *last_;
+  thread_local std::uint64_t cleared = 0;  // how often the thread's fonts were let go
+  if (last_ != nullptr && last_cleared_ == cleared && last_font_ == font) return *last_;
+  // Kept for the thread, not for the run: Qt looks a new font's engine up in its font database
+  // at the first measure, which costs as much as laying out a whole page of a short document,
+  // and a run of documents asks for the same few fonts every time. Qt's fonts belong to their
+  // thread. A program that keeps asking for new fonts starts afresh now and then.
+  thread_local std::map<std::tuple<std::string, int, bool, bool>, Measured> fonts;
+  constexpr std::size_t kept_at_most = 256;
   auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
-  auto it = fonts_.find(key);
-  if (it == fonts_.end()) {
+  auto it = fonts.find(key);
+  if (it == fonts.end()) {
+    if (fonts.size() >= kept_at_most) {
+      // The map's entries are handed out by address: the objects asking now must not keep one.
+      fonts.clear();
+      ++cleared;
+    }
     QFontMetricsF metrics(report_font(font, 1000), &device_);
     const int line_height = static_cast<int>(std::ceil(metrics.lineSpacing()));
-    it = fonts_.emplace(std::move(key), Measured{std::move(metrics), line_height}).first;
+    it = fonts.emplace(std::move(key), Measured{std::move(metrics), line_height}).first;
   }
   last_font_ = font;
   last_ = &it->second;
+  last_cleared_ = cleared;
   return it->second;
 }
 

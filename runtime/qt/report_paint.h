@@ -37,8 +37,9 @@ private:
 };
 
 // Measures with Qt's fonts at a resolution of a thousand dots per inch, without hinting, so the
-// layout matches the PDF and the printer. One object serves one print run on one thread (it
-// keeps the fonts it has measured); any thread will do once a QGuiApplication exists.
+// layout matches the PDF and the printer. One object serves one print run on one thread (the
+// fonts it has measured are kept for the thread's later runs); any thread will do once a
+// QGuiApplication exists.
 class QtTextMetrics final : public report::TextMetrics {
 public:
   QtTextMetrics();
@@ -55,10 +56,10 @@ private:
   };
   const Measured& measured(const report::Font& font);
   QImage device_;  // a thousand dots per inch: measures come out in thousandths of an inch
-  std::map<std::tuple<std::string, int, bool, bool>, Measured> fonts_;
   // The font asked last: a band's texts mostly share one, and the map's key copies the name.
   report::Font last_font_;
   const Measured* last_ = nullptr;
+  std::uint64_t last_cleared_ = 0;  // the thread's fonts as they were when `last_` was found
 };
 
 }  // namespace rt::qt

@@ -22,6 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <tuple>
+#include <vector>
 #include <mutex>
 #include <unordered_map>
 
@@ -58,6 +62,8 @@ struct PdfSink::Font {
   std::string postscript_name;
   bool cff = false;  // PostScript outlines, else TrueType
   std::string name;  // resource name: F1, F2 ...
+  std::string file;  // the face's font file and its face in it; empty for a stand-in
+  int index = 0;
   int object = 0;    // the Type0 font
   // By character, the glyphs this font's texts draw, its own or a stand-in's.
   std::array<Glyph, 128> ascii{};  // a glyph without its face: not looked up yet
@@ -107,13 +113,7 @@ class PdfSink::Packer {
 public:
   explicit Packer(PdfSink& sink)
       : caches_(rt::JobThreads<PageJob>::threads_for_machine()),
-        threads_([this, &sink](PageJob& job, unsigned thread) {
-          const std::string contents = sink.page_contents(job, caches_[thread]);
-          // The page goes here, off the thread that hands pages out.
-          job.page.reset();
-          job.data = deflated(contents);
-          job.failed = job.data.empty() && !contents.empty();
-        }, batch) {}
+        threads_([this, &sink](PageJob& job, unsigned thread) { sink.pack(job, caches_[thread]); }, batch) {}
 
   unsigned workers() const { return threads_.threads(); }
   void submit(std::shared_ptr<PageJob> job) { threads_.submit(std::move(job)); }
@@ -122,6 +122,10 @@ public:
   // The threads are woken for a few pages at a time: waking one costs about as much as
   // writing a short page.
   static constexpr unsigned batch = 4;
+  // The pages a document packs on its own thread before it starts the packer's: a letter or an
+  // invoice of a page or two is done before its threads would have started (and a run of them
+  // would start and stop them for every document).
+  static constexpr std::size_t pages_before_threads = 2;
 
 private:
   std::vector<GlyphCache> caches_;  // by thread
@@ -301,14 +305,32 @@ const ResolvedFont& resolved_font(const std::tuple<std::string, bool, bool>& key
   return it->second;
 }
 
-// The font program with only the glyphs used, each at its own number still.
-std::string subset(hb_face_t* face, const std::map<std::uint16_t, std::pair<char32_t, float>>& used) {
+// The characters every embedded font carries whether a document draws them or not: printable
+// ASCII, Latin-1 and the euro and typographic marks of Dutch, German and French text. With
+// them, the documents of a run mostly need one and the same font program, made once.
+constexpr std::pair<char32_t, char32_t> common_characters[] = {
+    {0x20, 0x7E}, {0xA0, 0xFF}, {0x152, 0x153}, {0x160, 0x161}, {0x178, 0x178}, {0x17D, 0x17E}, {0x2013, 0x2014},
+    {0x2018, 0x201A}, {0x201C, 0x201E}, {0x2022, 0x2022}, {0x2026, 0x2026}, {0x20AC, 0x20AC},
+};
+
+// A font program with only the glyphs kept, each at its own number still: compressed, and its
+// size before (the PDF names it for TrueType outlines); none when it could not be compressed.
+struct FontProgram {
+  std::string packed;
+  std::size_t length = 0;
+  bool failed = false;
+};
+
+FontProgram make_font_program(hb_face_t* face, const std::vector<std::uint16_t>& glyphs) {
   std::string out;
   if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
-    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
-    hb_set_add(glyphs, 0);
-    for (const auto& [glyph, shown] : used) hb_set_add(glyphs, glyph);
+    hb_set_t* kept = hb_subset_input_glyph_set(input);
+    for (const std::uint16_t glyph : glyphs) hb_set_add(kept, glyph);
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    // The page places every glyph itself: the font's shaping tables are never read from the
+    // file, and working out which of their rules the glyphs keep is much of a subset's cost.
+    hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (const char* tag : {"GSUB", "GPOS", "GDEF"}) hb_set_add(dropped, hb_tag_from_string(tag, 4));
     if (hb_face_t* small = hb_subset_or_fail(face, input)) {
       hb_blob_t* result = hb_face_reference_blob(small);
       unsigned length = 0;
@@ -325,7 +347,59 @@ std::string subset(hb_face_t* face, const std::map<std::uint16_t, std::pair<char
     if (const char* bytes = hb_blob_get_data(whole, &length)) out.assign(bytes, length);
     hb_blob_destroy(whole);
   }
-  return out;
+  FontProgram program{.packed = deflated(out), .length = out.size(), .failed = false};
+  program.failed = program.packed.empty();
+  return program;
+}
+
+// The font program for a face drawing `used`: the common characters' glyphs and the ones drawn,
+// made once per program for each face and set of glyphs. A run of documents in one layout
+// would otherwise subset the same font the same way for every document, which costs more than
+// the rest of its PDF. The last few programs are kept; a document drawing rare characters
+// makes its own, which may push out another.
+std::shared_ptr<const FontProgram> font_program(hb_face_t* face, const std::string& file, int index,
+                                                const std::map<std::uint16_t, std::pair<char32_t, float>>& used) {
+  std::vector<std::uint16_t> glyphs{0};
+  {
+    hb_font_t* font = hb_font_create(face);
+    for (const auto& [first, last] : common_characters)
+      for (char32_t c = first; c <= last; ++c) {
+        hb_codepoint_t glyph = 0;
+        if (hb_font_get_nominal_glyph(font, c, &glyph)) glyphs.push_back(static_cast<std::uint16_t>(glyph));
+      }
+    hb_font_destroy(font);
+  }
+  for (const auto& [glyph, shown] : used) glyphs.push_back(glyph);
+  std::sort(glyphs.begin(), glyphs.end());
+  glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+
+  using Key = std::tuple<std::string, int, std::vector<std::uint16_t>>;
+  struct Kept {
+    Key key;
+    std::shared_ptr<const FontProgram> program;
+  };
+  constexpr std::size_t kept_at_most = 16;
+  static std::mutex mutex;
+  static std::deque<Kept> kept;  // the last used first
+  Key key{file, index, std::move(glyphs)};
+  {
+    const std::lock_guard lock(mutex);
+    const auto it = std::find_if(kept.begin(), kept.end(), [&key](const Kept& k) { return k.key == key; });
+    if (it != kept.end()) {
+      Kept found = std::move(*it);
+      kept.erase(it);
+      kept.push_front(std::move(found));
+      return kept.front().program;
+    }
+  }
+  // Made outside the lock: two threads wanting the same program at once each make it.
+  auto program = std::make_shared<const FontProgram>(make_font_program(face, std::get<2>(key)));
+  // A face without a file of its own, or a program that failed, is not kept.
+  if (file.empty() || program->failed) return program;
+  const std::lock_guard lock(mutex);
+  kept.push_front({std::move(key), program});
+  if (kept.size() > kept_at_most) kept.pop_back();
+  return program;
 }
 
 // The glyphs' text, for search and copy.
@@ -441,11 +515,18 @@ PdfSink::Font& PdfSink::face(const std::string& file, int index) {
   auto f = std::make_unique<Font>();
   hb_blob_t* blob = file.empty() ? hb_blob_get_empty() : hb_blob_create_from_file(file.c_str());
   f->face = hb_face_create(blob, static_cast<unsigned>(index));
+  f->file = file;
+  f->index = index;
   hb_blob_destroy(blob);
   f->hb_font = hb_font_create(f->face);
   f->units_per_em = std::max(16u, hb_face_get_upem(f->face));
   hb_font_set_scale(f->hb_font, static_cast<int>(f->units_per_em), static_cast<int>(f->units_per_em));
-  f->cff = !table(f->face, "CFF ").empty();
+  {
+    // Asked, not copied: the outlines are most of the file.
+    hb_blob_t* outlines = hb_face_reference_table(f->face, hb_tag_from_string("CFF ", 4));
+    f->cff = hb_blob_get_length(outlines) != 0;
+    hb_blob_destroy(outlines);
+  }
   // The PostScript name from the font's own name table, else the file's name.
   char name[128];
   unsigned size = sizeof name;
@@ -607,11 +688,26 @@ void PdfSink::add(const std::shared_ptr<const report::Page>& shared) {
   dictionary += " >>\nendobj\n";
   page_objects_.push_back(object);
   job->page = shared;
+  if (!packer_ && page_objects_.size() <= Packer::pages_before_threads) {
+    if (!glyphs_here_) glyphs_here_ = std::make_unique<GlyphCache>();
+    pack(*job, *glyphs_here_);
+    job->done = true;
+    pending_.push_back({.job = job, .contents_object = contents, .page_object = object, .page = std::move(dictionary)});
+    return;
+  }
   if (!packer_) packer_ = std::make_unique<Packer>(*this);
   pending_.push_back({.job = job, .contents_object = contents, .page_object = object, .page = std::move(dictionary)});
   packer_->submit(std::move(job));
   // No more pages wait than keep the threads busy: memory stays that of a few pages.
   while (pending_.size() > 2 * packer_->workers() + Packer::batch) write_packed_page();
+}
+
+void PdfSink::pack(PageJob& job, GlyphCache& cache) {
+  const std::string contents = page_contents(job, cache);
+  // The page goes here, off the thread that hands pages out.
+  job.page.reset();
+  job.data = deflated(contents);
+  job.failed = job.data.empty() && !contents.empty();
 }
 
 std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
@@ -768,7 +864,7 @@ std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
 void PdfSink::write_packed_page() {
   PendingPage p = std::move(pending_.front());
   pending_.pop_front();
-  packer_->wait(*p.job);
+  if (packer_) packer_->wait(*p.job);  // none: the page was packed here
   if (p.job->failed) fail();
   write_deflated(p.contents_object, "", p.job->data);
   begin_object(p.page_object);
@@ -777,7 +873,7 @@ void PdfSink::write_packed_page() {
 
 void PdfSink::write_font(Font& f) {
   const bool cff = f.cff;
-  const std::string program = subset(f.face, f.used);
+  const std::shared_ptr<const FontProgram> program = font_program(f.face, f.file, f.index, f.used);
   // A tag of six capitals names the subset, from the font's place among the report's fonts.
   std::string tag;
   for (std::size_t n = static_cast<std::size_t>(f.object); tag.size() < 6; n /= 26) tag += static_cast<char>('A' + n % 26);
@@ -791,7 +887,12 @@ void PdfSink::write_font(Font& f) {
     box.back() = ']';
   }
   const int descendant = reserve(), descriptor = reserve(), program_object = reserve(), unicode = reserve();
-  write_stream(program_object, cff ? "/Subtype /OpenType" : "/Length1 " + std::to_string(program.size()), program);
+  if (program->failed) {
+    fail();
+    return;
+  }
+  write_deflated(program_object, cff ? "/Subtype /OpenType" : "/Length1 " + std::to_string(program->length),
+                 program->packed);
   write_stream(unicode, "", to_unicode(f.used));
   const std::string post = table(f.face, "post");
   const double italic_angle = post.size() >= 8 ? static_cast<std::int32_t>(big_endian32(post.data() + 4)) / 65536.0 : 0.0;

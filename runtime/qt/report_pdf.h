@@ -57,6 +57,8 @@ private:
   Glyph glyph_of(Font& font, char32_t character);
   double ascent_of(Font& font, int size);
   std::string page_contents(const PageJob& job, GlyphCache& cache);
+  // Writes out and compresses a page's contents: on a packer's thread, or here for a short document.
+  void pack(PageJob& job, GlyphCache& cache);
   Font& face(const std::string& file, int index);
   Font* fallback(Font& font, char32_t character);
   const Picture* picture(const std::string& file);
@@ -75,6 +77,7 @@ private:
   // written when its turn comes, a few pages behind the one being laid out.
   struct PendingPage;
   std::unique_ptr<Packer> packer_;
+  std::unique_ptr<GlyphCache> glyphs_here_;  // the glyphs of the pages packed on this thread
   std::list<PendingPage> pending_;
   std::map<std::tuple<std::string, bool, bool>, Font*> fonts_;       // by the report's font
   std::map<std::pair<std::string, int>, std::unique_ptr<Font>> faces_;  // by font file and face

@@ -350,6 +350,79 @@ TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
   EXPECT_NEAR((left + right) / 2, 2000 * 0.072, 0.5);
 }
 
+// The font program a PDF embeds (the stream its descriptor names), as it stands in the file.
+std::string embedded_font_program(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t named = pdf.find(" /FontFile");
+  if (named == std::string::npos) return {};
+  const int object = std::atoi(pdf.c_str() + pdf.find(' ', named + 1));
+  const std::size_t at = pdf.find("\n" + std::to_string(object) + " 0 obj");
+  const std::size_t start = pdf.find("stream\n", at), end = pdf.find("\nendstream", at);
+  if (at == std::string::npos || start == std::string::npos || end == std::string::npos) return {};
+  return pdf.substr(start + 7, end - start - 7);
+}
+
+// Documents in one font embed one and the same program, made once: the common characters are
+// in it whether a document draws them or not. A document that draws a character beyond them
+// gets a program with that glyph, which the page then shows.
+TEST_F(ReportQtTest, DocumentsInOneFontShareItsProgramAndARareCharacterHasItsGlyph) {
+  auto write = [this](const std::string& name, const std::string& text) {
+    report::Page page{.number = 1, .width = 8268, .height = 11693};
+    page.items = {report::TextItem{.box = {500, 500, 7000, 0}, .text = text, .font = {.family = "Arial", .size = 48}}};
+    const std::filesystem::path file = folder_ / name;
+    PdfSink sink(file, {.title = name});
+    EXPECT_TRUE(sink.ready());
+    sink.add(page);
+    EXPECT_TRUE(sink.finish()) << sink.error();
+    return file;
+  };
+  const std::filesystem::path first = write("eerste.pdf", "Factuur 1001"), second = write("tweede.pdf", "Jansen & Zn. ë"),
+                              rare = write("zeldzaam.pdf", "ŁŁŁ");
+  const std::string program = embedded_font_program(first);
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(embedded_font_program(second), program);
+  EXPECT_NE(embedded_font_program(rare), program);
+
+  EXPECT_EQ(run("pdftoppm -r 36 -png " + quoted(rare) + " " + quoted(folder_ / "zeldzaam") + " 2>&1"), "");
+  const QImage drawn(QString::fromStdString((folder_ / "zeldzaam-1.png").string()));
+  ASSERT_FALSE(drawn.isNull());
+  int dark = 0;
+  for (int x = 500 * 36 / 1000; x < 3000 * 36 / 1000; ++x)
+    for (int y = 500 * 36 / 1000; y < 1300 * 36 / 1000; ++y) dark += drawn.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+  EXPECT_GT(dark, 50) << "the rare glyphs are drawn";
+  EXPECT_NE(pdf_text(rare, "-raw").find("ŁŁŁ"), std::string::npos);
+}
+
+// A document of a page or two is packed on the thread that writes it: a run of letters or
+// invoices starts no threads for each of them. From the third page on the packer's threads
+// take the pages, and the file holds them all in order.
+TEST_F(ReportQtTest, AShortPdfStartsNoThreadsAndALongerOneHandsItsPagesOn) {
+  const auto threads = [] {
+    std::error_code ec;
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task", ec), {});
+  };
+  const std::filesystem::path file = folder_ / "kort.pdf";
+  PdfSink sink(file, {.title = "Kort"});
+  ASSERT_TRUE(sink.ready());
+  const auto before = threads();
+  const auto page = [](int n) {
+    report::Page p{.number = n, .width = 8268, .height = 11693};
+    p.items = {report::TextItem{.box = {500, 500, 3000, 0}, .text = "Blad " + std::to_string(n), .font = {.family = "Arial", .size = 10}}};
+    return p;
+  };
+  sink.add(page(1));
+  sink.add(page(2));
+  EXPECT_EQ(threads(), before);
+  sink.add(page(3));
+  EXPECT_GT(threads(), before);
+  ASSERT_TRUE(sink.finish()) << sink.error();
+  const std::string text = pdf_text(file, "-raw");
+  const std::size_t first = text.find("Blad 1"), second = text.find("Blad 2"), third = text.find("Blad 3");
+  EXPECT_TRUE(first != std::string::npos && first < second && second < third && third != std::string::npos) << text;
+  EXPECT_EQ(pdf_info(file)["Pages"], "3");
+}
+
 // A link on the page becomes a link annotation over its rectangle (in points, from the page's
 // foot), its address escaped where it holds brackets; pdfinfo reads the file as sound.
 TEST_F(ReportQtTest, ALinkIsAUriAnnotationOverItsRectangle) {
