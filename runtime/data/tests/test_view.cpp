@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "runtime/core/text.h"
 #include "runtime/data/pattern.h"
@@ -501,6 +502,16 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
     }
     EXPECT_EQ(forward, want);
     EXPECT_EQ(backward, want);
+  }
+  // On a server each read is a round trip: the groups of a page come in a few, not one each.
+  if (data::Connection* server = t.adres.connection(); server && server->round_trips() > 0) {
+    const std::uint64_t before = server->round_trips();
+    ASSERT_EQ(v.first(static_cast<int>(want.size())), Status::Ok);
+    ASSERT_EQ(v.size(), static_cast<int>(want.size()));
+    const std::uint64_t trips = server->round_trips() - before;
+    std::set<int> groups;
+    for (int i = 0; i < v.size(); ++i) groups.insert(static_cast<int>(static_cast<const ADRES&>(v.row(i)).KLANT));
+    EXPECT_LE(trips * 3, groups.size()) << trips << " round trips for " << groups.size() << " groups";
   }
   // From a row within a group onward.
   ASSERT_EQ(v.first(20), Status::Ok);
