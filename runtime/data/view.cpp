@@ -510,8 +510,84 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     spec.inclusive = start_inclusive;
     return collect(spec, n);
   };
-  // The joined records after (before) `at`, a few at a time, each a group.
-  auto groups_after = [&]() -> Status {
+  // The groups of several joined records come in one read where the link is one whole number
+  // (an entry's ID, a customer's number): the rows whose link is one of a run of the records'
+  // values, in the primary's key order. That order is the groups' order as long as the values
+  // rise (fall) with it, so a run ends where they do not; a run of one is a group's own read.
+  // A read per group would cost a round trip per group on a server.
+  const FieldDef& link_def = primary_.def().fields[static_cast<std::size_t>(j.left_fields.front())];
+  const bool batched = j.left_fields.size() == 1 && link_def.storage == StorageClass::Integer && link_def.decimals == 0;
+  const bool rising = t.inner->parts[static_cast<std::size_t>(t.skip)].descending == backward;
+  // The joined records are read this many at a time; a run holds those of one read and the
+  // position's group before them.
+  constexpr int groups_per_read = 16;
+  constexpr std::size_t run_batch = groups_per_read + 1;
+  std::vector<std::int64_t> run;
+  // Where the first run starts: within the position's group, which leads it.
+  const Record* run_start = nullptr;
+  data::RowId run_start_row = 0;
+  bool run_inclusive = true;
+  auto read_run = [&]() -> Status {
+    if (run.empty() || count_ >= n) {
+      run.clear();
+      return Status::Ok;
+    }
+    const int f = j.left_fields.front();
+    // The run's values, asked of the store and sifted as an OR group is, for this read only.
+    struct Sifted {
+      explicit Sifted(std::vector<std::vector<std::vector<data::Condition>>>& g) : groups(g) {}
+      Sifted(const Sifted&) = delete;
+      Sifted& operator=(const Sifted&) = delete;
+      ~Sifted() { groups.pop_back(); }
+      std::vector<std::vector<std::vector<data::Condition>>>& groups;
+    };
+    std::vector<std::vector<data::Condition>> members;
+    data::ReadSpec spec;
+    std::optional<Sifted> sifted;
+    if (run.size() > 1) {
+      // Padded with its last value, so that every run asks the same statement of the store.
+      for (std::size_t i = 0; i < run_batch; ++i)
+        members.push_back({data::Condition{0, f, data::Condition::Op::Eq, run[std::min(i, run.size() - 1)], false}});
+      groups_.push_back(std::move(members));
+      sifted.emplace(groups_);
+    }
+    if (Status st = base_spec(spec); st != Status::Ok) return st;
+    if (run.size() == 1) {
+      spec.conditions.push_back(data::Condition{0, f, data::Condition::Op::Eq, run.front(), false});
+    } else {
+      // The range of the run's values lets the store walk the key from its first to its last.
+      const auto [low, high] = std::minmax_element(run.begin(), run.end());
+      spec.conditions.push_back(data::Condition{0, f, data::Condition::Op::Ge, *low, false});
+      spec.conditions.push_back(data::Condition{0, f, data::Condition::Op::Le, *high, false});
+    }
+    spec.key = t.inner;
+    spec.backward = backward;
+    spec.from = run_start;
+    spec.from_row = run_start ? run_start_row : 0;
+    spec.inclusive = run_start ? run_inclusive : true;
+    run.clear();
+    run_start = nullptr;
+    return collect(spec, n);
+  };
+  auto add_to_run = [&](std::int64_t value) -> Status {
+    if (!run.empty() && (rising ? value <= run.back() : value >= run.back()))
+      if (Status st = read_run(); st != Status::Ok) return st;
+    run.push_back(value);
+    return run.size() == run_batch ? read_run() : Status::Ok;
+  };
+  // The joined records after (before) `at`, a few at a time, each a group; `lead`, the rest of
+  // the position's group, comes first.
+  auto groups_after = [&](bool lead) -> Status {
+    if (lead) {
+      if (!batched) {
+        if (Status st = group(link.get(), from, from_row, inclusive); st != Status::Ok) return st;
+      } else {
+        run.push_back(link->field(j.left_fields.front() + 1).get_int());
+        run_start = from;
+        run_start_row = from_row;
+        run_inclusive = inclusive;
+      }
+    }
     data::ReadSpec spec;
     spec.key = t.outer;
     spec.backward = backward;
@@ -523,7 +599,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     bool started = !in_blank;
     if (started) next->copy_from(*at);
     data::RowId next_row = at_row;
-    spec.limit = 16;
+    spec.limit = groups_per_read;
     spec.fields = group_fields;
     data::Page page;
     while (count_ < n) {
@@ -538,29 +614,29 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
         // A blank code has its place in the blank group.
         bool blank = true;
         for (int f : j.left_fields) blank = blank && link->field(f + 1).is_blank();
-        if (!blank)
-          if (Status st = group(link.get(), nullptr, 0, true); st != Status::Ok) return st;
+        if (blank) continue;
+        if (Status st = batched ? add_to_run(link->field(j.left_fields.front() + 1).get_int())
+                                : group(link.get(), nullptr, 0, true);
+            st != Status::Ok)
+          return st;
       }
+      // The page's groups are read before the next page of records, which they may make needless.
+      if (Status st = read_run(); st != Status::Ok) return st;
       if (page.count < spec.limit) break;
       next->copy_from(*page.rows[static_cast<std::size_t>(page.count - 1)]);
       next_row = page.ids[static_cast<std::size_t>(page.count - 1)];
       started = true;
     }
-    return Status::Ok;
+    return read_run();
   };
 
   Status st = Status::Ok;
   if (!backward) {
     if (in_blank) st = group(nullptr, from, from_row, inclusive);
-    if (st == Status::Ok && !in_blank && from) st = group(link.get(), from, from_row, inclusive);
-    if (st == Status::Ok && count_ < n) st = groups_after();
+    if (st == Status::Ok && count_ < n) st = groups_after(!in_blank && from);
   } else {
-    if (!in_blank) {
-      if (from) st = group(link.get(), from, from_row, inclusive);
-      if (st == Status::Ok && count_ < n) st = groups_after();
-    } else if (!from) {
-      st = groups_after();
-    }
+    if (!in_blank) st = groups_after(from != nullptr);
+    else if (!from) st = groups_after(false);
     if (st == Status::Ok && count_ < n) st = group(nullptr, in_blank ? from : nullptr, in_blank ? from_row : 0, inclusive);
   }
   if (st != Status::Ok) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "runtime/core/text.h"
 #include "runtime/data/pattern.h"
@@ -429,6 +431,94 @@ TEST_P(ViewTest, OrderThroughAJoinedTablePagesGroupByGroup) {
   std::vector<std::string> matching;
   for (int i = 0; i < v.size(); ++i) matching.push_back(row(i));
   EXPECT_EQ(matching, (std::vector<std::string>{"4.1 klant 96", "4.2 klant 96", "3.1 klant 97", "3.2 klant 97"}));
+}
+
+// The groups of several records are read together; whatever the page size and direction, the
+// rows are those of reading group by group: the records' order (names that run against the
+// numbers here and there, two alike), their filter, empty groups, groups across the reads of
+// the records and the rows' own filter.
+TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
+  Tables t;
+  t.open_all();
+  auto name_of = [](int k) {
+    const int place = k == 8 || k == 21 || k == 33 ? 50 + k : k == 13 ? 12 : k == 30 ? 2 : k;
+    return std::string(place < 10 ? "klant 0" : "klant ") + std::to_string(place);
+  };
+  struct Customer {
+    int number;
+    std::string name;
+    bool shown;
+  };
+  std::vector<Customer> customers;
+  for (int k = 1; k <= 40; ++k) {
+    t.klant.prime_record();
+    t.KLA.NAAM = name_of(k);
+    t.KLA.AANTAL = k % 4;
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+    customers.push_back({static_cast<int>(t.KLA.NUMMER), name_of(k), k % 4 != 3});
+  }
+  std::map<int, std::vector<std::string>> addresses;
+  for (const Customer& c : customers)
+    for (int a = 1; a <= (c.number * 7) % 5 + (c.number >= 15 && c.number <= 18 ? 2 : 0); ++a) {
+      t.adres.prime_record();
+      t.ADR.KLANT = c.number;
+      t.ADR.PLAATS = a == 2 && c.number % 3 == 0 ? "overslaan" : "plaats " + std::to_string(a);
+      ASSERT_EQ(t.adres.insert(), Severity::Benign);
+      if (t.ADR.PLAATS.str() != "overslaan")
+        addresses[c.number].push_back(std::to_string(c.number) + "." + std::to_string(static_cast<int>(t.ADR.VOLGNR)));
+    }
+  t.adres.prime_record();
+  t.ADR.KLANT = 99;
+  ASSERT_EQ(t.adres.insert(), Severity::Benign);
+  std::stable_sort(customers.begin(), customers.end(),
+                   [](const Customer& a, const Customer& b) { return a.name < b.name; });
+  std::vector<std::string> want;
+  for (const Customer& c : customers)
+    if (c.shown) want.insert(want.end(), addresses[c.number].begin(), addresses[c.number].end());
+  ASSERT_GT(want.size(), 40u);
+
+  View v(t.adres);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
+  v.filter(klant, "AANTAL", Op::Ne, std::int64_t{3});
+  v.filter(0, "PLAATS", Op::Ne, std::string("overslaan"));
+  auto row = [&](int i) {
+    const auto& a = static_cast<const ADRES&>(v.row(i));
+    EXPECT_EQ(static_cast<int>(static_cast<const KLANT&>(v.joined(klant, i)).NUMMER), static_cast<int>(a.KLANT));
+    return std::to_string(static_cast<int>(a.KLANT)) + "." + std::to_string(static_cast<int>(a.VOLGNR));
+  };
+  for (int n : {1, 4, 13, 64}) {
+    SCOPED_TRACE("page of " + std::to_string(n));
+    std::vector<std::string> forward, backward;
+    ASSERT_EQ(v.first(n), Status::Ok);
+    while (v.size() > 0) {
+      for (int i = 0; i < v.size(); ++i) forward.push_back(row(i));
+      ASSERT_EQ(v.after(v.position(v.size() - 1), n), Status::Ok);
+    }
+    ASSERT_EQ(v.last(n), Status::Ok);
+    while (v.size() > 0) {
+      for (int i = v.size() - 1; i >= 0; --i) backward.insert(backward.begin(), row(i));
+      ASSERT_EQ(v.before(v.position(0), n), Status::Ok);
+    }
+    EXPECT_EQ(forward, want);
+    EXPECT_EQ(backward, want);
+  }
+  // On a server each read is a round trip: the groups of a page come in a few, not one each.
+  if (data::Connection* server = t.adres.connection(); server && server->round_trips() > 0) {
+    const std::uint64_t before = server->round_trips();
+    ASSERT_EQ(v.first(static_cast<int>(want.size())), Status::Ok);
+    ASSERT_EQ(v.size(), static_cast<int>(want.size()));
+    const std::uint64_t trips = server->round_trips() - before;
+    std::set<int> groups;
+    for (int i = 0; i < v.size(); ++i) groups.insert(static_cast<int>(static_cast<const ADRES&>(v.row(i)).KLANT));
+    EXPECT_LE(trips * 3, groups.size()) << trips << " round trips for " << groups.size() << " groups";
+  }
+  // From a row within a group onward.
+  ASSERT_EQ(v.first(20), Status::Ok);
+  ASSERT_EQ(v.from(v.position(17), 30), Status::Ok);
+  std::vector<std::string> onward;
+  for (int i = 0; i < v.size(); ++i) onward.push_back(row(i));
+  EXPECT_EQ(onward, std::vector<std::string>(want.begin() + 17, want.begin() + 47));
 }
 
 TEST_P(ViewTest, TheStoreSumsANumberOverTheViewsConditionsInOneQuestion) {
