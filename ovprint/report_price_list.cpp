@@ -91,6 +91,8 @@ void translate(const PriceList& l) {
 void take_article(PriceList& l) {
   translate(l);
   const std::string code = list_text(ART.CODE);
+  // The row read for the list holds the article's group, which the prices would read again.
+  ovlogic::PriceRun::article_at_hand(code, static_cast<std::int16_t>(ART.GROEP.value()));
   const ovlogic::SalesPrice standard = ovlogic::list_price(code, l.currency, 1);
   l.gross = standard.price;
   l.discount = standard.discount;
