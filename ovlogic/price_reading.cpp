@@ -1,6 +1,7 @@
 #include "ovlogic/price_reading.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -100,6 +101,11 @@ struct RunRows {
   // Read ahead in a run by code, in place of the two maps above.
   PriceStretch<std::int16_t> article_stretch;
   PriceStretch<ListRow> list_stretch;
+  // The article the caller holds (PriceRun::article_at_hand), by its code as given.
+  std::string hand_code;
+  std::int16_t hand_group = 0;
+  // The currencies asked, folded once for the run: every question names one.
+  std::deque<std::pair<std::string, std::string>> currencies;  // a deque: answers stay put
 };
 
 thread_local RunRows* active_run = nullptr;
@@ -122,6 +128,12 @@ PriceRun::PriceRun(Order order, std::int16_t group) {
   active_run->group = group;
   active_run->article_stretch.complete = active_run->list_stretch.complete = group == 0;
   owner_ = true;
+}
+
+void PriceRun::article_at_hand(std::string_view code, std::int16_t group) {
+  if (active_run == nullptr) return;
+  active_run->hand_code.assign(rt::rtrim(code));
+  active_run->hand_group = group;
 }
 
 PriceRun::~PriceRun() {
@@ -272,7 +284,7 @@ std::vector<const ARTIKEL*> PriceTables::articles_from(std::string_view code, in
 }
 
 std::vector<const PRIJSVERKOOP*> PriceTables::lists_from(std::string_view article, std::string_view currency, int n,
-                                                         std::int16_t group) {
+                                                         std::int16_t group, std::vector<const ARTIKEL*>* articles) {
   auto& from = probe_of<PRIJSVERKOOP>();
   from.ARTIKEL = article;
   if (from.ARTIKEL.check() != Status::Ok) return {};
@@ -284,20 +296,39 @@ std::vector<const PRIJSVERKOOP*> PriceTables::lists_from(std::string_view articl
                                                                .value = std::string(rt::rtrim(currency)),
                                                                .nocase = k.nocase()}};
   if (group == 0) return read_price_rows_from(file, from, from.ArtikelKey, std::move(only), {}, n);
-  // One group's rows: each price row with its article, of that group alone.
-  rt::data::TableStore* articles = article_file().table_store();
-  if (articles == nullptr) return {};
-  const auto& art = static_cast<const ARTIKEL&>(article_file().buffer());
-  const int code_field = article_file().key_def(art.CodeKey).parts.front().field;
-  const int group_field = article_file().key_def(art.GroepKey).parts.front().field;
-  only.push_back({.table = 1, .field = group_field, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{group}});
-  std::vector<rt::data::Join> with_article = {rt::data::Join{.store = articles,
-                                                             .left = 0,
-                                                             .left_fields = {k.parts[0].field},
-                                                             .right_fields = {code_field},
-                                                             .inner = true,
-                                                             .fields = {group_field}}};
-  return read_price_rows_from(file, from, from.ArtikelKey, std::move(only), {}, n, std::move(with_article));
+  // One group's rows: read from that group's articles, each with its price row. Read from the
+  // price rows, the match with an article ran for the rows of every group between them, ten
+  // times the group's own.
+  rt::data::TableStore* article_store = article_file().table_store();
+  rt::data::TableStore* prices = file.table_store();
+  if (article_store == nullptr || prices == nullptr) return {};
+  auto& start = probe_of<ARTIKEL>();
+  start.CODE = article;
+  if (start.CODE.check() != Status::Ok) return {};
+  const int code_field = article_file().key_def(start.CodeKey).parts.front().field;
+  const int group_field = article_file().key_def(start.GroepKey).parts.front().field;
+  only.front().table = 1;
+  only.push_back({.table = 0, .field = group_field, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{group}});
+  rt::data::ReadSpec spec;
+  spec.key = &article_file().key_def(start.CodeKey);
+  spec.from = &start;
+  spec.from_row = 0;
+  spec.inclusive = true;
+  spec.limit = n;
+  spec.conditions = std::move(only);
+  spec.fields = {std::min(code_field, group_field), std::max(code_field, group_field)};
+  spec.joins = {rt::data::Join{
+      .store = prices, .left = 0, .left_fields = {code_field}, .right_fields = {k.parts[0].field}, .inner = true}};
+  thread_local rt::data::Page page;
+  page.count = 0;
+  std::vector<const PRIJSVERKOOP*> rows;
+  if (article_store->read(spec, page) != Status::Ok || page.joined.empty()) return rows;
+  for (int i = 0; i < page.count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    rows.push_back(static_cast<const PRIJSVERKOOP*>(page.joined[0][at].get()));
+    if (articles != nullptr) articles->push_back(static_cast<const ARTIKEL*>(page.rows[at].get()));
+  }
+  return rows;
 }
 
 PriceTables& SalesRows::tables() {
@@ -306,6 +337,8 @@ PriceTables& SalesRows::tables() {
 }
 
 std::optional<std::int16_t> SalesRows::article_group(std::string_view code) {
+  if (active_run != nullptr && !active_run->hand_code.empty() && active_run->hand_code == rt::rtrim(code))
+    return active_run->hand_group;
   if (active_run != nullptr && active_run->order == PriceRun::Order::ByCode) {
     PriceStretch<std::int16_t>& s = active_run->article_stretch;
     if (const std::int16_t* group = s.at_hand({}, code)) return *group;
@@ -350,10 +383,12 @@ std::optional<CustomerRow> SalesRows::customer(std::int32_t number) {
 std::optional<ListRow> SalesRows::list(std::string_view article, std::string_view currency) {
   if (active_run != nullptr && active_run->order == PriceRun::Order::ByCode) {
     PriceStretch<ListRow>& s = active_run->list_stretch;
-    const std::string& in = folded(currency);
+    const std::string& in = folded_currency(currency);
     if (const ListRow* row = s.at_hand(in, article)) return *row;
     if (!s.covers(in, article) && tables()) {
-      const std::vector<const PRIJSVERKOOP*> rows = tables().lists_from(article, currency, s.size, active_run->group);
+      std::vector<const ARTIKEL*> articles;
+      const std::vector<const PRIJSVERKOOP*> rows =
+          tables().lists_from(article, currency, s.size, active_run->group, &articles);
       s.read = true;
       s.fixed = in;
       s.start = article;
@@ -362,13 +397,25 @@ std::optional<ListRow> SalesRows::list(std::string_view article, std::string_vie
       s.next = 0;
       for (const PRIJSVERKOOP* row : rows) s.rows.emplace_back(row->ARTIKEL.str(), list_row(*row));
       s.last = s.rows.empty() ? std::string(article) : s.rows.back().first;
+      // One group's read brought the articles of these rows: their groups are what the price
+      // asks next. The articles without a price here stay out, read alone when asked.
+      if (!articles.empty()) {
+        PriceStretch<std::int16_t>& a = active_run->article_stretch;
+        a.read = true;
+        a.start = s.start;
+        a.to_end = s.to_end;
+        a.rows.clear();
+        a.next = 0;
+        for (const ARTIKEL* row : articles) a.rows.emplace_back(row->CODE.str(), static_cast<std::int16_t>(row->GROEP.value()));
+        a.last = a.rows.back().first;
+      }
     }
     if (s.covers(in, article)) {
       if (const ListRow* row = s.find(article)) return *row;
       if (s.complete) return std::nullopt;
     }
   }
-  return remembered(&RunRows::lists, active_run ? folded(article) + '\x1f' + folded(currency) : std::string(),
+  return remembered(&RunRows::lists, active_run ? folded(article) + '\x1f' + folded_currency(currency) : std::string(),
                     [&]() -> std::optional<ListRow> {
                       const PRIJSVERKOOP* row = tables() ? tables().list(article, currency) : nullptr;
                       if (row == nullptr) return std::nullopt;
@@ -395,7 +442,7 @@ std::optional<AgreementRow> SalesRows::agreement(std::int32_t relation, std::str
     it = active_run->agreements.emplace(relation, std::move(rows)).first;
   }
   if (it->second.empty()) return std::nullopt;
-  const auto found = it->second.find(price_agreement_key(folded(currency), folded(article), group));
+  const auto found = it->second.find(price_agreement_key(folded_currency(currency), folded(article), group));
   if (found == it->second.end()) return std::nullopt;
   return found->second;
 }
@@ -404,6 +451,13 @@ const std::string& SalesRows::folded(std::string_view text) {
   for (const auto& [as_given, as_compared] : folded_)
     if (as_given == text) return as_compared;
   return folded_.emplace_back(std::string(text), rt::fold_nocase(text)).second;
+}
+
+const std::string& SalesRows::folded_currency(std::string_view currency) {
+  if (active_run == nullptr) return folded(currency);
+  for (const auto& [as_given, as_compared] : active_run->currencies)
+    if (as_given == currency) return as_compared;
+  return active_run->currencies.emplace_back(std::string(currency), rt::fold_nocase(currency)).second;
 }
 
 std::string currency_or_base(std::string_view currency) {

@@ -50,8 +50,10 @@ public:
   // list prices in the currency. With a `group` (not 0) only the rows of that group's articles.
   // Each row is the read's own, valid until the next read of that kind on the thread.
   std::vector<const ARTIKEL*> articles_from(std::string_view code, int n, std::int16_t group = 0);
+  // With a group, `articles` (when given) receives each row's article: its code and group.
   std::vector<const PRIJSVERKOOP*> lists_from(std::string_view article, std::string_view currency, int n,
-                                              std::int16_t group = 0);
+                                              std::int16_t group = 0,
+                                              std::vector<const ARTIKEL*>* articles = nullptr);
 
 private:
   std::optional<rt::OpenGuard> guard_;
@@ -94,6 +96,8 @@ private:
   PriceTables& tables();
   // A key text as a NOCASE key compares it, folded once a question.
   const std::string& folded(std::string_view text);
+  // A currency so folded, once for the thread's run when there is one.
+  const std::string& folded_currency(std::string_view currency);
 
   std::optional<PriceTables> tables_;
   std::deque<std::pair<std::string, std::string>> folded_;  // a deque: answers stay where they are

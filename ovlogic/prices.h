@@ -143,6 +143,11 @@ public:
   PriceRun(const PriceRun&) = delete;
   PriceRun& operator=(const PriceRun&) = delete;
 
+  // The article its caller has just read, with its group: the thread's run takes the group
+  // from there instead of reading the article again (a list that prices the rows it reads).
+  // Without a run on the thread it does nothing.
+  static void article_at_hand(std::string_view code, std::int16_t group);
+
 private:
   bool owner_ = false;
 };

@@ -1,9 +1,11 @@
 #include "ovprint/report_price_list.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -41,9 +43,19 @@ std::string list_text(const rt::FieldBase& f) {
   const std::string shown = f.to_display();
   return std::string(rt::rtrim(shown));
 }
+// A picture of the list's columns, parsed once for the thread: a sheet row shows up to eight.
+const rt::Picture* parsed_picture(std::string_view text) {
+  thread_local std::deque<std::pair<std::string, std::optional<rt::Picture>>> parsed;
+  for (const auto& [as_written, picture] : parsed)
+    if (as_written == text) return picture ? &*picture : nullptr;
+  const auto& added = parsed.emplace_back(std::string(text), rt::Picture::parse(text)).second;
+  return added ? &*added : nullptr;
+}
 // A value through a picture, without the blanks around it.
 std::string list_picture(const char* picture, const Decimal& value) {
-  const std::string shown = rt::Picture::parse(picture)->format(value);
+  const rt::Picture* parsed = parsed_picture(picture);
+  if (parsed == nullptr) return {};
+  const std::string shown = parsed->format(value);
   std::string_view s = rt::rtrim(shown);
   s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
   return std::string(s);
@@ -91,6 +103,8 @@ void translate(const PriceList& l) {
 void take_article(PriceList& l) {
   translate(l);
   const std::string code = list_text(ART.CODE);
+  // The row read for the list holds the article's group, which the prices would read again.
+  ovlogic::PriceRun::article_at_hand(code, static_cast<std::int16_t>(ART.GROEP.value()));
   const ovlogic::SalesPrice standard = ovlogic::list_price(code, l.currency, 1);
   l.gross = standard.price;
   l.discount = standard.discount;

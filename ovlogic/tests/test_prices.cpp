@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <vector>
 #include <string>
 
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/money.h"
+#include "ovlogic/price_reading.h"
 #include "ovlogic/prices.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/tests/price_world.h"
@@ -222,13 +225,21 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
   for (const std::string& code : codes)
     for (const int relation : {0, 7, 8, 9})
       for (const char* currency : {"EUR", "USD"}) asked.push_back({relation, code, currency, relation % 2 ? "60" : "1"});
+  // The groups of the articles, for a caller that tells the run the article it holds.
+  std::map<std::string, std::int16_t> groups;
+  {
+    PriceTables tables(PriceTables::For::Sales);
+    for (const std::string& code : codes)
+      if (const ARTIKEL* row = tables.article(code)) groups[code] = static_cast<std::int16_t>(row->GROEP.value());
+  }
   const auto answers = [&](const std::vector<Asked>& questions, std::optional<PriceRun::Order> order, bool lower,
-                           std::int16_t group = 0) {
+                           std::int16_t group = 0, bool at_hand = false) {
     std::optional<PriceRun> run;
     if (order) run.emplace(*order, group);
     std::vector<std::string> out;
     for (const Asked& a : questions) {
       const std::string article = lower ? rt::lower(a.article) : a.article;
+      if (at_hand) PriceRun::article_at_hand(article, groups[a.article]);
       const SalesPrice price = customer_price(a.relation, article, a.currency, dec(a.quantity), today_);
       const SalesPrice list = list_price(article, a.currency, 2);
       const std::optional<ListPriceRow> row = list_price_row(article, a.currency);
@@ -247,6 +258,8 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
   EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false), alone);
   EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, true), alone);
   EXPECT_EQ(answers(asked, PriceRun::Order::Any, false), alone);
+  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false, 0, true), alone);
+  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, true, 0, true), alone);
   std::vector<Asked> backwards(asked.rbegin(), asked.rend());
   std::vector<std::string> expected(alone.rbegin(), alone.rend());
   EXPECT_EQ(answers(backwards, PriceRun::Order::ByCode, false), expected);
@@ -262,6 +275,7 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
   ASSERT_EQ(of_group.size(), 100u * 8);
   EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, false, 10), alone_of_group);
   EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, true, 10), alone_of_group);
+  EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, false, 10, true), alone_of_group);
   EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false, 10), alone);
   EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false, 11), alone);
   // A few checks that the comparison compares something.

@@ -10,10 +10,13 @@
 //   cmake --build build --target bench_prijslijst
 //   build/ovprint/bench/bench_prijslijst
 //   OVRIM_TEST_PG="host=127.0.0.1 ..." build/ovprint/bench/bench_prijslijst
+//   OVRIM_BENCH_ARTICLES=20000 OVRIM_BENCH_DEBTORS=4000 build/ovprint/bench/bench_prijslijst  # another size
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,7 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/receivables_tables.h"
@@ -51,8 +55,15 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using ovlogic::testing::dec;
 
-const int articles = ovtest::bench_size(100000, 2000);
-const int debtors = ovtest::bench_size(20000, 200);
+// A size set by hand (OVRIM_BENCH_ARTICLES, OVRIM_BENCH_DEBTORS), else the run's own.
+int sized(const char* variable, int size) {
+  const char* v = std::getenv(variable);
+  const int n = v != nullptr ? std::atoi(v) : 0;
+  return n > 0 ? n : size;
+}
+
+const int articles = sized("OVRIM_BENCH_ARTICLES", ovtest::bench_size(100000, 2000));
+const int debtors = sized("OVRIM_BENCH_DEBTORS", ovtest::bench_size(20000, 200));
 constexpr int items_per_debtor = 10;
 constexpr std::int32_t klant = 9001;
 
@@ -136,7 +147,7 @@ protected:
       REL.SOORT = "D";
       REL.NAAM = "Klant";
     });
-    const int article_agreements = ovtest::bench_size(2000, 50);
+    const int article_agreements = std::min(ovtest::bench_size(2000, 50), std::max(1, articles / 20));
     store_rows(*Access::PRIJSAFSPRAAK, 0, article_agreements + 20, [article_agreements](int i) {
       PRA.clear();
       PRA.RELATIE = klant;
@@ -250,6 +261,8 @@ TEST_P(ListReportBench, PriceListAndOpenItems) {
   const double raw_items = raw_read(*Access::OPENPOSTEN, [](rt::View& v) {
     v.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
     v.join(*Access::BETALINGSCONDITIE, BTC.CodeKey, {"BETALINGSCONDITIE"});
+    // The item's dispute note, which the list shows.
+    v.join(*Access::MEMOSYSTEEM, MMS.CodeKey, {rt::View::Value(std::string("DVF"))}, {"ID"});
     v.order(&OPP.RelatieKey);
   });
   const rt::DateNum date = rt::make_date(2026, 12, 1);
