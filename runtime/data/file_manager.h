@@ -131,6 +131,9 @@ public:
 
   // The record last read or written, and reading it again from there.
   RecordPosition position() const;
+  // The row of the record last read or written (0: none), without the copy of its values that
+  // position() keeps: for a reader that notes many rows to read again by try_reget.
+  data::RowId current_row() const { return as_read_ ? current_ : 0; }
   Severity reget(const RecordPosition& at);
   data::Status try_reget(const RecordPosition& at);
   // The row a view of this table read (its position, which holds the values as read) becomes

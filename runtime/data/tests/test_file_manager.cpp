@@ -257,6 +257,8 @@ TEST_P(FileManagerTest, AnUpdateTakesTheRowsItsCallerFoundInTheTransaction) {
   EXPECT_EQ(count(t.controle), 1);
   t.controle.set();
   ASSERT_EQ(t.controle.try_next(), Status::Ok);
+  EXPECT_EQ(t.controle.current_row(), t.controle.position().row);
+  ASSERT_EQ(t.controle.try_reget({.row = t.controle.current_row(), .values = nullptr}), Status::Ok);
   EXPECT_EQ(t.CTL.GROEP.value(), 7);
   EXPECT_EQ(t.CTL.AANTAL.value(), 2);
 }
