@@ -69,7 +69,10 @@ rt::Decimal component_share(const rt::Decimal& price, const rt::Decimal& quantit
   return divide_rounded(price * quantity, unit, cent());
 }
 
-Outcome<CurrencyRate> currency_rate(std::string_view currency, const rt::Decimal& frozen) {
+namespace {
+
+// The rate of `currency` from its row in the currency table (`row` null: not there).
+Outcome<CurrencyRate> rate_from_row(std::string_view currency, const VALUTA* row, const rt::Decimal& frozen) {
   const std::string code = trimmed_upper(currency);
   const std::string base = trimmed_upper(GLO::ADMINVALUTA.get());
   CurrencyRate out;
@@ -79,32 +82,39 @@ Outcome<CurrencyRate> currency_rate(std::string_view currency, const rt::Decimal
     out.base = true;
     out.rate = rt::Decimal(1);
   }
-
-  rt::FileManager& file = valuta_file();
-  bool found = false;
-  {
-    const rt::OpenGuard use(file, use_silent);
-    if (use) {
-      auto& val = static_cast<VALUTA&>(file.buffer());
-      val.clear();
-      val.CODE = code.empty() ? base : code;
-      if (file.try_fetch(val.CodeKey) == rt::data::Status::Ok) {
-        found = true;
-        if (!val.AFRONDING.value().is_zero()) out.rounding = val.AFRONDING.value().normalized();
-        if (!out.base) out.rate = val.KOERS.value();
-      }
-    }
+  if (row != nullptr) {
+    if (!row->AFRONDING.value().is_zero()) out.rounding = row->AFRONDING.value().normalized();
+    if (!out.base) out.rate = row->KOERS.value();
   }
   if (out.base) return Outcome<CurrencyRate>::ok(std::move(out));
   if (!frozen.is_zero()) {
     out.rate = frozen;
     return Outcome<CurrencyRate>::ok(std::move(out));
   }
-  if (!found) return Outcome<CurrencyRate>::refused("Valuta " + code + " bestaat niet.");
+  if (row == nullptr) return Outcome<CurrencyRate>::refused("Valuta " + code + " bestaat niet.");
   if (out.rate.sign() <= 0)
     return Outcome<CurrencyRate>::refused("Er is geen koers bekend voor valuta " + code +
                                          ". Vul eerst de koers in bij de valuta's.");
   return Outcome<CurrencyRate>::ok(std::move(out));
+}
+
+}  // namespace
+
+Outcome<CurrencyRate> currency_rate(std::string_view currency, const rt::Decimal& frozen) {
+  const std::string code = trimmed_upper(currency);
+  rt::FileManager& file = valuta_file();
+  const rt::OpenGuard use(file, use_silent);
+  if (use) {
+    auto& val = static_cast<VALUTA&>(file.buffer());
+    val.clear();
+    val.CODE = code.empty() ? trimmed_upper(GLO::ADMINVALUTA.get()) : code;
+    if (file.try_fetch(val.CodeKey) == rt::data::Status::Ok) return rate_from_row(currency, &val, frozen);
+  }
+  return rate_from_row(currency, nullptr, frozen);
+}
+
+Outcome<CurrencyRate> currency_rate(const VALUTA& row, const rt::Decimal& frozen) {
+  return rate_from_row(row.CODE.str(), &row, frozen);
 }
 
 rt::Decimal to_base(const rt::Decimal& amount, const CurrencyRate& rate) {

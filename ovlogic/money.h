@@ -13,6 +13,8 @@
 
 #include "runtime/core/decimal.h"
 
+struct VALUTA;
+
 namespace ovlogic {
 
 // A value, or the Dutch message that says why there is none. The message is for the user as it
@@ -68,6 +70,8 @@ struct CurrencyRate {
 // frozen rate wins when it is not 0; else the currency table's VAL:KOERS. A currency that is not
 // in the table or has rate 0 gives a Dutch message, never a rate of 0.
 Outcome<CurrencyRate> currency_rate(std::string_view currency, const rt::Decimal& frozen = rt::Decimal(0));
+// The same from the currency's row as the caller read it in its transaction, not read again.
+Outcome<CurrencyRate> currency_rate(const VALUTA& row, const rt::Decimal& frozen = rt::Decimal(0));
 
 // `amount` in the currency of `rate` brought to the base currency, rounded to cents.
 rt::Decimal to_base(const rt::Decimal& amount, const CurrencyRate& rate);

@@ -1,7 +1,6 @@
 #include "ovtrade/invoicing/posting.h"
 
 #include <chrono>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -33,6 +32,12 @@
 #include "runtime/data/transaction.h"
 
 namespace ovtrade::invoicing {
+
+struct PostingTables::Booked {
+  ovlogic::CheckedAccounts accounts;  // found ones: expired or not
+  std::map<std::int16_t, ovlogic::VatCode> vat_codes;
+  std::uint8_t journal = 0;  // the sales journal, once a posting booked in it
+};
 
 namespace {
 
@@ -80,6 +85,8 @@ public:
   PostingOutcome go();
 
 private:
+  void take_from_run(const PostingTables::Booked& run);
+  void give_to_run(PostingTables::Booked& run) const;
   bool fail(std::string text) {
     if (error_.empty()) error_ = std::move(text);
     return false;
@@ -119,6 +126,7 @@ private:
   std::map<std::int16_t, ovlogic::VatCode> vat_codes_;
   bool warranty_from_invoice_ = false;
   std::uint8_t journal_ = 0;
+  std::uint8_t booked_journal_ = 0;  // the run's, checked by a posting before
   ovlogic::CurrencyRate rate_;
   // The header as the checks read it in the transaction, for the calculator.
   ovlogic::VatHeaderFacts header_;
@@ -152,12 +160,14 @@ bool Posting::check_header() {
   debtor_account_ = static_cast<std::int32_t>(GRP.REKENING.value());
   header_.revenue_account = static_cast<std::int32_t>(GRP.REKENINGOPBRENGST.value());
   header_.relation_vat_code = static_cast<std::int16_t>(GRP.BTWCODE.value());
-  SCH.clear();
-  SCH.NUMMER = debtor_account_;
-  if (Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
-    return fail("De grootboekrekening debiteuren ontbreekt.");
-  // Read in this transaction: the journal's check of the debtor line takes it as read here.
-  checked_accounts_.emplace(debtor_account_, SCH.VERVALLEN.value() != 0);
+  if (!checked_accounts_.contains(debtor_account_)) {
+    SCH.clear();
+    SCH.NUMMER = debtor_account_;
+    if (Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
+      return fail("De grootboekrekening debiteuren ontbreekt.");
+    // Read in this transaction: the journal's check of the debtor line takes it as read here.
+    checked_accounts_.emplace(debtor_account_, SCH.VERVALLEN.value() != 0);
+  }
   VAL.clear();
   VAL.CODE = VKF.VALUTA.str();
   if (Access::VALUTA->try_fetch(VAL.CodeKey) != Status::Ok) return fail("U heeft een ongeldige valutasoort opgegeven.");
@@ -176,7 +186,8 @@ bool Posting::check_header() {
       return fail("U heeft een ongeldig rayon of verkoper opgegeven.");
   }
   // The rate frozen on the invoice first; a currency without a rate is refused, never booked at 0.
-  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKF.VALUTA.str(), VKF.KOERS.value());
+  // The currency as read above, not read again.
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VAL, VKF.KOERS.value());
   if (!rate) return fail(rate.message);
   rate_ = *rate;
   header_.rate = rate_;
@@ -197,11 +208,13 @@ bool Posting::read_lines() {
   rt::FileManager& file = *Access::REGEL;
   REG.clear();
   REG.VERKOOPFACTUUR = id_;
-  REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
-  file.set_from(REG.FactuurKey);
+  // Only the invoice's own lines are read, not a page running on into the next invoice's; each
+  // is noted by its row, read again only when the line pass writes it.
+  const rt::KeyDef& by_invoice = file.key_def(REG.FactuurKey);
+  file.set_range(by_invoice, {rt::data::equal_to(0, by_invoice.parts.front().field, REG.VERKOOPFACTUUR, by_invoice.nocase())});
   Status st;
   while ((st = file.try_next()) == Status::Ok && REG.VERKOOPFACTUUR.value() == id_)
-    lines_.push_back({.at = file.position(),
+    lines_.push_back({.at = {.row = file.current_row(), .values = nullptr},
                       .slip = static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()),
                       .number = REG.VERKOOPPAKBONREGEL.value(),
                       .article = trimmed(REG.ARTIKEL.str()),
@@ -369,6 +382,7 @@ bool Posting::totals() {
 
 bool Posting::sales_journal() {
   journal_ = static_cast<std::uint8_t>(number_in(setting("DagboekVerkopen")));
+  if (journal_ != 0 && journal_ == booked_journal_) return true;
   DGB.clear();
   DGB.NUMMER = journal_;
   if (journal_ == 0 || Access::DAGBOEK->try_fetch(DGB.NummerKey) != Status::Ok || rt::upper(trimmed(DGB.SOORT.str())) != "V")
@@ -393,7 +407,8 @@ bool Posting::write_invoice() {
   VKF.BLOKKADE = invoice_not_blocked;
   if (GLO::RESETVLAGFACTUUR.load() != 0) VKF.MARKER = invoice_no_marker;
   VKF.STATUS = InvoiceStatus::final_;
-  const Status st = Access::VERKOOPFACTUUR->try_update();
+  // The customer, currency and payment condition were read in this transaction by the checks.
+  const Status st = Access::VERKOOPFACTUUR->try_update_found({&VKF.RELATIE, &VKF.VALUTA, &VKF.BETALINGSCONDITIE});
   if (st == Status::DuplicateKey) return fail("Het factuurnummer " + std::to_string(number_) + " is al gebruikt.");
   if (st != Status::Ok) return fail("Factuur update mislukt.");
   return true;
@@ -443,6 +458,14 @@ bool Posting::journal() {
   ovlogic::CurrencyRate rate = rate_;
   rate.base = rate.base || trimmed(VKF.VALUTA.str()) == trimmed(GLO::ADMINVALUTA.get());
   const ovlogic::JournalAmounts amounts = ovlogic::journal_amounts(totals_.bookings, debtor_account_, rate);
+  // The accounts the line pass did not read (the VAT codes' and the shipping's), read here in the
+  // transaction, so that a run keeps them; one not found is left to the journal to refuse.
+  for (const ovlogic::JournalAmount& a : amounts.lines) {
+    if (checked_accounts_.contains(a.account)) continue;
+    SCH.clear();
+    SCH.NUMMER = a.account;
+    if (Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok) checked_accounts_.emplace(a.account, SCH.VERVALLEN.value() != 0);
+  }
   std::vector<ovlogic::LedgerLine> lines;
   int count = 0;
   for (const ovlogic::JournalAmount& a : amounts.lines)
@@ -469,6 +492,20 @@ void Posting::nutrient_message() {
   (void)Access::KRINGLOOPWIJZERLEVERINGSBERICHT->try_insert();
 }
 
+void Posting::take_from_run(const PostingTables::Booked& run) {
+  checked_accounts_ = run.accounts;
+  for (const auto& [account, expired] : run.accounts) known_accounts_.emplace(account, true);
+  vat_codes_ = run.vat_codes;
+  for (const auto& [code, found] : run.vat_codes) known_codes_.emplace(code, true);
+  booked_journal_ = run.journal;
+}
+
+void Posting::give_to_run(PostingTables::Booked& run) const {
+  run.accounts.insert(checked_accounts_.begin(), checked_accounts_.end());
+  run.vat_codes.insert(vat_codes_.begin(), vat_codes_.end());
+  run.journal = journal_;
+}
+
 // The tables a posting opens; PostingTables keeps the same open over a run.
 void open_posting_tables(std::optional<rt::OpenGuard>& guard) {
   guard.emplace(std::initializer_list<rt::OpenGuard::Table>{
@@ -486,6 +523,8 @@ PostingOutcome Posting::go() {
   std::optional<rt::OpenGuard> use;
   open_posting_tables(use);
   id_ = static_cast<std::int32_t>(VKF.ID.value());
+  PostingTables* run = PostingTables::current();
+  if (run != nullptr) take_from_run(run->booked());
   bool reserved = false;
   if (!*use)
     fail("Initialisatie transactie frame mislukt.");
@@ -510,6 +549,7 @@ PostingOutcome Posting::go() {
         fail("De factuur kan niet worden vastgelegd.");
       } else {
         kept = true;
+        if (run != nullptr) give_to_run(run->booked());
       }
     }
   }
@@ -544,7 +584,7 @@ namespace {
 thread_local PostingTables* current_posting_run = nullptr;
 }  // namespace
 
-PostingTables::PostingTables() : outer_(current_posting_run) {
+PostingTables::PostingTables() : booked_(std::make_unique<Booked>()), outer_(current_posting_run) {
   open_posting_tables(tables_);
   current_posting_run = this;
 }

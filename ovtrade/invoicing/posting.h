@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,10 @@ bool tell_posting(const PostingOutcome& outcome);
 // posts invoice after invoice: on a data server every opening of a table asks for its
 // definition. It holds no rows and no reservation; each posting reads what it needs in its own
 // transaction, as without it, except the administration's settings: those the postings ask for
-// are read once while it lives, so a setting changed meanwhile counts from the next run on.
+// are read once while it lives, so a setting changed meanwhile counts from the next run on; and
+// the ledger accounts, VAT codes and sales journal that a posting of the run has booked on, as
+// that posting read them: booked on, they can no longer be removed, and a change to them (an
+// account that expires, a VAT code's percentage) counts from the next run on, as a setting's does.
 class PostingTables {
 public:
   PostingTables();
@@ -58,8 +62,12 @@ public:
   static PostingTables* current();
   // The setting `key` of the open administration, without its blanks, as the run first read it.
   const std::string& setting(std::string_view key);
+  // What the run's committed postings booked on.
+  struct Booked;
+  Booked& booked() { return *booked_; }
 
 private:
+  std::unique_ptr<Booked> booked_;
   std::optional<rt::OpenGuard> tables_;
   ovlogic::ReservationRegister register_;
   ovlogic::SettingsTableOpen settings_open_;

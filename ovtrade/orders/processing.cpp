@@ -747,7 +747,7 @@ ProcessOutcome ProcessingRun::go() {
       {Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL, Access::SERIENUMMER,
        Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORRAAD, Access::VOORSCHOTNOTA, Access::RELATIE,
        Access::ARTIKEL, Access::MAGAZIJN, Access::GROEP, Access::VALUTA, Access::SCHEMA, Access::DAGBOEK,
-       Access::VERZENDWIJZE, Access::BASISJAAR},
+       Access::VERZENDWIJZE, Access::BASISJAAR, Access::BETALINGSCONDITIE},
       {.report = false, .keep_position = false});
   ProcessOutcome out;
   if (!use) fail("Initialisatie van transactieframe mislukt.");

@@ -868,6 +868,16 @@ Status FileManager::try_update() {
   return update_record();
 }
 
+Status FileManager::try_update_found(std::initializer_list<const FieldBase*> found) {
+  if (!Transaction::active_on_thread()) return try_update();
+  if (Status st = try_current(); st != Status::Ok) return st;
+  found_ = std::span<const FieldBase* const>(found.begin(), found.size());
+  const Status st = check_rules(false);
+  found_ = {};
+  if (st != Status::Ok) return st;
+  return update_record();
+}
+
 Severity FileManager::update(bool show_current) {
   Status st = try_current();
   if (st == Status::Ok) st = check_rules(true);

@@ -131,6 +131,9 @@ public:
 
   // The record last read or written, and reading it again from there.
   RecordPosition position() const;
+  // The row of the record last read or written (0: none), without the copy of its values that
+  // position() keeps: for a reader that notes many rows to read again by try_reget.
+  data::RowId current_row() const { return as_read_ ? current_ : 0; }
   Severity reget(const RecordPosition& at);
   data::Status try_reget(const RecordPosition& at);
   // The row a view of this table read (its position, which holds the values as read) becomes
@@ -169,6 +172,10 @@ public:
   // and message 8 says so), message 9 when it was deleted.
   Severity update(bool show_current = false);
   data::Status try_update();
+  // try_update, with the rows that the rules of `found` fields must find taken as found, as
+  // try_insert_found does: inside a transaction that read those rows itself; outside one every
+  // rule is checked.
+  data::Status try_update_found(std::initializer_list<const FieldBase*> found);
   // Deletes the record last read, provided it is still as it was read. No relation rules: those
   // are the relation manager's.
   Severity delete_record();
@@ -294,7 +301,7 @@ private:
   // too): the last step before the store writes.
   data::Status prepare_write(Change change);
   data::Status insert_record(bool report, bool rules = true);
-  // The fields whose rows try_insert_found takes as found, while it runs.
+  // The fields whose rows try_insert_found and try_update_found take as found, while they run.
   std::span<const FieldBase* const> found_;
   // The write of a change whose rules were checked (or are skipped): for a caller whose
   // try_current() succeeded.

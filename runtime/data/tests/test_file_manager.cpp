@@ -232,6 +232,37 @@ TEST_P(FileManagerTest, AnInsertTakesTheRowsItsCallerFoundInTheTransaction) {
   EXPECT_EQ(count(t.controle), 1);
 }
 
+// The same word given for a change of a record: only the named field's row is taken as found.
+TEST_P(FileManagerTest, AnUpdateTakesTheRowsItsCallerFoundInTheTransaction) {
+  Tables t;
+  t.open_all();
+  t.GRP.NUMMER = 1;
+  ASSERT_EQ(t.groep.insert(), Severity::Benign);
+  t.controle.prime_record();
+  t.CTL.GROEP = 1;
+  t.CTL.AANTAL = 1;
+  ASSERT_EQ(t.controle.try_insert(), Status::Ok);
+  t.CTL.GROEP = 7;
+  EXPECT_EQ(t.controle.try_update_found({&t.CTL.GROEP}), Status::InvalidValue);  // no transaction: looked up
+  {
+    Transaction tx({&t.controle, &t.groep}, std::chrono::seconds(5));
+    ASSERT_EQ(tx.status(), Status::Ok);
+    EXPECT_EQ(t.controle.try_update(), Status::InvalidValue);
+    t.CTL.AANTAL = 0;
+    EXPECT_EQ(t.controle.try_update_found({&t.CTL.GROEP}), Status::InvalidValue);
+    t.CTL.AANTAL = 2;
+    EXPECT_EQ(t.controle.try_update_found({&t.CTL.GROEP}), Status::Ok);
+    ASSERT_EQ(tx.commit(), Status::Ok);
+  }
+  EXPECT_EQ(count(t.controle), 1);
+  t.controle.set();
+  ASSERT_EQ(t.controle.try_next(), Status::Ok);
+  EXPECT_EQ(t.controle.current_row(), t.controle.position().row);
+  ASSERT_EQ(t.controle.try_reget({.row = t.controle.current_row(), .values = nullptr}), Status::Ok);
+  EXPECT_EQ(t.CTL.GROEP.value(), 7);
+  EXPECT_EQ(t.CTL.AANTAL.value(), 2);
+}
+
 TEST_P(FileManagerTest, ValuesRoundTripExactlyAndLongTextIsCut) {
   Tables t;
   t.open_all();
