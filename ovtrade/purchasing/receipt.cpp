@@ -140,16 +140,33 @@ JournalPreview preview_of(OrderLines& order, const ReceiptChoices& choices);
 // the backorder, each stopping at the first error.
 class ReceiptRun {
 public:
-  explicit ReceiptRun(const ReceiptChoices& c) : c_(c) {}
+  // `deferred`: the writes of the lines and the backorder go to a data server together, their
+  // answers awaited once (see Connection::defer_write_answers).
+  ReceiptRun(const ReceiptChoices& c, bool deferred) : c_(c), deferred_(deferred) {}
 
   ReceiptOutcome run();
+  // A write sent without its answer found a duplicate key: the run is worth once more with
+  // each write answered, where the mixed price's history row moves on to a free moment.
+  bool duplicate_deferred() const { return duplicate_deferred_; }
 
 private:
   bool fail(std::string text) {
     if (error_.empty()) error_ = std::move(text);
     return false;
   }
+  void defer_writes() {
+    if (deferred_ && connection_ != nullptr) connection_->defer_write_answers();
+  }
+  // The answers of the writes sent together; a failure among them is the run's, as `text`.
+  bool answer_writes(const std::string& text) {
+    if (!deferred_ || connection_ == nullptr) return true;
+    const Status st = connection_->answer_deferred_writes();
+    if (st == Status::Ok) return true;
+    if (st == Status::DuplicateKey) duplicate_deferred_ = true;
+    return fail(text);
+  }
   bool book_lines();
+  bool book_each_line();
   bool update_price_list();
   bool mix_price(const std::string& article, ArticleFacts& facts, const Decimal& quantity, const Decimal& unit_cost);
   bool journal();
@@ -157,6 +174,11 @@ private:
   bool backorder();
 
   ReceiptChoices c_;
+  bool deferred_ = false, duplicate_deferred_ = false;
+  rt::data::Connection* connection_ = nullptr;
+  // The last moment of a mixed price's history row per article in this run: a later line of
+  // the article takes the next, so that rows sent together never meet.
+  std::map<std::string, rt::TimeNum> mixed_at_;
   OrderLines order_;  // the order's lines and articles as stored when the run began, read once
   JournalPreview preview_;
   std::string error_;
@@ -193,7 +215,11 @@ bool ReceiptRun::update_price_list() {
   if (exists && stored.value() == price) return true;
   stored = price;
   PRI.MUTATIEDATUM = rt::today();
+  // A price the store refuses is told and passed over: this write waits for its answer.
+  if (!answer_writes("Orderregel " + REG.INKOOPREGEL.value().normalized().to_string() + " kan niet worden verwerkt"))
+    return false;
   const Status st = exists ? Access::PRIJSINKOOP->try_update() : Access::PRIJSINKOOP->try_insert();
+  defer_writes();
   if (st != Status::Ok)
     out_.notices.push_back({.title = "Inkoopprijs", .text = "Fout: " + Access::PRIJSINKOOP->refused_text(),
                             .icon = rt::MessageIcon::Exclamation});
@@ -231,6 +257,7 @@ bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, cons
   facts.warehouse = mixed;
   // Two lines of one article in one receipt are two rows: a second of the same moment moves on.
   rt::TimeNum time = rt::clock_time();
+  if (const auto last = mixed_at_.find(article); last != mixed_at_.end() && time <= last->second) time = last->second + 1;
   for (int attempt = 0; attempt < 100; ++attempt, ++time) {
     AMM.clear();
     AMM.ARTIKEL = article;
@@ -239,13 +266,25 @@ bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, cons
     AMM.MAGAZIJNPRIJSOUD = old;
     AMM.MAGAZIJNPRIJSNIEUW = mixed;
     const Status st = Access::ARTIKELMUTATIEMAGAZIJNPRIJS->try_insert();
-    if (st == Status::Ok) return true;
+    if (st == Status::Ok) {
+      mixed_at_[article] = time;
+      return true;
+    }
     if (st != Status::DuplicateKey) break;
   }
   return fail("Artikel " + article + " Fout: " + Access::ARTIKELMUTATIEMAGAZIJNPRIJS->refused_text());
 }
 
 bool ReceiptRun::book_lines() {
+  defer_writes();
+  if (!book_each_line()) {
+    (void)answer_writes(error_);
+    return false;
+  }
+  return answer_writes("De orderregels kunnen niet worden verwerkt.");
+}
+
+bool ReceiptRun::book_each_line() {
   for (const rt::RecordPosition& stored : order_.lines) {
     if (line_at(stored).MAGAZIJNDATUM.get_int() != 0) continue;
     REG.copy_from(*stored.values);
@@ -379,6 +418,7 @@ bool ReceiptRun::backorder() {
   const std::int64_t new_id = IKO.ID.value();
   out_.backorder_id = new_id;
   const Decimal step = currency_step();
+  defer_writes();
   for (const std::unique_ptr<rt::Record>& listed : backorder_lines_) {
     REG.copy_from(*listed);
     REG.INKOOPID = new_id;
@@ -393,9 +433,12 @@ bool ReceiptRun::backorder() {
                                        .price_unit = REG.EENHEIDPRIJS.value(),
                                        .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
                                       step);
-    if (Access::REGEL->try_insert() != Status::Ok)
+    if (Access::REGEL->try_insert() != Status::Ok) {
+      (void)answer_writes("");
       return fail("Backorderregel " + REG.INKOOPREGEL.value().normalized().to_string() + " kan niet worden aangemaakt.");
+    }
   }
+  if (!answer_writes("Er kan geen backorder worden aangemaakt.")) return false;
   // The order's note goes with it.
   MMS.clear();
   MMS.CODE = "IKO";
@@ -420,6 +463,7 @@ ReceiptOutcome ReceiptRun::run() {
     if (tx.status() != Status::Ok) {
       fail("Er kan geen transactieframe worden gestart.");
     } else {
+      connection_ = Access::REGEL->connection();
       // The lines are read inside the transaction, so that each is written as read, without
       // being asked for again; the journal's preview is of the same reading.
       {
@@ -555,7 +599,12 @@ JournalPreview journal_preview(const ReceiptChoices& choices) {
   return preview_of(order, choices);
 }
 
-ReceiptOutcome book_receipt(const ReceiptChoices& choices) { return ReceiptRun(choices).run(); }
+ReceiptOutcome book_receipt(const ReceiptChoices& choices) {
+  ReceiptRun run(choices, true);
+  ReceiptOutcome out = run.run();
+  if (out.written || !run.duplicate_deferred()) return out;
+  return ReceiptRun(choices, false).run();
+}
 
 rt::Message receipt_failure(const std::string& error) {
   std::string text = std::string(rt::rtrim(error));
