@@ -58,6 +58,8 @@ struct ArticleFacts {
   Decimal warehouse, price_unit;
   std::string unit;
   std::optional<std::int64_t> ratio;
+  bool group_found = false;  // its group was read with it, in the receipt's transaction
+  rt::RecordPosition stored;  // the article whole as read (or last written), when read whole
 };
 
 // The order's stored lines in line order (each as read, to be taken up for its write) and
@@ -69,7 +71,66 @@ struct OrderLines {
 
 const REGEL& line_at(const rt::RecordPosition& at) { return static_cast<const REGEL&>(*at.values); }
 
-OrderLines order_lines(std::int32_t id) {
+struct NocaseLess {
+  bool operator()(const std::string& a, const std::string& b) const { return rt::collate_nocase(a, b) < 0; }
+};
+
+// The supplier's order ratios of the order's articles (IKO's buffer holds the order) in one
+// read over the supplier's prices from the first article to the last, a question per article
+// being what a receipt of many lines cannot afford. It stops once it has read well past what
+// the order's articles need: the articles not reached by then are asked one by one.
+void read_order_ratios(OrderLines& order) {
+  constexpr std::size_t few = 8;
+  constexpr int page = 256;
+  const auto relation = static_cast<std::int32_t>(IKO.RELATIE.value());
+  const std::string valuta = trimmed(IKO.VALUTA.get_text());
+  if (order.articles.size() < few || relation == 0 || valuta.empty()) return;
+  std::map<std::string, ArticleFacts*, NocaseLess> wanted;
+  for (auto& [code, facts] : order.articles) wanted.emplace(code, &facts);
+  const std::unique_ptr<rt::Record> kept = PRI.clone();
+  rt::View view(*Access::PRIJSINKOOP);
+  view.order(&PRI.RelatieKey);
+  view.fields({&PRI.RELATIE, &PRI.ARTIKEL, &PRI.VALUTA, &PRI.BESTELVERHOUDING});
+  PRI.clear();
+  PRI.RELATIE = relation;
+  view.range(1);
+  view.filter(0, "ARTIKEL", rt::data::Condition::Op::Ge, wanted.begin()->first, true);
+  view.filter(0, "ARTIKEL", rt::data::Condition::Op::Le, wanted.rbegin()->first, true);
+  view.filter(0, "VALUTA", rt::data::Condition::Op::Eq, valuta, true);
+  const std::size_t most = 4 * wanted.size() + page;
+  std::size_t read = 0;
+  std::string reached;
+  bool complete = false;
+  Status st = view.open();
+  if (st == Status::Ok) st = view.first(page);
+  while (st == Status::Ok) {
+    for (int i = 0; i < view.size(); ++i) {
+      const auto& row = static_cast<const PRIJSINKOOP&>(view.row(i));
+      reached = trimmed(row.ARTIKEL.get_text());
+      if (const auto it = wanted.find(reached); it != wanted.end() && !it->second->ratio)
+        it->second->ratio = row.BESTELVERHOUDING.value();
+    }
+    read += static_cast<std::size_t>(view.size());
+    if (view.size() < page) {
+      complete = true;
+      break;
+    }
+    if (read >= most) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  view.close();
+  PRI.copy_from(*kept);
+  if (st != Status::Ok && st != Status::NoRecord && st != Status::RecordNotAvailable) {
+    // Asked one by one after all.
+    for (auto& [code, facts] : wanted) facts->ratio.reset();
+    return;
+  }
+  // Those the read passed without finding have none: 0, as a question for each would answer.
+  for (auto& [code, facts] : wanted)
+    if (!facts->ratio && (complete || rt::collate_nocase(code, reached) < 0)) facts->ratio = 0;
+}
+
+OrderLines order_lines(std::int32_t id, bool whole_articles) {
   // Read a page at a time with the article and its group joined: a question per line or per
   // article costs more than the booking of it.
   constexpr int page = 256;
@@ -78,10 +139,14 @@ OrderLines order_lines(std::int32_t id) {
   view.order(&REG.InkoopKey);
   const int article_table = view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
   const int group_table = view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"}, false, article_table);
-  // The line whole (its position is taken up for its write), of the article and group what the
-  // receipt asks.
-  view.fields({&ART.CODE, &ART.GROEP, &ART.VOORRAAD, &ART.MAGAZIJNPRIJS, &ART.EENHEIDPRIJS,
-               &ART.EENHEIDPRIJSVERMENIGVULDIGING, &ART.EENHEID, &GRP.NUMMER, &GRP.REKENING, &GRP.REKENINGKOSTEN});
+  // The line whole (its position is taken up for its write), of the group what the receipt asks,
+  // of the article as much: whole where the receipt writes articles, so that it writes them as
+  // read here.
+  if (whole_articles)
+    view.fields({&GRP.NUMMER, &GRP.REKENING, &GRP.REKENINGKOSTEN});
+  else
+    view.fields({&ART.CODE, &ART.GROEP, &ART.VOORRAAD, &ART.MAGAZIJNPRIJS, &ART.EENHEIDPRIJS,
+                 &ART.EENHEIDPRIJSVERMENIGVULDIGING, &ART.EENHEID, &GRP.NUMMER, &GRP.REKENING, &GRP.REKENINGKOSTEN});
   REG.clear();
   REG.INKOOPID = id;
   view.range(1);
@@ -104,6 +169,8 @@ OrderLines order_lines(std::int32_t id) {
         f.price_unit = a.EENHEIDPRIJS.value();
         f.multiply = a.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0;
         f.unit = std::string(a.EENHEID.get_text());
+        f.group_found = view.joined_found(group_table, i);
+        if (whole_articles) f.stored = view.joined_position(article_table, i);
       }
       out.articles.emplace(code, std::move(f));
     }
@@ -111,6 +178,7 @@ OrderLines order_lines(std::int32_t id) {
     st = view.after(view.position(view.size() - 1), page);
   }
   view.close();
+  read_order_ratios(out);
   return out;
 }
 
@@ -118,6 +186,24 @@ OrderLines order_lines(std::int32_t id) {
 std::int64_t order_ratio(ArticleFacts& f) {
   if (!f.ratio) f.ratio = supplier_terms(false).ratio;
   return *f.ratio;
+}
+
+bool fetch_article(const std::string& code);
+
+// The article whole into ART's buffer as its current record: as read with the lines (or last
+// written by this receipt), else asked of the store.
+bool take_article(const std::string& code, const ArticleFacts& facts) {
+  if (facts.stored && Access::ARTIKEL->try_take(facts.stored) == Status::Ok) return true;
+  return fetch_article(code);
+}
+
+// Writes the article in ART's buffer; its group was read in this transaction with the lines
+// when `facts` says so, and is not asked for again. What is written is what a later write of
+// the article takes up.
+Status write_article(ArticleFacts& facts) {
+  const Status st = facts.group_found ? Access::ARTIKEL->try_update_found({&ART.GROEP}) : Access::ARTIKEL->try_update();
+  facts.stored = st == Status::Ok ? Access::ARTIKEL->position() : rt::RecordPosition{};
+  return st;
 }
 
 bool fetch_article(const std::string& code) {
@@ -140,16 +226,33 @@ JournalPreview preview_of(OrderLines& order, const ReceiptChoices& choices);
 // the backorder, each stopping at the first error.
 class ReceiptRun {
 public:
-  explicit ReceiptRun(const ReceiptChoices& c) : c_(c) {}
+  // `deferred`: the writes of the lines and the backorder go to a data server together, their
+  // answers awaited once (see Connection::defer_write_answers).
+  ReceiptRun(const ReceiptChoices& c, bool deferred) : c_(c), deferred_(deferred) {}
 
   ReceiptOutcome run();
+  // A write sent without its answer found a duplicate key: the run is worth once more with
+  // each write answered, where the mixed price's history row moves on to a free moment.
+  bool duplicate_deferred() const { return duplicate_deferred_; }
 
 private:
   bool fail(std::string text) {
     if (error_.empty()) error_ = std::move(text);
     return false;
   }
+  void defer_writes() {
+    if (deferred_ && connection_ != nullptr) connection_->defer_write_answers();
+  }
+  // The answers of the writes sent together; a failure among them is the run's, as `text`.
+  bool answer_writes(const std::string& text) {
+    if (!deferred_ || connection_ == nullptr) return true;
+    const Status st = connection_->answer_deferred_writes();
+    if (st == Status::Ok) return true;
+    if (st == Status::DuplicateKey) duplicate_deferred_ = true;
+    return fail(text);
+  }
   bool book_lines();
+  bool book_each_line();
   bool update_price_list();
   bool mix_price(const std::string& article, ArticleFacts& facts, const Decimal& quantity, const Decimal& unit_cost);
   bool journal();
@@ -157,6 +260,11 @@ private:
   bool backorder();
 
   ReceiptChoices c_;
+  bool deferred_ = false, duplicate_deferred_ = false;
+  rt::data::Connection* connection_ = nullptr;
+  // The last moment of a mixed price's history row per article in this run: a later line of
+  // the article takes the next, so that rows sent together never meet.
+  std::map<std::string, rt::TimeNum> mixed_at_;
   OrderLines order_;  // the order's lines and articles as stored when the run began, read once
   JournalPreview preview_;
   std::string error_;
@@ -193,7 +301,11 @@ bool ReceiptRun::update_price_list() {
   if (exists && stored.value() == price) return true;
   stored = price;
   PRI.MUTATIEDATUM = rt::today();
+  // A price the store refuses is told and passed over: this write waits for its answer.
+  if (!answer_writes("Orderregel " + REG.INKOOPREGEL.value().normalized().to_string() + " kan niet worden verwerkt"))
+    return false;
   const Status st = exists ? Access::PRIJSINKOOP->try_update() : Access::PRIJSINKOOP->try_insert();
+  defer_writes();
   if (st != Status::Ok)
     out_.notices.push_back({.title = "Inkoopprijs", .text = "Fout: " + Access::PRIJSINKOOP->refused_text(),
                             .icon = rt::MessageIcon::Exclamation});
@@ -204,7 +316,7 @@ bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, cons
                            const Decimal& unit_cost) {
   const std::string refused = "Mengprijs kan niet worden toegepast voor artikel :" + article;
   // Read whole only now, for its write.
-  if (!fetch_article(article) || ART.VOORRAAD.value() == 0) {
+  if (!take_article(article, facts) || ART.VOORRAAD.value() == 0) {
     out_.notices.push_back({.title = "Mengprijs", .text = refused, .icon = rt::MessageIcon::Exclamation});
     return true;
   }
@@ -223,7 +335,7 @@ bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, cons
   const Decimal mixed = receipt_round2(value / (quantity.abs() + before));
   ART.MAGAZIJNPRIJS = mixed;
   GLO::SAVEWEBARTIKEL = static_cast<std::uint8_t>(ART.WEB.value());
-  if (Access::ARTIKEL->try_update() != Status::Ok) {
+  if (write_article(facts) != Status::Ok) {
     out_.notices.push_back({.title = "Mengprijs", .text = refused, .icon = rt::MessageIcon::Stop});
     return true;
   }
@@ -231,6 +343,7 @@ bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, cons
   facts.warehouse = mixed;
   // Two lines of one article in one receipt are two rows: a second of the same moment moves on.
   rt::TimeNum time = rt::clock_time();
+  if (const auto last = mixed_at_.find(article); last != mixed_at_.end() && time <= last->second) time = last->second + 1;
   for (int attempt = 0; attempt < 100; ++attempt, ++time) {
     AMM.clear();
     AMM.ARTIKEL = article;
@@ -239,13 +352,25 @@ bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, cons
     AMM.MAGAZIJNPRIJSOUD = old;
     AMM.MAGAZIJNPRIJSNIEUW = mixed;
     const Status st = Access::ARTIKELMUTATIEMAGAZIJNPRIJS->try_insert();
-    if (st == Status::Ok) return true;
+    if (st == Status::Ok) {
+      mixed_at_[article] = time;
+      return true;
+    }
     if (st != Status::DuplicateKey) break;
   }
   return fail("Artikel " + article + " Fout: " + Access::ARTIKELMUTATIEMAGAZIJNPRIJS->refused_text());
 }
 
 bool ReceiptRun::book_lines() {
+  defer_writes();
+  if (!book_each_line()) {
+    (void)answer_writes(error_);
+    return false;
+  }
+  return answer_writes("De orderregels kunnen niet worden verwerkt.");
+}
+
+bool ReceiptRun::book_each_line() {
   for (const rt::RecordPosition& stored : order_.lines) {
     if (line_at(stored).MAGAZIJNDATUM.get_int() != 0) continue;
     REG.copy_from(*stored.values);
@@ -288,10 +413,10 @@ bool ReceiptRun::book_lines() {
         if (unit_cost != REG.MAGAZIJNPRIJS.value()) {
           if (c_.mix) {
             to_mix = REG.GELEVERD.value();
-          } else if (c_.mutation && fetch_article(article)) {
+          } else if (c_.mutation && take_article(article, facts)) {
             ART.MUTATIEPRIJS = unit_cost;
             GLO::SAVEWEBARTIKEL = static_cast<std::uint8_t>(ART.WEB.value());
-            if (Access::ARTIKEL->try_update() == Status::Ok) out_.mutation_changed = true;
+            if (write_article(facts) == Status::Ok) out_.mutation_changed = true;
           }
         }
         const auto pair = std::pair{article, static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
@@ -379,6 +504,7 @@ bool ReceiptRun::backorder() {
   const std::int64_t new_id = IKO.ID.value();
   out_.backorder_id = new_id;
   const Decimal step = currency_step();
+  defer_writes();
   for (const std::unique_ptr<rt::Record>& listed : backorder_lines_) {
     REG.copy_from(*listed);
     REG.INKOOPID = new_id;
@@ -393,9 +519,12 @@ bool ReceiptRun::backorder() {
                                        .price_unit = REG.EENHEIDPRIJS.value(),
                                        .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
                                       step);
-    if (Access::REGEL->try_insert() != Status::Ok)
+    if (Access::REGEL->try_insert() != Status::Ok) {
+      (void)answer_writes("");
       return fail("Backorderregel " + REG.INKOOPREGEL.value().normalized().to_string() + " kan niet worden aangemaakt.");
+    }
   }
+  if (!answer_writes("Er kan geen backorder worden aangemaakt.")) return false;
   // The order's note goes with it.
   MMS.clear();
   MMS.CODE = "IKO";
@@ -420,11 +549,12 @@ ReceiptOutcome ReceiptRun::run() {
     if (tx.status() != Status::Ok) {
       fail("Er kan geen transactieframe worden gestart.");
     } else {
+      connection_ = Access::REGEL->connection();
       // The lines are read inside the transaction, so that each is written as read, without
       // being asked for again; the journal's preview is of the same reading.
       {
         const std::unique_ptr<rt::Record> line_kept = REG.clone();
-        order_ = order_lines(id);
+        order_ = order_lines(id, c_.mix || c_.mutation);
         REG.copy_from(*line_kept);
       }
       if (c_.moment == 'M') preview_ = preview_of(order_, c_);
@@ -549,13 +679,18 @@ JournalPreview preview_of(OrderLines& order, const ReceiptChoices& choices) {
 JournalPreview journal_preview(const ReceiptChoices& choices) {
   const std::unique_ptr<rt::Record> line_kept = REG.clone();
   const rt::FileManager::State position = Access::REGEL->save_state();
-  OrderLines order = order_lines(static_cast<std::int32_t>(IKO.ID.value()));
+  OrderLines order = order_lines(static_cast<std::int32_t>(IKO.ID.value()), false);
   REG.copy_from(*line_kept);
   Access::REGEL->restore_state(position);
   return preview_of(order, choices);
 }
 
-ReceiptOutcome book_receipt(const ReceiptChoices& choices) { return ReceiptRun(choices).run(); }
+ReceiptOutcome book_receipt(const ReceiptChoices& choices) {
+  ReceiptRun run(choices, true);
+  ReceiptOutcome out = run.run();
+  if (out.written || !run.duplicate_deferred()) return out;
+  return ReceiptRun(choices, false).run();
+}
 
 rt::Message receipt_failure(const std::string& error) {
   std::string text = std::string(rt::rtrim(error));

@@ -126,6 +126,8 @@ struct Page {
   std::vector<RowId> ids;
   std::vector<std::unique_ptr<Record>> rows;                 // the read's own table
   std::vector<std::vector<std::unique_ptr<Record>>> joined;  // [join][row]
+  // [join][row]: the joined record's row, 0 where none matched; filled by the stores that join.
+  std::vector<std::vector<RowId>> joined_ids;
 };
 
 class TableStore {

@@ -615,7 +615,9 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
     for (std::size_t j = 0; j < spec.joins.size(); ++j) {
       const TableDef& jd = spec.joins[j].store->def();
       Record& buffer = page_row(page.joined[j], i, jd);
-      if (res.null(row, col))
+      const bool none = res.null(row, col);
+      page.joined_ids[j].push_back(none ? 0 : res.int8(row, col));
+      if (none)
         buffer.clear();
       else
         load_record(res, row, col + 1, buffer, jd, spec.joins[j].fields);

@@ -156,6 +156,8 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
   else if (spec.from && !plan.order.parts.empty())
     plan.from = ReadFrom::AtValues;
   page.joined.resize(spec.joins.size());
+  page.joined_ids.resize(spec.joins.size());
+  for (auto& ids : page.joined_ids) ids.clear();
   return Status::Ok;
 }
 

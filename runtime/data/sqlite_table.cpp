@@ -510,7 +510,9 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
       for (std::size_t j = 0; j < spec.joins.size(); ++j) {
         const TableDef& jd = spec.joins[j].store->def();
         Record& buffer = page_row(page.joined[j], row, jd);
-        if (sqlite3_column_type(st, col) == SQLITE_NULL)
+        const bool none = sqlite3_column_type(st, col) == SQLITE_NULL;
+        page.joined_ids[j].push_back(none ? 0 : sqlite3_column_int64(st, col));
+        if (none)
           buffer.clear();
         else
           load_record(st, col + 1, buffer, jd, spec.joins[j].fields);

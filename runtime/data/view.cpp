@@ -299,9 +299,11 @@ void View::append(int raw_index) {
   if (!item.row || item.row.use_count() > 1) item.row = unshared_row();
   item.row->copy_from(*raw_.rows[i]);
   item.joined.resize(joins_.size());
+  item.joined_ids.assign(joins_.size(), 0);
   for (std::size_t j = 0; j < joins_.size(); ++j) {
     if (!item.joined[j]) item.joined[j] = joins_[j].file->buffer().make();
     item.joined[j]->copy_from(*raw_.joined[j][i]);
+    if (j < raw_.joined_ids.size() && i < raw_.joined_ids[j].size()) item.joined_ids[j] = raw_.joined_ids[j][i];
   }
   ++count_;
 }
@@ -680,6 +682,23 @@ RecordPosition View::position(int i) const {
   // The row itself, not a copy: the view writes a row again only once no position holds it.
   if (item.row.use_count() == 1) lent_.push_back(item.row);
   return {item.id, item.row};
+}
+
+RecordPosition View::joined_position(int table, int i) const {
+  if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
+  const Item& item = items_[static_cast<std::size_t>(i)];
+  const auto j = static_cast<std::size_t>(table - 1);
+  if (table < 1 || j >= item.joined.size()) rt::fault<std::out_of_range>("view join " + std::to_string(table));
+  if (item.joined_ids[j] == 0 || !fields_read(table).empty()) return {};
+  // A copy: the joined records are written again with the next page.
+  std::shared_ptr<Record> values = item.joined[j]->make();
+  values->copy_from(*item.joined[j]);
+  return {item.joined_ids[j], std::move(values)};
+}
+
+bool View::joined_found(int table, int i) const {
+  if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
+  return items_[static_cast<std::size_t>(i)].joined_ids.at(static_cast<std::size_t>(table - 1)) != 0;
 }
 
 void View::load(int i) {

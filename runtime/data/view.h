@@ -105,6 +105,13 @@ public:
   const Record& row(int i) const;
   const Record& joined(int table, int i) const;  // table 1, 2, ...
   RecordPosition position(int i) const;
+  // The position of row i's record of joined table `table` (1, 2, ...), to be taken up for its
+  // write as position(i) is: none where no record matched or the table was not read whole
+  // (fields()).
+  RecordPosition joined_position(int table, int i) const;
+  // Whether a record of joined table `table` matched row i (an outer join's cleared record
+  // is none), on the stores that tell; false where a store does not.
+  bool joined_found(int table, int i) const;
   // Puts row i into the buffers and makes it the primary's current record, so that an update
   // or delete through the managers applies to it.
   void load(int i);
@@ -128,6 +135,7 @@ private:
     // Shared with the positions taken of it (position), and then never written again.
     std::shared_ptr<Record> row;
     std::vector<std::unique_ptr<Record>> joined;
+    std::vector<data::RowId> joined_ids;
   };
 
   struct Through {

@@ -126,10 +126,13 @@ TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
   IKO.clear();
   IKO.ID = 1;
   ASSERT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), Status::Ok);
+  rt::data::Connection* connection = Access::REGEL->connection();
+  const std::uint64_t trips = connection != nullptr ? connection->round_trips() : 0;
   const Clock::time_point start = Clock::now();
   const ReceiptOutcome out = book_receipt({.date = rt::make_date(2026, 3, 10), .moment = 'M', .to_receive_account = 1600,
                                            .journal = memo_journal, .description = "Ontvangst", .mix = true});
   const double receipt_ms = ms_since(start);
+  const std::uint64_t receipt_trips = connection != nullptr ? connection->round_trips() - trips : 0;
   ASSERT_TRUE(out.written) << out.error;
 
   // By hand: order 2's lines booked and its header closed, in one transaction.
@@ -151,7 +154,8 @@ TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
     ASSERT_EQ(t.commit(), Status::Ok);
   }
   const double hand_ms = ms_since(hand);
-  std::printf("%s: a receipt of %d lines among %d in %.0f ms (aim 250 ms at 999)\n", store, lines, stored, receipt_ms);
+  std::printf("%s: a receipt of %d lines among %d in %.0f ms (aim 250 ms at 999), %llu round trips\n", store, lines,
+              stored, receipt_ms, static_cast<unsigned long long>(receipt_trips));
   std::printf("%s: the lines and header by hand in %.0f ms: ratio %.1f\n", store, hand_ms, receipt_ms / hand_ms);
 }
 

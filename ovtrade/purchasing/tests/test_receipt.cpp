@@ -282,6 +282,41 @@ TEST_P(Receipt, TheJournalBooksTheWarehouseValueThePriceDifferenceAndWhatIsToBeI
   EXPECT_EQ(journal_lines(balanced).size(), 3u);
 }
 
+// An order of many articles has its order ratios read together, and its articles written as
+// read with its lines: each line still in the stock units of its own article's ratio, each
+// mixed price from that article's own figures.
+TEST_P(Receipt, ManyArticlesTakeEachTheirOwnRatioAndMixedPrice) {
+  if (IsSkipped()) return;
+  std::vector<RLine> lines;
+  for (int i = 1; i <= 10; ++i) {
+    const std::string code = "R" + std::to_string(10 + i);
+    article(code.c_str(), true, "5", 0);
+    if (i % 2 == 1) supplier_ratio(code.c_str(), 12);
+    lines.push_back({.number = "1", .article = code, .ordered = "2", .received = "2", .price = "10"});
+  }
+  std::vector<std::string> numbers;
+  for (std::size_t i = 0; i < lines.size(); ++i) numbers.push_back(std::to_string(i + 1));
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i].number = numbers[i].c_str();
+  order(1, lines);
+  const ReceiptOutcome out = book_receipt({.date = rt::make_date(2026, 3, 10), .moment = 'I', .mix = true});
+  ASSERT_TRUE(out.written) << out.error;
+  std::vector<std::string> want{"1234-00 9"};
+  for (int i = 1; i <= 10; ++i)
+    want.push_back(std::to_string(i) + (i % 2 == 1 ? ":24/24/0" : ":2/2/0") + " 20 geboekt");
+  EXPECT_EQ(documents(), want);
+  for (int i = 1; i <= 10; ++i) {
+    ART.clear();
+    ART.CODE = "R" + std::to_string(10 + i);
+    ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), Status::Ok);
+    EXPECT_EQ(ART.MAGAZIJNPRIJS.value(), dec(i % 2 == 1 ? "0.83" : "10")) << i;
+  }
+  int history = 0;
+  Access::ARTIKELMUTATIEMAGAZIJNPRIJS->set();
+  while (Access::ARTIKELMUTATIEMAGAZIJNPRIJS->try_next() == Status::Ok) ++history;
+  EXPECT_EQ(history, 10);
+  EXPECT_TRUE(index_sound());
+}
+
 TEST_P(Receipt, ARatioBooksStockUnitsAndTheAmountFromThePriceAsOrdered) {
   if (IsSkipped()) return;
   supplier_ratio(bolts, 12);

@@ -224,6 +224,10 @@ TEST_P(FileManagerTest, AnInsertTakesTheRowsItsCallerFoundInTheTransaction) {
     EXPECT_EQ(t.controle.try_insert_found({&t.CTL.GROEP}), Status::InvalidValue);
     t.CTL.AANTAL = 1;
     EXPECT_EQ(t.controle.try_insert_found({&t.CTL.GROEP}), Status::Ok);
+    // Changed in the same transaction: the word holds for its write as well, only there.
+    t.CTL.AANTAL = 2;
+    EXPECT_EQ(t.controle.try_update(), Status::InvalidValue);
+    EXPECT_EQ(t.controle.try_update_found({&t.CTL.GROEP}), Status::Ok);
     t.controle.prime_record();
     t.CTL.GROEP = 7;
     EXPECT_EQ(t.controle.try_insert(), Status::InvalidValue);  // no word given: looked up

@@ -166,6 +166,51 @@ TEST_P(ViewTest, JoinedTableComesWithEachRow) {
   EXPECT_EQ(inner.size(), 2);
 }
 
+// A joined record read whole is written as read, without being fetched again, once taken up
+// through its position; an outer join's missing record has none, and neither has a record of
+// which some fields were read.
+TEST_P(ViewTest, AJoinedRecordIsTakenUpForItsWrite) {
+  Tables t;
+  fill(t);
+  View v(t.adres);
+  v.order(&t.ADR.KlantKey);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  ASSERT_EQ(v.first(100), Status::Ok);
+  ASSERT_EQ(v.size(), 11);
+  const RecordPosition stale = v.joined_position(klant, 0);
+  int taken = 0;
+  for (int i = 0; i < v.size(); ++i) {
+    const auto& a = static_cast<const ADRES&>(v.row(i));
+    const RecordPosition at = v.joined_position(klant, i);
+    EXPECT_EQ(v.joined_found(klant, i), a.KLANT != 99);
+    EXPECT_EQ(static_cast<bool>(at), a.KLANT != 99);
+    if (!at || a.VOLGNR != 1) continue;
+    ASSERT_EQ(t.klant.try_take(at), Status::Ok);
+    t.KLA.CODE = "T" + std::to_string(a.KLANT.value());
+    ASSERT_EQ(t.klant.try_update(), Status::Ok);
+    ++taken;
+  }
+  EXPECT_EQ(taken, 5);
+  t.KLA.clear();
+  t.KLA.NUMMER = 4;
+  ASSERT_EQ(t.klant.try_fetch(t.KLA.NummerKey), Status::Ok);
+  EXPECT_EQ(t.KLA.CODE.str(), "T4");
+  EXPECT_EQ(t.KLA.NAAM.str(), "klant 04");
+
+  // Taken up after another write changed it: refused, as any record read before a change is.
+  ASSERT_EQ(t.klant.try_take(stale), Status::Ok);
+  t.KLA.CODE = "X";
+  EXPECT_EQ(t.klant.try_update(), Status::RecordChanged);
+
+  View some(t.adres);
+  some.order(&t.ADR.KlantKey);
+  const int k2 = some.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  some.fields({&t.ADR.PLAATS, &t.KLA.NAAM});
+  ASSERT_EQ(some.first(1), Status::Ok);
+  EXPECT_TRUE(some.joined_found(k2, 0));
+  EXPECT_FALSE(some.joined_position(k2, 0));
+}
+
 // A read over many rows that looks at a few fields fetches those and what the view itself
 // compares (the order's, the range's, the conditions'), page after page, of each table so
 // named; a table none of them is of comes whole.
