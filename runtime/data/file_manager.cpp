@@ -783,14 +783,6 @@ Status FileManager::try_insert_found(std::initializer_list<const FieldBase*> fou
   return st;
 }
 
-Status FileManager::try_update_found(std::initializer_list<const FieldBase*> found) {
-  if (!Transaction::active_on_thread()) return try_update();
-  found_ = std::span<const FieldBase* const>(found.begin(), found.size());
-  const Status st = try_update();
-  found_ = {};
-  return st;
-}
-
 Severity FileManager::insert() {
   for (;;) {
     Status st = insert_record(true);

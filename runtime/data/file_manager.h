@@ -166,9 +166,6 @@ public:
   // Tells the connection of each of `files` that is not open yet that it is opened next
   // (data::Connection::expect_opens); answers the connections told, each to be told an empty
   // list once the opens are done.
-  // try_update, with the rows that the rules of `found` fields must find taken as found, as
-  // try_insert_found takes them.
-  data::Status try_update_found(std::initializer_list<const FieldBase*> found);
   static std::vector<data::Connection*> expect_opens(std::span<FileManager* const> files);
   // Writes the buffer over the record last read, provided it is still as it was read: message 7
   // when another user changed it (with show_current, the stored record is read into the buffer
