@@ -657,12 +657,9 @@ Status PgTableStore::sum_figures(const ReadSpec& asked, std::span<const SumFigur
                                  std::vector<std::int64_t>& totals) {
   PgConnection::Lease lease(*conn_);
   totals.assign(figures.size(), 0);
-  std::string error;
-  if (!asked.joins.empty() || asked.from != nullptr || figures.empty())
-    return conn_->fail(Status::StoreError, "Optellen kan alleen getallen van de tabel zelf, vanaf het begin");
-  if (sql_.check_sum_figures(figures, error) != Status::Ok) return conn_->fail(Status::StoreError, error);
-  ReadSpec spec = asked;
-  spec.fields = TableStatements::sum_figure_fields(figures);
+  ReadSpec spec;
+  if (std::string error; sql_.sum_figures_read(asked, figures, spec, error) != Status::Ok)
+    return conn_->fail(Status::StoreError, error);
   Page page;
   if (Status s = start(spec, page); s != Status::Ok) return s;
   sql_.read_shape(spec, plan_, joined_, 0, shape_);

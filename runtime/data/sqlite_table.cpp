@@ -553,12 +553,9 @@ Status SqliteTableStore::sum(const ReadSpec& spec, int field, std::int64_t& tota
 Status SqliteTableStore::sum_figures(const ReadSpec& asked, std::span<const SumFigure> figures,
                                      std::vector<std::int64_t>& totals) {
   totals.assign(figures.size(), 0);
-  std::string error;
-  if (!asked.joins.empty() || asked.from != nullptr || figures.empty())
-    return conn_->fail(Status::StoreError, "Optellen kan alleen getallen van de tabel zelf, vanaf het begin");
-  if (sql_.check_sum_figures(figures, error) != Status::Ok) return conn_->fail(Status::StoreError, error);
-  ReadSpec spec = asked;
-  spec.fields = TableStatements::sum_figure_fields(figures);
+  ReadSpec spec;
+  if (std::string error; sql_.sum_figures_read(asked, figures, spec, error) != Status::Ok)
+    return conn_->fail(Status::StoreError, error);
   Page page;
   if (Status s = start(spec, page); s != Status::Ok) return s;
   sql_.read_shape(spec, plan_, joined_, 0, shape_);
@@ -581,11 +578,9 @@ Status SqliteTableStore::sum_figures(const ReadSpec& asked, std::span<const SumF
 }
 
 std::string SqliteTableStore::sum_figures_plan(const ReadSpec& asked, std::span<const SumFigure> figures) {
-  ReadSpec spec = asked;
-  spec.fields = TableStatements::sum_figure_fields(figures);
+  ReadSpec spec;
   Page page;
-  std::string error;
-  if (figures.empty() || sql_.check_sum_figures(figures, error) != Status::Ok) return error;
+  if (std::string error; sql_.sum_figures_read(asked, figures, spec, error) != Status::Ok) return error;
   if (start(spec, page) != Status::Ok) return conn_->last_error();
   ParamTypes types;
   Stmt plan;

@@ -196,16 +196,17 @@ public:
   // The sum of integer field `field` (0-based) over the rows of a read from the start: the
   // read's statement (bind_read binds it) summed in one. Answers one row, one integer.
   std::string sum_sql(const ReadSpec& spec, const ReadPlan& plan, int field, ParamTypes& types) const;
-  // The sums of `figures` over the same rows, one integer each. Parameters: the read's, then
-  // the figures' conditions in order (bind_read, then bind_sum_figures). StoreError, with the
-  // reason in `error`, where a figure names a field that is no integer of the table, or a
-  // condition that is no comparison of one with an integer (check_sum_figures first).
-  Status check_sum_figures(std::span<const SumFigure> figures, std::string& error) const;
+  // The read whose rows `figures` are summed over: `asked` from its start, without joins,
+  // fetching the figures' fields. StoreError, with the reason in `error`, where it has joins
+  // or a start, or a figure names a field that is no integer of the table, or a condition
+  // that is no comparison of one with an integer.
+  Status sum_figures_read(const ReadSpec& asked, std::span<const SumFigure> figures, ReadSpec& spec,
+                          std::string& error) const;
+  // The sums of `figures` over the rows of that read, one integer each. Parameters: the
+  // read's, then the figures' conditions in order (bind_read, then bind_sum_figures).
   std::string sum_figures_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const SumFigure> figures,
                               ParamTypes& types) const;
   static void bind_sum_figures(std::span<const SumFigure> figures, ValueSink& out);
-  // The fields of `spec`'s own table that a read for `figures` selects: the figures' own.
-  static std::vector<int> sum_figure_fields(std::span<const SumFigure> figures);
   // What tells two sums of figures apart beside their read's shape, added to `shape`.
   static void add_figures_shape(std::span<const SumFigure> figures, std::string& shape);
   // Whether the driver runs the read's branches one by one, from the last: a keyed read from

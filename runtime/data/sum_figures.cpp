@@ -39,7 +39,12 @@ const char* comparison_sql(Condition::Op op) {
 
 }  // namespace
 
-Status TableStatements::check_sum_figures(std::span<const SumFigure> figures, std::string& error) const {
+Status TableStatements::sum_figures_read(const ReadSpec& asked, std::span<const SumFigure> figures, ReadSpec& spec,
+                                         std::string& error) const {
+  if (!asked.joins.empty() || asked.from != nullptr || figures.empty()) {
+    error = "Optellen kan alleen getallen van de tabel zelf, vanaf het begin";
+    return Status::StoreError;
+  }
   for (const SumFigure& f : figures) {
     const bool second = f.or_larger.plus >= 0;
     const bool fields = figure_field(def_, f.first.plus) && (f.first.minus < 0 || figure_field(def_, f.first.minus)) &&
@@ -54,11 +59,10 @@ Status TableStatements::check_sum_figures(std::span<const SumFigure> figures, st
       return Status::StoreError;
     }
   }
-  return Status::Ok;
-}
-
-std::vector<int> TableStatements::sum_figure_fields(std::span<const SumFigure> figures) {
-  std::vector<int> out;
+  spec = asked;
+  // Only the fields the figures name: a key that carries them answers from its index alone.
+  std::vector<int>& out = spec.fields;
+  out.clear();
   for (const SumFigure& f : figures) {
     for (const int field : {f.first.plus, f.first.minus, f.or_larger.plus, f.or_larger.minus})
       if (field >= 0) out.push_back(field);
@@ -66,7 +70,7 @@ std::vector<int> TableStatements::sum_figure_fields(std::span<const SumFigure> f
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
+  return Status::Ok;
 }
 
 std::string TableStatements::sum_figures_sql(const ReadSpec& spec, const ReadPlan& plan,
