@@ -75,7 +75,12 @@ Status TableStatements::sum_figures_read(const ReadSpec& asked, std::span<const 
 
 std::string TableStatements::sum_figures_sql(const ReadSpec& spec, const ReadPlan& plan,
                                              std::span<const SumFigure> figures, ParamTypes& types) const {
-  const std::string rows = read_sql(spec, plan, {}, 0, types);
+  std::string rows = read_sql(spec, plan, {}, 0, types);
+  // A sum over every row asks neither the read's order nor its limit, and without them the
+  // store folds the read into the sum: with them SQLite hands the rows over one at a time from
+  // a subquery of their own, and PostgreSQL sorts them first where it does not read them
+  // through the key. The limit stays a parameter, bound and not asked.
+  if (const std::size_t order = rows.rfind(" ORDER BY "); order != std::string::npos) rows.resize(order);
   const auto column = [&](int field) { return "s." + sql_name(def_.fields[static_cast<std::size_t>(field)].name); };
   const auto difference = [&](const SumFigure::Difference& d) {
     return d.minus < 0 ? column(d.plus) : "(" + column(d.plus) + " - " + column(d.minus) + ")";

@@ -161,6 +161,8 @@ TEST_P(SumFigures, TheSumReadsThroughTheKeysIndex) {
   const std::string plan = sqlite_sum_figures_plan(*table_, of_contract(1), balance_figures());
   EXPECT_NE(plan.find("USING INDEX DRAWLINE$ContractKey (CONTRACT=?)"), std::string::npos) << plan;
   EXPECT_EQ(plan.find("SCAN t0\n"), std::string::npos) << plan;
+  // Summed as the index gives the rows, not handed over one by one from a read of its own.
+  EXPECT_EQ(plan.find("CO-ROUTINE"), std::string::npos) << plan;
 }
 
 INSTANTIATE_TEST_SUITE_P(
