@@ -12,6 +12,7 @@
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 
 namespace ovlogic {
@@ -37,6 +38,15 @@ std::uint32_t get_le(std::string_view bytes, std::size_t at, int n) {
 std::string_view tail(std::string_view bytes, std::size_t at) {
   return bytes.size() > at ? bytes.substr(at) : std::string_view();
 }
+
+// A contract line may be drawn on by a hundred thousand order lines: REG:AfroepKey's index
+// holds the fields of its balance, so that the store sums them from the index alone instead of
+// looking up each order line (57 fields) in the table. Only order lines that draw on a line
+// are in that index.
+[[maybe_unused]] const bool balance_in_index = [] {
+  rt::declare_carried("REGEL", "AfroepKey", {"BESTELD", "REEDSGELEVERD", "GELEVERD", "VERKOOPPAKBON"});
+  return true;
+}();
 
 // Every row of `view` in its order, each given to `take`; false when the rows could not be read.
 template <class Row, class Take>
@@ -88,6 +98,30 @@ bool each_drawing_line(rt::FileManager& lines, std::uint16_t line, Take take) {
   }
 }
 
+// The balance of the order lines drawing on contract line `line`, each counted as
+// add_to_balance counts it, summed by the store in one question through REG:AfroepKey; false
+// where the store cannot sum (a plain file), and the caller reads the lines itself. The order
+// line buffer is left alone: an order line form may be asking.
+bool summed_balance(rt::FileManager& lines, std::uint16_t line, bool on_order, CallOffBalance& out) {
+  const auto field = [](const rt::FieldBase& f) { return f.number() - 1; };
+  const rt::data::Condition on_slip{.field = field(REG.VERKOOPPAKBON), .op = Op::Ne, .value = std::int64_t{0}};
+  const rt::data::Condition no_slip{.field = field(REG.VERKOOPPAKBON), .op = Op::Eq, .value = std::int64_t{0}};
+  std::vector<rt::data::SumFigure> figures = {{.first = {field(REG.GELEVERD)}, .when = {on_slip}}};
+  if (on_order)
+    figures.push_back({.first = {field(REG.BESTELD), field(REG.REEDSGELEVERD)},
+                       .or_larger = {field(REG.GELEVERD)},
+                       .when = {no_slip}});
+  rt::View view(lines);
+  view.order(&REG.AfroepKey);
+  view.filter(rt::data::Condition{.field = field(REG.AFROEPCONTRACT), .op = Op::Eq, .value = std::int64_t{line}});
+  std::vector<std::int64_t> scaled;
+  if (view.sum_figures(figures, scaled) != Status::Ok) return false;
+  const int places = lines.table_store()->def().fields[static_cast<std::size_t>(field(REG.GELEVERD))].decimals;
+  out.delivered = rt::Decimal::from_scaled(scaled[0], places);
+  if (on_order) out.on_order = rt::Decimal::from_scaled(scaled[1], places);
+  return true;
+}
+
 bool same_article(std::string_view a, std::string_view b) { return rt::upper(rt::rtrim(a)) == rt::upper(rt::rtrim(b)); }
 
 CallOff answer(const VERKOOPAFROEPREGEL& l) {
@@ -108,6 +142,8 @@ rt::Decimal call_off_remaining(std::uint16_t line) {
   VAR.ID = line;
   if (contract_lines.try_fetch(VAR.IdKey) != Status::Ok) return rt::Decimal(0);
   rt::Decimal left(VAR.AANTAL.value());
+  CallOffBalance summed;
+  if (summed_balance(lines, line, false, summed)) return left - summed.delivered;
   (void)each_drawing_line(lines, line, [&](const REGEL& l) {
     if (l.VERKOOPPAKBON.value() != 0) left -= l.GELEVERD.value();
   });
@@ -138,6 +174,7 @@ CallOffBalance call_off_balance(std::uint16_t line) {
   VAR.ID = line;
   if (contract_lines.try_fetch(VAR.IdKey) == Status::Ok) out.contracted = rt::Decimal(VAR.AANTAL.value());
   VAR.copy_from(*kept);
+  if (summed_balance(lines, line, true, out)) return out;
   (void)each_drawing_line(lines, line, [&](const REGEL& l) {
     add_to_balance(out, l.BESTELD.value(), l.REEDSGELEVERD.value(), l.GELEVERD.value(),
                    static_cast<std::int32_t>(l.VERKOOPPAKBON.value()));

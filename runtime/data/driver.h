@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -119,6 +120,23 @@ void for_each_condition(const ReadSpec& spec, F&& f) {
       for (const Condition& c : alternative) f(c);
 }
 
+// A number a store works out for each row of a read and sums (TableStore::sum_figures): a
+// field of the read's own table less another, or the larger of two such differences, on the
+// rows that meet `when`, 0 on the others. Integer fields only, compared as stored: the caller
+// sums decimals of the same places, so that the sum is exact on every store.
+struct SumFigure {
+  struct Difference {
+    int plus = -1;   // 0-based field
+    int minus = -1;  // 0-based field taken off `plus`; -1: none
+  };
+  Difference first;
+  // With `plus` set: the larger of `first` and this.
+  Difference or_larger;
+  // Comparisons (Eq to Ge) of integer fields of the read's own table with integer values,
+  // ANDed, each value a bound parameter.
+  std::vector<Condition> when;
+};
+
 // The rows of one read. Buffers are reused from read to read, so a page costs no allocation
 // once it has been filled before.
 struct Page {
@@ -177,6 +195,14 @@ public:
   // the store instead of reading every row. 0 when no row meets them. A store that cannot
   // sum answers StoreError.
   virtual Status sum(const ReadSpec&, int, std::int64_t&) { return Status::StoreError; }
+  // The sum of each of `figures` over the rows a read from the start of `spec` would give (its
+  // conditions, no joins), in one question to the store, into `totals` (one per figure, 0 when
+  // no row counts). StoreError where a figure names what the store cannot work out, or a
+  // store cannot sum.
+  virtual Status sum_figures(const ReadSpec&, std::span<const SumFigure>, std::vector<std::int64_t>& totals) {
+    totals.clear();
+    return Status::StoreError;
+  }
 };
 
 // One thread's connection to a store.

@@ -500,6 +500,8 @@ public:
   Status count(std::int64_t& n) override;
   Status estimate_count(std::int64_t& n) override;
   Status sum(const ReadSpec& spec, int field, std::int64_t& total) override;
+  Status sum_figures(const ReadSpec& spec, std::span<const SumFigure> figures,
+                     std::vector<std::int64_t>& totals) override;
   Status hold(RowId id) override;
   Status held_elsewhere(RowId id) override;
   void release(RowId id) override;

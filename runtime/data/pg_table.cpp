@@ -145,6 +145,7 @@ SqlDialect dialect(const std::string& schema) {
   // that a transaction goes on as on the embedded store; the caller then finds the key.
   d.insert_tail = " ON CONFLICT DO NOTHING RETURNING " + sql_name(row_column);
   d.word_search = SqlDialect::WordSearch::Like;
+  d.larger = "GREATEST";
   return d;
 }
 
@@ -651,6 +652,33 @@ Status PgTableStore::sum(const ReadSpec& spec, int field, std::int64_t& total) {
   Result res;
   if (Status s = conn_->run(*it->second.statement, params_, res, it->second.wish); s != Status::Ok) return s;
   total = res.int8(0, 0);
+  return Status::Ok;
+}
+
+Status PgTableStore::sum_figures(const ReadSpec& asked, std::span<const SumFigure> figures,
+                                 std::vector<std::int64_t>& totals) {
+  PgConnection::Lease lease(*conn_);
+  totals.assign(figures.size(), 0);
+  ReadSpec spec;
+  if (std::string error; sql_.sum_figures_read(asked, figures, spec, error) != Status::Ok)
+    return conn_->fail(Status::StoreError, error);
+  Page page;
+  if (Status s = start(spec, page); s != Status::Ok) return s;
+  sql_.read_shape(spec, plan_, joined_, 0, shape_);
+  TableStatements::add_figures_shape(figures, shape_);
+  auto it = reads_.find(shape_);
+  if (it == reads_.end()) {
+    types_.clear();
+    const std::string sql = sql_.sum_figures_sql(spec, plan_, figures, types_);
+    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), PlanWish::Default}).first;
+  }
+  params_.clear();
+  Binder bind(params_);
+  sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
+  TableStatements::bind_sum_figures(figures, bind);
+  Result res;
+  if (Status s = conn_->run(*it->second.statement, params_, res, it->second.wish); s != Status::Ok) return s;
+  for (std::size_t i = 0; i < figures.size(); ++i) totals[i] = res.int8(0, static_cast<int>(i));
   return Status::Ok;
 }
 

@@ -1068,4 +1068,9 @@ std::string sqlite_sum_plan(TableStore& table, const ReadSpec& spec, int field) 
   return t ? t->sum_plan(spec, field) : std::string();
 }
 
+std::string sqlite_sum_figures_plan(TableStore& table, const ReadSpec& spec, std::span<const SumFigure> figures) {
+  auto* t = dynamic_cast<SqliteTableStore*>(&table);
+  return t ? t->sum_figures_plan(spec, figures) : std::string();
+}
+
 }  // namespace rt::data

@@ -42,6 +42,8 @@ std::string sqlite_query_plan(TableStore& table, const ReadSpec& spec);
 // The plan of the statement that sums field `field` (0-based) over the rows of a read, so that
 // tests can see a key that carries the field answer from its index alone ("COVERING INDEX").
 std::string sqlite_sum_plan(TableStore& table, const ReadSpec& spec, int field);
+// The same for the statement that sums figures (TableStore::sum_figures).
+std::string sqlite_sum_figures_plan(TableStore& table, const ReadSpec& spec, std::span<const SumFigure> figures);
 // The steps SQLite's machine took in the table's reads so far (SQLITE_STMTSTATUS_VM_STEP),
 // so that tests can see a read seek where it starts instead of walking there. A table of
 // another driver gives 0.

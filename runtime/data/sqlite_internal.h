@@ -268,6 +268,8 @@ public:
   Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) override;
   Status count(std::int64_t& n) override;
   Status sum(const ReadSpec& spec, int field, std::int64_t& total) override;
+  Status sum_figures(const ReadSpec& spec, std::span<const SumFigure> figures,
+                     std::vector<std::int64_t>& totals) override;
   Status hold(RowId id) override;
   Status held_elsewhere(RowId id) override;
   void release(RowId id) override;
@@ -276,6 +278,7 @@ public:
 
   std::string query_plan(const ReadSpec& spec);
   std::string sum_plan(const ReadSpec& spec, int field);
+  std::string sum_figures_plan(const ReadSpec& spec, std::span<const SumFigure> figures);
   std::int64_t read_steps() const { return read_steps_; }
   // The definition was found the stored one at this schema cookie, as the table opened.
   void checked_at(std::int64_t cookie) { cookie_ = cookie; }

@@ -552,6 +552,49 @@ Status SqliteTableStore::sum(const ReadSpec& spec, int field, std::int64_t& tota
   return Status::Ok;
 }
 
+Status SqliteTableStore::sum_figures(const ReadSpec& asked, std::span<const SumFigure> figures,
+                                     std::vector<std::int64_t>& totals) {
+  totals.assign(figures.size(), 0);
+  ReadSpec spec;
+  if (std::string error; sql_.sum_figures_read(asked, figures, spec, error) != Status::Ok)
+    return conn_->fail(Status::StoreError, error);
+  Page page;
+  if (Status s = start(spec, page); s != Status::Ok) return s;
+  sql_.read_shape(spec, plan_, joined_, 0, shape_);
+  TableStatements::add_figures_shape(figures, shape_);
+  auto it = reads_.find(shape_);
+  if (it == reads_.end()) {
+    Stmt st;
+    types_.clear();
+    if (Status s = conn_->prepare(sql_.sum_figures_sql(spec, plan_, figures, types_), st); s != Status::Ok) return s;
+    it = reads_.emplace(shape_, std::move(st)).first;
+  }
+  sqlite3_stmt* st = it->second.get();
+  ResetOnExit reset(st);
+  Binder bind(st);
+  sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
+  TableStatements::bind_sum_figures(figures, bind);
+  if (sqlite3_step(st) != SQLITE_ROW) return conn_->fail_sqlite();
+  for (std::size_t i = 0; i < figures.size(); ++i) totals[i] = sqlite3_column_int64(st, static_cast<int>(i));
+  return Status::Ok;
+}
+
+std::string SqliteTableStore::sum_figures_plan(const ReadSpec& asked, std::span<const SumFigure> figures) {
+  ReadSpec spec;
+  Page page;
+  if (std::string error; sql_.sum_figures_read(asked, figures, spec, error) != Status::Ok) return error;
+  if (start(spec, page) != Status::Ok) return conn_->last_error();
+  ParamTypes types;
+  Stmt plan;
+  if (conn_->prepare("EXPLAIN QUERY PLAN " + sql_.sum_figures_sql(spec, plan_, figures, types), plan, false) !=
+      Status::Ok)
+    return conn_->last_error();
+  std::string out;
+  while (sqlite3_step(plan.get()) == SQLITE_ROW)
+    out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3))) + "\n";
+  return out;
+}
+
 std::string SqliteTableStore::sum_plan(const ReadSpec& spec, int field) {
   Page page;
   if (field < 0 || static_cast<std::size_t>(field) >= def_.fields.size() || start(spec, page) != Status::Ok)

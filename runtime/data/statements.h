@@ -83,6 +83,8 @@ struct SqlDialect {
   // Follows a LIKE whose pattern escapes with a backslash, where the store's LIKE has no escape
   // of its own.
   std::string like_escape;
+  // The larger of two numbers, as a function of two arguments (SQLite's max, GREATEST).
+  std::string larger = "max";
 };
 
 // A quoted SQL identifier.
@@ -194,6 +196,19 @@ public:
   // The sum of integer field `field` (0-based) over the rows of a read from the start: the
   // read's statement (bind_read binds it) summed in one. Answers one row, one integer.
   std::string sum_sql(const ReadSpec& spec, const ReadPlan& plan, int field, ParamTypes& types) const;
+  // The read whose rows `figures` are summed over: `asked` from its start, without joins,
+  // fetching the figures' fields. StoreError, with the reason in `error`, where it has joins
+  // or a start, or a figure names a field that is no integer of the table, or a condition
+  // that is no comparison of one with an integer.
+  Status sum_figures_read(const ReadSpec& asked, std::span<const SumFigure> figures, ReadSpec& spec,
+                          std::string& error) const;
+  // The sums of `figures` over the rows of that read, one integer each. Parameters: the
+  // read's, then the figures' conditions in order (bind_read, then bind_sum_figures).
+  std::string sum_figures_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const SumFigure> figures,
+                              ParamTypes& types) const;
+  static void bind_sum_figures(std::span<const SumFigure> figures, ValueSink& out);
+  // What tells two sums of figures apart beside their read's shape, added to `shape`.
+  static void add_figures_shape(std::span<const SumFigure> figures, std::string& shape);
   // Whether the driver runs the read's branches one by one, from the last: a keyed read from
   // a position on a driver without union_branches. An order without an index has nothing
   // to seek in, so its branches are always one statement that scans the table once.

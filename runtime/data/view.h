@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -121,6 +122,11 @@ public:
   // cannot answer it alone: a view with joins, a predicate, OR groups or an order through a
   // joined table.
   data::Status sum(const FieldBase& field, std::int64_t& scaled);
+  // The sums of figures the store works out for each row of the view (data::SumFigure: the
+  // larger of two differences of the primary table's number fields, on the rows a comparison
+  // picks), asked in one question as sum is: one scaled integer per figure, at the places of
+  // the decimals it names. StoreError where sum would be, or where those differ in places.
+  data::Status sum_figures(std::span<const data::SumFigure> figures, std::vector<std::int64_t>& scaled);
 
 private:
   struct JoinDef {

@@ -34,6 +34,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/report_bench.h"
 #include "ovcodes/tests/report_support.h"
+#include "ovlogic/call_off.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/calloff/remaining_report.h"
@@ -259,6 +260,15 @@ protected:
     return ms;
   }
 
+  // The window's figures alone: the line's balance, which the store sums.
+  static double balance_alone() {
+    const auto start = BenchClock::now();
+    const ovlogic::CallOffBalance b = ovlogic::call_off_balance(1);
+    const double ms = ms_since(start);
+    EXPECT_FALSE(b.on_order.is_zero());
+    return ms;
+  }
+
   void sizes() {
     const int contracts = ovtest::bench_size(10000, 200);
     const int calling = ovtest::bench_size(1000000, 20000);
@@ -274,7 +284,7 @@ protected:
     const char* store = data_server_schema_.empty() ? "ingebed" : "PostgreSQL";
     std::printf("%d afroepcontracten, %d regels, %d afroepende orderregels (%s), beste van %d:\n", contracts,
                 contracts * lines_per_contract, calling, store, rounds);
-    double reading = 1e18, form_open = 1e18, form_end = 1e18, balance = 1e18;
+    double reading = 1e18, form_open = 1e18, form_end = 1e18, balance = 1e18, summed = 1e18;
     std::int64_t rows = 0;
     Timed sheet{1e18, 0}, pdf{1e18, 0};
     const auto keep = [](Timed& best, const Timed& t) {
@@ -289,6 +299,7 @@ protected:
       form_open = std::min(form_open, opened);
       form_end = std::min(form_end, to_end);
       balance = std::min(balance, balance_window());
+      summed = std::min(summed, balance_alone());
     }
     std::printf("  %-34s %9.0f ms  %lld rijen\n", "rijen lezen", reading, static_cast<long long>(rows));
     for (const auto& [what, t] : {std::pair{"restant naar xlsx", sheet}, std::pair{"restant naar pdf", pdf}})
@@ -296,6 +307,7 @@ protected:
     std::printf("  %-34s %9.1f ms\n", "contract van 2000 regels geopend", form_open);
     std::printf("  %-34s %9.1f ms\n", "contract naar laatste regel", form_end);
     std::printf("  %-34s %9.1f ms  (%d orderregels)\n", "saldo van een regel", balance, on_one);
+    std::printf("  %-34s %9.1f ms\n", "waarvan de som van de opslag", summed);
     std::fflush(stdout);
   }
 
