@@ -630,29 +630,12 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
 }
 
 Status PgTableStore::sum(const ReadSpec& spec, int field, std::int64_t& total) {
-  PgConnection::Lease lease(*conn_);
-  total = 0;
-  if (!spec.joins.empty() || spec.from != nullptr || field < 0 ||
-      static_cast<std::size_t>(field) >= def_.fields.size() ||
-      def_.fields[static_cast<std::size_t>(field)].storage != StorageClass::Integer)
-    return conn_->fail(Status::StoreError, "Optellen kan alleen een getal van de tabel zelf, vanaf het begin");
-  Page page;
-  if (Status s = start(spec, page); s != Status::Ok) return s;
-  sql_.read_shape(spec, plan_, joined_, 0, shape_);
-  shape_ += "|sum " + std::to_string(field);
-  auto it = reads_.find(shape_);
-  if (it == reads_.end()) {
-    types_.clear();
-    const std::string sql = sql_.sum_sql(spec, plan_, field, types_);
-    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), PlanWish::Default}).first;
-  }
-  params_.clear();
-  Binder bind(params_);
-  sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
-  Result res;
-  if (Status s = conn_->run(*it->second.statement, params_, res, it->second.wish); s != Status::Ok) return s;
-  total = res.int8(0, 0);
-  return Status::Ok;
+  // A sum of one field is a sum of figures with one plain figure.
+  const SumFigure figure{.first = {.plus = field}};
+  std::vector<std::int64_t> totals;
+  const Status st = sum_figures(spec, std::span(&figure, 1), totals);
+  total = st == Status::Ok ? totals[0] : 0;
+  return st;
 }
 
 Status PgTableStore::sum_figures(const ReadSpec& asked, std::span<const SumFigure> figures,

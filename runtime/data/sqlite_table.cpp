@@ -527,29 +527,12 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
 }
 
 Status SqliteTableStore::sum(const ReadSpec& spec, int field, std::int64_t& total) {
-  total = 0;
-  if (!spec.joins.empty() || spec.from != nullptr || field < 0 ||
-      static_cast<std::size_t>(field) >= def_.fields.size() ||
-      def_.fields[static_cast<std::size_t>(field)].storage != StorageClass::Integer)
-    return conn_->fail(Status::StoreError, "Optellen kan alleen een getal van de tabel zelf, vanaf het begin");
-  Page page;
-  if (Status s = start(spec, page); s != Status::Ok) return s;
-  sql_.read_shape(spec, plan_, joined_, 0, shape_);
-  shape_ += "|sum " + std::to_string(field);
-  auto it = reads_.find(shape_);
-  if (it == reads_.end()) {
-    Stmt st;
-    types_.clear();
-    if (Status s = conn_->prepare(sql_.sum_sql(spec, plan_, field, types_), st); s != Status::Ok) return s;
-    it = reads_.emplace(shape_, std::move(st)).first;
-  }
-  sqlite3_stmt* st = it->second.get();
-  ResetOnExit reset(st);
-  Binder bind(st);
-  sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
-  if (sqlite3_step(st) != SQLITE_ROW) return conn_->fail_sqlite();
-  total = sqlite3_column_int64(st, 0);
-  return Status::Ok;
+  // A sum of one field is a sum of figures with one plain figure.
+  const SumFigure figure{.first = {.plus = field}};
+  std::vector<std::int64_t> totals;
+  const Status st = sum_figures(spec, std::span(&figure, 1), totals);
+  total = st == Status::Ok ? totals[0] : 0;
+  return st;
 }
 
 Status SqliteTableStore::sum_figures(const ReadSpec& asked, std::span<const SumFigure> figures,
@@ -596,12 +579,16 @@ std::string SqliteTableStore::sum_figures_plan(const ReadSpec& asked, std::span<
 }
 
 std::string SqliteTableStore::sum_plan(const ReadSpec& spec, int field) {
+  const SumFigure figure{.first = {.plus = field}};
+  ReadSpec read;
+  std::string error;
+  if (sql_.sum_figures_read(spec, std::span(&figure, 1), read, error) != Status::Ok) return error;
   Page page;
-  if (field < 0 || static_cast<std::size_t>(field) >= def_.fields.size() || start(spec, page) != Status::Ok)
-    return conn_->last_error();
+  if (start(read, page) != Status::Ok) return conn_->last_error();
   ParamTypes types;
   Stmt plan;
-  if (conn_->prepare("EXPLAIN QUERY PLAN " + sql_.sum_sql(spec, plan_, field, types), plan, false) != Status::Ok)
+  if (conn_->prepare("EXPLAIN QUERY PLAN " + sql_.sum_figures_sql(read, plan_, std::span(&figure, 1), types), plan,
+                     false) != Status::Ok)
     return conn_->last_error();
   std::string out;
   while (sqlite3_step(plan.get()) == SQLITE_ROW)

@@ -1148,13 +1148,6 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   return sql;
 }
 
-std::string TableStatements::sum_sql(const ReadSpec& spec, const ReadPlan& plan, int field,
-                                     ParamTypes& types) const {
-  const std::string rows = read_sql(spec, plan, {}, 0, types);
-  return "SELECT CAST(COALESCE(SUM(s." + sql_name(def_.fields[static_cast<std::size_t>(field)].name) +
-         "), 0) AS BIGINT) FROM (" + rows + ") AS s";
-}
-
 void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
                                 std::span<const TableStatements* const> joined, int limit, ValueSink& out) {
   for_each_condition_in(spec, [&](const Condition& c, std::span<const Condition> with) {

@@ -193,9 +193,6 @@ public:
                        std::uint64_t branches, ParamTypes& types) const;
   void bind_read(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                  int limit, ValueSink& out);
-  // The sum of integer field `field` (0-based) over the rows of a read from the start: the
-  // read's statement (bind_read binds it) summed in one. Answers one row, one integer.
-  std::string sum_sql(const ReadSpec& spec, const ReadPlan& plan, int field, ParamTypes& types) const;
   // The read whose rows `figures` are summed over: `asked` from its start, without joins,
   // fetching the figures' fields. StoreError, with the reason in `error`, where it has joins
   // or a start, or a figure names a field that is no integer of the table, or a condition
