@@ -2,10 +2,12 @@
 // The report tests' printer: it keeps the pages it is sent, and can answer the print dialog
 // with Cancel.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace report = rt::report;
 class KeptPrinter final : public report::Devices {
 public:
   std::unique_ptr<report::TextMetrics> metrics() override {
+    if (per_measure.count() > 0) return std::make_unique<SlowMetrics>(per_measure);
     return measure ? measure->metrics() : std::make_unique<report::FixedMetrics>();
   }
   std::unique_ptr<report::PageSink> pdf(const std::filesystem::path&, const report::DocumentInfo&,
@@ -38,12 +41,25 @@ public:
   // Pages measured as these devices measure them (the real fonts, for pictures of the pages);
   // null: fixed metrics.
   std::shared_ptr<report::Devices> measure;
+  // Each text measured takes at least this long (fixed metrics): a run that lasts, however fast
+  // the machine, for a test that acts on its progress window.
+  std::chrono::microseconds per_measure{0};
   bool aborted = false;  // the job was given up after it started
   std::mutex mutex;
   std::vector<report::Page> pages;
   std::vector<report::PrinterRequest> requests;
 
 private:
+  struct SlowMetrics final : report::TextMetrics {
+    explicit SlowMetrics(std::chrono::microseconds d) : delay(d) {}
+    int width(const report::Font& font, std::string_view text) override {
+      std::this_thread::sleep_for(delay);
+      return fixed.width(font, text);
+    }
+    int line_height(const report::Font& font) override { return fixed.line_height(font); }
+    std::chrono::microseconds delay;
+    report::FixedMetrics fixed;
+  };
   struct Sink final : report::PageSink {
     explicit Sink(KeptPrinter& p) : printer(p) {}
     void add(report::Page page) override {

@@ -315,12 +315,13 @@ TEST_P(Invoice, EachOutputAnswersWhatBecameOfTheInvoice) {
 // "Annuleren" in the progress window "Factuur afdrukken" stops the run between two lines: the
 // print job is given up and the invoice answers that it was cancelled.
 TEST_P(Invoice, AnnulerenInTheProgressWindowStopsTheRun) {
-  // Enough lines that the run outlasts a tick of its window, on orders and slips of their own
-  // (line numbers end at 999).
+  // Enough lines, each measured slowly, that the run outlasts the window's first look at its
+  // button however fast the machine; on orders and slips of their own (line numbers end at 999).
   for (int n = 0; n < 5000; ++n)
     invoice_line(901 + n / 900, std::to_string(n % 900 + 5).c_str(), "BOUT", "Bouten M8", "1", "2.50", 1, 0,
                  order_number + 1 + n / 900);
   auto devices = std::make_shared<KeptPrinter>();
+  devices->per_measure = std::chrono::microseconds(200);
   const auto previous = rt::report::set_devices(devices);
   std::atomic<bool> done{false}, pressed{false};
   std::thread user([&] {
