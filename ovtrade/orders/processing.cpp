@@ -72,6 +72,17 @@ Decimal line_value(const REGEL& line, const Decimal& quantity, const Decimal& ro
                               rounding);
 }
 
+// The tables a run opens; ProcessingTables keeps the same open over a caller's run of orders.
+void open_processing_tables(std::optional<rt::OpenGuard>& guard) {
+  guard.emplace(std::initializer_list<rt::OpenGuard::Table>{
+                    Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL,
+                    Access::SERIENUMMER, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORRAAD,
+                    Access::VOORSCHOTNOTA, Access::RELATIE, Access::ARTIKEL, Access::MAGAZIJN, Access::GROEP,
+                    Access::VALUTA, Access::SCHEMA, Access::DAGBOEK, Access::VERZENDWIJZE, Access::BASISJAAR,
+                    Access::BETALINGSCONDITIE},
+                rt::OpenGuard::Options{.report = false, .keep_position = false});
+}
+
 using StockPair = std::pair<std::string, std::uint8_t>;
 
 // What the run takes from an article: read once, in the pre-check, for all its lines.
@@ -189,7 +200,8 @@ bool each_row_of_order(rt::FileManager& table, Row& buffer, rt::Key Row::*key, r
 }
 
 // Every line of the order, in line order, each given to `take` as read with its article (a
-// cleared record where the code names none): the lines and their articles in one question.
+// cleared record where the code names none): the lines and their articles in one question, each
+// with the fields the pre-check and facts_of take, the others blank.
 template <class Take>
 bool each_order_line(std::int32_t order, Take take) {
   int articles = 0;
@@ -198,7 +210,14 @@ bool each_order_line(std::int32_t order, Take take) {
       [&](const rt::View& view, int i) {
         take(static_cast<const REGEL&>(view.row(i)), static_cast<const ARTIKEL&>(view.joined(articles, i)));
       },
-      [&](rt::View& view) { articles = view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"}); });
+      [&](rt::View& view) {
+        articles = view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
+        // What the pre-check and facts_of take: a line and an article are wide records, and
+        // reading them whole cost more than all the checks together.
+        view.fields({&REG.ARTIKEL, &REG.VERKOOPORDERREGEL, &REG.VERKOOPPAKBON, &REG.GELEVERD, &REG.BEDRAG,
+                     &REG.MAGAZIJN, &REG.BTWCODE, &ART.CODE, &ART.VOORRAAD, &ART.MAGAZIJNPRIJS, &ART.EENHEIDPRIJS,
+                     &ART.EENHEIDPRIJSVERMENIGVULDIGING, &ART.GARANTIE, &ART.GROEP});
+      });
 }
 
 ArticleFacts facts_of(const ARTIKEL& a) {
@@ -743,14 +762,10 @@ void ProcessingRun::after_commit() {
 ProcessOutcome ProcessingRun::go() {
   // The settings and the numbering marks of the slip's invoice and memo entry are read there.
   const ovlogic::SettingsTableOpen settings_open;
-  const rt::OpenGuard use(
-      {Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL, Access::SERIENUMMER,
-       Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORRAAD, Access::VOORSCHOTNOTA, Access::RELATIE,
-       Access::ARTIKEL, Access::MAGAZIJN, Access::GROEP, Access::VALUTA, Access::SCHEMA, Access::DAGBOEK,
-       Access::VERZENDWIJZE, Access::BASISJAAR, Access::BETALINGSCONDITIE},
-      {.report = false, .keep_position = false});
+  std::optional<rt::OpenGuard> use;
+  open_processing_tables(use);
   ProcessOutcome out;
-  if (!use) fail("Initialisatie van transactieframe mislukt.");
+  if (!*use) fail("Initialisatie van transactieframe mislukt.");
 
   if (error_.empty()) {
     VKO.clear();
@@ -817,6 +832,10 @@ ProcessOutcome ProcessingRun::go() {
 ProcessOutcome process_sales_order(const ProcessArguments& arguments, const Asker& ask) {
   return ProcessingRun(arguments, ask).go();
 }
+
+ProcessingTables::ProcessingTables() { open_processing_tables(tables_); }
+
+ProcessingTables::~ProcessingTables() = default;
 
 }  // namespace ovtrade::orders
 

@@ -12,12 +12,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
+#include "runtime/data/open_guard.h"
 
 namespace ovtrade::orders {
 
@@ -48,6 +51,23 @@ struct ProcessOutcome {
 using Asker = std::function<bool(const rt::Message& question)>;
 
 ProcessOutcome process_sales_order(const ProcessArguments& arguments, const Asker& ask);
+
+// Keeps the tables order processing uses open on the calling thread while it lives, for a caller
+// that processes order after order: a table opened anew loses the statements compiled for it
+// (SQLite compiles a read joined to it again; a data server is asked for its definition). It
+// holds no rows and no reservation: each order is read and written in its own transaction, as
+// without it.
+class ProcessingTables {
+public:
+  ProcessingTables();
+  ~ProcessingTables();
+  ProcessingTables(const ProcessingTables&) = delete;
+  ProcessingTables& operator=(const ProcessingTables&) = delete;
+
+private:
+  ovlogic::SettingsTableOpen settings_open_;
+  std::optional<rt::OpenGuard> tables_;
+};
 
 }  // namespace ovtrade::orders
 

@@ -104,6 +104,8 @@ protected:
 
   // Processes the orders and gives the time of each in ms.
   std::vector<double> process(std::int32_t first, int count) {
+    // As a caller processing order after order keeps the tables open.
+    const ProcessingTables tables;
     std::vector<double> times;
     std::int32_t slip = 10000;
     for (int i = 0; i < count; ++i) {
