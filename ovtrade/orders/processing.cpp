@@ -144,6 +144,7 @@ private:
 
   // Working values.
   ovlogic::CurrencyRate currency_;
+  std::string invoice_coin_;
   std::int32_t invoice_ = 0;
   std::int32_t reserved_invoice_ = 0;
   bool backorder_remains_ = false;
@@ -304,7 +305,13 @@ bool ProcessingRun::pre_check() {
                                  ovlogic::cent());
   if (nothing_delivered) return fail("Er vindt geen levering plaats, mogelijk alles in backorder.");
 
-  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
+  // The order's currency is read once: its rate here, its coin for a new invoice.
+  VAL.clear();
+  VAL.CODE = VKO.VALUTA.str();
+  const bool currency_found = !VKO.VALUTA.str().empty() && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok;
+  invoice_coin_ = currency_found ? VAL.MUNT.str() : GLO::ADMINMUNT.get();
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate =
+      currency_found ? ovlogic::currency_rate(VAL) : ovlogic::currency_rate(VKO.VALUTA.str());
   if (!rate) return fail(rate.message);
   if (!read_advances()) return false;
   currency_ = *rate;
@@ -443,11 +450,7 @@ bool ProcessingRun::new_invoice() {
   VKF.RELATIE = VKO.RELATIE.value();
   VKF.AFLEVERADRES = VKO.AFLEVERADRES.value();
   VKF.VALUTA = VKO.VALUTA.str();
-  VAL.clear();
-  VAL.CODE = VKO.VALUTA.str();
-  VKF.MUNT = !VKO.VALUTA.str().empty() && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok
-                 ? VAL.MUNT.str()
-                 : GLO::ADMINMUNT.get();
+  VKF.MUNT = invoice_coin_;
   VKF.KOERS = 0;
   VKF.RAYON = VKO.RAYON.str();
   if (a_.collective != 1) {

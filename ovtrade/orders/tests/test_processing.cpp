@@ -395,6 +395,38 @@ TEST_P(ProcessingCases, AUsedSlipNumberIsRefusedAndShownOnceUnderFout) {
   EXPECT_EQ(lines_of(1), std::vector<std::string>{"1:10/0/0/0/40"});
 }
 
+// A caller processing order after order keeps the tables open: each order is still read as it
+// is stored then, the articles with it, and a refused one writes nothing.
+TEST_P(ProcessingCases, OrderAfterOrderWithTheTablesKeptOpenReadsWhatIsStoredThen) {
+  if (IsSkipped()) return;
+  order({.number = 1});
+  order({.number = 2, .lines = {{.number = "1"}, {.number = "2", .article = drill, .ordered = "1", .deliver = "1"}}});
+  order({.number = 3, .lines = {{.number = "1"}, {.number = "2", .article = "ONBEKEND"}}});
+  const auto warehouse_prices = [](std::int32_t number) {
+    std::vector<std::string> out;
+    REG.clear();
+    REG.VERKOOPORDER = number;
+    Access::REGEL->set_from(REG.OrderKey);
+    while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == number)
+      out.push_back(REG.MAGAZIJNPRIJS.value().normalized().to_string());
+    return out;
+  };
+  const ProcessingTables tables;
+  ASSERT_EQ(run({.order = 1, .slip = 501}).error, "");
+  EXPECT_EQ(warehouse_prices(1), std::vector<std::string>{"25"});
+  ART.clear();
+  ART.CODE = bolts;
+  ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), Status::Ok);
+  ART.MAGAZIJNPRIJS = dec("3");
+  ASSERT_EQ(Access::ARTIKEL->try_update(), Status::Ok);
+  ASSERT_EQ(run({.order = 2, .slip = 502}).error, "");
+  EXPECT_EQ(warehouse_prices(2), (std::vector<std::string>{"30", "100"}));
+  EXPECT_EQ(run({.order = 3, .slip = 503}).error, "U heeft een ongeldige artikelcode opgegeven op regel 2");
+  EXPECT_EQ(stored_status(3), 4);
+  EXPECT_EQ(count(*Access::VERKOOPPAKBON), 2);
+  EXPECT_EQ(warehouse_prices(3), (std::vector<std::string>{"0", "0"}));
+}
+
 // ---- all or nothing -----------------------------------------------------------------------
 
 TEST_P(ProcessingCases, AFailedWriteAnywhereLeavesEveryTableAsItWas) {
