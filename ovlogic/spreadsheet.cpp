@@ -180,14 +180,17 @@ std::optional<rt::Decimal> formatted_number(std::string_view s) {
   if (points && commas) decimal = s.find_last_of(".,") == s.rfind('.') ? '.' : ',';
   else if (points == 1) decimal = '.';
   else if (commas == 1) decimal = ',';
-  std::string plain = negative ? "-" : "";
+  // At most the sign, 15 digits and the point.
+  char plain[max_number_digits + 2];
+  std::size_t size = 0;
+  if (negative) plain[size++] = '-';
   for (char c : s) {
-    if (c == decimal) plain += '.';
+    if (c == decimal) plain[size++] = '.';
     else if (c == '.' || c == ',') continue;
-    else if (std::isdigit(static_cast<unsigned char>(c))) plain += c;
+    else if (std::isdigit(static_cast<unsigned char>(c))) plain[size++] = c;
     else return std::nullopt;
   }
-  return rt::Decimal::parse(plain);
+  return rt::Decimal::parse(std::string_view(plain, size));
 }
 
 std::optional<std::int64_t> whole_number(std::string_view s) {
@@ -201,8 +204,29 @@ std::optional<std::int64_t> whole_number(std::string_view s) {
 }
 
 // "0.00" for two decimals: the number format of a "Dn" cell in a column without one.
-std::string decimals_format(int places) {
-  return places > 0 ? "0." + std::string(static_cast<std::size_t>(places), '0') : "0";
+std::string_view decimals_format(int places) {
+  static constexpr std::string_view zeros = "0.000000000";
+  return places > 0 ? zeros.substr(0, static_cast<std::size_t>(places) + 2) : zeros.substr(0, 1);
+}
+
+// What a cell's format code asks (see EXCELCEL), read without regard to case or the blanks
+// around it.
+struct CellCode {
+  enum class Kind : std::uint8_t { None, Date, Decimals, Other } kind = Kind::None;
+  int places = 0;
+  bool blank_when_zero = false;
+};
+
+CellCode cell_code(std::string_view format) {
+  const std::string_view code = trim(format);
+  const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  if (code.empty()) return {};
+  if (upper(code[0]) != 'D') return {.kind = CellCode::Kind::Other};
+  if (code.size() == 1) return {.kind = CellCode::Kind::Date};
+  // "Dn" and "Dnb": n decimals, and with "b" blank when 0.
+  if (std::isdigit(static_cast<unsigned char>(code[1])) && (code.size() == 2 || (code.size() == 3 && upper(code[2]) == 'B')))
+    return {.kind = CellCode::Kind::Decimals, .places = code[1] - '0', .blank_when_zero = code.size() == 3};
+  return {.kind = CellCode::Kind::Other};
 }
 
 bool is_number_format(const office::Column* column) {
@@ -259,7 +283,7 @@ void EXCELKOLOM(std::int32_t ole, std::int32_t column, std::string_view title, s
                         (code.size() == 2 || (code.size() == 3 && code[2] == 'B'));
   sheet->set_column(column, {.title = std::string(rt::rtrim(title)),
                              .width = width > 0 ? static_cast<double>(width) : 0.0,
-                             .format = decimals ? ovlogic::decimals_format(code[1] - '0')
+                             .format = decimals ? std::string(ovlogic::decimals_format(code[1] - '0'))
                                                 : rt::office::dutch_number_format(ovlogic::trim(format)),
                              .align = ovlogic::alignment(alignment)});
 }
@@ -278,11 +302,11 @@ void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, std::stri
   using namespace ovlogic;
   rt::office::Sheet* sheet = sheet_for_row(ole, row);
   if (!sheet) return;
-  const std::string code = upper_ascii(trim(format));
+  const CellCode code = cell_code(format);
   const std::string_view text = rt::rtrim(value);
   const rt::office::Column* def = sheet->column(column);
 
-  if (code.empty()) {
+  if (code.kind == CellCode::Kind::None) {
     if (text.empty()) return;
     if (!(def && def->format == rt::office::text_format))
       if (std::optional<rt::Decimal> n = plain_number(text)) {
@@ -292,7 +316,7 @@ void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, std::stri
     sheet->set_text(row, column, text);
     return;
   }
-  if (code == "D") {
+  if (code.kind == CellCode::Kind::Date) {
     const std::string_view number = trim(text);
     if (number.empty()) return;
     if (std::optional<std::int64_t> day = whole_number(number))
@@ -300,19 +324,15 @@ void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, std::stri
     sheet->set_text(row, column, text);
     return;
   }
-  // "Dn" and "Dnb": n decimals, and with "b" blank when 0.
-  if (code.size() >= 2 && code[0] == 'D' && std::isdigit(static_cast<unsigned char>(code[1])) &&
-      (code.size() == 2 || (code.size() == 3 && code[2] == 'B'))) {
-    const int places = code[1] - '0';
-    const bool blank_when_zero = code.size() == 3;
+  if (code.kind == CellCode::Kind::Decimals) {
     std::optional<rt::Decimal> n = formatted_number(trim(text));
     if (!n) {
       if (!text.empty()) sheet->set_text(row, column, text);
       return;
     }
-    const rt::Decimal rounded = n->round(places);
-    if (blank_when_zero && rounded.is_zero()) return;
-    sheet->set_number(row, column, rounded, is_number_format(def) ? std::string() : decimals_format(places));
+    const rt::Decimal rounded = n->round(code.places);
+    if (code.blank_when_zero && rounded.is_zero()) return;
+    sheet->set_number(row, column, rounded, is_number_format(def) ? std::string_view() : decimals_format(code.places));
     return;
   }
   // "A", and codes this library does not know: the text as it is.

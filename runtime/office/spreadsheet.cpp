@@ -237,6 +237,7 @@ struct SheetRows {
   int written_through = 0;    // the last row written out
   std::size_t entries_in_window = 0;
   std::map<int, Row>::iterator last;  // where the last write went: the next mostly goes there too
+  std::map<int, Row>::node_type spare;  // the row written out last, emptied, for the next new row
 
   // The rows written out, in row order, each as its length and its encoding. A temporary file
   // that the system removes once it is closed, whatever happens to the program.
@@ -248,6 +249,7 @@ struct SheetRows {
 
   std::vector<std::string> formats{std::string()};  // the cells' own number formats; [0] none
   std::map<std::string, std::uint16_t, std::less<>> format_numbers;
+  std::uint16_t last_format = 0;  // the format asked last
 
   Row& row(int r, bool& kept_aside) {
     kept_aside = r <= written_through;
@@ -259,7 +261,13 @@ struct SheetRows {
         write_out_first();
       kept_aside = r <= written_through;
       if (kept_aside) return aside[r];
-      it = window.try_emplace(r).first;
+      if (spare) {
+        spare.key() = r;
+        it = window.insert(std::move(spare)).position;
+        spare = {};
+      } else {
+        it = window.try_emplace(r).first;
+      }
     }
     last = it;
     return it->second;
@@ -271,19 +279,27 @@ struct SheetRows {
     const auto c = static_cast<std::size_t>(column - 1);
     if (at.entries.size() <= c) {
       if (!kept_aside) entries_in_window += c + 1 - at.entries.size();
-      at.entries.resize(c + 1, Entry{.value = kept_aside ? Value::Kept : Value::Blank});
+      // Mostly the next column of the row: one cell added at the end.
+      const Value fresh = kept_aside ? Value::Kept : Value::Blank;
+      while (at.entries.size() <= c) at.entries.emplace_back().value = fresh;
     }
     return at.entries[c];
   }
 
   std::uint16_t format_number(std::string_view format) {
     if (format.empty()) return 0;
-    if (auto it = format_numbers.find(format); it != format_numbers.end()) return it->second;
+    // A column's cells of their own format mostly share it (the dates, a column's decimals).
+    if (format == formats[last_format]) return last_format;
+    if (auto it = format_numbers.find(format); it != format_numbers.end()) {
+      last_format = it->second;
+      return last_format;
+    }
     // More formats than that no spreadsheet holds: the rest show in their column's.
     if (formats.size() > max_formats) return 0;
     const auto number = static_cast<std::uint16_t>(formats.size());
     formats.emplace_back(format);
     format_numbers.emplace(std::string(format), number);
+    last_format = number;
     return number;
   }
 
@@ -321,7 +337,12 @@ struct SheetRows {
     append(record);
     written_through = first->first;
     entries_in_window -= r.entries.size();
-    window.erase(first);
+    // The row's place in the window and the room of its cells serve the next new row.
+    spare = window.extract(first);
+    Row& emptied = spare.mapped();
+    emptied.bold = false;
+    emptied.height = 0;
+    emptied.entries.clear();
     last = window.end();
   }
 
@@ -383,7 +404,17 @@ public:
     row.bold = (bold & detail::row_bold) != 0;
     row.height = 0;
     if ((bold & detail::row_height) != 0 && !in.raw(row.height)) return fault();
-    row.entries.clear();
+    // The cells of the row read before are emptied rather than dropped: their texts keep their
+    // room for this row's. A blank cell at the end writes nothing.
+    for (Entry& e : row.entries) {
+      e.value = Value::Blank;
+      e.filled = e.coloured = false;
+      e.format = 0;
+      e.fill = e.font = 0;
+      e.align = Align::General;
+      e.number = 0;
+      e.text.clear();
+    }
     while (!in.done()) {
       std::uint64_t column = 0;
       std::uint8_t tag = 0;
@@ -525,14 +556,27 @@ private:
     const std::uint64_t key = (static_cast<std::uint64_t>(column) << 42) | (static_cast<std::uint64_t>(own) << 26) |
                               (static_cast<std::uint64_t>(bold) << 25) |
                               (fill >= 0 ? (std::uint64_t{1} << 24) | static_cast<std::uint64_t>(fill) : 0);
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-    const Column* def = sheet_.column(static_cast<int>(column) + 1);
-    static const std::string none;
-    const std::string& number_format = own != 0 ? rows_.formats[own] : def ? def->format : none;
-    const int style = styles_.get(number_format, def ? def->align : Align::General, bold, fill);
-    cache_.emplace(key, style);
+    // A column's cells mostly share one style from row to row: the one it had last comes first.
+    if (column < last_.size() && last_[column].key == key) return last_[column].style;
+    int style = 0;
+    if (auto it = cache_.find(key); it != cache_.end()) {
+      style = it->second;
+    } else {
+      const Column* def = sheet_.column(static_cast<int>(column) + 1);
+      static const std::string none;
+      const std::string& number_format = own != 0 ? rows_.formats[own] : def ? def->format : none;
+      style = styles_.get(number_format, def ? def->align : Align::General, bold, fill);
+      cache_.emplace(key, style);
+    }
+    if (column >= last_.size()) last_.resize(column + 1);
+    last_[column] = {key, style};
     return style;
   }
+
+  struct LastStyle {
+    std::uint64_t key = ~std::uint64_t{0};  // no cell's key: its column would lie past the sheet
+    int style = 0;
+  };
 
   xlsx::SheetXml& xml_;
   const Sheet& sheet_;
@@ -540,6 +584,7 @@ private:
   const detail::SheetRows& rows_;
   xlsx::Styles& styles_;
   std::unordered_map<std::uint64_t, int> cache_;
+  std::vector<LastStyle> last_;  // by column - 1
 };
 
 // Merges the rows written out, the writes kept aside and the rows in memory in row order into

@@ -48,7 +48,8 @@ bool needs_file_escape(std::string_view s, std::size_t i) {
          is_hex(s[i + 4]) && is_hex(s[i + 5]) && s[i + 6] == '_';
 }
 
-void append_escaped(std::string& out, std::string_view s, bool attribute) {
+template <class Out>
+void append_escaped(Out& out, std::string_view s, bool attribute) {
   std::size_t done = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
@@ -69,11 +70,11 @@ void append_escaped(std::string& out, std::string_view s, bool attribute) {
         break;
     }
     if (!entity) continue;
-    out.append(s.substr(done, i - done));
-    out.append(entity);
+    out += s.substr(done, i - done);
+    out += std::string_view(entity);
     done = i + 1;
   }
-  out.append(s.substr(done));
+  out += s.substr(done);
 }
 
 std::string escaped(std::string_view s, bool attribute = false) {
@@ -83,10 +84,79 @@ std::string escaped(std::string_view s, bool attribute = false) {
 }
 
 
-void append_number(std::string& out, double v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, ec == std::errc() ? end : buf);
+// A sheet's numbers are nearly all amounts, counts and dates: a whole number or one of a few
+// decimals. Such a number within 15 digits is the one decimal of at most 15 digits that reads
+// back as `v`, so it is the shortest text std::to_chars would find; it is written here straight
+// from its digits, in the form to_chars would choose (plain unless the exponent form is shorter,
+// as 1e+06 is). Into `buf` (room for 24), its length; 0 for any other number, which to_chars
+// then writes.
+std::size_t short_decimal(char* buf, double v) {
+  constexpr int most_places = 6;
+  static constexpr double scales[most_places + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  static constexpr std::uint64_t powers[] = {1,           10,           100,           1000,
+                                             10000,       100000,       1000000,       10000000,
+                                             100000000,   1000000000,   10000000000,   100000000000,
+                                             1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+  constexpr double limit = 1e15;
+  if (!(v > -limit && v < limit) || (v == 0 && std::signbit(v))) return 0;
+  for (int places = 0; places <= most_places; ++places) {
+    const double scaled = v * scales[places];
+    if (!(scaled > -limit && scaled < limit)) return 0;
+    // Near enough: a number that has this many places lies within a hair of a whole one, and
+    // the test below refuses any other.
+    const auto m = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    // Both exact, so the quotient is the double nearest to the decimal m / 10^places.
+    if (static_cast<double>(m) / scales[places] != v) continue;
+    const std::uint64_t magnitude = m < 0 ? static_cast<std::uint64_t>(-m) : static_cast<std::uint64_t>(m);
+    // Fewer places would have matched a last digit 0: whatever found it, it is not the shortest.
+    if (places > 0 && magnitude % 10 == 0) return 0;
+    int count = 1;
+    while (count < 16 && magnitude >= powers[count]) ++count;
+    // A whole number's trailing zeros are no significant digits.
+    int significant = count;
+    if (places == 0 && magnitude != 0)
+      for (std::uint64_t rest = magnitude; rest % 10 == 0; rest /= 10) --significant;
+    const bool whole_digits = magnitude >= powers[places];
+    const int plain = places == 0 ? count : whole_digits ? count + 1 : places + 2;
+    const int exponent_form = significant + (significant > 1 ? 1 : 0) + 4;  // "d.ddde+dd"
+    if (plain > exponent_form) return 0;
+    char* p = buf;
+    if (m < 0) *p++ = '-';
+    const std::uint64_t whole = magnitude / powers[places];
+    p = std::to_chars(p, p + 16, whole).ptr;
+    if (places > 0) {
+      *p++ = '.';
+      std::uint64_t fraction = magnitude % powers[places];
+      for (int i = places - 1; i >= 0; --i, fraction /= 10) p[i] = static_cast<char>('0' + fraction % 10);
+      p += places;
+    }
+    return static_cast<std::size_t>(p - buf);
+  }
+  return 0;
+}
+
+// A number written at `at`, which has room for 32; its end.
+char* put_number(char* at, double v) {
+  if (const std::size_t size = short_decimal(at, v); size > 0) return at + size;
+  const auto [end, ec] = std::to_chars(at, at + 32, v);
+  return ec == std::errc() ? end : at;
+}
+
+void append_number(XmlBuffer& out, double v) {
+  char* at = out.room(32);
+  out.commit(static_cast<std::size_t>(put_number(at, v) - at));
+}
+
+// A piece of XML known when compiling, copied without measuring it.
+template <std::size_t N>
+char* put(char* at, const char (&piece)[N]) {
+  std::memcpy(at, piece, N - 1);
+  return at + N - 1;
+}
+
+char* put(char* at, const std::string& piece) {
+  for (const char c : piece) *at++ = c;
+  return at;
 }
 
 void append_int(std::string& out, long long v) {
@@ -219,9 +289,8 @@ std::string Styles::xml() const {
 // ------------------------------------------------------------------------------------------
 
 SheetXml::SheetXml(Package& package, int number, bool selected, const std::vector<ColumnXml>& columns)
-    : package_(package) {
+    : package_(package), out_(block_size) {
   package_.begin("xl/worksheets/sheet" + std::to_string(number) + ".xml");
-  out_.reserve(block_size);
   out_ += xml_head;
   out_ += "<worksheet xmlns=\"";
   out_ += main_ns;
@@ -247,9 +316,7 @@ SheetXml::SheetXml(Package& package, int number, bool selected, const std::vecto
 
 void SheetXml::flush() {
   if (out_.empty()) return;
-  package_.write(std::move(out_));
-  out_ = std::string();
-  out_.reserve(block_size);
+  package_.write(out_.take());
 }
 
 void SheetXml::start_row(int row, double height) {
@@ -272,42 +339,50 @@ void SheetXml::end_row() {
   if (out_.size() >= block_size - 4096) flush();
 }
 
-void SheetXml::open_cell(int column, int style) {
+char* SheetXml::open_cell(int column, int style, std::size_t more) {
   const auto c = static_cast<std::size_t>(column - 1);
   if (letters_.size() <= c) {
     letters_.reserve(c + 1);
     for (std::size_t i = letters_.size(); i <= c; ++i) letters_.push_back(column_letters(static_cast<int>(i) + 1));
   }
-  out_ += "<c r=\"";
-  out_ += letters_[c];
-  out_ += row_;
-  out_ += '"';
+  const std::string& letters = letters_[c];
+  // The reference, the style and what the caller adds after them.
+  char* at = out_.room(32 + letters.size() + row_.size() + more);
+  at = put(at, "<c r=\"");
+  at = put(at, letters);
+  at = put(at, row_);
+  *at++ = '"';
   if (style != 0) {
-    out_ += " s=\"";
-    append_int(out_, style);
-    out_ += '"';
+    at = put(at, " s=\"");
+    at = std::to_chars(at, at + 12, style).ptr;
+    *at++ = '"';
   }
+  return at;
 }
 
+void SheetXml::close_cell(char* end) { out_.commit_to(end); }
+
 void SheetXml::text(int column, std::string_view utf8, int style) {
-  open_cell(column, style);
+  char* at = open_cell(column, style, 48);
   if (!utf8.empty() && (is_blank(utf8.front()) || is_blank(utf8.back())))
-    out_ += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+    at = put(at, " t=\"inlineStr\"><is><t xml:space=\"preserve\">");
   else
-    out_ += " t=\"inlineStr\"><is><t>";
+    at = put(at, " t=\"inlineStr\"><is><t>");
+  close_cell(at);
   append_escaped(out_, utf8, false);
   out_ += "</t></is></c>";
 }
 
 void SheetXml::number(int column, double value, int style) {
-  open_cell(column, style);
-  out_ += "><v>";
-  append_number(out_, std::isfinite(value) ? value : 0.0);
-  out_ += "</v></c>";
+  char* at = open_cell(column, style, 4 + 32 + 8);
+  at = put(at, "><v>");
+  at = put_number(at, std::isfinite(value) ? value : 0.0);
+  at = put(at, "</v></c>");
+  close_cell(at);
 }
 
 void SheetXml::formula(int column, std::string_view formula, int style) {
-  open_cell(column, style);
+  close_cell(open_cell(column, style));
   // The value is the program's to compute when it opens the file (the workbook asks for it).
   out_ += "><f>";
   append_escaped(out_, formula, false);
@@ -315,8 +390,9 @@ void SheetXml::formula(int column, std::string_view formula, int style) {
 }
 
 void SheetXml::blank(int column, int style) {
-  open_cell(column, style);
-  out_ += "/>";
+  char* at = open_cell(column, style, 2);
+  at = put(at, "/>");
+  close_cell(at);
 }
 
 void SheetXml::finish(const std::vector<std::string>& merged) {

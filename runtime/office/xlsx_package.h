@@ -7,8 +7,10 @@
 // text into a buffer (numbers in their shortest exact form), and the parts are compressed at
 // zlib's fastest level, where a sheet's repetitive XML loses little, on several threads.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -93,6 +95,44 @@ private:
 // The letters of column `column` (from 1): 1 "A", 27 "AA".
 std::string column_letters(int column);
 
+// A block of XML as it is written: a piece is appended with no more than a check of the room
+// left, since a long sheet is a great many small pieces.
+class XmlBuffer {
+public:
+  explicit XmlBuffer(std::size_t capacity) : data_(capacity, '\0') {}
+
+  XmlBuffer& operator+=(std::string_view piece) {
+    std::memcpy(room(piece.size()), piece.data(), piece.size());
+    used_ += piece.size();
+    return *this;
+  }
+  XmlBuffer& operator+=(char c) {
+    *room(1) = c;
+    ++used_;
+    return *this;
+  }
+  // Room for `n` more bytes at the end, which commit(n) then adds.
+  char* room(std::size_t n) {
+    if (data_.size() - used_ < n) data_.resize(std::max(data_.size() * 2, used_ + n));
+    return data_.data() + used_;
+  }
+  void commit(std::size_t n) { used_ += n; }
+  // The same, given where what was written in the room ends.
+  void commit_to(const char* end) { used_ = static_cast<std::size_t>(end - data_.data()); }
+  std::size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+  // The bytes written, leaving the buffer empty with its room.
+  std::string take() {
+    std::string block(data_.data(), used_);
+    used_ = 0;
+    return block;
+  }
+
+private:
+  std::string data_;
+  std::size_t used_ = 0;
+};
+
 class SheetXml {
 public:
   struct ColumnXml {
@@ -115,11 +155,14 @@ public:
   void finish(const std::vector<std::string>& merged = {});
 
 private:
-  void open_cell(int column, int style);
+  // Writes the start of a cell, leaving room for `more` bytes after it; where it ends, which
+  // close_cell then takes as the end of what was written.
+  char* open_cell(int column, int style, std::size_t more = 0);
+  void close_cell(char* end);
   void flush();
 
   Package& package_;
-  std::string out_;
+  XmlBuffer out_;
   std::string row_;  // the current row's number
   std::vector<std::string> letters_;  // column letters, by column - 1
 };
