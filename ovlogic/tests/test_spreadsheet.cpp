@@ -152,6 +152,10 @@ TEST_F(Spreadsheet, FormatCodesDecideWhatACellHolds) {
       {"0,004", "D2b", "", "", ""},                // zero once rounded
       {"n.v.t.", "D2", "s", "n.v.t.", "General"},
       {"5", "d3b", "n", "5", "0.000"},
+      {"5", " d2B ", "n", "5", "0.00"},           // the code without regard to case or blanks
+      {"5", "D2x", "s", "5", "General"},          // not a code of decimals: the text
+      {"1.234.567,891", "D9", "n", "1234567.891", "0.000000000"},
+      {"-123.456.789.012,345", "D3", "n", "-123456789012.345", "0.000"},  // all 15 digits
   };
   EXCELWERKBLAD(1, 1, 1);
   for (std::size_t i = 0; i < std::size(cases); ++i)

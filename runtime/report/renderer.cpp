@@ -172,6 +172,7 @@ struct Renderer::Impl {
   // Kept between bands: a band is laid out for every row, and its pieces need no allocation
   // of their own each time.
   std::vector<Piece> pieces;
+  std::vector<Item> spare_items;  // emptied, for the next band's items
 
   Laid lay_out(Band& band, bool held) {
     Laid laid;
@@ -182,6 +183,9 @@ struct Renderer::Impl {
     // The items go straight into the band's list, each piece a range of it; a check box
     // takes up to four items.
     std::vector<Item>& items = laid.items;
+    // The room of the band placed last: a band is laid out for every row.
+    items = std::move(spare_items);
+    items.clear();
     items.reserve(band.controls.size() + 3);
     pieces.clear();
     for (const Control& c : band.controls) {
@@ -325,6 +329,7 @@ struct Renderer::Impl {
       page->items.push_back(std::move(item));
     }
     laid.items.clear();
+    if (laid.items.capacity() > spare_items.capacity()) spare_items = std::move(laid.items);
   }
 
   void start_page() {
@@ -549,7 +554,11 @@ struct Renderer::Impl {
       }
       if (!takes) continue;
       Decimal v(0);
-      if (t.of && t.kind != Aggregate::Count) v = Decimal::parse(t.of->show(nullptr)).value_or(Decimal(0));
+      // A number as the binding holds it is what its plain text reads back as, without the text.
+      if (t.of && t.kind != Aggregate::Count) {
+        if (std::optional<Decimal> number = t.of->number()) v = *number;
+        else v = Decimal::parse(t.of->show(nullptr)).value_or(Decimal(0));
+      }
       t.take(v);
     }
   }

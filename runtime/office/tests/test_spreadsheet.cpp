@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_xlsx;
+using testing::XlsxCell;
 using testing::XlsxSheet;
 
 class SpreadsheetFile : public ::testing::Test {
@@ -456,6 +458,109 @@ TEST_F(SpreadsheetFile, CellsTakeTheirOwnLetterColourAndAlignmentAndRowsTheirOwn
   EXPECT_EQ(s.cell("B5")->font_colour, "FF000000");
   EXPECT_EQ(s.cell("B5")->align, "right");
   EXPECT_EQ(s.row_heights, (std::map<int, double>{{3, 15}, {1500, 30}, {1502, 12.5}}));
+}
+
+// A row written out and read back, or one laid out where a row written out before lay, holds
+// nothing of the row before it: wide rows of a look of their own alternate with narrow plain
+// ones (every third wide, so that no row is always read into the same place), far past the rows
+// kept in memory, and each comes back as it was written.
+TEST_F(SpreadsheetFile, EachRowKeepsItsOwnCellsAndLookWhateverRowCameBefore) {
+  Workbook book;
+  Sheet& sheet = book.add_sheet();
+  sheet.set_column(1, {.title = "Code", .format = "@"});
+  sheet.set_column(3, {.title = "Bedrag", .format = "#,##0.00"});
+  constexpr int rows = 1200;
+  const std::string long_text = "een tekst langer dan wat een string zelf houdt ";
+  for (int r = 2; r <= rows; ++r) {
+    if (r % 3 == 0) {
+      sheet.set_text(r, 1, long_text + std::to_string(r));
+      sheet.set_number(r, 3, Decimal::from_scaled(r * 100 + 25, 2), "0.000");
+      sheet.set_fill(r, 5, 0xFFCC99);
+      sheet.set_font_colour(r, 6, 0xFF0000);
+      sheet.set_align(r, 7, Align::Center);
+      sheet.set_text(r, 8, "breed");
+      sheet.set_row_bold(r);
+    } else {
+      sheet.set_text(r, 1, "k" + std::to_string(r));
+      sheet.set_number(r, 3, Decimal(r));
+    }
+  }
+
+  const XlsxSheet s = save_and_read(book);
+  for (int r = 2; r <= rows; ++r) {
+    SCOPED_TRACE(r);
+    const std::string n = std::to_string(r);
+    const XlsxCell* code = s.cell("A" + n);
+    const XlsxCell* amount = s.cell("C" + n);
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(amount, nullptr);
+    if (r % 3 == 0) {
+      EXPECT_EQ(code->value, long_text + n);
+      EXPECT_TRUE(code->bold);
+      EXPECT_EQ(amount->value, n + ".25");
+      EXPECT_EQ(amount->number_format, "0.000");
+      ASSERT_NE(s.cell("E" + n), nullptr);
+      EXPECT_EQ(s.cell("E" + n)->fill, "FFFFCC99");
+      ASSERT_NE(s.cell("F" + n), nullptr);
+      EXPECT_EQ(s.cell("F" + n)->font_colour, "FFFF0000");
+      ASSERT_NE(s.cell("G" + n), nullptr);
+      EXPECT_EQ(s.cell("G" + n)->align, "center");
+      ASSERT_NE(s.cell("H" + n), nullptr);
+      EXPECT_EQ(s.cell("H" + n)->value, "breed");
+    } else {
+      EXPECT_EQ(code->value, "k" + n);
+      EXPECT_FALSE(code->bold);
+      EXPECT_EQ(code->number_format, "@");
+      EXPECT_EQ(amount->value, n);
+      EXPECT_EQ(amount->number_format, "#,##0.00");
+      EXPECT_FALSE(amount->bold);
+      EXPECT_EQ(amount->fill, "");
+      for (const char* column : {"B", "E", "F", "G", "H"}) EXPECT_EQ(s.cell(column + n), nullptr) << column;
+    }
+  }
+  EXPECT_EQ(s.cells.size(), 2u + (rows / 3) * 6 + (rows - 1 - rows / 3) * 2);
+}
+
+// A number goes into the file as the shortest text that reads back as the same number, as the
+// standard library writes it: plainly, or with an exponent where that is shorter.
+TEST_F(SpreadsheetFile, NumbersAreWrittenInTheShortestTextThatReadsBackTheSame) {
+  const Decimal numbers[] = {
+      Decimal(0),
+      Decimal(7),
+      Decimal(-12),
+      Decimal(99999),
+      Decimal(100000),    // 1e+05 is as long
+      Decimal(1000000),   // 1e+06 is shorter
+      Decimal(-30000000),
+      Decimal(1234000),
+      Decimal::from_scaled(123456789012345, 0),
+      Decimal::from_scaled(999999999999999, 0),
+      Decimal::from_scaled(1000000000000000, 0),
+      Decimal::from_scaled(1225, 2),
+      Decimal::from_scaled(-5, 2),
+      Decimal::from_scaled(1, 3),
+      Decimal::from_scaled(1, 4),  // 1e-04 is shorter
+      Decimal::from_scaled(15, 5),
+      Decimal::from_scaled(-1, 7),
+      Decimal::from_scaled(1234567, 6),
+      Decimal::from_scaled(333333333333333, 15),
+      Decimal::from_scaled(12345678901234567, 2),  // more digits than a double holds
+      Decimal::from_scaled(2675, 3),
+      Decimal::from_scaled(-12345678, 4),
+  };
+  Workbook book;
+  Sheet& sheet = book.add_sheet();
+  for (std::size_t i = 0; i < std::size(numbers); ++i) sheet.set_number(static_cast<int>(i) + 1, 1, numbers[i]);
+
+  const XlsxSheet s = save_and_read(book);
+  for (std::size_t i = 0; i < std::size(numbers); ++i) {
+    char expected[64];
+    const auto [end, ec] = std::to_chars(expected, expected + sizeof expected, numbers[i].to_double());
+    ASSERT_EQ(ec, std::errc());
+    const XlsxCell* cell = s.cell("A" + std::to_string(i + 1));
+    ASSERT_NE(cell, nullptr) << numbers[i].to_string();
+    EXPECT_EQ(cell->value, std::string(expected, end)) << numbers[i].to_string();
+  }
 }
 
 // Titles above pairs of columns: the merged ranges go into the file whatever was written when,
