@@ -629,6 +629,7 @@ bool write_sheet(xlsx::Package& package, int number, const Sheet& sheet, int col
       if (!reader.next(from_file, file_row)) file_row = none;
     } else {
       current.bold = false;
+      current.height = 0;
       current.entries.clear();
     }
     if (aside != rows.aside.end() && aside->first == r) {

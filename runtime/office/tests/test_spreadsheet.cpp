@@ -521,6 +521,26 @@ TEST_F(SpreadsheetFile, EachRowKeepsItsOwnCellsAndLookWhateverRowCameBefore) {
   EXPECT_EQ(s.cells.size(), 2u + (rows / 3) * 6 + (rows - 1 - rows / 3) * 2);
 }
 
+// A row first written after the rows around it went to the temporary file takes nothing of the
+// row before it, not even its height.
+TEST_F(SpreadsheetFile, ARowWrittenLateTakesNothingOfTheRowBeforeIt) {
+  Workbook book;
+  Sheet& sheet = book.add_sheet();
+  for (int r = 2; r <= 1000; ++r)
+    if (r != 5) sheet.set_text(r, 1, "regel " + std::to_string(r));
+  sheet.set_row_height(4, 30);
+  sheet.set_row_bold(4);
+  sheet.set_text(5, 2, "later");  // long after rows 4 and 6 were written out
+
+  const XlsxSheet s = save_and_read(book);
+  EXPECT_EQ(s.row_heights, (std::map<int, double>{{4, 30}}));
+  ASSERT_NE(s.cell("B5"), nullptr);
+  EXPECT_EQ(s.cell("B5")->value, "later");
+  EXPECT_FALSE(s.cell("B5")->bold);
+  EXPECT_EQ(s.cell("A5"), nullptr);
+  EXPECT_TRUE(s.cell("A4")->bold);
+}
+
 // A number goes into the file as the shortest text that reads back as the same number, as the
 // standard library writes it: plainly, or with an exponent where that is shorter.
 TEST_F(SpreadsheetFile, NumbersAreWrittenInTheShortestTextThatReadsBackTheSame) {
