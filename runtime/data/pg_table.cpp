@@ -92,8 +92,11 @@ bool held_by_a_key(const TableDef& def, int field) {
 // through equalities on its leading components and gives their order, and every other
 // condition is one that no index can find rows by (a field that no key holds, or <>), so that
 // no value could make another plan the better one. The keyset's own range (the branches after
-// a position) is the key's too. A search is planned for its words every run.
-PlanWish plan_wish(const TableDef& def, const ReadSpec& spec, const ReadPlan& plan) {
+// a position) is the key's too, and so is a range on the first component that no equality
+// fixes, and a range that the read keeps off the other keys (SqlDialect::off_other_keys). A
+// search is planned for its words every run.
+PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadPlan& plan) {
+  const TableDef& def = sql.def();
   // A pattern's pieces in their order (a LIKE) are the exception: planned for its values the
   // server takes a pattern that starts like many rows for a common one and walks the order,
   // where the plan it settles on reads the few rows the LIKE's trigrams name.
@@ -115,9 +118,17 @@ PlanWish plan_wish(const TableDef& def, const ReadSpec& spec, const ReadPlan& pl
   while (fixed != parts.end() &&
          std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) { return fixes(c, *fixed); }))
     ++fixed;
+  // A range that compares as the key's index holds the first component no equality fixes.
+  auto bounds = [&](const Condition& c) {
+    using Op = Condition::Op;
+    return fixed != parts.end() && c.table == 0 && c.field == fixed->field &&
+           (c.op == Op::Lt || c.op == Op::Le || c.op == Op::Gt || c.op == Op::Ge) &&
+           (def.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == fixed->nocase);
+  };
   for (const Condition& c : spec.conditions) {
     if (std::any_of(parts.begin(), fixed, [&](const OrderPart& p) { return fixes(c, p); })) continue;
     if (c.table != 0 || c.op == Condition::Op::StartsWith) return PlanWish::Default;
+    if (bounds(c) || sql.off_other_keys(c, spec, plan)) continue;
     if (c.op != Condition::Op::Ne && held_by_a_key(def, c.field)) return PlanWish::Default;
   }
   return PlanWish::Generic;
@@ -141,6 +152,7 @@ SqlDialect dialect(const std::string& schema) {
   // and the server stops when the page is full: a page is one round trip.
   d.union_branches = true;
   d.row_values = true;
+  d.off_other_keys = "+";
   // A unique key that would hold the value twice leaves the row out instead of failing, so
   // that a transaction goes on as on the embedded store; the caller then finds the key.
   d.insert_tail = " ON CONFLICT DO NOTHING RETURNING " + sql_name(row_column);
@@ -555,7 +567,7 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
   if (it == reads_.end()) {
     types_.clear();
     const std::string sql = sql_.read_sql(spec, plan_, joined_, branches, types_);
-    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), plan_wish(def_, spec, plan_)}).first;
+    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), plan_wish(sql_, spec, plan_)}).first;
   }
   return it->second;
 }

@@ -672,6 +672,26 @@ bool TableStatements::word_query(const Condition& c, std::string& query) const {
   return true;
 }
 
+bool TableStatements::off_other_keys(const Condition& c, const ReadSpec& spec, const ReadPlan& plan) const {
+  using Op = Condition::Op;
+  const KeyDef* key = plan.order.key;
+  if (dialect_.off_other_keys.empty() || !key || c.table != 0 ||
+      (c.op != Op::Lt && c.op != Op::Le && c.op != Op::Gt && c.op != Op::Ge))
+    return false;
+  const auto fixed = [&](const KeyPartDef& p) {
+    return std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& e) {
+      return e.table == 0 && e.op == Op::Eq && e.field == p.field;
+    });
+  };
+  if (std::all_of(key->parts.begin(), key->parts.end(), fixed)) return false;
+  const Form form = form_of(c, def_.fields[static_cast<std::size_t>(c.field)]);
+  if (form != Form::Integer && form != Form::Real) return false;
+  const auto holds = [&](const KeyDef& k) {
+    return std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; });
+  };
+  return !holds(*key) && std::any_of(def_.keys.begin(), def_.keys.end(), holds);
+}
+
 std::string TableStatements::words_count_sql(int field) const {
   std::string sql = "SELECT count(*) FROM (SELECT 1 FROM " + words_ + " WHERE " +
                     sql_name(def_.fields[static_cast<std::size_t>(field)].name) + " MATCH ";
@@ -891,7 +911,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   int n_param = 0;
   // One condition, its value the next parameter.
   // `loose`: a bound the index is not to start or stop at (loose_bounds).
-  auto condition = [&](const Condition& c, std::span<const Condition> with, bool loose = false) {
+  auto condition = [&](const Condition& c, std::span<const Condition> with, bool loose = false,
+                       bool off_keys = false) {
     const TableDef& td = def_of(def_, joined, c.table);
     const FieldDef& f = td.fields[static_cast<std::size_t>(c.field)];
     const std::string col = alias(c.table) + "." + sql_name(f.name);
@@ -952,6 +973,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       return;
     }
     if (loose) sql += dialect_.unindexed;
+    if (off_keys) sql += dialect_.off_other_keys;
     if (form == Form::Nocase)
       key_expr(sql, td, c.field, true, alias(c.table));
     else if (form == Form::Text)
@@ -1000,7 +1022,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   const std::uint64_t loose = ored ? 0 : loose_bounds(spec, plan, branches);
   for (std::size_t i = 0; i < spec.conditions.size(); ++i) {
     term();
-    condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1));
+    condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1), off_other_keys(spec.conditions[i], spec, plan));
   }
   // Each OR group: its alternatives, each an AND of conditions.
   for (const auto& group : spec.any) {

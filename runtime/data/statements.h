@@ -67,6 +67,13 @@ struct SqlDialect {
   // either, and by the looser one reads every row between the two: a read marks all but the
   // tightest. Empty where the store keeps the tightest itself.
   std::string unindexed;
+  // Put before a number's column where a keyed read compares it in a range and its key does
+  // not hold the field but another key does (PostgreSQL's unary +), so that the range is a
+  // filter on the key's rows, as where the store is told the key's index (index_hint). A
+  // server that plans a read once for all its values knows no bound of a range and takes any
+  // for a small part of the table: it would read the range through the other key and sort
+  // what it finds (a year of a history of ten: a tenth of the table for every page).
+  std::string off_other_keys;
   // A keyed read from a position whose branches all follow the same leading equal components
   // asks for the rest as one row comparison, (k1, .., kn, row) > (v1, .., vn, r), which the
   // store seeks in the key's index as it would one branch. The server plans one comparison
@@ -214,6 +221,10 @@ public:
   // parameter); the count of the rows the index names for a field, at most the second.
   bool word_query(const Condition& c, std::string& query) const;
   std::string words_count_sql(int field) const;
+  // Whether a keyed read compares condition `c` with SqlDialect::off_other_keys: where its key
+  // still orders the rows after the components its equalities fix (a key fixed whole leaves
+  // the rows in the order of the table's own, which the server weighs by itself).
+  bool off_other_keys(const Condition& c, const ReadSpec& spec, const ReadPlan& plan) const;
 
 private:
   // A component or joined field as a key's index holds it: a NOCASE text by its sort form

@@ -468,14 +468,18 @@ void OrderListTest::joined_header_sorts() {
   world();
   const rt::DateNum day = today() - 400;
   orders({{.number = 40, .status = 9, .date = day}, {.number = 41, .status = 9, .customer = pietersen, .date = day, .region = "CD"},
-          {.number = 42, .status = 9, .customer = passant, .date = day}, {.number = 43, .status = 9, .date = day, .region = "CD"}});
+          {.number = 42, .status = 9, .customer = passant, .date = day}, {.number = 43, .status = 9, .date = day, .region = "CD"},
+          // An open order among them, which no sort of the history may show.
+          {.number = 44, .status = 4, .date = day}});
   struct Case {
     int column, clicks;
     Numbers rows;
   };
   for (const Case& c : {Case{col_name, 1, {"43", "40", "42", "41"}}, Case{col_name, 2, {"41", "42", "40", "43"}},
                         Case{col_search_name, 1, {"43", "40", "42", "41"}}, Case{col_region, 1, {"42", "40", "43", "41"}},
-                        Case{col_region, 2, {"41", "43", "40", "42"}}}) {
+                        Case{col_region, 2, {"41", "43", "40", "42"}},
+                        // The number, through a key of its own after the status.
+                        Case{col_number, 1, {"40", "41", "42", "43"}}, Case{col_number, 2, {"43", "42", "41", "40"}}}) {
     SCOPED_TRACE(std::to_string(c.column) + " x" + std::to_string(c.clicks));
     auto run = list("");
     Screen s = run.screen();

@@ -1,13 +1,16 @@
 // Which reads the data server plans once for every run (its generic plan) and which it plans
 // anew for their values: a page that its key's index answers whatever the values asks for
-// the first, every other read keeps the server's own choice, and writes and reads by row id
-// leave the session as it is.
+// the first (a range on a number that another key holds is kept off that key's index), every
+// other read keeps the server's own choice, and writes and reads by row id leave the session
+// as it is.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/data/pg_internal.h"
 #include "runtime/data/tests/fixture_tables.h"
@@ -138,12 +141,17 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.filter(0, "VOLGNR", Op::Eq, std::int64_t{1});
        },
        true},
-      {"a range on the leading component", server_default,
+      {"a range on the first component no equality fixes", generic,
        [&](View& v) {
          v.order(&t.ADR.KlantKey);
          v.filter(0, "KLANT", Op::Ge, std::int64_t{2});
        },
        true},
+      {"a range on a number that another key holds, kept off that key", generic,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(0, "NUMMER", Op::Ge, std::int64_t{2});
+       }},
       {"a search", custom,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
@@ -214,6 +222,26 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
   ASSERT_EQ(by_name.sum(t.KLA.AANTAL, total), Status::Ok);
   EXPECT_EQ(total, rows);
   EXPECT_EQ(session_plans(), server_default) << "sum";
+}
+
+// A range kept off the other keys is a filter on the key's rows: the rows in it, page after
+// page, whichever side bounds them.
+TEST_P(PgPlans, ARangeKeptOffTheOtherKeysReadsItsRowsInTheKeysOrder) {
+  View v(t.klant);
+  v.order(&t.KLA.NaamKey);
+  v.filter(0, "NUMMER", Op::Ge, std::int64_t{1500});
+  v.filter(0, "NUMMER", Op::Lt, std::int64_t{1521});
+  std::vector<std::int64_t> read;
+  ASSERT_EQ(v.first(4), Status::Ok);
+  while (v.size() > 0) {
+    for (int i = 0; i < v.size(); ++i) read.push_back(static_cast<const KLANT&>(v.row(i)).NUMMER.value());
+    const RecordPosition last = v.position(v.size() - 1);
+    ASSERT_EQ(v.after(last, 4), Status::Ok);
+  }
+  std::vector<std::int64_t> wanted(21);
+  std::iota(wanted.begin(), wanted.end(), 1500);
+  EXPECT_EQ(read, wanted);
+  EXPECT_EQ(session_plans(), generic);
 }
 
 TEST_P(PgPlans, WritesAndReadsByRowLeaveTheModeAsItIs) {
