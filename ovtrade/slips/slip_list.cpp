@@ -209,10 +209,21 @@ rt::ui::Response form_call(rt::ui::Request request, ListHandle&) {
 // instead of sorting every slip (the year filter is a range on the same date). Made when the
 // program starts, before the table is first described; the list names them so that they stay
 // in the program.
-const std::vector<std::string> slip_list_sorts = {
-    rt::declare_sort_key("VERKOOPPAKBON", {"DATUM", "-NUMMER"}),
-    rt::declare_sort_key("VERKOOPPAKBON", {"LEVERDATUM", "-NUMMER"}),
-};
+// The user held to his own territory reads the general tab's number order and leaves out the
+// slips of other territories' customers, most of them: the number order once more, carrying
+// the customer, so that the store passes those over in the index without reading each slip,
+// and the customers' territory with their number, so that it asks an index whether the
+// slip's customer is of the territory instead of reading the wide customer's record.
+const std::vector<std::string> slip_list_sorts = [] {
+  std::vector<std::string> keys = {
+      rt::declare_sort_key("VERKOOPPAKBON", {"DATUM", "-NUMMER"}),
+      rt::declare_sort_key("VERKOOPPAKBON", {"LEVERDATUM", "-NUMMER"}),
+      rt::declare_sort_key("VERKOOPPAKBON", {"-NUMMER"}),
+  };
+  rt::declare_carried("VERKOOPPAKBON", keys.back(), {"RELATIE"});
+  keys.push_back(rt::declare_sort_key("RELATIE", {"RAYON", "NUMMER"}));
+  return keys;
+}();
 
 }  // namespace slip_list_detail
 

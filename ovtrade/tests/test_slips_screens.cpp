@@ -200,6 +200,56 @@ protected:
     }
   }
 
+  // The user held to territory AB pages through more slips than a page shows: those of his
+  // territory's customers (its code in another case too), not those of a customer of another
+  // territory or of none; then one of those customers moves into it, and his slips show.
+  void own_territory_pages() {
+    world();
+    constexpr std::int32_t klaassen = 1003, gone = 1004;
+    put(Access::RELATIE, [] {
+      REL.NUMMER = klaassen;
+      REL.SOORT = "D";
+      REL.NAAM = "Klaassen";
+      REL.RAYON = "ab";
+    });
+    const std::int32_t customers[] = {jansen, pietersen, klaassen, gone, passant};
+    for (int n = 1; n <= 45; ++n) slips({{.number = n, .customer = customers[n % 5]}});
+    GLO::ALLEENEIGENORDERSFACTUREN = 1;
+    GLO::USER = "ABJAN";
+    auto all_rows = [this] {
+      auto run = list();
+      Screen s = run.screen();
+      s.resize_list("?Browse", 7);
+      Numbers rows;
+      for (int page = 0; page < 20; ++page) {
+        const Numbers shown_now = shown(s);
+        for (const std::string& r : shown_now)
+          if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+        s.scroll("?Browse", rt::ui::EventKind::PageDown);
+        if (shown(s) == shown_now) break;
+      }
+      s.close();
+      run.result();
+      return rows;
+    };
+    auto want = [](auto in_territory) {
+      Numbers out;
+      for (int n = 45; n >= 1; --n)
+        if (in_territory(n % 5)) out.push_back(std::to_string(n));
+      return out;
+    };
+    EXPECT_EQ(all_rows(), want([](int k) { return k == 0 || k == 2 || k == 4; }));
+    // Written as the store has it, without the relation form's rules.
+    ASSERT_EQ(Access::RELATIE->open(), rt::Severity::Benign);
+    REL.clear();
+    REL.NUMMER = pietersen;
+    ASSERT_EQ(Access::RELATIE->fetch(REL.NummerKey), rt::Severity::Benign);
+    REL.RAYON = "AB";
+    ASSERT_EQ(Access::RELATIE->table_store()->update(Access::RELATIE->current_row(), REL, nullptr), rt::data::Status::Ok);
+    Access::RELATIE->close();
+    EXPECT_EQ(all_rows(), want([](int k) { return k != 3; }));
+  }
+
   bool carrier_window_ = false;
 };
 
@@ -208,6 +258,13 @@ TEST_F(SlipScreens, EachTabAndFilterShowsItsSlips) { tabs_and_filters(); }
 TEST_F(SlipScreens, EachTabAndFilterShowsItsSlipsOnTheDataServer) {
   if (!use_data_server()) return;
   tabs_and_filters();
+}
+
+TEST_F(SlipScreens, TheOwnTerritoryPagesThroughItsCustomersSlips) { own_territory_pages(); }
+
+TEST_F(SlipScreens, TheOwnTerritoryPagesThroughItsCustomersSlipsOnTheDataServer) {
+  if (!use_data_server()) return;
+  own_territory_pages();
 }
 
 TEST_F(SlipScreens, TheOneTimeDebtorShowsHisDeliveryNameAndTheButtonsCallTheirWindowsWithTheRow) {

@@ -63,6 +63,43 @@ enum class Form : std::uint8_t {
   Invalid,
 };
 
+// The index a keyed read names. A read that a condition on a joined table narrows (a
+// customer's territory, one row in a hundred) walks the key's rows and refuses most of them by
+// their link to that table: an index of the same order that carries the link fields refuses
+// them from the index alone, where the key's own index needs each row read first. The same
+// order: the key is unique on the components both lead with, so what follows them never
+// counts, and both leave out the same rows (the other no more than the key's own OPT does).
+const KeyDef& index_of(const TableDef& def, const KeyDef& key, const ReadSpec& spec) {
+  if (!key.unique()) return key;
+  std::vector<int> links;
+  bool narrowed = false;
+  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
+    const int table = static_cast<int>(j) + 1;
+    bool compared = false;
+    for_each_condition(spec, [&](const Condition& c) { compared = compared || c.table == table; });
+    if (!compared) continue;
+    if (spec.joins[j].left != 0) return key;
+    narrowed = true;
+    links.insert(links.end(), spec.joins[j].left_fields.begin(), spec.joins[j].left_fields.end());
+  }
+  if (!narrowed) return key;
+  for (const KeyDef& k : def.keys) {
+    if (&k == &key || k.parts.size() != key.parts.size() || (k.optional() && !key.optional())) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < k.parts.size() && same; ++i) {
+      const KeyPartDef& a = k.parts[i];
+      const KeyPartDef& b = key.parts[i];
+      same = a.field == b.field && a.descending == b.descending &&
+             (def.fields[static_cast<std::size_t>(a.field)].storage != StorageClass::Text || k.nocase() == key.nocase());
+    }
+    if (same && std::all_of(links.begin(), links.end(), [&](int f) {
+          return std::find(k.carried.begin(), k.carried.end(), f) != k.carried.end();
+        }))
+      return k;
+  }
+  return key;
+}
+
 bool whole_number(const std::string& s, std::int64_t& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size() && !s.empty();
@@ -881,7 +918,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // that names few rows: those are then found through it and sorted, instead of the search
   // being tried on every row in the key's order until a page is full.
   if (key && dialect_.index_hint && !plan.few_words)
-    sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, *key));
+    sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, index_of(def_, *key, spec)));
   // Without an index a NOCASE component's sort form is worked out once a row (OFFSET 0 keeps
   // the server from folding the subquery in and working it out each time the statement
   // names it), not once for each comparison and again for the sort.

@@ -178,6 +178,9 @@ std::vector<int> View::fields_read(int table) const {
   } else {
     const JoinDef& j = joins_[static_cast<std::size_t>(table - 1)];
     out.insert(out.end(), j.right_fields.begin(), j.right_fields.end());
+    // The record a row joins is where an order through its table goes on from.
+    if (through_ && through_->table == table)
+      for (const KeyPartDef& p : through_->outer->parts) out.push_back(p.field);
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -462,8 +465,57 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   std::unique_ptr<Record> at = j.file->buffer().make();     // the group's joined record
   data::RowId at_row = 0;                                   // 0: the blank group
   bool in_blank = true;
+  // A group's rows, from the position where it is the position's group.
+  auto group = [&](const Record* link_values, const Record* start, data::RowId start_row, bool start_inclusive) -> Status {
+    data::ReadSpec spec;
+    if (Status st = base_spec(spec); st != Status::Ok) return st;
+    spec.key = t.inner;
+    spec.backward = backward;
+    for (int f : j.left_fields) {
+      if (link_values) spec.conditions.push_back(data::equal_to(0, f, link_values->field(f + 1), t.inner->nocase()));
+      else {
+        std::unique_ptr<Record> blank = primary_.buffer().make();
+        spec.conditions.push_back(data::equal_to(0, f, blank->field(f + 1), t.inner->nocase()));
+      }
+    }
+    spec.from = start;
+    spec.from_row = start ? start_row : 0;
+    spec.inclusive = start_inclusive;
+    return collect(spec, n);
+  };
+  // The rest of the position's group is read first: a page it fills (most pages, where groups
+  // are larger than a page) is one read, as in a key's own order, and needs neither the
+  // position's joined record nor the next ones. Its rows bring that record with them, where
+  // the page goes on past the group.
+  bool lead_read = false;
   if (from) {
     for (int f : j.left_fields) link->field(f + 1).copy_from(from->field(f + 1));
+    bool link_blank = true;
+    for (int f : j.left_fields) link_blank = link_blank && link->field(f + 1).is_blank();
+    if (!link_blank) {
+      if (Status st = group(link.get(), from, from_row, inclusive); st != Status::Ok) {
+        count_ = 0;
+        return st;
+      }
+      const auto joined = static_cast<std::size_t>(t.table - 1);
+      const bool found = count_ > 0 && items_[0].joined_ids[joined] != 0;
+      if (count_ > 0 && !found) {
+        // A link that finds no record (or a store that does not say): as without this read.
+        count_ = 0;
+      } else if (count_ >= n) {
+        if (backward) std::reverse(items_.begin(), items_.begin() + count_);
+        return Status::Ok;
+      } else {
+        lead_read = true;
+        if (found) {
+          at->copy_from(*items_[0].joined[joined]);
+          at_row = items_[0].joined_ids[joined];
+          in_blank = false;
+        }
+      }
+    }
+  }
+  if (from && !(lead_read && !in_blank)) {
     // The joined record the position's link finds.
     data::ReadSpec find;
     // Matched as the join matches: through the joined table's key on those fields.
@@ -494,24 +546,6 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
       }
     }
   }
-  // A group's rows, from the position where it is the position's group.
-  auto group = [&](const Record* link_values, const Record* start, data::RowId start_row, bool start_inclusive) -> Status {
-    data::ReadSpec spec;
-    if (Status st = base_spec(spec); st != Status::Ok) return st;
-    spec.key = t.inner;
-    spec.backward = backward;
-    for (int f : j.left_fields) {
-      if (link_values) spec.conditions.push_back(data::equal_to(0, f, link_values->field(f + 1), t.inner->nocase()));
-      else {
-        std::unique_ptr<Record> blank = primary_.buffer().make();
-        spec.conditions.push_back(data::equal_to(0, f, blank->field(f + 1), t.inner->nocase()));
-      }
-    }
-    spec.from = start;
-    spec.from_row = start ? start_row : 0;
-    spec.inclusive = start_inclusive;
-    return collect(spec, n);
-  };
   // The groups of several joined records come in one read where the link is one whole number
   // (an entry's ID, a customer's number): the rows whose link is one of a run of the records'
   // values, in the primary's key order. That order is the groups' order as long as the values
@@ -635,9 +669,9 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   Status st = Status::Ok;
   if (!backward) {
     if (in_blank) st = group(nullptr, from, from_row, inclusive);
-    if (st == Status::Ok && count_ < n) st = groups_after(!in_blank && from);
+    if (st == Status::Ok && count_ < n) st = groups_after(!in_blank && from && !lead_read);
   } else {
-    if (!in_blank) st = groups_after(from != nullptr);
+    if (!in_blank) st = groups_after(from != nullptr && !lead_read);
     else if (!from) st = groups_after(false);
     if (st == Status::Ok && count_ < n) st = group(nullptr, in_blank ? from : nullptr, in_blank ? from_row : 0, inclusive);
   }

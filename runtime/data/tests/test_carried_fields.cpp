@@ -50,9 +50,39 @@ struct CARRYCODE : rt::Table<CARRYCODE> {
   rt::Key CodeKey{this, "CodeKey", {CODE}, rt::key::PRIMARY};
 };
 
+// Slips numbered newest first, each of a customer in a territory; the number order once more,
+// carrying the customer, for the slips of one territory's customers.
+struct CARRYSLIP : rt::Table<CARRYSLIP> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "CARRYSLIP";
+    i.prefix = "CRS";
+    i.file_name = [] { return std::string("CARRYSLIP"); };
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Long KLANT{this, "KLANT"};
+  rt::Str<20> OMSCHRIJVING{this, "OMSCHRIJVING"};
+  rt::Key NummerKey{this, "NummerKey", {rt::desc(NUMMER)}, rt::key::PRIMARY | rt::key::NOCASE | rt::key::OPT};
+};
+
+struct CARRYCUST : rt::Table<CARRYCUST> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "CARRYCUST";
+    i.prefix = "CRK";
+    i.file_name = [] { return std::string("CARRYCUST"); };
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<2> RAYON{this, "RAYON"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
+};
+
 const bool declared = [] {
   rt::declare_carried("CARRYLINE", "CRL:JaarRekeningKey", {"bedrag", "JAAR"});  // JAAR is the key's own
   rt::declare_carried("CARRYCODE", "CodeKey", {"WAARDE"});
+  rt::declare_carried("CARRYSLIP", rt::declare_sort_key("CARRYSLIP", {"-NUMMER"}), {"KLANT"});
   return true;
 }();
 
@@ -151,6 +181,67 @@ TEST_P(CarriedStore, SumReadsTheIndexAlone) {
                                  {dynamic_cast<pg_test::TestStore&>(*store_).config().schema, "%JaarRekeningKey"});
     ASSERT_EQ(defs.size(), 1u);
     EXPECT_NE(defs[0].find("INCLUDE (\"BEDRAG\")"), std::string::npos) << defs[0];
+  }
+}
+
+// A read in a unique key's order that a joined table's field narrows: the rows and pages are
+// the key's, read through the index of the same order that carries the link, which the
+// embedded store names; a slip without a customer (its territory blank) is not among them.
+TEST_P(CarriedStore, AJoinedConditionReadsTheKeysOrderThroughTheCarryingIndex) {
+  Connection& c = store_->connection();
+  std::unique_ptr<TableStore> slips, customers;
+  ASSERT_EQ(c.open(CARRYSLIP::definition(), "CARRYSLIP", true, slips), Status::Ok) << c.last_error();
+  ASSERT_EQ(c.open(CARRYCUST::definition(), "CARRYCUST", true, customers), Status::Ok) << c.last_error();
+  for (int k = 1; k <= 30; ++k) {
+    CARRYCUST r;
+    r.NUMMER = k;
+    r.RAYON = k % 10 == 0 ? "ja" : "NB";
+    RowId row = 0;
+    ASSERT_EQ(customers->insert(r, row), Status::Ok) << c.last_error();
+  }
+  std::vector<int> want;
+  for (int n = 1; n <= 300; ++n) {
+    CARRYSLIP r;
+    r.NUMMER = n;
+    r.KLANT = n % 37 == 0 ? 99 : (n * 7) % 30 + 1;
+    r.OMSCHRIJVING = "pakbon " + std::to_string(n);
+    RowId row = 0;
+    ASSERT_EQ(slips->insert(r, row), Status::Ok) << c.last_error();
+    if (r.KLANT.value() % 10 == 0) want.insert(want.begin(), n);
+  }
+  const TableDef& def = CARRYSLIP::definition();
+  ReadSpec spec;
+  spec.key = def.find_key("NummerKey");
+  spec.joins = {Join{customers.get(), 0, {1}, {0}}};
+  spec.conditions = {{1, 1, Condition::Op::Eq, std::string("JA"), true}};
+  for (int limit : {1, 4, 7, 50}) {
+    SCOPED_TRACE("pages of " + std::to_string(limit));
+    spec.limit = limit;
+    spec.from = nullptr;
+    spec.from_row = 0;
+    spec.inclusive = true;
+    std::vector<int> read;
+    Page page;
+    std::unique_ptr<Record> at = def.make();
+    for (;;) {
+      page.count = 0;
+      ASSERT_EQ(slips->read(spec, page), Status::Ok) << c.last_error();
+      for (int i = 0; i < page.count; ++i) {
+        read.push_back(static_cast<int>(page.rows[static_cast<std::size_t>(i)]->field(1).get_int()));
+        EXPECT_EQ(page.joined[0][static_cast<std::size_t>(i)]->field(2).get_text(), "ja");
+      }
+      if (page.count < limit) break;
+      at->copy_from(*page.rows[static_cast<std::size_t>(page.count - 1)]);
+      spec.from = at.get();
+      spec.from_row = page.ids[static_cast<std::size_t>(page.count - 1)];
+      spec.inclusive = false;
+    }
+    EXPECT_EQ(read, want);
+  }
+  if (GetParam().name == "sqlite") {
+    spec.from = nullptr;
+    const std::string plan = sqlite_query_plan(*slips, spec);
+    EXPECT_NE(plan.find(def.keys.back().name), std::string::npos) << plan;
   }
 }
 

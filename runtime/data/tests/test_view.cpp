@@ -566,6 +566,57 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
   EXPECT_EQ(onward, std::vector<std::string>(want.begin() + 17, want.begin() + 47));
 }
 
+// A page within the position's group is that group's read alone; one that goes on past it
+// goes on from the group's record as its rows brought it, although the view reads only a few
+// fields of the joined table.
+TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
+  Tables t;
+  t.open_all();
+  std::vector<std::string> want;
+  for (const char* name : {"klant c", "klant a", "klant b"}) {
+    t.klant.prime_record();
+    t.KLA.NAAM = name;
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  }
+  for (int k : {2, 3, 1})
+    for (int a = 1; a <= 6; ++a) {
+      t.adres.prime_record();
+      t.ADR.KLANT = k;
+      t.ADR.PLAATS = "plaats " + std::to_string(a);
+      ASSERT_EQ(t.adres.insert(), Severity::Benign);
+      want.push_back(std::to_string(k) + "." + std::to_string(a));
+    }
+  View v(t.adres);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
+  v.fields({&t.ADR.PLAATS, &t.KLA.AANTAL});
+  auto rows = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < v.size(); ++i) {
+      const auto& a = static_cast<const ADRES&>(v.row(i));
+      out.push_back(std::to_string(static_cast<int>(a.KLANT)) + "." + std::to_string(static_cast<int>(a.VOLGNR)));
+    }
+    return out;
+  };
+  data::Connection* server = t.adres.connection();
+  const bool counted = server && server->round_trips() > 0;
+  ASSERT_EQ(v.first(2), Status::Ok);
+  const RecordPosition second = v.position(1);
+  ASSERT_EQ(v.after(second, 4), Status::Ok);  // its statement prepared
+  const std::uint64_t before = counted ? server->round_trips() : 0;
+  ASSERT_EQ(v.after(second, 4), Status::Ok);
+  EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 2, want.begin() + 6));
+  if (counted) {
+    EXPECT_EQ(server->round_trips() - before, 1u);
+  }
+  // Past the group: on to the next names, forward and back.
+  ASSERT_EQ(v.after(second, 9), Status::Ok);
+  EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 2, want.begin() + 11));
+  ASSERT_EQ(v.first(15), Status::Ok);
+  ASSERT_EQ(v.before(v.position(14), 13), Status::Ok);
+  EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 1, want.begin() + 14));
+}
+
 TEST_P(ViewTest, TheStoreSumsANumberOverTheViewsConditionsInOneQuestion) {
   Tables t;
   t.open_all();
