@@ -605,9 +605,19 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     run_start = nullptr;
     return collect(spec, n);
   };
+  // The store walks every row between a run's first value and its last, so a run holds only
+  // values that lie close together (an entry's lines beside the next entry's): customers in
+  // the order of their names have numbers far apart, and a range over them would walk the
+  // orders of every customer in between, a page costing the whole table's share of them.
+  constexpr std::uint64_t spread_per_value = 4;
   auto add_to_run = [&](std::int64_t value) -> Status {
-    if (!run.empty() && (rising ? value <= run.back() : value >= run.back()))
-      if (Status st = read_run(); st != Status::Ok) return st;
+    if (!run.empty()) {
+      const bool in_order = rising ? value > run.back() : value < run.back();
+      const std::uint64_t span = rising ? static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(run.front())
+                                        : static_cast<std::uint64_t>(run.front()) - static_cast<std::uint64_t>(value);
+      if (!in_order || span >= spread_per_value * (run.size() + 1))
+        if (Status st = read_run(); st != Status::Ok) return st;
+    }
     run.push_back(value);
     return run.size() == run_batch ? read_run() : Status::Ok;
   };
