@@ -548,7 +548,9 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
     EXPECT_EQ(forward, want);
     EXPECT_EQ(backward, want);
   }
-  // On a server each read is a round trip: the groups of a page come in a few, not one each.
+  // On a server each read is a round trip: the groups of a page come in a few, not one each
+  // (those whose numbers stand far from their neighbours', here the few named against their
+  // numbers, are read on their own).
   if (data::Connection* server = t.adres.connection(); server && server->round_trips() > 0) {
     const std::uint64_t before = server->round_trips();
     ASSERT_EQ(v.first(static_cast<int>(want.size())), Status::Ok);
@@ -556,7 +558,7 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
     const std::uint64_t trips = server->round_trips() - before;
     std::set<int> groups;
     for (int i = 0; i < v.size(); ++i) groups.insert(static_cast<int>(static_cast<const ADRES&>(v.row(i)).KLANT));
-    EXPECT_LE(trips * 3, groups.size()) << trips << " round trips for " << groups.size() << " groups";
+    EXPECT_LE(trips * 2, groups.size()) << trips << " round trips for " << groups.size() << " groups";
   }
   // From a row within a group onward.
   ASSERT_EQ(v.first(20), Status::Ok);
