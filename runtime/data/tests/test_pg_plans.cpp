@@ -269,6 +269,19 @@ TEST_P(PgPlans, AJoinOnAFixedValueProbesTheJoinedKeyForEachRow) {
   }
 }
 
+// A page of a million rows planned for any value is costed as a tenth of the table, past the
+// server's threshold for compiling it to machine code at each run: the sessions compile none.
+TEST_P(PgPlans, TheSessionCompilesNoStatementToMachineCode) {
+  page_by_name();
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  PgConnection::Lease lease(c);
+  data::pg_detail::Params none;
+  data::pg_detail::Result r;
+  ASSERT_EQ(c.run_text("SHOW jit", {}, none, r), Status::Ok) << c.last_error();
+  ASSERT_EQ(r.rows(), 1);
+  EXPECT_EQ(r.bytes(0, 0), "off");
+}
+
 TEST_P(PgPlans, WritesAndReadsByRowLeaveTheModeAsItIs) {
   data::TableStore& store = *t.klant.table_store();
   for (bool generic_first : {true, false}) {
