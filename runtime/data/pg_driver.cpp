@@ -227,6 +227,11 @@ PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& wh
     return nullptr;
   }
   PQsetNoticeProcessor(pg, ignore_notice, nullptr);
+  // A page's plan for any value costs its LIMIT as a tenth of the table, which at a million
+  // rows is past the server's threshold for compiling a statement to machine code: that took
+  // 25 to 350 ms at every run of a page of 16 articles that reads in 0.1 ms. The program's
+  // statements read pages; the server compiles none of them (PostgreSQL 11 and later can).
+  if (PQserverVersion(pg) >= 110000) PQclear(PQexec(pg, "SET jit = off"));
   return pg;
 }
 

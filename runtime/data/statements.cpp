@@ -1031,7 +1031,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     for (const Condition& c : join.on) lead.push_back(c.field);
     lead.insert(lead.end(), join.right_fields.begin(), join.right_fields.end());
     const KeyDef* through = key_on(other.def_, lead);
-    sql += (join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ")) + other.qualified_ + " AS " + a + " ON ";
+    const bool probed = dialect_.probe_fixed_joins && !join.on.empty();
+    sql += join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ");
+    if (probed)
+      sql += "LATERAL (SELECT * FROM " + other.qualified_ + " AS " + a + " WHERE ";
+    else
+      sql += other.qualified_ + " AS " + a + " ON ";
     for (std::size_t i = 0; i < join.on.size(); ++i) {
       if (i) sql += " AND ";
       condition(join.on[i], join.on);
@@ -1047,6 +1052,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       sql += " AND ";
       append_opt_condition(sql, other.def_, *through, a, dialect_.empty_blob);
     }
+    // OFFSET 0 keeps the server from folding the subquery into the join it replaces.
+    if (probed) sql += " OFFSET 0) AS " + a + " ON TRUE";
   }
 
   const char* glue = " WHERE ";

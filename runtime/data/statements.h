@@ -92,6 +92,12 @@ struct SqlDialect {
   std::string like_escape;
   // The larger of two numbers, as a function of two arguments (SQLite's max, GREATEST).
   std::string larger = "max";
+  // A join with fixed leading values (a customer's favourites, an order's notes) is written as
+  // a LATERAL subquery that the server cannot fold into the read, so that it probes the joined
+  // key once a row. As a plain join, a plan made for any value (the server's generic plan)
+  // may merge or hash the joined table's rows for that value instead, all of them for every
+  // page: a customer's 5,000 favourites sorted anew for 16 articles in code order.
+  bool probe_fixed_joins = false;
 };
 
 // A quoted SQL identifier.

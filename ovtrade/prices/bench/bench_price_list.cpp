@@ -39,6 +39,7 @@
 #include "ovtrade/prices/price_list.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/sqlite_internal.h"
 #include "runtime/data/view.h"
 #include "tests/bench_timing.h"
 #include "tests/data_server.h"
@@ -117,6 +118,31 @@ struct Case {
   std::vector<const rt::FieldBase*> key;
 };
 
+// SQLite keeps what a statement changes, to take that statement back alone, in a file of its
+// own once it passes 64 kB: an article's insert writes a dozen indexes and the word index, some
+// 45 pages a row, and those writes were half the fill (a million articles took over five
+// minutes). In memory while the benchmark fills its tables; the program's writes keep SQLite's
+// way, which holds a statement over many rows to 64 kB of memory.
+class StatementUndoInMemory {
+public:
+  explicit StatementUndoInMemory(rt::data::Store& store)
+      : connection_(dynamic_cast<rt::data::sqlite_detail::SqliteConnection*>(&store.connection())) {
+    if (connection_ != nullptr) {
+      EXPECT_EQ(connection_->exec("PRAGMA temp_store = MEMORY"), rt::data::Status::Ok);
+    }
+  }
+  ~StatementUndoInMemory() {
+    if (connection_ != nullptr) {
+      EXPECT_EQ(connection_->exec("PRAGMA temp_store = DEFAULT"), rt::data::Status::Ok);
+    }
+  }
+  StatementUndoInMemory(const StatementUndoInMemory&) = delete;
+  StatementUndoInMemory& operator=(const StatementUndoInMemory&) = delete;
+
+private:
+  rt::data::sqlite_detail::SqliteConnection* connection_;
+};
+
 class PriceListBenchmark : public ListBenchmark {
 protected:
   void seed(int size) {
@@ -145,12 +171,21 @@ protected:
         REL.VALUTA = "EUR";
       });
     }
-    for (rt::FileManager* f : {Access::ARTIKEL, Access::PRIJSVERKOOP, Access::PRIJSAFSPRAAK, Access::FAVORIET}) empty(*f);
-    constexpr int batch = 100000;
-    for (int from = 0; from < size; from += batch) {
-      store_rows(*Access::ARTIKEL, from, std::min(size, from + batch), [](int i) { fill_article(i); });
-      store_rows(*Access::PRIJSVERKOOP, from, std::min(size, from + batch), [](int i) { fill_price(i); });
+    // The articles and their prices of a smaller size stay (an article is the same at any
+    // size): the larger one adds the rest. The agreements and favourites spread over the size.
+    const int stored = size > stored_ ? stored_ : 0;
+    for (rt::FileManager* f : {Access::ARTIKEL, Access::PRIJSVERKOOP})
+      if (stored == 0) empty(*f);
+    for (rt::FileManager* f : {Access::PRIJSAFSPRAAK, Access::FAVORIET}) empty(*f);
+    {
+      const StatementUndoInMemory fill(*store_);
+      constexpr int batch = 100000;
+      for (int from = stored; from < size; from += batch) {
+        store_rows(*Access::ARTIKEL, from, std::min(size, from + batch), [](int i) { fill_article(i); });
+        store_rows(*Access::PRIJSVERKOOP, from, std::min(size, from + batch), [](int i) { fill_price(i); });
+      }
     }
+    stored_ = size;
     const int agreements = std::min(20000, size / 5), favourites = std::min(5000, size / 20);
     const int step = size / agreements;
     store_rows(*Access::PRIJSAFSPRAAK, 0, agreements + groups, [agreements, step](int k) {
@@ -307,6 +342,7 @@ protected:
   }
 
   int size_ = 0;
+  int stored_ = 0;  // the articles stored, 0 up to this
   std::uint8_t no_ = 0;
   std::int16_t none_group_ = 0;
   std::int32_t none_brand_ = 0;

@@ -244,6 +244,72 @@ TEST_P(PgPlans, ARangeKeptOffTheOtherKeysReadsItsRowsInTheKeysOrder) {
   EXPECT_EQ(session_plans(), generic);
 }
 
+// A join whose key's leading component is a fixed value (a customer's favourites beside the
+// articles in code order): the server's plan for any value probes the joined key once a row.
+// Written as a plain join, the joined key's order after the fixed value is the read's own, and
+// the plan merged the read with every joined row of that value, sorted anew for every page.
+TEST_P(PgPlans, AJoinOnAFixedValueProbesTheJoinedKeyForEachRow) {
+  constexpr std::int64_t customer = 100;
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 1; i <= rows; ++i) {
+    ADRES a;
+    a.KLANT = customer;
+    a.VOLGNR = i;
+    data::RowId id = 0;
+    ASSERT_EQ(t.adres.table_store()->insert(a, id), Status::Ok);
+  }
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  data::pg_test::RawConnection raw;
+  const std::string schema = dynamic_cast<data::pg_test::TestStore&>(*store_).config().schema;
+  EXPECT_EQ(raw.column("ANALYZE \"" + schema + "_001\".adr001"), std::vector<std::string>{});
+
+  View v(t.klant);
+  v.order(&t.KLA.NummerKey);
+  const int adres = v.join(t.adres, t.ADR.KlantKey, {View::Value(customer)}, {"NUMMER"});
+  ASSERT_EQ(v.first(16), Status::Ok);
+  for (int page = 0; page < 8 && v.size() > 0; ++page) {
+    ASSERT_EQ(v.size(), 16);
+    for (int i = 0; i < v.size(); ++i)
+      EXPECT_EQ(static_cast<const ADRES&>(v.joined(adres, i)).VOLGNR.value(),
+                static_cast<const KLANT&>(v.row(i)).NUMMER.value());
+    ASSERT_EQ(v.after(v.position(v.size() - 1), 16), Status::Ok);
+  }
+  ASSERT_EQ(session_plans(), generic);
+
+  // The plan the server keeps for the page after a row, as it runs it.
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  PgConnection::Lease lease(c);
+  data::pg_detail::Params none;
+  data::pg_detail::Result statements;
+  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE statement LIKE "
+                       "'%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%>%'",
+                       {}, none, statements),
+            Status::Ok);
+  ASSERT_GT(statements.rows(), 0);
+  for (int s = 0; s < statements.rows(); ++s) {
+    std::string explain = "EXPLAIN EXECUTE " + std::string(statements.bytes(s, 0)) + "(";
+    for (int p = 0, n = std::stoi(std::string(statements.bytes(s, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
+    data::pg_detail::Result plan;
+    ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
+    std::string steps;
+    for (int i = 0; i < plan.rows(); ++i) steps += std::string(plan.bytes(i, 0)) + "\n";
+    for (const char* whole : {"Merge", "Hash", "Sort"}) EXPECT_EQ(steps.find(whole), std::string::npos) << steps;
+  }
+}
+
+// A page of a million rows planned for any value is costed as a tenth of the table, past the
+// server's threshold for compiling it to machine code at each run: the sessions compile none.
+TEST_P(PgPlans, TheSessionCompilesNoStatementToMachineCode) {
+  page_by_name();
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  PgConnection::Lease lease(c);
+  data::pg_detail::Params none;
+  data::pg_detail::Result r;
+  ASSERT_EQ(c.run_text("SHOW jit", {}, none, r), Status::Ok) << c.last_error();
+  ASSERT_EQ(r.rows(), 1);
+  EXPECT_EQ(r.bytes(0, 0), "off");
+}
+
 TEST_P(PgPlans, WritesAndReadsByRowLeaveTheModeAsItIs) {
   data::TableStore& store = *t.klant.table_store();
   for (bool generic_first : {true, false}) {

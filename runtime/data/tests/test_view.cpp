@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
@@ -257,8 +258,9 @@ TEST_P(ViewTest, ChosenFieldsAreReadAndTheOthersLeftBlank) {
 }
 
 // A join through a key whose first component is a fixed value (the kind a code names): each
-// customer with customer 3's address numbered as his AANTAL; the outer join keeps those it
-// finds none for, the inner one leaves them out.
+// customer with customer 3's address numbered as his AANTAL, and the customer of that address
+// joined from it in turn; the outer join keeps those it finds none for, the inner one leaves
+// them out. Page by page, forward and back, each row keeps its own match.
 TEST_P(ViewTest, AJoinFixesTheKeysLeadingComponentToAValue) {
   Tables t;
   fill(t);
@@ -267,14 +269,35 @@ TEST_P(ViewTest, AJoinFixesTheKeysLeadingComponentToAValue) {
     View v(t.klant);
     v.order(&t.KLA.NummerKey);
     const int adres = v.join(t.adres, t.ADR.KlantKey, {View::Value(std::int64_t{3})}, {"AANTAL"}, inner);
+    const int owner = v.join(t.klant, t.KLA.NummerKey, {"KLANT"}, false, adres);
+    // Customer, address number and the address's customer of each row read.
+    using Seen = std::vector<std::array<std::int64_t, 3>>;
+    const auto seen = [&](Seen& out, bool front) {
+      Seen page;
+      for (int i = 0; i < v.size(); ++i)
+        page.push_back({static_cast<const KLANT&>(v.row(i)).NUMMER.value(),
+                        static_cast<const ADRES&>(v.joined(adres, i)).VOLGNR.value(),
+                        static_cast<const KLANT&>(v.joined(owner, i)).NUMMER.value()});
+      out.insert(front ? out.begin() : out.end(), page.begin(), page.end());
+    };
     ASSERT_EQ(v.first(100), Status::Ok);
     ASSERT_EQ(v.size(), inner ? 20 : 30);
+    Seen whole;
+    seen(whole, false);
     for (int i = 0; i < v.size(); ++i) {
       const auto& k = static_cast<const KLANT&>(v.row(i));
       const auto& a = static_cast<const ADRES&>(v.joined(adres, i));
       EXPECT_EQ(a.KLANT.value(), k.AANTAL == 0 ? 0 : 3) << k.NUMMER.value();
       EXPECT_EQ(a.VOLGNR.value(), k.AANTAL.value()) << k.NUMMER.value();
+      EXPECT_EQ(whole[static_cast<std::size_t>(i)][2], k.AANTAL == 0 ? 0 : 3) << k.NUMMER.value();
     }
+    Seen forward, back;
+    for (Status read = v.first(7); read == Status::Ok && v.size() > 0; read = v.after(v.position(v.size() - 1), 7))
+      seen(forward, false);
+    for (Status read = v.last(7); read == Status::Ok && v.size() > 0; read = v.before(v.position(0), 7))
+      seen(back, true);
+    EXPECT_EQ(forward, whole);
+    EXPECT_EQ(back, whole);
   }
 }
 
