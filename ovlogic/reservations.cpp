@@ -12,6 +12,7 @@
 #include "ovlogic/table_access.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
+#include "runtime/data/transaction.h"
 
 namespace ovlogic {
 
@@ -174,7 +175,42 @@ std::uint8_t release(const Document& doc) {
   return 0;
 }
 
+// The thread's reservation of `doc` that one release would end: its row, or 0.
+RowId last_reservation(const Document& doc) {
+  Register& reg = process_register();
+  std::lock_guard lock(reg.mutex);
+  auto it = reg.held.find(doc);
+  if (it == reg.held.end() || it->second.thread != thread_token() || it->second.depth != 1) return 0;
+  return it->second.row;
+}
+
 }  // namespace
+
+bool release_in_transaction(std::string_view kind, std::int32_t number) {
+  const Document doc = document(kind, number);
+  const RowId row = last_reservation(doc);
+  if (row == 0) return false;
+  FileManager& file = iphold_file();
+  const rt::OpenGuard use(file, ovlogic::use_silent);
+  if (!use || file.connection() == nullptr || !file.connection()->in_transaction()) return false;
+  // The row is the one this thread inserted or took over, and it holds it: whoever changes the
+  // register holds the row first, so it is still as it was and need not be read again.
+  if (file.table_store()->erase(row, nullptr) != Status::Ok) return false;
+  rt::Transaction::note_write(file.connection());
+  return true;
+}
+
+void release_after_transaction(std::string_view kind, std::int32_t number, bool committed) {
+  const Document doc = document(kind, number);
+  if (!committed) {
+    release(doc);
+    return;
+  }
+  Register& reg = process_register();
+  std::lock_guard lock(reg.mutex);
+  auto it = reg.held.find(doc);
+  if (it != reg.held.end() && it->second.thread == thread_token()) reg.held.erase(it);
+}
 
 ReservationRegister::ReservationRegister() {
   // Nothing to put back: the guard only keeps the table open.

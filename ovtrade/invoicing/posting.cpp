@@ -531,6 +531,10 @@ PostingOutcome Posting::go() {
   else if (!(reserved = ovlogic::reserve_quietly("VKF", id_)))
     fail("Factuur is in gebruik door andere gebruiker of proces.");
   bool kept = false;
+  // The reservation ends with the posting's own commit, not in a commit of its own after it;
+  // only where this transaction is the thread's outermost, whose commit is the one kept.
+  const bool outermost = !rt::Transaction::active_on_thread();
+  bool released_in_commit = false;
   if (error_.empty()) {
     // The invoice and its header are read in the transaction that writes them: what is checked
     // is what is booked, and the calculator takes the header as read here.
@@ -542,7 +546,10 @@ PostingOutcome Posting::go() {
       fail("Initialisatie transactie frame mislukt.");
     } else {
       const bool done = read_invoice() && check_header() && check_period() && read_lines() && line_pass() && totals() && sales_journal() && write_invoice() && vat_lines() && journal();
-      if (done) nutrient_message();
+      if (done) {
+        nutrient_message();
+        released_in_commit = outermost && ovlogic::release_in_transaction("VKF", id_);
+      }
       if (!done) {
         tx.rollback();
       } else if (tx.commit() != Status::Ok) {
@@ -553,7 +560,10 @@ PostingOutcome Posting::go() {
       }
     }
   }
-  if (reserved) Ovlogic::UPDATEIPHOLD("VKF", id_, 3);
+  if (released_in_commit)
+    ovlogic::release_after_transaction("VKF", id_, kept);
+  else if (reserved)
+    Ovlogic::UPDATEIPHOLD("VKF", id_, 3);
   if (!kept) {
     // The buffer keeps the number and date it was given, nothing of the posting is stored.
     VKF.NUMMER = number_;
