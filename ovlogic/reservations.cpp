@@ -212,6 +212,53 @@ void release_after_transaction(std::string_view kind, std::int32_t number, bool 
   if (it != reg.held.end() && it->second.thread == thread_token()) reg.held.erase(it);
 }
 
+bool reserve_in_transaction(std::string_view kind, std::int32_t number) {
+  const Document doc = document(kind, number);
+  Register& reg = process_register();
+  {
+    std::lock_guard lock(reg.mutex);
+    // Another thread's entry is asked of the store below: it may have ended, and its hold too.
+    if (auto it = reg.held.find(doc); it != reg.held.end() && it->second.thread == thread_token()) return false;
+  }
+  FileManager& file = iphold_file();
+  const rt::OpenGuard use(file, ovlogic::use_silent);
+  if (!use || file.connection() == nullptr || !file.connection()->in_transaction()) return false;
+  // The transaction holds the store's writer lock: no other workstation writes a row of the
+  // register between this read and the insert.
+  Status st = find_row(file, doc);
+  if (st == Status::NoRecord) {
+    auto& iph = static_cast<IPHOLD&>(file.buffer());
+    iph.clear();
+    iph.PREFIX = doc.kind;
+    iph.ID = doc.number;
+    st = file.try_insert();
+  }
+  if (st != Status::Ok) return false;
+  const RowId row = file.position().row;
+  // A new row is held before anyone can see it; a row found is free only when its holder went.
+  if (file.table_store()->hold(row) != Status::Ok) return false;
+  std::lock_guard lock(reg.mutex);
+  reg.held[doc] = {thread_token(), 1, row};
+  return true;
+}
+
+void reserve_after_transaction(std::string_view kind, std::int32_t number, bool committed) {
+  if (committed) return;
+  const Document doc = document(kind, number);
+  Register& reg = process_register();
+  RowId row = 0;
+  {
+    std::lock_guard lock(reg.mutex);
+    auto it = reg.held.find(doc);
+    if (it == reg.held.end() || it->second.thread != thread_token()) return;
+    row = it->second.row;
+    reg.held.erase(it);
+  }
+  FileManager& file = iphold_file();
+  const rt::OpenGuard use(file, ovlogic::use_silent);
+  if (use) file.table_store()->release(row);
+}
+
 ReservationRegister::ReservationRegister() {
   // Nothing to put back: the guard only keeps the table open.
   open_.emplace(rt::OpenGuard::Table(iphold_file()), rt::OpenGuard::Options{.report = false, .keep_position = false});

@@ -51,6 +51,19 @@ bool release_in_transaction(std::string_view kind, std::int32_t number);
 // UPDATEIPHOLD mode 3 does.
 void release_after_transaction(std::string_view kind, std::int32_t number, bool committed);
 
+// A reservation taken in the calling thread's outermost transaction, just before its commit,
+// for a run that goes on to the next document: the register's row (a new one, or one whose
+// holder has gone) is written in that transaction and held at once, so that from the commit on
+// another workstation finds the document reserved, and after a crash finds a row nobody holds.
+// Reserves only what reserve_quietly would, and tells no one of a refusal. True when reserved
+// in the transaction: call reserve_after_transaction once it has ended. False when another has
+// the document or this process has it already; nothing is then reserved.
+bool reserve_in_transaction(std::string_view kind, std::int32_t number);
+// After the transaction in which reserve_in_transaction reserved: `committed` keeps the
+// reservation (released with UPDATEIPHOLD mode 3 as any other); otherwise the row went with
+// the rollback and the hold goes now.
+void reserve_after_transaction(std::string_view kind, std::int32_t number, bool committed);
+
 // Keeps the register open on the calling thread while it lives, for a run that reserves and
 // releases document after document: on a data server every opening of a table asks for its
 // definition. It holds no reservation and no row.

@@ -174,6 +174,40 @@ TEST_P(ReservationsInTransactions, TheReleaseIsKeptByTheCommitAndUndoneByTheRoll
   file.close();
 }
 
+TEST_P(ReservationsInTransactions, AReservationTakenInATransactionStandsFromItsCommitOnly) {
+  rt::FileManager& file = iphold_file();
+  ASSERT_EQ(file.open(), rt::Severity::Benign);
+  // 21 has a row whose holder has gone; 22 none; 23 is held by another.
+  ASSERT_EQ(on_other_thread([] { return UPDATEIPHOLD("VKF", 21, reserve); }), 0);
+  Holder holder("VKF", 23);
+  ASSERT_EQ(holder.result(), 0);
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "rolled back");
+    {
+      rt::Transaction tx({&file});
+      ASSERT_EQ(tx.status(), rt::data::Status::Ok);
+      EXPECT_TRUE(reserve_in_transaction("VKF", 21));
+      EXPECT_TRUE(reserve_in_transaction("VKF", 22));
+      EXPECT_FALSE(reserve_in_transaction("VKF", 23));
+      EXPECT_FALSE(reserve_in_transaction("VKF", 22)) << "this thread has it already";
+      if (commit) {
+        ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+      } else {
+        tx.rollback();
+      }
+    }
+    for (const std::int32_t n : {21, 22}) reserve_after_transaction("VKF", n, commit);
+    EXPECT_EQ(count(file), commit ? 3 : 2);
+    // Kept: refused to others until released as any reservation; rolled back: nothing held.
+    for (const std::int32_t n : {21, 22}) EXPECT_EQ(others_reserve(n), commit ? 1 : 0) << n;
+  }
+  for (const std::int32_t n : {21, 22}) EXPECT_EQ(UPDATEIPHOLD("VKF", n, release), 0);
+  for (const std::int32_t n : {21, 22}) EXPECT_EQ(others_reserve(n), 0) << n;
+  EXPECT_EQ(others_reserve(23), 1);
+  EXPECT_TRUE(shown().empty());
+  file.close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ReservationsInTransactions, ::testing::Values("embedded", "postgres"),
                          [](const auto& info) { return std::string(info.param); });
 

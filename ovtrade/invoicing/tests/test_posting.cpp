@@ -543,6 +543,45 @@ TEST_P(Posting, TheReservationEndsInThePostingsCommitAndNoOneElseTakesTheInvoice
   EXPECT_EQ(invoice_text(1).substr(0, 8), "VKF 500 ");
 }
 
+TEST_P(Posting, ARunReservesTheNextInvoiceInTheCommitOfTheLastAndGivesUpWhatItDoesNotPost) {
+  if (IsSkipped()) return;
+  for (const std::int32_t id : {1, 2, 3, 4}) {
+    OpenInvoice invoice = worked_example();
+    invoice.id = id;
+    open_invoice(invoice);
+  }
+  // Invoice 4's row was left by a workstation that went without releasing it.
+  std::thread([] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    EXPECT_TRUE(ovlogic::reserve_quietly("VKF", 4));
+    ovbase::kill_thread_managers();
+  }).join();
+  {
+    PostingTables run;
+    run.post_next(2);
+    ASSERT_EQ(post(1, 500).error, "");
+    EXPECT_EQ(count(*Access::IPHOLD), 2);  // 2's, and the row of 4 nobody holds
+    EXPECT_EQ(posted_elsewhere(2, 600).error, "Factuur is in gebruik door andere gebruiker of proces.");
+    EXPECT_TRUE(free_elsewhere(3));
+    // The run passes over 2 and posts 3: 2 is given up; 4, whose holder went, is taken over.
+    run.post_next(4);
+    ASSERT_EQ(post(3, 501).error, "");
+    EXPECT_TRUE(free_elsewhere(2));
+    EXPECT_FALSE(free_elsewhere(4));
+    // A posting that fails takes nothing ahead, and gives up its own.
+    run.post_next(2);
+    EXPECT_NE(post(4, 0).error, "");
+    EXPECT_EQ(count(*Access::IPHOLD), 0);
+    EXPECT_TRUE(free_elsewhere(2));
+    run.post_next(2);
+    ASSERT_EQ(post(4, 502).error, "");
+    EXPECT_FALSE(free_elsewhere(2));
+  }
+  // The run's end gives up what it reserved ahead.
+  EXPECT_EQ(count(*Access::IPHOLD), 0);
+  EXPECT_TRUE(free_elsewhere(2));
+}
+
 TEST_P(Posting, TwoConnectionsPostingAtOnceNeverPostOneInvoiceOrOneNumberTwice) {
   if (IsSkipped()) return;
   struct Race {
