@@ -12,6 +12,7 @@
 #include "ovlogic/table_access.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
+#include "runtime/data/transaction.h"
 
 namespace ovlogic {
 
@@ -174,7 +175,89 @@ std::uint8_t release(const Document& doc) {
   return 0;
 }
 
+// The thread's reservation of `doc` that one release would end: its row, or 0.
+RowId last_reservation(const Document& doc) {
+  Register& reg = process_register();
+  std::lock_guard lock(reg.mutex);
+  auto it = reg.held.find(doc);
+  if (it == reg.held.end() || it->second.thread != thread_token() || it->second.depth != 1) return 0;
+  return it->second.row;
+}
+
 }  // namespace
+
+bool release_in_transaction(std::string_view kind, std::int32_t number) {
+  const Document doc = document(kind, number);
+  const RowId row = last_reservation(doc);
+  if (row == 0) return false;
+  FileManager& file = iphold_file();
+  const rt::OpenGuard use(file, ovlogic::use_silent);
+  if (!use || file.connection() == nullptr || !file.connection()->in_transaction()) return false;
+  // The row is the one this thread inserted or took over, and it holds it: whoever changes the
+  // register holds the row first, so it is still as it was and need not be read again.
+  if (file.table_store()->erase(row, nullptr) != Status::Ok) return false;
+  rt::Transaction::note_write(file.connection());
+  return true;
+}
+
+void release_after_transaction(std::string_view kind, std::int32_t number, bool committed) {
+  const Document doc = document(kind, number);
+  if (!committed) {
+    release(doc);
+    return;
+  }
+  Register& reg = process_register();
+  std::lock_guard lock(reg.mutex);
+  auto it = reg.held.find(doc);
+  if (it != reg.held.end() && it->second.thread == thread_token()) reg.held.erase(it);
+}
+
+bool reserve_in_transaction(std::string_view kind, std::int32_t number) {
+  const Document doc = document(kind, number);
+  Register& reg = process_register();
+  {
+    std::lock_guard lock(reg.mutex);
+    // Another thread's entry is asked of the store below: it may have ended, and its hold too.
+    if (auto it = reg.held.find(doc); it != reg.held.end() && it->second.thread == thread_token()) return false;
+  }
+  FileManager& file = iphold_file();
+  const rt::OpenGuard use(file, ovlogic::use_silent);
+  if (!use || file.connection() == nullptr || !file.connection()->in_transaction()) return false;
+  // The transaction holds the store's writer lock: no other workstation writes a row of the
+  // register between this read and the insert.
+  Status st = find_row(file, doc);
+  if (st == Status::NoRecord) {
+    auto& iph = static_cast<IPHOLD&>(file.buffer());
+    iph.clear();
+    iph.PREFIX = doc.kind;
+    iph.ID = doc.number;
+    st = file.try_insert();
+  }
+  if (st != Status::Ok) return false;
+  const RowId row = file.position().row;
+  // A new row is held before anyone can see it; a row found is free only when its holder went.
+  if (file.table_store()->hold(row) != Status::Ok) return false;
+  std::lock_guard lock(reg.mutex);
+  reg.held[doc] = {thread_token(), 1, row};
+  return true;
+}
+
+void reserve_after_transaction(std::string_view kind, std::int32_t number, bool committed) {
+  if (committed) return;
+  const Document doc = document(kind, number);
+  Register& reg = process_register();
+  RowId row = 0;
+  {
+    std::lock_guard lock(reg.mutex);
+    auto it = reg.held.find(doc);
+    if (it == reg.held.end() || it->second.thread != thread_token()) return;
+    row = it->second.row;
+    reg.held.erase(it);
+  }
+  FileManager& file = iphold_file();
+  const rt::OpenGuard use(file, ovlogic::use_silent);
+  if (use) file.table_store()->release(row);
+}
 
 ReservationRegister::ReservationRegister() {
   // Nothing to put back: the guard only keeps the table open.

@@ -8,6 +8,7 @@
 #include "ovlogic/reservations.h"
 #include "ovlogic/table_access.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
+#include "runtime/data/transaction.h"
 
 namespace ovlogic::testing {
 namespace {
@@ -108,6 +109,107 @@ TEST_F(Reservations, ShutDownGivesUpWhatThisProcessHoldsAndNothingElse) {
   for (std::int32_t n : {1, 2})
     EXPECT_EQ(on_other_thread([n] { return UPDATEIPHOLD("DBJ", n, reserve); }), 0);
 }
+
+// A release in the transaction that ends the work, on either store.
+class ReservationsInTransactions : public OvlogicTest, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    OvlogicTest::SetUp();
+    if (std::string(GetParam()) == "postgres" && !use_data_server()) GTEST_SKIP() << "no PostgreSQL test server";
+  }
+  // What another workstation's process finds: 0 reserved (and released again), 1 not.
+  static std::uint8_t others_reserve(std::int32_t number) {
+    return on_other_thread([number]() -> std::uint8_t {
+      if (!reserve_quietly("VKF", number)) return 1;
+      UPDATEIPHOLD("VKF", number, release);
+      return 0;
+    });
+  }
+};
+
+TEST_P(ReservationsInTransactions, TheReleaseIsKeptByTheCommitAndUndoneByTheRollback) {
+  rt::FileManager& file = iphold_file();
+  ASSERT_EQ(file.open(), rt::Severity::Benign);
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "rolled back");
+    ASSERT_EQ(UPDATEIPHOLD("VKF", 11, reserve), 0);
+    bool removed = false;
+    {
+      rt::Transaction tx({&file});
+      ASSERT_EQ(tx.status(), rt::data::Status::Ok);
+      removed = release_in_transaction("VKF", 11);
+      ASSERT_TRUE(removed);
+      // Until the transaction ends, the invoice is reserved for everyone else.
+      EXPECT_EQ(others_reserve(11), 1);
+      if (commit) {
+        ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+      } else {
+        tx.rollback();
+      }
+    }
+    EXPECT_EQ(count(file), commit ? 0 : 1);
+    if (!commit) {
+      EXPECT_EQ(others_reserve(11), 1) << "the rollback brought the reservation back";
+    }
+    release_after_transaction("VKF", 11, commit);
+    EXPECT_EQ(count(file), 0);
+    // Nothing left held: another takes it at once, also on a row the store numbers as ours was.
+    EXPECT_EQ(others_reserve(11), 0);
+  }
+
+  // Reserved twice on this thread (the invoice's own form, then its posting): the posting's
+  // release leaves the form's reservation, in the transaction or after it.
+  ASSERT_EQ(UPDATEIPHOLD("VKF", 12, reserve), 0);
+  ASSERT_EQ(UPDATEIPHOLD("VKF", 12, reserve), 0);
+  {
+    rt::Transaction tx({&file});
+    EXPECT_FALSE(release_in_transaction("VKF", 12));
+    ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+  }
+  EXPECT_EQ(UPDATEIPHOLD("VKF", 12, release), 0);
+  EXPECT_EQ(others_reserve(12), 1);
+  EXPECT_EQ(UPDATEIPHOLD("VKF", 12, release), 0);
+  EXPECT_EQ(others_reserve(12), 0);
+  EXPECT_TRUE(shown().empty());
+  file.close();
+}
+
+TEST_P(ReservationsInTransactions, AReservationTakenInATransactionStandsFromItsCommitOnly) {
+  rt::FileManager& file = iphold_file();
+  ASSERT_EQ(file.open(), rt::Severity::Benign);
+  // 21 has a row whose holder has gone; 22 none; 23 is held by another.
+  ASSERT_EQ(on_other_thread([] { return UPDATEIPHOLD("VKF", 21, reserve); }), 0);
+  Holder holder("VKF", 23);
+  ASSERT_EQ(holder.result(), 0);
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "rolled back");
+    {
+      rt::Transaction tx({&file});
+      ASSERT_EQ(tx.status(), rt::data::Status::Ok);
+      EXPECT_TRUE(reserve_in_transaction("VKF", 21));
+      EXPECT_TRUE(reserve_in_transaction("VKF", 22));
+      EXPECT_FALSE(reserve_in_transaction("VKF", 23));
+      EXPECT_FALSE(reserve_in_transaction("VKF", 22)) << "this thread has it already";
+      if (commit) {
+        ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+      } else {
+        tx.rollback();
+      }
+    }
+    for (const std::int32_t n : {21, 22}) reserve_after_transaction("VKF", n, commit);
+    EXPECT_EQ(count(file), commit ? 3 : 2);
+    // Kept: refused to others until released as any reservation; rolled back: nothing held.
+    for (const std::int32_t n : {21, 22}) EXPECT_EQ(others_reserve(n), commit ? 1 : 0) << n;
+  }
+  for (const std::int32_t n : {21, 22}) EXPECT_EQ(UPDATEIPHOLD("VKF", n, release), 0);
+  for (const std::int32_t n : {21, 22}) EXPECT_EQ(others_reserve(n), 0) << n;
+  EXPECT_EQ(others_reserve(23), 1);
+  EXPECT_TRUE(shown().empty());
+  file.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReservationsInTransactions, ::testing::Values("embedded", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace ovlogic::testing

@@ -215,11 +215,13 @@ RunOutcome finalise_open_invoices(const SendChoices& c) {
   }
   const rt::report::CurrentPrinter device(c.printer);
   // The posting's tables stay open and its settings are read once over the run.
-  const PostingTables posting_tables;
+  PostingTables posting_tables;
   std::int32_t number = c.number;
-  for (const std::int32_t id : ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::int32_t id = ids[i];
     // Read again: another workstation may have posted or blocked it since the list was taken.
     if (!read_invoice_by_id(id) || !may_go()) continue;
+    posting_tables.post_next(i + 1 < ids.size() ? ids[i + 1] : 0);
     const std::string failed = post(number, c.date);
     if (!failed.empty()) {
       // It ends the run; its number stays free for the next run.

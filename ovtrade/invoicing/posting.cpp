@@ -525,12 +525,22 @@ PostingOutcome Posting::go() {
   id_ = static_cast<std::int32_t>(VKF.ID.value());
   PostingTables* run = PostingTables::current();
   if (run != nullptr) take_from_run(run->booked());
-  bool reserved = false;
+  // The run's last commit may have reserved this invoice already; one it reserved and does not
+  // post now is given up.
+  const std::int32_t ahead = run != nullptr ? run->take_reserved() : 0;
+  bool reserved = ahead != 0 && ahead == id_;
+  if (ahead != 0 && !reserved) Ovlogic::UPDATEIPHOLD("VKF", ahead, 3);
   if (!*use)
     fail("Initialisatie transactie frame mislukt.");
-  else if (!(reserved = ovlogic::reserve_quietly("VKF", id_)))
+  else if (!reserved && !(reserved = ovlogic::reserve_quietly("VKF", id_)))
     fail("Factuur is in gebruik door andere gebruiker of proces.");
   bool kept = false;
+  // The reservation ends with the posting's own commit, not in a commit of its own after it;
+  // only where this transaction is the thread's outermost, whose commit is the one kept.
+  const bool outermost = !rt::Transaction::active_on_thread();
+  bool released_in_commit = false;
+  const std::int32_t next = run != nullptr && run->next() != id_ ? run->next() : 0;
+  bool next_reserved = false;
   if (error_.empty()) {
     // The invoice and its header are read in the transaction that writes them: what is checked
     // is what is booked, and the calculator takes the header as read here.
@@ -542,7 +552,13 @@ PostingOutcome Posting::go() {
       fail("Initialisatie transactie frame mislukt.");
     } else {
       const bool done = read_invoice() && check_header() && check_period() && read_lines() && line_pass() && totals() && sales_journal() && write_invoice() && vat_lines() && journal();
-      if (done) nutrient_message();
+      if (done) {
+        nutrient_message();
+        // The next invoice's row goes in before this one's leaves, so that the embedded store
+        // never gives it this one's row number while the rollback could still bring that back.
+        next_reserved = outermost && next != 0 && ovlogic::reserve_in_transaction("VKF", next);
+        released_in_commit = outermost && ovlogic::release_in_transaction("VKF", id_);
+      }
       if (!done) {
         tx.rollback();
       } else if (tx.commit() != Status::Ok) {
@@ -553,7 +569,14 @@ PostingOutcome Posting::go() {
       }
     }
   }
-  if (reserved) Ovlogic::UPDATEIPHOLD("VKF", id_, 3);
+  if (released_in_commit)
+    ovlogic::release_after_transaction("VKF", id_, kept);
+  else if (reserved)
+    Ovlogic::UPDATEIPHOLD("VKF", id_, 3);
+  if (next_reserved) {
+    ovlogic::reserve_after_transaction("VKF", next, kept);
+    if (kept) run->reserved(next);
+  }
   if (!kept) {
     // The buffer keeps the number and date it was given, nothing of the posting is stored.
     VKF.NUMMER = number_;
@@ -589,7 +612,10 @@ PostingTables::PostingTables() : booked_(std::make_unique<Booked>()), outer_(cur
   current_posting_run = this;
 }
 
-PostingTables::~PostingTables() { current_posting_run = outer_; }
+PostingTables::~PostingTables() {
+  if (reserved_ != 0) Ovlogic::UPDATEIPHOLD("VKF", reserved_, 3);
+  current_posting_run = outer_;
+}
 
 PostingTables* PostingTables::current() { return current_posting_run; }
 

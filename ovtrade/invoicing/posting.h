@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ovlogic/reservations.h"
@@ -45,7 +46,8 @@ bool tell_posting(const PostingOutcome& outcome);
 
 // Keeps the tables a posting uses open on the calling thread while it lives, for a run that
 // posts invoice after invoice: on a data server every opening of a table asks for its
-// definition. It holds no rows and no reservation; each posting reads what it needs in its own
+// definition. It holds no rows, and no reservation but the one of the invoice it was told it
+// posts next (post_next), between postings; each posting reads what it needs in its own
 // transaction, as without it, except the administration's settings: those the postings ask for
 // are read once while it lives, so a setting changed meanwhile counts from the next run on; and
 // the ledger accounts, VAT codes and sales journal that a posting of the run has booked on, as
@@ -65,6 +67,15 @@ public:
   // What the run's committed postings booked on.
   struct Booked;
   Booked& booked() { return *booked_; }
+  // The invoice (VKF:ID) the run posts after the one it posts now, 0 for none: the posting that
+  // commits takes its reservation in the same commit that ends its own, and the next posting of
+  // that invoice finds it reserved. A reservation so taken that the run does not post is given
+  // up when the next posting is of another invoice, or when the run ends.
+  void post_next(std::int32_t id) { next_ = id; }
+  std::int32_t next() const { return next_; }
+  // The invoice whose reservation the last commit took, handed to the caller; 0 for none.
+  std::int32_t take_reserved() { return std::exchange(reserved_, 0); }
+  void reserved(std::int32_t id) { reserved_ = id; }
 
 private:
   std::unique_ptr<Booked> booked_;
@@ -73,6 +84,8 @@ private:
   ovlogic::SettingsTableOpen settings_open_;
   std::map<std::string, std::string, std::less<>> settings_;
   PostingTables* outer_ = nullptr;
+  std::int32_t next_ = 0;
+  std::int32_t reserved_ = 0;
 };
 
 }  // namespace ovtrade::invoicing

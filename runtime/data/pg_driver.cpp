@@ -162,6 +162,7 @@ void PgConnection::close() {
     sent_.clear();
   }
   transaction_ = false;
+  erased_held_.clear();
   if (pg_ && !sent_.empty()) collect();
   end_deferring();
   if (pg_ && PQstatus(pg_) == CONNECTION_OK) PQclear(PQexec(pg_, "ROLLBACK"));
@@ -658,6 +659,7 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
   if (Status s = ready(); s != Status::Ok) return s;
   if (transaction_) return fail(Status::TransactionActive, "Er loopt al een transactie");
   inserted_.clear();
+  erased_held_.clear();
   planned_in_transaction_ = false;
   refused_in_transaction_ = false;
   const Status s = lock_writers(wait);
@@ -674,6 +676,8 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
 Status PgConnection::commit() {
   Lease lease(*this);
   if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om vast te leggen");
+  // Kept held unless the commit goes through.
+  const std::vector<std::pair<std::uint32_t, RowId>> erased_held = std::exchange(erased_held_, {});
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
     transaction_ = false;
     end_deferring();
@@ -706,6 +710,7 @@ Status PgConnection::commit() {
   // A transaction that a failed statement spoiled ends in a rollback, not an error.
   if (std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0)
     return fail(Status::StoreError, "De transactie is teruggedraaid na een eerdere fout; er is niets vastgelegd");
+  for (const auto& [table, id] : erased_held) release(table, id);
   // Statistics are the server's business: a failure here changes nothing that was committed.
   for (const auto& [table, rows] : inserted)
     if (rows >= bulk_load_rows) PQclear(PQexec(pg_, ("ANALYZE " + table).c_str()));
@@ -723,6 +728,7 @@ Status PgConnection::rollback() {
   }
   transaction_ = false;
   inserted_.clear();
+  erased_held_.clear();
   end_deferring();
   forget_plans();
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
@@ -835,7 +841,9 @@ Status PgConnection::hold(std::uint32_t table, RowId id) {
   if (closed_) return fail(Status::NotOpen, closed_text);
   std::string why;
   const Status s = config_->holds->hold(table, id, id_, why);
-  return s == Status::Ok ? s : fail(s, std::move(why));
+  if (s != Status::Ok) return fail(s, std::move(why));
+  std::erase(erased_held_, std::pair{table, id});
+  return s;
 }
 
 Status PgConnection::held_elsewhere(std::uint32_t table, RowId id) {
@@ -846,6 +854,13 @@ Status PgConnection::held_elsewhere(std::uint32_t table, RowId id) {
 }
 
 void PgConnection::release(std::uint32_t table, RowId id) { config_->holds->release(table, id, id_); }
+
+void PgConnection::release_at_end(std::uint32_t table, RowId id) {
+  if (transaction_)
+    erased_held_.emplace_back(table, id);
+  else
+    release(table, id);
+}
 
 // ------------------------------------------------------------------------------------------
 // Schemas and tables

@@ -395,6 +395,10 @@ public:
   bool numbers_key(std::uint32_t table, int key) const { return numbered_.count({table, key}) > 0; }
   void forget_numbers(std::uint32_t table);
   void release(std::uint32_t table, RowId id);
+  // The hold of a row erased inside the open transaction lasts until the transaction ends: the
+  // commit lets it go, a rollback brings the row back still held. Until then nobody else takes
+  // the row as one whose holder has gone. Holding the row again keeps it held.
+  void release_at_end(std::uint32_t table, RowId id);
   // A row the open transaction inserted into the table of that quoted name. A commit that
   // loaded many rows into a table has the server gather its statistics at once: until its
   // own autovacuum comes round, the planner would read a freshly loaded table as empty and
@@ -447,6 +451,7 @@ private:
   std::uint64_t transaction_serial_ = 1;
   bool planned_in_transaction_ = false;  // the plan mode was set inside the open transaction
   std::map<std::string, std::int64_t> inserted_;  // rows inserted per table by the open transaction
+  std::vector<std::pair<std::uint32_t, RowId>> erased_held_;  // released when the transaction commits
   bool closed_ = false;
   std::string error_;
   std::string definitions_;  // "<schema>"._ovrim_tables

@@ -432,7 +432,7 @@ Status PgTableStore::erase(RowId id, const Record* before) {
   if (Status s = write(st, res, false); s != Status::Ok) return s;
   if (res.affected() == 0)
     return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
-  conn_->release(oid_, id);
+  conn_->release_at_end(oid_, id);
   return Status::Ok;
 }
 

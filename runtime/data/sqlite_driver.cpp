@@ -9,6 +9,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/text.h"
 #include "runtime/data/definition_age.h"
@@ -310,6 +312,7 @@ void SqliteConnection::close() {
   idle_.clear();
   idle_count_ = 0;
   prepared_at_.clear();
+  erased_held_.clear();
   if (!db_) return;
   HoldRegistry::instance().release_all(id_);
   // Roll back explicitly: with tables still open, close_v2 only marks the connection as a
@@ -408,6 +411,7 @@ Status SqliteConnection::commit() {
     }
   }
   if (Status s = exec("COMMIT"); s != Status::Ok) return s;
+  end_erased_holds(true);
   for (auto& e : extra_) e->merge_loaded_words();
   merge_loaded_words();
   drop_removed_temporaries();
@@ -421,9 +425,27 @@ Status SqliteConnection::rollback() {
     if (e->in_transaction()) e->exec("ROLLBACK");
   }
   words_written_.clear();
+  end_erased_holds(false);
   const Status s = exec("ROLLBACK");
   drop_removed_temporaries();
   return s;
+}
+
+void SqliteConnection::release_at_end(const HoldTable* table, RowId id) {
+  if (in_transaction())
+    erased_held_.emplace_back(table, id);
+  else
+    HoldRegistry::instance().release(table, id, id_);
+}
+
+void SqliteConnection::keep_held(const HoldTable* table, RowId id) {
+  std::erase(erased_held_, std::pair{table, id});
+}
+
+void SqliteConnection::end_erased_holds(bool committed) {
+  for (auto& e : extra_) e->end_erased_holds(committed);
+  for (const auto& [table, id] : std::exchange(erased_held_, {}))
+    if (committed) HoldRegistry::instance().release(table, id, id_);
 }
 
 void SqliteConnection::wrote_words(const std::string& words, const std::string& words_name,

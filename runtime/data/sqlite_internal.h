@@ -208,8 +208,16 @@ public:
   // and the table, both qualified; the FTS table's own name).
   void wrote_words(const std::string& words, const std::string& words_name, const std::string& table,
                    std::int64_t rows);
+  // The hold of a row erased inside the open transaction lasts until the transaction ends: the
+  // commit lets it go, a rollback brings the row back still held. Until then nobody else takes
+  // the row as one whose holder has gone. Holding the row again keeps it held.
+  void release_at_end(const HoldTable* table, RowId id);
+  void keep_held(const HoldTable* table, RowId id);
 
 private:
+  // After the transaction: the holds of its erased rows go when it committed, here and on the
+  // extra connections.
+  void end_erased_holds(bool committed);
   // After a commit: merges the word index of each table the transaction loaded.
   void merge_loaded_words();
   // The file of folder `dir` and the connection it is attached to (this one or an extra).
@@ -245,6 +253,7 @@ private:
     std::int64_t rows = 0;
   };
   std::map<std::string, WordsWritten> words_written_;  // by the FTS table, qualified
+  std::vector<std::pair<const HoldTable*, RowId>> erased_held_;  // released when the transaction commits
   std::unordered_map<std::string, std::vector<Stmt>> idle_;  // recycled statements, by their text
   std::size_t idle_count_ = 0;
   // The schema cookie at which a definition was last found the stored one, by file, table and

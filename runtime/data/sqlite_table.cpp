@@ -300,7 +300,7 @@ Status SqliteTableStore::erase(RowId id, const Record* before) {
   if (sqlite3_step(st) != SQLITE_DONE) return conn_->fail_sqlite();
   if (sqlite3_changes(conn_->db()) == 0)
     return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
-  HoldRegistry::instance().release(hold_name_, id, conn_->id());
+  conn_->release_at_end(hold_name_, id);
   wrote_words(1);
   return Status::Ok;
 }
@@ -355,7 +355,7 @@ Status SqliteTableStore::hold(RowId id) {
   if (!live()) return not_open();
   std::string error;
   switch (Status s = HoldRegistry::instance().hold(hold_name_, id, conn_->id(), error)) {
-    case Status::Ok: return s;
+    case Status::Ok: conn_->keep_held(hold_name_, id); return s;
     case Status::RecordLocked:
       return conn_->fail(s, "Het item is in gebruik door een andere gebruiker of proces");
     default: return conn_->fail(s, std::move(error));

@@ -1,6 +1,7 @@
 // What posting sales invoices costs: 10,000 open invoices of 10 lines in three VAT codes for
-// 1,000 customers, posted one by one as the bulk run does (reservation, transaction, release),
-// with the posting's tables kept open over the run.
+// 1,000 customers, posted one by one as the bulk run does (each in its own transaction under its
+// reservation, which the commit before took and its own commit ends), with the posting's tables
+// kept open over the run.
 // It prints invoices a second, the round trips to the data server per invoice, and the ratio to the
 // same records written by hand in one transaction an invoice (the invoice, its VAT lines, its
 // journal document and lines: no checks, no calculator, no reservation). Aim: 1,000 invoices a
@@ -135,11 +136,12 @@ TEST_P(PostingBenchmark, InvoicesASecond) {
 
   const std::uint64_t trips_before = connection->round_trips();
   const Clock::time_point start = Clock::now();
-  // The bulk run keeps the posting's tables open over all its invoices.
-  const PostingTables tables;
+  // The bulk run keeps the posting's tables open over all its invoices, and says which it posts next.
+  PostingTables tables;
   for (int i = 0; i < invoices; ++i) {
     VKF.clear();
     VKF.ID = 1 + i;
+    tables.post_next(i + 1 < invoices ? 2 + i : 0);
     const PostingOutcome out = post_sales_invoice(100000 + i, day(2026, 3, 10));
     EXPECT_EQ(out.error, "") << 1 + i;
   }

@@ -22,6 +22,32 @@ namespace {
 
 class Posting : public PostingTest {};
 
+// What a posting of invoice `id` on another workstation comes to while this one runs; its own
+// connection and buffers.
+PostingOutcome posted_elsewhere(std::int32_t id, std::int32_t number) {
+  PostingOutcome out;
+  std::thread([&] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    VKF.clear();
+    VKF.ID = id;
+    out = post_sales_invoice(number, day(2026, 3, 10));
+    ovbase::kill_thread_managers();
+  }).join();
+  return out;
+}
+
+// Whether another workstation can reserve invoice `id` now (and gives it back at once).
+bool free_elsewhere(std::int32_t id) {
+  bool reserved = false;
+  std::thread([&] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    reserved = ovlogic::reserve_quietly("VKF", id);
+    if (reserved) Ovlogic::UPDATEIPHOLD("VKF", id, 3);
+    ovbase::kill_thread_managers();
+  }).join();
+  return reserved;
+}
+
 constexpr const char* example_ledger =
     "GBJ 1 1500 -19.95/0.00\n"
     "GBJ 2 1510 -4.05/0.00\n"
@@ -350,7 +376,8 @@ TEST_P(Posting, AFailedWriteAnywhereLeavesEveryTableAsItWasAndTheInvoiceOpen) {
     if (!failing->failed()) continue;
     if (out.posted) {
       // These writes may fail without failing the invoice: the favourite (told under
-      // "Melding"), the nutrient message (told to nobody) and the release's two after the commit.
+      // "Melding"), the nutrient message (told to nobody), and the release's in the transaction,
+      // which is then made on its own after the commit.
       ++kept_anyway;
       EXPECT_EQ(out.error, "");
       continue;
@@ -358,6 +385,7 @@ TEST_P(Posting, AFailedWriteAnywhereLeavesEveryTableAsItWasAndTheInvoiceOpen) {
     ++refused;
     EXPECT_NE(out.error, "");
     EXPECT_EQ(tables_text(), before);
+    EXPECT_TRUE(free_elsewhere(1)) << "the reservation was given up, its hold too";
     // Nothing was used up: the same posting now goes through and stores the same.
     ASSERT_EQ(post(1, 500).error, "");
     EXPECT_EQ(tables_text(), after);
@@ -491,6 +519,67 @@ TEST_P(Posting, AReservedInvoiceIsRefusedAndItsReservationLeftAlone) {
   EXPECT_EQ(out.error, "Factuur is in gebruik door andere gebruiker of proces.");
   EXPECT_EQ(held, 1) << "the other's reservation stays";
   EXPECT_EQ(invoice_text(1), unposted);
+}
+
+TEST_P(Posting, TheReservationEndsInThePostingsCommitAndNoOneElseTakesTheInvoiceBefore) {
+  if (IsSkipped()) return;
+  open_invoice(worked_example());
+  // At the commit, inside the posting's transaction: the register's row has gone in it, and yet
+  // another workstation still cannot post the invoice.
+  std::int64_t rows_at_commit = -1;
+  PostingOutcome other;
+  const int hook = rt::add_change_hooks("VERKOOPFACTUUR", {.after = [&](rt::Change, const rt::Record&) {
+                                          rows_at_commit = count(*Access::IPHOLD);
+                                          other = posted_elsewhere(1, 501);
+                                        }});
+  const PostingOutcome out = post(1, 500);
+  rt::remove_change_hooks(hook);
+  ASSERT_EQ(out.error, "");
+  EXPECT_EQ(rows_at_commit, 0);
+  EXPECT_FALSE(other.posted);
+  EXPECT_EQ(other.error, "Factuur is in gebruik door andere gebruiker of proces.");
+  EXPECT_EQ(count(*Access::IPHOLD), 0);
+  EXPECT_TRUE(free_elsewhere(1));
+  EXPECT_EQ(invoice_text(1).substr(0, 8), "VKF 500 ");
+}
+
+TEST_P(Posting, ARunReservesTheNextInvoiceInTheCommitOfTheLastAndGivesUpWhatItDoesNotPost) {
+  if (IsSkipped()) return;
+  for (const std::int32_t id : {1, 2, 3, 4}) {
+    OpenInvoice invoice = worked_example();
+    invoice.id = id;
+    open_invoice(invoice);
+  }
+  // Invoice 4's row was left by a workstation that went without releasing it.
+  std::thread([] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    EXPECT_TRUE(ovlogic::reserve_quietly("VKF", 4));
+    ovbase::kill_thread_managers();
+  }).join();
+  {
+    PostingTables run;
+    run.post_next(2);
+    ASSERT_EQ(post(1, 500).error, "");
+    EXPECT_EQ(count(*Access::IPHOLD), 2);  // 2's, and the row of 4 nobody holds
+    EXPECT_EQ(posted_elsewhere(2, 600).error, "Factuur is in gebruik door andere gebruiker of proces.");
+    EXPECT_TRUE(free_elsewhere(3));
+    // The run passes over 2 and posts 3: 2 is given up; 4, whose holder went, is taken over.
+    run.post_next(4);
+    ASSERT_EQ(post(3, 501).error, "");
+    EXPECT_TRUE(free_elsewhere(2));
+    EXPECT_FALSE(free_elsewhere(4));
+    // A posting that fails takes nothing ahead, and gives up its own.
+    run.post_next(2);
+    EXPECT_NE(post(4, 0).error, "");
+    EXPECT_EQ(count(*Access::IPHOLD), 0);
+    EXPECT_TRUE(free_elsewhere(2));
+    run.post_next(2);
+    ASSERT_EQ(post(4, 502).error, "");
+    EXPECT_FALSE(free_elsewhere(2));
+  }
+  // The run's end gives up what it reserved ahead.
+  EXPECT_EQ(count(*Access::IPHOLD), 0);
+  EXPECT_TRUE(free_elsewhere(2));
 }
 
 TEST_P(Posting, TwoConnectionsPostingAtOnceNeverPostOneInvoiceOrOneNumberTwice) {

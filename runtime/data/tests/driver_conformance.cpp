@@ -957,6 +957,35 @@ TEST_P(DriverConformance, HoldsAreExclusiveBetweenThreads) {
   EXPECT_EQ(items->hold(other), Status::Ok);
 }
 
+// A held row erased in a transaction stays held until the transaction ends: while a rollback can
+// still bring it back, nobody takes it as a row whose holder has gone. The commit lets it go; a
+// rollback brings it back held; holding it again inside the transaction keeps it held.
+TEST_P(DriverConformance, AnErasedRowIsHeldUntilItsTransactionEnds) {
+  struct Case {
+    const char* what;
+    bool commit, hold_again;
+    Status others_hold_after;
+  };
+  for (const Case& c : {Case{"rolled back", false, false, Status::RecordLocked}, Case{"committed", true, false, Status::Ok},
+                        Case{"held again, committed", true, true, Status::RecordLocked}}) {
+    SCOPED_TRACE(c.what);
+    const RowId id = add(1, "a");
+    ASSERT_EQ(items->hold(id), Status::Ok);
+    ASSERT_EQ(conn().begin(1s), Status::Ok);
+    ASSERT_EQ(items->erase(id, nullptr), Status::Ok);
+    if (c.hold_again) {
+      ASSERT_EQ(items->hold(id), Status::Ok);
+    }
+    on_other_thread(*store, [&](Connection&, TableStore& t) { EXPECT_EQ(t.hold(id), Status::RecordLocked); });
+    ASSERT_EQ(c.commit ? conn().commit() : conn().rollback(), Status::Ok);
+    on_other_thread(*store, [&](Connection&, TableStore& t) { EXPECT_EQ(t.hold(id), c.others_hold_after); });
+    items->release(id);
+    if (!c.commit) {
+      ASSERT_EQ(items->erase(id, nullptr), Status::Ok);
+    }
+  }
+}
+
 // Whether another connection holds a row, asked without taking it: the holder is seen, and
 // whoever holds the row next is never refused because someone asked meanwhile.
 TEST_P(DriverConformance, HeldElsewhereIsAskedWithoutHolding) {
