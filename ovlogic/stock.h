@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
@@ -64,6 +65,11 @@ std::optional<StockFigures> stock_from_index(std::string_view article, std::uint
 // function lives: for a caller that asks it of many articles (a receipt's mixed prices).
 using StockIndex = std::function<std::optional<StockFigures>(std::string_view article)>;
 StockIndex stock_index();
+// The same, with the rows of `articles` read together at the first question, a batch of
+// articles a read, and answered from there (an article not among them is read when asked): for
+// a caller that asks most of them and writes none of their rows meanwhile (a receipt, which
+// brings the index up to date at its end).
+StockIndex stock_index(std::vector<std::string> articles);
 
 // The figures of article after article, every warehouse, now (as GETVOORRAADNEW(0, article, 0,
 // 0) gives them), through one read of their lines in code order: for a run over many articles
