@@ -51,11 +51,9 @@ bool each_view_row(rt::View& view, Take take) {
   return st == Status::NoRecord || st == Status::RecordNotAvailable;
 }
 
-// Codes in the order of a NOCASE key, where two codes that key holds as one are one.
-struct CodeLess {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return rt::collate_nocase(a, b) < 0; }
-};
+// A code's sort form in a NOCASE key, the same for two codes that key holds as one: the batches'
+// rows are found by it among the articles asked, compared byte for byte.
+std::string code_key(std::string_view code) { return rt::nocase_sort_key(code); }
 
 // The most articles one read asks for together: a caller over many articles (a receipt's
 // thousand) reads theirs a batch at a time instead of a question per article.
@@ -143,10 +141,10 @@ public:
     if (!read_) read_ = std::make_unique<Read>();
     for (const auto& [supplier, triples] : by_supplier) {
       // The currencies and ratios found of each article.
-      std::map<std::string, std::vector<std::pair<std::string, rt::Decimal>>, CodeLess> found;
+      std::map<std::string, std::vector<std::pair<std::string, rt::Decimal>>> found;  // by code_key
       std::vector<std::string> articles;
       for (const auto* triple : triples)
-        if (found.try_emplace(std::get<2>(*triple)).second) articles.push_back(std::get<2>(*triple));
+        if (found.try_emplace(code_key(std::get<2>(*triple))).second) articles.push_back(std::get<2>(*triple));
       if (read_->use) {
         rt::View& view = read_->view;
         (void)each_batch(articles, [&](std::span<const std::string> batch) {
@@ -159,7 +157,7 @@ public:
           return each_view_row(view, [&](int i) {
             const auto& row = static_cast<const PRIJSINKOOP&>(view.row(i));
             const auto found_ratio = row.BESTELVERHOUDING.value();
-            if (const auto it = found.find(row.ARTIKEL.get_text()); it != found.end())
+            if (const auto it = found.find(code_key(row.ARTIKEL.get_text())); it != found.end())
               it->second.emplace_back(row.VALUTA.get_text(),
                                       found_ratio != 0 ? rt::Decimal(static_cast<long long>(found_ratio)) : rt::Decimal(1));
           });
@@ -167,7 +165,7 @@ public:
       }
       for (const auto* triple : triples) {
         rt::Decimal r(1);
-        for (const auto& [currency, ratio] : found[std::get<2>(*triple)])
+        for (const auto& [currency, ratio] : found[code_key(std::get<2>(*triple))])
           if (rt::collate_nocase(currency, std::get<1>(*triple)) == 0) r = ratio;
         known_.emplace(*triple, r);
       }
@@ -182,6 +180,8 @@ private:
     rt::OpenGuard use{file, use_silent};
     PRIJSINKOOP& pri = static_cast<PRIJSINKOOP&>(file.buffer());
     rt::View view{file};
+    // What the ratios take of a price row, not its descriptions.
+    Read() { view.fields({&pri.RELATIE, &pri.ARTIKEL, &pri.VALUTA, &pri.BESTELVERHOUDING}); }
   };
   std::map<std::tuple<std::int32_t, std::string, std::string>, rt::Decimal> known_;
   std::unique_ptr<Read> read_;
@@ -225,6 +225,9 @@ public:
     view_.fields(wanted);
   }
   explicit operator bool() const { return static_cast<bool>(use_); }
+
+  // Reads kept from one caller's question to its next: a ratio is asked anew each time.
+  void forget_ratios() { ratios_.forget(); }
 
   // The figures per warehouse of the article's lines (one warehouse, or all when 0).
   bool sum(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date,
@@ -282,19 +285,26 @@ public:
   // warehouse, added to `out` under its article, in one read of their open lines: a caller over
   // many articles (a receipt's, an order's) asks once for a batch instead of once an article.
   // Every article asked has its entry, none where it has no open lines.
-  using PerArticle = std::map<std::string, std::map<std::uint8_t, StockFigures>, CodeLess>;
+  using PerArticle = std::map<std::string, std::map<std::uint8_t, StockFigures>>;  // by code_key
   bool claims_of(std::span<const std::string> articles, PerArticle& out) {
     auto& reg = static_cast<REGEL&>(lines_.buffer());
     view_.clear_filter();
     view_.order(lines_.def().find_key(open_lines_key));
     view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
     filter_articles(view_, reg.ARTIKEL, articles);
-    for (const std::string& article : articles) out[article];
+    for (const std::string& article : articles) out[code_key(article)];
     // The order ratios of the purchase lines are read together once the lines are.
     std::vector<Deferred> deferred;
+    // The rows come in the key's order of articles, most after one of the same article.
+    auto at = out.end();
+    std::string last;
     if (!each_view_row(view_, [&](int i) {
-          const auto it = out.find(static_cast<const REGEL&>(view_.row(i)).ARTIKEL.get_text());
-          if (it != out.end()) count(view_, i, 0, it->second, &deferred);
+          const std::string_view article = static_cast<const REGEL&>(view_.row(i)).ARTIKEL.get_text();
+          if (at == out.end() || article != last) {
+            at = out.find(code_key(article));
+            last = article;
+          }
+          if (at != out.end()) count(view_, i, 0, at->second, &deferred);
         }))
       return false;
     if (deferred.empty()) return true;
@@ -453,16 +463,20 @@ public:
   }
   // The rows of each of `articles` (at most batch_articles) by warehouse, as read, added to
   // `out` under their article, in one read: none where an article has none.
-  using Found = std::map<std::string, std::map<std::uint8_t, rt::RecordPosition>, CodeLess>;
+  using Found = std::map<std::string, std::map<std::uint8_t, rt::RecordPosition>>;  // by code_key
   bool find(std::span<const std::string> articles, Found& out) {
+    return each(articles, [&](const VOORRAAD& row, int i) {
+      out[code_key(row.ARTIKEL.get_text())][static_cast<std::uint8_t>(row.MAGAZIJN.value())] = view_.position(i);
+    });
+  }
+  // Each row of `articles` (at most batch_articles), with its number in the view's page.
+  template <class Take>
+  bool each(std::span<const std::string> articles, Take take) {
     auto& vrd = static_cast<VOORRAAD&>(file_.buffer());
     view_.order(&vrd.ArtikelKey);
     view_.clear_filter();
     filter_articles(view_, vrd.ARTIKEL, articles);
-    return each_view_row(view_, [&](int i) {
-      const auto& row = static_cast<const VOORRAAD&>(view_.row(i));
-      out[std::string(row.ARTIKEL.get_text())][static_cast<std::uint8_t>(row.MAGAZIJN.value())] = view_.position(i);
-    });
+    return each_view_row(view_, [&](int i) { take(static_cast<const VOORRAAD&>(view_.row(i)), i); });
   }
 
 private:
@@ -562,7 +576,7 @@ StockIndex stock_index(std::vector<std::string> articles) {
     IndexRows rows;
     std::vector<std::string> articles;
     bool read = false;
-    std::map<std::string, StockFigures, CodeLess> sums;
+    std::map<std::string, StockFigures> sums;  // by code_key
   };
   auto rows = std::make_shared<Rows>();
   rows->articles = std::move(articles);
@@ -573,24 +587,21 @@ StockIndex stock_index(std::vector<std::string> articles) {
     if (!rows->read && rows->rows) {
       // All of them at the first question, a batch a read; where that fails, each on its own.
       rows->read = true;
-      for (const std::string& a : rows->articles) rows->sums[a];
-      IndexRows::Found found;
-      if (each_batch(rows->articles, [&](std::span<const std::string> batch) { return rows->rows.find(batch, found); })) {
-        for (const auto& [code, stored] : found) {
-          StockFigures& total = rows->sums[code];
-          for (const auto& [warehouse, at] : stored) {
-            const auto& row = static_cast<const VOORRAAD&>(*at.values);
-            total.technical += row.AANTAL.value();
-            total.sold += row.VERKOPEN.value();
-            total.on_order += row.INKOPEN.value();
-            total.back_orders += row.VERKOPENBACKORDER.value();
-          }
-        }
-      } else {
-        rows->sums.clear();
-      }
+      for (const std::string& a : rows->articles) rows->sums[code_key(a)];
+      const bool read = each_batch(rows->articles, [&](std::span<const std::string> batch) {
+        return rows->rows.each(batch, [&](const VOORRAAD& row, int) {
+          const auto it = rows->sums.find(code_key(row.ARTIKEL.get_text()));
+          if (it == rows->sums.end()) return;
+          StockFigures& total = it->second;
+          total.technical += row.AANTAL.value();
+          total.sold += row.VERKOPEN.value();
+          total.on_order += row.INKOPEN.value();
+          total.back_orders += row.VERKOPENBACKORDER.value();
+        });
+      });
+      if (!read) rows->sums.clear();
     }
-    if (const auto it = rows->sums.find(article); it != rows->sums.end()) return it->second;
+    if (const auto it = rows->sums.find(code_key(article)); it != rows->sums.end()) return it->second;
     return index_sums(rows->rows, article, 0, nullptr);
   };
 }
@@ -618,16 +629,42 @@ bool refresh_stock_claims(std::string_view article_text, std::uint8_t warehouse,
   });
 }
 
+namespace {
+
+thread_local StockClaimsReads* kept_claims_reads = nullptr;
+
+struct ClaimsReads : StockClaimsReads::Kept {
+  LineSums sums{Figures::Claims};
+  IndexRows index;
+};
+
+}  // namespace
+
+StockClaimsReads::StockClaimsReads() : outer_(kept_claims_reads) { kept_claims_reads = this; }
+
+StockClaimsReads::~StockClaimsReads() { kept_claims_reads = outer_; }
+
 bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
                           std::pair<std::string, std::uint8_t>* failed) {
   const auto refuse = [failed](const std::pair<std::string, std::uint8_t>& pair) {
     if (failed != nullptr) *failed = pair;
     return false;
   };
-  LineSums sums(Figures::Claims);
+  // The reads a caller keeps over its runs, or this call's own.
+  std::unique_ptr<ClaimsReads> own;
+  ClaimsReads* reads = nullptr;
+  if (kept_claims_reads != nullptr) {
+    if (!kept_claims_reads->kept_) kept_claims_reads->kept_ = std::make_unique<ClaimsReads>();
+    reads = static_cast<ClaimsReads*>(kept_claims_reads->kept_.get());
+    reads->sums.forget_ratios();
+  } else {
+    own = std::make_unique<ClaimsReads>();
+    reads = own.get();
+  }
+  LineSums& sums = reads->sums;
+  IndexRows& index = reads->index;
   rt::FileManager& file = manager_of(Access::VOORRAAD, VRD);
   const rt::OpenGuard use(file, use_silent);
-  IndexRows index;
   if (!sums || !use || !index) return pairs.empty() || refuse(pairs.begin()->first);
   auto& vrd = static_cast<VOORRAAD&>(file.buffer());
   // Every row is read and worked out before the first is written: a data server then takes the
@@ -641,9 +678,9 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
   // question per pair cost the data server a round trip each. A batch that cannot be read is
   // told as the first pair of its first article.
   std::vector<std::string> articles;
-  std::set<std::string, CodeLess> named;
+  std::set<std::string> named;  // by code_key
   for (const auto& [pair, technical_change] : pairs)
-    if (!blank(pair.first) && pair.second != 0 && named.insert(pair.first).second) articles.push_back(pair.first);
+    if (!blank(pair.first) && pair.second != 0 && named.insert(code_key(pair.first)).second) articles.push_back(pair.first);
   LineSums::PerArticle claims;
   IndexRows::Found found;
   std::string unread;
@@ -658,11 +695,12 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
   for (const auto& [pair, technical_change] : pairs) {
     const auto& [article, warehouse] = pair;
     if (blank(article) || warehouse == 0) continue;
-    const auto claimed = claims.find(article);
+    const std::string key = code_key(article);
+    const auto claimed = claims.find(key);
     const StockFigures f = claimed != claims.end() && claimed->second.contains(warehouse) ? claimed->second.at(warehouse)
                                                                                           : StockFigures{};
     Row row{.pair = &pair, .at = {}, .values = nullptr};
-    if (const auto stored = found.find(article); stored != found.end())
+    if (const auto stored = found.find(key); stored != found.end())
       if (const auto at = stored->second.find(warehouse); at != stored->second.end()) row.at = at->second;
     if (row.at) {
       vrd.copy_from(*row.at.values);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,27 @@ bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse, cons
 // not be done; a failure among the writes sent together is told as the first pair's.
 bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
                           std::pair<std::string, std::uint8_t>* failed = nullptr);
+// While one lives on the thread, refresh_stock_claims over many pairs keeps its reads (their views
+// and the rows those fill) from call to call instead of setting them up at each: for a caller
+// that refreshes the claims of run after run (order processing, order after order). Every call
+// still reads the lines, ratios and rows anew; nothing is kept but the reading.
+class StockClaimsReads {
+public:
+  StockClaimsReads();
+  ~StockClaimsReads();
+  StockClaimsReads(const StockClaimsReads&) = delete;
+  StockClaimsReads& operator=(const StockClaimsReads&) = delete;
+
+  struct Kept {
+    virtual ~Kept() = default;
+  };
+
+private:
+  friend bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
+                                   std::pair<std::string, std::uint8_t>* failed);
+  std::unique_ptr<Kept> kept_;  // made at the first refresh
+  StockClaimsReads* outer_;
+};
 // Rewrites all four figures of the index row from the stored lines.
 bool refresh_stock_row(std::string_view article, std::uint8_t warehouse);
 
