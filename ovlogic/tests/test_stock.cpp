@@ -430,15 +430,32 @@ TEST_P(Stock, TheClaimsOfManyPairsTogetherAreThoseOfTheLines) {
   }
   const StockSums before = index_rows();
   // Once with the technical changes, and once more without, counted once the connection has its
-  // statements prepared.
+  // statements prepared, with the reads kept between the two as order processing keeps them: a
+  // ratio and a line changed meanwhile count as they are then.
   rt::data::Connection* connection = Access::REGEL->connection();
   ASSERT_NE(connection, nullptr);
   std::uint64_t trips = 0;
+  const StockClaimsReads kept;
   for (const bool again : {false, true}) {
-    const std::uint64_t before_run = connection->round_trips();
     std::map<std::pair<std::string, std::uint8_t>, rt::Decimal> asked = pairs;
-    if (again)
+    if (again) {
       for (auto& [pair, change] : asked) change = rt::Decimal(0);
+      PRI.clear();
+      PRI.RELATIE = supplier;
+      PRI.ARTIKEL = code(0);
+      PRI.VALUTA = "EUR";
+      ASSERT_EQ(Access::PRIJSINKOOP->open(), rt::Severity::Benign);
+      ASSERT_EQ(Access::PRIJSINKOOP->try_fetch(PRI.RelatieKey), rt::data::Status::Ok);
+      PRI.BESTELVERHOUDING = 2;
+      // Past the price rules, as the other rows here were seeded.
+      ASSERT_EQ(Access::PRIJSINKOOP->table_store()->update(Access::PRIJSINKOOP->position().row, PRI, nullptr),
+                rt::data::Status::Ok);
+      Access::PRIJSINKOOP->close();
+      rt::Transaction tx({Access::REGEL});
+      add_line({.sales = 3, .number = 999, .article = code(1), .ordered = "3"});
+      ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+    }
+    const std::uint64_t before_run = connection->round_trips();
     rt::Transaction tx({Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::VOORRAAD});
     ASSERT_EQ(tx.status(), rt::data::Status::Ok);
     std::pair<std::string, std::uint8_t> failed;
