@@ -107,11 +107,13 @@ bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse);
 // moved the pair, instead of a book_stock_movement per line.
 bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse, const rt::Decimal& technical_change);
 
-// The same for many pairs, each with its technical change, reading their lines through one
-// view: for a caller whose transaction touched many articles (a goods receipt, an order's
-// processing). The rows are all read before any is written, and inside a transaction a data
-// server takes the writes together. When false, `failed` (if given) names the pair that could
-// not be done; a failure among the writes sent together is told as the first pair's.
+// The same for many pairs, each with its technical change: for a caller whose transaction
+// touched many articles (a goods receipt, an order's processing). The open lines, their order
+// ratios and the index rows are read a batch of articles at a time, one read each, not a
+// question per pair; the rows are all read before any is written, and inside a transaction a
+// data server takes the writes together. When false, `failed` (if given) names the pair that
+// could not be done: a batch that could not be read is told as the first pair of its first
+// article, a failure among the writes sent together as the first pair's.
 bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
                           std::pair<std::string, std::uint8_t>* failed = nullptr);
 // While one lives on the thread, refresh_stock_claims over many pairs keeps its reads (their views
