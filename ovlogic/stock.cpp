@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "ovlogic/prices.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
+#include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 
@@ -49,6 +51,48 @@ bool each_view_row(rt::View& view, Take take) {
   return st == Status::NoRecord || st == Status::RecordNotAvailable;
 }
 
+// A code's sort form in a NOCASE key, the same for two codes that key holds as one: the batches'
+// rows are found by it among the articles asked, compared byte for byte.
+std::string code_key(std::string_view code) { return rt::nocase_sort_key(code); }
+
+// The most articles one read asks for together: a caller over many articles (a receipt's
+// thousand) reads theirs a batch at a time instead of a question per article.
+constexpr std::size_t batch_articles = 64;
+
+// The batches of `articles`, each handed to `read` in turn; the first that fails stops them,
+// and its first article is passed to `failed`. False then.
+template <class Read>
+bool each_batch(const std::vector<std::string>& articles, Read read, std::string* failed = nullptr) {
+  for (std::size_t from = 0; from < articles.size(); from += batch_articles) {
+    const std::span<const std::string> batch(articles.data() + from, std::min(batch_articles, articles.size() - from));
+    if (!read(batch)) {
+      if (failed != nullptr) *failed = batch.front();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Has `view` read only the rows whose `field` (a code of its primary table) is one of
+// `articles` (at most batch_articles), beside its range and conditions: an equality each, ORed,
+// which the stores find through a key that starts with the code. The batch is padded to the
+// next of a few sizes with its last article, so that a store compiles a statement for each of
+// those sizes instead of one for every number of articles.
+void filter_articles(rt::View& view, const rt::FieldBase& field, std::span<const std::string> articles) {
+  std::size_t padded = 4;
+  while (padded < articles.size()) padded *= 4;
+  // Each code as the field holds it, as a range on the field would ask it.
+  const std::unique_ptr<rt::Record> scratch = field.record().make();
+  rt::FieldBase& held = scratch->field(field.number());
+  std::vector<rt::Filter> any;
+  any.reserve(padded);
+  for (std::size_t i = 0; i < padded; ++i) {
+    held.set_text(articles[std::min(i, articles.size() - 1)]);
+    any.push_back(rt::Filter::where(field, rt::Filter::Op::Eq, std::string(held.get_text()), true));
+  }
+  view.filter(rt::Filter::any(std::move(any)));
+}
+
 rt::Decimal open_quantity(const REGEL& line) {
   return ovlogic::open_quantity(line.BESTELD.value(), line.GELEVERD.value(), line.REEDSGELEVERD.value());
 }
@@ -67,6 +111,7 @@ public:
     if (read_->use) {
       rt::View& view = read_->view;
       view.order(&read_->pri.RelatieKey);
+      view.clear_filter();
       read_->pri.clear();
       read_->pri.RELATIE = supplier;
       read_->pri.ARTIKEL = article;
@@ -81,6 +126,52 @@ public:
     return r;
   }
 
+  bool known(std::int32_t supplier, const std::string& currency, const std::string& article) const {
+    return known_.contains(std::make_tuple(supplier, currency, article));
+  }
+
+  // The ratios of every (supplier, currency, article) of `wanted` not known yet, each
+  // supplier's read for a batch of its articles at a time: a receipt's claims ask one for each
+  // of its thousand articles. As ratio() asks them, one that cannot be read is 1.
+  void read(const std::vector<std::tuple<std::int32_t, std::string, std::string>>& wanted) {
+    std::map<std::int32_t, std::vector<const std::tuple<std::int32_t, std::string, std::string>*>> by_supplier;
+    for (const auto& triple : wanted)
+      if (!known_.contains(triple)) by_supplier[std::get<0>(triple)].push_back(&triple);
+    if (by_supplier.empty()) return;
+    if (!read_) read_ = std::make_unique<Read>();
+    for (const auto& [supplier, triples] : by_supplier) {
+      // The currencies and ratios found of each article.
+      std::map<std::string, std::vector<std::pair<std::string, rt::Decimal>>> found;  // by code_key
+      std::vector<std::string> articles;
+      for (const auto* triple : triples)
+        if (found.try_emplace(code_key(std::get<2>(*triple))).second) articles.push_back(std::get<2>(*triple));
+      if (read_->use) {
+        rt::View& view = read_->view;
+        (void)each_batch(articles, [&](std::span<const std::string> batch) {
+          view.order(&read_->pri.RelatieKey);
+          view.clear_filter();
+          read_->pri.clear();
+          read_->pri.RELATIE = supplier;
+          view.range(1);
+          filter_articles(view, read_->pri.ARTIKEL, batch);
+          return each_view_row(view, [&](int i) {
+            const auto& row = static_cast<const PRIJSINKOOP&>(view.row(i));
+            const auto found_ratio = row.BESTELVERHOUDING.value();
+            if (const auto it = found.find(code_key(row.ARTIKEL.get_text())); it != found.end())
+              it->second.emplace_back(row.VALUTA.get_text(),
+                                      found_ratio != 0 ? rt::Decimal(static_cast<long long>(found_ratio)) : rt::Decimal(1));
+          });
+        });
+      }
+      for (const auto* triple : triples) {
+        rt::Decimal r(1);
+        for (const auto& [currency, ratio] : found[code_key(std::get<2>(*triple))])
+          if (rt::collate_nocase(currency, std::get<1>(*triple)) == 0) r = ratio;
+        known_.emplace(*triple, r);
+      }
+    }
+  }
+
   void forget() { known_.clear(); }
 
 private:
@@ -89,6 +180,8 @@ private:
     rt::OpenGuard use{file, use_silent};
     PRIJSINKOOP& pri = static_cast<PRIJSINKOOP&>(file.buffer());
     rt::View view{file};
+    // What the ratios take of a price row, not its descriptions.
+    Read() { view.fields({&pri.RELATIE, &pri.ARTIKEL, &pri.VALUTA, &pri.BESTELVERHOUDING}); }
   };
   std::map<std::tuple<std::int32_t, std::string, std::string>, rt::Decimal> known_;
   std::unique_ptr<Read> read_;
@@ -132,6 +225,9 @@ public:
     view_.fields(wanted);
   }
   explicit operator bool() const { return static_cast<bool>(use_); }
+
+  // Reads kept from one caller's question to its next: a ratio is asked anew each time.
+  void forget_ratios() { ratios_.forget(); }
 
   // The figures per warehouse of the article's lines (one warehouse, or all when 0).
   bool sum(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date,
@@ -185,11 +281,56 @@ public:
            open_->to(article, [&](int i) { count(view_, i, 0, out); });
   }
 
+  // The claims of each of `articles` (at most batch_articles; claims figures only) per
+  // warehouse, added to `out` under its article, in one read of their open lines: a caller over
+  // many articles (a receipt's, an order's) asks once for a batch instead of once an article.
+  // Every article asked has its entry, none where it has no open lines.
+  using PerArticle = std::map<std::string, std::map<std::uint8_t, StockFigures>>;  // by code_key
+  bool claims_of(std::span<const std::string> articles, PerArticle& out) {
+    auto& reg = static_cast<REGEL&>(lines_.buffer());
+    view_.clear_filter();
+    view_.order(lines_.def().find_key(open_lines_key));
+    view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
+    filter_articles(view_, reg.ARTIKEL, articles);
+    for (const std::string& article : articles) out[code_key(article)];
+    // The order ratios of the purchase lines are read together once the lines are.
+    std::vector<Deferred> deferred;
+    // The rows come in the key's order of articles, most after one of the same article.
+    auto at = out.end();
+    std::string last;
+    if (!each_view_row(view_, [&](int i) {
+          const std::string_view article = static_cast<const REGEL&>(view_.row(i)).ARTIKEL.get_text();
+          if (at == out.end() || article != last) {
+            at = out.find(code_key(article));
+            last = article;
+          }
+          if (at != out.end()) count(view_, i, 0, at->second, &deferred);
+        }))
+      return false;
+    if (deferred.empty()) return true;
+    std::vector<std::tuple<std::int32_t, std::string, std::string>> wanted;
+    wanted.reserve(deferred.size());
+    for (const Deferred& d : deferred) wanted.emplace_back(d.supplier, d.currency, d.article);
+    ratios_.read(wanted);
+    for (const Deferred& d : deferred) d.figures->on_order += d.open * ratios_.ratio(d.supplier, d.currency, d.article);
+    return true;
+  }
+
 private:
+  // A placed purchase line counted once its order ratio is read.
+  struct Deferred {
+    StockFigures* figures;
+    rt::Decimal open;
+    std::int32_t supplier;
+    std::string currency, article;
+  };
+
   void count(int i, rt::DateNum date, std::map<std::uint8_t, StockFigures>& out) { count(view_, i, date, out); }
 
-  // Adds what row i of the view counts to the figures of its warehouse.
-  void count(const rt::View& view, int i, rt::DateNum date, std::map<std::uint8_t, StockFigures>& out) {
+  // Adds what row i of the view counts to the figures of its warehouse; a purchase line whose
+  // ratio is not known yet goes to `deferred` where given.
+  void count(const rt::View& view, int i, rt::DateNum date, std::map<std::uint8_t, StockFigures>& out,
+             std::vector<Deferred>* deferred = nullptr) {
     const bool claims = figures_ != Figures::Technical;
     const auto& line = static_cast<const REGEL&>(view.row(i));
     StockFigures& f = out[static_cast<std::uint8_t>(line.MAGAZIJN.value())];
@@ -212,9 +353,13 @@ private:
     } else if (line.INKOOPID.value() != 0) {
       const auto& order = static_cast<const INKOOPORDER&>(view.joined(purchase_order_, i));
       if (order.STATUS.value() != 4) return;
-      const rt::Decimal ratio =
-          ratios_.ratio(static_cast<std::int32_t>(order.RELATIE.value()), order.VALUTA.str(), line.ARTIKEL.str());
-      f.on_order += (line.BESTELD.value() - line.REEDSGELEVERD.value()) * ratio;
+      const auto supplier = static_cast<std::int32_t>(order.RELATIE.value());
+      const rt::Decimal open = line.BESTELD.value() - line.REEDSGELEVERD.value();
+      if (deferred != nullptr && !ratios_.known(supplier, order.VALUTA.str(), line.ARTIKEL.str())) {
+        deferred->push_back({&f, open, supplier, order.VALUTA.str(), line.ARTIKEL.str()});
+        return;
+      }
+      f.on_order += open * ratios_.ratio(supplier, order.VALUTA.str(), line.ARTIKEL.str());
     }
   }
 
@@ -294,6 +439,7 @@ public:
   bool each(const std::string& article, std::uint8_t warehouse, Take take) {
     auto& vrd = static_cast<VOORRAAD&>(file_.buffer());
     view_.order(&vrd.ArtikelKey);
+    view_.clear_filter();
     vrd.clear();
     vrd.ARTIKEL = article;
     vrd.MAGAZIJN = warehouse;
@@ -306,6 +452,7 @@ public:
     at = {};
     auto& vrd = static_cast<VOORRAAD&>(file_.buffer());
     view_.order(&vrd.ArtikelKey);
+    view_.clear_filter();
     vrd.clear();
     vrd.ARTIKEL = article;
     vrd.MAGAZIJN = warehouse;
@@ -313,6 +460,23 @@ public:
     return each_view_row(view_, [&](int i) {
       if (static_cast<const VOORRAAD&>(view_.row(i)).MAGAZIJN.value() == warehouse) at = view_.position(i);
     });
+  }
+  // The rows of each of `articles` (at most batch_articles) by warehouse, as read, added to
+  // `out` under their article, in one read: none where an article has none.
+  using Found = std::map<std::string, std::map<std::uint8_t, rt::RecordPosition>>;  // by code_key
+  bool find(std::span<const std::string> articles, Found& out) {
+    return each(articles, [&](const VOORRAAD& row, int i) {
+      out[code_key(row.ARTIKEL.get_text())][static_cast<std::uint8_t>(row.MAGAZIJN.value())] = view_.position(i);
+    });
+  }
+  // Each row of `articles` (at most batch_articles), with its number in the view's page.
+  template <class Take>
+  bool each(std::span<const std::string> articles, Take take) {
+    auto& vrd = static_cast<VOORRAAD&>(file_.buffer());
+    view_.order(&vrd.ArtikelKey);
+    view_.clear_filter();
+    filter_articles(view_, vrd.ARTIKEL, articles);
+    return each_view_row(view_, [&](int i) { take(static_cast<const VOORRAAD&>(view_.row(i)), i); });
   }
 
 private:
@@ -407,6 +571,41 @@ StockIndex stock_index() {
   };
 }
 
+StockIndex stock_index(std::vector<std::string> articles) {
+  struct Rows {
+    IndexRows rows;
+    std::vector<std::string> articles;
+    bool read = false;
+    std::map<std::string, StockFigures> sums;  // by code_key
+  };
+  auto rows = std::make_shared<Rows>();
+  rows->articles = std::move(articles);
+  std::erase_if(rows->articles, [](const std::string& article) { return blank(article); });
+  return [rows](std::string_view article_text) -> std::optional<StockFigures> {
+    const std::string article(article_text);
+    if (blank(article)) return StockFigures{};
+    if (!rows->read && rows->rows) {
+      // All of them at the first question, a batch a read; where that fails, each on its own.
+      rows->read = true;
+      for (const std::string& a : rows->articles) rows->sums[code_key(a)];
+      const bool read = each_batch(rows->articles, [&](std::span<const std::string> batch) {
+        return rows->rows.each(batch, [&](const VOORRAAD& row, int) {
+          const auto it = rows->sums.find(code_key(row.ARTIKEL.get_text()));
+          if (it == rows->sums.end()) return;
+          StockFigures& total = it->second;
+          total.technical += row.AANTAL.value();
+          total.sold += row.VERKOPEN.value();
+          total.on_order += row.INKOPEN.value();
+          total.back_orders += row.VERKOPENBACKORDER.value();
+        });
+      });
+      if (!read) rows->sums.clear();
+    }
+    if (const auto it = rows->sums.find(code_key(article)); it != rows->sums.end()) return it->second;
+    return index_sums(rows->rows, article, 0, nullptr);
+  };
+}
+
 bool book_stock_movement(std::string_view article_text, std::uint8_t warehouse, const rt::Decimal& quantity) {
   const std::string article(article_text);
   if (blank(article) || warehouse == 0) return true;
@@ -430,16 +629,42 @@ bool refresh_stock_claims(std::string_view article_text, std::uint8_t warehouse,
   });
 }
 
+namespace {
+
+thread_local StockClaimsReads* kept_claims_reads = nullptr;
+
+struct ClaimsReads : StockClaimsReads::Kept {
+  LineSums sums{Figures::Claims};
+  IndexRows index;
+};
+
+}  // namespace
+
+StockClaimsReads::StockClaimsReads() : outer_(kept_claims_reads) { kept_claims_reads = this; }
+
+StockClaimsReads::~StockClaimsReads() { kept_claims_reads = outer_; }
+
 bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
                           std::pair<std::string, std::uint8_t>* failed) {
   const auto refuse = [failed](const std::pair<std::string, std::uint8_t>& pair) {
     if (failed != nullptr) *failed = pair;
     return false;
   };
-  LineSums sums(Figures::Claims);
+  // The reads a caller keeps over its runs, or this call's own.
+  std::unique_ptr<ClaimsReads> own;
+  ClaimsReads* reads = nullptr;
+  if (kept_claims_reads != nullptr) {
+    if (!kept_claims_reads->kept_) kept_claims_reads->kept_ = std::make_unique<ClaimsReads>();
+    reads = static_cast<ClaimsReads*>(kept_claims_reads->kept_.get());
+    reads->sums.forget_ratios();
+  } else {
+    own = std::make_unique<ClaimsReads>();
+    reads = own.get();
+  }
+  LineSums& sums = reads->sums;
+  IndexRows& index = reads->index;
   rt::FileManager& file = manager_of(Access::VOORRAAD, VRD);
   const rt::OpenGuard use(file, use_silent);
-  IndexRows index;
   if (!sums || !use || !index) return pairs.empty() || refuse(pairs.begin()->first);
   auto& vrd = static_cast<VOORRAAD&>(file.buffer());
   // Every row is read and worked out before the first is written: a data server then takes the
@@ -449,15 +674,34 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
     rt::RecordPosition at;  // none: the row is made
     std::unique_ptr<rt::Record> values;
   };
+  // The claims and the index rows of all the pairs' articles, a batch of articles a read: a
+  // question per pair cost the data server a round trip each. A batch that cannot be read is
+  // told as the first pair of its first article.
+  std::vector<std::string> articles;
+  std::set<std::string> named;  // by code_key
+  for (const auto& [pair, technical_change] : pairs)
+    if (!blank(pair.first) && pair.second != 0 && named.insert(code_key(pair.first)).second) articles.push_back(pair.first);
+  LineSums::PerArticle claims;
+  IndexRows::Found found;
+  std::string unread;
+  if (!each_batch(
+          articles, [&](std::span<const std::string> batch) { return sums.claims_of(batch, claims) && index.find(batch, found); },
+          &unread)) {
+    for (const auto& [pair, technical_change] : pairs)
+      if (pair.second != 0 && rt::collate_nocase(pair.first, unread) == 0) return refuse(pair);
+    return refuse(pairs.begin()->first);
+  }
   std::vector<Row> rows;
   for (const auto& [pair, technical_change] : pairs) {
     const auto& [article, warehouse] = pair;
     if (blank(article) || warehouse == 0) continue;
-    std::map<std::uint8_t, StockFigures> per_warehouse;
-    if (!sums.sum(article, warehouse, 0, per_warehouse)) return refuse(pair);
-    const StockFigures f = per_warehouse[warehouse];
+    const std::string key = code_key(article);
+    const auto claimed = claims.find(key);
+    const StockFigures f = claimed != claims.end() && claimed->second.contains(warehouse) ? claimed->second.at(warehouse)
+                                                                                          : StockFigures{};
     Row row{.pair = &pair, .at = {}, .values = nullptr};
-    if (!index.find(article, warehouse, row.at)) return refuse(pair);
+    if (const auto stored = found.find(key); stored != found.end())
+      if (const auto at = stored->second.find(warehouse); at != stored->second.end()) row.at = at->second;
     if (row.at) {
       vrd.copy_from(*row.at.values);
     } else {

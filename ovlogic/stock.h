@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
@@ -64,6 +66,11 @@ std::optional<StockFigures> stock_from_index(std::string_view article, std::uint
 // function lives: for a caller that asks it of many articles (a receipt's mixed prices).
 using StockIndex = std::function<std::optional<StockFigures>(std::string_view article)>;
 StockIndex stock_index();
+// The same, with the rows of `articles` read together at the first question, a batch of
+// articles a read, and answered from there (an article not among them is read when asked): for
+// a caller that asks most of them and writes none of their rows meanwhile (a receipt, which
+// brings the index up to date at its end).
+StockIndex stock_index(std::vector<std::string> articles);
 
 // The figures of article after article, every warehouse, now (as GETVOORRAADNEW(0, article, 0,
 // 0) gives them), through one read of their lines in code order: for a run over many articles
@@ -100,13 +107,36 @@ bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse);
 // moved the pair, instead of a book_stock_movement per line.
 bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse, const rt::Decimal& technical_change);
 
-// The same for many pairs, each with its technical change, reading their lines through one
-// view: for a caller whose transaction touched many articles (a goods receipt, an order's
-// processing). The rows are all read before any is written, and inside a transaction a data
-// server takes the writes together. When false, `failed` (if given) names the pair that could
-// not be done; a failure among the writes sent together is told as the first pair's.
+// The same for many pairs, each with its technical change: for a caller whose transaction
+// touched many articles (a goods receipt, an order's processing). The open lines, their order
+// ratios and the index rows are read a batch of articles at a time, one read each, not a
+// question per pair; the rows are all read before any is written, and inside a transaction a
+// data server takes the writes together. When false, `failed` (if given) names the pair that
+// could not be done: a batch that could not be read is told as the first pair of its first
+// article, a failure among the writes sent together as the first pair's.
 bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
                           std::pair<std::string, std::uint8_t>* failed = nullptr);
+// While one lives on the thread, refresh_stock_claims over many pairs keeps its reads (their views
+// and the rows those fill) from call to call instead of setting them up at each: for a caller
+// that refreshes the claims of run after run (order processing, order after order). Every call
+// still reads the lines, ratios and rows anew; nothing is kept but the reading.
+class StockClaimsReads {
+public:
+  StockClaimsReads();
+  ~StockClaimsReads();
+  StockClaimsReads(const StockClaimsReads&) = delete;
+  StockClaimsReads& operator=(const StockClaimsReads&) = delete;
+
+  struct Kept {
+    virtual ~Kept() = default;
+  };
+
+private:
+  friend bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
+                                   std::pair<std::string, std::uint8_t>* failed);
+  std::unique_ptr<Kept> kept_;  // made at the first refresh
+  StockClaimsReads* outer_;
+};
 // Rewrites all four figures of the index row from the stored lines.
 bool refresh_stock_row(std::string_view article, std::uint8_t warehouse);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
@@ -346,6 +348,161 @@ TEST_P(Stock, TheClaimsAreRecomputedFromTheLinesWhateverTheCallersPass) {
   EXPECT_EQ(REG.GELEVERD.value().to_string(), "4.00");
   StockSums rows = index_rows();
   EXPECT_EQ(figures_text(rows[{fertiliser, 2}]), "0.00/4.00/0.00/4.00");
+}
+
+// A caller over many articles (a receipt, an order's processing) has the claims of all its pairs
+// recomputed together, their lines and index rows read a batch of articles at a time: each row
+// ends as the plain rule sums it, whichever batch its article fell in, in both warehouses of an
+// article, with no open lines left (a stale claim cleared), with its code in other capitals, or
+// with no row yet; the rows of an article not asked stay as they were. On a data server that
+// costs a few round trips a batch, not three a pair. The mixed price's index rows read together
+// answer as each article's rows read apart.
+TEST_P(Stock, TheClaimsOfManyPairsTogetherAreThoseOfTheLines) {
+  if (IsSkipped()) return;
+  constexpr int count = 140;  // more than two batches of articles
+  const auto code = [](int i) {
+    std::string c = std::to_string(i);
+    return "A" + std::string(3 - c.size(), '0') + c;
+  };
+  const std::string untouched = "A000X";  // between two asked articles, never asked
+  {
+    rt::Transaction tx({Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::VOORRAAD});
+    ASSERT_EQ(tx.status(), rt::data::Status::Ok);
+    sales_order(3, 4);
+    sales_order(4, 0);  // a quote: claims nothing
+    purchase_order(11, 4);
+    // A second supplier's order, whose ratios are its own.
+    IKO.clear();
+    IKO.ID = 12;
+    IKO.NUMMER = 12;
+    IKO.RELATIE = customer;
+    IKO.VALUTA = "EUR";
+    IKO.STATUS = 4;
+    ASSERT_EQ(Access::INKOOPORDER->try_insert(), rt::data::Status::Ok);
+    int number = 0;
+    for (int i = 0; i < count; ++i) {
+      const std::string a = code(i);
+      const std::string ordered = std::to_string(i % 7 + 1);
+      if (i % 10 != 9) {
+        add_line({.sales = 3, .number = ++number, .article = a, .ordered = ordered.c_str()});
+        if (i % 3 == 0) add_line({.purchase = 11, .number = ++number, .article = a, .warehouse = 2, .ordered = "2"});
+        if (i % 5 == 0) add_line({.purchase = 12, .number = ++number, .article = a, .ordered = "1"});
+        if (i % 8 == 0) add_line({.sales = 4, .number = ++number, .article = a, .ordered = "5"});
+        if (i % 4 == 0) add_line({.article = a, .deliver = "3", .moved = day(1, 1)});
+      }
+      if (i % 2 == 0) {
+        put_line_in_buffer({.article = a, .deliver = "10"});
+        UPDATEVOORRAADINDEX(a, 1, 10);
+      }
+      if (i % 10 == 9) {
+        // A claim its lines no longer make.
+        VRD.clear();
+        VRD.ARTIKEL = a;
+        VRD.MAGAZIJN = 1;
+        VRD.VERKOPEN = rt::Decimal(5);
+        ASSERT_EQ(Access::VOORRAAD->try_insert(), rt::data::Status::Ok);
+      }
+    }
+    add_line({.sales = 3, .number = ++number, .article = untouched, .ordered = "4"});
+    VRD.clear();
+    VRD.ARTIKEL = untouched;
+    VRD.MAGAZIJN = 1;
+    VRD.VERKOPEN = rt::Decimal(7);
+    ASSERT_EQ(Access::VOORRAAD->try_insert(), rt::data::Status::Ok);
+    ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+  }
+  for (int i = 0; i < count; i += 6) order_ratio(code(i), 6);
+  for (int i = 0; i < count; i += 10) {
+    PRI.clear();
+    PRI.RELATIE = customer;
+    PRI.ARTIKEL = code(i);
+    PRI.VALUTA = "EUR";
+    PRI.BESTELVERHOUDING = 4;
+    seed(*Access::PRIJSINKOOP);
+  }
+
+  std::map<std::pair<std::string, std::uint8_t>, rt::Decimal> pairs;
+  for (int i = 0; i < count; ++i) {
+    // One code named in other capitals: its row is the one in capitals.
+    const std::string a = i == 8 ? "a008" : code(i);
+    pairs[{a, 1}] = rt::Decimal(i % 3);
+    if (i % 3 == 0) pairs[{a, 2}] = rt::Decimal(0);
+  }
+  const StockSums before = index_rows();
+  // Once with the technical changes, and once more without, counted once the connection has its
+  // statements prepared, with the reads kept between the two as order processing keeps them: a
+  // ratio and a line changed meanwhile count as they are then.
+  rt::data::Connection* connection = Access::REGEL->connection();
+  ASSERT_NE(connection, nullptr);
+  std::uint64_t trips = 0;
+  const StockClaimsReads kept;
+  for (const bool again : {false, true}) {
+    std::map<std::pair<std::string, std::uint8_t>, rt::Decimal> asked = pairs;
+    if (again) {
+      for (auto& [pair, change] : asked) change = rt::Decimal(0);
+      PRI.clear();
+      PRI.RELATIE = supplier;
+      PRI.ARTIKEL = code(0);
+      PRI.VALUTA = "EUR";
+      ASSERT_EQ(Access::PRIJSINKOOP->open(), rt::Severity::Benign);
+      ASSERT_EQ(Access::PRIJSINKOOP->try_fetch(PRI.RelatieKey), rt::data::Status::Ok);
+      PRI.BESTELVERHOUDING = 2;
+      // Past the price rules, as the other rows here were seeded.
+      ASSERT_EQ(Access::PRIJSINKOOP->table_store()->update(Access::PRIJSINKOOP->position().row, PRI, nullptr),
+                rt::data::Status::Ok);
+      Access::PRIJSINKOOP->close();
+      rt::Transaction tx({Access::REGEL});
+      add_line({.sales = 3, .number = 999, .article = code(1), .ordered = "3"});
+      ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+    }
+    const std::uint64_t before_run = connection->round_trips();
+    rt::Transaction tx({Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::VOORRAAD});
+    ASSERT_EQ(tx.status(), rt::data::Status::Ok);
+    std::pair<std::string, std::uint8_t> failed;
+    ASSERT_TRUE(refresh_stock_claims(asked, &failed)) << failed.first;
+    ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+    trips = connection->round_trips() - before_run;
+  }
+  // A few a batch of articles (its lines, the two suppliers' ratios, its index rows) and a few
+  // for the transaction: about 18 here, where a question per pair made it about 600.
+  if (GetParam()) {
+    EXPECT_LE(trips, 30u);
+  }
+
+  const StockSums rows = index_rows();
+  const StockSums sums = sums_over_lines();
+  for (int i = 0; i < count; ++i)
+    for (const int warehouse : {1, 2}) {
+      if (warehouse == 2 && i % 3 != 0) continue;
+      const std::pair<std::string, int> pair{code(i), warehouse};
+      ASSERT_TRUE(rows.contains(pair)) << pair.first << " in " << warehouse;
+      const StockFigures expected = sums.contains(pair) ? sums.at(pair) : StockFigures{};
+      const rt::Decimal technical =
+          (before.contains(pair) ? before.at(pair).technical : rt::Decimal(0)) + rt::Decimal(warehouse == 1 ? i % 3 : 0);
+      EXPECT_EQ(figures_text(rows.at(pair)),
+                figures_text({technical, expected.sold, expected.on_order, expected.back_orders}))
+          << pair.first << " in " << warehouse;
+    }
+  EXPECT_EQ(figures_text(rows.at({untouched, 1})), "0.00/7.00/0.00/0.00");
+  EXPECT_FALSE(rows.contains({"a008", 1}));
+
+  // The rows of the asked articles read together, asked last to first; one not among them, one
+  // without rows, one in other capitals and a blank code answer as asked apart.
+  std::vector<std::string> asked;
+  for (int i = 0; i < count; ++i) asked.push_back(code(i));
+  asked.push_back("GEEN");
+  const StockIndex together = stock_index(asked);
+  for (int i = count - 1; i >= 0; --i) {
+    const std::optional<StockFigures> f = together(code(i));
+    ASSERT_TRUE(f.has_value()) << code(i);
+    const StockFigures now = *stock_from_index(code(i), 0);
+    EXPECT_EQ(figures_text(*f), figures_text(now)) << code(i);
+  }
+  for (const std::string& a : {untouched, std::string("GEEN"), std::string("a010"), std::string()}) {
+    const std::optional<StockFigures> f = together(a);
+    ASSERT_TRUE(f.has_value()) << a;
+    EXPECT_EQ(figures_text(*f), figures_text(*stock_from_index(a, 0))) << a;
+  }
 }
 
 TEST_P(Stock, DeliversWhatIsFreeWithWhatTheLineHoldsAndNamesTheOtherLocations) {

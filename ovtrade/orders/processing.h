@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ovlogic/settings.h"
+#include "ovlogic/stock.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
@@ -54,9 +55,10 @@ ProcessOutcome process_sales_order(const ProcessArguments& arguments, const Aske
 
 // Keeps the tables order processing uses open on the calling thread while it lives, for a caller
 // that processes order after order: a table opened anew loses the statements compiled for it
-// (SQLite compiles a read joined to it again; a data server is asked for its definition). It
-// holds no rows and no reservation: each order is read and written in its own transaction, as
-// without it.
+// (SQLite compiles a read joined to it again; a data server is asked for its definition). The
+// claims' reads of the touched stock rows are set up once as well. It keeps no answer from one
+// order for the next and no reservation: each order is read and written in its own
+// transaction, as without it.
 class ProcessingTables {
 public:
   ProcessingTables();
@@ -67,6 +69,8 @@ public:
 private:
   ovlogic::SettingsTableOpen settings_open_;
   std::optional<rt::OpenGuard> tables_;
+  // The claims' reads of the touched stock rows, set up once for the orders.
+  ovlogic::StockClaimsReads claims_reads_;
 };
 
 }  // namespace ovtrade::orders

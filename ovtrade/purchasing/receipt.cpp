@@ -322,7 +322,14 @@ bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, cons
   }
   // The technical stock over every warehouse with this receipt's lines so far: the index rows,
   // which the receipt brings up to date only at its end, and what it moved of the article.
-  if (!index_) index_ = ovlogic::stock_index();
+  if (!index_) {
+    // The rows of every stock article of the order, read together: a receipt mixes the price
+    // of most of them, and a question for each cost the data server a round trip.
+    std::vector<std::string> stock_articles;
+    for (const auto& [code, f] : order_.articles)
+      if (f.found && f.stock) stock_articles.push_back(code);
+    index_ = ovlogic::stock_index(std::move(stock_articles));
+  }
   const std::optional<ovlogic::StockFigures> index = index_(article);
   if (!index) return fail("De voorraad kan niet worden gelezen.");
   Decimal stock = index->technical;

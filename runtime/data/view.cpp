@@ -2,9 +2,11 @@
 #include "runtime/core/fault.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "runtime/core/text.h"
 #include "runtime/data/pattern.h"
 
 namespace rt {
@@ -280,7 +282,14 @@ bool View::accept(int raw_index) {
   for (const auto* list : {&conditions_, &filtered_})
     for (const data::Condition& c : *list)
       if (is_pattern(c) && !row_meets(c)) return false;
-  for (const auto& group : groups_) {
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    if (g < value_sets_.size() && value_sets_[g]) {
+      const ValueSet& set = *value_sets_[g];
+      const Record& r = set.table == 0 ? *raw_.rows[i] : *raw_.joined[static_cast<std::size_t>(set.table - 1)][i];
+      if (!set.holds(r.field(set.field + 1))) return false;
+      continue;
+    }
+    const auto& group = groups_[g];
     const bool met = std::any_of(group.begin(), group.end(), [&](const std::vector<data::Condition>& alt) {
       return std::all_of(alt.begin(), alt.end(), [&](const data::Condition& c) {
         return data::meets(c, c.table == 0 ? *raw_.rows[i] : *raw_.joined[static_cast<std::size_t>(c.table - 1)][i]);
@@ -326,9 +335,57 @@ std::shared_ptr<Record> View::unshared_row() {
 
 // Appends up to n - count_ rows of the read `spec` describes, reading on past rows the
 // predicate or an OR group refuses.
+bool View::ValueSet::holds(const FieldBase& f) const {
+  if (!text) return std::binary_search(numbers.begin(), numbers.end(), f.get_int());
+  const std::string_view value = f.get_text();
+  if (!nocase) return std::binary_search(texts.begin(), texts.end(), value, std::less<>());
+  return std::binary_search(texts.begin(), texts.end(), value,
+                            [](std::string_view a, std::string_view b) { return rt::collate_nocase(a, b) < 0; });
+}
+
+void View::make_value_sets() {
+  // Below this many values a search in order saves little.
+  constexpr std::size_t fewest = 8;
+  value_sets_.clear();
+  for (const auto& group : groups_) {
+    std::optional<ValueSet>& set = value_sets_.emplace_back();
+    if (group.size() < fewest || group.front().size() != 1) continue;
+    const data::Condition& first = group.front().front();
+    const StorageClass storage = table_def(first.table).fields[static_cast<std::size_t>(first.field)].storage;
+    if (storage != StorageClass::Text && storage != StorageClass::Integer) continue;
+    ValueSet made{.table = first.table, .field = first.field, .nocase = first.nocase, .text = storage == StorageClass::Text};
+    // Each alternative an equality of that field as meets() tries it: texts compared byte for
+    // byte or with the NOCASE folding, whole numbers as numbers.
+    const bool every = std::all_of(group.begin(), group.end(), [&](const std::vector<data::Condition>& alt) {
+      if (alt.size() != 1) return false;
+      const data::Condition& c = alt.front();
+      if (c.op != data::Condition::Op::Eq || c.table != first.table || c.field != first.field) return false;
+      if (made.text) {
+        const auto* v = std::get_if<std::string>(&c.value);
+        if (v == nullptr || c.nocase != first.nocase) return false;
+        made.texts.push_back(*v);
+        return true;
+      }
+      const auto* v = std::get_if<std::int64_t>(&c.value);
+      if (v == nullptr) return false;
+      made.numbers.push_back(*v);
+      return true;
+    });
+    if (!every) continue;
+    if (made.text && made.nocase)
+      std::sort(made.texts.begin(), made.texts.end(),
+                [](const std::string& a, const std::string& b) { return rt::collate_nocase(a, b) < 0; });
+    else
+      std::sort(made.texts.begin(), made.texts.end());
+    std::sort(made.numbers.begin(), made.numbers.end());
+    set = std::move(made);
+  }
+}
+
 Status View::collect(data::ReadSpec& spec, int n) {
   data::TableStore* table = primary_.table_store();
   if (!table) return Status::NotOpen;
+  make_value_sets();
   // Rows the predicate or an OR group refuses are read past, so read a little more than asked.
   const bool sifting = predicate_ || !groups_.empty() || sifts_patterns();
   spec.limit = sifting ? std::max(n - count_, 16) : n - count_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -160,6 +161,17 @@ private:
   Record& table_buffer(int table) const;
   data::Status read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n);
   bool accept(int raw_index);
+  // An OR group of equalities of one field with many values (a batch of codes, a run of
+  // numbers), tried on a row by a search among its values in order instead of one after another.
+  struct ValueSet {
+    int table = 0, field = 0;
+    bool nocase = false, text = false;
+    std::vector<std::string> texts;  // in the order the comparison gives
+    std::vector<std::int64_t> numbers;
+    bool holds(const FieldBase& f) const;
+  };
+  // The value set of each group that is one (groups_ order), made for a read.
+  void make_value_sets();
   // Whether an ANDed condition is a pattern, which the rows read are tried against.
   bool sifts_patterns() const;
   void append(int raw_index);
@@ -172,6 +184,7 @@ private:
   std::vector<data::OrderPart> order_;
   std::vector<data::Condition> range_, conditions_, filtered_;
   std::vector<std::vector<std::vector<data::Condition>>> groups_;
+  std::vector<std::optional<ValueSet>> value_sets_;
   std::function<bool()> predicate_;
   std::optional<Through> through_;
   std::vector<std::vector<int>> wanted_;  // per table, as fields() named them

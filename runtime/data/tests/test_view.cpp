@@ -97,6 +97,38 @@ TEST_P(ViewTest, TheStoreAnswersOrGroupsItself) {
   EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 12, 15, 18}));
 }
 
+// An OR group of many equalities of one field (a batch of codes) is tried on each row by a search
+// among its values: it finds what the equalities one by one find, texts with the NOCASE
+// folding and trailing blanks as an equality compares them, whole numbers as numbers, across
+// the pages of a read and on the stores that leave the groups to the view.
+TEST_P(ViewTest, AGroupOfManyCodesFindsWhatEachCodeFinds) {
+  Tables t;
+  fill(t);
+  std::vector<Filter> codes;
+  for (const char* name : {"KLANT 03", "klant 07  ", "Klant 11", "klant 99", "klant 3", "klant 15", "KLANT 26",
+                           "klant 26", "klant 28", "klant 28"})
+    codes.push_back(Filter::where(t.KLA.NAAM, Op::Eq, std::string(name), true));
+  std::vector<Filter> numbers;
+  for (const std::int64_t n : {3, 7, 26, 28, 40, 41, 42, 43, 44}) numbers.push_back(Filter::where(t.KLA.NUMMER, Op::Eq, n));
+  View v(t.klant);
+  v.order(&t.KLA.NaamKey);
+  v.filter(Filter::all({Filter::any(codes), Filter::any(numbers)}));
+  std::vector<std::string> found;
+  Status st = v.first(2);
+  while (st == Status::Ok && v.size() > 0) {
+    for (const std::string& name : names(v)) found.push_back(name);
+    st = v.after(v.position(v.size() - 1), 2);
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"klant 03", "klant 07", "klant 26", "klant 28"}));
+  // Byte for byte without the folding: only the codes in the stored capitals.
+  codes.clear();
+  for (const char* name : {"KLANT 03", "klant 07", "Klant 11", "klant 12", "klant 13", "klant 14", "klant 15", "klant 16"})
+    codes.push_back(Filter::where(t.KLA.NAAM, Op::Eq, std::string(name)));
+  v.filter(Filter::any(codes));
+  ASSERT_EQ(v.first(30), Status::Ok);
+  EXPECT_EQ(names(v), (std::vector<std::string>{"klant 07", "klant 12", "klant 13", "klant 14", "klant 15", "klant 16"}));
+}
+
 TEST_P(ViewTest, RangeConditionsAndPredicateLimitTheRows) {
   Tables t;
   fill(t);
