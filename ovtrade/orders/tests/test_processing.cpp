@@ -324,20 +324,23 @@ TEST_P(ProcessingCases, RefusalsWriteNothing) {
 // The writes of the invoice and the order take the customer, currency and payment condition
 // as found only where the run read them with the order's values: what their rules refused
 // before, they still refuse, and nothing is written.
-TEST_P(ProcessingCases, APaymentConditionTheRunDidNotFindIsStillLookedUp) {
+TEST_P(ProcessingCases, WhatTheRunDidNotFindIsStillLookedUp) {
   if (IsSkipped()) return;
+  enum class Removed { none, condition, currency };  // the order's, after the order was stored
   struct Refusal {
     const char* name;
     Order order;
     ProcessArguments arguments;
     std::vector<Invoice> invoices;
-    bool condition_removed;  // the order's, after the order was stored
+    Removed removed;
     const char* text;
   };
   const Refusal refusals[] = {
-      {"TheNewInvoice", {}, {}, {}, true, "Er kan geen factuur worden aangemaakt."},
-      {"TheOrderOfAProduction", {.production = true}, {}, {}, true, "Orderstatus kan niet worden bijgewerkt."},
-      {"AnOpenInvoiceOfAnotherCondition", {}, {.collective = 1}, {{.id = 7, .terms = 2}}, false,
+      {"TheNewInvoicesCondition", {}, {}, {}, Removed::condition, "Er kan geen factuur worden aangemaakt."},
+      {"TheNewInvoicesCurrency", {}, {}, {}, Removed::currency, "Er kan geen factuur worden aangemaakt."},
+      {"TheOrderOfAProduction", {.production = true}, {}, {}, Removed::condition,
+       "Orderstatus kan niet worden bijgewerkt."},
+      {"AnOpenInvoiceOfAnotherCondition", {}, {.collective = 1}, {{.id = 7, .terms = 2}}, Removed::none,
        "Factuur kan niet worden bijgewerkt."},
   };
   for (const Refusal& r : refusals) {
@@ -346,14 +349,16 @@ TEST_P(ProcessingCases, APaymentConditionTheRunDidNotFindIsStillLookedUp) {
     SetUp();
     for (const Invoice& i : r.invoices) open_invoice(i);
     order(r.order);
-    if (r.condition_removed) {
-      rt::FileManager& conditions = *Access::BETALINGSCONDITIE;
-      ASSERT_EQ(conditions.open(), rt::Severity::Benign);
+    if (r.removed != Removed::none) {
+      rt::FileManager& table = r.removed == Removed::condition ? *Access::BETALINGSCONDITIE : *Access::VALUTA;
+      ASSERT_EQ(table.open(), rt::Severity::Benign);
       BTC.clear();
       BTC.CODE = 1;
-      ASSERT_EQ(conditions.try_fetch(BTC.CodeKey), Status::Ok);
-      ASSERT_EQ(conditions.try_delete_record(), Status::Ok);
-      conditions.close();
+      VAL.clear();
+      VAL.CODE = "EUR";
+      ASSERT_EQ(table.try_fetch(r.removed == Removed::condition ? BTC.CodeKey : VAL.CodeKey), Status::Ok);
+      ASSERT_EQ(table.try_delete_record(), Status::Ok);
+      table.close();
     }
     const ProcessOutcome out = run(r.arguments);
     EXPECT_EQ(out.error, r.text);
