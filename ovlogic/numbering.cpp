@@ -8,7 +8,6 @@
 #include "ovlogic/table_access.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
-#include "runtime/data/view.h"
 
 namespace ovlogic {
 
@@ -61,18 +60,12 @@ std::string number_text(std::int64_t n) { return std::to_string(n); }
 }  // namespace
 
 std::int64_t highest_number(rt::FileManager& file, const rt::Key& key) {
-  const auto& parts = key.parts();
-  if (parts.empty()) return 0;
-  rt::View view(file);
-  view.order(&key);
-  view.range(static_cast<int>(parts.size()) - 1);
-  const bool descending = parts.back().descending;
-  if (view.open() != Status::Ok) return 0;
-  std::int64_t high = 0;
-  if ((descending ? view.first(1) : view.last(1)) == Status::Ok && view.size() == 1)
-    high = view.row(0).field(parts.back().field->number()).get_int();
-  view.close();
-  return high;
+  if (key.parts().empty()) return 0;
+  // The store's own highest of the key (its maximum, not a read of the last row whole).
+  rt::data::TableStore* store = file.table_store();
+  std::int64_t next = 0;
+  if (store == nullptr || store->next_number(file.key_def(key), file.buffer(), next) != Status::Ok) return 0;
+  return next - 1;
 }
 
 Outcome<std::int64_t> insert_numbered(rt::FileManager& file, const rt::Key& key, const NumberRule& rule) {
@@ -106,8 +99,14 @@ Outcome<std::int64_t> insert_numbered(rt::FileManager& file, const rt::Key& key,
       second->set_int(next);
       if (second->get_int() != next)
         return Result::refused("Alle nummers zijn gebruikt: " + number_text(next) + " past niet in het nummer.");
+      file.keep_number(*second);
     }
-    const Status st = rule.checked ? file.try_insert() : file.try_insert_unchecked();
+    // Asked under this transaction's writer lock, the number is still free: the insert need not
+    // ask again, as it would for a form's proposal.
+    if (!typed) file.keep_number(numbered);
+    const Status st = !rule.checked         ? file.try_insert_unchecked()
+                      : rule.found.empty() ? file.try_insert()
+                                           : file.try_insert_found(rule.found);
     if (st == Status::DuplicateKey) {
       tx.rollback();
       if (typed) return Result::refused("Het nummer " + number_text(number) + " is al gebruikt.");

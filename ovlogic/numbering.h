@@ -4,6 +4,7 @@
 // and a run that rolls back uses none; the proposal a form shows before is only a proposal.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "ovlogic/money.h"
@@ -34,13 +35,18 @@ struct NumberRule {
   // entry's document number per year and journal beside its ID). Kept as it is when the buffer
   // holds one already (not 0).
   const rt::Key* second = nullptr;
+  // Fields whose rows the table's rules take as found (FileManager::try_insert_found): the
+  // caller read those rows in the transaction that the insert joins. Only with `checked`.
+  std::span<const rt::FieldBase* const> found;
 };
 
 // Inserts the record in `file`'s buffer, numbering the last component of `key` (within the
 // buffer's values of the components before it): the highest stored + 1, at least the floor,
 // and for an identifier above every number given before; whatever the field held (a form's
 // proposal) is replaced. A typed number (NumberRule::typed) is kept instead. One transaction (joining the caller's): on refusal
-// nothing is written and no number is used. The number, or a Dutch message.
+// nothing is written and no number is used. The highest number is asked once, under the
+// transaction's writer lock, and the insert writes the number given here as it stands. The
+// number, or a Dutch message.
 Outcome<std::int64_t> insert_numbered(rt::FileManager& file, const rt::Key& key, const NumberRule& rule = {});
 
 // The highest value of the last component of `key` stored within the buffer's values of the

@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/stores.h"
@@ -116,6 +117,56 @@ TEST_P(Numbering, ARunThatRollsBackUsesNoNumberAndAnIdentifierNeverComesTwice) {
   ASSERT_EQ(groups.fetch(GRP.NummerKey), rt::Severity::Benign);
   ASSERT_EQ(groups.delete_record(), rt::Severity::Benign);
   EXPECT_EQ(*group(id), 5);
+  groups.close();
+}
+
+// A form shows the proposal of prime_record when it opens; the record is numbered where it is
+// stored. The number given is the number stored, also where it comes out as the old proposal
+// while that is no longer the highest + 1 (the last identifier was removed after the form
+// opened). Under the caller's transaction the highest number is asked once: a data server is
+// asked for the mark, the highest number, the record and the raised mark, nothing more.
+TEST_P(Numbering, TheNumberGivenIsTheNumberStoredAndTheHighestIsAskedOnce) {
+  if (!store_) return;
+  const SettingsTableOpen settings;
+  rt::FileManager& groups = *Access::GROEP;
+  ASSERT_EQ(groups.open(), rt::Severity::Benign);
+  const NumberRule id{.never_reuse = true, .mark_key = "NummerGRP:NUMMER"};
+  const auto group = [&] {
+    GRP.SOORT = "A";
+    return insert_numbered(groups, GRP.NummerKey, id);
+  };
+  for (const std::int64_t expected : {1, 2, 3}) {
+    GRP.clear();
+    EXPECT_EQ(*group(), expected);
+  }
+  ASSERT_EQ(groups.prime_record(), rt::Severity::Benign);
+  ASSERT_EQ(GRP.NUMMER.value(), 4);
+  const std::unique_ptr<rt::Record> form = GRP.clone();
+  GRP.clear();
+  GRP.NUMMER = 3;
+  ASSERT_EQ(groups.fetch(GRP.NummerKey), rt::Severity::Benign);
+  ASSERT_EQ(groups.delete_record(), rt::Severity::Benign);
+  GRP.copy_from(*form);
+  EXPECT_EQ(*group(), 4);
+  EXPECT_EQ(GRP.NUMMER.value(), 4);
+  std::set<std::int64_t> stored;
+  groups.set(&GRP.NummerKey);
+  while (groups.try_next() == rt::data::Status::Ok) stored.insert(GRP.NUMMER.value());
+  EXPECT_EQ(stored, (std::set<std::int64_t>{1, 2, 4}));
+
+  rt::Transaction run({&groups});
+  ASSERT_EQ(run.status(), rt::data::Status::Ok);
+  GRP.clear();
+  EXPECT_EQ(*group(), 5);  // the transaction's first write also asks for the tables' definitions
+  ASSERT_EQ(groups.prime_record(), rt::Severity::Benign);
+  rt::data::Connection* connection = groups.connection();
+  ASSERT_NE(connection, nullptr);
+  const std::uint64_t before = connection->round_trips();
+  EXPECT_EQ(*group(), 6);
+  if (std::string(GetParam()) == "postgres") {
+    EXPECT_EQ(connection->round_trips() - before, 4u);
+  }
+  ASSERT_EQ(run.commit(), rt::data::Status::Ok);
   groups.close();
 }
 

@@ -127,6 +127,9 @@ private:
     return false;
   }
   bool add_to_journal(std::int32_t account, const Decimal& amount);
+  void read_terms();
+  std::vector<const rt::FieldBase*> found(const rt::FieldBase& customer, const rt::FieldBase& currency,
+                                          const rt::FieldBase& terms) const;
   const ArticleFacts& article(const std::string& code);
   std::optional<ovlogic::ShippingCosts> shipping();
 
@@ -145,6 +148,10 @@ private:
   // Working values.
   ovlogic::CurrencyRate currency_;
   std::string invoice_coin_;
+  // The order's currency and payment condition were found (its customer always is, or the run
+  // stops before it writes).
+  bool currency_found_ = false;
+  bool terms_found_ = false;
   std::int32_t invoice_ = 0;
   std::int32_t reserved_invoice_ = 0;
   bool backorder_remains_ = false;
@@ -167,7 +174,7 @@ private:
   // Read once a run, however many lines name them.
   std::map<std::string, ArticleFacts> articles_;
   std::set<std::int64_t> warehouses_;
-  std::set<std::int32_t> accounts_;
+  ovlogic::CheckedAccounts accounts_;  // account -> expired
   ovlogic::CostAccountsLookup cost_accounts_;
   std::uint8_t status_ = 0;
 };
@@ -308,10 +315,10 @@ bool ProcessingRun::pre_check() {
   // The order's currency is read once: its rate here, its coin for a new invoice.
   VAL.clear();
   VAL.CODE = VKO.VALUTA.str();
-  const bool currency_found = !VKO.VALUTA.str().empty() && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok;
-  invoice_coin_ = currency_found ? VAL.MUNT.str() : GLO::ADMINMUNT.get();
+  currency_found_ = !VKO.VALUTA.str().empty() && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok;
+  invoice_coin_ = currency_found_ ? VAL.MUNT.str() : GLO::ADMINMUNT.get();
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate =
-      currency_found ? ovlogic::currency_rate(VAL) : ovlogic::currency_rate(VKO.VALUTA.str());
+      currency_found_ ? ovlogic::currency_rate(VAL) : ovlogic::currency_rate(VKO.VALUTA.str());
   if (!rate) return fail(rate.message);
   if (!read_advances()) return false;
   currency_ = *rate;
@@ -346,7 +353,8 @@ std::optional<ovlogic::ShippingCosts> ProcessingRun::shipping() {
 
 bool ProcessingRun::packing_slip() {
   rt::FileManager& slips = *Access::VERKOOPPAKBON;
-  slips.prime_record();
+  // The slip's number is the window's: no proposal is asked for.
+  slips.prime_unnumbered();
   VKP.NUMMER = a_.slip;
   VKP.DATUM = a_.date;
   VKP.LEVERDATUM = a_.delivery;
@@ -383,11 +391,15 @@ bool ProcessingRun::invoice() {
         if (!costs) return false;
         VKF.VERZENDKOSTEN = VKF.VERZENDKOSTEN.value() + costs->costs;
         if (!costs->costs.is_zero()) VKF.VERZENDWIJZE = VKO.VERZENDWIJZE.value();
-        if (Access::VERKOOPFACTUUR->try_update() != Status::Ok) return fail("Factuur kan niet worden bijgewerkt.");
+        if (Access::VERKOOPFACTUUR->try_update_found(found(VKF.RELATIE, VKF.VALUTA, VKF.BETALINGSCONDITIE)) !=
+            Status::Ok)
+          return fail("Factuur kan niet worden bijgewerkt.");
       }
       if (a_.block != 0 && VKF.BLOKKADE.value() == 0) {
         VKF.BLOKKADE = a_.block;
-        if (Access::VERKOOPFACTUUR->try_update() != Status::Ok) return fail("Factuur kan niet worden geblokkeerd.");
+        if (Access::VERKOOPFACTUUR->try_update_found(found(VKF.RELATIE, VKF.VALUTA, VKF.BETALINGSCONDITIE)) !=
+            Status::Ok)
+          return fail("Factuur kan niet worden geblokkeerd.");
       }
       return true;
     }
@@ -445,7 +457,8 @@ bool ProcessingRun::open_invoice() {
 
 bool ProcessingRun::new_invoice() {
   rt::FileManager& invoices = *Access::VERKOOPFACTUUR;
-  if (invoices.prime_record() != rt::Severity::Benign) return fail("Er kan geen factuur worden aangemaakt.");
+  // Numbered where it is inserted: no proposal is asked for.
+  if (invoices.prime_unnumbered() != rt::Severity::Benign) return fail("Er kan geen factuur worden aangemaakt.");
   VKF.NUMMER = 0;
   VKF.RELATIE = VKO.RELATIE.value();
   VKF.AFLEVERADRES = VKO.AFLEVERADRES.value();
@@ -469,11 +482,33 @@ bool ProcessingRun::new_invoice() {
   if (a_.collective == 2) VKF.VERKOOPORDER = VKO.NUMMER.value();
   VKF.BLOKKADE = a_.block;
   VKF.STATUS = 0;
+  const std::vector<const rt::FieldBase*> read = found(VKF.RELATIE, VKF.VALUTA, VKF.BETALINGSCONDITIE);
   const ovlogic::Outcome<std::int64_t> id =
-      ovlogic::insert_numbered(invoices, VKF.IDkey, {.never_reuse = true, .mark_key = "NummerVKF:ID"});
+      ovlogic::insert_numbered(invoices, VKF.IDkey, {.never_reuse = true, .mark_key = "NummerVKF:ID", .found = read});
   if (!id) return fail("Er kan geen factuur worden aangemaakt.");
   invoice_ = static_cast<std::int32_t>(*id);
   return true;
+}
+
+// The order's payment condition, read in the transaction for the rules of its writes.
+void ProcessingRun::read_terms() {
+  BTC.clear();
+  BTC.CODE = VKO.BETALINGSCONDITIE.value();
+  terms_found_ = Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok;
+}
+
+// Of a write's customer, currency and payment condition, those that hold the order's values,
+// which the run found: the rules take them as found rather than look them up again. The
+// customer and currency were read before the transaction, but cannot have gone since: no one
+// removes them while an order names them, and the order's own write in this transaction fails
+// if the order changed after the run read it.
+std::vector<const rt::FieldBase*> ProcessingRun::found(const rt::FieldBase& customer, const rt::FieldBase& currency,
+                                                       const rt::FieldBase& terms) const {
+  std::vector<const rt::FieldBase*> out;
+  if (customer.equals(VKO.RELATIE)) out.push_back(&customer);
+  if (currency_found_ && currency.equals(VKO.VALUTA)) out.push_back(&currency);
+  if (terms_found_ && terms.equals(VKO.BETALINGSCONDITIE)) out.push_back(&terms);
+  return out;
 }
 
 bool ProcessingRun::add_to_journal(std::int32_t account, const Decimal& amount) {
@@ -482,7 +517,7 @@ bool ProcessingRun::add_to_journal(std::int32_t account, const Decimal& amount) 
     SCH.NUMMER = account;
     if (account == 0 || Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
       return fail("U heeft een ongeldige grootboekrekening opgegeven");
-    accounts_.insert(account);
+    accounts_.emplace(account, SCH.VERVALLEN.value() != 0);
   }
   journal_[account] += amount;
   return true;
@@ -682,7 +717,8 @@ bool ProcessingRun::order_status() {
   status_ = backorder_remains_ ? 5 : 9;
   VKO.STATUS = status_;
   if (status_ == 9 && GLO::RESETVLAGVERKOOPORDER.load() != 0) VKO.MARKER = 0;
-  if (Access::VERKOOPORDER->try_update() != Status::Ok) return fail("Orderstatus kan niet worden bijgewerkt.");
+  if (Access::VERKOOPORDER->try_update_found(found(VKO.RELATIE, VKO.VALUTA, VKO.BETALINGSCONDITIE)) != Status::Ok)
+    return fail("Orderstatus kan niet worden bijgewerkt.");
   return true;
 }
 
@@ -716,7 +752,8 @@ bool ProcessingRun::memo_journal() {
   if (memo_journal_ == 0 || Access::DAGBOEK->try_fetch(DGB.NummerKey) != Status::Ok ||
       rt::upper(without_blanks(DGB.SOORT.str())) != "M")
     return fail("U heeft een ongeldig dagboek (type) opgegeven.");
-  if (Access::DAGBOEKJOURNAAL->prime_record() != rt::Severity::Benign)
+  // Numbered where it is inserted: no proposal is asked for.
+  if (Access::DAGBOEKJOURNAAL->prime_unnumbered() != rt::Severity::Benign)
     return fail("Er kan geen journaalpost worden aangemaakt.");
   DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(a_.date));
   DBJ.DAGBOEK = memo_journal_;
@@ -725,9 +762,11 @@ bool ProcessingRun::memo_journal() {
   DBJ.PERIODE = rt::month_of(a_.date);
   DBJ.VALUTA = GLO::ADMINVALUTA.get();
   DBJ.OMSCHRIJVING = "Materiaal pakbon: " + std::to_string(a_.slip);
+  // The accounts were read in this transaction as the lines were booked on them.
   const ovlogic::Outcome<std::int32_t> posted = ovlogic::post_journal_entry(
-      lines, {.document = "Er kan geen journaalpost worden aangemaakt.",
-              .line = "Er kan geen journaalregel worden aangemaakt."});
+      lines,
+      {.document = "Er kan geen journaalpost worden aangemaakt.", .line = "Er kan geen journaalregel worden aangemaakt."},
+      accounts_);
   if (!posted) return fail(posted.message);
   return true;
 }
@@ -791,6 +830,7 @@ ProcessOutcome ProcessingRun::go() {
     if (tx.status() != Status::Ok) {
       fail("Initialisatie van transactieframe mislukt.");
     } else {
+      read_terms();
       const bool done = packing_slip() && invoice() && lines() && advance_deduction() && order_status() &&
                         claims() && (!book_materials_ || memo_journal());
       if (!done) {

@@ -592,12 +592,22 @@ std::int64_t FileManager::highest_number(const FieldBase& field) const {
   return high;
 }
 
-Severity FileManager::prime_record(const std::function<void()>& fill) {
+Severity FileManager::prime_unnumbered(const std::function<void()>& fill) {
   use();
   buffer_.clear();
   primed_number_ = false;
   if (def_.info.prime) def_.info.prime(buffer_);
   if (fill) fill();
+  return Severity::Benign;
+}
+
+void FileManager::keep_number(const FieldBase& field) {
+  const KeyDef* k = auto_key();
+  if (k && &buffer_.field(k->parts.back().field + 1) == &field) primed_number_ = false;
+}
+
+Severity FileManager::prime_record(const std::function<void()>& fill) {
+  prime_unnumbered(fill);
   const KeyDef* k = auto_key();
   if (!k) return Severity::Benign;
   last_ = {};
@@ -776,8 +786,12 @@ Status FileManager::try_insert() { return insert_record(false); }
 Status FileManager::try_insert_unchecked() { return insert_record(false, false); }
 
 Status FileManager::try_insert_found(std::initializer_list<const FieldBase*> found) {
+  return try_insert_found(std::span<const FieldBase* const>(found.begin(), found.size()));
+}
+
+Status FileManager::try_insert_found(std::span<const FieldBase* const> found) {
   if (!Transaction::active_on_thread()) return insert_record(false);
-  found_ = std::span<const FieldBase* const>(found.begin(), found.size());
+  found_ = found;
   const Status st = insert_record(false);
   found_ = {};
   return st;
@@ -869,9 +883,13 @@ Status FileManager::try_update() {
 }
 
 Status FileManager::try_update_found(std::initializer_list<const FieldBase*> found) {
+  return try_update_found(std::span<const FieldBase* const>(found.begin(), found.size()));
+}
+
+Status FileManager::try_update_found(std::span<const FieldBase* const> found) {
   if (!Transaction::active_on_thread()) return try_update();
   if (Status st = try_current(); st != Status::Ok) return st;
-  found_ = std::span<const FieldBase* const>(found.begin(), found.size());
+  found_ = found;
   const Status st = check_rules(false);
   found_ = {};
   if (st != Status::Ok) return st;

@@ -149,6 +149,16 @@ public:
   // record starts with before it is numbered: a child row takes its parent's key there, so that
   // its number counts within that parent.
   Severity prime_record(const std::function<void()>& fill = {});
+  // prime_record without the proposal: the auto-numbered key's field stays blank and the store
+  // is not asked, for a caller that gives the number itself where it inserts the record
+  // (ovlogic's insert_numbered, inside the transaction that writes it).
+  Severity prime_unnumbered(const std::function<void()>& fill = {});
+  // The number in the buffer's `field` is the caller's: the next insert writes it as it stands
+  // instead of numbering the record again, even where it is still prime_record's proposal. For
+  // a caller that numbered the record itself inside the insert's transaction, where no one can
+  // have taken the number since (ovlogic's insert_numbered). A field other than the
+  // auto-numbered key's is left as it was.
+  void keep_number(const FieldBase& field);
 
   // Validates, numbers, writes. A failing rule shows its message (insert) or none (try_insert,
   // which returns InvalidValue); a duplicate shows message 15 with the key's description.
@@ -163,6 +173,7 @@ public:
   // lock keeps anyone else from removing them meanwhile. Every other rule is checked; outside a
   // transaction all of them are.
   data::Status try_insert_found(std::initializer_list<const FieldBase*> found);
+  data::Status try_insert_found(std::span<const FieldBase* const> found);
   // Tells the connection of each of `files` that is not open yet that it is opened next
   // (data::Connection::expect_opens); answers the connections told, each to be told an empty
   // list once the opens are done.
@@ -176,6 +187,7 @@ public:
   // try_insert_found does: inside a transaction that read those rows itself; outside one every
   // rule is checked.
   data::Status try_update_found(std::initializer_list<const FieldBase*> found);
+  data::Status try_update_found(std::span<const FieldBase* const> found);
   // Deletes the record last read, provided it is still as it was read. No relation rules: those
   // are the relation manager's.
   Severity delete_record();

@@ -72,6 +72,7 @@ struct Invoice {
   std::int16_t discount = 0;
   std::string currency = "EUR";
   std::int32_t order = 0;
+  std::uint8_t terms = 1;  // the payment condition
 };
 
 // What the neighbours were asked, by name.
@@ -220,7 +221,7 @@ protected:
     VKF.VALUTA = i.currency;
     VKF.KORTING = i.discount;
     VKF.VERKOOPORDER = i.order;
-    VKF.BETALINGSCONDITIE = 1;
+    VKF.BETALINGSCONDITIE = i.terms;
     seed(*Access::VERKOOPFACTUUR);
   }
 

@@ -321,6 +321,72 @@ TEST_P(ProcessingCases, RefusalsWriteNothing) {
   }
 }
 
+// The writes of the invoice and the order take the customer, currency and payment condition
+// as found only where the run read them with the order's values: what their rules refused
+// before, they still refuse, and nothing is written.
+TEST_P(ProcessingCases, WhatTheRunDidNotFindIsStillLookedUp) {
+  if (IsSkipped()) return;
+  enum class Removed { none, condition, currency };  // the order's, after the order was stored
+  struct Refusal {
+    const char* name;
+    Order order;
+    ProcessArguments arguments;
+    std::vector<Invoice> invoices;
+    Removed removed;
+    const char* text;
+  };
+  const Refusal refusals[] = {
+      {"TheNewInvoicesCondition", {}, {}, {}, Removed::condition, "Er kan geen factuur worden aangemaakt."},
+      {"TheNewInvoicesCurrency", {}, {}, {}, Removed::currency, "Er kan geen factuur worden aangemaakt."},
+      {"TheOrderOfAProduction", {.production = true}, {}, {}, Removed::condition,
+       "Orderstatus kan niet worden bijgewerkt."},
+      {"AnOpenInvoiceOfAnotherCondition", {}, {.collective = 1}, {{.id = 7, .terms = 2}}, Removed::none,
+       "Factuur kan niet worden bijgewerkt."},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    TearDown();
+    SetUp();
+    for (const Invoice& i : r.invoices) open_invoice(i);
+    order(r.order);
+    if (r.removed != Removed::none) {
+      rt::FileManager& table = r.removed == Removed::condition ? *Access::BETALINGSCONDITIE : *Access::VALUTA;
+      ASSERT_EQ(table.open(), rt::Severity::Benign);
+      BTC.clear();
+      BTC.CODE = 1;
+      VAL.clear();
+      VAL.CODE = "EUR";
+      ASSERT_EQ(table.try_fetch(r.removed == Removed::condition ? BTC.CodeKey : VAL.CodeKey), Status::Ok);
+      ASSERT_EQ(table.try_delete_record(), Status::Ok);
+      table.close();
+    }
+    const ProcessOutcome out = run(r.arguments);
+    EXPECT_EQ(out.error, r.text);
+    EXPECT_EQ(count(*Access::VERKOOPPAKBON), 0);
+    EXPECT_EQ(count(*Access::VERKOOPFACTUUR), static_cast<std::int64_t>(r.invoices.size()));
+    EXPECT_EQ(stored_status(1), 4);
+  }
+}
+
+// The memo entry's accounts were read as the lines were booked on them: one that expired is
+// refused as the entry's own check refuses it.
+TEST_P(ProcessingCases, AnExpiredAccountRefusesTheMemoEntry) {
+  if (IsSkipped()) return;
+  rt::FileManager& chart = *Access::SCHEMA;
+  ASSERT_EQ(chart.open(), rt::Severity::Benign);
+  SCH.clear();
+  SCH.NUMMER = stock_account;
+  ASSERT_EQ(chart.try_fetch(SCH.NummerKey), Status::Ok);
+  SCH.VERVALLEN = 1;
+  ASSERT_EQ(chart.table_store()->update(chart.current_row(), SCH, nullptr), Status::Ok);
+  chart.close();
+  order({});
+  EXPECT_EQ(run({}).error,
+            "Er kan niet worden geboekt op de vervallen grootboekrekening " + std::to_string(stock_account));
+  EXPECT_EQ(count(*Access::VERKOOPPAKBON), 0);
+  EXPECT_EQ(count(*Access::DAGBOEKJOURNAAL), 0);
+}
+
 TEST_P(ProcessingCases, AnOpenInvoiceReservedByAnotherIsPassedOver) {
   if (IsSkipped()) return;
   open_invoice({.id = 7});
