@@ -55,6 +55,10 @@ void journal_lines(rt::View& view, const JournalRun& r) {
   view.join(*Access::SCHEMA, SCH.NummerKey, {"REKENING"});
   view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
   view.join(*Access::KOSTENPLAATS, KST.NummerKey, {"KOSTENPLAATS"});
+  // What the page and the sheet print, and the lines' key that the progress follows: a line
+  // reads no more, the relation's wide record least of all, whether it names one or not.
+  view.fields({&GBJ.ID, &GBJ.REGEL, &GBJ.PERIODE, &GBJ.DATUM, &GBJ.REKENING, &GBJ.RELATIE, &GBJ.BEDRAG,
+               &GBJ.FACTUUR, &DBJ.STUKNUMMER, &DBJ.DATUM, &DBJ.FACTUUR, &SCH.NAAM, &REL.NAAM, &KST.NAAM});
   view.order_through(entry, *Access::DAGBOEKJOURNAAL->def().find_key("BoekjaarKey"),
                      *Access::GROOTBOEKJOURNAAL->def().find_key("IDkey"), 0);
   view.filter(entry, "BOEKJAAR", Op::Eq, std::int64_t{r.year});

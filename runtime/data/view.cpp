@@ -804,10 +804,10 @@ bool View::joined_found(int table, int i) const {
 
 void View::load(int i) {
   if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
-  if (!fields_read(0).empty()) rt::fault("a view reading some fields cannot load a row for a write");
   const Item& item = items_[static_cast<std::size_t>(i)];
   primary_.buffer().copy_from(*item.row);
-  primary_.set_current(item.id, *item.row);
+  if (wanted_.empty() || wanted_.front().empty()) primary_.set_current(item.id, *item.row);
+  else primary_.set_current(0, primary_.as_read());  // none: the record as read stays as it was
   for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*item.joined[j]);
 }
 

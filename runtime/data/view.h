@@ -76,8 +76,9 @@ public:
   // Reads only these fields (of the primary table or a joined one) and those that the order,
   // the range, the conditions and the joins name: the others are blank in the rows, in the
   // joined records and in the buffers the predicate sees. A table none of them is of is read
-  // whole. For a read over many rows that looks at a few fields of wide tables. A row so read
-  // is no whole record: it cannot be loaded, nor its position taken up, for a write.
+  // whole. For a read over many rows that looks at a few fields of wide tables (a report that
+  // prints a few of each). A row so read is no whole record: load() puts it into the buffers
+  // to be shown, not written, and its position is not taken up for a write.
   void fields(const std::vector<const FieldBase*>& wanted);
 
   // Every condition a row must meet now: the range's, those given one by one and the
@@ -115,7 +116,9 @@ public:
   // is none), on the stores that tell; false where a store does not.
   bool joined_found(int table, int i) const;
   // Puts row i into the buffers and makes it the primary's current record, so that an update
-  // or delete through the managers applies to it.
+  // or delete through the managers applies to it. A row of a primary read in part (fields())
+  // goes into the buffers as read, its other fields blank, and leaves the table no current
+  // record: an update or delete after it is refused, never written over a record with blanks.
   void load(int i);
 
   // The sum of a number field of the primary table (a decimal as its scaled integer) over

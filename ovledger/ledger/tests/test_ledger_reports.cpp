@@ -260,6 +260,8 @@ void LedgerReportsTest::journal_printed_and_sheet() {
   // line of the document only.
   EXPECT_EQ(after(page, "10", 6), (Texts{"10", "501", "2001", "Jansen (1600)", "121,00", "2"}));
   EXPECT_EQ(after(page, "Kantoorkosten", 3), (Texts{"Kantoorkosten", "100,00", "3"}));
+  // The next document's first line: its own number and no invoice of the one before.
+  EXPECT_EQ(after(page, "11", 4), (Texts{"11", "4000", "Kantoorkosten", "40,00"}));
   EXPECT_TRUE(has(page, "Huisvesting"));
   EXPECT_FALSE(has(page, "12"));
   EXPECT_FALSE(has(page, "7,50"));
@@ -274,10 +276,15 @@ void LedgerReportsTest::journal_printed_and_sheet() {
   const auto rows = ovcodes::testing::sheet_cells(*s, 9, 9);
   EXPECT_EQ(rows[0], (Texts{"Periode", "Datum", "Stuknummer", "Factuur", "Rekening", "Naam", "Debet", "Credit",
                             "Kostenplaats"}));
-  EXPECT_EQ(rows[1], (Texts{"2", "46063", "10", "-", "2001", "Jansen", "-", "121", "-"}));
-  EXPECT_EQ(rows[2], (Texts{"2", "46063", "10", "-", "4000", "Kantoorkosten", "100", "-", "Kantoor"}));
-  // The zero line writes its zero in the credit column.
-  EXPECT_EQ(rows[6][7], "0");
+  // Each line with its own names only: a relation's, an account's, a cost centre's or none,
+  // whatever the line before named. The zero line writes its zero in the credit column.
+  EXPECT_EQ(std::vector<Texts>(rows.begin() + 1, rows.begin() + 7),
+            (std::vector<Texts>{{"2", "46063", "10", "-", "2001", "Jansen", "-", "121", "-"},
+                                {"2", "46063", "10", "-", "4000", "Kantoorkosten", "100", "-", "Kantoor"},
+                                {"3", "46091", "10", "-", "4100", "Huisvesting", "21", "-", "Magazijn"},
+                                {"2", "46063", "11", "-", "4000", "Kantoorkosten", "-", "40", "Kantoor"},
+                                {"2", "46063", "11", "-", "4100", "Huisvesting", "40", "-", "-"},
+                                {"2", "46063", "11", "-", "4100", "Huisvesting", "-", "0", "-"}}));
   // One empty row, then the totals over it.
   EXPECT_EQ(rows[7], Texts(9, "-"));
   EXPECT_EQ(rows[8][5], "Totaal");

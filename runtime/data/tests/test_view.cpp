@@ -351,6 +351,59 @@ TEST_P(ViewTest, LoadedRowIsTheCurrentRecordForAnUpdate) {
   EXPECT_TRUE(messages_->shown().empty());
 }
 
+// A row of a view read in part goes into the buffers as read: what it did not read is blank,
+// whatever the buffers held (the row before's, or what a row's handler wrote into them), and an
+// outer join that finds nothing clears what it did read. It is shown, not written: the table is
+// left no current record, not even the one a whole row made current before.
+TEST_P(ViewTest, ARowReadInPartIsLoadedWithNothingBesideWhatItRead) {
+  Tables t;
+  fill(t);
+  for (int n = 1; n <= 5; ++n) {
+    t.KLA.clear();
+    t.KLA.NUMMER = n;
+    ASSERT_EQ(t.klant.try_fetch(t.KLA.NummerKey), Status::Ok);
+    t.KLA.CODE = "K" + std::to_string(n);
+    ASSERT_EQ(t.klant.try_update(), Status::Ok);
+  }
+  View whole(t.adres);
+  whole.order(&t.ADR.KlantKey);
+  whole.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  ASSERT_EQ(whole.first(1), Status::Ok);
+  whole.load(0);
+  ASSERT_EQ(t.KLA.CODE.str(), "K1");
+
+  View v(t.adres);
+  v.order(&t.ADR.KlantKey);
+  v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.fields({&t.ADR.KLANT, &t.KLA.NAAM});
+  std::vector<std::string> rows;
+  for (Status st = v.first(4); st == Status::Ok && v.size() > 0; st = v.after(v.position(v.size() - 1), 4)) {
+    for (int i = 0; i < v.size(); ++i) {
+      v.load(i);
+      const bool others_blank = t.ADR.PLAATS.str().empty() && t.KLA.CODE.str().empty() && t.KLA.AANTAL == 0;
+      rows.push_back(std::to_string(t.ADR.KLANT) + "/" + std::to_string(t.ADR.VOLGNR) + " " + t.KLA.NAAM.str() +
+                     (others_blank ? "" : " and more"));
+      t.ADR.PLAATS = "oud";
+      t.KLA.CODE = "oud";
+      t.KLA.NAAM = "oud";
+      t.KLA.AANTAL = 7;
+    }
+    if (v.size() < 4) break;
+  }
+  const std::vector<std::string> expected{"1/1 klant 01", "1/2 klant 01", "2/1 klant 02", "2/2 klant 02",
+                                          "3/1 klant 03", "3/2 klant 03", "4/1 klant 04", "4/2 klant 04",
+                                          "5/1 klant 05", "5/2 klant 05", "99/1 "};
+  EXPECT_EQ(rows, expected);
+
+  ASSERT_EQ(v.first(1), Status::Ok);
+  v.load(0);
+  t.ADR.PLAATS = "gewist";
+  EXPECT_EQ(t.adres.try_update(), Status::RecordNotAvailable);
+  EXPECT_EQ(t.adres.try_delete_record(), Status::RecordNotAvailable);
+  ASSERT_EQ(whole.first(1), Status::Ok);
+  EXPECT_EQ(static_cast<const ADRES&>(whole.row(0)).PLAATS.str(), "plaats 1");
+}
+
 // A pattern search finds on every store exactly the rows the pattern finds, page by page in
 // both directions, whatever the store is asked of it (its pieces, and those in their order).
 TEST_P(ViewTest, APatternSearchFindsWhatThePatternFinds) {
