@@ -486,15 +486,19 @@ private:
 };
 
 // The sum of the article's index rows (of the `regular` warehouses only, where given).
+// Adds an index row's figures to `total`.
+void add_index_row(StockFigures& total, const VOORRAAD& row) {
+  total.technical += row.AANTAL.value();
+  total.sold += row.VERKOPEN.value();
+  total.on_order += row.INKOPEN.value();
+  total.back_orders += row.VERKOPENBACKORDER.value();
+}
+
 std::optional<StockFigures> index_sums(IndexRows& rows, const std::string& article, std::uint8_t warehouse,
                                        const std::set<std::int64_t>* regular) {
   StockFigures total;
   if (!rows || !rows.each(article, warehouse, [&](const VOORRAAD& row) {
-        if (regular != nullptr && !regular->contains(row.MAGAZIJN.value())) return;
-        total.technical += row.AANTAL.value();
-        total.sold += row.VERKOPEN.value();
-        total.on_order += row.INKOPEN.value();
-        total.back_orders += row.VERKOPENBACKORDER.value();
+        if (regular == nullptr || regular->contains(row.MAGAZIJN.value())) add_index_row(total, row);
       }))
     return std::nullopt;
   return total;
@@ -590,13 +594,8 @@ StockIndex stock_index(std::vector<std::string> articles) {
       for (const std::string& a : rows->articles) rows->sums[code_key(a)];
       const bool read = each_batch(rows->articles, [&](std::span<const std::string> batch) {
         return rows->rows.each(batch, [&](const VOORRAAD& row, int) {
-          const auto it = rows->sums.find(code_key(row.ARTIKEL.get_text()));
-          if (it == rows->sums.end()) return;
-          StockFigures& total = it->second;
-          total.technical += row.AANTAL.value();
-          total.sold += row.VERKOPEN.value();
-          total.on_order += row.INKOPEN.value();
-          total.back_orders += row.VERKOPENBACKORDER.value();
+          if (const auto it = rows->sums.find(code_key(row.ARTIKEL.get_text())); it != rows->sums.end())
+            add_index_row(it->second, row);
         });
       });
       if (!read) rows->sums.clear();
