@@ -369,19 +369,24 @@ bool UblInvoice::head() {
   if (ok && !ubl_text(BTC.OMSCHRIJVING).empty())
     ok = xml.open("cac:PaymentTerms") && xml.element("cbc:Note", ubl_text(BTC.OMSCHRIJVING)) && xml.close();
   // The document's discount per VAT code as the calculation gave it (a negative percentage is
-  // a surcharge), then the shipping costs.
+  // a surcharge), then the shipping costs. A total is written whenever an allowance or charge
+  // is, also where they cancel out to zero (a surcharge on returns beside shipping costs): the
+  // receiver checks the total against the elements.
   const Decimal k(VKF.KORTING.value());
   Decimal allowances(0), charges(0);
+  bool any_allowance = false, any_charge = false;
   for (const ovlogic::VatEntry& e : vat_.entries) {
     if (!ok || e.discount.is_zero()) continue;
     const bool surcharge = k < Decimal(0);
     const Decimal amount = surcharge ? -e.discount : e.discount;
     (surcharge ? charges : allowances) += amount;
+    (surcharge ? any_charge : any_allowance) = true;
     ok = allowance(surcharge, (surcharge ? "+" + xml_number(-k) : "-" + xml_number(k)) + "%", amount, &e.lines,
                    by_code_[e.code]);
   }
   if (ok && !vat_.shipping.is_zero()) {
     charges += vat_.shipping;
+    any_charge = true;
     const std::string reason = ubl_text(VZW.OMSCHRIJVING);
     ok = allowance(true, reason.empty() ? "Verzendkosten" : reason, vat_.shipping, nullptr, by_code_[shipping_code_]);
   }
@@ -392,8 +397,8 @@ bool UblInvoice::head() {
          tax_category("cac:TaxCategory", g.category, true) && xml.close();
   ok = ok && xml.close() && xml.open("cac:LegalMonetaryTotal") && money("cbc:LineExtensionAmount", vat_.subtotal) &&
        money("cbc:TaxExclusiveAmount", vat_.total_excl) && money("cbc:TaxInclusiveAmount", vat_.total_incl);
-  if (ok && !allowances.is_zero()) ok = money("cbc:AllowanceTotalAmount", allowances);
-  if (ok && !charges.is_zero()) ok = money("cbc:ChargeTotalAmount", charges);
+  if (ok && any_allowance) ok = money("cbc:AllowanceTotalAmount", allowances);
+  if (ok && any_charge) ok = money("cbc:ChargeTotalAmount", charges);
   return ok && money("cbc:PayableAmount", vat_.total_incl) && xml.close();
 }
 

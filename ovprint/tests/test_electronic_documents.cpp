@@ -403,6 +403,10 @@ const std::vector<UblCase>& ubl_cases() {
       {.name = "verlegd_en_vrijgesteld", .lines = {{0, "1", "A", "1", "100.00", 3}, {0, "2", "B", "1", "50.00", 6}}},
       {.name = "dollars_stap_005_toeslag", .currency = "USD", .discount = -3,
        .lines = {{0, "1", "A", "3", "3.33", 1}, {0, "2", "B", "1", "0", 0}}},
+      // The surcharge on a return cancels the shipping costs: the charges' total is zero, and
+      // still written beside them.
+      {.name = "retour_toeslag_verzendkosten", .discount = -10, .shipping = "10.00",
+       .lines = {{0, "1", "A", "-1", "100.00", 1}}},
       {.name = "pdf_ingesloten", .digital = 2, .lines = {{0, "1", "A", "1", "19.95", 1}}},
       {.name = "incasso", .lines = {{0, "1", "A", "1", "19.95", 1}}, .payment = 7},
       {.name = "pinbetaling", .lines = {{0, "1", "A", "1", "19.95", 1}}, .payment = 8},
