@@ -180,6 +180,9 @@ private:
   std::set<std::int64_t> warehouses_;
   ovlogic::CheckedAccounts accounts_;  // account -> expired
   ovlogic::CostAccountsLookup cost_accounts_;
+  // What the shipping costs and the cost accounts take of the customer, from the run's read of
+  // it before the transaction: the order names it, and the run takes it as found (see found()).
+  ovlogic::RelationFacts customer_;
   std::uint8_t status_ = 0;
   std::unique_ptr<OrderReads> own_reads_;
 };
@@ -364,8 +367,7 @@ bool ProcessingRun::pre_check() {
 
 std::optional<ovlogic::ShippingCosts> ProcessingRun::shipping() {
   const ovlogic::Outcome<ovlogic::ShippingCosts> costs = ovlogic::shipping_costs(
-      static_cast<std::int32_t>(VKO.RELATIE.value()), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()),
-      order_amount_, VKO.VERZENDKOSTEN.value());
+      customer_, static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()), order_amount_, VKO.VERZENDKOSTEN.value());
   if (!costs) {
     fail(costs.message);
     return std::nullopt;
@@ -839,8 +841,12 @@ ProcessOutcome ProcessingRun::go() {
     read_settings();
     REL.clear();
     REL.NUMMER = VKO.RELATIE.value();
-    if (VKO.RELATIE.value() == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok)
+    if (VKO.RELATIE.value() == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) {
       fail("U heeft een ongeldige klant opgegeven.");
+    } else {
+      customer_ = ovlogic::relation_facts(REL);
+      cost_accounts_.know_relation(static_cast<std::int32_t>(VKO.RELATIE.value()), customer_.group);
+    }
   }
   bool kept = false;
   if (error_.empty() && pre_check()) {
