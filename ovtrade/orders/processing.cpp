@@ -238,8 +238,9 @@ bool each_row_of_order(rt::View& view, Row& buffer, rt::Key Row::*key, rt::Long 
 // cleared record where the code names none): the lines and their articles in one question.
 template <class Take>
 bool each_order_line(OrderReads& reads, std::int32_t order, Take take) {
+  const rt::View& view = reads.lines;
   return each_row_of_order(reads.lines, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, order, [&](int i) {
-    take(static_cast<const REGEL&>(reads.lines.row(i)), static_cast<const ARTIKEL&>(reads.lines.joined(reads.articles, i)));
+    take(static_cast<const REGEL&>(view.row(i)), static_cast<const ARTIKEL&>(view.joined(reads.articles, i)));
   });
 }
 
