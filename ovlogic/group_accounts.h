@@ -29,6 +29,8 @@ CostAccounts cost_accounts(std::int32_t relation, std::string_view article);
 class CostAccountsLookup {
 public:
   CostAccounts of(std::int32_t relation, std::int16_t article_group);
+  // The group of a relation the caller read already: it is not read again.
+  void know_relation(std::int32_t relation, std::int16_t group) { relation_groups_[relation] = group; }
 
 private:
   // A group's GRP:REKENING as stock and GRP:REKENINGKOSTEN as cost.

@@ -343,24 +343,38 @@ JournalAmounts journal_amounts(const std::vector<VatBooking>& bookings, std::int
   return out;
 }
 
-std::int16_t vat_code(std::int32_t relation, std::string_view article) {
-  bool supplier = false;
-  std::int16_t relation_group = 0;
+RelationFacts relation_facts(const RELATIE& relation) {
+  return {.supplier = relation.SOORT.str() == "C",
+          .group = static_cast<std::int16_t>(relation.GROEP.value()),
+          .no_shipping_costs = relation.GEENVERZENDKOSTEN.value() != 0};
+}
+
+namespace {
+
+RelationFacts read_relation_facts(std::int32_t relation) {
+  RelationFacts facts;
   read_row(
       Access::RELATIE, REL, &RELATIE::NummerKey, [&](RELATIE& r) { r.NUMMER = relation; },
-      [&](const RELATIE& r) {
-        supplier = r.SOORT.str() == "C";
-        relation_group = r.GROEP.value();
-      });
+      [&](const RELATIE& r) { facts = relation_facts(r); });
+  return facts;
+}
+
+}  // namespace
+
+std::int16_t vat_code(std::int32_t relation, std::string_view article) {
+  return vat_code(read_relation_facts(relation), article);
+}
+
+std::int16_t vat_code(const RelationFacts& relation, std::string_view article) {
   auto group_code = [&](std::int16_t group) -> std::int16_t {
     std::int16_t code = 0;
     if (group == 0) return 0;
     read_row(
         Access::GROEP, GRP, &GROEP::NummerKey, [&](GROEP& r) { r.NUMMER = group; },
-        [&](const GROEP& r) { code = supplier ? r.BTWCODEINKOOP.value() : r.BTWCODE.value(); });
+        [&](const GROEP& r) { code = relation.supplier ? r.BTWCODEINKOOP.value() : r.BTWCODE.value(); });
     return code;
   };
-  if (const std::int16_t own = group_code(relation_group); own != 0 || rt::rtrim(article).empty()) return own;
+  if (const std::int16_t own = group_code(relation.group); own != 0 || rt::rtrim(article).empty()) return own;
   std::int16_t article_group = 0;
   read_row(
       Access::ARTIKEL, ART, &ARTIKEL::CodeKey, [&](ARTIKEL& r) { r.CODE = rt::rtrim(article); },
@@ -410,17 +424,13 @@ Method shipping_method(std::uint8_t number) {
   return m;
 }
 
-ShippingCosts shipping_costs_and_code(std::int32_t relation, std::uint8_t method, const rt::Decimal& amount,
+ShippingCosts shipping_costs_and_code(const RelationFacts& relation, std::uint8_t method, const rt::Decimal& amount,
                                       const rt::Decimal& on_document) {
   const Method m = shipping_method(method);
-  bool none = false;
-  read_row(
-      Access::RELATIE, REL, &RELATIE::NummerKey, [&](RELATIE& r) { r.NUMMER = relation; },
-      [&](const RELATIE& r) { none = r.GEENVERZENDKOSTEN.value() != 0; });
   ShippingCosts out;
   if (!on_document.is_zero())
     out.costs = on_document;
-  else if (!none && m.found && !(m.lapse.sign() > 0 && amount >= m.lapse))
+  else if (!relation.no_shipping_costs && m.found && !(m.lapse.sign() > 0 && amount >= m.lapse))
     out.costs = m.costs;
   out.costs = out.costs.round(2);
   out.vat_code = vat_code(relation, "");
@@ -432,6 +442,11 @@ ShippingCosts shipping_costs_and_code(std::int32_t relation, std::uint8_t method
 }  // namespace
 
 Outcome<ShippingCosts> shipping_costs(std::int32_t relation, std::uint8_t method, const rt::Decimal& amount,
+                                      const rt::Decimal& on_document) {
+  return shipping_costs(read_relation_facts(relation), method, amount, on_document);
+}
+
+Outcome<ShippingCosts> shipping_costs(const RelationFacts& relation, std::uint8_t method, const rt::Decimal& amount,
                                       const rt::Decimal& on_document) {
   ShippingCosts out = shipping_costs_and_code(relation, method, amount, on_document);
   const std::optional<rt::Decimal> percentage = vat_percentage(out.vat_code);
@@ -454,7 +469,8 @@ std::string GETVERZENDKOSTEN(std::int32_t relation, std::uint8_t method, const r
                              const rt::Decimal& on_document) {
   const auto result = ovlogic::shipping_costs(relation, method, amount, on_document);
   if (result) return ovlogic::pack_shipping_costs(*result);
-  return ovlogic::pack_shipping_costs(ovlogic::shipping_costs_and_code(relation, method, amount, on_document));
+  return ovlogic::pack_shipping_costs(
+      ovlogic::shipping_costs_and_code(ovlogic::read_relation_facts(relation), method, amount, on_document));
 }
 
 rt::Decimal BRUTONETTO(const rt::Decimal& quantity, const rt::Decimal& discount, const rt::Decimal& price,

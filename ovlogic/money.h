@@ -13,6 +13,7 @@
 
 #include "runtime/core/decimal.h"
 
+struct RELATIE;
 struct VALUTA;
 
 namespace ovlogic {
@@ -215,6 +216,15 @@ JournalAmounts journal_amounts(const std::vector<VatBooking>& bookings, std::int
 // the relation group's GRP:BTWCODE, else the article group's). With an empty article the
 // relation group's code, 0 when it has none (the caller then takes the shipping method's).
 std::int16_t vat_code(std::int32_t relation, std::string_view article);
+// What the VAT code and the shipping costs take of a relation, for a caller that holds the
+// relation as read: it is not read again. A relation that is not found is the default.
+struct RelationFacts {
+  bool supplier = false;           // REL:SOORT "C"
+  std::int16_t group = 0;          // REL:GROEP
+  bool no_shipping_costs = false;  // REL:GEENVERZENDKOSTEN
+};
+RelationFacts relation_facts(const RELATIE& relation);
+std::int16_t vat_code(const RelationFacts& relation, std::string_view article);
 
 // ---- Shipping costs -------------------------------------------------------------------------
 
@@ -237,6 +247,8 @@ ShippingCosts unpack_shipping_costs(std::string_view bytes);
 // vat_code(relation, "") or the method's; the VAT is rounded to cents. An unknown method gives
 // costs only when they were typed. A VAT code that is not in the table gives a Dutch message.
 Outcome<ShippingCosts> shipping_costs(std::int32_t relation, std::uint8_t method, const rt::Decimal& amount,
+                                      const rt::Decimal& on_document = rt::Decimal(0));
+Outcome<ShippingCosts> shipping_costs(const RelationFacts& relation, std::uint8_t method, const rt::Decimal& amount,
                                       const rt::Decimal& on_document = rt::Decimal(0));
 
 }  // namespace ovlogic

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -471,6 +472,18 @@ TEST_F(MoneyWorld, VatCodesComeFromTheRelationGroupElseTheArticleGroupAndShippin
       VZW.BTWCODE = static_cast<std::int16_t>(m.code);
     });
 
+  // The relation as a caller that read it holds it: its buffer is left as it was.
+  const auto held = [](int relation) {
+    const std::unique_ptr<rt::Record> caller = REL.clone();
+    EXPECT_EQ(Access::RELATIE->open(), rt::Severity::Benign);
+    REL.clear();
+    REL.NUMMER = relation;
+    EXPECT_EQ(Access::RELATIE->try_fetch(REL.NummerKey), rt::data::Status::Ok);
+    const RelationFacts facts = relation_facts(REL);
+    Access::RELATIE->close();
+    REL.copy_from(*caller);
+    return facts;
+  };
   struct CodeCase {
     int relation;
     const char* article;
@@ -480,6 +493,8 @@ TEST_F(MoneyWorld, VatCodesComeFromTheRelationGroupElseTheArticleGroupAndShippin
                             CodeCase{4, "KUNSTMEST", 5}, CodeCase{1, "", 3}, CodeCase{2, "", 0},
                             CodeCase{2, "ONBEKEND", 0}, CodeCase{99, "KUNSTMEST", 2}})
     EXPECT_EQ(Ovlogic::GETBTWCODE(c.relation, c.article), c.code) << c.relation << " " << c.article;
+  EXPECT_EQ(vat_code(held(3), "KUNSTMEST"), 4);  // a supplier's purchase code
+  EXPECT_EQ(vat_code(held(4), "KUNSTMEST"), 5);
 
   REL.clear();
   REL.NUMMER = 42;  // the caller's buffer is left alone
@@ -502,6 +517,12 @@ TEST_F(MoneyWorld, VatCodesComeFromTheRelationGroupElseTheArticleGroupAndShippin
   for (const CostCase& c : cases) {
     const auto r = shipping_costs(c.relation, static_cast<std::uint8_t>(c.method), dec(c.amount), dec(c.typed));
     ASSERT_TRUE(r) << r.message;
+    // Held by a caller, the relation gives the same without being read again.
+    const auto from_held =
+        shipping_costs(held(c.relation), static_cast<std::uint8_t>(c.method), dec(c.amount), dec(c.typed));
+    ASSERT_TRUE(from_held) << from_held.message;
+    EXPECT_EQ(from_held->costs, r->costs) << c.relation << "/" << c.method << " " << c.amount;
+    EXPECT_EQ(from_held->vat_code, r->vat_code) << c.relation << "/" << c.method << " " << c.amount;
     EXPECT_EQ(r->costs.to_string(), c.costs) << c.relation << "/" << c.method << " " << c.amount;
     EXPECT_EQ(r->vat.to_string(), c.vat) << c.relation << "/" << c.method << " " << c.amount;
     EXPECT_EQ(r->vat_code, c.code) << c.relation << "/" << c.method << " " << c.amount;

@@ -96,6 +96,8 @@ struct ArticleFacts {
   std::int16_t group = 0;
 };
 
+struct OrderReads;
+
 class ProcessingRun {
 public:
   ProcessingRun(const ProcessArguments& a, const Asker& ask) : a_(a), ask_(ask) {}
@@ -132,6 +134,8 @@ private:
                                           const rt::FieldBase& terms) const;
   const ArticleFacts& article(const std::string& code);
   std::optional<ovlogic::ShippingCosts> shipping();
+  // The views ProcessingTables keeps, or the run's own.
+  OrderReads& reads();
 
   const ProcessArguments& a_;
   const Asker& ask_;
@@ -176,21 +180,44 @@ private:
   std::set<std::int64_t> warehouses_;
   ovlogic::CheckedAccounts accounts_;  // account -> expired
   ovlogic::CostAccountsLookup cost_accounts_;
+  // What the shipping costs and the cost accounts take of the customer, from the run's read of
+  // it before the transaction: the order names it, and the run takes it as found (see found()).
+  ovlogic::RelationFacts customer_;
   std::uint8_t status_ = 0;
+  std::unique_ptr<OrderReads> own_reads_;
 };
 
-struct NoJoin {
-  void operator()(rt::View&) const {}
+// The views a run reads its order's rows through. ProcessingTables keeps one set over a
+// caller's orders, so that the records their rows are read into are made once rather than at
+// every order (a line and an article are wide records: making them cost more than all the
+// checks together). Each order still reads its rows anew: every row it is given is as stored
+// now, the run's own writes and other workstations' included.
+struct OrderReads : ProcessingTables::Kept {
+  OrderReads();
+  // The order's lines with their articles, each with the fields the pre-check and facts_of
+  // take, the others blank.
+  rt::View lines;
+  int articles = 0;  // the articles' table in `lines`
+  // The order's lines whole, as the transaction writes them.
+  rt::View stored;
+  rt::View advances;
 };
 
-// Every row of the order in `table` (by `key`, whose first component is the order's number), in
-// key order, each given to `take` with the view and its index in the page; `join` joins the
-// view's other tables.
-template <class Row, class Take, class Join = NoJoin>
-bool each_row_of_order(rt::FileManager& table, Row& buffer, rt::Key Row::*key, rt::Long Row::*order_field,
-                       std::int32_t order, Take take, Join join = {}) {
-  rt::View view(table);
-  join(view);
+OrderReads::OrderReads() : lines(*Access::REGEL), stored(*Access::REGEL), advances(*Access::VOORSCHOTNOTA) {
+  articles = lines.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
+  lines.fields({&REG.ARTIKEL, &REG.VERKOOPORDERREGEL, &REG.VERKOOPPAKBON, &REG.GELEVERD, &REG.BEDRAG, &REG.MAGAZIJN,
+                &REG.BTWCODE, &ART.CODE, &ART.VOORRAAD, &ART.MAGAZIJNPRIJS, &ART.EENHEIDPRIJS,
+                &ART.EENHEIDPRIJSVERMENIGVULDIGING, &ART.GARANTIE, &ART.GROEP});
+}
+
+// The slot of the views ProcessingTables keeps on this thread; none without one.
+thread_local std::unique_ptr<ProcessingTables::Kept>* kept_order_reads = nullptr;
+
+// Every row of the order in `view`'s table (by `key`, whose first component is the order's
+// number), in key order, each given to `take` with its index in the page.
+template <class Row, class Take>
+bool each_row_of_order(rt::View& view, Row& buffer, rt::Key Row::*key, rt::Long Row::*order_field,
+                       std::int32_t order, Take take) {
   view.order(&(buffer.*key));
   buffer.clear();
   buffer.*order_field = order;
@@ -199,7 +226,7 @@ bool each_row_of_order(rt::FileManager& table, Row& buffer, rt::Key Row::*key, r
   Status st = view.open();
   if (st == Status::Ok) st = view.first(page);
   while (st == Status::Ok && view.size() > 0) {
-    for (int i = 0; i < view.size(); ++i) take(view, i);
+    for (int i = 0; i < view.size(); ++i) take(i);
     if (view.size() < page) break;
     st = view.after(view.position(view.size() - 1), page);
   }
@@ -208,24 +235,22 @@ bool each_row_of_order(rt::FileManager& table, Row& buffer, rt::Key Row::*key, r
 }
 
 // Every line of the order, in line order, each given to `take` as read with its article (a
-// cleared record where the code names none): the lines and their articles in one question, each
-// with the fields the pre-check and facts_of take, the others blank.
+// cleared record where the code names none): the lines and their articles in one question.
 template <class Take>
-bool each_order_line(std::int32_t order, Take take) {
-  int articles = 0;
-  return each_row_of_order(
-      *Access::REGEL, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, order,
-      [&](const rt::View& view, int i) {
-        take(static_cast<const REGEL&>(view.row(i)), static_cast<const ARTIKEL&>(view.joined(articles, i)));
-      },
-      [&](rt::View& view) {
-        articles = view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
-        // What the pre-check and facts_of take: a line and an article are wide records, and
-        // reading them whole cost more than all the checks together.
-        view.fields({&REG.ARTIKEL, &REG.VERKOOPORDERREGEL, &REG.VERKOOPPAKBON, &REG.GELEVERD, &REG.BEDRAG,
-                     &REG.MAGAZIJN, &REG.BTWCODE, &ART.CODE, &ART.VOORRAAD, &ART.MAGAZIJNPRIJS, &ART.EENHEIDPRIJS,
-                     &ART.EENHEIDPRIJSVERMENIGVULDIGING, &ART.GARANTIE, &ART.GROEP});
-      });
+bool each_order_line(OrderReads& reads, std::int32_t order, Take take) {
+  const rt::View& view = reads.lines;
+  return each_row_of_order(reads.lines, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, order, [&](int i) {
+    take(static_cast<const REGEL&>(view.row(i)), static_cast<const ARTIKEL&>(view.joined(reads.articles, i)));
+  });
+}
+
+OrderReads& ProcessingRun::reads() {
+  if (kept_order_reads == nullptr) {
+    if (!own_reads_) own_reads_ = std::make_unique<OrderReads>();
+    return *own_reads_;
+  }
+  if (!*kept_order_reads) *kept_order_reads = std::make_unique<OrderReads>();
+  return static_cast<OrderReads&>(**kept_order_reads);
 }
 
 ArticleFacts facts_of(const ARTIKEL& a) {
@@ -240,9 +265,10 @@ ArticleFacts facts_of(const ARTIKEL& a) {
 
 // What the order's advance invoices still hold, to be deducted on this run's invoice.
 bool ProcessingRun::read_advances() {
-  const bool read = each_row_of_order(
-      *Access::VOORSCHOTNOTA, VSN, &VOORSCHOTNOTA::VerkoopOrderKey, &VOORSCHOTNOTA::VERKOOPORDER, a_.order,
-      [&](const rt::View& view, int i) { advances_ += static_cast<const VOORSCHOTNOTA&>(view.row(i)).VOORSCHOT.value(); });
+  rt::View& view = reads().advances;
+  const bool read =
+      each_row_of_order(view, VSN, &VOORSCHOTNOTA::VerkoopOrderKey, &VOORSCHOTNOTA::VERKOOPORDER, a_.order,
+                        [&](int i) { advances_ += static_cast<const VOORSCHOTNOTA&>(view.row(i)).VOORSCHOT.value(); });
   if (!read) return fail("Mindering voorschot kan niet worden verwerkt.");
   return true;
 }
@@ -270,7 +296,7 @@ bool ProcessingRun::pre_check() {
   const bool may_not_credit = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_to_credit) != 0;
   bool nothing_delivered = true;
   bool materials = false;
-  const bool read = each_order_line(a_.order, [&](const REGEL& l, const ARTIKEL& joined) {
+  const bool read = each_order_line(reads(), a_.order, [&](const REGEL& l, const ARTIKEL& joined) {
     if (!error_.empty()) return;
     if (!l.ARTIKEL.str().empty() && !articles_.contains(l.ARTIKEL.str()))
       articles_.emplace(l.ARTIKEL.str(), joined.CODE.str().empty() ? ArticleFacts{} : facts_of(joined));
@@ -342,8 +368,7 @@ bool ProcessingRun::pre_check() {
 
 std::optional<ovlogic::ShippingCosts> ProcessingRun::shipping() {
   const ovlogic::Outcome<ovlogic::ShippingCosts> costs = ovlogic::shipping_costs(
-      static_cast<std::int32_t>(VKO.RELATIE.value()), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()),
-      order_amount_, VKO.VERZENDKOSTEN.value());
+      customer_, static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()), order_amount_, VKO.VERZENDKOSTEN.value());
   if (!costs) {
     fail(costs.message);
     return std::nullopt;
@@ -666,11 +691,10 @@ bool ProcessingRun::lines() {
   // The order's lines as the transaction finds them, read at once and each taken up as if
   // fetched by its number.
   std::map<Decimal, rt::RecordPosition> stored;
-  if (!each_row_of_order(*Access::REGEL, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, a_.order,
-                         [&](const rt::View& view, int i) {
-                           stored.emplace(static_cast<const REGEL&>(view.row(i)).VERKOOPORDERREGEL.value(),
-                                          view.position(i));
-                         }))
+  rt::View& view = reads().stored;
+  if (!each_row_of_order(view, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, a_.order, [&](int i) {
+        stored.emplace(static_cast<const REGEL&>(view.row(i)).VERKOOPORDERREGEL.value(), view.position(i));
+      }))
     return fail("Orderegels kunnen niet worden gelezen.");
   // The lines' writes go to a data server together, without an answer for each; a failure
   // among them is told as the first line's of the run.
@@ -818,8 +842,12 @@ ProcessOutcome ProcessingRun::go() {
     read_settings();
     REL.clear();
     REL.NUMMER = VKO.RELATIE.value();
-    if (VKO.RELATIE.value() == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok)
+    if (VKO.RELATIE.value() == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) {
       fail("U heeft een ongeldige klant opgegeven.");
+    } else {
+      customer_ = ovlogic::relation_facts(REL);
+      cost_accounts_.know_relation(static_cast<std::int32_t>(VKO.RELATIE.value()), customer_.group);
+    }
   }
   bool kept = false;
   if (error_.empty() && pre_check()) {
@@ -876,9 +904,12 @@ ProcessOutcome process_sales_order(const ProcessArguments& arguments, const Aske
   return ProcessingRun(arguments, ask).go();
 }
 
-ProcessingTables::ProcessingTables() { open_processing_tables(tables_); }
+ProcessingTables::ProcessingTables() : outer_(kept_order_reads) {
+  open_processing_tables(tables_);
+  kept_order_reads = &reads_;
+}
 
-ProcessingTables::~ProcessingTables() = default;
+ProcessingTables::~ProcessingTables() { kept_order_reads = outer_; }
 
 }  // namespace ovtrade::orders
 

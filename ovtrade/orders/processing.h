@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,9 +57,9 @@ ProcessOutcome process_sales_order(const ProcessArguments& arguments, const Aske
 // Keeps the tables order processing uses open on the calling thread while it lives, for a caller
 // that processes order after order: a table opened anew loses the statements compiled for it
 // (SQLite compiles a read joined to it again; a data server is asked for its definition). The
-// claims' reads of the touched stock rows are set up once as well. It keeps no answer from one
-// order for the next and no reservation: each order is read and written in its own
-// transaction, as without it.
+// claims' reads of the touched stock rows and the views an order's lines and advances are read
+// through are set up once as well. It keeps no answer from one order for the next and no
+// reservation: each order is read and written in its own transaction, as without it.
 class ProcessingTables {
 public:
   ProcessingTables();
@@ -66,11 +67,18 @@ public:
   ProcessingTables(const ProcessingTables&) = delete;
   ProcessingTables& operator=(const ProcessingTables&) = delete;
 
+  struct Kept {
+    virtual ~Kept() = default;
+  };
+
 private:
   ovlogic::SettingsTableOpen settings_open_;
   std::optional<rt::OpenGuard> tables_;
   // The claims' reads of the touched stock rows, set up once for the orders.
   ovlogic::StockClaimsReads claims_reads_;
+  // The views of the orders' rows, made at the first order; gone before the tables close.
+  std::unique_ptr<Kept> reads_;
+  std::unique_ptr<Kept>* outer_;
 };
 
 }  // namespace ovtrade::orders

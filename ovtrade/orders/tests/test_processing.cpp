@@ -491,6 +491,23 @@ TEST_P(ProcessingCases, OrderAfterOrderWithTheTablesKeptOpenReadsWhatIsStoredThe
   EXPECT_EQ(stored_status(3), 4);
   EXPECT_EQ(count(*Access::VERKOOPPAKBON), 2);
   EXPECT_EQ(warehouse_prices(3), (std::vector<std::string>{"0", "0"}));
+  // An order processed again finds the backorder line its first run wrote, and the delivery
+  // entered on it since.
+  order({.number = 4, .lines = {{.deliver = "6", .back_order = "4"}}});
+  ASSERT_EQ(run({.order = 4, .slip = 504}).error, "");
+  EXPECT_EQ(lines_of(4), (std::vector<std::string>{"1:6/0/1/3/24", "2:0/6/0/0/16"}));
+  REG.clear();
+  REG.VERKOOPORDER = 4;
+  REG.VERKOOPORDERREGEL = 2;
+  ASSERT_EQ(Access::REGEL->try_fetch(REG.OrderKey), Status::Ok);
+  REG.GELEVERD = dec("4");
+  REG.BACKORDER = 0;
+  ASSERT_EQ(Access::REGEL->try_update(), Status::Ok);
+  const ProcessOutcome again = run({.order = 4, .slip = 505});
+  ASSERT_EQ(again.error, "");
+  EXPECT_EQ(again.status, 9);
+  EXPECT_EQ(lines_of(4), (std::vector<std::string>{"1:6/0/1/3/24", "2:4/6/1/4/16"}));
+  EXPECT_EQ(warehouse_prices(4), (std::vector<std::string>{"18", "12"}));
 }
 
 // ---- all or nothing -----------------------------------------------------------------------
