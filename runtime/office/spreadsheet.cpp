@@ -820,9 +820,15 @@ void SheetRows::give_way() {
 
 void SheetRows::pack_beside() {
   if (!beside) {
-    // Only a sheet that goes on after its first rows went out has rows to pack beside.
-    beside = std::make_unique<Beside>(column_defs(*sheet, static_cast<int>(sheet->columns_.size())), formats,
-                                      styles);
+    // Only a sheet that goes on after its first rows went out has rows to pack beside. Without
+    // a thread for it the save does it all.
+    try {
+      beside = std::make_unique<Beside>(column_defs(*sheet, static_cast<int>(sheet->columns_.size())), formats,
+                                        styles);
+    } catch (const std::system_error&) {
+      beside_given_way = true;
+      return;
+    }
   }
   beside->row(record);
 }

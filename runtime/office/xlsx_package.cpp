@@ -223,6 +223,7 @@ int Styles::get(const std::string& number_format, Align align, bool bold, std::i
 }
 
 std::string Styles::xml() const {
+  const std::lock_guard lock(mutex_);
   std::string x(xml_head);
   x += "<styleSheet xmlns=\"";
   x += main_ns;
