@@ -402,7 +402,7 @@ struct SheetRows {
   }
 };
 
-// A row written out, from its encoding in `in` into `row`, its number into `number`; false
+// A row written out, from its encoding `record` into `row`, its number into `number`; false
 // when the encoding is broken. The cells of the row read before are emptied rather than
 // dropped: their texts keep their room for this row's. A blank cell at the end writes nothing.
 bool decode_row(std::string_view record, Row& row, int& number) {

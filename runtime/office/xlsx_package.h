@@ -14,9 +14,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <tuple>
