@@ -5,11 +5,16 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -223,6 +228,8 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+class Beside;
+
 struct SheetRows {
   // Rows in memory at most, and cells in them, before the first of them is written out: enough
   // for a title or total written a page later, small enough that memory stays flat.
@@ -230,7 +237,10 @@ struct SheetRows {
   static constexpr std::size_t window_entries = 8192;
   static constexpr std::size_t max_formats = 0xFFFF;
 
-  SheetRows() : last(window.end()) {}
+  explicit SheetRows(const Sheet* owner = nullptr) : last(window.end()), sheet(owner) {}
+  ~SheetRows();
+  SheetRows(const SheetRows&) = delete;
+  SheetRows& operator=(const SheetRows&) = delete;
 
   std::map<int, Row> window;  // the rows after written_through
   std::map<int, Row> aside;   // writes to rows up to written_through; unwritten entries Kept
@@ -251,16 +261,34 @@ struct SheetRows {
   std::map<std::string, std::uint16_t, std::less<>> format_numbers;
   std::uint16_t last_format = 0;  // the format asked last
 
+  // The sheet's workbook styles, for the rows written out as XML beside the program; with the
+  // sheet they belong to. Without them (a sheet of no workbook) the save does it all.
+  const Sheet* sheet = nullptr;
+  std::shared_ptr<xlsx::Styles> styles;
+  std::unique_ptr<Beside> beside;  // while the rows written out are packed beside the program
+  bool beside_given_way = false;
+
+  // The rows written out are packed no more beside the program (see spreadsheet.h).
+  void give_way();
+  // Hands the row just written out (its encoding in `record`) to the packing beside.
+  void pack_beside();
+
   Row& row(int r, bool& kept_aside) {
     kept_aside = r <= written_through;
-    if (kept_aside) return aside[r];
+    if (kept_aside) {
+      if (beside) give_way();
+      return aside[r];
+    }
     if (last != window.end() && last->first == r) return last->second;
     auto it = window.find(r);
     if (it == window.end()) {
       while (!window.empty() && (window.size() >= window_rows || entries_in_window >= window_entries))
         write_out_first();
       kept_aside = r <= written_through;
-      if (kept_aside) return aside[r];
+      if (kept_aside) {
+        if (beside) give_way();
+        return aside[r];
+      }
       if (spare) {
         spare.key() = r;
         it = window.insert(std::move(spare)).position;
@@ -300,8 +328,11 @@ struct SheetRows {
     formats.emplace_back(format);
     format_numbers.emplace(std::string(format), number);
     last_format = number;
+    if (beside) format_beside();
     return number;
   }
+  // Tells the packing beside the format just numbered.
+  void format_beside();
 
   void write_out_first() {
     auto first = window.begin();
@@ -335,6 +366,7 @@ struct SheetRows {
       }
     }
     append(record);
+    if (styles && sheet && !beside_given_way) pack_beside();
     written_through = first->first;
     entries_in_window -= r.entries.size();
     // The row's place in the window and the room of its cells serve the next new row.
@@ -370,13 +402,60 @@ struct SheetRows {
   }
 };
 
-}  // namespace detail
-
-namespace {
-
-using detail::Entry;
-using detail::Row;
-using detail::Value;
+// A row written out, from its encoding `record` into `row`, its number into `number`; false
+// when the encoding is broken. The cells of the row read before are emptied rather than
+// dropped: their texts keep their room for this row's. A blank cell at the end writes nothing.
+bool decode_row(std::string_view record, Row& row, int& number) {
+  Decoder in(record);
+  std::uint64_t value = 0;
+  std::uint8_t bold = 0;
+  if (!in.varint(value) || !in.raw(bold)) return false;
+  number = static_cast<int>(value);
+  row.bold = (bold & detail::row_bold) != 0;
+  row.height = 0;
+  if ((bold & detail::row_height) != 0 && !in.raw(row.height)) return false;
+  for (Entry& e : row.entries) {
+    e.value = Value::Blank;
+    e.filled = e.coloured = false;
+    e.format = 0;
+    e.fill = e.font = 0;
+    e.align = Align::General;
+    e.number = 0;
+    e.text.clear();
+  }
+  while (!in.done()) {
+    std::uint64_t column = 0;
+    std::uint8_t tag = 0;
+    if (!in.varint(column) || column < 1 || column > Sheet::max_columns || !in.raw(tag)) return false;
+    if (row.entries.size() < column) row.entries.resize(column);
+    Entry& e = row.entries[column - 1];
+    e.value = static_cast<Value>(tag & 0x0F);
+    e.filled = (tag & detail::cell_filled) != 0;
+    if (e.filled && !in.raw(e.fill)) return false;
+    e.coloured = (tag & detail::cell_coloured) != 0;
+    if (e.coloured && !in.raw(e.font)) return false;
+    e.align = Align::General;
+    if ((tag & detail::cell_aligned) != 0) {
+      std::uint8_t a = 0;
+      if (!in.raw(a) || a > static_cast<std::uint8_t>(Align::Right)) return false;
+      e.align = static_cast<Align>(a);
+    }
+    std::uint64_t n = 0;
+    switch (e.value) {
+      case Value::Text:
+      case Value::Formula:
+        if (!in.varint(n) || !in.text(e.text, n)) return false;
+        break;
+      case Value::Number:
+        if (!in.raw(e.number) || !in.varint(n)) return false;
+        e.format = static_cast<std::uint16_t>(n);
+        break;
+      case Value::Blank: break;
+      case Value::Kept: return false;
+    }
+  }
+  return true;
+}
 
 // The rows written out, read back in order.
 class RowReader {
@@ -396,56 +475,7 @@ public:
     if (std::fread(buffer_.data(), 1, size, rows_.file.get()) != size) return fault();
     left_ -= sizeof size + size;
 
-    Decoder in(buffer_);
-    std::uint64_t value = 0;
-    std::uint8_t bold = 0;
-    if (!in.varint(value) || !in.raw(bold)) return fault();
-    number = static_cast<int>(value);
-    row.bold = (bold & detail::row_bold) != 0;
-    row.height = 0;
-    if ((bold & detail::row_height) != 0 && !in.raw(row.height)) return fault();
-    // The cells of the row read before are emptied rather than dropped: their texts keep their
-    // room for this row's. A blank cell at the end writes nothing.
-    for (Entry& e : row.entries) {
-      e.value = Value::Blank;
-      e.filled = e.coloured = false;
-      e.format = 0;
-      e.fill = e.font = 0;
-      e.align = Align::General;
-      e.number = 0;
-      e.text.clear();
-    }
-    while (!in.done()) {
-      std::uint64_t column = 0;
-      std::uint8_t tag = 0;
-      if (!in.varint(column) || column < 1 || column > Sheet::max_columns || !in.raw(tag)) return fault();
-      if (row.entries.size() < column) row.entries.resize(column);
-      Entry& e = row.entries[column - 1];
-      e.value = static_cast<Value>(tag & 0x0F);
-      e.filled = (tag & detail::cell_filled) != 0;
-      if (e.filled && !in.raw(e.fill)) return fault();
-      e.coloured = (tag & detail::cell_coloured) != 0;
-      if (e.coloured && !in.raw(e.font)) return fault();
-      e.align = Align::General;
-      if ((tag & detail::cell_aligned) != 0) {
-        std::uint8_t a = 0;
-        if (!in.raw(a) || a > static_cast<std::uint8_t>(Align::Right)) return fault();
-        e.align = static_cast<Align>(a);
-      }
-      std::uint64_t n = 0;
-      switch (e.value) {
-        case Value::Text:
-        case Value::Formula:
-          if (!in.varint(n) || !in.text(e.text, n)) return fault();
-          break;
-        case Value::Number:
-          if (!in.raw(e.number) || !in.varint(n)) return fault();
-          e.format = static_cast<std::uint16_t>(n);
-          break;
-        case Value::Blank: break;
-        case Value::Kept: return fault();
-      }
-    }
+    if (!decode_row(buffer_, row, number)) return fault();
     return true;
   }
 
@@ -489,12 +519,23 @@ void apply_aside(Row& row, const Row& aside) {
   }
 }
 
+// A sheet's column definitions as they were when taken, by column - 1.
+using ColumnDefs = std::vector<std::optional<Column>>;
+
+ColumnDefs column_defs(const Sheet& sheet, int columns) {
+  ColumnDefs defs(static_cast<std::size_t>(columns));
+  for (int c = 1; c <= columns; ++c)
+    if (const Column* def = sheet.column(c)) defs[static_cast<std::size_t>(c - 1)] = *def;
+  return defs;
+}
+
 // Writes a sheet's rows into its XML, one after the other as the file must have them.
 class SheetWriter {
 public:
-  SheetWriter(xlsx::SheetXml& xml, const Sheet& sheet, int columns, const detail::SheetRows& rows,
+  // `formats`: the cells' own number formats, by their number (SheetRows::formats).
+  SheetWriter(xlsx::SheetXml& xml, const ColumnDefs& columns, const std::vector<std::string>& formats,
               xlsx::Styles& styles)
-      : xml_(xml), sheet_(sheet), columns_(columns), rows_(rows), styles_(styles) {}
+      : xml_(xml), defs_(columns), columns_(static_cast<int>(columns.size())), formats_(formats), styles_(styles) {}
 
   void write_row(int number, const Row& row) {
     // Row 1 carries the columns' titles where it holds nothing of its own.
@@ -509,7 +550,7 @@ public:
       const std::int64_t font = e && e->coloured ? static_cast<std::int64_t>(e->font) : -1;
       const Align own_align = e ? e->align : Align::General;
       if (number == 1 && value == Value::Blank) {
-        const Column* def = sheet_.column(column);
+        const Column* def = column_def(c);
         if (def && !def->title.empty()) {
           start(number, row, started);
           xml_.text(column, def->title,
@@ -536,6 +577,10 @@ public:
   }
 
 private:
+  const Column* column_def(std::size_t column) const {
+    return column < defs_.size() && defs_[column] ? &*defs_[column] : nullptr;
+  }
+
   void start(int number, const Row& row, bool& started) {
     if (started) return;
     xml_.start_row(number, row.height);
@@ -543,9 +588,9 @@ private:
   }
 
   int own_style(std::size_t column, std::uint16_t own, bool bold, std::int64_t fill, std::int64_t font, Align align) {
-    const Column* def = sheet_.column(static_cast<int>(column) + 1);
+    const Column* def = column_def(column);
     static const std::string none;
-    const std::string& number_format = own != 0 ? rows_.formats[own] : def ? def->format : none;
+    const std::string& number_format = own != 0 ? formats_[own] : def ? def->format : none;
     return styles_.get(number_format, align != Align::General ? align : def ? def->align : Align::General, bold, fill,
                        font);
   }
@@ -562,9 +607,9 @@ private:
     if (auto it = cache_.find(key); it != cache_.end()) {
       style = it->second;
     } else {
-      const Column* def = sheet_.column(static_cast<int>(column) + 1);
+      const Column* def = column_def(column);
       static const std::string none;
-      const std::string& number_format = own != 0 ? rows_.formats[own] : def ? def->format : none;
+      const std::string& number_format = own != 0 ? formats_[own] : def ? def->format : none;
       style = styles_.get(number_format, def ? def->align : Align::General, bold, fill);
       cache_.emplace(key, style);
     }
@@ -579,13 +624,228 @@ private:
   };
 
   xlsx::SheetXml& xml_;
-  const Sheet& sheet_;
+  const ColumnDefs& defs_;
   int columns_;
-  const detail::SheetRows& rows_;
+  const std::vector<std::string>& formats_;
   xlsx::Styles& styles_;
   std::unordered_map<std::uint64_t, int> cache_;
   std::vector<LastStyle> last_;  // by column - 1
 };
+
+
+// The rows a sheet writes out, written on as its XML and compressed on threads of their own
+// while the program goes on filling the sheet, into a temporary file of packed bytes that the
+// save copies into the package as they are. The rows come over as their encoding (the one of
+// the sheet's file), a few dozen kilobytes at a time; the cells' own number formats come in
+// the same line, each before the first row that uses it.
+class Beside {
+public:
+  // The packed rows so far: the first `bytes` of `file`, `size` bytes of XML whose crc is `crc`
+  // and whose last bytes were `tail`.
+  struct Packed {
+    std::FILE* file = nullptr;
+    std::uint64_t bytes = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::string tail;
+  };
+
+  Beside(ColumnDefs columns, std::vector<std::string> formats, std::shared_ptr<xlsx::Styles> styles)
+      : columns_(std::move(columns)),
+        formats_(std::move(formats)),
+        styles_(std::move(styles)),
+        file_(std::tmpfile()),
+        deflater_([this](std::string_view packed) { put(packed); }),
+        xml_(deflater_),
+        writer_(xml_, columns_, formats_, *styles_) {
+    if (!file_) problem_ = true;
+    else std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 16);
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~Beside() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    thread_.join();
+  }
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+
+  void row(const std::string& record) { add('r', record); }
+  void format(const std::string& format) { add('f', format); }
+
+  // Waits until every row handed over is in the file; false when the packing failed, which
+  // leaves the save to do it all.
+  bool drain(Packed& packed) {
+    hand_over();
+    std::unique_lock lock(mutex_);
+    const std::uint64_t asked = ++drains_asked_;
+    queue_.emplace_back();  // an empty batch asks for the drain
+    work_.notify_one();
+    done_.wait(lock, [&] { return drains_done_ >= asked; });
+    if (problem_) return false;
+    packed = {.file = file_.get(), .bytes = bytes_, .crc = deflater_.crc(), .size = deflater_.size(),
+              .tail = deflater_.tail()};
+    return true;
+  }
+
+private:
+  // Batches waiting at most: enough to keep the thread busy, few enough that memory stays flat.
+  static constexpr std::size_t batch_size = 64 * 1024;
+  static constexpr std::size_t most_batches = 4;
+
+  void add(char kind, const std::string& bytes) {
+    batch_ += kind;
+    put_raw(batch_, static_cast<std::uint32_t>(bytes.size()));
+    batch_ += bytes;
+    if (batch_.size() >= batch_size) hand_over();
+  }
+
+  void hand_over() {
+    if (batch_.empty()) return;
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return queue_.size() < most_batches; });
+    queue_.push_back(std::move(batch_));
+    batch_ = std::string();
+    batch_.reserve(batch_size + 4096);
+    lock.unlock();
+    work_.notify_one();
+  }
+
+  void run() {
+    for (;;) {
+      std::string batch;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        batch = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      room_.notify_one();
+      if (batch.empty()) {
+        drain_now();
+        continue;
+      }
+      if (!problem_) take(batch);
+    }
+  }
+
+  void take(std::string_view batch) {
+    for (std::size_t at = 0; at + 5 <= batch.size();) {
+      const char kind = batch[at];
+      std::uint32_t size = 0;
+      std::memcpy(&size, batch.data() + at + 1, sizeof size);
+      const std::string_view bytes = batch.substr(at + 5, size);
+      at += 5 + size;
+      if (kind == 'f') {
+        formats_.emplace_back(bytes);
+        continue;
+      }
+      int number = 0;
+      if (!decode_row(bytes, row_, number)) {
+        problem_ = true;
+        return;
+      }
+      // Row 1 carries the columns' titles: alone, where the first row written out comes later.
+      if (first_) {
+        first_ = false;
+        const bool titles = std::any_of(columns_.begin(), columns_.end(),
+                                        [](const std::optional<Column>& c) { return c && !c->title.empty(); });
+        if (titles && number > 1) writer_.write_row(1, Row{});
+      }
+      writer_.write_row(number, row_);
+    }
+  }
+
+  void drain_now() {
+    if (!problem_) {
+      xml_.flush();
+      deflater_.drain();
+      if (deflater_.failed() || std::fflush(file_.get()) != 0) problem_ = true;
+      // The save reads the file from its start: what follows is written at its end again.
+      reposition_ = true;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      ++drains_done_;
+    }
+    done_.notify_all();
+  }
+
+  void put(std::string_view packed) {
+    if (problem_) return;
+    if (reposition_) {
+      reposition_ = false;
+      if (std::fseek(file_.get(), 0, SEEK_END) != 0) problem_ = true;
+    }
+    if (std::fwrite(packed.data(), 1, packed.size(), file_.get()) != packed.size()) problem_ = true;
+    bytes_ += packed.size();
+  }
+
+  // The program's side.
+  std::string batch_;
+
+  std::mutex mutex_;
+  std::condition_variable work_, room_, done_;
+  std::deque<std::string> queue_;
+  bool stopping_ = false;
+  std::uint64_t drains_asked_ = 0, drains_done_ = 0;
+
+  // The thread's side; read by the program's only once a drain is done.
+  ColumnDefs columns_;
+  std::vector<std::string> formats_;
+  std::shared_ptr<xlsx::Styles> styles_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  std::uint64_t bytes_ = 0;
+  bool problem_ = false;
+  bool reposition_ = false;
+  bool first_ = true;
+  Row row_;
+  xlsx::Deflater deflater_;
+  xlsx::SheetXml xml_;
+  SheetWriter writer_;
+  std::thread thread_;
+};
+
+SheetRows::~SheetRows() = default;
+
+void SheetRows::give_way() {
+  beside.reset();
+  beside_given_way = true;
+}
+
+void SheetRows::pack_beside() {
+  if (!beside) {
+    // Only a sheet that goes on after its first rows went out has rows to pack beside. Without
+    // a thread for it the save does it all.
+    try {
+      beside = std::make_unique<Beside>(column_defs(*sheet, static_cast<int>(sheet->columns_.size())), formats,
+                                        styles);
+    } catch (const std::system_error&) {
+      beside_given_way = true;
+      return;
+    }
+  }
+  beside->row(record);
+}
+
+void SheetRows::format_beside() { beside->format(formats.back()); }
+
+}  // namespace detail
+
+namespace {
+
+using detail::column_defs;
+using detail::ColumnDefs;
+using detail::Entry;
+using detail::Row;
+using detail::RowReader;
+using detail::SheetWriter;
+using detail::Value;
 
 // Merges the rows written out, the writes kept aside and the rows in memory in row order into
 // the sheet's XML in the package; false with the reason in `problem`.
@@ -603,8 +863,28 @@ bool write_sheet(xlsx::Package& package, int number, const Sheet& sheet, int col
     titles = titles || !def->title.empty();
     defined.push_back({.column = c, .width = def->width, .style = styles.get(def->format, def->align, false)});
   }
-  xlsx::SheetXml xml(package, number, number == 1, defined);
-  SheetWriter out(xml, sheet, columns, rows, styles);
+  const ColumnDefs defs = column_defs(sheet, columns);
+  std::vector<std::string> merged;
+  merged.reserve(sheet.merged().size());
+  for (const Sheet::Range& m : sheet.merged())
+    merged.push_back(xlsx::column_letters(m.first_column) + std::to_string(m.first_row) + ":" +
+                     xlsx::column_letters(m.last_column) + std::to_string(m.last_row));
+  package.begin("xl/worksheets/sheet" + std::to_string(number) + ".xml");
+  xlsx::SheetXml xml(package);
+  xml.head(number == 1, defined);
+  SheetWriter out(xml, defs, rows.formats, styles);
+
+  // The rows written out are packed already, unless that gave way: the rows in memory follow.
+  detail::Beside::Packed packed;
+  if (rows.beside && !rows.beside->drain(packed)) rows.give_way();
+  if (rows.beside) {
+    xml.flush();
+    package.copy_packed(packed.file, packed.bytes, packed.crc, packed.size, std::move(packed.tail));
+    for (const auto& [r, row] : rows.window) out.write_row(r, row);
+    xml.finish(merged);
+    package.end();
+    return true;
+  }
 
   constexpr int none = std::numeric_limits<int>::max();
   RowReader reader(rows);
@@ -642,12 +922,8 @@ bool write_sheet(xlsx::Package& package, int number, const Sheet& sheet, int col
     problem = reader.problem();
     return false;
   }
-  std::vector<std::string> merged;
-  merged.reserve(sheet.merged().size());
-  for (const Sheet::Range& m : sheet.merged())
-    merged.push_back(xlsx::column_letters(m.first_column) + std::to_string(m.first_row) + ":" +
-                     xlsx::column_letters(m.last_column) + std::to_string(m.last_row));
   xml.finish(merged);
+  package.end();
   return true;
 }
 
@@ -655,7 +931,7 @@ bool write_sheet(xlsx::Package& package, int number, const Sheet& sheet, int col
 
 // ------------------------------------------------------------------------------------------
 
-Sheet::Sheet(std::string name) : name_(std::move(name)), rows_(std::make_unique<detail::SheetRows>()) {}
+Sheet::Sheet(std::string name) : name_(std::move(name)), rows_(std::make_unique<detail::SheetRows>(this)) {}
 Sheet::~Sheet() = default;
 
 bool Sheet::set_column(int column, Column definition) {
@@ -669,6 +945,8 @@ bool Sheet::set_column(int column, Column definition) {
   definition.width = std::clamp(definition.width, 0.0, 255.0);
   columns_[i] = std::move(definition);
   defined_[i] = true;
+  // The rows packed beside the program took the columns as they were.
+  if (rows_->beside) rows_->give_way();
   return true;
 }
 
@@ -811,6 +1089,8 @@ Sheet& Workbook::add_sheet(std::string_view name) {
     while (taken(clean));
   }
   sheets_.push_back(std::make_unique<Sheet>(std::move(clean)));
+  if (!styles_) styles_ = std::make_shared<xlsx::Styles>();
+  sheets_.back()->rows_->styles = styles_;
   return *sheets_.back();
 }
 
@@ -830,7 +1110,8 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
 
   // Each sheet's XML goes into the file a row at a time, compressed as it goes, so that no
   // more than a few blocks of it are in memory.
-  xlsx::Styles styles;
+  const std::shared_ptr<xlsx::Styles> kept = styles_ ? styles_ : std::make_shared<xlsx::Styles>();
+  xlsx::Styles& styles = *kept;
   std::string problem;
   {
     xlsx::Package package(part);
@@ -839,7 +1120,13 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
     // A file without sheets is no workbook to the spreadsheet program.
     if (names.empty()) names.push_back("Blad1");
     xlsx::write_workbook_parts(package, names);
-    if (sheets_.empty()) xlsx::SheetXml(package, 1, true, {}).finish();
+    if (sheets_.empty()) {
+      package.begin("xl/worksheets/sheet1.xml");
+      xlsx::SheetXml xml(package);
+      xml.head(true, {});
+      xml.finish();
+      package.end();
+    }
     for (std::size_t i = 0; i < sheets_.size() && problem.empty(); ++i) {
       const Sheet& sheet = *sheets_[i];
       write_sheet(package, static_cast<int>(i) + 1, sheet, static_cast<int>(sheet.columns_.size()), *sheet.rows_,

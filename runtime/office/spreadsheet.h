@@ -10,6 +10,12 @@
 // a time. Memory stays the same however long the sheet is; rows written out of order in great
 // numbers (a sheet filled from the bottom up) would all be kept aside.
 //
+// The rows written out are also written on as the file's XML and compressed, on threads of the
+// sheet's own beside the program that fills it, so that the save copies them packed and is
+// left with the rows still in memory. That gives way, for the rest of the sheet, to the merge
+// above as soon as the packed rows could differ from what it writes: at a write to a row
+// already written out, or a column defined after the first row went out.
+//
 // Cells hold what they are told to hold: set_text always makes a text cell, also for text that
 // starts with "=" or looks like a number, so data typed by a user can never turn into a formula
 // or lose its leading zeros. A formula is written only through set_formula.
@@ -49,6 +55,9 @@ struct Column {
 
 namespace detail {
 struct SheetRows;
+}
+namespace xlsx {
+class Styles;
 }
 
 class Sheet {
@@ -107,6 +116,7 @@ public:
 
 private:
   friend class Workbook;
+  friend struct detail::SheetRows;
 
   std::string name_;
   std::vector<Column> columns_;  // index column - 1
@@ -136,6 +146,9 @@ public:
 
 private:
   std::vector<std::unique_ptr<Sheet>> sheets_;
+  // The cell styles of all sheets, numbered as the cells first take them: also by the sheets
+  // written beside the program as their rows go out, and kept from save to save.
+  std::shared_ptr<xlsx::Styles> styles_;
 };
 
 // "#.##0,00" -> "#,##0.00", "0,000" -> "0.000", "dd-mm-jjjj" -> "dd-mm-yyyy", "uu:mm" ->

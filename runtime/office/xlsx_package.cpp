@@ -198,6 +198,7 @@ int Styles::number_format_id(const std::string& format) {
 
 int Styles::get(const std::string& number_format, Align align, bool bold, std::int64_t fill, std::int64_t font) {
   if (number_format.empty() && align == Align::General && !bold && fill < 0 && font < 0) return 0;
+  const std::lock_guard lock(mutex_);
   auto key = std::make_tuple(number_format, align, bold, fill, font);
   if (auto it = index_.find(key); it != index_.end()) return it->second;
   Style s{.number_format = number_format_id(number_format), .align = align, .bold = bold};
@@ -222,6 +223,7 @@ int Styles::get(const std::string& number_format, Align align, bool bold, std::i
 }
 
 std::string Styles::xml() const {
+  const std::lock_guard lock(mutex_);
   std::string x(xml_head);
   x += "<styleSheet xmlns=\"";
   x += main_ns;
@@ -288,9 +290,9 @@ std::string Styles::xml() const {
 
 // ------------------------------------------------------------------------------------------
 
-SheetXml::SheetXml(Package& package, int number, bool selected, const std::vector<ColumnXml>& columns)
-    : package_(package), out_(block_size) {
-  package_.begin("xl/worksheets/sheet" + std::to_string(number) + ".xml");
+SheetXml::SheetXml(BlockSink& out) : sink_(out), out_(block_size) {}
+
+void SheetXml::head(bool selected, const std::vector<ColumnXml>& columns) {
   out_ += xml_head;
   out_ += "<worksheet xmlns=\"";
   out_ += main_ns;
@@ -316,7 +318,7 @@ SheetXml::SheetXml(Package& package, int number, bool selected, const std::vecto
 
 void SheetXml::flush() {
   if (out_.empty()) return;
-  package_.write(out_.take());
+  sink_.write(out_.take());
 }
 
 void SheetXml::start_row(int row, double height) {
@@ -405,7 +407,6 @@ void SheetXml::finish(const std::vector<std::string>& merged) {
   out_ += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
           "footer=\"0.3\"/></worksheet>";
   flush();
-  package_.end();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -437,19 +438,7 @@ constexpr std::uint64_t zip_limit = 0xFFFFFFFFu;
 
 }  // namespace
 
-// A block of a part: compressed on its own, as a piece of the part's one deflate stream (ended
-// by a flush to a byte boundary, the stream's end written after the last), referring back into
-// the end of the block before it as the stream would.
-struct Package::Block {
-  std::string data;        // the bytes; compressed once done
-  std::string dictionary;  // the end of the block before
-  std::uint32_t crc = 0;
-  std::uint64_t size = 0;
-  bool done = false;
-  bool failed = false;
-};
-
-class Package::Packer {
+class Packer {
 public:
   Packer() : threads_([](Block& b, unsigned) { b.failed = !compress(b); }) {}
   unsigned workers() const { return threads_.threads(); }
@@ -489,6 +478,49 @@ private:
   rt::JobThreads<Block> threads_;
 };
 
+Deflater::Deflater(std::function<void(std::string_view)> out, std::shared_ptr<Packer> packer)
+    : out_(std::move(out)), packer_(std::move(packer)) {}
+
+Deflater::~Deflater() {
+  // The threads may still hold blocks of this stream: they finish them for nobody.
+  pending_.clear();
+}
+
+void Deflater::take_oldest() {
+  std::shared_ptr<Block> b = std::move(pending_.front());
+  pending_.pop_front();
+  packer_->wait(*b);
+  if (b->failed) failed_ = true;
+  crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, b->crc, static_cast<z_off_t>(b->size)));
+  size_ += b->size;
+  packed_ += b->data.size();
+  out_(b->data);
+}
+
+void Deflater::write(std::string block) {
+  if (block.empty() || failed_) return;
+  if (!packer_) packer_ = std::make_shared<Packer>();
+  auto b = std::make_shared<Block>();
+  b->dictionary = std::move(tail_);
+  tail_.assign(block, block.size() > window ? block.size() - window : 0, std::string::npos);
+  b->data = std::move(block);
+  pending_.push_back(b);
+  packer_->submit(std::move(b));
+  // No more blocks wait than keep the threads busy: memory stays that of a few blocks.
+  while (pending_.size() > 2 * packer_->workers() + 1) take_oldest();
+}
+
+void Deflater::drain() {
+  while (!pending_.empty()) take_oldest();
+}
+
+void Deflater::packed(std::uint64_t packed_size, std::uint32_t crc, std::uint64_t size, std::string tail) {
+  crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, crc, static_cast<z_off_t>(size)));
+  size_ += size;
+  packed_ += packed_size;
+  if (size > 0) tail_ = std::move(tail);
+}
+
 Package::Package(const std::filesystem::path& file) {
   out_ = std::fopen(file.c_str(), "wb");
   if (!out_) {
@@ -499,7 +531,7 @@ Package::Package(const std::filesystem::path& file) {
 }
 
 Package::~Package() {
-  pending_.clear();
+  part_.reset();
   packer_.reset();
   if (out_) std::fclose(out_);
 }
@@ -531,37 +563,42 @@ void Package::begin(std::string_view name) {
   le16(h, 0);
   h += name;
   put(h);
-  tail_.clear();
-}
-
-void Package::take_oldest() {
-  std::shared_ptr<Block> b = std::move(pending_.front());
-  pending_.pop_front();
-  packer_->wait(*b);
-  if (b->failed) fail("het comprimeren mislukte");
-  Entry& e = entries_.back();
-  e.crc = static_cast<std::uint32_t>(crc32_combine(e.crc, b->crc, static_cast<z_off_t>(b->size)));
-  e.size += b->size;
-  e.packed += b->data.size();
-  put(b->data);
+  if (!packer_) packer_ = std::make_shared<Packer>();
+  part_ = std::make_unique<Deflater>([this](std::string_view packed) { put(packed); }, packer_);
 }
 
 void Package::write(std::string block) {
-  if (block.empty() || !problem_.empty()) return;
-  if (!packer_) packer_ = std::make_unique<Packer>();
-  auto b = std::make_shared<Block>();
-  b->dictionary = std::move(tail_);
-  tail_.assign(block, block.size() > window ? block.size() - window : 0, std::string::npos);
-  b->data = std::move(block);
-  pending_.push_back(b);
-  packer_->submit(std::move(b));
-  // No more blocks wait than keep the threads busy: memory stays that of a few blocks.
-  while (pending_.size() > 2 * packer_->workers() + 1) take_oldest();
+  if (!problem_.empty() || !part_) return;
+  part_->write(std::move(block));
+}
+
+void Package::copy_packed(std::FILE* from, std::uint64_t bytes, std::uint32_t crc, std::uint64_t size,
+                          std::string tail) {
+  if (!problem_.empty() || !part_) return;
+  part_->drain();
+  if (std::fflush(from) != 0 || std::fseek(from, 0, SEEK_SET) != 0) fail(std::strerror(errno));
+  std::string buffer(std::size_t{1} << 16, '\0');
+  for (std::uint64_t left = bytes; left > 0 && problem_.empty();) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+    if (std::fread(buffer.data(), 1, n, from) != n) {
+      fail("het tijdelijke bestand kon niet worden gelezen");
+      break;
+    }
+    put(std::string_view(buffer.data(), n));
+    left -= n;
+  }
+  part_->packed(bytes, crc, size, std::move(tail));
 }
 
 void Package::end() {
-  while (!pending_.empty()) take_oldest();
+  if (!part_) return;
+  part_->drain();
+  if (part_->failed()) fail("het comprimeren mislukte");
   Entry& e = entries_.back();
+  e.crc = part_->crc();
+  e.size = part_->size();
+  e.packed = part_->packed_size();
+  part_.reset();
   put(std::string_view("\x03\x00", 2));  // an empty last block ends the stream
   e.packed += 2;
   if (e.size > zip_limit || e.packed > zip_limit || e.offset > zip_limit)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,88 @@ TEST_F(SpreadsheetFile, ALongSheetIsWrittenOutAsItGrowsAndTakesLaterWritesToEarl
 
   book.reset();
   EXPECT_EQ(open_removed_files(), removed_before) << "its temporary file went with the workbook";
+}
+
+// A report's long sheet written in row order: its rows go out, and are packed, long before the
+// save. Every kind of cell, a row made bold and cells filled while they are current, a number
+// format first asked by a row far down, text that needs escaping, and a total under the rows.
+Workbook packed_book(int rows) {
+  Workbook book;
+  Sheet& sheet = book.add_sheet("Gepakt");
+  sheet.set_column(1, {.title = "Code", .width = 8, .format = "@"});
+  sheet.set_column(2, {.title = "Bedrag", .width = 12, .format = "#,##0.00", .align = Align::Right});
+  sheet.set_column(4, {.title = "Omschrijving", .width = 30});
+  for (int r = 2; r <= rows + 1; ++r) {
+    sheet.set_text(r, 1, "A" + std::to_string(r));
+    sheet.set_number(r, 2, Decimal::from_scaled(r * 100 + 25, 2));
+    sheet.set_date(r, 3, make_date(2026, 1, 1) + r);
+    if (r % 7 == 0) sheet.set_text(r, 4, " <b> & \"" + std::to_string(r) + "\" ");
+    if (r % 50 == 0) sheet.set_row_bold(r);
+    if (r % 90 == 0) sheet.set_fill(r, 5, 0x00FF00);
+    if (r % 110 == 0) sheet.set_align(r, 1, Align::Center);
+    if (r > rows / 2) sheet.set_number(r, 5, Decimal(r), r % 2 == 0 ? "0.000" : "0.0");
+    if (r % 130 == 0) sheet.set_formula(r, 6, "=B" + std::to_string(r) + "*2");
+  }
+  sheet.set_formula(rows + 2, 2, "=SUM(B2:B" + std::to_string(rows + 1) + ")");
+  sheet.set_row_bold(rows + 2);
+  return book;
+}
+
+XlsxSheet saved(const Workbook& book, const fs::path& file) {
+  std::string error;
+  EXPECT_TRUE(book.save(file, &error)) << error;
+  // Every part's checksum over the whole of it, the packed rows' included.
+  EXPECT_EQ(std::system(("unzip -tqq '" + file.string() + "' >/dev/null").c_str()), 0);
+  return read_xlsx(file).at(0);
+}
+
+void expect_same_sheet(const XlsxSheet& a, const XlsxSheet& b) {
+  ASSERT_EQ(a.cells.size(), b.cells.size());
+  for (const auto& [ref, c] : a.cells) {
+    SCOPED_TRACE(ref);
+    const XlsxCell* d = b.cell(ref);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(std::tie(c.type, c.value, c.formula, c.number_format, c.align, c.bold, c.fill, c.font_colour),
+              std::tie(d->type, d->value, d->formula, d->number_format, d->align, d->bold, d->fill, d->font_colour));
+  }
+  ASSERT_EQ(a.columns.size(), b.columns.size());
+  for (const auto& [n, c] : a.columns) {
+    EXPECT_EQ(c.width, b.columns.at(n).width);
+    EXPECT_EQ(c.number_format, b.columns.at(n).number_format);
+    EXPECT_EQ(c.align, b.columns.at(n).align);
+  }
+}
+
+TEST_F(SpreadsheetFile, RowsPackedBesideTheProgramReadBackAsTheSaveWouldHaveWrittenThem) {
+  constexpr int rows = 3000;
+  const int removed_before = open_removed_files();
+  Workbook packed = packed_book(rows);
+  EXPECT_EQ(open_removed_files(), removed_before + 2) << "the rows written out, and the same packed";
+  // The same sheet, with a column defined anew at the end: the save writes all its rows.
+  Workbook merged = packed_book(rows);
+  merged.sheet(0).set_column(4, *merged.sheet(0).column(4));
+  EXPECT_EQ(open_removed_files(), removed_before + 3) << "defining a column gave the packing up";
+
+  const XlsxSheet first = saved(packed, folder_ / "gepakt.xlsx");
+  expect_same_sheet(first, saved(merged, folder_ / "samengevoegd.xlsx"));
+  EXPECT_EQ(first.cell("D7")->value, " <b> & \"7\" ");
+  EXPECT_EQ(first.cell("E" + std::to_string(rows))->number_format, "0.000");
+  EXPECT_EQ(first.cell("E" + std::to_string(rows + 1))->number_format, "0.0");
+  EXPECT_EQ(first.cell("B" + std::to_string(rows + 2))->formula, "SUM(B2:B" + std::to_string(rows + 1) + ")");
+
+  // Rows added after a save follow the packed ones, and a write to a row that went out long ago
+  // is taken as any: the next save has them all, as the sheet that never packed has them.
+  for (Workbook* book : {&packed, &merged}) {
+    Sheet& sheet = book->sheet(0);
+    for (int r = rows + 3; r <= rows + 900; ++r) sheet.set_number(r, 2, Decimal(r), "0.00000");
+  }
+  expect_same_sheet(saved(packed, folder_ / "gepakt.xlsx"), saved(merged, folder_ / "samengevoegd.xlsx"));
+  for (Workbook* book : {&packed, &merged}) book->sheet(0).set_text(5, 6, "later");
+  EXPECT_EQ(open_removed_files(), removed_before + 2) << "the late write gave the packing up";
+  const XlsxSheet late = saved(packed, folder_ / "gepakt.xlsx");
+  expect_same_sheet(late, saved(merged, folder_ / "samengevoegd.xlsx"));
+  EXPECT_EQ(late.cell("F5")->value, "later");
+  EXPECT_EQ(late.cell("B" + std::to_string(rows + 900))->number_format, "0.00000");
 }
 
 TEST_F(SpreadsheetFile, ASaveThatFailsLeavesWhatWasThereAndNoPartOfTheNewFile) {
