@@ -27,7 +27,7 @@ if [ "${CI:-}" = true ]; then opts+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -
 # Under ThreadSanitizer only the runtime's own tests run: they are the ones with threads of
 # their own, and the rest would only double the build time.
 tsan_tests=(runtime/core/rt_core_tests runtime/data/rt_data_tests runtime/ui/rt_ui_tests
-            runtime/report/rt_report_tests)
+            runtime/report/rt_report_tests runtime/office/rt_office_tests)
 case "${1:-}" in
   --threads | "") ;;
   *) echo "usage: $0 [--threads]" >&2; exit 2 ;;
