@@ -1109,9 +1109,22 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     sql += ")";
   }
   // A filled-in value asked for puts its row in every OPT key over that field; saying so
-  // lets the store use those keys' partial indexes to find it.
+  // lets the store use those keys' partial indexes to find it. Not where the read's own index
+  // holds every field it reads and compares (a sum through a key that carries the amounts):
+  // a condition on a field beyond it would send the server to the rows after all.
+  const auto in_index = [key](int field) {
+    return std::any_of(key->parts.begin(), key->parts.end(), [field](const KeyPartDef& p) { return p.field == field; }) ||
+           std::find(key->carried.begin(), key->carried.end(), field) != key->carried.end();
+  };
+  const bool index_alone = key && !spec.fields.empty() && spec.joins.empty() && spec.any.empty() &&
+                           std::all_of(spec.fields.begin(), spec.fields.end(), in_index) &&
+                           std::all_of(spec.conditions.begin(), spec.conditions.end(),
+                                       [&](const Condition& c) { return c.table == 0 && in_index(c.field); });
   for (const auto& k : def_.keys) {
     if (!k.optional() || &k == key) continue;
+    if (index_alone &&
+        !std::all_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return in_index(p.field); }))
+      continue;
     if (std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
           return c.table == 0 && c.op == Condition::Op::Eq &&
                  !asks_blank(c, form_of(c, def_.fields[static_cast<std::size_t>(c.field)])) &&
