@@ -20,9 +20,10 @@ namespace {
 using rt::data::Status;
 
 // The cost-centre card's key: a cost centre's lines of one year, not those of every year, its
-// index carrying the amount so that the card's totals read the index alone.
+// index carrying the amount so that the card's totals read the index alone. The year leads: the
+// card's list, ordered by the cost-centre key with the year fixed, then pages through it too.
 const std::string centre_year_key = [] {
-  std::string key = rt::declare_sort_key("GROOTBOEKJOURNAAL", {"KOSTENPLAATS", "BOEKJAAR"});
+  std::string key = rt::declare_sort_key("GROOTBOEKJOURNAAL", {"BOEKJAAR", "KOSTENPLAATS"});
   rt::declare_carried("GROOTBOEKJOURNAAL", key, {"BEDRAG"});
   return key;
 }();
@@ -188,27 +189,24 @@ std::optional<rt::Decimal> ledger_balance(std::int16_t year, std::int32_t accoun
 namespace {
 
 // Sums `amount` of the lines a view made by `make` holds, debit (GBJ:BEDRAG above 0) and
-// credit apart, as the store's own sums; a store that cannot has them read and summed here.
+// credit apart, as the store's own sums: both in one question, one pass over the index; a
+// store that cannot has them read and summed here.
 std::optional<CardTotals> split_sums(rt::FileManager& file, const std::function<void(rt::View&)>& make,
                                      const rt::FieldBase& amount, const rt::FieldBase& base) {
   using Op = rt::data::Condition::Op;
   CardTotals t;
-  bool summed = true;
-  for (const bool debit : {true, false}) {
-    rt::View side(file);
-    make(side);
-    side.filter(0, base.name(), debit ? Op::Gt : Op::Le, std::int64_t{0});
-    std::int64_t scaled = 0;
-    if (side.sum(amount, scaled) != Status::Ok) {
-      summed = false;
-      break;
-    }
-    (debit ? t.debit : t.credit) = rt::Decimal::from_scaled(debit ? scaled : -scaled, 2);
-  }
-  if (summed) return t;
-  t = {};
   rt::View view(file);
   make(view);
+  const int summed = amount.number() - 1, side = base.number() - 1;
+  const std::vector<rt::data::SumFigure> figures = {
+      {.first = {summed}, .when = {{.field = side, .op = Op::Gt, .value = std::int64_t{0}}}},
+      {.first = {summed}, .when = {{.field = side, .op = Op::Le, .value = std::int64_t{0}}}}};
+  std::vector<std::int64_t> scaled;
+  if (view.sum_figures(figures, scaled) == Status::Ok) {
+    t.debit = rt::Decimal::from_scaled(scaled[0], 2);
+    t.credit = rt::Decimal::from_scaled(-scaled[1], 2);
+    return t;
+  }
   constexpr int page = 2048;
   Status st = view.first(page);
   while (st == Status::Ok) {

@@ -132,13 +132,9 @@ Filter selection_of(ListState* s) {
 }
 
 void row_values(ListState& s) {
-  // Line 0 by its key; a missing one counts as 0.
-  GBJ.clear();
-  GBJ.ID = DBJ.ID.value();
-  GBJ.REGEL = Decimal(0);
-  const bool line0 = Access::GROOTBOEKJOURNAAL->try_fetch(GBJ.IDkey) == rt::data::Status::Ok;
-  const Decimal amount = line0 ? GBJ.BEDRAG.value() : Decimal(0);
-  const Decimal foreign = line0 ? GBJ.BEDRAGVV.value() : Decimal(0);
+  // Line 0 comes with the row; a missing one is a cleared record, which counts as 0.
+  const Decimal amount = GBJ.BEDRAG.value();
+  const Decimal foreign = GBJ.BEDRAGVV.value();
   s.debit = Decimal(0);
   s.credit = Decimal(0);
   if (s.kind == 'I' || s.kind == 'V') {
@@ -317,9 +313,11 @@ rt::ui::ListDecl journal_entries_list() {
       {.header = "T-boeking", .value = rt::ui::bind(s.difference), .width = 60, .picture = "@n-14`2",
        .icon = rt::ui::bind(s.difference_icon)},
   };
-  // The relation and the note come with the page; line 0 is read by its key.
+  // The relation, the note and line 0 (the counter booking, whose amounts the row shows) come
+  // with the page, in the page's one read.
   b.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}},
-             {.table = Access::MEMOSYSTEEM, .key = &MMS.CodeKey, .fields = {"ID"}, .values = {std::string("DBJ")}}};
+             {.table = Access::MEMOSYSTEEM, .key = &MMS.CodeKey, .fields = {"ID"}, .values = {std::string("DBJ")}},
+             {.table = Access::GROOTBOEKJOURNAAL, .key = &GBJ.IDkey, .fields = {"ID"}, .after = {std::int64_t{0}}}};
   // The period tabs filter the entries of the year; their order stays the document number's.
   for (std::size_t i = 0; i < tab_texts.size(); ++i)
     b.orders.push_back({.tab = tab_texts[i], .key = &DBJ.BoekjaarKey,

@@ -23,6 +23,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/table.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/spec.h"
@@ -47,6 +48,10 @@ constexpr const char* graph_window = "WindowGrafiekOmzet";
 constexpr const char* card_print = "PresetGrootboekkaart";
 constexpr const char* centre_print = "PresetGrootboekKostenplaats";
 constexpr std::int16_t right_entries = 101, right_accounts = 2;
+
+// The card's header sort by date pages through a key of its own: the account's lines of the
+// year in date order, not every line of the account sorted anew for each page.
+[[maybe_unused]] const std::string date_order = rt::declare_sort_key("GROOTBOEKJOURNAAL", {"BOEKJAAR", "REKENING", "DATUM"});
 
 const std::array<const char*, 13> tab_texts = {"Jaar", "&Jan", "&Feb", "&Mrt", "&Apr", "Me&i", "J&un",
                                                "Ju&l", "Au&g", "&Sep", "&Okt", "&Nov", "&Dec"};

@@ -39,13 +39,16 @@ void add_columns(std::string& sql, const TableDef& def, std::string_view table_a
     for (int f : only) sql += ", " + a + sql_name(def.fields[static_cast<std::size_t>(f)].name);
 }
 
-// The key of `def` whose leading components are `fields`, in that order: a join through it
-// matches as the key does (NOCASE, OPT rows left out) and uses its index.
+// The key of `def` whose leading components are `fields`, in any order (a join fixes
+// components after its linked ones too: an entry's line 0): a join through it matches as the
+// key does (NOCASE, OPT rows left out) and uses its index.
 const KeyDef* key_on(const TableDef& def, const std::vector<int>& fields) {
   for (const auto& k : def.keys) {
     if (k.parts.size() < fields.size()) continue;
-    if (std::equal(fields.begin(), fields.end(), k.parts.begin(),
-                   [](int f, const KeyPartDef& p) { return p.field == f; }))
+    const auto lead = k.parts.begin() + static_cast<std::ptrdiff_t>(fields.size());
+    if (std::all_of(fields.begin(), fields.end(), [&](int f) {
+          return std::any_of(k.parts.begin(), lead, [f](const KeyPartDef& p) { return p.field == f; });
+        }))
       return &k;
   }
   return nullptr;
@@ -775,6 +778,22 @@ void TableStatements::compared_column(std::string& sql, const Condition& c, std:
   }
 }
 
+std::uint64_t TableStatements::range_bounds_on(const ReadSpec& spec, int field, const std::string& column) const {
+  std::uint64_t out = 0;
+  std::string compared;
+  for (std::size_t i = 0; i < spec.conditions.size() && i < 63; ++i) {
+    const Condition& c = spec.conditions[i];
+    using Op = Condition::Op;
+    if (c.table != 0 || c.field != field) continue;
+    if (c.op != Op::Lt && c.op != Op::Le && c.op != Op::Gt && c.op != Op::Ge) continue;
+    compared.clear();
+    compared_column(compared, c, spec.conditions);
+    if (compared != column) continue;  // not the index's own column: it bounds nothing there
+    out |= std::uint64_t{1} << i;
+  }
+  return out;
+}
+
 std::uint64_t TableStatements::loose_bounds(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const {
   const auto& parts = plan.order.parts;
   const int n = static_cast<int>(parts.size());
@@ -782,10 +801,21 @@ std::uint64_t TableStatements::loose_bounds(const ReadSpec& spec, const ReadPlan
   // The component the index range runs over.
   int r = 0;
   const bool from = plan.from != ReadFrom::None;
+  std::uint64_t out = 0;
   if (from) {
     if (branches == 0) return 0;
     r = std::countr_zero(branches);
-    if (r >= n) return 0;  // the row id's branch: every component equal to the position's
+    // The components before it are equal to the position's. A bound of the filter on one of
+    // them says nothing more, but the store may take it for the index range instead of the
+    // equality: the rest of an account's period after a page then read all of its periods.
+    std::string column;
+    for (int e = 0; e < std::min(r, n); ++e) {
+      column.clear();
+      key_expr(column, def_, parts[static_cast<std::size_t>(e)].field, parts[static_cast<std::size_t>(e)].nocase,
+               alias(0));
+      out |= range_bounds_on(spec, parts[static_cast<std::size_t>(e)].field, column);
+    }
+    if (r >= n) return out;  // the row id's branch: every component equal to the position's
   } else {
     const auto fixed = [&](int field) {
       return std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
@@ -817,18 +847,13 @@ std::uint64_t TableStatements::loose_bounds(const ReadSpec& spec, const ReadPlan
       case StorageClass::Blob: return 0;
     }
   }
-  std::string compared;
+  const std::uint64_t on_column = range_bounds_on(spec, part.field, column);
   for (std::size_t i = 0; i < spec.conditions.size() && i < 63; ++i) {
     const Condition& c = spec.conditions[i];
     using Op = Condition::Op;
-    if (c.table != 0 || c.field != part.field) continue;
-    if (c.op != Op::Lt && c.op != Op::Le && c.op != Op::Gt && c.op != Op::Ge) continue;
-    compared.clear();
-    compared_column(compared, c, spec.conditions);
-    if (compared != column) continue;  // not the index's own column: it bounds nothing there
+    if ((on_column >> i & 1) == 0) continue;
     bounds.push_back({static_cast<int>(i), c.op == Op::Lt || c.op == Op::Le, c.op == Op::Lt || c.op == Op::Gt, c.value});
   }
-  std::uint64_t out = 0;
   for (const bool upper : {false, true}) {
     const Bound* tightest = nullptr;
     int count = 0;
@@ -1084,9 +1109,22 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     sql += ")";
   }
   // A filled-in value asked for puts its row in every OPT key over that field; saying so
-  // lets the store use those keys' partial indexes to find it.
+  // lets the store use those keys' partial indexes to find it. Not where the read's own index
+  // holds every field it reads and compares (a sum through a key that carries the amounts):
+  // a condition on a field beyond it would send the server to the rows after all.
+  const auto in_index = [key](int field) {
+    return std::any_of(key->parts.begin(), key->parts.end(), [field](const KeyPartDef& p) { return p.field == field; }) ||
+           std::find(key->carried.begin(), key->carried.end(), field) != key->carried.end();
+  };
+  const bool index_alone = key && !spec.fields.empty() && spec.joins.empty() && spec.any.empty() &&
+                           std::all_of(spec.fields.begin(), spec.fields.end(), in_index) &&
+                           std::all_of(spec.conditions.begin(), spec.conditions.end(),
+                                       [&](const Condition& c) { return c.table == 0 && in_index(c.field); });
   for (const auto& k : def_.keys) {
     if (!k.optional() || &k == key) continue;
+    if (index_alone &&
+        !std::all_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return in_index(p.field); }))
+      continue;
     if (std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
           return c.table == 0 && c.op == Condition::Op::Eq &&
                  !asks_blank(c, form_of(c, def_.fields[static_cast<std::size_t>(c.field)])) &&

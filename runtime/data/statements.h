@@ -258,8 +258,13 @@ private:
   // The bounds of a read that SqlDialect::unindexed marks: bit i for condition i of the read,
   // bit 63 for the position's own bound. Of the comparisons that bound the component the
   // read's index range runs over (the statement's branch, or the first that no equality
-  // fixes) on one side, all but the tightest; none where their values cannot be compared.
+  // fixes) on one side, all but the tightest; none where their values cannot be compared. And
+  // in a branch after a position, every comparison of a component before the branch's, which
+  // the position's values fix.
   std::uint64_t loose_bounds(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const;
+  // The range comparisons (bit i for condition i) of field `field` as `column`, the index's
+  // expression of it, compares it.
+  std::uint64_t range_bounds_on(const ReadSpec& spec, int field, const std::string& column) const;
 
   const SqlDialect& dialect_;
   const TableDef& def_;

@@ -65,9 +65,10 @@ int View::join(FileManager& other, const Key& key, const std::vector<std::string
 }
 
 int View::join(FileManager& other, const Key& key, const std::vector<Value>& values,
-               const std::vector<std::string_view>& left_fields, bool inner, int left) {
+               const std::vector<std::string_view>& left_fields, bool inner, int left,
+               const std::vector<Value>& after) {
   const KeyDef& k = other.key_def(key);
-  if (values.size() + left_fields.size() > k.parts.size())
+  if (values.size() + left_fields.size() + after.size() > k.parts.size())
     rt::fault("join through " + k.name + " names more values and fields than the key has");
   JoinDef j{&other, left, {}, {}, inner};
   const int table = static_cast<int>(joins_.size()) + 1;
@@ -78,6 +79,10 @@ int View::join(FileManager& other, const Key& key, const std::vector<Value>& val
     j.left_fields.push_back(field_index(left_def, left_fields[i]));
     j.right_fields.push_back(k.parts[values.size() + i].field);
   }
+  const std::size_t after_from = values.size() + left_fields.size();
+  for (std::size_t i = 0; i < after.size(); ++i)
+    j.on.push_back(
+        data::Condition{table, k.parts[after_from + i].field, data::Condition::Op::Eq, after[i], k.nocase()});
   joins_.push_back(std::move(j));
   return table;
 }

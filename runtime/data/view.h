@@ -39,9 +39,11 @@ public:
            bool inner = false, int left = 0);
   // The same with the key's leading components fixed to `values` (the kind of row a code
   // names: MEMOSYSTEEM's "VKO" for an order's note), the components after them matched with
-  // `left_fields`.
+  // `left_fields`, and the ones after those fixed to `after` (an entry's line 0: its ID, then
+  // line number 0).
   int join(FileManager& other, const Key& key, const std::vector<Value>& values,
-           const std::vector<std::string_view>& left_fields, bool inner = false, int left = 0);
+           const std::vector<std::string_view>& left_fields, bool inner = false, int left = 0,
+           const std::vector<Value>& after = {});
 
   // Key order of the primary table (row order without a key). Clears the range.
   void order(const Key* key);

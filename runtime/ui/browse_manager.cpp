@@ -66,9 +66,10 @@ int BrowseManager::join(FileManager& other, const Key& key, const std::vector<st
 
 int BrowseManager::join(FileManager& other, const Key& key,
                         const std::vector<std::variant<std::int64_t, double, std::string>>& values,
-                        const std::vector<std::string_view>& left_fields, bool inner, int left) {
+                        const std::vector<std::string_view>& left_fields, bool inner, int left,
+                        const std::vector<std::variant<std::int64_t, double, std::string>>& after) {
   joined_.push_back(&other);
-  return view_.join(other, key, values, left_fields, inner, left);
+  return view_.join(other, key, values, left_fields, inner, left, after);
 }
 
 void BrowseManager::add_sort_order(const Key& key, ControlId tab, ControlId locator) {

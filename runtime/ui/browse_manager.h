@@ -45,9 +45,11 @@ public:
            bool inner = false, int left = 0);
   int join(FileManager& other, const Key& key, const std::vector<std::string_view>& left_fields,
            bool inner = false, int left = 0);
-  // With the key's leading components fixed to `values` (View::join).
+  // With the key's leading components fixed to `values`, and those after `left_fields` to
+  // `after` (View::join).
   int join(FileManager& other, const Key& key, const std::vector<std::variant<std::int64_t, double, std::string>>& values,
-           const std::vector<std::string_view>& left_fields, bool inner = false, int left = 0);
+           const std::vector<std::string_view>& left_fields, bool inner = false, int left = 0,
+           const std::vector<std::variant<std::int64_t, double, std::string>>& after = {});
 
   // One sort order per tab of a sheet (tab 0: the browse's only order), with the entry of its
   // incremental, case-insensitive locator on the key's first field (0: none).

@@ -34,6 +34,8 @@ struct CARRYLINE : rt::Table<CARRYLINE> {
   rt::Key IdKey{this, "IdKey", {ID}, rt::key::PRIMARY};
   rt::Key JaarRekeningKey{this, "JaarRekeningKey", {JAAR, REKENING, PERIODE},
                           rt::key::DUP | rt::key::NOCASE | rt::key::OPT};
+  // Another OPT key over the account, with a field the carrying index does not hold.
+  rt::Key RekeningKey{this, "RekeningKey", {REKENING, OMSCHRIJVING}, rt::key::DUP | rt::key::NOCASE | rt::key::OPT};
 };
 
 // A unique key cannot carry fields: the embedded store's index would be unique over them too.
@@ -171,6 +173,8 @@ TEST_P(CarriedStore, SumsAndOrderAsWithoutThem) {
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+// Also where another OPT key holds a field the sum fixes: its partial index's condition, over a
+// field beyond the carrying index, would send the store to the rows.
 TEST_P(CarriedStore, SumReadsTheIndexAlone) {
   if (GetParam().name == "sqlite") {
     const std::string plan = sqlite_sum_plan(*table_, account(2, 3, 1), 4);

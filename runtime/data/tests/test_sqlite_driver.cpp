@@ -185,6 +185,57 @@ TEST_F(SqliteDriver, AReadSeeksItsTightestBoundWhereAFilterBoundsItsComponentToo
   }
 }
 
+// A filter that bounds a component the position fixes (the periods of a card, the rows after
+// one of a period's) must not become the index range of the rows after the position's with its
+// values: the read would walk every row between the filter's bounds. Reading on from a row in
+// the middle of a date's rows takes about the steps of a page.
+TEST_F(SqliteDriver, AReadOnFromARowSeeksThePositionsValuesWhereAFilterBoundsThem) {
+  ASSERT_EQ(conn().begin(std::chrono::milliseconds(1000)), Status::Ok);
+  std::vector<RowId> ids;
+  for (int i = 1; i <= 4000; ++i) {
+    TESTART r;
+    r.NUMMER = i;
+    r.GROEP = 1;
+    r.DATUM = 80000 + i % 4;
+    r.VOLGNR = i;
+    RowId id = 0;
+    ASSERT_EQ(items->insert(r, id), Status::Ok) << conn().last_error();
+    ids.push_back(id);
+  }
+  ASSERT_EQ(conn().commit(), Status::Ok);
+  const int groep = conformance::field_index(def, "GROEP"), datum = conformance::field_index(def, "DATUM");
+  using Op = Condition::Op;
+  const std::vector<Condition> filter = {{0, groep, Op::Eq, std::int64_t{1}},
+                                         {0, datum, Op::Ge, std::int64_t{80000}},
+                                         {0, datum, Op::Le, std::int64_t{80003}}};
+  // Number 2001 has date 80001, with 500 rows of that date on either side of it.
+  TESTART position;
+  position.GROEP = 1;
+  position.DATUM = 80001;
+  const auto read = [&](bool backward, const std::vector<Condition>& conditions) {
+    ReadSpec spec;
+    spec.key = def.find_key("DatumKey");
+    spec.backward = backward;
+    spec.from = &position;
+    spec.from_row = ids[2000];
+    spec.inclusive = false;
+    spec.limit = 10;
+    spec.conditions = conditions;
+    Page page;
+    const std::int64_t before = sqlite_read_steps(*items);
+    EXPECT_EQ(items->read(spec, page), Status::Ok) << conn().last_error();
+    EXPECT_EQ(page.count, 10);
+    return std::pair{page.count > 0 ? page.ids[0] : 0, sqlite_read_steps(*items) - before};
+  };
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward);
+    const auto [first, steps] = read(backward, filter);
+    EXPECT_EQ(first, backward ? ids[1996] : ids[2004]);
+    const std::int64_t plain = read(backward, {filter[0]}).second;
+    EXPECT_LE(steps, 2 * plain + 50) << "a plain read from there: " << plain;
+  }
+}
+
 // What the stock sqlite3 shell says of a database file: `PRAGMA integrity_check`, its output
 // and error output. Empty when there is no shell on this machine.
 std::string shell_check(const fs::path& file) {

@@ -333,6 +333,44 @@ TEST_P(ViewTest, AJoinFixesTheKeysLeadingComponentToAValue) {
   }
 }
 
+// A join through a key whose components after the linked ones are fixed (an entry's line 0):
+// each customer with his second address; the outer join keeps the customers without one (a
+// cleared address), the inner one leaves them out, page by page in both directions.
+TEST_P(ViewTest, AJoinFixesTheKeysComponentsAfterTheLinkedOnes) {
+  Tables t;
+  fill(t);
+  for (const bool inner : {false, true}) {
+    SCOPED_TRACE(inner);
+    View v(t.klant);
+    v.order(&t.KLA.NummerKey);
+    const int adres = v.join(t.adres, t.ADR.KlantKey, {}, {"NUMMER"}, inner, 0, {View::Value(std::int64_t{2})});
+    using Seen = std::vector<std::array<std::int64_t, 3>>;  // customer, address's customer and number
+    const auto seen = [&](Seen& out, bool front) {
+      Seen page;
+      for (int i = 0; i < v.size(); ++i) {
+        const auto& a = static_cast<const ADRES&>(v.joined(adres, i));
+        page.push_back({static_cast<const KLANT&>(v.row(i)).NUMMER.value(), a.KLANT.value(), a.VOLGNR.value()});
+      }
+      out.insert(front ? out.begin() : out.end(), page.begin(), page.end());
+    };
+    ASSERT_EQ(v.first(100), Status::Ok);
+    Seen whole;
+    seen(whole, false);
+    Seen expected;
+    for (std::int64_t k = 1; k <= 30; ++k)
+      if (k <= 5) expected.push_back({k, k, 2});
+      else if (!inner) expected.push_back({k, 0, 0});
+    EXPECT_EQ(whole, expected);
+    Seen forward, back;
+    for (Status read = v.first(4); read == Status::Ok && v.size() > 0; read = v.after(v.position(v.size() - 1), 4))
+      seen(forward, false);
+    for (Status read = v.last(4); read == Status::Ok && v.size() > 0; read = v.before(v.position(0), 4))
+      seen(back, true);
+    EXPECT_EQ(forward, expected);
+    EXPECT_EQ(back, expected);
+  }
+}
+
 TEST_P(ViewTest, LoadedRowIsTheCurrentRecordForAnUpdate) {
   Tables t;
   fill(t);

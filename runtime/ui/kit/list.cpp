@@ -527,7 +527,7 @@ public:
     tab_ids_ = w.children(sheet_);
     browse_.handle = this;
     browse_.set_band_colour(d_.band);
-    for (const JoinDecl& j : d_.joins) browse_.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left);
+    for (const JoinDecl& j : d_.joins) browse_.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left, j.after);
     if (!d_.conditions.empty()) browse_.set_filter(d_.conditions);
     if (d_.orders.empty()) w.hide(sheet_);
     for (std::size_t i = 0; i < d_.orders.size() && i < tab_ids_.size(); ++i)
@@ -863,7 +863,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   m.take_wake = [&b](const Event& e) { return b.take_wake(e); };
   b.handle = &m;
   b.set_band_colour(d.band);
-  for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left);
+  for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left, j.after);
   const OpenView open_view(view);
   m.sheet = w.id_of("?CurrentTab");
   m.tab_ids = w.children(m.sheet);

@@ -85,6 +85,9 @@ struct JoinDecl {
   // The key's leading components fixed to these values, `fields` matching the ones after them
   // (a note table's code of the kind of row: "VKO", then the order's number).
   std::vector<std::variant<std::int64_t, double, std::string>> values;
+  // The key's components after `fields` fixed to these values (an entry's line 0: the line of
+  // the entry's ID numbered 0).
+  std::vector<std::variant<std::int64_t, double, std::string>> after;
   // The table `fields` are of: 0 the list's, n the n-th join declared before this one (a
   // customer's name through the order a line belongs to).
   int left = 0;
