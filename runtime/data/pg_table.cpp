@@ -93,8 +93,11 @@ bool held_by_a_key(const TableDef& def, int field) {
 // condition is one that no index can find rows by (a field that no key holds, or <>), so that
 // no value could make another plan the better one. The keyset's own range (the branches after
 // a position) is the key's too, and so is a range on the first component that no equality
-// fixes, and a range that the read keeps off the other keys (SqlDialect::off_other_keys). A
-// search is planned for its words every run.
+// fixes, a range on a later component, and a range that the read keeps off the other keys
+// (SqlDialect::off_other_keys): like the last, a narrow range on a later component would be
+// found quicker through a key that leads with it, but a page of the key's order reads it in
+// the key's index, whose entries it tests without reading the rows. A search is planned for
+// its words every run.
 PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadPlan& plan) {
   const TableDef& def = sql.def();
   // A pattern's pieces in their order (a LIKE) are the exception: planned for its values the
@@ -125,10 +128,20 @@ PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadP
            (c.op == Op::Lt || c.op == Op::Le || c.op == Op::Gt || c.op == Op::Ge) &&
            (def.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == fixed->nocase);
   };
+  // A range on a later component, which the key's index tests as it reads its entries (the
+  // numbers above 0 of the invoices' history in the order of their amounts).
+  auto tested = [&](const Condition& c) {
+    using Op = Condition::Op;
+    return fixed != parts.end() && c.table == 0 && (c.op == Op::Lt || c.op == Op::Le || c.op == Op::Gt || c.op == Op::Ge) &&
+           std::any_of(std::next(fixed), parts.end(), [&](const OrderPart& p) {
+             return c.field == p.field &&
+                    (def.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == p.nocase);
+           });
+  };
   for (const Condition& c : spec.conditions) {
     if (std::any_of(parts.begin(), fixed, [&](const OrderPart& p) { return fixes(c, p); })) continue;
     if (c.table != 0 || c.op == Condition::Op::StartsWith) return PlanWish::Default;
-    if (bounds(c) || sql.off_other_keys(c, spec, plan)) continue;
+    if (bounds(c) || tested(c) || sql.off_other_keys(c, spec, plan)) continue;
     if (c.op != Condition::Op::Ne && held_by_a_key(def, c.field)) return PlanWish::Default;
   }
   return PlanWish::Generic;

@@ -928,21 +928,29 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
 
 void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
                                  std::span<const TableStatements* const> joined, std::uint64_t branches, bool ored,
-                                 std::string& sql) const {
+                                 std::string& sql, SelectPart part, std::string_view rows) const {
   const auto& parts = plan.order.parts;
   const KeyDef* key = plan.order.key;
   sql += "SELECT ";
-  add_columns(sql, def_, "t0", spec.fields);
-  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
-    sql += ", ";
-    add_columns(sql, joined[j]->def_, alias(static_cast<int>(j) + 1), spec.joins[j].fields);
+  if (part == SelectPart::Branch) {
+    // Every column: the statement around the branches joins and orders by them.
+    sql += "t0.*";
+  } else {
+    add_columns(sql, def_, "t0", spec.fields);
+    for (std::size_t j = 0; j < spec.joins.size(); ++j) {
+      sql += ", ";
+      add_columns(sql, joined[j]->def_, alias(static_cast<int>(j) + 1), spec.joins[j].fields);
+    }
   }
-  sql += " FROM " + qualified_ + " AS t0";
+  if (part == SelectPart::AroundBranches)
+    ((sql += " FROM (") += rows) += ") AS t0";
+  else
+    sql += " FROM " + qualified_ + " AS t0";
   // The key's index is named where the store can be told, so that the order never comes
   // from sorting, whatever the conditions make it guess. Not where a search asks a word index
   // that names few rows: those are then found through it and sorted, instead of the search
   // being tried on every row in the key's order until a page is full.
-  if (key && dialect_.index_hint && !plan.few_words)
+  if (part != SelectPart::AroundBranches && key && dialect_.index_hint && !plan.few_words)
     sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, index_of(def_, *key, spec)));
   // Without an index a NOCASE component's sort form is worked out once a row (OFFSET 0 keeps
   // the server from folding the subquery in and working it out each time the statement
@@ -1046,6 +1054,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
   };
+  // A branch numbers its parameters as the whole statement does, the joins' first: it writes
+  // them and takes them back.
+  const std::size_t before_joins = sql.size();
   for (std::size_t j = 0; j < spec.joins.size(); ++j) {
     const auto& join = spec.joins[j];
     const TableStatements& other = *joined[j];
@@ -1079,6 +1090,20 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     }
     // OFFSET 0 keeps the server from folding the subquery into the join it replaces.
     if (probed) sql += " OFFSET 0) AS " + a + " ON TRUE";
+  }
+  if (part == SelectPart::Branch) sql.resize(before_joins);
+  if (part == SelectPart::AroundBranches) {
+    // The rows come in their order from the branches; the joins may mix them.
+    sql += " ORDER BY ";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      order_expr(i);
+      sql += parts[i].descending != spec.backward ? " DESC, " : ", ";
+    }
+    if (plan.order.unique)
+      sql.resize(sql.size() - 2);
+    else
+      sql += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
+    return;
   }
 
   const char* glue = " WHERE ";
@@ -1239,17 +1264,36 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
     select_sql(spec, plan, joined, branches, !plan.order.key, sql);
     return sql;
   }
+  // The other tables are joined to the page the branches found, not within each branch: the
+  // server plans the joins once instead of once a branch (planning a page of three branches
+  // with five joins took it longer than reading the page), and joins a page's rows instead of
+  // choosing, branch by branch, to read a joined table whole for a branch it guesses large.
+  // Not where the joins leave out rows (an inner join, a condition on a joined table): the
+  // branches' LIMIT would then count rows that are not shown.
+  bool joined_outside = !spec.joins.empty() &&
+                        std::none_of(spec.joins.begin(), spec.joins.end(), [](const Join& j) { return j.inner; });
+  const auto own = [](const Condition& c) { return c.table == 0; };
+  joined_outside = joined_outside && std::all_of(spec.conditions.begin(), spec.conditions.end(), own);
+  for (const auto& group : spec.any)
+    for (const auto& alternative : group)
+      joined_outside = joined_outside && std::all_of(alternative.begin(), alternative.end(), own);
   bool first = true;
   for (int b = count - 1; b >= 0; --b) {
     if (!(branches >> b & 1)) continue;
     sql += first ? "(" : " UNION ALL (";
     first = false;
-    select_sql(spec, plan, joined, std::uint64_t{1} << b, false, sql);
+    select_sql(spec, plan, joined, std::uint64_t{1} << b, false, sql,
+               joined_outside ? SelectPart::Branch : SelectPart::Whole);
     sql += ')';
   }
   sql += " LIMIT ";
   param(sql, static_cast<int>(types.size()));
-  return sql;
+  if (!joined_outside) return sql;
+  std::string around;
+  select_sql(spec, plan, joined, branches, false, around, SelectPart::AroundBranches, sql);
+  around += " LIMIT ";
+  param(around, static_cast<int>(types.size()));
+  return around;
 }
 
 void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,

@@ -249,8 +249,13 @@ private:
   void match_as_read(std::string& sql, ParamTypes& types) const;
   void bind_key_value(const FieldBase& f, const FieldDef& d, bool sort_form, ValueSink& out);
   void bind_field(const Record& r, std::size_t field, ValueSink& out) const;
+  // What select_sql writes: a whole statement; a branch of a union that joins outside it (the
+  // rows of this table alone, every column); or the statement around such a union (`rows`),
+  // which joins the other tables and orders, and leaves the LIMIT to its caller.
+  enum class SelectPart { Whole, Branch, AroundBranches };
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
-                  std::uint64_t branches, bool ored, std::string& sql) const;
+                  std::uint64_t branches, bool ored, std::string& sql, SelectPart part = SelectPart::Whole,
+                  std::string_view rows = {}) const;
   // Whether a keyed read's branches are asked as one row comparison (SqlDialect::row_values).
   bool row_comparison(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const;
   // The column a condition of the read's own table compares, as the condition puts it.

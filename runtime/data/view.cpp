@@ -2,6 +2,7 @@
 #include "runtime/core/fault.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -501,6 +502,7 @@ void View::order_through(int table, const KeyDef& outer, const KeyDef& inner, in
   order_.clear();
   range_.clear();
   through_ = Through{table, &outer, &inner, skip};
+  group_rows_ = 0;
 }
 
 // The rows come group by group: first those whose link is blank, then those of each record of
@@ -625,8 +627,10 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   const Record* run_start = nullptr;
   data::RowId run_start_row = 0;
   bool run_inclusive = true;
+  int unread = 0;  // records whose groups the page did not need
   auto read_run = [&]() -> Status {
     if (run.empty() || count_ >= n) {
+      unread += static_cast<int>(run.size());
       run.clear();
       return Status::Ok;
     }
@@ -707,7 +711,15 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     bool started = !in_blank;
     if (started) next->copy_from(*at);
     data::RowId next_row = at_row;
+    // The first read asks for about as many records as the rest of the page takes, by the rows
+    // a group gave the last read: a page within a few customers' orders costs the reading of
+    // those few (on the embedded store a read of sixteen names, from a wide table, cost as
+    // much as a page's orders half over). Those after it read the full number.
     spec.limit = groups_per_read;
+    if (group_rows_ > 0)
+      spec.limit = std::clamp(static_cast<int>(std::ceil((n - count_) / group_rows_)) + 1, 2, groups_per_read);
+    const int rows_before = count_;
+    int groups = lead ? 1 : 0;
     spec.fields = group_fields;
     data::Page page;
     while (count_ < n) {
@@ -723,6 +735,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
         bool blank = true;
         for (int f : j.left_fields) blank = blank && link->field(f + 1).is_blank();
         if (blank) continue;
+        ++groups;
         if (Status st = batched ? add_to_run(link->field(j.left_fields.front() + 1).get_int())
                                 : group(link.get(), nullptr, 0, true);
             st != Status::Ok)
@@ -734,8 +747,12 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
       next->copy_from(*page.rows[static_cast<std::size_t>(page.count - 1)]);
       next_row = page.ids[static_cast<std::size_t>(page.count - 1)];
       started = true;
+      spec.limit = groups_per_read;
     }
-    return read_run();
+    const Status st = read_run();
+    if (st == Status::Ok && groups > unread && count_ > rows_before)
+      group_rows_ = static_cast<double>(count_ - rows_before) / (groups - unread);
+    return st;
   };
 
   Status st = Status::Ok;

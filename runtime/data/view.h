@@ -192,6 +192,9 @@ private:
   std::vector<std::optional<ValueSet>> value_sets_;
   std::function<bool()> predicate_;
   std::optional<Through> through_;
+  // The rows a group of the order through a joined table gave in the last read of the groups
+  // after a position (0: none read yet), which sizes the next read of the joined records.
+  double group_rows_ = 0;
   std::vector<std::vector<int>> wanted_;  // per table, as fields() named them
 
   data::Page raw_;

@@ -147,6 +147,12 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.filter(0, "KLANT", Op::Ge, std::int64_t{2});
        },
        true},
+      {"a range on a later component, which the key's index tests", generic,
+       [&](View& v) {
+         v.order(&t.ADR.KlantKey);
+         v.filter(0, "VOLGNR", Op::Ge, std::int64_t{2});
+       },
+       true},
       {"a range on a number that another key holds, kept off that key", generic,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);

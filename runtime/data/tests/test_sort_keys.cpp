@@ -94,8 +94,9 @@ protected:
     ASSERT_EQ(table_->insert(r, id), Status::Ok) << store_->connection().last_error();
   }
   // The numbers of every row of kind `soort` in the key's order, read `n` at a time by
-  // keyset, forward or backward.
-  std::vector<int> pages(const std::string& key, const char* soort, int n, bool backward) {
+  // keyset, forward or backward; `joined`: each with the row its house number names (the
+  // table joined to itself), which must come with it.
+  std::vector<int> pages(const std::string& key, const char* soort, int n, bool backward, bool joined = false) {
     const TableDef& def = SORTREL::definition();
     ReadSpec spec;
     spec.key = def.find_key(key);
@@ -104,12 +105,21 @@ protected:
     kind.SOORT = soort;
     spec.conditions = {equal_to(0, 1, kind.SOORT, true)};
     spec.limit = n;
+    if (joined) spec.joins.push_back({table_.get(), 0, {4}, {0}});
     std::vector<int> out;
     std::unique_ptr<Record> at;
     for (int guard = 0; guard < 100; ++guard) {
       Page page;
       EXPECT_EQ(table_->read(spec, page), Status::Ok) << store_->connection().last_error();
       for (int i = 0; i < page.count; ++i) out.push_back(static_cast<int>(page.rows[i]->field(1).get_int()));
+      for (int i = 0; joined && i < page.count; ++i) {
+        const std::int64_t house = page.rows[i]->field(5).get_int();
+        const bool found = house >= 1 && house <= 8;
+        EXPECT_EQ(page.joined_ids[0][i] != 0, found) << "row " << out[out.size() - page.count + i];
+        if (found) {
+          EXPECT_EQ(page.joined[0][i]->field(1).get_int(), house);
+        }
+      }
       if (page.count < n) break;
       at = page.rows[static_cast<std::size_t>(page.count - 1)]->clone();
       spec.from = at.get();
@@ -152,6 +162,14 @@ TEST_P(SortKeyStore, IndexesEveryRowAndPagesUnderTheFixedKind) {
     }
   }
   EXPECT_EQ(pages(by_name, "C", 1, false), (std::vector<int>{2, 7}));
+  // A key read partly descending: a page from a position is several branches, on the data
+  // server one statement that joins the other table to the page they found.
+  const std::vector<int> by_newest = {3, 8, 5, 4, 6, 1};
+  for (int n : {1, 2, 4, 10}) {
+    EXPECT_EQ(pages(newest, "D", n, false, true), by_newest) << "by " << n;
+    EXPECT_EQ(pages(newest, "D", n, true, true), std::vector<int>(by_newest.rbegin(), by_newest.rend()))
+        << "backward by " << n;
+  }
 }
 
 std::vector<std::string> sqlite_indexes(Store& store) {
