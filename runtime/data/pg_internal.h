@@ -38,6 +38,9 @@ inline constexpr int deferred_batch = 1000;
 // The built-in types that statements bind and read.
 inline constexpr Oid bool_oid = 16, bytea_oid = 17, int8_oid = 20, int4_oid = 23, text_oid = 25,
                      float8_oid = 701;
+// Their arrays, as lists of values are bound.
+inline constexpr Oid bytea_array_oid = 1001, int8_array_oid = 1016, text_array_oid = 1009,
+                     float8_array_oid = 1022;
 
 // An owned result.
 class Result {

@@ -3,6 +3,7 @@
 // values travel as binary parameters and results.
 
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <algorithm>
 
@@ -13,22 +14,74 @@ namespace rt::data::pg_detail {
 
 namespace {
 
-// Puts a statement's parameters into `params`, in order.
+Oid scalar_oid(ParamType t) {
+  switch (t) {
+    case ParamType::Integer:
+    case ParamType::IntegerList: return int8_oid;
+    case ParamType::Real:
+    case ParamType::RealList: return float8_oid;
+    case ParamType::Text:
+    case ParamType::TextList: return text_oid;
+    case ParamType::Bytes:
+    case ParamType::BytesList: return bytea_oid;
+  }
+  return text_oid;
+}
+
+// Puts a statement's parameters into `params`, in order; a list's values as the elements of
+// one array in the server's binary form.
 class Binder final : public ValueSink {
 public:
   explicit Binder(Params& params) : p_(params) {}
-  void integer(std::int64_t v) override { p_.int8(v); }
-  void real(double v) override { p_.float8(v); }
+  void integer(std::int64_t v) override {
+    if (std::string* a = element(8))
+      put(*a, static_cast<std::uint64_t>(v), 8);
+    else
+      p_.int8(v);
+  }
+  void real(double v) override {
+    if (std::string* a = element(8)) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      put(*a, bits, 8);
+    } else {
+      p_.float8(v);
+    }
+  }
   void text(std::string_view v, bool copy) override {
-    if (copy)
+    if (std::string* a = element(v.size()))
+      a->append(v);
+    else if (copy)
       p_.owned() = v;
     else
       p_.bytes(v);
   }
   void bytes(std::string_view v, bool copy) override { text(v, copy); }
+  void list(ParamType element_type, std::size_t count) override {
+    std::string& a = p_.owned();
+    put(a, 1, 4);  // dimensions
+    put(a, 0, 4);  // no nulls
+    put(a, scalar_oid(element_type), 4);
+    put(a, count, 4);
+    put(a, 1, 4);  // the first index
+    list_ = &a;
+    left_ = count;
+  }
 
 private:
+  static void put(std::string& out, std::uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i) & 0xff);
+  }
+  // The list the next value goes into, its length put before it; null outside a list.
+  std::string* element(std::size_t length) {
+    if (left_ == 0) return nullptr;
+    --left_;
+    put(*list_, length, 4);
+    return list_;
+  }
   Params& p_;
+  std::string* list_ = nullptr;
+  std::size_t left_ = 0;
 };
 
 // Values as bytes, to tell numbering places apart.
@@ -172,6 +225,7 @@ SqlDialect dialect(const std::string& schema) {
   d.insert_tail = " ON CONFLICT DO NOTHING RETURNING " + sql_name(row_column);
   d.word_search = SqlDialect::WordSearch::Like;
   d.larger = "GREATEST";
+  d.value_lists = "= ANY";
   return d;
 }
 
@@ -184,6 +238,10 @@ std::vector<Oid> param_oids(const ParamTypes& types) {
       case ParamType::Real: out.push_back(float8_oid); break;
       case ParamType::Text: out.push_back(text_oid); break;
       case ParamType::Bytes: out.push_back(bytea_oid); break;
+      case ParamType::IntegerList: out.push_back(int8_array_oid); break;
+      case ParamType::RealList: out.push_back(float8_array_oid); break;
+      case ParamType::TextList: out.push_back(text_array_oid); break;
+      case ParamType::BytesList: out.push_back(bytea_array_oid); break;
     }
   }
   return out;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "runtime/core/fault.h"
 #include "runtime/core/text.h"
 
 namespace rt::data {
@@ -171,18 +172,6 @@ Form form_in(const Condition& c, const FieldDef& f, std::span<const Condition> w
   return ordered ? Form::Upper : form;
 }
 
-// Each condition of the read with the AND of conditions it stands in: its joins' fixed values
-// (the parameters the joins' matches name first), its own, then those of its OR groups in order.
-template <class F>
-void for_each_condition_in(const ReadSpec& spec, F&& f) {
-  for (const Join& j : spec.joins)
-    for (const Condition& c : j.on) f(c, std::span<const Condition>(j.on));
-  for (const Condition& c : spec.conditions) f(c, std::span<const Condition>(spec.conditions));
-  for (const auto& group : spec.any)
-    for (const auto& alternative : group)
-      for (const Condition& c : alternative) f(c, std::span<const Condition>(alternative));
-}
-
 ParamType form_param(Form f) {
   switch (f) {
     case Form::Integer: return ParamType::Integer;
@@ -243,6 +232,56 @@ const TableDef& def_of(const TableDef& own, std::span<const TableStatements* con
   return table == 0 ? own : joined[static_cast<std::size_t>(table - 1)]->def();
 }
 
+using Group = std::vector<std::vector<Condition>>;
+
+// Whether a read's statement asks an OR group as a list of values (SqlDialect::value_lists):
+// two alternatives or more, each one equality of the same field, all compared in one form.
+bool asked_as_list(const SqlDialect& d, const TableDef& own, std::span<const TableStatements* const> joined,
+                   const Group& group) {
+  if (d.value_lists.empty() || group.size() < 2 || group.front().size() != 1) return false;
+  const Condition& first = group.front().front();
+  const FieldDef& f = def_of(own, joined, first.table).fields[static_cast<std::size_t>(first.field)];
+  const Form form = form_of(first, f);
+  if (first.op != Condition::Op::Eq ||
+      (form != Form::Integer && form != Form::Real && form != Form::Text && form != Form::Nocase && form != Form::Bytes))
+    return false;
+  return std::all_of(group.begin(), group.end(), [&](const std::vector<Condition>& alternative) {
+    if (alternative.size() != 1) return false;
+    const Condition& c = alternative.front();
+    return c.op == Condition::Op::Eq && c.table == first.table && c.field == first.field && form_of(c, f) == form;
+  });
+}
+
+// Each condition whose value a read's statement binds, with the AND of conditions it stands
+// in: its joins' fixed values (the parameters the joins' matches name first), its own, then
+// those of its OR groups in order; a group asked as a list once, by its first alternative's
+// condition, with the group whose values that one parameter lists (else null).
+template <class F>
+void for_each_asked(const ReadSpec& spec, const SqlDialect& d, const TableDef& own,
+                    std::span<const TableStatements* const> joined, F&& f) {
+  for (const Join& j : spec.joins)
+    for (const Condition& c : j.on) f(c, std::span<const Condition>(j.on), nullptr);
+  for (const Condition& c : spec.conditions) f(c, std::span<const Condition>(spec.conditions), nullptr);
+  for (const Group& group : spec.any) {
+    if (asked_as_list(d, own, joined, group)) {
+      f(group.front().front(), std::span<const Condition>(group.front()), &group);
+      continue;
+    }
+    for (const auto& alternative : group)
+      for (const Condition& c : alternative) f(c, std::span<const Condition>(alternative), nullptr);
+  }
+}
+
+ParamType list_of(ParamType element) {
+  switch (element) {
+    case ParamType::Integer: return ParamType::IntegerList;
+    case ParamType::Real: return ParamType::RealList;
+    case ParamType::Text: return ParamType::TextList;
+    case ParamType::Bytes: return ParamType::BytesList;
+    default: return element;
+  }
+}
+
 // Negative, zero or positive as a condition's value sorts before, with or after a field's
 // value in the order's comparison; nothing when the two cannot be compared here.
 std::optional<int> compare_to_field(const Condition& c, const FieldBase& f, const FieldDef& d, bool nocase) {
@@ -299,6 +338,8 @@ std::optional<int> compare_values(const ConditionValue& a, const ConditionValue&
 }
 
 }  // namespace
+
+void ValueSink::list(ParamType, std::size_t) { rt::fault("a list of values bound for a store that takes none"); }
 
 std::string sql_name(std::string_view name) {
   std::string out = "\"";
@@ -901,10 +942,15 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
   put(static_cast<std::int64_t>(spec.conditions.size()));
   put(static_cast<std::int64_t>(spec.any.size()));
   for (const auto& group : spec.any) {
+    // A list's statement is the same for any number of values.
+    if (asked_as_list(dialect_, def_, joined, group)) {
+      put(-1);
+      continue;
+    }
     put(static_cast<std::int64_t>(group.size()));
     for (const auto& alternative : group) put(static_cast<std::int64_t>(alternative.size()));
   }
-  for_each_condition_in(spec, [&](const Condition& c, std::span<const Condition> with) {
+  for_each_asked(spec, dialect_, def_, joined, [&](const Condition& c, std::span<const Condition> with, const Group*) {
     const Form form = form_in(c, def_of(def_, joined, c.table).fields[static_cast<std::size_t>(c.field)], with,
                               dialect_.word_search);
     put(std::int64_t{c.table} << 32 | std::int64_t{c.field} << 8 | static_cast<int>(c.op) << 4 |
@@ -981,8 +1027,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   int n_param = 0;
   // One condition, its value the next parameter.
   // `loose`: a bound the index is not to start or stop at (loose_bounds).
+  // `list`: an equality asked for its field to be one of a list, the parameter.
   auto condition = [&](const Condition& c, std::span<const Condition> with, bool loose = false,
-                       bool off_keys = false) {
+                       bool off_keys = false, bool list = false) {
     const TableDef& td = def_of(def_, joined, c.table);
     const FieldDef& f = td.fields[static_cast<std::size_t>(c.field)];
     const std::string col = alias(c.table) + "." + sql_name(f.name);
@@ -1050,6 +1097,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       sql += col + dialect_.binary_text;
     else
       sql += col;
+    if (list) {
+      sql += " " + dialect_.value_lists + "(";
+      param(sql, n_param);
+      sql += ")";
+      return;
+    }
     static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
@@ -1120,6 +1173,11 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   }
   // Each OR group: its alternatives, each an AND of conditions.
   for (const auto& group : spec.any) {
+    if (asked_as_list(dialect_, def_, joined, group)) {
+      term();
+      condition(group.front().front(), group.front(), false, false, true);
+      continue;
+    }
     term() += "(";
     if (group.empty()) sql += "1 = 0";
     for (std::size_t a = 0; a < group.size(); ++a) {
@@ -1248,10 +1306,11 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   const auto& parts = plan.order.parts;
   const int n = static_cast<int>(parts.size());
   const int count = plan.branches();
-  for_each_condition_in(spec, [&](const Condition& c, std::span<const Condition> with) {
+  for_each_asked(spec, dialect_, def_, joined, [&](const Condition& c, std::span<const Condition> with, const Group* list) {
     const TableDef& td = def_of(def_, joined, c.table);
     const Form form = form_in(c, td.fields[static_cast<std::size_t>(c.field)], with, dialect_.word_search);
-    types.push_back(form == Form::Nocase && !by_form(td, c.field, true) ? ParamType::Text : form_param(form));
+    const ParamType type = form == Form::Nocase && !by_form(td, c.field, true) ? ParamType::Text : form_param(form);
+    types.push_back(list ? list_of(type) : type);
     if (form == Form::Words) types.push_back(ParamType::Text);
   });
   for (int i = 0; i < count; ++i)
@@ -1298,10 +1357,7 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
 
 void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
                                 std::span<const TableStatements* const> joined, int limit, ValueSink& out) {
-  for_each_condition_in(spec, [&](const Condition& c, std::span<const Condition> with) {
-    const TableDef& td = def_of(def_, joined, c.table);
-    Form form = form_in(c, td.fields[static_cast<std::size_t>(c.field)], with, dialect_.word_search);
-    if (form == Form::Nocase && !by_form(td, c.field, true)) form = Form::Text;  // compared by the collation
+  auto bind = [&](const Condition& c, Form form) {
     const auto* text = std::get_if<std::string>(&c.value);
     switch (form) {
       case Form::Integer: {
@@ -1340,6 +1396,14 @@ void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
       case Form::Bytes: out.bytes(*text, false); break;
       case Form::Invalid: out.text({}, false); break;  // refused by check_read before
     }
+  };
+  for_each_asked(spec, dialect_, def_, joined, [&](const Condition& c, std::span<const Condition> with, const Group* list) {
+    const TableDef& td = def_of(def_, joined, c.table);
+    Form form = form_in(c, td.fields[static_cast<std::size_t>(c.field)], with, dialect_.word_search);
+    if (form == Form::Nocase && !by_form(td, c.field, true)) form = Form::Text;  // compared by the collation
+    if (!list) return bind(c, form);
+    out.list(form_param(form), list->size());
+    for (const auto& alternative : *list) bind(alternative.front(), form);
   });
   if (plan.from != ReadFrom::None) {
     for (const OrderPart& p : plan.order.parts) {

@@ -20,8 +20,9 @@
 namespace rt::data {
 
 // How a statement takes each parameter. The data server needs it to prepare a statement;
-// the embedded store ignores it.
-enum class ParamType : std::uint8_t { Integer, Real, Text, Bytes };
+// the embedded store ignores it. A list holds values of its element's type, one parameter for
+// all of them (SqlDialect::value_lists).
+enum class ParamType : std::uint8_t { Integer, Real, Text, Bytes, IntegerList, RealList, TextList, BytesList };
 using ParamTypes = std::vector<ParamType>;
 
 // The row id column of every table. Lower case and with an underscore, so that it cannot be
@@ -98,6 +99,14 @@ struct SqlDialect {
   // may merge or hash the joined table's rows for that value instead, all of them for every
   // page: a customer's 5,000 favourites sorted anew for 16 articles in code order.
   bool probe_fixed_joins = false;
+  // An OR group whose alternatives are each an equality of the same field (the entries of a
+  // page, a batch of codes) asks for that field to be one of a list, bound as one parameter:
+  // how the field is compared with the list that follows in brackets (PostgreSQL's "= ANY"),
+  // empty where the store takes no lists. The server then seeks each value in the index of a
+  // key that starts with the field, in the key's order, and a read in that order stops at its
+  // limit; the same equalities ORed it finds through a bitmap of all their rows, which it
+  // joins and sorts before the limit takes the page from them.
+  std::string value_lists;
 };
 
 // A quoted SQL identifier.
@@ -116,6 +125,9 @@ public:
   virtual void real(double v) = 0;
   virtual void text(std::string_view v, bool copy) = 0;
   virtual void bytes(std::string_view v, bool copy) = 0;
+  // The next `count` values are the elements of one parameter, a list of `element`
+  // (SqlDialect::value_lists); a store without lists is never given one.
+  virtual void list(ParamType element, std::size_t count);
 
 protected:
   ~ValueSink() = default;

@@ -647,7 +647,8 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     data::ReadSpec spec;
     std::optional<Sifted> sifted;
     if (run.size() > 1) {
-      // Padded with its last value, so that every run asks the same statement of the store.
+      // Padded with its last value, so that every run asks the same statement of the store (a
+      // store that asks the values as one list asks the same for any number of them).
       for (std::size_t i = 0; i < run_batch; ++i)
         members.push_back({data::Condition{0, f, data::Condition::Op::Eq, run[std::min(i, run.size() - 1)], false}});
       groups_.push_back(std::move(members));
@@ -671,10 +672,10 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     run_start = nullptr;
     return collect(spec, n);
   };
-  // The store walks every row between a run's first value and its last, so a run holds only
-  // values that lie close together (an entry's lines beside the next entry's): customers in
-  // the order of their names have numbers far apart, and a range over them would walk the
-  // orders of every customer in between, a page costing the whole table's share of them.
+  // The embedded store walks every row between a run's first value and its last, so a run
+  // holds only values that lie close together (an entry's lines beside the next entry's):
+  // customers in the order of their names have numbers far apart, and a range over them would
+  // walk the orders of every customer in between, a page costing the whole table's share.
   constexpr std::uint64_t spread_per_value = 4;
   auto add_to_run = [&](std::int64_t value) -> Status {
     if (!run.empty()) {

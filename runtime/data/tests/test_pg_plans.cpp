@@ -303,6 +303,57 @@ TEST_P(PgPlans, AJoinOnAFixedValueProbesTheJoinedKeyForEachRow) {
   }
 }
 
+// The rows of a few values of a key's first component (the lines of a page of entries), in the
+// key's order: the server's plan for any values seeks each value in the key's index in turn and
+// stops at the page's end. Asked as equalities ORed, it tried them on every row of the key's
+// order up to the page's end, and where a range bounded the values gathered every row of every
+// value in a bitmap and sorted them for each page.
+TEST_P(PgPlans, ThePageOfAFewValuesOfAKeysFirstComponentIsReadInTheKeysOrder) {
+  View v(t.adres);
+  v.order(&t.ADR.KlantKey);
+  std::vector<Filter> customers;
+  for (const std::int64_t k : {3, 5, 6, 9, 12, 17, 17}) customers.push_back(Filter::where(t.ADR.KLANT, Op::Eq, k));
+  v.filter(Filter::any(customers));
+  // Each customer's 75 addresses, one customer after the other.
+  std::vector<std::int64_t> wanted;
+  for (const std::int64_t k : {3, 5, 6, 9, 12, 17})
+    for (std::int64_t n = k; n <= rows; n += 40) wanted.push_back(n);
+  std::vector<std::int64_t> read;
+  ASSERT_EQ(v.first(32), Status::Ok);
+  while (v.size() > 0) {
+    for (int i = 0; i < v.size(); ++i) read.push_back(static_cast<const ADRES&>(v.row(i)).VOLGNR.value());
+    ASSERT_EQ(v.after(v.position(v.size() - 1), 32), Status::Ok);
+  }
+  EXPECT_EQ(read, wanted);
+
+  // The plans the server makes once for any values, of the first page and of the pages after.
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  PgConnection::Lease lease(c);
+  data::pg_detail::Params none;
+  data::pg_detail::Result r;
+  ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, r), Status::Ok) << c.last_error();
+  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE statement LIKE "
+                       "'%adr001%' AND statement LIKE '%KLANT%ANY%'",
+                       {}, none, r),
+            Status::Ok);
+  ASSERT_GT(r.rows(), 0);
+  for (int s = 0; s < r.rows(); ++s) {
+    std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(s, 0)) + "(";
+    for (int p = 0, n = std::stoi(std::string(r.bytes(s, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
+    data::pg_detail::Result plan;
+    ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
+    std::string steps, values_sought;
+    for (int i = 0; i < plan.rows(); ++i) {
+      const std::string step(plan.bytes(i, 0));
+      steps += step + "\n";
+      if (step.find("ANY") != std::string::npos) values_sought = step;
+    }
+    // Sought in the index, not tried on every row of the key's order.
+    EXPECT_NE(values_sought.find("Index Cond"), std::string::npos) << steps;
+    for (const char* whole : {"Bitmap", "Sort", "Seq Scan"}) EXPECT_EQ(steps.find(whole), std::string::npos) << steps;
+  }
+}
+
 // A page of a million rows planned for any value is costed as a tenth of the table, past the
 // server's threshold for compiling it to machine code at each run: the sessions compile none.
 TEST_P(PgPlans, TheSessionCompilesNoStatementToMachineCode) {

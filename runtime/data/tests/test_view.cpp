@@ -97,6 +97,71 @@ TEST_P(ViewTest, TheStoreAnswersOrGroupsItself) {
   EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 12, 15, 18}));
 }
 
+// An OR group of equalities of one field, which the data server asks as one list of values:
+// read straight from the table, page by page after a row in either direction, it finds the
+// rows of each value in the key's order, whatever the form its values are compared in. A
+// group whose values are compared in more than one form is asked as the equalities are.
+TEST_P(ViewTest, TheStoreFindsTheRowsOfEachValueOfAFieldInItsKeysOrder) {
+  Tables t;
+  fill(t);
+  const int nummer = t.KLA.NUMMER.number() - 1, naam = t.KLA.NAAM.number() - 1;
+  auto values = [](int field, std::vector<View::Value> each, bool nocase = false) {
+    std::vector<std::vector<data::Condition>> group;
+    for (View::Value& v : each) group.push_back({{0, field, Op::Eq, std::move(v), nocase}});
+    return group;
+  };
+  using V = View::Value;
+  const struct {
+    const char* what;
+    std::vector<std::vector<data::Condition>> group;
+    std::vector<std::string> wanted;
+  } cases[] = {
+      {"numbers, one of them twice and one that no row holds",
+       values(nummer, {V(std::int64_t{28}), V(std::int64_t{3}), V(std::int64_t{7}), V(std::int64_t{7}),
+                       V(std::int64_t{40}), V(std::int64_t{26})}),
+       {"klant 03", "klant 07", "klant 26", "klant 28"}},
+      {"numbers, some given as texts", values(nummer, {V(std::int64_t{3}), V(std::string("26")), V(std::string("11"))}),
+       {"klant 03", "klant 11", "klant 26"}},
+      {"texts with the NOCASE folding and trailing blanks",
+       values(naam, {V(std::string("KLANT 03")), V(std::string("klant 07  ")), V(std::string("Klant 11")),
+                     V(std::string("klant 99"))}, true),
+       {"klant 03", "klant 07", "klant 11"}},
+      {"texts byte for byte",
+       values(naam, {V(std::string("KLANT 03")), V(std::string("klant 07")), V(std::string("Klant 11")),
+                     V(std::string("klant 12"))}),
+       {"klant 07", "klant 12"}},
+      {"a whole number beside a fraction", values(nummer, {V(std::int64_t{5}), V(26.0), V(6.5)}),
+       {"klant 05", "klant 26"}},
+  };
+  data::TableStore& store = *t.klant.table_store();
+  const KeyDef& by_name = t.klant.key_def(t.KLA.NaamKey);
+  for (const auto& c : cases) {
+    for (const bool backward : {false, true}) {
+      data::ReadSpec spec;
+      spec.key = &by_name;
+      spec.backward = backward;
+      spec.any = {c.group};
+      spec.limit = 2;
+      std::unique_ptr<Record> at = t.klant.buffer().make();
+      std::vector<std::string> found;
+      data::Page page;
+      for (int reads = 0; reads < 10; ++reads) {
+        page.count = 0;
+        ASSERT_EQ(store.read(spec, page), Status::Ok) << c.what;
+        for (int i = 0; i < page.count; ++i)
+          found.emplace_back(static_cast<const KLANT&>(*page.rows[static_cast<std::size_t>(i)]).NAAM.str());
+        if (page.count < spec.limit) break;
+        at->copy_from(*page.rows[static_cast<std::size_t>(page.count - 1)]);
+        spec.from = at.get();
+        spec.from_row = page.ids[static_cast<std::size_t>(page.count - 1)];
+        spec.inclusive = false;
+      }
+      if (backward) std::reverse(found.begin(), found.end());
+      EXPECT_EQ(found, c.wanted) << c.what << (backward ? ", read backward" : "");
+    }
+  }
+}
+
 // An OR group of many equalities of one field (a batch of codes) is tried on each row by a search
 // among its values: it finds what the equalities one by one find, texts with the NOCASE
 // folding and trailing blanks as an equality compares them, whole numbers as numbers, across
