@@ -30,6 +30,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
 
 namespace ovtrade::invoicing {
 
@@ -128,6 +129,10 @@ private:
   std::uint8_t journal_ = 0;
   std::uint8_t booked_journal_ = 0;  // the run's, checked by a posting before
   ovlogic::CurrencyRate rate_;
+  // Which of the rows the invoice's header names its read found.
+  struct Found {
+    bool customer = false, group = false, currency = false, condition = false, area = false, shipping_method = false;
+  } found_;
   // The header as the checks read it in the transaction, for the calculator.
   ovlogic::VatHeaderFacts header_;
   ovlogic::VatTotals totals_;
@@ -136,10 +141,33 @@ private:
   std::string currency_sign_;
 };
 
+// The invoice with the rows its header names, in one read of the store: the customer and the
+// customer's group, the currency, the payment condition, the area and the shipping method. On a
+// data server that is one question where each row was one, one after another; what is checked,
+// in which order and with which message, is as when each was read on its own.
 bool Posting::read_invoice() {
+  rt::View view(*Access::VERKOOPFACTUUR);
+  view.order(&VKF.IDkey);
   VKF.clear();
   VKF.ID = id_;
-  if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) != Status::Ok) return fail("De factuur bestaat niet meer.");
+  view.range(1);
+  const int customer = view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
+  const int group = view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"}, false, customer);
+  const int currency = view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"});
+  const int condition = view.join(*Access::BETALINGSCONDITIE, BTC.CodeKey, {"BETALINGSCONDITIE"});
+  const int area = view.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
+  const int method = view.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
+  const Status st = view.first(1);
+  if (st != Status::Ok || view.size() == 0) return fail("De factuur bestaat niet meer.");
+  // The invoice becomes the table's current record, which its write updates; the rows it names
+  // go into their buffers, cleared where none was found.
+  view.load(0);
+  found_ = {.customer = view.joined_found(customer, 0),
+            .group = view.joined_found(group, 0),
+            .currency = view.joined_found(currency, 0),
+            .condition = view.joined_found(condition, 0),
+            .area = view.joined_found(area, 0),
+            .shipping_method = view.joined_found(method, 0)};
   if (InvoiceStatus::is_template(static_cast<std::uint8_t>(VKF.STATUS.value())))
     return fail("Een periodieke factuur wordt niet zelf verwerkt.");
   if (VKF.STATUS.value() != InvoiceStatus::open || VKF.NUMMER.value() != 0)
@@ -149,14 +177,8 @@ bool Posting::read_invoice() {
 }
 
 bool Posting::check_header() {
-  REL.clear();
-  REL.NUMMER = VKF.RELATIE.value();
-  if (Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok || trimmed(REL.SOORT.str()) != "D")
-    return fail("U heeft een ongeldig klantnummer opgegeven.");
-  GRP.clear();
-  GRP.NUMMER = REL.GROEP.value();
-  if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok || trimmed(GRP.SOORT.str()) != "D")
-    return fail("De klant is in een ongeldige groep geplaatst.");
+  if (!found_.customer || trimmed(REL.SOORT.str()) != "D") return fail("U heeft een ongeldig klantnummer opgegeven.");
+  if (!found_.group || trimmed(GRP.SOORT.str()) != "D") return fail("De klant is in een ongeldige groep geplaatst.");
   debtor_account_ = static_cast<std::int32_t>(GRP.REKENING.value());
   header_.revenue_account = static_cast<std::int32_t>(GRP.REKENINGOPBRENGST.value());
   header_.relation_vat_code = static_cast<std::int16_t>(GRP.BTWCODE.value());
@@ -168,23 +190,13 @@ bool Posting::check_header() {
     // Read in this transaction: the journal's check of the debtor line takes it as read here.
     checked_accounts_.emplace(debtor_account_, SCH.VERVALLEN.value() != 0);
   }
-  VAL.clear();
-  VAL.CODE = VKF.VALUTA.str();
-  if (Access::VALUTA->try_fetch(VAL.CodeKey) != Status::Ok) return fail("U heeft een ongeldige valutasoort opgegeven.");
+  if (!found_.currency) return fail("U heeft een ongeldige valutasoort opgegeven.");
   currency_sign_ = VAL.MUNT.str();
-  BTC.clear();
-  BTC.CODE = VKF.BETALINGSCONDITIE.value();
-  if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) != Status::Ok)
-    return fail("U heeft een ongeldige betalingsconditie opgegeven.");
+  if (!found_.condition) return fail("U heeft een ongeldige betalingsconditie opgegeven.");
   payment_term_ = static_cast<std::uint16_t>(BTC.TERMIJN.value());
   payment_discount_term_ = static_cast<std::uint8_t>(BTC.KORTINGTERMIJN.value());
   header_.payment_discount_percent = BTC.KORTING.value();
-  if (!trimmed(VKF.RAYON.str()).empty()) {
-    RAY.clear();
-    RAY.CODE = VKF.RAYON.str();
-    if (Access::RAYON->try_fetch(RAY.CodeKey) != Status::Ok)
-      return fail("U heeft een ongeldig rayon of verkoper opgegeven.");
-  }
+  if (!trimmed(VKF.RAYON.str()).empty() && !found_.area) return fail("U heeft een ongeldig rayon of verkoper opgegeven.");
   // The rate frozen on the invoice first; a currency without a rate is refused, never booked at 0.
   // The currency as read above, not read again.
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VAL, VKF.KOERS.value());
@@ -205,28 +217,36 @@ bool Posting::check_period() {
 }
 
 bool Posting::read_lines() {
-  rt::FileManager& file = *Access::REGEL;
+  // Only the invoice's own lines are read, not a page running on into the next invoice's, as
+  // many as a page holds in one read; each is noted by its row, read again only when the line
+  // pass writes it.
+  constexpr int page = 256;
+  rt::View view(*Access::REGEL);
+  view.order(&REG.FactuurKey);
   REG.clear();
   REG.VERKOOPFACTUUR = id_;
-  // Only the invoice's own lines are read, not a page running on into the next invoice's; each
-  // is noted by its row, read again only when the line pass writes it.
-  const rt::KeyDef& by_invoice = file.key_def(REG.FactuurKey);
-  file.set_range(by_invoice, {rt::data::equal_to(0, by_invoice.parts.front().field, REG.VERKOOPFACTUUR, by_invoice.nocase())});
-  Status st;
-  while ((st = file.try_next()) == Status::Ok && REG.VERKOOPFACTUUR.value() == id_)
-    lines_.push_back({.at = {.row = file.current_row(), .values = nullptr},
-                      .slip = static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()),
-                      .number = REG.VERKOOPPAKBONREGEL.value(),
-                      .article = trimmed(REG.ARTIKEL.str()),
-                      .delivered = REG.GELEVERD.value(),
-                      .amount = REG.BEDRAG.value(),
-                      .warehouse_price = REG.MAGAZIJNPRIJS.value(),
-                      .kilograms = REG.AANTALKG.value(),
-                      .hidden = REG.VERBERGEN.value() != 0,
-                      .account = static_cast<std::int32_t>(REG.REKENING.value()),
-                      .vat_code = static_cast<std::int16_t>(REG.BTWCODE.value()),
-                      .order = static_cast<std::int32_t>(REG.VERKOOPORDER.value()),
-                      .order_line = REG.VERKOOPORDERREGEL.value()});
+  view.range(1);
+  Status st = view.first(page);
+  while (st == Status::Ok) {
+    for (int i = 0; i < view.size(); ++i) {
+      const auto& r = static_cast<const REGEL&>(view.row(i));
+      lines_.push_back({.at = {.row = view.id(i), .values = nullptr},
+                        .slip = static_cast<std::int32_t>(r.VERKOOPPAKBON.value()),
+                        .number = r.VERKOOPPAKBONREGEL.value(),
+                        .article = trimmed(r.ARTIKEL.str()),
+                        .delivered = r.GELEVERD.value(),
+                        .amount = r.BEDRAG.value(),
+                        .warehouse_price = r.MAGAZIJNPRIJS.value(),
+                        .kilograms = r.AANTALKG.value(),
+                        .hidden = r.VERBERGEN.value() != 0,
+                        .account = static_cast<std::int32_t>(r.REKENING.value()),
+                        .vat_code = static_cast<std::int16_t>(r.BTWCODE.value()),
+                        .order = static_cast<std::int32_t>(r.VERKOOPORDER.value()),
+                        .order_line = r.VERKOOPORDERREGEL.value()});
+    }
+    if (view.size() < page) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
   if (st != Status::Ok && st != Status::RecordNotAvailable && st != Status::NoRecord)
     return fail("De regels van de factuur kunnen niet worden gelezen.");
   return true;
@@ -349,9 +369,8 @@ bool Posting::line_pass() {
 
 bool Posting::totals() {
   if (!VKF.VERZENDKOSTEN.value().is_zero()) {
-    VZW.clear();
-    VZW.NUMMER = VKF.VERZENDWIJZE.value();
-    if (Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) != Status::Ok)
+    // Read with the invoice.
+    if (!found_.shipping_method)
       return fail("U heeft een ongeldige verzendwijze (" + std::to_string(VKF.VERZENDWIJZE.value()) + ") opgegeven.");
     header_.shipping_method_code = static_cast<std::int16_t>(VZW.BTWCODE.value());
     header_.shipping_method_account = static_cast<std::int32_t>(VZW.REKENING.value());
