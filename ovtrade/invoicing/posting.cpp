@@ -573,6 +573,11 @@ PostingOutcome Posting::go() {
       const bool done = read_invoice() && check_header() && check_period() && read_lines() && line_pass() && totals() && sales_journal() && write_invoice() && vat_lines() && journal();
       if (done) {
         nutrient_message();
+        // The register's writes go to a data server with the commit, in its round trip: the
+        // next invoice's row, new under the transaction's writer lock, and this one's, held by
+        // this thread, cannot be refused.
+        if (rt::data::Connection* connection = Access::VERKOOPFACTUUR->connection(); connection != nullptr && outermost)
+          connection->defer_write_answers();
         // The next invoice's row goes in before this one's leaves, so that the embedded store
         // never gives it this one's row number while the rollback could still bring that back.
         next_reserved = outermost && next != 0 && ovlogic::reserve_in_transaction("VKF", next);
