@@ -40,6 +40,24 @@ struct PostingTables::Booked {
   std::uint8_t journal = 0;  // the sales journal, once a posting booked in it
 };
 
+// The invoice with the rows its header names, and the invoice's lines, each in one read of the
+// store. Made once for a run, whose postings read into the same records again.
+struct PostingTables::Reads {
+  Reads() {
+    invoice.order(&VKF.IDkey);
+    customer = invoice.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
+    group = invoice.join(*Access::GROEP, GRP.NummerKey, {"GROEP"}, false, customer);
+    currency = invoice.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"});
+    condition = invoice.join(*Access::BETALINGSCONDITIE, BTC.CodeKey, {"BETALINGSCONDITIE"});
+    area = invoice.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
+    method = invoice.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
+    lines.order(&REG.FactuurKey);
+  }
+  rt::View invoice{*Access::VERKOOPFACTUUR};
+  int customer = 0, group = 0, currency = 0, condition = 0, area = 0, method = 0;
+  rt::View lines{*Access::REGEL};
+};
+
 namespace {
 
 using rt::Decimal;
@@ -109,6 +127,7 @@ private:
 
   const std::int32_t number_;
   const rt::DateNum date_;
+  PostingTables::Reads* reads_ = nullptr;
   std::string error_;
   std::vector<rt::Message> notices_;
 
@@ -146,28 +165,22 @@ private:
 // data server that is one question where each row was one, one after another; what is checked,
 // in which order and with which message, is as when each was read on its own.
 bool Posting::read_invoice() {
-  rt::View view(*Access::VERKOOPFACTUUR);
-  view.order(&VKF.IDkey);
+  rt::View& view = reads_->invoice;
   VKF.clear();
   VKF.ID = id_;
   view.range(1);
-  const int customer = view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
-  const int group = view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"}, false, customer);
-  const int currency = view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"});
-  const int condition = view.join(*Access::BETALINGSCONDITIE, BTC.CodeKey, {"BETALINGSCONDITIE"});
-  const int area = view.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
-  const int method = view.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
   const Status st = view.first(1);
   if (st != Status::Ok || view.size() == 0) return fail("De factuur bestaat niet meer.");
   // The invoice becomes the table's current record, which its write updates; the rows it names
   // go into their buffers, cleared where none was found.
   view.load(0);
-  found_ = {.customer = view.joined_found(customer, 0),
-            .group = view.joined_found(group, 0),
-            .currency = view.joined_found(currency, 0),
-            .condition = view.joined_found(condition, 0),
-            .area = view.joined_found(area, 0),
-            .shipping_method = view.joined_found(method, 0)};
+  const PostingTables::Reads& r = *reads_;
+  found_ = {.customer = view.joined_found(r.customer, 0),
+            .group = view.joined_found(r.group, 0),
+            .currency = view.joined_found(r.currency, 0),
+            .condition = view.joined_found(r.condition, 0),
+            .area = view.joined_found(r.area, 0),
+            .shipping_method = view.joined_found(r.method, 0)};
   if (InvoiceStatus::is_template(static_cast<std::uint8_t>(VKF.STATUS.value())))
     return fail("Een periodieke factuur wordt niet zelf verwerkt.");
   if (VKF.STATUS.value() != InvoiceStatus::open || VKF.NUMMER.value() != 0)
@@ -221,8 +234,7 @@ bool Posting::read_lines() {
   // many as a page holds in one read; each is noted by its row, read again only when the line
   // pass writes it.
   constexpr int page = 256;
-  rt::View view(*Access::REGEL);
-  view.order(&REG.FactuurKey);
+  rt::View& view = reads_->lines;
   REG.clear();
   REG.VERKOOPFACTUUR = id_;
   view.range(1);
@@ -544,6 +556,8 @@ PostingOutcome Posting::go() {
   id_ = static_cast<std::int32_t>(VKF.ID.value());
   PostingTables* run = PostingTables::current();
   if (run != nullptr) take_from_run(run->booked());
+  std::optional<PostingTables::Reads> own_reads;
+  reads_ = run != nullptr ? &run->reads() : &own_reads.emplace();
   // The run's last commit may have reserved this invoice already; one it reserved and does not
   // post now is given up.
   const std::int32_t ahead = run != nullptr ? run->take_reserved() : 0;
@@ -633,6 +647,7 @@ thread_local PostingTables* current_posting_run = nullptr;
 
 PostingTables::PostingTables() : booked_(std::make_unique<Booked>()), outer_(current_posting_run) {
   open_posting_tables(tables_);
+  reads_ = std::make_unique<Reads>();
   current_posting_run = this;
 }
 
