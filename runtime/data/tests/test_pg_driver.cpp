@@ -495,8 +495,8 @@ TEST_F(PgDriver, WritesStillWaitingGoWithTheCommitAndAFailureAmongThemKeepsNothi
 
   ASSERT_EQ(conn().begin(5s), Status::Ok);
   conn().defer_write_answers();
+  insert(*items, 3);  // after the transaction's check of the table's definition
   const std::uint64_t trips = conn().round_trips();
-  insert(*items, 3);
   insert(*items, 4);
   EXPECT_EQ(items->erase(aap, nullptr), Status::Ok);
   ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
