@@ -42,20 +42,33 @@ struct PostingTables::Booked {
 
 // The invoice with the rows its header names, and the invoice's lines, each in one read of the
 // store. Made once for a run, whose postings read into the same records again.
+// The invoice with the rows its header names and the fiscal year of the posting's date, and the
+// invoice's lines, each in one read of the store. Made once for a run, whose postings read into
+// the same records again; the invoice's read anew for another year.
 struct PostingTables::Reads {
-  Reads() {
-    invoice.order(&VKF.IDkey);
-    customer = invoice.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
-    group = invoice.join(*Access::GROEP, GRP.NummerKey, {"GROEP"}, false, customer);
-    currency = invoice.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"});
-    condition = invoice.join(*Access::BETALINGSCONDITIE, BTC.CodeKey, {"BETALINGSCONDITIE"});
-    area = invoice.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
-    method = invoice.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
-    lines.order(&REG.FactuurKey);
+  Reads() { lines.order(&REG.FactuurKey); }
+  rt::View& invoice_of(std::int16_t administration, std::int16_t year) {
+    if (invoice && administration == administration_ && year == year_) return *invoice;
+    administration_ = administration;
+    year_ = year;
+    rt::View& view = invoice.emplace(*Access::VERKOOPFACTUUR);
+    view.order(&VKF.IDkey);
+    customer = view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
+    group = view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"}, false, customer);
+    currency = view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"});
+    condition = view.join(*Access::BETALINGSCONDITIE, BTC.CodeKey, {"BETALINGSCONDITIE"});
+    area = view.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
+    method = view.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
+    fiscal_year = view.join(*Access::BASISJAAR, BAJ.BoekjaarKey,
+                            {rt::View::Value(std::int64_t{administration}), rt::View::Value(std::int64_t{year})}, {});
+    return view;
   }
-  rt::View invoice{*Access::VERKOOPFACTUUR};
-  int customer = 0, group = 0, currency = 0, condition = 0, area = 0, method = 0;
+  std::optional<rt::View> invoice;
+  int customer = 0, group = 0, currency = 0, condition = 0, area = 0, method = 0, fiscal_year = 0;
   rt::View lines{*Access::REGEL};
+
+private:
+  std::int16_t administration_ = 0, year_ = 0;
 };
 
 namespace {
@@ -150,7 +163,8 @@ private:
   ovlogic::CurrencyRate rate_;
   // Which of the rows the invoice's header names its read found.
   struct Found {
-    bool customer = false, group = false, currency = false, condition = false, area = false, shipping_method = false;
+    bool customer = false, group = false, currency = false, condition = false, area = false, shipping_method = false,
+         year = false;
   } found_;
   // The header as the checks read it in the transaction, for the calculator.
   ovlogic::VatHeaderFacts header_;
@@ -161,11 +175,13 @@ private:
 };
 
 // The invoice with the rows its header names, in one read of the store: the customer and the
-// customer's group, the currency, the payment condition, the area and the shipping method. On a
-// data server that is one question where each row was one, one after another; what is checked,
-// in which order and with which message, is as when each was read on its own.
+// customer's group, the currency, the payment condition, the area and the shipping method, and
+// the fiscal year of the posting's date. On a data server that is one question where each row
+// was one, one after another; what is checked, in which order and with which message, is as
+// when each was read on its own.
 bool Posting::read_invoice() {
-  rt::View& view = reads_->invoice;
+  rt::View& view =
+      reads_->invoice_of(static_cast<std::int16_t>(GLO::ADMIN.load()), static_cast<std::int16_t>(rt::year_of(date_)));
   VKF.clear();
   VKF.ID = id_;
   view.range(1);
@@ -180,7 +196,8 @@ bool Posting::read_invoice() {
             .currency = view.joined_found(r.currency, 0),
             .condition = view.joined_found(r.condition, 0),
             .area = view.joined_found(r.area, 0),
-            .shipping_method = view.joined_found(r.method, 0)};
+            .shipping_method = view.joined_found(r.method, 0),
+            .year = view.joined_found(r.fiscal_year, 0)};
   if (InvoiceStatus::is_template(static_cast<std::uint8_t>(VKF.STATUS.value())))
     return fail("Een periodieke factuur wordt niet zelf verwerkt.");
   if (VKF.STATUS.value() != InvoiceStatus::open || VKF.NUMMER.value() != 0)
@@ -221,7 +238,9 @@ bool Posting::check_header() {
 
 bool Posting::check_period() {
   const auto year = static_cast<std::int16_t>(rt::year_of(date_));
-  const ovlogic::PeriodState period = ovlogic::period_state(year, static_cast<std::uint8_t>(rt::month_of(date_)));
+  // The year as read with the invoice.
+  const ovlogic::PeriodState period =
+      ovlogic::period_state(found_.year ? &BAJ : nullptr, static_cast<std::uint8_t>(rt::month_of(date_)));
   if (!period.year_exists)
     return fail("Het boekjaar " + std::to_string(year) + " bestaat niet in deze administratie.");
   if (period.closed)
