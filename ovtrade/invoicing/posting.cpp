@@ -40,8 +40,6 @@ struct PostingTables::Booked {
   std::uint8_t journal = 0;  // the sales journal, once a posting booked in it
 };
 
-// The invoice with the rows its header names, and the invoice's lines, each in one read of the
-// store. Made once for a run, whose postings read into the same records again.
 // The invoice with the rows its header names and the fiscal year of the posting's date, and the
 // invoice's lines, each in one read of the store. Made once for a run, whose postings read into
 // the same records again; the invoice's read anew for another year.
