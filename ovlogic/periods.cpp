@@ -43,10 +43,13 @@ bool fiscal_year_exists(std::int16_t year) {
 
 PeriodState period_state(std::int16_t year, std::uint8_t period) {
   PeriodState out;
-  out.year_exists = read_year(year, [&](const BASISJAAR& baj) {
-    out.closed = period <= 12 && baj.PERIODEGESLOTEN[period + 1] != 0;
-  });
+  read_year(year, [&](const BASISJAAR& baj) { out = period_state(&baj, period); });
   return out;
+}
+
+PeriodState period_state(const BASISJAAR* year_row, std::uint8_t period) {
+  if (year_row == nullptr) return {};
+  return {.year_exists = true, .closed = period <= 12 && year_row->PERIODEGESLOTEN[period + 1] != 0};
 }
 
 rt::DateNum warranty_end(rt::DateNum from, int months) {

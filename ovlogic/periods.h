@@ -5,6 +5,8 @@
 
 #include "runtime/core/date.h"
 
+struct BASISJAAR;
+
 namespace ovlogic {
 
 // Whether the open administration has fiscal year `year` (a BASISJAAR row).
@@ -18,6 +20,9 @@ struct PeriodState {
   bool closed = false;
 };
 PeriodState period_state(std::int16_t year, std::uint8_t period);
+// The same of the year's row as the caller read it (with the rows it reads beside it), null
+// when the administration has no such year.
+PeriodState period_state(const BASISJAAR* year_row, std::uint8_t period);
 
 // Where a warranty of `months` months from `from` ends: the same day `months` months on, the
 // years carried, and a day the month lacks carried into the next (31 January + 1 month is

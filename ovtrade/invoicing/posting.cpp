@@ -30,6 +30,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
 
 namespace ovtrade::invoicing {
 
@@ -37,6 +38,35 @@ struct PostingTables::Booked {
   ovlogic::CheckedAccounts accounts;  // found ones: expired or not
   std::map<std::int16_t, ovlogic::VatCode> vat_codes;
   std::uint8_t journal = 0;  // the sales journal, once a posting booked in it
+};
+
+// The invoice with the rows its header names and the fiscal year of the posting's date, and the
+// invoice's lines, each in one read of the store. Made once for a run, whose postings read into
+// the same records again; the invoice's read anew for another year.
+struct PostingTables::Reads {
+  Reads() { lines.order(&REG.FactuurKey); }
+  rt::View& invoice_of(std::int16_t administration, std::int16_t year) {
+    if (invoice && administration == administration_ && year == year_) return *invoice;
+    administration_ = administration;
+    year_ = year;
+    rt::View& view = invoice.emplace(*Access::VERKOOPFACTUUR);
+    view.order(&VKF.IDkey);
+    customer = view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
+    group = view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"}, false, customer);
+    currency = view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"});
+    condition = view.join(*Access::BETALINGSCONDITIE, BTC.CodeKey, {"BETALINGSCONDITIE"});
+    area = view.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
+    method = view.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
+    fiscal_year = view.join(*Access::BASISJAAR, BAJ.BoekjaarKey,
+                            {rt::View::Value(std::int64_t{administration}), rt::View::Value(std::int64_t{year})}, {});
+    return view;
+  }
+  std::optional<rt::View> invoice;
+  int customer = 0, group = 0, currency = 0, condition = 0, area = 0, method = 0, fiscal_year = 0;
+  rt::View lines{*Access::REGEL};
+
+private:
+  std::int16_t administration_ = 0, year_ = 0;
 };
 
 namespace {
@@ -108,6 +138,7 @@ private:
 
   const std::int32_t number_;
   const rt::DateNum date_;
+  PostingTables::Reads* reads_ = nullptr;
   std::string error_;
   std::vector<rt::Message> notices_;
 
@@ -128,6 +159,11 @@ private:
   std::uint8_t journal_ = 0;
   std::uint8_t booked_journal_ = 0;  // the run's, checked by a posting before
   ovlogic::CurrencyRate rate_;
+  // Which of the rows the invoice's header names its read found.
+  struct Found {
+    bool customer = false, group = false, currency = false, condition = false, area = false, shipping_method = false,
+         year = false;
+  } found_;
   // The header as the checks read it in the transaction, for the calculator.
   ovlogic::VatHeaderFacts header_;
   ovlogic::VatTotals totals_;
@@ -136,10 +172,30 @@ private:
   std::string currency_sign_;
 };
 
+// The invoice with the rows its header names, in one read of the store: the customer and the
+// customer's group, the currency, the payment condition, the area and the shipping method, and
+// the fiscal year of the posting's date. On a data server that is one question where each row
+// was one, one after another; what is checked, in which order and with which message, is as
+// when each was read on its own.
 bool Posting::read_invoice() {
+  rt::View& view =
+      reads_->invoice_of(static_cast<std::int16_t>(GLO::ADMIN.load()), static_cast<std::int16_t>(rt::year_of(date_)));
   VKF.clear();
   VKF.ID = id_;
-  if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) != Status::Ok) return fail("De factuur bestaat niet meer.");
+  view.range(1);
+  const Status st = view.first(1);
+  if (st != Status::Ok || view.size() == 0) return fail("De factuur bestaat niet meer.");
+  // The invoice becomes the table's current record, which its write updates; the rows it names
+  // go into their buffers, cleared where none was found.
+  view.load(0);
+  const PostingTables::Reads& r = *reads_;
+  found_ = {.customer = view.joined_found(r.customer, 0),
+            .group = view.joined_found(r.group, 0),
+            .currency = view.joined_found(r.currency, 0),
+            .condition = view.joined_found(r.condition, 0),
+            .area = view.joined_found(r.area, 0),
+            .shipping_method = view.joined_found(r.method, 0),
+            .year = view.joined_found(r.fiscal_year, 0)};
   if (InvoiceStatus::is_template(static_cast<std::uint8_t>(VKF.STATUS.value())))
     return fail("Een periodieke factuur wordt niet zelf verwerkt.");
   if (VKF.STATUS.value() != InvoiceStatus::open || VKF.NUMMER.value() != 0)
@@ -149,14 +205,8 @@ bool Posting::read_invoice() {
 }
 
 bool Posting::check_header() {
-  REL.clear();
-  REL.NUMMER = VKF.RELATIE.value();
-  if (Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok || trimmed(REL.SOORT.str()) != "D")
-    return fail("U heeft een ongeldig klantnummer opgegeven.");
-  GRP.clear();
-  GRP.NUMMER = REL.GROEP.value();
-  if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok || trimmed(GRP.SOORT.str()) != "D")
-    return fail("De klant is in een ongeldige groep geplaatst.");
+  if (!found_.customer || trimmed(REL.SOORT.str()) != "D") return fail("U heeft een ongeldig klantnummer opgegeven.");
+  if (!found_.group || trimmed(GRP.SOORT.str()) != "D") return fail("De klant is in een ongeldige groep geplaatst.");
   debtor_account_ = static_cast<std::int32_t>(GRP.REKENING.value());
   header_.revenue_account = static_cast<std::int32_t>(GRP.REKENINGOPBRENGST.value());
   header_.relation_vat_code = static_cast<std::int16_t>(GRP.BTWCODE.value());
@@ -168,23 +218,13 @@ bool Posting::check_header() {
     // Read in this transaction: the journal's check of the debtor line takes it as read here.
     checked_accounts_.emplace(debtor_account_, SCH.VERVALLEN.value() != 0);
   }
-  VAL.clear();
-  VAL.CODE = VKF.VALUTA.str();
-  if (Access::VALUTA->try_fetch(VAL.CodeKey) != Status::Ok) return fail("U heeft een ongeldige valutasoort opgegeven.");
+  if (!found_.currency) return fail("U heeft een ongeldige valutasoort opgegeven.");
   currency_sign_ = VAL.MUNT.str();
-  BTC.clear();
-  BTC.CODE = VKF.BETALINGSCONDITIE.value();
-  if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) != Status::Ok)
-    return fail("U heeft een ongeldige betalingsconditie opgegeven.");
+  if (!found_.condition) return fail("U heeft een ongeldige betalingsconditie opgegeven.");
   payment_term_ = static_cast<std::uint16_t>(BTC.TERMIJN.value());
   payment_discount_term_ = static_cast<std::uint8_t>(BTC.KORTINGTERMIJN.value());
   header_.payment_discount_percent = BTC.KORTING.value();
-  if (!trimmed(VKF.RAYON.str()).empty()) {
-    RAY.clear();
-    RAY.CODE = VKF.RAYON.str();
-    if (Access::RAYON->try_fetch(RAY.CodeKey) != Status::Ok)
-      return fail("U heeft een ongeldig rayon of verkoper opgegeven.");
-  }
+  if (!trimmed(VKF.RAYON.str()).empty() && !found_.area) return fail("U heeft een ongeldig rayon of verkoper opgegeven.");
   // The rate frozen on the invoice first; a currency without a rate is refused, never booked at 0.
   // The currency as read above, not read again.
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VAL, VKF.KOERS.value());
@@ -196,7 +236,9 @@ bool Posting::check_header() {
 
 bool Posting::check_period() {
   const auto year = static_cast<std::int16_t>(rt::year_of(date_));
-  const ovlogic::PeriodState period = ovlogic::period_state(year, static_cast<std::uint8_t>(rt::month_of(date_)));
+  // The year as read with the invoice.
+  const ovlogic::PeriodState period =
+      ovlogic::period_state(found_.year ? &BAJ : nullptr, static_cast<std::uint8_t>(rt::month_of(date_)));
   if (!period.year_exists)
     return fail("Het boekjaar " + std::to_string(year) + " bestaat niet in deze administratie.");
   if (period.closed)
@@ -205,28 +247,35 @@ bool Posting::check_period() {
 }
 
 bool Posting::read_lines() {
-  rt::FileManager& file = *Access::REGEL;
+  // Only the invoice's own lines are read, not a page running on into the next invoice's, as
+  // many as a page holds in one read; each is noted by its row, read again only when the line
+  // pass writes it.
+  constexpr int page = 256;
+  rt::View& view = reads_->lines;
   REG.clear();
   REG.VERKOOPFACTUUR = id_;
-  // Only the invoice's own lines are read, not a page running on into the next invoice's; each
-  // is noted by its row, read again only when the line pass writes it.
-  const rt::KeyDef& by_invoice = file.key_def(REG.FactuurKey);
-  file.set_range(by_invoice, {rt::data::equal_to(0, by_invoice.parts.front().field, REG.VERKOOPFACTUUR, by_invoice.nocase())});
-  Status st;
-  while ((st = file.try_next()) == Status::Ok && REG.VERKOOPFACTUUR.value() == id_)
-    lines_.push_back({.at = {.row = file.current_row(), .values = nullptr},
-                      .slip = static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()),
-                      .number = REG.VERKOOPPAKBONREGEL.value(),
-                      .article = trimmed(REG.ARTIKEL.str()),
-                      .delivered = REG.GELEVERD.value(),
-                      .amount = REG.BEDRAG.value(),
-                      .warehouse_price = REG.MAGAZIJNPRIJS.value(),
-                      .kilograms = REG.AANTALKG.value(),
-                      .hidden = REG.VERBERGEN.value() != 0,
-                      .account = static_cast<std::int32_t>(REG.REKENING.value()),
-                      .vat_code = static_cast<std::int16_t>(REG.BTWCODE.value()),
-                      .order = static_cast<std::int32_t>(REG.VERKOOPORDER.value()),
-                      .order_line = REG.VERKOOPORDERREGEL.value()});
+  view.range(1);
+  Status st = view.first(page);
+  while (st == Status::Ok) {
+    for (int i = 0; i < view.size(); ++i) {
+      const auto& r = static_cast<const REGEL&>(view.row(i));
+      lines_.push_back({.at = {.row = view.id(i), .values = nullptr},
+                        .slip = static_cast<std::int32_t>(r.VERKOOPPAKBON.value()),
+                        .number = r.VERKOOPPAKBONREGEL.value(),
+                        .article = trimmed(r.ARTIKEL.str()),
+                        .delivered = r.GELEVERD.value(),
+                        .amount = r.BEDRAG.value(),
+                        .warehouse_price = r.MAGAZIJNPRIJS.value(),
+                        .kilograms = r.AANTALKG.value(),
+                        .hidden = r.VERBERGEN.value() != 0,
+                        .account = static_cast<std::int32_t>(r.REKENING.value()),
+                        .vat_code = static_cast<std::int16_t>(r.BTWCODE.value()),
+                        .order = static_cast<std::int32_t>(r.VERKOOPORDER.value()),
+                        .order_line = r.VERKOOPORDERREGEL.value()});
+    }
+    if (view.size() < page) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
   if (st != Status::Ok && st != Status::RecordNotAvailable && st != Status::NoRecord)
     return fail("De regels van de factuur kunnen niet worden gelezen.");
   return true;
@@ -349,9 +398,8 @@ bool Posting::line_pass() {
 
 bool Posting::totals() {
   if (!VKF.VERZENDKOSTEN.value().is_zero()) {
-    VZW.clear();
-    VZW.NUMMER = VKF.VERZENDWIJZE.value();
-    if (Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) != Status::Ok)
+    // Read with the invoice.
+    if (!found_.shipping_method)
       return fail("U heeft een ongeldige verzendwijze (" + std::to_string(VKF.VERZENDWIJZE.value()) + ") opgegeven.");
     header_.shipping_method_code = static_cast<std::int16_t>(VZW.BTWCODE.value());
     header_.shipping_method_account = static_cast<std::int32_t>(VZW.REKENING.value());
@@ -525,6 +573,8 @@ PostingOutcome Posting::go() {
   id_ = static_cast<std::int32_t>(VKF.ID.value());
   PostingTables* run = PostingTables::current();
   if (run != nullptr) take_from_run(run->booked());
+  std::optional<PostingTables::Reads> own_reads;
+  reads_ = run != nullptr ? &run->reads() : &own_reads.emplace();
   // The run's last commit may have reserved this invoice already; one it reserved and does not
   // post now is given up.
   const std::int32_t ahead = run != nullptr ? run->take_reserved() : 0;
@@ -554,6 +604,11 @@ PostingOutcome Posting::go() {
       const bool done = read_invoice() && check_header() && check_period() && read_lines() && line_pass() && totals() && sales_journal() && write_invoice() && vat_lines() && journal();
       if (done) {
         nutrient_message();
+        // The register's writes go to a data server with the commit, in its round trip: the
+        // next invoice's row, new under the transaction's writer lock, and this one's, held by
+        // this thread, cannot be refused.
+        if (rt::data::Connection* connection = Access::VERKOOPFACTUUR->connection(); connection != nullptr && outermost)
+          connection->defer_write_answers();
         // The next invoice's row goes in before this one's leaves, so that the embedded store
         // never gives it this one's row number while the rollback could still bring that back.
         next_reserved = outermost && next != 0 && ovlogic::reserve_in_transaction("VKF", next);
@@ -609,6 +664,7 @@ thread_local PostingTables* current_posting_run = nullptr;
 
 PostingTables::PostingTables() : booked_(std::make_unique<Booked>()), outer_(current_posting_run) {
   open_posting_tables(tables_);
+  reads_ = std::make_unique<Reads>();
   current_posting_run = this;
 }
 

@@ -67,6 +67,9 @@ public:
   // What the run's committed postings booked on.
   struct Booked;
   Booked& booked() { return *booked_; }
+  // The reads a posting makes, kept over the run with the records they read into.
+  struct Reads;
+  Reads& reads() { return *reads_; }
   // The invoice (VKF:ID) the run posts after the one it posts now, 0 for none: the posting that
   // commits takes its reservation in the same commit that ends its own, and the next posting of
   // that invoice finds it reserved. A reservation so taken that the run does not post is given
@@ -80,6 +83,7 @@ public:
 private:
   std::unique_ptr<Booked> booked_;
   std::optional<rt::OpenGuard> tables_;
+  std::unique_ptr<Reads> reads_;
   ovlogic::ReservationRegister register_;
   ovlogic::SettingsTableOpen settings_open_;
   std::map<std::string, std::string, std::less<>> settings_;

@@ -251,6 +251,10 @@ public:
   // pipeline); a write that failed is reported, naming it, by the next operation that waits
   // for an answer (commit at the latest), and the transaction can then only roll back.
   // Ends with the transaction. A driver that answers each write at once does nothing.
+  // An erase by row alone (TableStore::erase without `before`) goes with them, and a row
+  // already gone is then no failure: for a row the caller holds. The writes still waiting at
+  // the commit go with it, in one round trip, unless one of them may be refused without
+  // failing at the server (a checked update or erase that finds its row changed).
   virtual void defer_write_answers() {}
   // Waits for the answers of the writes sent without waiting and ends defer_write_answers, so
   // that a caller hears a failure among them as theirs: Ok, or the first failure, after which

@@ -536,12 +536,13 @@ Status PgConnection::send(Statement& st, Params& params, const TableDef& def, co
   return static_cast<int>(sent_.size()) >= deferred_batch ? collect() : Status::Ok;
 }
 
-Status PgConnection::collect() {
+Status PgConnection::collect(const char* then, Result* then_result) {
   if (sent_.empty()) return Status::Ok;
   ++round_trips_;
   Status first = Status::Ok;
   std::string why;
-  bool ok = PQpipelineSync(pg_) == 1;
+  bool ok = then == nullptr || PQsendQueryParams(pg_, then, 0, nullptr, nullptr, nullptr, nullptr, 1) == 1;
+  ok = ok && PQpipelineSync(pg_) == 1;
   // Each write answers with its result and a null; after the first failure the server
   // skips the rest (PIPELINE_ABORTED); the sync closes the round.
   for (const Sent& sent : sent_) {
@@ -569,6 +570,12 @@ Status PgConnection::collect() {
     why = (sent.one_row ? "Bijwerken van " : "Toevoegen aan ") + sent.table + " mislukt: " + why;
   }
   sent_.clear();
+  if (ok && then != nullptr) {
+    then_result->reset(PQgetResult(pg_));
+    PGresult* end = then_result->get() ? PQgetResult(pg_) : nullptr;
+    ok = then_result->get() && !end;
+    PQclear(end);
+  }
   if (ok) {
     Result sync(PQgetResult(pg_));
     ok = sync.status() == PGRES_PIPELINE_SYNC && PQexitPipelineMode(pg_);
@@ -684,10 +691,19 @@ Status PgConnection::commit() {
     lost();
     return fail(Status::StoreError, std::string(lost_in_transaction) + "; er is niets vastgelegd");
   }
+  // Writes whose answers wait go with the commit, in one round trip, where none of them can be
+  // refused without failing at the server (an update of a row that moved since it was read
+  // writes nothing and fails nothing): a failure among them makes the server skip the commit.
+  const bool commit_with_writes =
+      !refused_in_transaction_ && !sent_.empty() &&
+      std::none_of(sent_.begin(), sent_.end(), [](const Sent& sent) { return sent.one_row; });
+  Result r;
   // A write whose answer waited and failed ends the transaction: nothing of it is kept.
-  if (Status s = collect(); s != Status::Ok) {
+  if (Status s = commit_with_writes ? collect("COMMIT", &r) : collect(); s != Status::Ok) {
     const std::string why = error_;
-    rollback();
+    // The commit, skipped, left the transaction open.
+    if (pg_ && PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) == PQTRANS_IDLE) transaction_ = false;
+    if (transaction_) rollback();
     return fail(s, why + "; er is niets vastgelegd");
   }
   if (refused_in_transaction_) {
@@ -698,8 +714,10 @@ Status PgConnection::commit() {
   end_deferring();
   std::map<std::string, std::int64_t> inserted;
   inserted.swap(inserted_);
-  ++round_trips_;
-  Result r(PQexec(pg_, "COMMIT"));
+  if (!commit_with_writes) {
+    ++round_trips_;
+    r.reset(PQexec(pg_, "COMMIT"));
+  }
   if (r.status() != PGRES_COMMAND_OK || std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0) forget_plans();
   planned_in_transaction_ = false;
   if (r.status() != PGRES_COMMAND_OK) {

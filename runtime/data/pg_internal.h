@@ -435,8 +435,10 @@ private:
   Status run_planned(Statement& st, Params& params, Result& out, PlanWish wish);
   // A transaction ended without its changes: a plan mode set in it is the server's no more.
   void forget_plans();
-  // Reads the answers of the writes sent: Ok, or the failure of the first that failed.
-  Status collect();
+  // Reads the answers of the writes sent: Ok, or the failure of the first that failed. With
+  // `then`, a statement without parameters sent after them in the same round trip (the
+  // commit), its answer in `then_result`: the server skips it when a write before it failed.
+  Status collect(const char* then = nullptr, Result* then_result = nullptr);
   void end_deferring();
 
   // Drops the work tables removed inside a transaction, once it has ended: a drop that a

@@ -499,6 +499,13 @@ Status PgTableStore::erase(RowId id, const Record* before) {
   Binder bind(params_);
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
+  // Inside a transaction whose answers wait, an erase by row alone goes with them: the caller
+  // holds the row, so it is there (see Connection::defer_write_answers).
+  if (!before && conn_->deferring()) {
+    if (Status s = conn_->send(st, params_, def_, name_.table); s != Status::Ok) return s;
+    conn_->release_at_end(oid_, id);
+    return Status::Ok;
+  }
   Result res;
   if (Status s = write(st, res, false); s != Status::Ok) return s;
   if (res.affected() == 0)

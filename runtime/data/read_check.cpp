@@ -136,7 +136,8 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
                            : join.left == 0 ? &def
                                             : &spec.joins[static_cast<std::size_t>(join.left - 1)].store->def();
     const TableDef& right = join.store->def();
-    bool ok = left && !join.left_fields.empty() && join.left_fields.size() == join.right_fields.size();
+    // Linked by fields, by fixed values, or both; a join by neither would pair every row.
+    bool ok = left && (!join.left_fields.empty() || !join.on.empty()) && join.left_fields.size() == join.right_fields.size();
     for (std::size_t i = 0; ok && i < join.left_fields.size(); ++i)
       ok = field_in(*left, join.left_fields[i]) && field_in(right, join.right_fields[i]);
     for (int f : join.fields) ok = ok && field_in(right, f);

@@ -40,7 +40,8 @@ public:
   // The same with the key's leading components fixed to `values` (the kind of row a code
   // names: MEMOSYSTEEM's "VKO" for an order's note), the components after them matched with
   // `left_fields`, and the ones after those fixed to `after` (an entry's line 0: its ID, then
-  // line number 0).
+  // line number 0); with no left fields, every row is matched with the same row (a fiscal
+  // year's beside a document, which no field of the document names).
   int join(FileManager& other, const Key& key, const std::vector<Value>& values,
            const std::vector<std::string_view>& left_fields, bool inner = false, int left = 0,
            const std::vector<Value>& after = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <random>
@@ -469,6 +470,72 @@ TEST_F(PgDriver, UpdatesWhoseAnswersWaitGoTogetherAndARowThatMovedFailsTheTransa
   EXPECT_NE(conn().commit(), Status::Ok);
   EXPECT_EQ(bedrag(aap), rt::Decimal(11));
   EXPECT_EQ(bedrag(beer), rt::Decimal(20));
+}
+
+// The writes still waiting at the commit go with it in one round trip, an erase by row among
+// them; a failure among them keeps nothing. A checked update still waiting is answered before
+// the commit is sent: a row that moved writes nothing and fails nothing at the server.
+TEST_F(PgDriver, WritesStillWaitingGoWithTheCommitAndAFailureAmongThemKeepsNothing) {
+  const RowId aap = insert(*items, 1, "Aap"), beer = insert(*items, 2, "Beer");
+  const auto count = [&] {
+    std::int64_t n = 0;
+    EXPECT_EQ(items->count(n), Status::Ok) << conn().last_error();
+    return n;
+  };
+  const auto has = [&](RowId id) {
+    TESTART r;
+    return items->get(id, r) == Status::Ok;
+  };
+  // Prepared once, outside the measure.
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  conn().defer_write_answers();
+  insert(*items, 3);
+  ASSERT_EQ(items->erase(insert(*items, 4), nullptr), Status::Ok);
+  ASSERT_EQ(conn().rollback(), Status::Ok);
+
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  conn().defer_write_answers();
+  insert(*items, 3);  // after the transaction's check of the table's definition
+  const std::uint64_t trips = conn().round_trips();
+  insert(*items, 4);
+  EXPECT_EQ(items->erase(aap, nullptr), Status::Ok);
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  EXPECT_EQ(conn().round_trips(), trips + 1);
+  EXPECT_EQ(count(), 3);
+  EXPECT_FALSE(has(aap));
+
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  TESTART stale;
+  ASSERT_EQ(items->get(beer, stale), Status::Ok);
+  TESTART moved;
+  moved.copy_from(stale);
+  moved.NAAM = "Beer verhuisd";
+  ASSERT_EQ(items->update(beer, moved, &stale), Status::Ok);
+  const Case cases[] = {
+      {"a duplicate", [&] { insert(*items, 3); }},
+      {"a checked update of a row that moved",
+       [&] {
+         TESTART r;
+         r.copy_from(stale);
+         r.BEDRAG = rt::Decimal(5);
+         EXPECT_EQ(items->update(beer, r, &stale), Status::Ok);  // the answer waits
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(conn().begin(5s), Status::Ok);
+    conn().defer_write_answers();
+    insert(*items, 10);
+    EXPECT_EQ(items->erase(beer, nullptr), Status::Ok);
+    c.write();
+    EXPECT_NE(conn().commit(), Status::Ok);
+    EXPECT_FALSE(conn().in_transaction());
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(has(beer));
+  }
 }
 
 // Tables opened one after another are asked about in one question, and an open still finds a

@@ -436,6 +436,29 @@ TEST_P(ViewTest, AJoinFixesTheKeysComponentsAfterTheLinkedOnes) {
   }
 }
 
+// A join by fixed values alone: every row is matched with the same row; where there is none,
+// an outer join clears it and an inner one leaves every row out.
+TEST_P(ViewTest, AJoinByFixedValuesAloneMatchesEveryRowWithTheSameRow) {
+  Tables t;
+  fill(t);
+  for (const std::int64_t number : {2, 5}) {
+    for (const bool inner : {false, true}) {
+      SCOPED_TRACE(std::to_string(number) + (inner ? " inner" : " outer"));
+      const bool there = number == 2;  // customer 3 has addresses 1 and 2
+      View v(t.klant);
+      v.order(&t.KLA.NummerKey);
+      const int adres =
+          v.join(t.adres, t.ADR.KlantKey, {View::Value(std::int64_t{3}), View::Value(number)}, {}, inner);
+      const Status st = v.first(100);
+      ASSERT_EQ(v.size(), there || !inner ? 30 : 0) << static_cast<int>(st);
+      for (int i = 0; i < v.size(); ++i) {
+        EXPECT_EQ(v.joined_found(adres, i), there) << i;
+        EXPECT_EQ(static_cast<const ADRES&>(v.joined(adres, i)).PLAATS.str(), there ? "plaats 3" : "") << i;
+      }
+    }
+  }
+}
+
 TEST_P(ViewTest, LoadedRowIsTheCurrentRecordForAnUpdate) {
   Tables t;
   fill(t);
