@@ -128,7 +128,8 @@ struct Statement {
   std::vector<Oid> types;
   std::size_t index = 0;  // the store's count of statements when it was made
   // For a read that wishes the generic plan: whether the server's generic plan of it reads
-  // through the order's index only (Generic) or not (Default); None until asked. Asked again
+  // through the order's index only (Generic), through another index (Custom) or reads the
+  // table whole (Default); None until asked. Asked again
   // after a while (steady clock seconds when asked), as the table's statistics change.
   std::atomic<PlanWish> generic_plan{PlanWish::None};
   std::atomic<std::int64_t> generic_asked{0};
@@ -254,6 +255,11 @@ bool parse_table_name(const std::string& base, std::string_view file_name, Table
 
 // The index of a key: "<table>$<key>", shortened with a hash where the server would cut it.
 std::string index_name(const std::string& table, const KeyDef& key);
+// What a read that wishes the generic plan asks for, from the lines of the server's generic
+// plan of it (EXPLAIN): Generic where each step on `table` reads through `index`, Custom
+// where one reads through another index, Default where the table is read whole.
+PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
+                              const std::string& index);
 // The dialect of the statements on the store's schema `schema`.
 SqlDialect dialect(const std::string& schema);
 // The server's type of each parameter.
