@@ -1,8 +1,8 @@
 // Which reads the data server plans once for every run (its generic plan) and which it plans
 // anew for their values: a page that its key's index answers whatever the values asks for
-// the first (a range on a number that another key holds is kept off that key's index), every
-// other read keeps the server's own choice, and writes and reads by row id leave the session
-// as it is.
+// the first (a range on a number that another key holds is kept off that key's index), a page
+// whose generic plan would read another index asks for plans for its values, every other read
+// keeps the server's own choice, and writes and reads by row id leave the session as it is.
 
 #include <gtest/gtest.h>
 
