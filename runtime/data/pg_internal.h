@@ -118,9 +118,10 @@ private:
 // reading. A read that the index of its order answers whatever its values asks for the plan
 // made once (Generic); a search asks for a plan made for its values each run (Custom): the plan
 // made once cannot know how rare a word is, and the server, judging it cheap, would walk the
-// whole order for a word that twenty rows hold; any other read keeps the server's own choice
-// (Default), since values it plans for can pick a better index; writes and reads by row id ask
-// nothing (None), as one plan serves them as well as the other.
+// whole order for a word that twenty rows hold, and so does a page whose plan made once would
+// read through another index than its order's (generic_plan_verdict); any other read keeps the
+// server's own choice (Default), since values it plans for can pick a better index; writes and
+// reads by row id ask nothing (None), as one plan serves them as well as the other.
 enum class PlanWish : std::uint8_t { None, Default, Generic, Custom };
 
 // A statement of the store, by name; prepared on each server connection that runs it, on
@@ -131,7 +132,8 @@ struct Statement {
   std::vector<Oid> types;
   std::size_t index = 0;  // the store's count of statements when it was made
   // For a read that wishes the generic plan: whether the server's generic plan of it reads
-  // through the order's index only (Generic) or not (Default); None until asked. Asked again
+  // through the order's index only (Generic), through another index (Custom) or reads the
+  // table whole (Default); None until asked. Asked again
   // after a while (steady clock seconds when asked), as the table's statistics change.
   std::atomic<PlanWish> generic_plan{PlanWish::None};
   std::atomic<std::int64_t> generic_asked{0};
@@ -257,6 +259,11 @@ bool parse_table_name(const std::string& base, std::string_view file_name, Table
 
 // The index of a key: "<table>$<key>", shortened with a hash where the server would cut it.
 std::string index_name(const std::string& table, const KeyDef& key);
+// What a read that wishes the generic plan asks for, from the lines of the server's generic
+// plan of it (EXPLAIN): Generic where each step on `table` reads through `index`, Custom
+// where one reads through another index, Default where the table is read whole.
+PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
+                              const std::string& index);
 // The dialect of the statements on the store's schema `schema`.
 SqlDialect dialect(const std::string& schema);
 // The server's type of each parameter.

@@ -655,6 +655,28 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
 // once the key's leading components are fixed (a unique code's index for the articles of one
 // group), which is as quick as the key's own for a large group and reads past nearly every row
 // for a small one. Only a plan whose every step on the table reads the key's index is taken.
+// One that reads the table through another index is not left to the server either, which
+// after five runs keeps a generic plan it costs below the ones planned for the values: a page
+// of a cost centre's lines of a year went through the row ids' index from the position on,
+// sifting every line after it, quick while the cost centre's lines lay thick in the table and
+// reading the rest of the table for the last page of a year or of a rare one. Such a read is
+// planned for its values every run; a table read whole (a small one) keeps the server's choice.
+PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
+                              const std::string& index) {
+  const std::string on = " on " + table + " ", quoted_on = " on " + sql_name(table) + " ";
+  const std::string own = "using " + index + " on ", quoted_own = "using " + sql_name(index) + " on ";
+  bool keyed = true, other_index = false;
+  for (const std::string_view line : lines) {
+    if (line.find(on) == std::string_view::npos && line.find(quoted_on) == std::string_view::npos) continue;
+    const bool through_key = line.find(own) != std::string_view::npos || line.find(quoted_own) != std::string_view::npos;
+    keyed = keyed && through_key;
+    other_index = other_index || (!through_key && (line.find(" using ") != std::string_view::npos ||
+                                                   line.find("Bitmap Heap Scan") != std::string_view::npos));
+  }
+  return keyed ? PlanWish::Generic : other_index ? PlanWish::Custom : PlanWish::Default;
+}
+
+// Asked of the server once in a while for each statement (generic_plan_verdict).
 PlanWish PgTableStore::plan_for(const Read& read) {
   if (read.wish != PlanWish::Generic) return read.wish;
   Statement& st = *read.statement;
@@ -669,16 +691,9 @@ PlanWish PgTableStore::plan_for(const Read& read) {
     conn_->fail(Status::Ok, keep);
     return PlanWish::Default;  // asked again next time
   }
-  const std::string index = index_name(name_.table, *plan_.order.key);
-  const std::string on = " on " + name_.table + " ", quoted_on = " on " + sql_name(name_.table) + " ";
-  bool keyed = true;
-  for (int i = 0; keyed && i < plan.rows(); ++i) {
-    const std::string_view line = plan.bytes(i, 0);
-    if (line.find(on) == std::string_view::npos && line.find(quoted_on) == std::string_view::npos) continue;
-    keyed = line.find("using " + sql_name(index) + " on ") != std::string_view::npos ||
-            line.find("using " + index + " on ") != std::string_view::npos;
-  }
-  const PlanWish verdict = keyed ? PlanWish::Generic : PlanWish::Default;
+  std::vector<std::string_view> lines;
+  for (int i = 0; i < plan.rows(); ++i) lines.push_back(plan.bytes(i, 0));
+  const PlanWish verdict = generic_plan_verdict(lines, name_.table, index_name(name_.table, *plan_.order.key));
   st.generic_plan.store(verdict, std::memory_order_relaxed);
   st.generic_asked.store(now, std::memory_order_relaxed);
   return verdict;

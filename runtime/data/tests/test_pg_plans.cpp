@@ -1,8 +1,8 @@
 // Which reads the data server plans once for every run (its generic plan) and which it plans
 // anew for their values: a page that its key's index answers whatever the values asks for
-// the first (a range on a number that another key holds is kept off that key's index), every
-// other read keeps the server's own choice, and writes and reads by row id leave the session
-// as it is.
+// the first (a range on a number that another key holds is kept off that key's index), a page
+// whose generic plan would read another index asks for plans for its values, every other read
+// keeps the server's own choice, and writes and reads by row id leave the session as it is.
 
 #include <gtest/gtest.h>
 
@@ -418,6 +418,38 @@ TEST_P(PgPlans, AModeSetInARolledBackTransactionIsSetAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PgPlans, ::testing::Values(drivers()[1]), driver_name);
+
+// The server's generic plan of a page, as EXPLAIN gives it, and what the read asks for from it:
+// only a plan through the key's own index is kept for every run, and one that finds the rows
+// through another index (the row ids' from the position on, sifting the lines after it) is not
+// left to the server, which would keep it once it costs it below the plans for the values.
+TEST(PgPlanVerdict, OnlyTheKeysOwnIndexIsKeptAndAnotherIndexIsPlannedForTheValues) {
+  using data::pg_detail::PlanWish;
+  const std::string table = "grootboekjournaal", index = "grootboekjournaal$SortBOEKJAAR_KOSTENPLAATS";
+  const std::string joins = "  ->  Index Scan using \"dagboekjournaal$IDkey\" on dagboekjournaal t2  (cost=0.29..5.02)";
+  struct Case {
+    const char* what;
+    std::string scan;
+    PlanWish wanted;
+  };
+  const Case cases[] = {
+      {"the key's own index", "Index Scan using \"" + index + "\" on grootboekjournaal t0  (cost=0.70..4678.43)",
+       PlanWish::Generic},
+      {"the key's own index alone", "Index Only Scan using \"" + index + "\" on grootboekjournaal t0", PlanWish::Generic},
+      {"the row ids' index from the position on",
+       "Index Scan using grootboekjournaal_pkey on grootboekjournaal t0  (cost=0.29..2581.28)", PlanWish::Custom},
+      {"another key's index", "Index Scan using \"grootboekjournaal$KostenplaatsKey\" on grootboekjournaal t0",
+       PlanWish::Custom},
+      {"another key's index as a bitmap", "Bitmap Heap Scan on grootboekjournaal t0  (cost=41.20..5510.15)",
+       PlanWish::Custom},
+      {"the table read whole", "Seq Scan on grootboekjournaal t0  (cost=0.00..1.02)", PlanWish::Default},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string_view> lines = {"Limit  (cost=0.70..815.49 rows=15 width=406)",
+                                                 "  ->  Nested Loop Left Join  (cost=0.70..5161.01)", c.scan, joins};
+    EXPECT_EQ(data::pg_detail::generic_plan_verdict(lines, table, index), c.wanted) << c.what;
+  }
+}
 
 }  // namespace
 }  // namespace rt::fixture
