@@ -450,6 +450,15 @@ void TableStatements::changed_fields(const Record& r, const Record& before, std:
     if (!now[i]->equals(*then[i])) out.push_back(static_cast<int>(i));
 }
 
+std::string TableStatements::unchanged_sql(std::string_view lock, ParamTypes& types) const {
+  std::string sql = "SELECT 1 FROM " + qualified_ + " WHERE " + sql_name(row_column) + " = ";
+  types.push_back(ParamType::Integer);
+  param(sql, 1);
+  match_as_read(sql, types);
+  sql += lock;
+  return sql;
+}
+
 std::string TableStatements::erase_sql(bool checked, ParamTypes& types) const {
   std::string sql = "DELETE FROM " + qualified_ + " WHERE " + sql_name(row_column) + " = ";
   types.push_back(ParamType::Integer);

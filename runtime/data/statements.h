@@ -160,6 +160,11 @@ public:
   std::string update_sql(std::span<const int> fields, bool checked, ParamTypes& types) const;
   // The fields whose values in r differ from those in `before`, replacing `out`.
   void changed_fields(const Record& r, const Record& before, std::vector<int>& out) const;
+  // A checked update that changes no field: the row found as read and held for the rest of the
+  // transaction by `lock` (the store's clause, empty where the writer holds the whole store),
+  // without a new version of the row and of each of its index entries, which writing every
+  // field again costs on a wide table. Parameters: the row, every field as read.
+  std::string unchanged_sql(std::string_view lock, ParamTypes& types) const;
   std::string erase_sql(bool checked, ParamTypes& types) const;   // row [, fields]
   std::string get_sql(ParamTypes& types) const;                   // row
   std::string exists_sql(ParamTypes& types) const;                // row
