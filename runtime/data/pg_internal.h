@@ -543,6 +543,8 @@ private:
   Status check_values(const Record& r);
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status changed_or_gone(RowId id);
+  // A checked update that changes no field: the row checked and locked, not written.
+  Status unchanged(RowId id, const Record& before);
   // Before a write in a transaction: another program may have changed the table's definition
   // since it was opened; the table is then brought to this definition, or the write refused
   // when a newer program changed it. A transaction holds the writer lock that every change of
@@ -580,7 +582,7 @@ private:
   const std::string definition_;  // table_definition(def_), as the store keeps it
   const KeyDef* duplicate_ = nullptr;
 
-  Statement *insert_ = nullptr, *insert_given_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *erase_ = nullptr,
+  Statement *insert_ = nullptr, *insert_given_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *unchanged_ = nullptr, *erase_ = nullptr,
             *erase_checked_ = nullptr, *get_ = nullptr, *exists_ = nullptr, *count_ = nullptr,
             *empty_ = nullptr;
   std::vector<Statement*> next_number_, duplicate_probe_;  // by key index

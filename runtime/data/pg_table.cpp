@@ -219,6 +219,7 @@ SqlDialect dialect(const std::string& schema) {
   // and the server stops when the page is full: a page is one round trip.
   d.union_branches = true;
   d.row_values = true;
+  d.in_lists = true;
   d.off_other_keys = "+";
   // A unique key that would hold the value twice leaves the row out instead of failing, so
   // that a transaction goes on as on the embedded store; the caller then finds the key.
@@ -445,6 +446,7 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   Statement* partial = nullptr;
   if (before) {
     sql_.changed_fields(r, *before, changed_);
+    if (changed_.empty()) return unchanged(id, *before);
     const std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
     if (auto at = updates_.find(shape); at != updates_.end()) {
       partial = at->second;
@@ -485,6 +487,20 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   if (s != Status::Ok) return s;
   if (res.affected() > 0) return Status::Ok;
   return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
+}
+
+Status PgTableStore::unchanged(RowId id, const Record& before) {
+  // The lock an update that keeps every key takes: the row stays as read until the end, as
+  // after a write of the same values.
+  Statement& st = ready(unchanged_, [&](ParamTypes& t) { return sql_.unchanged_sql(" FOR NO KEY UPDATE", t); });
+  params_.clear();
+  Binder bind(params_);
+  bind.integer(id);
+  sql_.bind_record(before, bind);
+  if (conn_->deferring()) return conn_->send(st, params_, def_, name_.table, true);
+  Result res;
+  if (Status s = write(st, res, false); s != Status::Ok) return s;
+  return res.affected() > 0 ? Status::Ok : changed_or_gone(id);
 }
 
 Status PgTableStore::erase(RowId id, const Record* before) {

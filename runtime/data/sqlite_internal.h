@@ -332,7 +332,7 @@ private:
   std::uint64_t checked_transaction_ = 0;  // the connection's transaction it was checked in
   const KeyDef* duplicate_ = nullptr;
 
-  Stmt insert_, update_, update_checked_, erase_, erase_checked_, get_, exists_, count_, empty_;
+  Stmt insert_, update_, update_checked_, unchanged_, erase_, erase_checked_, get_, exists_, count_, empty_;
   std::vector<Stmt> next_number_, duplicate_probe_;  // by key index
   std::unordered_map<std::string, Stmt> reads_;      // by shape
   std::unordered_map<std::string, Stmt> updates_;    // partial, by the fields they write
@@ -340,6 +340,8 @@ private:
   // The statement of a checked update that writes only changed_, or null when it takes the
   // update of every field.
   Status partial_update(sqlite3_stmt*& out);
+  // A checked update that changes no field: the row checked as read, not written.
+  Status unchanged(RowId id, const Record& before);
   ReadPlan plan_;                                    // reused, as the shape
   std::unordered_map<int, Stmt> word_counts_;        // by field: the rows its word index names
   // Whether the read's word-index searches name few rows (ReadPlan::few_words).

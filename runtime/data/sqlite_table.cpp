@@ -244,6 +244,7 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
       s != Status::Ok)
     return conn_->fail(s, std::move(why));
   if (Status s = check_definition(); s != Status::Ok) return s;
+  if (before && changed_.empty()) return unchanged(id, *before);
   sqlite3_stmt* st = nullptr;
   if (before)
     if (Status s = partial_update(st); s != Status::Ok) return s;
@@ -265,6 +266,22 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
     return Status::Ok;
   }
   return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
+}
+
+Status SqliteTableStore::unchanged(RowId id, const Record& before) {
+  // A transaction holds the whole store until its end: the row as read is all there is to check.
+  if (Status s = ready(unchanged_, [&](ParamTypes& t) { return sql_.unchanged_sql("", t); }); s != Status::Ok)
+    return s;
+  sqlite3_stmt* st = unchanged_.get();
+  ResetOnExit reset(st);
+  Binder bind(st);
+  bind.integer(id);
+  sql_.bind_record(before, bind);
+  switch (sqlite3_step(st)) {
+    case SQLITE_ROW: return Status::Ok;
+    case SQLITE_DONE: return changed_or_gone(id);
+    default: return conn_->fail_sqlite();
+  }
 }
 
 Status SqliteTableStore::partial_update(sqlite3_stmt*& out) {

@@ -80,6 +80,10 @@ struct SqlDialect {
   // store seeks in the key's index as it would one branch. The server plans one comparison
   // instead of a branch per component, and cannot read one of them through another index.
   bool row_values = false;
+  // An OR group whose alternatives are each one equality of the same field asks for it as
+  // `field IN (..)`: the server tries the values as one list, through one index scan or
+  // against each row once, where 64 ORed equalities are 64 comparisons a row.
+  bool in_lists = false;
   // Ends an insert: what the statement answers (the new row id), or nothing.
   std::string insert_tail;
   // How a search inside a text of 3 characters or more asks a field's word index first (the
@@ -172,6 +176,11 @@ public:
   std::string update_sql(std::span<const int> fields, bool checked, ParamTypes& types) const;
   // The fields whose values in r differ from those in `before`, replacing `out`.
   void changed_fields(const Record& r, const Record& before, std::vector<int>& out) const;
+  // A checked update that changes no field: the row found as read and held for the rest of the
+  // transaction by `lock` (the store's clause, empty where the writer holds the whole store),
+  // without a new version of the row and of each of its index entries, which writing every
+  // field again costs on a wide table. Parameters: the row, every field as read.
+  std::string unchanged_sql(std::string_view lock, ParamTypes& types) const;
   std::string erase_sql(bool checked, ParamTypes& types) const;   // row [, fields]
   std::string get_sql(ParamTypes& types) const;                   // row
   std::string exists_sql(ParamTypes& types) const;                // row
@@ -256,6 +265,8 @@ private:
   bool by_form(const TableDef& def, int field, bool nocase) const;
   ParamType key_param(const TableDef& def, int field, bool nocase) const;
   void param(std::string& sql, int n) const;
+  void fold_in_list(std::string& sql, std::size_t open,
+                    const std::vector<std::pair<std::size_t, std::size_t>>& written) const;
   // A checked write's condition: every field still as the record was read, so that the write
   // finds no row where another user changed it meanwhile.
   void match_as_read(std::string& sql, ParamTypes& types) const;

@@ -470,6 +470,20 @@ TEST_F(PgDriver, UpdatesWhoseAnswersWaitGoTogetherAndARowThatMovedFailsTheTransa
   EXPECT_NE(conn().commit(), Status::Ok);
   EXPECT_EQ(bedrag(aap), rt::Decimal(11));
   EXPECT_EQ(bedrag(beer), rt::Decimal(20));
+
+  // A write of the row as read that changes nothing checks it all the same, with the others.
+  TESTART same;
+  ASSERT_EQ(items->get(aap, same), Status::Ok);
+  ASSERT_EQ(items->update(aap, same, &same), Status::Ok) << conn().last_error();  // prepared
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  conn().defer_write_answers();
+  EXPECT_EQ(items->update(aap, same, &same), Status::Ok);
+  const std::uint64_t before_same = conn().round_trips();
+  EXPECT_EQ(items->update(beer, stale, &stale), Status::Ok);  // the answer waits
+  EXPECT_EQ(conn().round_trips(), before_same);
+  EXPECT_EQ(conn().answer_deferred_writes(), Status::RecordChanged);
+  EXPECT_NE(conn().commit(), Status::Ok);
+  EXPECT_EQ(bedrag(beer), rt::Decimal(20));
 }
 
 // The writes still waiting at the commit go with it in one round trip, an erase by row among
