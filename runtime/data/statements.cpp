@@ -395,33 +395,6 @@ TableStatements::TableStatements(const SqlDialect& dialect, const TableDef& def,
   std::iota(all_fields_.begin(), all_fields_.end(), 0);
 }
 
-// Alternatives written as `<column> = <parameter>` from `open` on, each at its place in
-// `written`, become `<column> IN (<parameter>, ..)` where all compare the same column form (a
-// value's form may differ, and then they stay as written).
-void TableStatements::fold_in_list(std::string& sql, std::size_t open,
-                                   const std::vector<std::pair<std::size_t, std::size_t>>& written) const {
-  std::string_view column;
-  std::string list;
-  const std::string_view eq = " = ";
-  for (const auto& [at, n] : written) {
-    const std::string_view alt(sql.data() + at, n);
-    const std::size_t cut = alt.rfind(eq);
-    if (cut == std::string_view::npos) return;
-    const std::string_view left = alt.substr(0, cut), right = alt.substr(cut + eq.size());
-    if (right.empty() || right[0] != dialect_.param ||
-        right.find_first_not_of("0123456789", 1) != std::string_view::npos)
-      return;
-    if (column.empty())
-      column = left;
-    else if (left != column)
-      return;
-    (list += list.empty() ? "" : ", ") += right;
-  }
-  std::string folded = std::string(column) + " IN (" + list + ")";
-  sql.resize(open);
-  sql += folded;
-}
-
 void TableStatements::param(std::string& sql, int n) const { (sql += dialect_.param) += std::to_string(n); }
 
 bool TableStatements::by_form(const TableDef& def, int field, bool nocase) const {
@@ -1215,27 +1188,16 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       continue;
     }
     term() += "(";
-    const std::size_t open = sql.size();
-    // Each alternative as written, where the group may be one list (SqlDialect::in_lists).
-    std::vector<std::pair<std::size_t, std::size_t>> written;
-    const bool one_field =
-        dialect_.in_lists && group.size() > 1 && std::all_of(group.begin(), group.end(), [&](const auto& alt) {
-          return alt.size() == 1 && alt[0].op == Condition::Op::Eq && alt[0].table == group[0][0].table &&
-                 alt[0].field == group[0][0].field;
-        });
     if (group.empty()) sql += "1 = 0";
     for (std::size_t a = 0; a < group.size(); ++a) {
       sql += a ? " OR (" : "(";
-      const std::size_t at = sql.size();
       if (group[a].empty()) sql += "1 = 1";
       for (std::size_t i = 0; i < group[a].size(); ++i) {
         if (i) sql += " AND ";
         condition(group[a][i], group[a]);
       }
-      if (one_field) written.emplace_back(at, sql.size() - at);
       sql += ")";
     }
-    if (one_field) fold_in_list(sql, open, written);
     sql += ")";
   }
   // A filled-in value asked for puts its row in every OPT key over that field; saying so

@@ -80,10 +80,6 @@ struct SqlDialect {
   // store seeks in the key's index as it would one branch. The server plans one comparison
   // instead of a branch per component, and cannot read one of them through another index.
   bool row_values = false;
-  // An OR group whose alternatives are each one equality of the same field asks for it as
-  // `field IN (..)`: the server tries the values as one list, through one index scan or
-  // against each row once, where 64 ORed equalities are 64 comparisons a row.
-  bool in_lists = false;
   // Ends an insert: what the statement answers (the new row id), or nothing.
   std::string insert_tail;
   // How a search inside a text of 3 characters or more asks a field's word index first (the
@@ -265,8 +261,6 @@ private:
   bool by_form(const TableDef& def, int field, bool nocase) const;
   ParamType key_param(const TableDef& def, int field, bool nocase) const;
   void param(std::string& sql, int n) const;
-  void fold_in_list(std::string& sql, std::size_t open,
-                    const std::vector<std::pair<std::size_t, std::size_t>>& written) const;
   // A checked write's condition: every field still as the record was read, so that the write
   // finds no row where another user changed it meanwhile.
   void match_as_read(std::string& sql, ParamTypes& types) const;
