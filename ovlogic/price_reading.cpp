@@ -250,14 +250,14 @@ namespace {
 // Up to `n` rows of `file` in `key` order from the position `from` holds, meeting `conditions`,
 // with only `fields` read (empty: all), through `joins`.
 template <class Row>
-std::vector<const Row*> read_price_rows_from(rt::FileManager& file, const Row& from, const rt::Key& key,
+std::vector<const Row*> read_price_rows_from(rt::FileManager& file, const Row& from, const rt::KeyDef& key,
                                   std::vector<rt::data::Condition> conditions, std::vector<int> fields, int n,
                                   std::vector<rt::data::Join> joins = {}) {
   std::vector<const Row*> rows;
   rt::data::TableStore* store = file.table_store();
   if (store == nullptr) return rows;
   rt::data::ReadSpec spec;
-  spec.key = &file.key_def(key);
+  spec.key = &key;
   spec.from = &from;
   spec.from_row = 0;
   spec.inclusive = true;
@@ -282,28 +282,14 @@ std::vector<const ARTIKEL*> PriceTables::articles_from(std::string_view code, in
   const int group_field = file.key_def(from.GroepKey).parts.front().field;
   std::vector<int> fields = {file.key_def(from.CodeKey).parts.front().field, group_field};
   std::sort(fields.begin(), fields.end());
-  if (group == 0) return read_price_rows_from(file, from, from.CodeKey, {}, std::move(fields), n);
+  if (group == 0) return read_price_rows_from(file, from, file.key_def(from.CodeKey), {}, std::move(fields), n);
   const rt::KeyDef* by_group = file.def().find_key(group_code_key);
   if (by_group == nullptr) return {};
   from.GROEP = group;
-  std::vector<rt::data::Condition> only = {
-      {.table = 0, .field = group_field, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{group}}};
-  std::vector<const ARTIKEL*> rows;
-  rt::data::TableStore* store = file.table_store();
-  if (store == nullptr) return rows;
-  rt::data::ReadSpec spec;
-  spec.key = by_group;
-  spec.from = &from;
-  spec.from_row = 0;
-  spec.inclusive = true;
-  spec.limit = n;
-  spec.conditions = std::move(only);
-  spec.fields = std::move(fields);
-  thread_local rt::data::Page page;
-  page.count = 0;
-  if (store->read(spec, page) != Status::Ok) return rows;
-  for (int i = 0; i < page.count; ++i) rows.push_back(static_cast<const ARTIKEL*>(page.rows[static_cast<std::size_t>(i)].get()));
-  return rows;
+  return read_price_rows_from(
+      file, from, *by_group,
+      {{.table = 0, .field = group_field, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{group}}},
+      std::move(fields), n);
 }
 
 std::vector<const PRIJSVERKOOP*> PriceTables::lists_from(std::string_view article, std::string_view currency, int n,
@@ -318,7 +304,7 @@ std::vector<const PRIJSVERKOOP*> PriceTables::lists_from(std::string_view articl
                                                                .op = rt::data::Condition::Op::Eq,
                                                                .value = std::string(rt::rtrim(currency)),
                                                                .nocase = k.nocase()}};
-  if (group == 0) return read_price_rows_from(file, from, from.ArtikelKey, std::move(only), {}, n);
+  if (group == 0) return read_price_rows_from(file, from, k, std::move(only), {}, n);
   // One group's rows: read from that group's articles, each with its price row. Read from the
   // price rows, the match with an article ran for the rows of every group between them, ten
   // times the group's own; the articles are read from the group's part of its key in code
