@@ -14,6 +14,7 @@
 #include "ovlogic/adopted.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
+#include "runtime/data/table.h"
 
 namespace ovlogic {
 
@@ -109,6 +110,10 @@ struct RunRows {
 };
 
 thread_local RunRows* active_run = nullptr;
+
+// One group's articles in code order, read from that group's own part of a key instead of
+// sifted from every article in code order (the article list declares the same sort).
+const std::string group_code_key = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
 
 // Memoised in the run when there is one; `read` asks the tables.
 template <class Map, class Key, class Read>
@@ -245,14 +250,14 @@ namespace {
 // Up to `n` rows of `file` in `key` order from the position `from` holds, meeting `conditions`,
 // with only `fields` read (empty: all), through `joins`.
 template <class Row>
-std::vector<const Row*> read_price_rows_from(rt::FileManager& file, const Row& from, const rt::Key& key,
+std::vector<const Row*> read_price_rows_from(rt::FileManager& file, const Row& from, const rt::KeyDef& key,
                                   std::vector<rt::data::Condition> conditions, std::vector<int> fields, int n,
                                   std::vector<rt::data::Join> joins = {}) {
   std::vector<const Row*> rows;
   rt::data::TableStore* store = file.table_store();
   if (store == nullptr) return rows;
   rt::data::ReadSpec spec;
-  spec.key = &file.key_def(key);
+  spec.key = &key;
   spec.from = &from;
   spec.from_row = 0;
   spec.inclusive = true;
@@ -277,10 +282,14 @@ std::vector<const ARTIKEL*> PriceTables::articles_from(std::string_view code, in
   const int group_field = file.key_def(from.GroepKey).parts.front().field;
   std::vector<int> fields = {file.key_def(from.CodeKey).parts.front().field, group_field};
   std::sort(fields.begin(), fields.end());
-  std::vector<rt::data::Condition> only;
-  if (group != 0)
-    only.push_back({.table = 0, .field = group_field, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{group}});
-  return read_price_rows_from(file, from, from.CodeKey, std::move(only), std::move(fields), n);
+  if (group == 0) return read_price_rows_from(file, from, file.key_def(from.CodeKey), {}, std::move(fields), n);
+  const rt::KeyDef* by_group = file.def().find_key(group_code_key);
+  if (by_group == nullptr) return {};
+  from.GROEP = group;
+  return read_price_rows_from(
+      file, from, *by_group,
+      {{.table = 0, .field = group_field, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{group}}},
+      std::move(fields), n);
 }
 
 std::vector<const PRIJSVERKOOP*> PriceTables::lists_from(std::string_view article, std::string_view currency, int n,
@@ -295,22 +304,25 @@ std::vector<const PRIJSVERKOOP*> PriceTables::lists_from(std::string_view articl
                                                                .op = rt::data::Condition::Op::Eq,
                                                                .value = std::string(rt::rtrim(currency)),
                                                                .nocase = k.nocase()}};
-  if (group == 0) return read_price_rows_from(file, from, from.ArtikelKey, std::move(only), {}, n);
+  if (group == 0) return read_price_rows_from(file, from, k, std::move(only), {}, n);
   // One group's rows: read from that group's articles, each with its price row. Read from the
   // price rows, the match with an article ran for the rows of every group between them, ten
-  // times the group's own.
+  // times the group's own; the articles are read from the group's part of its key in code
+  // order, so that the read walks the group's articles alone.
   rt::data::TableStore* article_store = article_file().table_store();
   rt::data::TableStore* prices = file.table_store();
-  if (article_store == nullptr || prices == nullptr) return {};
+  const rt::KeyDef* by_group = article_file().def().find_key(group_code_key);
+  if (article_store == nullptr || prices == nullptr || by_group == nullptr) return {};
   auto& start = probe_of<ARTIKEL>();
   start.CODE = article;
+  start.GROEP = group;
   if (start.CODE.check() != Status::Ok) return {};
   const int code_field = article_file().key_def(start.CodeKey).parts.front().field;
   const int group_field = article_file().key_def(start.GroepKey).parts.front().field;
   only.front().table = 1;
   only.push_back({.table = 0, .field = group_field, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{group}});
   rt::data::ReadSpec spec;
-  spec.key = &article_file().key_def(start.CodeKey);
+  spec.key = by_group;
   spec.from = &start;
   spec.from_row = 0;
   spec.inclusive = true;
