@@ -1067,7 +1067,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     for (const Condition& c : join.on) lead.push_back(c.field);
     lead.insert(lead.end(), join.right_fields.begin(), join.right_fields.end());
     const KeyDef* through = key_on(other.def_, lead);
-    const bool probed = dialect_.probe_fixed_joins && !join.on.empty();
+    // Around the branches every join probes: the server plans the page for any limit as a
+    // tenth of the rows it reads, and for that many it would read a joined table whole into a
+    // hash (every customer for a page of 16 slips, 4 ms at 2,000 customers) where a page
+    // looks up its few rows.
+    const bool probed =
+        dialect_.probe_fixed_joins && (!join.on.empty() || part == SelectPart::AroundBranches);
     sql += join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ");
     if (probed)
       sql += "LATERAL (SELECT * FROM " + other.qualified_ + " AS " + a + " WHERE ";

@@ -96,7 +96,8 @@ struct SqlDialect {
   // a LATERAL subquery that the server cannot fold into the read, so that it probes the joined
   // key once a row. As a plain join, a plan made for any value (the server's generic plan)
   // may merge or hash the joined table's rows for that value instead, all of them for every
-  // page: a customer's 5,000 favourites sorted anew for 16 articles in code order.
+  // page: a customer's 5,000 favourites sorted anew for 16 articles in code order. So is every
+  // join around the branches of a page from a position.
   bool probe_fixed_joins = false;
 };
 
