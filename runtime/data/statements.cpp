@@ -979,6 +979,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       key_expr(sql, def_, parts[i].field, parts[i].nocase, "t0");
   };
   int n_param = 0;
+  // The joins' own conditions are not the read's: a joined set (below) narrows only the read's.
+  bool in_where = false;
   // One condition, its value the next parameter.
   // `loose`: a bound the index is not to start or stop at (loose_bounds).
   auto condition = [&](const Condition& c, std::span<const Condition> with, bool loose = false,
@@ -1042,6 +1044,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       }
       return;
     }
+    const std::size_t compared_from = sql.size();
     if (loose) sql += dialect_.unindexed;
     if (off_keys) sql += dialect_.off_other_keys;
     if (form == Form::Nocase)
@@ -1053,6 +1056,32 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
+    if (in_where && c.table != 0 && dialect_.joined_set) {
+      const Join& join = spec.joins[static_cast<std::size_t>(c.table) - 1];
+      if (join.left != 0 || !join.on.empty()) return;
+      // A condition on a joined table (a customer's territory) leaves out most rows of the
+      // read's order: the server would otherwise look up each row's joined record to compare
+      // it. The links of the joined rows that pass are asked once, through the joined table's
+      // index on the compared field, and each row of the order is tested against that set
+      // from its own fields. The condition itself stays, so the rows are the same. IS TRUE
+      // keeps the server from turning the set into a join of its own, which it may place after
+      // the other joins.
+      const TableStatements& other = *joined[static_cast<std::size_t>(c.table) - 1];
+      const KeyDef* through = key_on(other.def_, join.right_fields);
+      const bool nocase = through && through->nocase();
+      const std::string compared = sql.substr(compared_from);
+      sql += " AND ((";
+      for (std::size_t i = 0; i < join.left_fields.size(); ++i) {
+        if (i) sql += ", ";
+        key_expr(sql, def_, join.left_fields[i], nocase, "t0", true);
+      }
+      sql += ") IN (SELECT ";
+      for (std::size_t i = 0; i < join.right_fields.size(); ++i) {
+        if (i) sql += ", ";
+        key_expr(sql, other.def_, join.right_fields[i], nocase, alias(c.table), true);
+      }
+      sql += " FROM " + other.qualified_ + " AS " + alias(c.table) + " WHERE " + compared + ")) IS TRUE";
+    }
   };
   // A branch numbers its parameters as the whole statement does, the joins' first: it writes
   // them and takes them back.
@@ -1097,6 +1126,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     if (probed) sql += " OFFSET 0) AS " + a + " ON TRUE";
   }
   if (part == SelectPart::Branch) sql.resize(before_joins);
+  in_where = true;
   if (part == SelectPart::AroundBranches) {
     // The rows come in their order from the branches; the joins may mix them.
     sql += " ORDER BY ";
