@@ -1080,7 +1080,17 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         if (i) sql += ", ";
         key_expr(sql, other.def_, join.right_fields[i], nocase, alias(c.table), true);
       }
-      sql += " FROM " + other.qualified_ + " AS " + alias(c.table) + " WHERE " + compared + ")) IS TRUE";
+      sql += " FROM " + other.qualified_ + " AS " + alias(c.table) + " WHERE " + compared;
+      // A filled-in value asked for is in the OPT keys over its field: their partial indexes
+      // answer it.
+      if (c.op == Condition::Op::Eq && !asks_blank(c, form))
+        for (const KeyDef& k : other.def_.keys)
+          if (k.optional() &&
+              std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; })) {
+            sql += " AND ";
+            append_opt_condition(sql, other.def_, k, alias(c.table), dialect_.empty_blob);
+          }
+      sql += ")) IS TRUE";
     }
   };
   // A branch numbers its parameters as the whole statement does, the joins' first: it writes
