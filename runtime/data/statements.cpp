@@ -1056,16 +1056,17 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
-    if (in_where && c.table != 0 && dialect_.joined_set) {
+    if (in_where && c.table != 0 && c.op == Condition::Op::Eq && dialect_.joined_set) {
       const Join& join = spec.joins[static_cast<std::size_t>(c.table) - 1];
       if (join.left != 0 || !join.on.empty()) return;
-      // A condition on a joined table (a customer's territory) leaves out most rows of the
-      // read's order: the server would otherwise look up each row's joined record to compare
+      // An equality on a joined table (a customer's territory) leaves out most rows of the
+      // read's order, for each of which the server would look up the joined record to compare
       // it. The links of the joined rows that pass are asked once, through the joined table's
       // index on the compared field, and each row of the order is tested against that set
       // from its own fields. The condition itself stays, so the rows are the same. IS TRUE
       // keeps the server from turning the set into a join of its own, which it may place after
-      // the other joins.
+      // the other joins. Not for a range or an inequality, which more often leave in most
+      // joined rows: their set would cost more than the lookups it saves.
       const TableStatements& other = *joined[static_cast<std::size_t>(c.table) - 1];
       const KeyDef* through = key_on(other.def_, join.right_fields);
       const bool nocase = through && through->nocase();
@@ -1083,7 +1084,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       sql += " FROM " + other.qualified_ + " AS " + alias(c.table) + " WHERE " + compared;
       // A filled-in value asked for is in the OPT keys over its field: their partial indexes
       // answer it.
-      if (c.op == Condition::Op::Eq && !asks_blank(c, form))
+      if (!asks_blank(c, form))
         for (const KeyDef& k : other.def_.keys)
           if (k.optional() &&
               std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; })) {

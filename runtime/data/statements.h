@@ -99,7 +99,7 @@ struct SqlDialect {
   // page: a customer's 5,000 favourites sorted anew for 16 articles in code order. So is every
   // join around the branches of a page from a position.
   bool probe_fixed_joins = false;
-  // A condition on a joined table also tests the read's link fields against the links of the
+  // An equality on a joined table also tests the read's link fields against the links of the
   // joined rows that pass it, asked once in a subquery, instead of the joined record being
   // looked up for every row the read passes over.
   bool joined_set = false;
