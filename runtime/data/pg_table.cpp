@@ -215,6 +215,7 @@ SqlDialect dialect(const std::string& schema) {
   d.text_cast = "::text";
   d.fold_once = true;
   d.probe_fixed_joins = true;
+  d.joined_set = true;
   // Parallel plans are off on our connections, so the branches run one after the other
   // and the server stops when the page is full: a page is one round trip.
   d.union_branches = true;

@@ -1034,6 +1034,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       key_expr(sql, def_, parts[i].field, parts[i].nocase, "t0");
   };
   int n_param = 0;
+  // The joins' own conditions are not the read's: a joined set (below) narrows only the read's.
+  bool in_where = false;
   // One condition, its value the next parameter.
   // `loose`: a bound the index is not to start or stop at (loose_bounds).
   // `list`: an equality asked for its field to be one of a list, the parameter.
@@ -1098,6 +1100,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       }
       return;
     }
+    const std::size_t compared_from = sql.size();
     if (loose) sql += dialect_.unindexed;
     if (off_keys) sql += dialect_.off_other_keys;
     if (form == Form::Nocase)
@@ -1115,6 +1118,43 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
+    if (in_where && c.table != 0 && c.op == Condition::Op::Eq && dialect_.joined_set) {
+      const Join& join = spec.joins[static_cast<std::size_t>(c.table) - 1];
+      if (join.left != 0 || !join.on.empty()) return;
+      // An equality on a joined table (a customer's territory) leaves out most rows of the
+      // read's order, for each of which the server would look up the joined record to compare
+      // it. The links of the joined rows that pass are asked once, through the joined table's
+      // index on the compared field, and each row of the order is tested against that set
+      // from its own fields. The condition itself stays, so the rows are the same. IS TRUE
+      // keeps the server from turning the set into a join of its own, which it may place after
+      // the other joins. Not for a range or an inequality, which more often leave in most
+      // joined rows: their set would cost more than the lookups it saves.
+      const TableStatements& other = *joined[static_cast<std::size_t>(c.table) - 1];
+      const KeyDef* through = key_on(other.def_, join.right_fields);
+      const bool nocase = through && through->nocase();
+      const std::string compared = sql.substr(compared_from);
+      sql += " AND ((";
+      for (std::size_t i = 0; i < join.left_fields.size(); ++i) {
+        if (i) sql += ", ";
+        key_expr(sql, def_, join.left_fields[i], nocase, "t0", true);
+      }
+      sql += ") IN (SELECT ";
+      for (std::size_t i = 0; i < join.right_fields.size(); ++i) {
+        if (i) sql += ", ";
+        key_expr(sql, other.def_, join.right_fields[i], nocase, alias(c.table), true);
+      }
+      sql += " FROM " + other.qualified_ + " AS " + alias(c.table) + " WHERE " + compared;
+      // A filled-in value asked for is in the OPT keys over its field: their partial indexes
+      // answer it.
+      if (!asks_blank(c, form))
+        for (const KeyDef& k : other.def_.keys)
+          if (k.optional() &&
+              std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; })) {
+            sql += " AND ";
+            append_opt_condition(sql, other.def_, k, alias(c.table), dialect_.empty_blob);
+          }
+      sql += ")) IS TRUE";
+    }
   };
   // A branch numbers its parameters as the whole statement does, the joins' first: it writes
   // them and takes them back.
@@ -1129,7 +1169,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     for (const Condition& c : join.on) lead.push_back(c.field);
     lead.insert(lead.end(), join.right_fields.begin(), join.right_fields.end());
     const KeyDef* through = key_on(other.def_, lead);
-    const bool probed = dialect_.probe_fixed_joins && !join.on.empty();
+    // Around the branches every join probes: the server plans the page for any limit as a
+    // tenth of the rows it reads, and for that many it would read a joined table whole into a
+    // hash (every customer for a page of 16 slips, 4 ms at 2,000 customers) where a page
+    // looks up its few rows.
+    const bool probed =
+        dialect_.probe_fixed_joins && (!join.on.empty() || part == SelectPart::AroundBranches);
     sql += join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ");
     if (probed)
       sql += "LATERAL (SELECT * FROM " + other.qualified_ + " AS " + a + " WHERE ";
@@ -1154,6 +1199,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     if (probed) sql += " OFFSET 0) AS " + a + " ON TRUE";
   }
   if (part == SelectPart::Branch) sql.resize(before_joins);
+  in_where = true;
   if (part == SelectPart::AroundBranches) {
     // The rows come in their order from the branches; the joins may mix them.
     sql += " ORDER BY ";

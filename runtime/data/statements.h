@@ -97,7 +97,8 @@ struct SqlDialect {
   // a LATERAL subquery that the server cannot fold into the read, so that it probes the joined
   // key once a row. As a plain join, a plan made for any value (the server's generic plan)
   // may merge or hash the joined table's rows for that value instead, all of them for every
-  // page: a customer's 5,000 favourites sorted anew for 16 articles in code order.
+  // page: a customer's 5,000 favourites sorted anew for 16 articles in code order. So is every
+  // join around the branches of a page from a position.
   bool probe_fixed_joins = false;
   // An OR group whose alternatives are each an equality of the same field (the entries of a
   // page, a batch of codes) asks for that field to be one of a list, bound as one parameter:
@@ -107,6 +108,10 @@ struct SqlDialect {
   // limit; the same equalities ORed it finds through a bitmap of all their rows, which it
   // joins and sorts before the limit takes the page from them.
   std::string value_lists;
+  // An equality on a joined table also tests the read's link fields against the links of the
+  // joined rows that pass it, asked once in a subquery, instead of the joined record being
+  // looked up for every row the read passes over.
+  bool joined_set = false;
 };
 
 // A quoted SQL identifier.

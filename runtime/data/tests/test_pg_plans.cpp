@@ -354,6 +354,53 @@ TEST_P(PgPlans, ThePageOfAFewValuesOfAKeysFirstComponentIsReadInTheKeysOrder) {
   }
 }
 
+// A condition on a joined table (the addresses of the customer with one code) leaves out most
+// rows of the read's order. The server tests each address's customer against the customers
+// that pass, found once through their code's index, instead of looking up every address's
+// customer; the pages are those of the join, page after page.
+TEST_P(PgPlans, AConditionOnAJoinedTableIsASetFoundOnceThroughItsIndex) {
+  View v(t.adres);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.order(&t.ADR.KlantKey);
+  v.filter(klant, "CODE", Op::Eq, std::string("k7"), true);
+  std::vector<std::int64_t> read;
+  ASSERT_EQ(v.first(16), Status::Ok);
+  while (v.size() > 0) {
+    for (int i = 0; i < v.size(); ++i) {
+      EXPECT_EQ(static_cast<const KLANT&>(v.joined(klant, i)).NUMMER.value(), 7);
+      read.push_back(static_cast<const ADRES&>(v.row(i)).VOLGNR.value());
+    }
+    ASSERT_EQ(v.after(v.position(v.size() - 1), 16), Status::Ok);
+  }
+  std::vector<std::int64_t> wanted;
+  for (int i = 7; i <= rows; i += 40) wanted.push_back(i);
+  EXPECT_EQ(read, wanted);
+
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  PgConnection::Lease lease(c);
+  data::pg_detail::Params none;
+  data::pg_detail::Result statements;
+  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE statement LIKE "
+                       "'%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%_sort_CODE%'",
+                       {}, none, statements),
+            Status::Ok);
+  ASSERT_GT(statements.rows(), 0);
+  // The plan for any code: planned for no code at all the server would read nothing.
+  data::pg_detail::Result mode;
+  ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, mode), Status::Ok);
+  for (int s = 0; s < statements.rows(); ++s) {
+    std::string explain = "EXPLAIN EXECUTE " + std::string(statements.bytes(s, 0)) + "(";
+    for (int p = 0, n = std::stoi(std::string(statements.bytes(s, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
+    data::pg_detail::Result plan;
+    ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
+    std::string steps;
+    for (int i = 0; i < plan.rows(); ++i) steps += std::string(plan.bytes(i, 0)) + "\n";
+    EXPECT_NE(steps.find("hashed SubPlan"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("CodeKey"), std::string::npos) << steps;
+  }
+  ASSERT_EQ(c.run_text("RESET plan_cache_mode", {}, none, mode), Status::Ok);
+}
+
 // A page of a million rows planned for any value is costed as a tenth of the table, past the
 // server's threshold for compiling it to machine code at each run: the sessions compile none.
 TEST_P(PgPlans, TheSessionCompilesNoStatementToMachineCode) {
