@@ -834,4 +834,29 @@ void View::load(int i) {
   for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*item.joined[j]);
 }
 
+ViewWalk::ViewWalk(View& view, int first, int max)
+    : view_(view), first_(std::max(1, first)), max_(std::max(first_, max)), rows_(first_) {}
+
+Status ViewWalk::first() {
+  rows_ = first_;
+  at_end_ = false;
+  end_ = {};
+  const int asked = rows_;
+  return took(view_.first(asked), asked);
+}
+
+Status ViewWalk::next() {
+  if (at_end_) return view_.first(0);  // empties the rows
+  const int asked = rows_;
+  return took(view_.after(end_, asked), asked);
+}
+
+Status ViewWalk::took(Status st, int asked) {
+  if (st != Status::Ok) return st;
+  at_end_ = view_.size() < asked;
+  if (view_.size() > 0) end_ = view_.position(view_.size() - 1);
+  rows_ = std::min(rows_ * 2, max_);
+  return st;
+}
+
 }  // namespace rt

@@ -206,4 +206,37 @@ private:
   int count_ = 0;
 };
 
+// A view read from its first row to its last by one reader that walks on (a report, an
+// export, a batch run): each statement after the first reads twice as many rows as the one
+// before, up to max_rows, as a table's sequence reads ahead (FileManager::read_ahead). On a
+// server a statement is a round trip, and a page of 64 rows a trip would make a long read cost
+// one trip per 64 rows; the rows held stay bounded by the largest statement. A list that shows
+// a page reads its pages through the view itself, each as large as it shows.
+class ViewWalk {
+public:
+  static constexpr int first_rows = 64;
+  static constexpr int max_rows = 1024;
+
+  explicit ViewWalk(View& view, int first = first_rows, int max = max_rows);
+
+  // The first statement's rows (from the first row of the view), then the next statement's
+  // after the last row read. The rows are the view's: size(), row(i), load(i). next() after
+  // the end reads nothing.
+  data::Status first();
+  data::Status next();
+  // Whether the last statement reached the end of the view (read fewer rows than it asked).
+  bool at_end() const { return at_end_; }
+  // Rows the next statement asks for.
+  int next_rows() const { return rows_; }
+
+private:
+  data::Status took(data::Status st, int asked);
+
+  View& view_;
+  int first_, max_;
+  int rows_;
+  bool at_end_ = false;
+  RecordPosition end_;
+};
+
 }  // namespace rt
