@@ -783,6 +783,7 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
 // the rows that a page-by-page read gets, in the same order: across the statements' seams,
 // with rows the predicate refuses read past, and nothing after the end. The rows held are
 // never more than the largest statement, and on a server each statement is one round trip.
+// Unasked, the statements grow only where each is a round trip.
 TEST_P(ViewTest, AWalkReadsInGrowingStatementsTheRowsThePagesRead) {
   Tables t;
   t.open_all();
@@ -807,7 +808,7 @@ TEST_P(ViewTest, AWalkReadsInGrowingStatementsTheRowsThePagesRead) {
     }
     ASSERT_GT(paged.size(), 100u);
 
-    ViewWalk walk(v, 5, 40);
+    ViewWalk walk(v, 5, 40, true);
     std::vector<std::string> walked;
     std::vector<int> sizes;
     ASSERT_EQ(walk.first(), Status::Ok);
@@ -827,6 +828,13 @@ TEST_P(ViewTest, AWalkReadsInGrowingStatementsTheRowsThePagesRead) {
     ASSERT_EQ(walk.next(), Status::Ok);
     EXPECT_EQ(v.size(), 0);
     EXPECT_TRUE(walk.at_end());
+
+    // Only a data server's statements grow unasked: in files each reads as many as the first.
+    ViewWalk plain(v, 5, 40);
+    ASSERT_EQ(plain.first(), Status::Ok);
+    ASSERT_EQ(plain.next(), Status::Ok);
+    EXPECT_EQ(plain.next_rows(), v.reads_over_network() ? 20 : 5);
+    EXPECT_EQ(v.reads_over_network(), t.klant.connection() && t.klant.connection()->round_trips() > 0);
 
     // Once its statements are prepared, a walk costs a round trip a statement.
     if (data::Connection* server = t.klant.connection(); server && server->round_trips() > 0 && !sifted) {
