@@ -57,6 +57,23 @@ inline std::int64_t read_view(rt::View& view, int page = 64) {
   return rows;
 }
 
+// The same read as a report's run reads its view: each statement after the first twice as
+// long, up to rt::ViewWalk::max_rows.
+inline std::int64_t read_view_walking(rt::View& view) {
+  EXPECT_EQ(view.open(), rt::data::Status::Ok);
+  std::int64_t rows = 0;
+  rt::ViewWalk walk(view);
+  rt::data::Status s = walk.first();
+  while (s == rt::data::Status::Ok && view.size() > 0) {
+    rows += view.size();
+    for (int i = 0; i < view.size(); ++i) view.load(i);
+    if (walk.at_end()) break;
+    s = walk.next();
+  }
+  view.close();
+  return rows;
+}
+
 // Rows `from` to `to` of one table in `store`, each filled by `fill(i)`, in transactions of
 // 100,000 whose writes are answered at the commit; on the data server it is settled after.
 template <class Store>

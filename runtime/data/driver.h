@@ -265,6 +265,10 @@ public:
   // How often this connection has waited for a data server's answer since it was made: what a
   // piece of work costs over the network, which tests of its speed count. 0 for a store in files.
   virtual std::uint64_t round_trips() const { return 0; }
+  // Whether every statement waits for a data server's answer over the network, so that one
+  // larger statement costs less than several small ones. A store in files reads a statement's
+  // rows where it is, and larger ones only hold more memory.
+  virtual bool answers_over_network() const { return false; }
 };
 
 // A configured store, shared by all threads.

@@ -316,6 +316,7 @@ public:
   void defer_write_answers() override { deferring_ = transaction_; }
   Status answer_deferred_writes() override;
   std::uint64_t round_trips() const override { return round_trips_; }
+  bool answers_over_network() const override { return true; }
   std::string last_error() const override { return error_; }
 
   // Ends the connection for good: the server rolls back an open transaction and lets its

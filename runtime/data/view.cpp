@@ -788,6 +788,11 @@ Status View::from(const RecordPosition& at, int n) {
   return read(at.values.get(), at.row, true, false, n);
 }
 
+bool View::reads_over_network() const {
+  const data::Connection* server = primary_.connection();
+  return server && server->answers_over_network();
+}
+
 data::RowId View::id(int i) const { return items_.at(static_cast<std::size_t>(i)).id; }
 
 const Record& View::row(int i) const {
@@ -832,6 +837,33 @@ void View::load(int i) {
   if (wanted_.empty() || wanted_.front().empty()) primary_.set_current(item.id, *item.row);
   else primary_.set_current(0, primary_.as_read());  // none: the record as read stays as it was
   for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*item.joined[j]);
+}
+
+ViewWalk::ViewWalk(View& view, int first, int max, bool always)
+    : view_(view), first_(std::max(1, first)), max_(std::max(first_, max)), always_(always), rows_(first_) {}
+
+Status ViewWalk::first() {
+  rows_ = first_;
+  // Asked at each walk's start: the view is open by then, and its connection known.
+  grows_ = always_ || view_.reads_over_network();
+  at_end_ = false;
+  end_ = {};
+  const int asked = rows_;
+  return took(view_.first(asked), asked);
+}
+
+Status ViewWalk::next() {
+  if (at_end_) return view_.first(0);  // empties the rows
+  const int asked = rows_;
+  return took(view_.after(end_, asked), asked);
+}
+
+Status ViewWalk::took(Status st, int asked) {
+  if (st != Status::Ok) return st;
+  at_end_ = view_.size() < asked;
+  if (view_.size() > 0) end_ = view_.position(view_.size() - 1);
+  if (grows_) rows_ = std::min(rows_ * 2, max_);
+  return st;
 }
 
 }  // namespace rt

@@ -106,6 +106,9 @@ public:
   data::Status before(const RecordPosition& at, int n);  // strictly before
   data::Status from(const RecordPosition& at, int n);    // the row at `at` (if still there) onward
 
+  // Whether the view's reads are statements to a data server, each a round trip.
+  bool reads_over_network() const;
+
   int size() const { return count_; }
   data::RowId id(int i) const;
   const Record& row(int i) const;
@@ -205,6 +208,43 @@ private:
   // takes the position of every row it shows, and lets them go with its page).
   mutable std::vector<std::shared_ptr<Record>> lent_;
   int count_ = 0;
+};
+
+// A view read from its first row to its last by one reader that walks on (a report, an
+// export, a batch run). On a data server each statement after the first reads twice as many
+// rows as the one before, up to max_rows, as a table's sequence reads ahead
+// (FileManager::read_ahead): a statement is a round trip there, and a page of 64 rows a trip
+// made a long read cost one trip per 64 rows. The rows held stay bounded by the largest
+// statement. On a store in files every statement reads `first` rows: larger ones cost no less
+// there, and their rows fall out of the processor's caches between being read and being used.
+// A list that shows a page reads its pages through the view itself, each as large as it shows.
+class ViewWalk {
+public:
+  static constexpr int first_rows = 64;
+  static constexpr int max_rows = 1024;
+
+  // `max` applies on a data server (View::reads_over_network), or everywhere where `always`.
+  explicit ViewWalk(View& view, int first = first_rows, int max = max_rows, bool always = false);
+
+  // The first statement's rows (from the first row of the view), then the next statement's
+  // after the last row read. The rows are the view's: size(), row(i), load(i). next() after
+  // the end reads nothing.
+  data::Status first();
+  data::Status next();
+  // Whether the last statement reached the end of the view (read fewer rows than it asked).
+  bool at_end() const { return at_end_; }
+  // Rows the next statement asks for.
+  int next_rows() const { return rows_; }
+
+private:
+  data::Status took(data::Status st, int asked);
+
+  View& view_;
+  int first_, max_;
+  bool always_, grows_ = false;
+  int rows_;
+  bool at_end_ = false;
+  RecordPosition end_;
 };
 
 }  // namespace rt

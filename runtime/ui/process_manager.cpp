@@ -101,7 +101,7 @@ void WorkProgress::report(std::int64_t done, std::int64_t total) {
 }
 
 ProcessManager::ProcessManager(Window& window, std::string procedure, View& view, FileManager& primary)
-    : WindowManager(window, std::move(procedure)), view_(view), primary_(primary) {
+    : WindowManager(window, std::move(procedure)), view_(view), primary_(primary), walk_(view) {
   bar_ = window.find(progress_bar_name);
   percent_text_ = window.find(progress_percent_name);
   status_ = window.find(progress_status_name);
@@ -215,21 +215,19 @@ Next ProcessManager::cycle() {
 }
 
 bool ProcessManager::read_page(bool first) {
-  const data::Status st = first ? view_.first(rows_per_page) : view_.after(page_end_, rows_per_page);
+  const data::Status st = first ? walk_.first() : walk_.next();
   position_ = 0;
   if (st != data::Status::Ok) {
     primary_.report(FileManager::Operation::Read, st);
     end(Outcome::Failed);
     return false;
   }
-  last_page_ = view_.size() < rows_per_page;
-  if (view_.size() > 0) page_end_ = view_.position(view_.size() - 1);
   return true;
 }
 
 bool ProcessManager::has_next() {
   if (position_ < view_.size()) return true;
-  if (last_page_ || outcome_ != Outcome::Running) return false;
+  if (walk_.at_end() || outcome_ != Outcome::Running) return false;
   return read_page(false) && view_.size() > 0;
 }
 
@@ -302,11 +300,11 @@ void ProcessManager::prepare_step() {
 
 bool ProcessManager::count_rows() {
   total_ = 0;
-  data::Status st = view_.first(rows_per_page);
+  data::Status st = walk_.first();
   while (st == data::Status::Ok) {
     total_ += view_.size();
-    if (view_.size() < rows_per_page) return true;
-    st = view_.after(view_.position(view_.size() - 1), rows_per_page);
+    if (walk_.at_end()) return true;
+    st = walk_.next();
   }
   primary_.report(FileManager::Operation::Read, st);
   end(Outcome::Failed);

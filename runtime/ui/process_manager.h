@@ -80,7 +80,10 @@ public:
   // Timer period and time slice that keep the window answering: a tick every tenth of a
   // second, of which at most this share goes to reading rows.
   static constexpr int default_timer = 10;  // hundredths of a second
-  static constexpr int rows_per_page = 64;  // rows read from the view at a time
+  // Rows of the first read of the view; each read after it as the run goes on takes twice as
+  // many, up to max_rows_per_page (ViewWalk).
+  static constexpr int rows_per_page = ViewWalk::first_rows;
+  static constexpr int max_rows_per_page = ViewWalk::max_rows;
 
   // `view` is ordered and filtered by the caller; its primary table is the table of `primary`,
   // through which read failures are reported.
@@ -152,10 +155,9 @@ private:
 
   Outcome outcome_ = Outcome::Running;
   bool view_open_ = false;
-  bool started_ = false;     // the first page has been read
-  bool last_page_ = false;   // the page in the view is the last one
-  int position_ = 0;         // index in the view's page of the next row
-  RecordPosition page_end_;  // the last row of the page, where the next page starts
+  bool started_ = false;  // the first page has been read
+  int position_ = 0;      // index in the view's page of the next row
+  ViewWalk walk_;
   std::int64_t processed_ = 0;
   std::int64_t total_ = 0;   // rows counted before the run (no progress key)
   int percent_ = 0;

@@ -130,19 +130,30 @@ protected:
     view.order(&GBJ.BoekjaarRekeningKey);
     view.filter(0, "BOEKJAAR", Op::Eq, std::int64_t{year});
     if (account != 0) view.filter(0, "REKENING", Op::Eq, std::int64_t{account});
-    return ovcodes::testing::read_view(view);
+    return ovcodes::testing::read_view_walking(view);
+  }
+
+  // `f` as it runs on its procedure thread, with the round trips of that thread's connection
+  // to the data server (none on the embedded store) kept in `trips`.
+  static std::function<void()> counted(std::uint64_t& trips, std::function<void()> f) {
+    return [&trips, f = std::move(f)] {
+      rt::data::Connection* server = Access::GROOTBOEKJOURNAAL->connection();
+      const std::uint64_t before = server ? server->round_trips() : 0;
+      f();
+      trips = server ? server->round_trips() - before : 0;
+    };
   }
 
   StepCost to_pdf(const std::string& title, const std::function<void()>& report) {
     return ReportBenchmark::to_pdf("grootboek.pdf", title, report);
   }
 
-  StepCost journal_sheet() {
-    return to_sheet([] {
+  StepCost journal_sheet(std::uint64_t& trips) {
+    return to_sheet(counted(trips, [] {
       DGB.NUMMER = 6;
       DGB.NAAM = "Memoriaal";
       ExcelDagboekJournaal("2026", "0", "12");
-    });
+    }));
   }
 
   void measure(int lines) {
@@ -151,20 +162,26 @@ protected:
     std::int64_t rows = 0, card_rows = 0;
     double reading = 1e18, card_reading = 1e18;
     StepCost recap, card, sheet;
+    std::uint64_t trips[5] = {};  // the reads, the card's read, the recapitulation, the card, the journal
     for (int round = 0; round < rounds; ++round) {
-      reading = std::min(reading, timed([&rows] { rows = read_rows(2026, 0); }).ms);
-      card_reading = std::min(card_reading, timed([&card_rows] { card_rows = read_rows(2027, card_account); }).ms);
+      reading = std::min(reading, timed(counted(trips[0], [&rows] { rows = read_rows(2026, 0); })).ms);
+      card_reading = std::min(card_reading, timed(counted(trips[1], [&card_rows] { card_rows = read_rows(2027, card_account); })).ms);
       if (step_runs("recap"))
-        recap.keep_best(to_pdf("Recapitulatie grootboek", [] { ReportRecapitulatieGrootboek(2026, 0, 12, "P"); }));
+        recap.keep_best(to_pdf("Recapitulatie grootboek", counted(trips[2], [] { ReportRecapitulatieGrootboek(2026, 0, 12, "P"); })));
       if (step_runs("card"))
-        card.keep_best(to_pdf("Grootboekkaart", [] { ReportGrootboekkaart(card_account, 2027, 0, 12, 0, "P", 1); }));
-      if (step_runs("journal")) sheet.keep_best(journal_sheet());
+        card.keep_best(to_pdf("Grootboekkaart", counted(trips[3], [] { ReportGrootboekkaart(card_account, 2027, 0, 12, 0, "P", 1); })));
+      if (step_runs("journal")) sheet.keep_best(journal_sheet(trips[4]));
     }
     ovcodes::testing::print_reading(32, "rijen lezen", reading, rows);
     ovcodes::testing::print_reading(32, "rijen kaart lezen", card_reading, card_rows);
     if (step_runs("recap")) ovcodes::testing::print_step(32, "recapitulatie grootboek naar pdf", recap, reading);
     if (step_runs("card")) ovcodes::testing::print_step(32, "grootboekkaart naar pdf", card, card_reading);
     if (step_runs("journal")) ovcodes::testing::print_step(32, "dagboekjournaal naar xlsx", sheet, reading);
+    if (trips[0] > 0)
+      std::printf("  rondgangen: lezen %llu, kaart lezen %llu, recapitulatie %llu, kaart %llu, journaal %llu\n",
+                  static_cast<unsigned long long>(trips[0]), static_cast<unsigned long long>(trips[1]),
+                  static_cast<unsigned long long>(trips[2]), static_cast<unsigned long long>(trips[3]),
+                  static_cast<unsigned long long>(trips[4]));
     std::fflush(stdout);
   }
 

@@ -802,6 +802,73 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
   EXPECT_EQ(onward, std::vector<std::string>(want.begin() + 17, want.begin() + 47));
 }
 
+// A reader that walks the whole view reads it in statements that grow as it goes on, and gets
+// the rows that a page-by-page read gets, in the same order: across the statements' seams,
+// with rows the predicate refuses read past, and nothing after the end. The rows held are
+// never more than the largest statement, and on a server each statement is one round trip.
+// Unasked, the statements grow only where each is a round trip.
+TEST_P(ViewTest, AWalkReadsInGrowingStatementsTheRowsThePagesRead) {
+  Tables t;
+  t.open_all();
+  for (int i = 1; i <= 200; ++i) {
+    t.klant.prime_record();
+    t.KLA.NAAM = "klant " + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+    t.KLA.AANTAL = i % 5;
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  }
+  for (bool sifted : {false, true}) {
+    SCOPED_TRACE(sifted ? "with a predicate" : "the key order alone");
+    View v(t.klant);
+    v.order(&t.KLA.NaamKey);
+    v.filter(0, "AANTAL", Op::Ne, std::int64_t{4});
+    if (sifted) v.filter([&t] { return static_cast<int>(t.KLA.NUMMER) % 7 != 3; });
+    std::vector<std::string> paged;
+    ASSERT_EQ(v.first(7), Status::Ok);
+    while (v.size() > 0) {
+      const std::vector<std::string> page = names(v);
+      paged.insert(paged.end(), page.begin(), page.end());
+      ASSERT_EQ(v.after(v.position(v.size() - 1), 7), Status::Ok);
+    }
+    ASSERT_GT(paged.size(), 100u);
+
+    ViewWalk walk(v, 5, 40, true);
+    std::vector<std::string> walked;
+    std::vector<int> sizes;
+    ASSERT_EQ(walk.first(), Status::Ok);
+    for (;;) {
+      sizes.push_back(v.size());
+      const std::vector<std::string> part = names(v);
+      walked.insert(walked.end(), part.begin(), part.end());
+      if (walk.at_end()) break;
+      ASSERT_EQ(walk.next(), Status::Ok);
+    }
+    EXPECT_EQ(walked, paged);
+    const std::size_t full = paged.size() <= 35 ? 0 : (paged.size() - 35) / 40;
+    std::vector<int> want_sizes{5, 10, 20};
+    want_sizes.insert(want_sizes.end(), full, 40);
+    want_sizes.push_back(static_cast<int>(paged.size() - 35 - full * 40));
+    EXPECT_EQ(sizes, want_sizes);
+    ASSERT_EQ(walk.next(), Status::Ok);
+    EXPECT_EQ(v.size(), 0);
+    EXPECT_TRUE(walk.at_end());
+
+    // Only a data server's statements grow unasked: in files each reads as many as the first.
+    ViewWalk plain(v, 5, 40);
+    ASSERT_EQ(plain.first(), Status::Ok);
+    ASSERT_EQ(plain.next(), Status::Ok);
+    EXPECT_EQ(plain.next_rows(), v.reads_over_network() ? 20 : 5);
+    EXPECT_EQ(v.reads_over_network(), t.klant.connection() && t.klant.connection()->round_trips() > 0);
+
+    // Once its statements are prepared, a walk costs a round trip a statement.
+    if (data::Connection* server = t.klant.connection(); server && server->round_trips() > 0 && !sifted) {
+      const std::uint64_t before = server->round_trips();
+      ASSERT_EQ(walk.first(), Status::Ok);
+      while (!walk.at_end()) ASSERT_EQ(walk.next(), Status::Ok);
+      EXPECT_EQ(server->round_trips() - before, want_sizes.size());
+    }
+  }
+}
+
 // A page within the position's group is that group's read alone; one that goes on past it
 // goes on from the group's record as its rows brought it, although the view reads only a few
 // fields of the joined table.

@@ -247,6 +247,30 @@ TEST_F(Process, TheWindowTakesCancelBetweenCyclesOfALongRun) {
     EXPECT_EQ(log.rows[i].substr(0, 5), codes[i]) << i;
 }
 
+// A long run reads its view in ever longer statements: every row comes once, in order, across
+// their seams, counted first where no key gives the progress.
+TEST_F(Process, ALongRunGetsEveryRowOnceInOrder) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < 500; ++i) codes.push_back("R" + std::to_string(1000 + i));
+  {
+    Tables t;
+    ASSERT_EQ(t.access.open(), Severity::Benign);
+    for (const std::string& code : codes) {
+      t.TST.clear();
+      t.TST.CODE = code;
+      ASSERT_EQ(t.access.insert(), Severity::Benign);
+    }
+    t.access.close();
+  }
+  for (const char* key : {"CodeKey", ""}) {
+    const RunLog log = report(key, {}, 1000).result();
+    EXPECT_EQ(log.outcome, ProcessManager::Outcome::Completed) << key;
+    EXPECT_EQ(log.percent, 100) << key;
+    ASSERT_EQ(log.rows.size(), codes.size()) << key;
+    for (std::size_t i = 0; i < codes.size(); ++i) ASSERT_EQ(log.rows[i].substr(0, 5), codes[i]) << key << " " << i;
+  }
+}
+
 // Work of a thread that takes no input (no accept loop) shows its progress as it goes, in
 // whole percents, with nothing to cancel it by; the window goes with the work.
 TEST(WorkProgress, ShowsEachStepAndGoesWithTheWork) {
