@@ -1033,6 +1033,18 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     else
       key_expr(sql, def_, parts[i].field, parts[i].nocase, "t0");
   };
+  // The read's order: its key's components, then the row where the key is not unique.
+  auto order_by = [&] {
+    sql += " ORDER BY ";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      order_expr(i);
+      sql += parts[i].descending != spec.backward ? " DESC, " : ", ";
+    }
+    if (plan.order.unique)
+      sql.resize(sql.size() - 2);
+    else
+      sql += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
+  };
   int n_param = 0;
   // The joins' own conditions are not the read's: a joined set (below) narrows only the read's.
   bool in_where = false;
@@ -1202,15 +1214,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   in_where = true;
   if (part == SelectPart::AroundBranches) {
     // The rows come in their order from the branches; the joins may mix them.
-    sql += " ORDER BY ";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      order_expr(i);
-      sql += parts[i].descending != spec.backward ? " DESC, " : ", ";
-    }
-    if (plan.order.unique)
-      sql.resize(sql.size() - 2);
-    else
-      sql += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
+    order_by();
     return;
   }
 
@@ -1342,15 +1346,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     }
   }
 
-  sql += " ORDER BY ";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    order_expr(i);
-    sql += parts[i].descending != spec.backward ? " DESC, " : ", ";
-  }
-  if (plan.order.unique)
-    sql.resize(sql.size() - 2);
-  else
-    sql += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
+  order_by();
   sql += " LIMIT ";
   param(sql, n_param + plan.branches() + 1);
 }
