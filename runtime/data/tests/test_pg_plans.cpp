@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,31 @@ using data::pg_detail::PgConnection;
 constexpr const char* generic = "force_generic_plan";
 constexpr const char* server_default = "auto";
 constexpr const char* custom = "force_custom_plan";
+
+// The plan the server keeps for each prepared statement of the session whose text matches
+// `where` (conditions on pg_prepared_statements), run with every parameter NULL: its steps, a
+// line each.
+std::vector<std::string> prepared_plans(PgConnection& c, const std::string& where) {
+  data::pg_detail::Params none;
+  data::pg_detail::Result statements;
+  EXPECT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE " + where, {},
+                       none, statements),
+            Status::Ok);
+  std::vector<std::string> plans;
+  for (int s = 0; s < statements.rows(); ++s) {
+    std::string explain = "EXPLAIN EXECUTE " + std::string(statements.bytes(s, 0)) + "(";
+    for (int p = 0, n = std::stoi(std::string(statements.bytes(s, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
+    data::pg_detail::Result plan;
+    if (c.run_text(explain + ")", {}, none, plan) != Status::Ok) {
+      ADD_FAILURE() << c.last_error();
+      continue;
+    }
+    std::string steps;
+    for (int i = 0; i < plan.rows(); ++i) steps += std::string(plan.bytes(i, 0)) + "\n";
+    plans.push_back(steps);
+  }
+  return plans;
+}
 
 class PgPlans : public StoreTest {
 protected:
@@ -285,22 +311,11 @@ TEST_P(PgPlans, AJoinOnAFixedValueProbesTheJoinedKeyForEachRow) {
   // The plan the server keeps for the page after a row, as it runs it.
   auto& c = dynamic_cast<PgConnection&>(store_->connection());
   PgConnection::Lease lease(c);
-  data::pg_detail::Params none;
-  data::pg_detail::Result statements;
-  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE statement LIKE "
-                       "'%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%>%'",
-                       {}, none, statements),
-            Status::Ok);
-  ASSERT_GT(statements.rows(), 0);
-  for (int s = 0; s < statements.rows(); ++s) {
-    std::string explain = "EXPLAIN EXECUTE " + std::string(statements.bytes(s, 0)) + "(";
-    for (int p = 0, n = std::stoi(std::string(statements.bytes(s, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
-    data::pg_detail::Result plan;
-    ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
-    std::string steps;
-    for (int i = 0; i < plan.rows(); ++i) steps += std::string(plan.bytes(i, 0)) + "\n";
+  const auto plans =
+      prepared_plans(c, "statement LIKE '%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%>%'");
+  ASSERT_FALSE(plans.empty());
+  for (const std::string& steps : plans)
     for (const char* whole : {"Merge", "Hash", "Sort"}) EXPECT_EQ(steps.find(whole), std::string::npos) << steps;
-  }
 }
 
 // The rows of a few values of a key's first component (the lines of a page of entries), in the
@@ -332,22 +347,13 @@ TEST_P(PgPlans, ThePageOfAFewValuesOfAKeysFirstComponentIsReadInTheKeysOrder) {
   data::pg_detail::Params none;
   data::pg_detail::Result r;
   ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, r), Status::Ok) << c.last_error();
-  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE statement LIKE "
-                       "'%adr001%' AND statement LIKE '%KLANT%ANY%'",
-                       {}, none, r),
-            Status::Ok);
-  ASSERT_GT(r.rows(), 0);
-  for (int s = 0; s < r.rows(); ++s) {
-    std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(s, 0)) + "(";
-    for (int p = 0, n = std::stoi(std::string(r.bytes(s, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
-    data::pg_detail::Result plan;
-    ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
-    std::string steps, values_sought;
-    for (int i = 0; i < plan.rows(); ++i) {
-      const std::string step(plan.bytes(i, 0));
-      steps += step + "\n";
+  const auto plans = prepared_plans(c, "statement LIKE '%adr001%' AND statement LIKE '%KLANT%ANY%'");
+  ASSERT_FALSE(plans.empty());
+  for (const std::string& steps : plans) {
+    std::string values_sought;
+    std::istringstream lines(steps);
+    for (std::string step; std::getline(lines, step);)
       if (step.find("ANY") != std::string::npos) values_sought = step;
-    }
     // Sought in the index, not tried on every row of the key's order.
     EXPECT_NE(values_sought.find("Index Cond"), std::string::npos) << steps;
     for (const char* whole : {"Bitmap", "Sort", "Seq Scan"}) EXPECT_EQ(steps.find(whole), std::string::npos) << steps;
@@ -379,22 +385,13 @@ TEST_P(PgPlans, AConditionOnAJoinedTableIsASetFoundOnceThroughItsIndex) {
   auto& c = dynamic_cast<PgConnection&>(store_->connection());
   PgConnection::Lease lease(c);
   data::pg_detail::Params none;
-  data::pg_detail::Result statements;
-  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE statement LIKE "
-                       "'%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%_sort_CODE%'",
-                       {}, none, statements),
-            Status::Ok);
-  ASSERT_GT(statements.rows(), 0);
   // The plan for any code: planned for no code at all the server would read nothing.
   data::pg_detail::Result mode;
   ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, mode), Status::Ok);
-  for (int s = 0; s < statements.rows(); ++s) {
-    std::string explain = "EXPLAIN EXECUTE " + std::string(statements.bytes(s, 0)) + "(";
-    for (int p = 0, n = std::stoi(std::string(statements.bytes(s, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
-    data::pg_detail::Result plan;
-    ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
-    std::string steps;
-    for (int i = 0; i < plan.rows(); ++i) steps += std::string(plan.bytes(i, 0)) + "\n";
+  const auto plans =
+      prepared_plans(c, "statement LIKE '%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%_sort_CODE%'");
+  ASSERT_FALSE(plans.empty());
+  for (const std::string& steps : plans) {
     EXPECT_NE(steps.find("hashed SubPlan"), std::string::npos) << steps;
     EXPECT_NE(steps.find("CodeKey"), std::string::npos) << steps;
   }
