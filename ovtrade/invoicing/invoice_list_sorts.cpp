@@ -10,7 +10,10 @@ const std::vector<std::string> declared_invoice_sorts = [] {
   std::vector<std::string> keys;
   for (const std::vector<std::string>& fields : std::vector<std::vector<std::string>>{
            {"MARKER", "RELATIE", "-NUMMER"}, {"DATUM", "-NUMMER"}, {"TOTAALINCLUSIEF", "-NUMMER"},
-           {"STATUS", "RELATIE"}, {"STATUS", "ID"}, {"RELATIE", "-NUMMER"}, {"RAYON", "RELATIE", "-NUMMER"}})
+           {"STATUS", "RELATIE"}, {"STATUS", "ID"}, {"RELATIE", "-NUMMER"}, {"RAYON", "RELATIE", "-NUMMER"},
+           // The history of a user held to his own territory, one invoice in many: read from
+           // the territory's own part of the number order instead of passing over the others.
+           {"RAYON", "-NUMMER"}})
     keys.push_back(rt::declare_sort_key("VERKOOPFACTUUR", fields));
   keys.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
   keys.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));

@@ -2,7 +2,8 @@
 // locate on each tab, at 100,000 and at 1,000,000 invoices over ten years (20,000 customers and
 // 100 territories at the full size, a fiftieth and a tenthousandth of the invoices; a tenth of
 // the invoices from orders, a hundredth open, a year of 500 invoices before the ten), with the
-// history's year filter on a full year and on the small one, a narrow customer, a territory,
+// history's year filter on a full year and on the small one, the history of a user held to his
+// own territory, a narrow customer, a territory,
 // the status, flag and note columns, and the header sorts by name (through the customers'
 // key), amount and date. It prints a line per case and size: the opening, ms a page with the
 // same pages read straight from the store and the ratio of the two (the raw statement: the view
@@ -38,6 +39,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "tests/bench_timing.h"
 #include "tests/data_server.h"
@@ -116,12 +118,19 @@ struct Case {
   std::function<void(Screen&)> act;
   std::function<void(rt::View&)> raw;
   std::string locate;  // on the history: a number
+  bool own_territory = false;
 };
 
 const char* const header_sorts[] = {"Naam", "Bedrag", "Datum"};
 
 class InvoiceListBenchmark : public ListBenchmark {
 protected:
+  void TearDown() override {
+    GLO::ALLEENEIGENORDERSFACTUREN = 0;
+    GLO::USER = "JAN";
+    ListBenchmark::TearDown();
+  }
+
   void seed(int size) {
     today_ = rt::today();
     size_ = size;
@@ -180,6 +189,15 @@ protected:
         {.what = "Historie", .tab = "Historie", .raw = history({}), .locate = std::to_string(size_ / 2)},
         {.what = "Historie, jaar", .tab = "Historie", .act = year_filter(last_year), .raw = history(year_of(last_year))},
         {.what = "Historie, klein jaar", .tab = "Historie", .act = year_filter(small), .raw = history(year_of(small))},
+        // One invoice in a hundred is of the user's own territory: read, as the list reads it,
+        // through the key on the territory and the number.
+        {.what = "Historie, eigen rayon", .tab = "Historie",
+         .raw =
+             [history](rt::View& v) {
+               history({Filter::where(VKF.RAYON, Op::Eq, std::string("JA"), true)})(v);
+               v.order(VERKOOPFACTUUR::definition().find_key(rt::declare_sort_key("VERKOOPFACTUUR", {"RAYON", "-NUMMER"})));
+             },
+         .own_territory = true},
         {.what = "Klant", .relation = std::to_string(customer_), .raw = [this, no_templates](rt::View& v) {
            v.order(&VKF.RelatieKey);
            v.filter(Filter::all({Filter::where(VKF.RELATIE, Op::Eq, std::int64_t{customer_}), no_templates}));
@@ -204,6 +222,8 @@ protected:
   }
 
   auto open_list(const Case& c) {
+    GLO::ALLEENEIGENORDERSFACTUREN = c.own_territory ? 1 : 0;
+    GLO::USER = c.own_territory ? "JAJAN" : "JAN";
     auto run = driver_->start("BrowseVerkoopFactuur", [relation = c.relation] { BrowseVerkoopFactuur("0", relation); });
     Screen s = run.screen();
     if (c.tab != nullptr) s.choose_tab("?CurrentTab", c.tab);
