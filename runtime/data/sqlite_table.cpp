@@ -83,6 +83,7 @@ const SqlDialect& dialect() {
     d.unindexed = "+";
     d.word_search = SqlDialect::WordSearch::Match;
     d.like_escape = " ESCAPE '\\'";
+    d.joined_set_by_key = true;
     return d;
   }();
   return d;

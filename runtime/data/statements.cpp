@@ -55,6 +55,17 @@ const KeyDef* key_on(const TableDef& def, const std::vector<int>& fields) {
   return nullptr;
 }
 
+// A key of `def` on `field` and then `links` (in any order), nothing else: the key a list
+// declares for an equality on a joined table whose rows' links it asks as one set.
+bool set_key(const TableDef& def, int field, const std::vector<int>& links) {
+  return std::any_of(def.keys.begin(), def.keys.end(), [&](const KeyDef& k) {
+    return k.parts.size() == links.size() + 1 && k.parts.front().field == field &&
+           std::all_of(links.begin(), links.end(), [&](int f) {
+             return std::any_of(k.parts.begin() + 1, k.parts.end(), [f](const KeyPartDef& p) { return p.field == f; });
+           });
+  });
+}
+
 // How a condition is put to the store; it depends on the field and on the kind of value.
 enum class Form : std::uint8_t {
   Integer,  // a whole number
@@ -1130,9 +1141,11 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
-    if (in_where && c.table != 0 && c.op == Condition::Op::Eq && dialect_.joined_set) {
+    if (in_where && c.table != 0 && c.op == Condition::Op::Eq && (dialect_.joined_set || dialect_.joined_set_by_key)) {
       const Join& join = spec.joins[static_cast<std::size_t>(c.table) - 1];
       if (join.left != 0 || !join.on.empty()) return;
+      if (!dialect_.joined_set && !set_key(joined[static_cast<std::size_t>(c.table) - 1]->def_, c.field, join.right_fields))
+        return;
       // An equality on a joined table (a customer's territory) leaves out most rows of the
       // read's order, for each of which the server would look up the joined record to compare
       // it. The links of the joined rows that pass are asked once, through the joined table's
@@ -1157,8 +1170,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       }
       sql += " FROM " + other.qualified_ + " AS " + alias(c.table) + " WHERE " + compared;
       // A filled-in value asked for is in the OPT keys over its field: their partial indexes
-      // answer it.
-      if (!asks_blank(c, form))
+      // answer it. The key a set is asked through by itself holds every row.
+      if (dialect_.joined_set && !asks_blank(c, form))
         for (const KeyDef& k : other.def_.keys)
           if (k.optional() &&
               std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; })) {

@@ -112,6 +112,12 @@ struct SqlDialect {
   // joined rows that pass it, asked once in a subquery, instead of the joined record being
   // looked up for every row the read passes over.
   bool joined_set = false;
+  // The same, but only where the joined table holds a key on the compared field and then the
+  // joined fields, which a list declares for such a filter (the customers' territory and
+  // number): the set is one range of that key's index. The embedded store's lookup of each
+  // row passed over is cheap, so the set pays only where the filter leaves out most rows, which
+  // the list knows and the store does not.
+  bool joined_set_by_key = false;
 };
 
 // A quoted SQL identifier.

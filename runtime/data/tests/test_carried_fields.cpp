@@ -85,6 +85,7 @@ const bool declared = [] {
   rt::declare_carried("CARRYLINE", "CRL:JaarRekeningKey", {"bedrag", "JAAR"});  // JAAR is the key's own
   rt::declare_carried("CARRYCODE", "CodeKey", {"WAARDE"});
   rt::declare_carried("CARRYSLIP", rt::declare_sort_key("CARRYSLIP", {"-NUMMER"}), {"KLANT"});
+  rt::declare_sort_key("CARRYCUST", {"RAYON", "NUMMER"});
   return true;
 }();
 
@@ -191,6 +192,9 @@ TEST_P(CarriedStore, SumReadsTheIndexAlone) {
 // A read in a unique key's order that a joined table's field narrows: the rows and pages are
 // the key's, read through the index of the same order that carries the link, which the
 // embedded store names; a slip without a customer (its territory blank) is not among them.
+// The customers hold a key on their territory and number: both stores test each slip's
+// customer against the territory's customers, asked once, which must find the same rows as the
+// condition (its letters as the key folds them).
 TEST_P(CarriedStore, AJoinedConditionReadsTheKeysOrderThroughTheCarryingIndex) {
   Connection& c = store_->connection();
   std::unique_ptr<TableStore> slips, customers;
@@ -246,6 +250,7 @@ TEST_P(CarriedStore, AJoinedConditionReadsTheKeysOrderThroughTheCarryingIndex) {
     spec.from = nullptr;
     const std::string plan = sqlite_query_plan(*slips, spec);
     EXPECT_NE(plan.find(def.keys.back().name), std::string::npos) << plan;
+    EXPECT_NE(plan.find("LIST SUBQUERY"), std::string::npos) << plan;
   }
 }
 
