@@ -212,8 +212,9 @@ rt::ui::Response form_call(rt::ui::Request request, ListHandle&) {
 // The user held to his own territory reads the general tab's number order and leaves out the
 // slips of other territories' customers, most of them: the number order once more, carrying
 // the customer, so that the store passes those over in the index without reading each slip,
-// and the customers' territory with their number, so that it asks an index whether the
-// slip's customer is of the territory instead of reading the wide customer's record.
+// and the customers' territory with their number, through which the store asks the
+// territory's customers once a page and tests each slip's customer against them instead of
+// reading the wide customer's record (a territory is a small part of the customers).
 const std::vector<std::string> slip_list_sorts = [] {
   std::vector<std::string> keys = {
       rt::declare_sort_key("VERKOOPPAKBON", {"DATUM", "-NUMMER"}),
