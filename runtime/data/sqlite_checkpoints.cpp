@@ -2,12 +2,12 @@
 //
 // SQLite's automatic checkpoint runs inside the commit of whichever connection finds the log
 // past 1,000 pages, and that commit then waits for the disk twice (the log, then the database
-// file): every twentieth posting of a bulk run waited so, and the run spent more time there
-// than in its own work. Here a commit that finds the log that long only hands its file over,
-// and one thread of the process checkpoints it on a connection of its own. The checkpoint is
-// PASSIVE, as SQLite's automatic one is: it copies what no reader still needs and waits for no
-// reader or writer, nor they for it. Should the thread fall far behind, a commit checkpoints
-// its file itself as before, so that the log stays bounded.
+// file): every twentieth posting of a bulk run waited so, about half of the run's time. Here a
+// commit that finds the log that long only hands its file over, and one thread of the process
+// checkpoints it on a connection of its own. The checkpoint is PASSIVE, as SQLite's automatic
+// one is: it copies what no reader still needs and waits for no reader or writer, nor they for
+// it. The log starts again only through a commit's own checkpoint, which comes far less often
+// (commit_hook) and keeps the log bounded.
 
 #include <sqlite3.h>
 
@@ -44,8 +44,8 @@ struct File {
   sqlite3* db = nullptr;  // the checkpointer's own, opened at the file's first checkpoint
   bool wanted = false;    // handed over and not yet taken
   int handed_at = 0;      // the log's pages when it was last handed over; 0: not since it started again
-  bool busy = false;      // being checkpointed (by the thread, or by a commit): meanwhile only
-                          // the thread touches db
+  bool busy = false;      // being checkpointed, by the thread or by a commit of its own; db is
+                          // the thread's, and closing() takes it only when not busy
   bool failing = false;   // the last checkpoint failed, and said so
 };
 
