@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -398,6 +399,12 @@ ByteLocks::Probe ByteLocks::probe(std::uint64_t offset, std::string& error) {
   return fl.l_type == F_UNLCK ? Probe::Free : Probe::Held;
 }
 
+#endif
+
+#ifdef _WIN32
+void at_fork(void (*)(), void (*)(), void (*)()) {}
+#else
+void at_fork(void (*prepare)(), void (*parent)(), void (*child)()) { pthread_atfork(prepare, parent, child); }
 #endif
 
 }  // namespace rt

@@ -42,6 +42,12 @@ enum class SpecialFolderKind {
 // $XDG_CONFIG_HOME/user-dirs.dirs, else the usual English names below $HOME.
 std::filesystem::path special_folder(SpecialFolderKind kind);
 
+// Runs `prepare` just before the process forks, `parent` in it just after, and `child` in the
+// new process, whose only thread is the one that forked: so that state shared with threads of
+// the process is left usable in a copy that has none of them. Nothing on Windows, which has no
+// fork.
+void at_fork(void (*prepare)(), void (*parent)(), void (*child)());
+
 // A file whose bytes serve as locks that other processes respect: on this machine, and on
 // other machines that open the same file in a shared folder. A byte locked here stays locked
 // until unlocked, or until this object is destroyed or the process ends, however it ends: the

@@ -290,14 +290,20 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config,
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=NORMAL");
   exec("PRAGMA foreign_keys=OFF");
+  // The files' logs are checkpointed by the process's checkpointing thread, not in this
+  // connection's commits (sqlite_checkpoints.cpp): the hook takes the place of SQLite's
+  // automatic checkpoint.
+  sqlite3_wal_autocheckpoint(db_, 0);
+  sqlite3_wal_hook(db_, wal::commit_hook, nullptr);
   if (leader_) {
-    schemas_.push_back(Schema{extra_main_dir, "main", ":memory:", 0});
+    schemas_.push_back(Schema{extra_main_dir, "main", ":memory:", 0, {}});
   } else {
     auto absolute = std::filesystem::weakly_canonical(file, ec);
-    schemas_.push_back(Schema{"", "main", utf8_path(ec ? file : absolute), 0});
+    schemas_.push_back(Schema{"", "main", utf8_path(ec ? file : absolute), 0, {}});
+    tell_checkpointer(schemas_.back());
   }
   // Holds know a table by its file: the connection's own temp database is one of its own.
-  temp_ = Schema{"", "temp", "temp:" + std::to_string(id_), 0};
+  temp_ = Schema{"", "temp", "temp:" + std::to_string(id_), 0, {}};
   error_.clear();
 }
 
@@ -318,6 +324,7 @@ void SqliteConnection::close() {
   // Roll back explicitly: with tables still open, close_v2 only marks the connection as a
   // zombie, and an open transaction would keep the write lock until they are gone.
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  for (auto& schema : schemas_) untell_checkpointer(schema);
   sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -598,20 +605,42 @@ Status SqliteConnection::attach(const std::string& dir, const std::filesystem::p
 
   std::error_code ec;
   auto absolute = std::filesystem::weakly_canonical(file, ec);
-  schemas_.push_back(Schema{dir, alias, utf8_path(ec ? file : absolute), 0});
+  schemas_.push_back(Schema{dir, alias, utf8_path(ec ? file : absolute), 0, {}});
+  tell_checkpointer(schemas_.back());
   out = &schemas_.back();
   return Status::Ok;
 }
 
 void SqliteConnection::detach_unused() {
   for (auto it = std::next(schemas_.begin()); it != schemas_.end();) {
-    if (it->users == 0 &&
-        sqlite3_exec(db_, ("DETACH DATABASE " + sql_name(it->alias)).c_str(), nullptr, nullptr,
-                     nullptr) == SQLITE_OK)
-      it = schemas_.erase(it);
-    else
+    if (it->users != 0) {
       ++it;
+      continue;
+    }
+    // Detaching the file's last connection closes it: the checkpointer's goes first.
+    untell_checkpointer(*it);
+    if (sqlite3_exec(db_, ("DETACH DATABASE " + sql_name(it->alias)).c_str(), nullptr, nullptr, nullptr) ==
+        SQLITE_OK) {
+      it = schemas_.erase(it);
+    } else {
+      tell_checkpointer(*it);
+      ++it;
+    }
   }
+}
+
+// SQLite names no file for an in-memory database; a file not in WAL mode never calls the hook.
+void SqliteConnection::tell_checkpointer(Schema& schema) {
+  const char* file = sqlite3_db_filename(db_, schema.alias.c_str());
+  if (!file || !*file) return;
+  schema.wal_file = file;
+  wal::opened(schema.wal_file);
+}
+
+void SqliteConnection::untell_checkpointer(Schema& schema) {
+  if (schema.wal_file.empty()) return;
+  wal::closing(schema.wal_file);
+  schema.wal_file.clear();
 }
 
 Status SqliteConnection::table_exists(const Schema& schema, const std::string& table,

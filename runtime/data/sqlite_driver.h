@@ -8,6 +8,7 @@
 // attaches to one connection, all in use at once, go to further connections that the thread's
 // connection takes along in its transactions; a join needs both tables on one of them.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,5 +49,8 @@ std::string sqlite_sum_figures_plan(TableStore& table, const ReadSpec& spec, std
 // so that tests can see a read seek where it starts instead of walking there. A table of
 // another driver gives 0.
 std::int64_t sqlite_read_steps(TableStore& table);
+// The checkpoints of WAL files that the process's checkpointing thread has done so far, so
+// that tests can see the commits hand their files over.
+std::uint64_t sqlite_background_checkpoints();
 
 }  // namespace rt::data

@@ -102,6 +102,7 @@ struct Schema {
   std::string alias;  // "main", or the alias it is attached under
   std::string path;   // absolute path of the database file: the identity of its rows' holds
   int users = 0;      // open tables; an unused attached file may be detached
+  std::string wal_file;  // as the checkpointer knows it (wal::opened); empty: not told
 };
 
 // A table as holds know it: its database file and its SQL name.
@@ -152,6 +153,17 @@ private:
   std::map<std::string, LockFile> files_;  // by database path; open only while rows are held
   std::map<std::pair<const HoldTable*, RowId>, Held> held_;
 };
+
+// Checkpoints of the WAL files, off the committing threads (sqlite_checkpoints.cpp). Every
+// driver connection installs commit_hook in place of SQLite's automatic checkpoint, says which
+// WAL files it has open (the file as SQLite names it, sqlite3_db_filename), and says so no
+// more before it closes or detaches one: the checkpointer's own connection to the file goes
+// first, so that the last close is the driver's, which checkpoints the file and removes its log.
+namespace wal {
+int commit_hook(void*, sqlite3* db, const char* schema, int pages);
+void opened(const std::string& file);
+void closing(const std::string& file);
+}  // namespace wal
 
 // A thread's connection to the store. One SQLite connection attaches only so many database
 // files (a compile-time limit, 10 in Debian's build); the folders beyond that which are in use
@@ -226,6 +238,10 @@ private:
                 SqliteConnection*& owner, Schema*& out);
   bool has_room() const;
   void detach_unused();
+  // The checkpointer learns of each file this connection has open (wal::opened), and of each
+  // before it closes or detaches it (wal::closing).
+  void tell_checkpointer(Schema& schema);
+  void untell_checkpointer(Schema& schema);
   Status table_exists(const Schema& schema, const std::string& table, bool& exists);
   // The file's schema cookie: it moves with every change of the file's tables and indexes.
   Status schema_cookie(const Schema& schema, std::int64_t& out);

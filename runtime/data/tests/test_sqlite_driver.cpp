@@ -315,6 +315,83 @@ TEST_F(SqliteDriver, OneConnectionReachesMoreFoldersThanCanBeAttachedAtOnce) {
     }
 }
 
+// Descriptors of this process open on files whose path starts with `prefix`.
+int open_descriptors(const std::string& prefix) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path(), unreadable).string().starts_with(prefix)) ++n;
+  }
+  return n;
+}
+
+// Each commit a transaction of its own, as a bulk run writes.
+void insert_committed(Connection& c, TableStore& t, std::int64_t first, int rows) {
+  for (std::int64_t nummer = first; nummer < first + rows; ++nummer) {
+    ASSERT_EQ(c.begin(std::chrono::seconds(60)), Status::Ok) << c.last_error();
+    TESTART r;
+    r.NUMMER = nummer;
+    r.NAAM = "artikel " + std::to_string(nummer);
+    r.GROEP = static_cast<std::int16_t>(nummer % 7);
+    r.VOLGNR = nummer;
+    RowId id = 0;
+    ASSERT_EQ(t.insert(r, id), Status::Ok) << c.last_error();
+    ASSERT_EQ(c.commit(), Status::Ok) << c.last_error();
+  }
+}
+
+// The commits hand their file's log to the process's checkpointing thread, which opens a
+// connection of its own to it; two threads committing at once lose no row, and the log (whose
+// file never shrinks) stays within the bound that the commits keep when that thread falls
+// behind: 16,000 pages, a fraction of what they wrote.
+TEST_F(SqliteDriver, CommitsFromTwoThreadsWhileTheLogIsCheckpointedBesideThem) {
+  const fs::path file = fs::canonical(folder) / "001" / "ovrim.db";
+  const std::string log = file.string() + "-wal";
+  constexpr int rows = 4000;
+  auto writer = [&](std::int64_t first) {
+    std::unique_ptr<TableStore> t;
+    ASSERT_EQ(store->connection().open(def, conformance::items_file, false, t), Status::Ok);
+    insert_committed(store->connection(), *t, first, rows);
+  };
+  std::thread other(writer, 1'000'000);
+  writer(1);
+  other.join();
+  // The checkpointing thread's descriptor on the log besides those of the two writers: by now
+  // its connection has been opened, or will be once it gets to the file.
+  for (int wait = 0; wait < 600 && open_descriptors(log) < 2; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(open_descriptors(log), 2);
+  std::int64_t n = 0;
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, 2 * rows);
+  const auto page_size = std::stoll(RawDb(file).text("PRAGMA page_size"));
+  EXPECT_LE(static_cast<std::int64_t>(fs::file_size(log)), (16'000 + 100) * (page_size + 24) + 32);
+}
+
+// The checkpointing thread lets go of a file before the driver's last connection to it
+// closes, so that this close still checkpoints the file and removes its log, and nothing of
+// the file is left open.
+TEST_F(SqliteDriver, TheLastCloseStillCheckpointsTheFileAndRemovesItsLog) {
+  const fs::path file = fs::canonical(folder) / "001" / "ovrim.db";
+  const std::string log = file.string() + "-wal";
+  int rows = 0;
+  for (int wait = 0; wait < 600 && open_descriptors(log) < 2; ++wait) {
+    if (rows < 3000) {
+      insert_committed(conn(), *items, rows + 1, 500);
+      rows += 500;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_GE(open_descriptors(log), 2) << "the checkpointing thread never took the file";
+  items.reset();
+  store.reset();
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_EQ(open_descriptors(file.parent_path().string()), 0);
+  EXPECT_EQ(RawDb(file).text("SELECT count(*) FROM TESTART"), std::to_string(rows));
+}
+
 // Holds between processes. The other process is this test program again, started with the
 // store's folder in OVRIM_HOLD_PEER: it then runs only the peer below, which takes orders on
 // its standard input ("hold N", "release N") and answers each with one line.
