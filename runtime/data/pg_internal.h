@@ -264,6 +264,9 @@ std::string index_name(const std::string& table, const KeyDef& key);
 // where one reads through another index, Default where the table is read whole.
 PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
                               const std::string& index);
+// The same for a search gathered from the word index by row id: Generic unless a step walks
+// `index`, the order's, which a rare text would have walk every row.
+PlanWish few_words_verdict(const std::vector<std::string_view>& lines, const std::string& index);
 // The dialect of the statements on the store's schema `schema`.
 SqlDialect dialect(const std::string& schema);
 // The server's type of each parameter.
@@ -568,7 +571,8 @@ private:
   struct Read;
   Read& read_statement(const ReadSpec& spec, std::uint64_t branches);
   // A read's wish as the server's plan bears it out: Generic only while the generic plan of
-  // the statement finds the rows through the order's index alone, asked once a statement.
+  // the statement finds the rows through the order's index alone, asked once a statement
+  // (a search gathered from the word index: unless it walks the order's index instead).
   PlanWish plan_for(const Read& read);
 
   std::shared_ptr<PgConnection> conn_;
@@ -590,7 +594,14 @@ private:
   struct Read {
     Statement* statement;
     PlanWish wish;
+    // A search whose rows the word index names by row id (ReadPlan::few_words): its Generic
+    // wish is borne out unless the server's generic plan walks the order's index instead.
+    bool few_words = false;
   };
+  // Whether the read's word-index searches name few rows (ReadPlan::few_words).
+  Status few_words(const ReadSpec& spec, bool& few);
+  FewWords few_words_;
+  std::unordered_map<int, Statement*> word_counts_;  // by field: the rows its word index names
   std::unordered_map<std::string, Read> reads_;            // by shape
   std::unordered_map<std::string, Statement*> updates_;    // partial, by the fields they write
   std::vector<int> changed_;                               // reused: the fields an update changes
