@@ -225,8 +225,9 @@ TEST_P(WordIndexStore, ManyRowsOrFewTheSameRowsInKeyOrder) {
 
 // On the server every page of a search runs on the plan made once for any text, the rows a
 // rare text names gathered from the word index by their row ids, a common text's found by
-// walking the key: the plan kept for the rare text's statement asks the word index, the common
-// text's none. The rare text's pages ask for that plan unless it walks the key all the same
+// walking the key: the rare text's statement asks for the row ids, the plan kept for the
+// common text's asks no word index. The rare text's pages ask for its plan unless it walks the
+// key all the same
 // (the server costs the row ids it cannot count as a handful, which in a table this small it
 // finds cheaper to walk the key for); the common text's always do.
 TEST_P(WordIndexStore, OnTheServerASearchRunsOnThePlanMadeOnceForAnyText) {
@@ -269,8 +270,6 @@ TEST_P(WordIndexStore, OnTheServerASearchRunsOnThePlanMadeOnceForAnyText) {
     modes[i++] = ask("SHOW plan_cache_mode");
   }
   const std::string rare = kept_plan("ANY(ARRAY("), common = kept_plan("IS NOT NULL");
-  EXPECT_NE(rare.find("wordrel_words_NAAM"), std::string::npos) << rare;
-  EXPECT_NE(rare.find("wordrel_words_PLAATS"), std::string::npos) << rare;
   const bool walks = rare.find("NummerKey\" on wordrel t0") != std::string::npos;
   EXPECT_EQ(modes[0], walks ? "force_custom_plan\n" : "force_generic_plan\n") << rare;
   EXPECT_EQ(common.find("_words_"), std::string::npos) << common;
