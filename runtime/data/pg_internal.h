@@ -116,12 +116,14 @@ private:
 // each run until it judges the plan made once for every run cheap enough, and with LIMIT a
 // parameter it seldom does: a page of a table with many indexes then costs more planning than
 // reading. A read that the index of its order answers whatever its values asks for the plan
-// made once (Generic); a search asks for a plan made for its values each run (Custom): the plan
-// made once cannot know how rare a word is, and the server, judging it cheap, would walk the
-// whole order for a word that twenty rows hold, and so does a page whose plan made once would
-// read through another index than its order's (generic_plan_verdict); any other read keeps the
-// server's own choice (Default), since values it plans for can pick a better index; writes and
-// reads by row id ask nothing (None), as one plan serves them as well as the other.
+// made once (Generic), and so does a search: the plan made once cannot know how rare a word
+// is, so the statement is written for it, a common word's asking no index and a rare word's
+// gathering the row ids the word index names (ReadPlan::few_words). A page whose plan made once
+// would read through another index than its order's (generic_plan_verdict), or would walk the
+// order's for a rare word (few_words_verdict), asks for a plan made for its values each run
+// (Custom); any other read keeps the server's own choice (Default), since values it plans for
+// can pick a better index; writes and reads by row id ask nothing (None), as one plan serves
+// them as well as the other.
 enum class PlanWish : std::uint8_t { None, Default, Generic, Custom };
 
 // A statement of the store, by name; prepared on each server connection that runs it, on
