@@ -118,7 +118,7 @@ private:
 // reading. A read that the index of its order answers whatever its values asks for the plan
 // made once (Generic), and so does a search: the plan made once cannot know how rare a word
 // is, so the statement is written for it, a common word's asking no index and a rare word's
-// gathering the row ids the word index names (ReadPlan::few_words). A page whose plan made once
+// gathering the rows the word index names by their places (ReadPlan::few_words). A page whose plan made once
 // would read through another index than its order's (generic_plan_verdict), or would walk the
 // order's for a rare word (few_words_verdict), asks for a plan made for its values each run
 // (Custom); any other read keeps the server's own choice (Default), since values it plans for
@@ -266,7 +266,7 @@ std::string index_name(const std::string& table, const KeyDef& key);
 // where one reads through another index, Default where the table is read whole.
 PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
                               const std::string& index);
-// The same for a search gathered from the word index by row id: Generic unless a step walks
+// The same for a search gathered from the word index by the rows' places: Generic unless a step walks
 // `index`, the order's, which a rare text would have walk every row.
 PlanWish few_words_verdict(const std::vector<std::string_view>& lines, const std::string& index);
 // The dialect of the statements on the store's schema `schema`.
@@ -596,7 +596,7 @@ private:
   struct Read {
     Statement* statement;
     PlanWish wish;
-    // A search whose rows the word index names by row id (ReadPlan::few_words): its Generic
+    // A search whose rows are gathered from the word index (ReadPlan::few_words): its Generic
     // wish is borne out unless the server's generic plan walks the order's index instead.
     bool few_words = false;
   };

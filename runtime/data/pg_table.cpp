@@ -152,7 +152,7 @@ bool held_by_a_key(const TableDef& def, int field) {
 // the key's index, whose entries it tests without reading the rows. A search is such a
 // condition too where its words are common: no index finds its rows (ReadPlan::few_words), so
 // that the plan made once walks the order for any words. Where the word index names few rows,
-// the statement gathers them from it by their row ids and sorts them, the only plan it leaves
+// the statement gathers them from it by their places in the table and sorts them, the only plan it leaves
 // the server, the same for any words: planned for its words instead, a page of the articles
 // spent twice as long planning as reading.
 PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadPlan& plan) {
@@ -705,8 +705,8 @@ PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const 
   return keyed ? PlanWish::Generic : other_index ? PlanWish::Custom : PlanWish::Default;
 }
 
-// A search's rows gathered from the word index by their row ids are found through the row ids'
-// index and sorted, the same work for any text, where the index of the order is walked until
+// A search's rows gathered from the word index are read from their places in the table and
+// sorted, the same work for any text, where the index of the order is walked until
 // a page is full, quick for a text that many rows hold but through every row for a rare one: a
 // generic plan that walks it (the server costs the rows it cannot count as a handful, which a
 // small table may make cheaper to walk) is planned for the text's own rows every run instead.
@@ -736,7 +736,8 @@ PlanWish PgTableStore::plan_for(const Read& read) {
   std::vector<std::string_view> lines;
   for (int i = 0; i < plan.rows(); ++i) lines.push_back(plan.bytes(i, 0));
   const std::string index = index_name(name_.table, *plan_.order.key);
-  const PlanWish verdict = read.few_words ? few_words_verdict(lines, index) : generic_plan_verdict(lines, name_.table, index);
+  const PlanWish verdict =
+      read.few_words ? few_words_verdict(lines, index) : generic_plan_verdict(lines, name_.table, index);
   st.generic_plan.store(verdict, std::memory_order_relaxed);
   st.generic_asked.store(now, std::memory_order_relaxed);
   return verdict;

@@ -1129,10 +1129,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       // the parameter after the search's own). Only where it names few rows: a text that many
       // rows hold fills a page from the key's order in a few rows, while the rows the index
       // names would be gathered anew for every page, more of them the larger the table.
-      // A server that keeps the word index as an index of the table is given the row ids it
-      // names as a list, which it can only find by the row ids' own index and sort: so the
-      // plan it makes once serves every text, as the one for common texts (the order walked
-      // with the search tried on each row, no index asked) does.
+      // A server that keeps the word index as an index of the table is given the rows it
+      // names as a list of their places in the table, which it can only read from there and
+      // sort: so the plan it makes once serves every text, as the one for common texts (the
+      // order walked with the search tried on each row, no index asked) does. The LIKE of the
+      // list holds the text wherever it stands, which is all a search inside the text asks:
+      // tried again on each row it cost as much as the rest of the page's reading.
       const bool row_ids = form == Form::Words && dialect_.word_search == SqlDialect::WordSearch::Like &&
                            plan.few_words && c.table == 0;
       if (form == Form::Words && dialect_.word_search == SqlDialect::WordSearch::Match) {
@@ -1146,10 +1148,16 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
           sql += " IS NOT NULL AND ";
         }
       } else if (row_ids) {
-        sql += alias(c.table) + "." + sql_name(row_column) + " = ANY(ARRAY(SELECT " + sql_name(row_column) +
-               " FROM " + qualified_ + " WHERE " + dialect_.upper_function + "(" + sql_name(f.name) + ") LIKE ";
+        sql += alias(c.table) + ".ctid = ANY(ARRAY(SELECT ctid FROM " + qualified_ + " WHERE " +
+               dialect_.upper_function + "(" + sql_name(f.name) + ") LIKE ";
         param(sql, n_param + 1);
         sql += ")) AND ";
+        if (c.op == Condition::Op::Contains) {
+          param(sql, n_param);
+          sql += " IS NOT NULL";
+          ++n_param;
+          return;
+        }
       }
       // Searched as it is: no character of the value is a wildcard.
       if (form == Form::Bytes && dialect_.blob_position) {

@@ -2,7 +2,7 @@
 // anew for their values: a page that its key's index answers whatever the values asks for
 // the first (a range on a number that another key holds is kept off that key's index), and so
 // does a search, which no index finds (a text that few rows hold is gathered from the word
-// index by row id, see test_word_index.cpp); a page
+// index, see test_word_index.cpp); a page
 // whose generic plan would read another index asks for plans for its values, every other read
 // keeps the server's own choice, and writes and reads by row id leave the session as it is.
 
@@ -496,8 +496,8 @@ TEST(PgPlanVerdict, OnlyTheKeysOwnIndexIsKeptAndAnotherIndexIsPlannedForTheValue
   }
 }
 
-// A search's rows gathered from the word index by row id: kept for every run while its plan
-// finds them through the row ids, whichever index the row ids' list came from; a plan that
+// A search's rows gathered from the word index: kept for every run while its plan reads them
+// from their places or through the row ids, whatever index gave their list; a plan that
 // walks the order's index instead, which a rare text would have read every row, is planned for
 // the text's own rows.
 TEST(PgPlanVerdict, ASearchByRowIdsIsKeptUnlessItWalksTheOrdersIndex) {
@@ -513,6 +513,7 @@ TEST(PgPlanVerdict, ASearchByRowIdsIsKeptUnlessItWalksTheOrdersIndex) {
     PlanWish wanted;
   };
   const Case cases[] = {
+      {"their places", "  ->  Tid Scan on artikel t0  (cost=0.01..39.60 rows=10 width=112)", PlanWish::Generic},
       {"the row ids' index", "        ->  Bitmap Index Scan on artikel_pkey  (cost=0.00..4.43 rows=10 width=0)",
        PlanWish::Generic},
       {"the row ids' index one by one", "  ->  Index Scan using artikel_pkey on artikel t0  (cost=0.42..44.70)",

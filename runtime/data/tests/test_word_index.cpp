@@ -224,11 +224,11 @@ TEST_P(WordIndexStore, ManyRowsOrFewTheSameRowsInKeyOrder) {
 }
 
 // On the server every page of a search runs on the plan made once for any text, the rows a
-// rare text names gathered from the word index by their row ids, a common text's found by
-// walking the key: the rare text's statement asks for the row ids, the plan kept for the
+// rare text names gathered from the word index by their places in the table, a common text's
+// found by walking the key: the rare text's statement asks for those places, the plan kept for the
 // common text's asks no word index. The rare text's pages ask for its plan unless it walks the
 // key all the same
-// (the server costs the row ids it cannot count as a handful, which in a table this small it
+// (the server costs the rows it cannot count as a handful, which in a table this small it
 // finds cheaper to walk the key for); the common text's always do.
 TEST_P(WordIndexStore, OnTheServerASearchRunsOnThePlanMadeOnceForAnyText) {
   if (!store_ || !GetParam().indexes) return;
@@ -250,12 +250,13 @@ TEST_P(WordIndexStore, OnTheServerASearchRunsOnThePlanMadeOnceForAnyText) {
     for (int i = 0; i < r.rows(); ++i) out += std::string(r.bytes(i, 0)) + "\n";
     return out;
   };
-  // The plan kept for the prepared read whose text holds `mark`, run with every value NULL.
-  const auto kept_plan = [&](const std::string& mark) {
-    const std::string name = ask(
-        "SELECT name FROM pg_prepared_statements WHERE statement LIKE '%FROM %wordrel%' AND statement LIKE '%" + mark +
-        "%' AND statement NOT LIKE '%count(*)%'");
-    EXPECT_EQ(std::count(name.begin(), name.end(), '\n'), 1) << mark;
+  // The plan kept for the prepared read that gathers the rows from the word index or not,
+  // run with every value NULL.
+  const auto kept_plan = [&](bool gathers) {
+    const std::string name =
+        ask("SELECT name FROM pg_prepared_statements WHERE statement LIKE '%FROM %wordrel%' AND statement " +
+            std::string(gathers ? "" : "NOT ") + "LIKE '%ANY(ARRAY(%' AND statement NOT LIKE '%count(*)%'");
+    EXPECT_EQ(std::count(name.begin(), name.end(), '\n'), 1) << gathers;
     const std::string params = ask("SELECT cardinality(parameter_types) FROM pg_prepared_statements WHERE name = '" +
                                    name.substr(0, name.find('\n')) + "'");
     std::string explain = "EXPLAIN EXECUTE " + name.substr(0, name.find('\n')) + "(";
@@ -269,7 +270,7 @@ TEST_P(WordIndexStore, OnTheServerASearchRunsOnThePlanMadeOnceForAnyText) {
               expected(rows_, [&](const Row& r) { return holds(r.naam, t) || holds(r.plaats, t); }));
     modes[i++] = ask("SHOW plan_cache_mode");
   }
-  const std::string rare = kept_plan("ANY(ARRAY("), common = kept_plan("IS NOT NULL");
+  const std::string rare = kept_plan(true), common = kept_plan(false);
   const bool walks = rare.find("NummerKey\" on wordrel t0") != std::string::npos;
   EXPECT_EQ(modes[0], walks ? "force_custom_plan\n" : "force_generic_plan\n") << rare;
   EXPECT_EQ(common.find("_words_"), std::string::npos) << common;
