@@ -116,12 +116,14 @@ private:
 // each run until it judges the plan made once for every run cheap enough, and with LIMIT a
 // parameter it seldom does: a page of a table with many indexes then costs more planning than
 // reading. A read that the index of its order answers whatever its values asks for the plan
-// made once (Generic); a search asks for a plan made for its values each run (Custom): the plan
-// made once cannot know how rare a word is, and the server, judging it cheap, would walk the
-// whole order for a word that twenty rows hold, and so does a page whose plan made once would
-// read through another index than its order's (generic_plan_verdict); any other read keeps the
-// server's own choice (Default), since values it plans for can pick a better index; writes and
-// reads by row id ask nothing (None), as one plan serves them as well as the other.
+// made once (Generic), and so does a search: the plan made once cannot know how rare a word
+// is, so the statement is written for it, a common word's asking no index and a rare word's
+// gathering the rows the word index names by their places (ReadPlan::few_words). A page whose plan made once
+// would read through another index than its order's (generic_plan_verdict), or would walk the
+// order's for a rare word (few_words_verdict), asks for a plan made for its values each run
+// (Custom); any other read keeps the server's own choice (Default), since values it plans for
+// can pick a better index; writes and reads by row id ask nothing (None), as one plan serves
+// them as well as the other.
 enum class PlanWish : std::uint8_t { None, Default, Generic, Custom };
 
 // A statement of the store, by name; prepared on each server connection that runs it, on
@@ -264,6 +266,9 @@ std::string index_name(const std::string& table, const KeyDef& key);
 // where one reads through another index, Default where the table is read whole.
 PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
                               const std::string& index);
+// The same for a search gathered from the word index by the rows' places: Generic unless a step walks
+// `index`, the order's, which a rare text would have walk every row.
+PlanWish few_words_verdict(const std::vector<std::string_view>& lines, const std::string& index);
 // The dialect of the statements on the store's schema `schema`.
 SqlDialect dialect(const std::string& schema);
 // The server's type of each parameter.
@@ -568,7 +573,8 @@ private:
   struct Read;
   Read& read_statement(const ReadSpec& spec, std::uint64_t branches);
   // A read's wish as the server's plan bears it out: Generic only while the generic plan of
-  // the statement finds the rows through the order's index alone, asked once a statement.
+  // the statement finds the rows through the order's index alone, asked once a statement
+  // (a search gathered from the word index: unless it walks the order's index instead).
   PlanWish plan_for(const Read& read);
 
   std::shared_ptr<PgConnection> conn_;
@@ -590,7 +596,14 @@ private:
   struct Read {
     Statement* statement;
     PlanWish wish;
+    // A search whose rows are gathered from the word index (ReadPlan::few_words): its Generic
+    // wish is borne out unless the server's generic plan walks the order's index instead.
+    bool few_words = false;
   };
+  // Whether the read's word-index searches name few rows (ReadPlan::few_words).
+  Status few_words(const ReadSpec& spec, bool& few);
+  FewWords few_words_;
+  std::unordered_map<int, Statement*> word_counts_;  // by field: the rows its word index names
   std::unordered_map<std::string, Read> reads_;            // by shape
   std::unordered_map<std::string, Statement*> updates_;    // partial, by the fields they write
   std::vector<int> changed_;                               // reused: the fields an update changes

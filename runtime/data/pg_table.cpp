@@ -149,22 +149,29 @@ bool held_by_a_key(const TableDef& def, int field) {
 // fixes, a range on a later component, and a range that the read keeps off the other keys
 // (SqlDialect::off_other_keys): like the last, a narrow range on a later component would be
 // found quicker through a key that leads with it, but a page of the key's order reads it in
-// the key's index, whose entries it tests without reading the rows. A search is planned for
-// its words every run.
+// the key's index, whose entries it tests without reading the rows. A search is such a
+// condition too where its words are common: no index finds its rows (ReadPlan::few_words), so
+// that the plan made once walks the order for any words. Where the word index names few rows,
+// the statement gathers them from it by their places in the table and sorts them, the only plan it leaves
+// the server, the same for any words: planned for its words instead, a page of the articles
+// spent twice as long planning as reading.
 PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadPlan& plan) {
   const TableDef& def = sql.def();
   // A pattern's pieces in their order (a LIKE) are the exception: planned for its values the
   // server takes a pattern that starts like many rows for a common one and walks the order,
   // where the plan it settles on reads the few rows the LIKE's trigrams name.
-  bool searches = plan.few_words, ordered = false;
-  for_each_condition(spec, [&](const Condition& c) {
-    searches = searches || c.op == Condition::Op::Contains || c.op == Condition::Op::Matches;
-    ordered = ordered || c.op == Condition::Op::Like;
-  });
+  bool ordered = false;
+  for_each_condition(spec, [&](const Condition& c) { ordered = ordered || c.op == Condition::Op::Like; });
   if (ordered) return PlanWish::Default;
-  if (searches) return PlanWish::Custom;
+  if (plan.few_words) return PlanWish::Generic;
+  const auto searching = [](const Condition& c) { return c.op == Condition::Op::Contains; };
+  const bool searches_only = std::all_of(spec.any.begin(), spec.any.end(), [&](const auto& group) {
+    return std::all_of(group.begin(), group.end(), [&](const std::vector<Condition>& alternative) {
+      return std::all_of(alternative.begin(), alternative.end(), searching);
+    });
+  });
   const auto& parts = plan.order.parts;
-  if (!plan.order.key || !spec.any.empty()) return PlanWish::Default;
+  if (!plan.order.key || !searches_only) return PlanWish::Default;
   // An equality that compares as the key's index holds the component.
   auto fixes = [&](const Condition& c, const OrderPart& p) {
     return c.table == 0 && c.op == Condition::Op::Eq && c.field == p.field &&
@@ -192,7 +199,7 @@ PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadP
            });
   };
   for (const Condition& c : spec.conditions) {
-    if (std::any_of(parts.begin(), fixed, [&](const OrderPart& p) { return fixes(c, p); })) continue;
+    if (searching(c) || std::any_of(parts.begin(), fixed, [&](const OrderPart& p) { return fixes(c, p); })) continue;
     if (c.table != 0 || c.op == Condition::Op::StartsWith) return PlanWish::Default;
     if (bounds(c) || tested(c) || sql.off_other_keys(c, spec, plan)) continue;
     if (c.op != Condition::Op::Ne && held_by_a_key(def, c.field)) return PlanWish::Default;
@@ -414,6 +421,7 @@ Status PgTableStore::send_insert(const Record& r, RowId& id) {
 Status PgTableStore::insert(const Record& r, RowId& id) {
   PgConnection::Lease lease(*conn_);
   duplicate_ = nullptr;
+  few_words_.forget();
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
   if (Status s = check_definition(); s != Status::Ok) return s;
@@ -438,6 +446,7 @@ Status PgTableStore::insert(const Record& r, RowId& id) {
 Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   PgConnection::Lease lease(*conn_);
   duplicate_ = nullptr;
+  few_words_.forget();
   if (!live()) return not_open();
   conn_->forget_numbers(oid_);
   if (Status s = check_values(r); s != Status::Ok) return s;
@@ -506,6 +515,7 @@ Status PgTableStore::unchanged(RowId id, const Record& before) {
 Status PgTableStore::erase(RowId id, const Record* before) {
   PgConnection::Lease lease(*conn_);
   duplicate_ = nullptr;
+  few_words_.forget();
   if (!live()) return not_open();
   conn_->forget_numbers(oid_);
   if (Status s = check_definition(); s != Status::Ok) return s;
@@ -608,6 +618,7 @@ Status PgTableStore::estimate_count(std::int64_t& n) {
 
 Status PgTableStore::empty() {
   PgConnection::Lease lease(*conn_);
+  few_words_.forget();
   if (!live()) return not_open();
   conn_->forget_numbers(oid_);
   if (Status s = check_definition(); s != Status::Ok) return s;
@@ -662,7 +673,9 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
   if (it == reads_.end()) {
     types_.clear();
     const std::string sql = sql_.read_sql(spec, plan_, joined_, branches, types_);
-    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), plan_wish(sql_, spec, plan_)}).first;
+    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), plan_wish(sql_, spec, plan_),
+                                     plan_.few_words})
+             .first;
   }
   return it->second;
 }
@@ -692,6 +705,19 @@ PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const 
   return keyed ? PlanWish::Generic : other_index ? PlanWish::Custom : PlanWish::Default;
 }
 
+// A search's rows gathered from the word index are read from their places in the table and
+// sorted, the same work for any text, where the index of the order is walked until
+// a page is full, quick for a text that many rows hold but through every row for a rare one: a
+// generic plan that walks it (the server costs the rows it cannot count as a handful, which a
+// small table may make cheaper to walk) is planned for the text's own rows every run instead.
+PlanWish few_words_verdict(const std::vector<std::string_view>& lines, const std::string& index) {
+  const std::string own = "using " + index + " on ", quoted_own = "using " + sql_name(index) + " on ";
+  const bool walks = std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
+    return line.find(own) != std::string_view::npos || line.find(quoted_own) != std::string_view::npos;
+  });
+  return walks ? PlanWish::Custom : PlanWish::Generic;
+}
+
 // Asked of the server once in a while for each statement (generic_plan_verdict).
 PlanWish PgTableStore::plan_for(const Read& read) {
   if (read.wish != PlanWish::Generic) return read.wish;
@@ -709,16 +735,35 @@ PlanWish PgTableStore::plan_for(const Read& read) {
   }
   std::vector<std::string_view> lines;
   for (int i = 0; i < plan.rows(); ++i) lines.push_back(plan.bytes(i, 0));
-  const PlanWish verdict = generic_plan_verdict(lines, name_.table, index_name(name_.table, *plan_.order.key));
+  const std::string index = index_name(name_.table, *plan_.order.key);
+  const PlanWish verdict =
+      read.few_words ? few_words_verdict(lines, index) : generic_plan_verdict(lines, name_.table, index);
   st.generic_plan.store(verdict, std::memory_order_relaxed);
   st.generic_asked.store(now, std::memory_order_relaxed);
   return verdict;
+}
+
+// Counted for the text's own pattern: the server reads a common text's first rows in the
+// table's order, a rare one's from the word index.
+Status PgTableStore::few_words(const ReadSpec& spec, bool& few) {
+  return few_words_.ask(sql_, spec, few, [this](const Condition& c, const std::string& query, std::int64_t& rows) {
+    Statement*& st = word_counts_[c.field];
+    if (st == nullptr) st = &conn_->statement(sql_.words_count_sql(c.field), {text_oid, int8_oid});
+    params_.clear();
+    params_.bytes(query);
+    params_.int8(FewWords::limit);
+    Result res;
+    if (Status s = conn_->run(*st, params_, res, PlanWish::Custom); s != Status::Ok) return s;
+    rows = res.int8(0, 0);
+    return Status::Ok;
+  });
 }
 
 Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   PgConnection::Lease lease(*conn_);
   if (Status s = start(spec, page); s != Status::Ok) return s;
   if (spec.limit <= 0) return Status::Ok;
+  if (Status s = few_words(spec, plan_.few_words); s != Status::Ok) return s;
   const std::uint64_t branches = sql_.branches(spec, plan_);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;
   const Read& statement = read_statement(spec, branches);

@@ -33,7 +33,7 @@ struct ReadPlan {
   ReadOrder order;
   ReadFrom from = ReadFrom::None;
   // A search asks a word index that names few rows: the store finds them through it and
-  // sorts them, instead of reading the key's index until a page is full (the embedded store).
+  // sorts them, instead of reading the key's index until a page is full (FewWords).
   bool few_words = false;
   // Keyset paging splits a read from a position into branches, one per component and one for
   // the row id after a row (see the drivers); a read from the start has none.

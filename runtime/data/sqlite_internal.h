@@ -362,16 +362,8 @@ private:
   std::unordered_map<int, Stmt> word_counts_;        // by field: the rows its word index names
   // Whether the read's word-index searches name few rows (ReadPlan::few_words).
   Status few_words(const ReadSpec& spec, bool& few);
-  // The answer of few_words for the last search (its fields and texts), which every page of
-  // it asks again: counting a common text's rows reads more of the index the larger the table.
-  struct WordsAnswer {
-    std::string search;  // field numbers and queries, empty: none kept
-    bool few = false;
-    std::chrono::steady_clock::time_point at;
-  };
-  WordsAnswer words_answer_;
+  FewWords few_words_;
   std::int64_t read_steps_ = 0;  // the machine's steps in the reads so far (sqlite_read_steps)
-  std::string words_search_;  // reused, so a page of a kept search costs no allocation
   std::string shape_;                                // reused, so a lookup costs no allocation
   std::vector<const TableStatements*> joined_;       // reused: the joined tables' statements
   ParamTypes types_;                                 // reused; SQLite needs no types

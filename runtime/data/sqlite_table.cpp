@@ -218,7 +218,7 @@ Status SqliteTableStore::changed_or_gone(RowId id) {
 
 Status SqliteTableStore::insert(const Record& r, RowId& id) {
   duplicate_ = nullptr;
-  words_answer_.search.clear();
+  few_words_.forget();
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
   if (Status s = check_definition(); s != Status::Ok) return s;
@@ -236,7 +236,7 @@ Status SqliteTableStore::insert(const Record& r, RowId& id) {
 
 Status SqliteTableStore::update(RowId id, const Record& r, const Record* before) {
   duplicate_ = nullptr;
-  words_answer_.search.clear();
+  few_words_.forget();
   if (!live()) return not_open();
   if (before) sql_.changed_fields(r, *before, changed_);
   // A partial update writes the changed fields alone, so only they need to fit.
@@ -304,7 +304,7 @@ Status SqliteTableStore::partial_update(sqlite3_stmt*& out) {
 
 Status SqliteTableStore::erase(RowId id, const Record* before) {
   duplicate_ = nullptr;
-  words_answer_.search.clear();
+  few_words_.forget();
   if (!live()) return not_open();
   if (Status s = check_definition(); s != Status::Ok) return s;
   Stmt& which = before ? erase_checked_ : erase_;
@@ -359,7 +359,7 @@ Status SqliteTableStore::count(std::int64_t& n) {
 }
 
 Status SqliteTableStore::empty() {
-  words_answer_.search.clear();
+  few_words_.forget();
   if (!live()) return not_open();
   if (Status s = check_definition(); s != Status::Ok) return s;
   if (Status s = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); }); s != Status::Ok) return s;
@@ -438,66 +438,17 @@ Status SqliteTableStore::read_statement(const ReadSpec& spec, std::uint64_t bran
 // the same rows, and counting a text that many rows hold reads its whole part of the index, the
 // larger the table the more. A write through this table, or a minute gone by, counts anew.
 Status SqliteTableStore::few_words(const ReadSpec& spec, bool& few) {
-  constexpr std::int64_t limit = 2000;
-  constexpr auto kept_for = std::chrono::minutes(1);
-  few = false;
-  std::string query;
-  words_search_.clear();
-  auto note = [&](const Condition& c) {
-    if (!sql_.word_query(c, query)) return;
-    words_search_ += std::to_string(c.field);
-    words_search_ += ':';
-    words_search_ += query;
-    words_search_ += '\0';
-  };
-  for (const Condition& c : spec.conditions) note(c);
-  for (const auto& group : spec.any) {
-    words_search_ += '|';
-    for (const auto& alternative : group) {
-      words_search_ += '/';
-      for (const Condition& c : alternative) note(c);
-    }
-  }
-  if (words_search_.find(':') == std::string::npos) return Status::Ok;
-  const auto now = std::chrono::steady_clock::now();
-  if (words_answer_.search == words_search_ && now - words_answer_.at < kept_for) {
-    few = words_answer_.few;
-    return Status::Ok;
-  }
-
-  std::optional<std::int64_t> rows;
-  auto count = [&](const Condition& c, std::optional<std::int64_t>& out) -> Status {
-    if (!sql_.word_query(c, query)) return Status::Ok;
+  return few_words_.ask(sql_, spec, few, [this](const Condition& c, const std::string& query, std::int64_t& rows) {
     Stmt& st = word_counts_[c.field];
     if (!st)
       if (Status s = conn_->prepare(sql_.words_count_sql(c.field), st); s != Status::Ok) return s;
     ResetOnExit reset(st.get());
     sqlite3_bind_text(st.get(), 1, query.data(), static_cast<int>(query.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st.get(), 2, limit);
+    sqlite3_bind_int64(st.get(), 2, FewWords::limit);
     if (sqlite3_step(st.get()) != SQLITE_ROW) return conn_->fail_sqlite();
-    const std::int64_t n = sqlite3_column_int64(st.get(), 0);
-    out = out ? std::min(*out, n) : n;
+    rows = sqlite3_column_int64(st.get(), 0);
     return Status::Ok;
-  };
-  for (const Condition& c : spec.conditions)
-    if (Status s = count(c, rows); s != Status::Ok) return s;
-  for (const auto& group : spec.any) {
-    std::int64_t sum = 0;
-    bool every = !group.empty();
-    for (const auto& alternative : group) {
-      std::optional<std::int64_t> n;
-      for (const Condition& c : alternative)
-        if (Status s = count(c, n); s != Status::Ok) return s;
-      if (!n) every = false;
-      else sum += *n;
-    }
-    if (every) rows = rows ? std::min(*rows, sum) : sum;
-  }
-  few = rows && *rows < limit;
-  words_answer_.search = words_search_;
-  words_answer_.few = few;
-  words_answer_.at = now;
-  return Status::Ok;
+  });
 }
 
 Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {

@@ -794,12 +794,71 @@ bool TableStatements::off_other_keys(const Condition& c, const ReadSpec& spec, c
 }
 
 std::string TableStatements::words_count_sql(int field) const {
-  std::string sql = "SELECT count(*) FROM (SELECT 1 FROM " + words_ + " WHERE " +
-                    sql_name(def_.fields[static_cast<std::size_t>(field)].name) + " MATCH ";
+  const std::string name = sql_name(def_.fields[static_cast<std::size_t>(field)].name);
+  std::string sql = "SELECT count(*) FROM (SELECT 1 FROM ";
+  if (dialect_.word_search == SqlDialect::WordSearch::Like)
+    sql += qualified_ + " WHERE " + dialect_.upper_function + "(" + name + ") LIKE ";
+  else
+    sql += words_ + " WHERE " + name + " MATCH ";
   param(sql, 1);
   sql += " LIMIT ";
   param(sql, 2);
-  return sql + ")";
+  return sql + ") AS w";
+}
+
+Status FewWords::ask(const TableStatements& sql, const ReadSpec& spec, bool& few, const Count& count) {
+  constexpr auto kept_for = std::chrono::minutes(1);
+  few = false;
+  search_.clear();
+  auto note = [&](const Condition& c) {
+    if (!sql.word_query(c, query_)) return;
+    search_ += std::to_string(c.field);
+    search_ += ':';
+    search_ += query_;
+    search_ += '\0';
+  };
+  for (const Condition& c : spec.conditions) note(c);
+  for (const auto& group : spec.any) {
+    search_ += '|';
+    for (const auto& alternative : group) {
+      search_ += '/';
+      for (const Condition& c : alternative) note(c);
+    }
+  }
+  if (search_.find(':') == std::string::npos) return Status::Ok;
+  const auto now = std::chrono::steady_clock::now();
+  if (kept_ == search_ && now - at_ < kept_for) {
+    few = few_;
+    return Status::Ok;
+  }
+
+  std::optional<std::int64_t> rows;
+  auto counted = [&](const Condition& c, std::optional<std::int64_t>& out) -> Status {
+    if (!sql.word_query(c, query_)) return Status::Ok;
+    std::int64_t n = 0;
+    if (Status s = count(c, query_, n); s != Status::Ok) return s;
+    out = out ? std::min(*out, n) : n;
+    return Status::Ok;
+  };
+  for (const Condition& c : spec.conditions)
+    if (Status s = counted(c, rows); s != Status::Ok) return s;
+  for (const auto& group : spec.any) {
+    std::int64_t sum = 0;
+    bool every = !group.empty();
+    for (const auto& alternative : group) {
+      std::optional<std::int64_t> n;
+      for (const Condition& c : alternative)
+        if (Status s = counted(c, n); s != Status::Ok) return s;
+      if (!n) every = false;
+      else sum += *n;
+    }
+    if (every) rows = rows ? std::min(*rows, sum) : sum;
+  }
+  few = rows && *rows < limit;
+  kept_ = search_;
+  few_ = few;
+  at_ = now;
+  return Status::Ok;
 }
 
 // The branches that are there must be every one from the first on: those before it are empty
@@ -1081,6 +1140,14 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       // the parameter after the search's own). Only where it names few rows: a text that many
       // rows hold fills a page from the key's order in a few rows, while the rows the index
       // names would be gathered anew for every page, more of them the larger the table.
+      // A server that keeps the word index as an index of the table is given the rows it
+      // names as a list of their places in the table, which it can only read from there and
+      // sort: so the plan it makes once serves every text, as the one for common texts (the
+      // order walked with the search tried on each row, no index asked) does. The LIKE of the
+      // list holds the text wherever it stands, which is all a search inside the text asks:
+      // tried again on each row it cost as much as the rest of the page's reading.
+      const bool row_ids = form == Form::Words && dialect_.word_search == SqlDialect::WordSearch::Like &&
+                           plan.few_words && c.table == 0;
       if (form == Form::Words && dialect_.word_search == SqlDialect::WordSearch::Match) {
         if (plan.few_words) {
           sql += alias(c.table) + "." + sql_name(row_column) + " IN (SELECT rowid FROM " + words_ + " WHERE " +
@@ -1090,6 +1157,17 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         } else {
           param(sql, n_param + 1);
           sql += " IS NOT NULL AND ";
+        }
+      } else if (row_ids) {
+        sql += alias(c.table) + ".ctid = ANY(ARRAY(SELECT ctid FROM " + qualified_ + " WHERE " +
+               dialect_.upper_function + "(" + sql_name(f.name) + ") LIKE ";
+        param(sql, n_param + 1);
+        sql += ")) AND ";
+        if (c.op == Condition::Op::Contains) {
+          param(sql, n_param);
+          sql += " IS NOT NULL";
+          ++n_param;
+          return;
         }
       }
       // Searched as it is: no character of the value is a wildcard.
@@ -1113,8 +1191,11 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         if (dialect_.word_search == SqlDialect::WordSearch::Match) {
           // Asked above.
         } else if (dialect_.word_search == SqlDialect::WordSearch::Like) {
-          sql += " AND " + dialect_.upper_function + "(" + col + ") LIKE ";
-          param(sql, n_param);
+          if (!row_ids) {
+            sql += " AND ";
+            param(sql, n_param);
+            sql += " IS NOT NULL";
+          }
         } else {
           sql += " AND ";
           param(sql, n_param);

@@ -6,7 +6,9 @@
 // only how it prepares, binds and steps statements. So both drivers order, page, join and
 // compare alike, and a fault mended here is mended for both.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -309,6 +311,29 @@ private:
   std::vector<int> all_fields_;          // 0 .. the number of fields - 1
   std::string words_;                    // the word index's table, qualified as the table is
   std::string scratch_;
+};
+
+// Whether a read's word-index searches name few rows (ReadPlan::few_words): fewer than `limit`
+// by the counts of each word condition's rows (TableStatements::words_count_sql), the least of
+// the conditions every row must meet, the sum over an OR group's alternatives when each of them
+// asks a word index. The answer for the last search (its fields and texts) is kept a while,
+// since every page of it asks again and counting a common text's rows reads more of the index
+// the larger the table. One per table store, as its statements.
+class FewWords {
+public:
+  static constexpr std::int64_t limit = 2000;
+  // How many rows the word index of the condition's field names for `query`, at most `limit`.
+  using Count = std::function<Status(const Condition& c, const std::string& query, std::int64_t& rows)>;
+  Status ask(const TableStatements& sql, const ReadSpec& spec, bool& few, const Count& count);
+  // After a write through the store: the next page counts anew.
+  void forget() { kept_.clear(); }
+
+private:
+  std::string search_;  // reused, so a page of a kept search costs no allocation
+  std::string kept_;    // field numbers and queries of the answer kept, empty: none
+  bool few_ = false;
+  std::chrono::steady_clock::time_point at_;
+  std::string query_;
 };
 
 }  // namespace rt::data

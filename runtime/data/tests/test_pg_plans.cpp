@@ -1,6 +1,8 @@
 // Which reads the data server plans once for every run (its generic plan) and which it plans
 // anew for their values: a page that its key's index answers whatever the values asks for
-// the first (a range on a number that another key holds is kept off that key's index), a page
+// the first (a range on a number that another key holds is kept off that key's index), and so
+// does a search, which no index finds (a text that few rows hold is gathered from the word
+// index, see test_word_index.cpp); a page
 // whose generic plan would read another index asks for plans for its values, every other read
 // keeps the server's own choice, and writes and reads by row id leave the session as it is.
 
@@ -26,7 +28,6 @@ using data::pg_detail::PgConnection;
 
 constexpr const char* generic = "force_generic_plan";
 constexpr const char* server_default = "auto";
-constexpr const char* custom = "force_custom_plan";
 
 // The plan the server keeps for each prepared statement of the session whose text matches
 // `where` (conditions on pg_prepared_statements), run with every parameter NULL: its steps, a
@@ -184,12 +185,12 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NUMMER", Op::Ge, std::int64_t{2});
        }},
-      {"a search", custom,
+      {"a search", generic,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NAAM", Op::Contains, std::string("klant"), true);
        }},
-      {"a pattern", custom,
+      {"a pattern", generic,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NAAM", Op::Matches, std::string("ant 1[0-2]"), true);
@@ -199,7 +200,7 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NAAM", Op::Matches, std::string("^klant.*1"), true);
        }},
-      {"a search over two fields, either holding the word", custom,
+      {"a search over two fields, either holding the word", generic,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(Filter::any({Filter::where(t.KLA.NAAM, Op::Contains, std::string("klant"), true),
@@ -492,6 +493,38 @@ TEST(PgPlanVerdict, OnlyTheKeysOwnIndexIsKeptAndAnotherIndexIsPlannedForTheValue
     const std::vector<std::string_view> lines = {"Limit  (cost=0.70..815.49 rows=15 width=406)",
                                                  "  ->  Nested Loop Left Join  (cost=0.70..5161.01)", c.scan, joins};
     EXPECT_EQ(data::pg_detail::generic_plan_verdict(lines, table, index), c.wanted) << c.what;
+  }
+}
+
+// A search's rows gathered from the word index: kept for every run while its plan reads them
+// from their places or through the row ids, whatever index gave their list; a plan that
+// walks the order's index instead, which a rare text would have read every row, is planned for
+// the text's own rows.
+TEST(PgPlanVerdict, ASearchByRowIdsIsKeptUnlessItWalksTheOrdersIndex) {
+  using data::pg_detail::PlanWish;
+  const std::string index = "artikel$CodeKey";
+  const std::vector<std::string_view> words = {
+      "Limit  (cost=91.00..119.45 rows=1 width=112)", "  InitPlan 1 (returns $0)",
+      "    ->  Bitmap Heap Scan on artikel  (cost=12.04..16.05 rows=10 width=8)",
+      "          ->  Bitmap Index Scan on \"artikel_words_OMSCHRIJVING\"  (cost=0.00..12.04 rows=10 width=0)"};
+  struct Case {
+    const char* what;
+    std::string scan;
+    PlanWish wanted;
+  };
+  const Case cases[] = {
+      {"their places", "  ->  Tid Scan on artikel t0  (cost=0.01..39.60 rows=10 width=112)", PlanWish::Generic},
+      {"the row ids' index", "        ->  Bitmap Index Scan on artikel_pkey  (cost=0.00..4.43 rows=10 width=0)",
+       PlanWish::Generic},
+      {"the row ids' index one by one", "  ->  Index Scan using artikel_pkey on artikel t0  (cost=0.42..44.70)",
+       PlanWish::Generic},
+      {"the order's index walked", "  ->  Index Scan using \"" + index + "\" on artikel t0  (cost=0.28..222.78 rows=7)",
+       PlanWish::Custom},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> lines = words;
+    lines.push_back(c.scan);
+    EXPECT_EQ(data::pg_detail::few_words_verdict(lines, index), c.wanted) << c.what;
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/pattern.h"
+#include "runtime/data/pg_internal.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
 #include "tests/pg_test_server.h"
@@ -220,6 +221,60 @@ TEST_P(WordIndexStore, ManyRowsOrFewTheSameRowsInKeyOrder) {
     EXPECT_EQ(found({}, {{{contains(naam, t)}, {contains(plaats, t)}}}),
               expected(rows_, [&](const Row& r) { return holds(r.naam, t) || holds(r.plaats, t); }));
   }
+}
+
+// On the server every page of a search runs on the plan made once for any text, the rows a
+// rare text names gathered from the word index by their places in the table, a common text's
+// found by walking the key: the rare text's statement asks for those places, the plan kept for the
+// common text's asks no word index. The rare text's pages ask for its plan unless it walks the
+// key all the same
+// (the server costs the rows it cannot count as a handful, which in a table this small it
+// finds cheaper to walk the key for); the common text's always do.
+TEST_P(WordIndexStore, OnTheServerASearchRunsOnThePlanMadeOnceForAnyText) {
+  if (!store_ || !GetParam().indexes) return;
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 0; i < 2500; ++i)
+    put({i + 1, i % 5 == 0 ? "Jansen " + std::to_string(i) : "Pieters " + std::to_string(i),
+         i % 500 == 7 ? "Zeldzaam" : "Zwolle", ""});
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  pg_test::RawConnection raw;
+  EXPECT_EQ(raw.column("ANALYZE \"" + dynamic_cast<pg_test::TestStore&>(*store_).config().schema + "\".wordrel"),
+            std::vector<std::string>{});
+  auto& c = dynamic_cast<pg_detail::PgConnection&>(store_->connection());
+  const auto ask = [&](const std::string& sql) {
+    pg_detail::PgConnection::Lease lease(c);
+    pg_detail::Params none;
+    pg_detail::Result r;
+    EXPECT_EQ(c.run_text(sql, {}, none, r), Status::Ok) << c.last_error();
+    std::string out;
+    for (int i = 0; i < r.rows(); ++i) out += std::string(r.bytes(i, 0)) + "\n";
+    return out;
+  };
+  // The plan kept for the prepared read that gathers the rows from the word index or not,
+  // run with every value NULL.
+  const auto kept_plan = [&](bool gathers) {
+    const std::string name =
+        ask("SELECT name FROM pg_prepared_statements WHERE statement LIKE '%FROM %wordrel%' AND statement " +
+            std::string(gathers ? "" : "NOT ") + "LIKE '%ANY(ARRAY(%' AND statement NOT LIKE '%count(*)%'");
+    EXPECT_EQ(std::count(name.begin(), name.end(), '\n'), 1) << gathers;
+    const std::string params = ask("SELECT cardinality(parameter_types) FROM pg_prepared_statements WHERE name = '" +
+                                   name.substr(0, name.find('\n')) + "'");
+    std::string explain = "EXPLAIN EXECUTE " + name.substr(0, name.find('\n')) + "(";
+    for (int p = 0, n = std::atoi(params.c_str()); p < n; ++p) explain += p ? ", NULL" : "NULL";
+    return ask(explain + ")");
+  };
+  std::string modes[2];
+  for (int i = 0; const char* t : {"zeldzaam", "pieters"}) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(found({}, {{{contains(naam, t)}, {contains(plaats, t)}}}),
+              expected(rows_, [&](const Row& r) { return holds(r.naam, t) || holds(r.plaats, t); }));
+    modes[i++] = ask("SHOW plan_cache_mode");
+  }
+  const std::string rare = kept_plan(true), common = kept_plan(false);
+  const bool walks = rare.find("NummerKey\" on wordrel t0") != std::string::npos;
+  EXPECT_EQ(modes[0], walks ? "force_custom_plan\n" : "force_generic_plan\n") << rare;
+  EXPECT_EQ(common.find("_words_"), std::string::npos) << common;
+  EXPECT_EQ(modes[1], "force_generic_plan\n");
 }
 
 // A pattern's pieces in their order, as a LIKE on the capitals: the store finds the rows whose
