@@ -100,6 +100,14 @@ void card_lines(rt::View& view, const CardRun& r) {
     view.join(*Access::SCHEMA, SCH.NummerKey, {"REKENING"});
     view.join(*Access::KOSTENPLAATS, KST.NummerKey, {"KOSTENPLAATS"});
   }
+  // What the page and the sheet print of a line, its entry and journal (and on the sheet its
+  // relation, account and cost centre): a line of wide records reads no more than that.
+  std::vector<const rt::FieldBase*> wanted = {
+      &GBJ.PERIODE, &GBJ.DATUM,   &GBJ.OMSCHRIJVING, &GBJ.BEDRAG,     &GBJ.BEDRAGVV,  &GBJ.REKENING,
+      &GBJ.BTWCODE, &GBJ.BTWBEDRAG, &GBJ.KOSTENPLAATS, &DBJ.STUKNUMMER, &DBJ.RELATIE, &DBJ.VALUTA,
+      &DBJ.KOERS,   &DGB.NAAM};
+  if (r.sheet) wanted.insert(wanted.end(), {&REL.NAAM, &SCH.NAAM, &KST.NAAM});
+  view.fields(wanted);
   view.order(&GBJ.BoekjaarRekeningKey);
   view.filter(0, "BOEKJAAR", Op::Eq, std::int64_t{r.year});
   view.filter(0, "REKENING", Op::Eq, std::int64_t{r.account});

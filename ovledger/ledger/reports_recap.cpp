@@ -65,12 +65,24 @@ void take_line(RecapRun& r) {
   r.credit_total += s.credit;
 }
 
+// What the pages, the sheet and the groups print of a line, its entry, journal, account and
+// cost centre: a line of wide records reads no more than that (View::fields).
+void recap_fields(rt::View& view, bool centre) {
+  std::vector<const rt::FieldBase*> wanted = {
+      &GBJ.PERIODE, &GBJ.DATUM,     &GBJ.OMSCHRIJVING, &GBJ.BEDRAG,     &GBJ.REKENING, &GBJ.KOSTENPLAATS,
+      &GBJ.BTWCODE, &GBJ.BTWBEDRAG, &DBJ.DAGBOEK,      &DBJ.STUKNUMMER, &DBJ.VALUTA,   &DBJ.KOERS,
+      &DGB.NAAM,    &SCH.NAAM};
+  if (centre) wanted.insert(wanted.end(), {&KST.NUMMER, &KST.NAAM});
+  view.fields(wanted);
+}
+
 void recap_lines(rt::View& view, const RecapRun& r) {
   if (r.kind == Recap::Journal) {
     // The entry's period decides.
     const int entry = view.join(*Access::DAGBOEKJOURNAAL, DBJ.IDkey, {"ID"}, true);
     view.join(*Access::SCHEMA, SCH.NummerKey, {"REKENING"});
     view.join(*Access::DAGBOEK, DGB.NummerKey, {"DAGBOEK"}, false, entry);
+    recap_fields(view, false);
     view.order_through(entry, *Access::DAGBOEKJOURNAAL->def().find_key("BoekjaarKey"),
                        *Access::GROOTBOEKJOURNAAL->def().find_key("IDkey"), 0);
     view.filter(entry, "BOEKJAAR", Op::Eq, std::int64_t{r.year});
@@ -86,12 +98,14 @@ void recap_lines(rt::View& view, const RecapRun& r) {
   if (r.kind == Recap::CostCentre) {
     // Only lines whose cost centre exists, in the order of the cost centres.
     const int centre = view.join(*Access::KOSTENPLAATS, KST.NummerKey, {"KOSTENPLAATS"}, true);
+    recap_fields(view, true);
     view.order_through(centre, *Access::KOSTENPLAATS->def().find_key("NummerKey"),
                        *Access::GROOTBOEKJOURNAAL->def().find_key("KostenplaatsKey"), 0);
     view.filter(0, "BOEKJAAR", Op::Eq, std::int64_t{r.year});
     view.filter(0, "PERIODE", Op::Ge, std::int64_t{r.first});
     view.filter(0, "PERIODE", Op::Le, std::int64_t{r.last});
   } else {
+    recap_fields(view, false);
     view.order(&GBJ.BoekjaarRekeningKey);
     view.filter(0, "BOEKJAAR", Op::Eq, std::int64_t{r.year});
     line_periods(view, r.first, r.last);

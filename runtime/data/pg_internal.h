@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,15 +67,31 @@ public:
   std::string_view bytes(int row, int col) const {
     return {PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col))};
   }
-  // Binary int8, int4, float8 and bool columns.
-  std::int64_t int8(int row, int col) const;
-  std::int32_t int4(int row, int col) const;
-  double float8(int row, int col) const;
+  // Binary int8, int4, float8 and bool columns. Inline: a page's rows decode every number
+  // through them, and the compiler makes one load and a byte swap of each.
+  std::int64_t int8(int row, int col) const { return static_cast<std::int64_t>(big_endian<8>(PQgetvalue(r_, row, col))); }
+  std::int32_t int4(int row, int col) const {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(big_endian<4>(PQgetvalue(r_, row, col))));
+  }
+  double float8(int row, int col) const {
+    const std::uint64_t bits = big_endian<8>(PQgetvalue(r_, row, col));
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }
   bool boolean(int row, int col) const { return bytes(row, col) == std::string_view("\1", 1); }
   // Rows that an UPDATE or DELETE touched.
   long affected() const;
 
 private:
+  template <int N>
+  static std::uint64_t big_endian(const char* p) {
+    unsigned char b[N];
+    std::memcpy(b, p, N);
+    std::uint64_t v = 0;
+    for (int i = 0; i < N; ++i) v = (v << 8) | b[i];
+    return v;
+  }
   PGresult* r_ = nullptr;
 };
 

@@ -216,32 +216,11 @@ std::vector<std::string> function_sql(const std::string& schema) {
 
 namespace {
 
-std::uint64_t read_be(const char* p, int n) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-  return v;
-}
-
 void write_be(std::array<char, 8>& out, std::uint64_t v, int n) {
   for (int i = n - 1; i >= 0; --i, v >>= 8) out[i] = static_cast<char>(v & 0xFF);
 }
 
 }  // namespace
-
-std::int64_t Result::int8(int row, int col) const {
-  return static_cast<std::int64_t>(read_be(PQgetvalue(r_, row, col), 8));
-}
-
-std::int32_t Result::int4(int row, int col) const {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(read_be(PQgetvalue(r_, row, col), 4)));
-}
-
-double Result::float8(int row, int col) const {
-  const std::uint64_t bits = read_be(PQgetvalue(r_, row, col), 8);
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
 
 long Result::affected() const {
   const char* n = r_ ? PQcmdTuples(r_) : nullptr;

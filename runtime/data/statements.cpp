@@ -1118,6 +1118,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   int n_param = 0;
   // The joins' own conditions are not the read's: a joined set (below) narrows only the read's.
   bool in_where = false;
+  // A read whose rows are one of a list of values of a field of its own (a page of entries'
+  // lines by their IDs) passes over few rows: looking up their joined records costs less than
+  // a joined set, which would gather every joined row that passes for each statement.
+  const bool own_list = std::any_of(spec.any.begin(), spec.any.end(), [&](const Group& group) {
+    return asked_as_list(dialect_, def_, joined, group) && group.front().front().table == 0;
+  });
   // One condition, its value the next parameter.
   // `loose`: a bound the index is not to start or stop at (loose_bounds).
   // `list`: an equality asked for its field to be one of a list, the parameter.
@@ -1222,7 +1228,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
-    if (in_where && c.table != 0 && c.op == Condition::Op::Eq && (dialect_.joined_set || dialect_.joined_set_by_key)) {
+    if (in_where && c.table != 0 && c.op == Condition::Op::Eq && (dialect_.joined_set || dialect_.joined_set_by_key) &&
+        !own_list) {
       const Join& join = spec.joins[static_cast<std::size_t>(c.table) - 1];
       if (join.left != 0 || !join.on.empty()) return;
       if (!dialect_.joined_set && !set_key(joined[static_cast<std::size_t>(c.table) - 1]->def_, c.field, join.right_fields))

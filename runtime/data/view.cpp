@@ -318,9 +318,16 @@ void View::append(int raw_index) {
   item.row->copy_from(*raw_.rows[i]);
   item.joined.resize(joins_.size());
   item.joined_ids.assign(joins_.size(), 0);
+  // The joined records change places with the item's: the page's slot takes the item's old
+  // record, which the next read overwrites, so a row's joined records are never copied. Only
+  // collect() reads the page after it, and only its primary rows.
   for (std::size_t j = 0; j < joins_.size(); ++j) {
+    std::unique_ptr<Record>& read = raw_.joined[j][i];
     if (!item.joined[j]) item.joined[j] = joins_[j].file->buffer().make();
-    item.joined[j]->copy_from(*raw_.joined[j][i]);
+    if (&read->def() == &item.joined[j]->def())
+      std::swap(item.joined[j], read);
+    else
+      item.joined[j]->copy_from(*read);
     if (j < raw_.joined_ids.size() && i < raw_.joined_ids[j].size()) item.joined_ids[j] = raw_.joined_ids[j][i];
   }
   ++count_;

@@ -322,6 +322,13 @@ void LedgerReportsTest::recapitulations() {
   EXPECT_EQ(rows[0], (Texts{"Rekening", "Naam", "Periode", "Datum", "Dagboek", "Stuknummer", "Omschrijving", "Debet",
                             "Credit", "Saldo"}));
   EXPECT_EQ(rows[1], (Texts{"1600", "Crediteuren", "2", "46063", "Memoriaal", "10", "Tegenboeking", "-", "121", "-121"}));
+  // The dollar entry's train ticket: its VAT in the administration's currency, at the entry's
+  // rate, from the fields the report reads of the line and the entry.
+  rows = ovcodes::testing::sheet_cells(*s, 30, 12);
+  const auto train = std::find_if(rows.begin(), rows.end(), [](const Texts& r) { return r[6] == "Trein"; });
+  ASSERT_NE(train, rows.end());
+  EXPECT_EQ(*train, (Texts{"4200", "Reiskosten", "6", "46183", "Memoriaal", "13", "Trein", "100", "-", "100", "1",
+                           "23.1"}));
 
   // A line of period 3 in an entry of period 2: in the account and cost-centre
   // recapitulations of period 3, not in the journal's.

@@ -198,6 +198,22 @@ TEST_P(DriverConformance, ValuesRoundTripExactly) {
     EXPECT_EQ(std::signbit(static_cast<double>(got.GEWICHT)), c.gewicht < 0);  // one zero
     ids.push_back(id);
   }
+  // A read's page decodes them as a get does, each row's values its own in a page of several.
+  {
+    ReadSpec spec;
+    spec.key = def.find_key("NummerKey");
+    spec.limit = 10;
+    Page page;
+    ASSERT_EQ(items->read(spec, page), Status::Ok) << conn().last_error();
+    ASSERT_EQ(page.count, 3);
+    for (int i = 0; i < page.count; ++i) {
+      TESTART got;
+      ASSERT_EQ(items->get(page.ids[static_cast<std::size_t>(i)], got), Status::Ok);
+      EXPECT_TRUE(page.rows[static_cast<std::size_t>(i)]->equals(got)) << i;
+    }
+    EXPECT_EQ(static_cast<const TESTART&>(*page.rows[0]).NUMMER, -2147483648LL);  // in key order
+    EXPECT_EQ(static_cast<const TESTART&>(*page.rows[2]).BEDRAG.value().to_string(), "9999999.99");
+  }
   // An update writes every field too: give each row the values of the next.
   for (std::size_t i = 0; i < ids.size(); ++i) {
     TESTART source, got;

@@ -383,6 +383,24 @@ TEST_P(PgPlans, AConditionOnAJoinedTableIsASetFoundOnceThroughItsIndex) {
   for (int i = 7; i <= rows; i += 40) wanted.push_back(i);
   EXPECT_EQ(read, wanted);
 
+  // The addresses of a few customers (a list of the read's own field, as a page of entries'
+  // lines by their IDs) are few rows: their customers are looked up, and no set of every
+  // customer with the code is gathered for each statement.
+  View few(t.adres);
+  const int owner = few.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  few.order(&t.ADR.KlantKey);
+  std::vector<Filter> customers;
+  for (const std::int64_t k : {3, 7, 9}) customers.push_back(Filter::where(t.ADR.KLANT, Op::Eq, k));
+  few.filter(Filter::any(customers));
+  few.filter(owner, "CODE", Op::Eq, std::string("k7"), true);
+  read.clear();
+  ASSERT_EQ(few.first(16), Status::Ok);
+  while (few.size() > 0) {
+    for (int i = 0; i < few.size(); ++i) read.push_back(static_cast<const ADRES&>(few.row(i)).VOLGNR.value());
+    ASSERT_EQ(few.after(few.position(few.size() - 1), 16), Status::Ok);
+  }
+  EXPECT_EQ(read, wanted);
+
   auto& c = dynamic_cast<PgConnection&>(store_->connection());
   PgConnection::Lease lease(c);
   data::pg_detail::Params none;
@@ -392,10 +410,19 @@ TEST_P(PgPlans, AConditionOnAJoinedTableIsASetFoundOnceThroughItsIndex) {
   const auto plans =
       prepared_plans(c, "statement LIKE '%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%_sort_CODE%'");
   ASSERT_FALSE(plans.empty());
+  std::size_t sets = 0;
   for (const std::string& steps : plans) {
-    EXPECT_NE(steps.find("hashed SubPlan"), std::string::npos) << steps;
-    EXPECT_NE(steps.find("CodeKey"), std::string::npos) << steps;
+    const bool set = steps.find("hashed SubPlan") != std::string::npos;
+    sets += set ? 1 : 0;
+    if (set) {
+      EXPECT_NE(steps.find("CodeKey"), std::string::npos) << steps;
+    }
   }
+  const auto listed = prepared_plans(c, "statement LIKE '%adr001%' AND statement LIKE '%_sort_CODE%' AND "
+                                        "statement LIKE '%ANY%'");
+  ASSERT_FALSE(listed.empty());
+  for (const std::string& steps : listed) EXPECT_EQ(steps.find("SubPlan"), std::string::npos) << steps;
+  EXPECT_EQ(sets, plans.size() - listed.size());
   ASSERT_EQ(c.run_text("RESET plan_cache_mode", {}, none, mode), Status::Ok);
 }
 

@@ -253,6 +253,28 @@ TEST_P(ViewTest, JoinedTableComesWithEachRow) {
     EXPECT_EQ(k.NUMMER, a.KLANT == 99 ? 0 : a.KLANT.value());  // outer: cleared where none
   }
 
+  // Page by page from the end, the unmatched address in the first page read: each page's
+  // joined records are its own rows', none left over from a page before it, and a record
+  // taken up through its position keeps its values while the pages go on.
+  std::vector<std::string> paged;
+  RecordPosition kept;
+  for (Status st = v.last(2); st == Status::Ok && v.size() > 0; st = v.before(v.position(0), 2)) {
+    std::vector<std::string> page;
+    for (int i = 0; i < v.size(); ++i) {
+      const auto& a = static_cast<const ADRES&>(v.row(i));
+      const auto& k = static_cast<const KLANT&>(v.joined(klant, i));
+      page.push_back(std::to_string(a.KLANT) + ":" + std::to_string(k.NUMMER) + ":" + k.NAAM.str());
+      if (a.KLANT == 5 && !kept) kept = v.joined_position(klant, i);
+    }
+    paged.insert(paged.begin(), page.begin(), page.end());
+  }
+  const std::vector<std::string> want{"1:1:klant 01", "1:1:klant 01", "2:2:klant 02", "2:2:klant 02",
+                                      "3:3:klant 03", "3:3:klant 03", "4:4:klant 04", "4:4:klant 04",
+                                      "5:5:klant 05", "5:5:klant 05", "99:0:"};
+  EXPECT_EQ(paged, want);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(static_cast<const KLANT&>(*kept.values).NAAM.str(), "klant 05");
+
   // A condition on the joined table, and an inner join that leaves out the unmatched address.
   View inner(t.adres);
   inner.order(&t.ADR.KlantKey);
