@@ -106,7 +106,7 @@ void take_article(PriceList& l) {
   // The row read for the list holds the article's group and, joined to it, its price row in
   // the currency (cleared where it has none), which the prices would read again.
   ovlogic::PriceRun::article_at_hand(code, static_cast<std::int16_t>(ART.GROEP.value()), l.currency,
-                                     list_text(PRV.ARTIKEL).empty() ? nullptr : &PRV);
+                                     rt::rtrim(PRV.ARTIKEL.str()).empty() ? nullptr : &PRV);
   const ovlogic::SalesPrice standard = ovlogic::list_price(code, l.currency, 1);
   l.gross = standard.price;
   l.discount = standard.discount;
