@@ -105,6 +105,11 @@ struct RunRows {
   // The article the caller holds (PriceRun::article_at_hand), by its code as given.
   std::string hand_code;
   std::int16_t hand_group = 0;
+  // Its list price row in one currency, read beside it: the currency as the caller named it
+  // and folded as the key compares it (empty: no row was handed), and the row, none where the
+  // article has none there.
+  std::string hand_currency_named, hand_currency;
+  std::optional<ListRow> hand_list;
   // The currencies asked, folded once for the run: every question names one.
   std::deque<std::pair<std::string, std::string>> currencies;  // a deque: answers stay put
 };
@@ -139,6 +144,22 @@ void PriceRun::article_at_hand(std::string_view code, std::int16_t group) {
   if (active_run == nullptr) return;
   active_run->hand_code.assign(rt::rtrim(code));
   active_run->hand_group = group;
+  active_run->hand_currency.clear();
+}
+
+void PriceRun::article_at_hand(std::string_view code, std::int16_t group, std::string_view currency,
+                               const PRIJSVERKOOP* list) {
+  if (active_run == nullptr) return;
+  RunRows& run = *active_run;
+  run.hand_code.assign(rt::rtrim(code));
+  run.hand_group = group;
+  // A list names the same currency for every article: folded once for the run.
+  if (run.hand_currency.empty() || run.hand_currency_named != currency) {
+    run.hand_currency_named.assign(currency);
+    run.hand_currency = rt::fold_nocase(currency_or_base(currency));
+  }
+  if (list != nullptr) run.hand_list = list_row(*list);
+  else run.hand_list.reset();
 }
 
 PriceRun::~PriceRun() {
@@ -393,6 +414,9 @@ std::optional<CustomerRow> SalesRows::customer(std::int32_t number) {
 }
 
 std::optional<ListRow> SalesRows::list(std::string_view article, std::string_view currency) {
+  if (active_run != nullptr && !active_run->hand_currency.empty() && active_run->hand_code == rt::rtrim(article) &&
+      active_run->hand_currency == folded_currency(currency))
+    return active_run->hand_list;
   if (active_run != nullptr && active_run->order == PriceRun::Order::ByCode) {
     PriceStretch<ListRow>& s = active_run->list_stretch;
     const std::string& in = folded_currency(currency);

@@ -103,9 +103,6 @@ private:
   std::deque<std::pair<std::string, std::string>> folded_;  // a deque: answers stay where they are
 };
 
-// The currency code without trailing blanks; empty: the administration's base currency.
-std::string currency_or_base(std::string_view currency);
-
 // The purchase prices of the thread: the manager GETINKOOPPRIJS reads PRIJSINKOOP through.
 rt::FileManager& purchase_price_file();
 

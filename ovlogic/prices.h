@@ -36,6 +36,8 @@
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
 
+struct PRIJSVERKOOP;
+
 namespace ovlogic {
 
 // The price record of a sales price: the 11 bytes GETVERKOOPPRIJSRELATIE and GETVERKOOPPRIJS
@@ -147,10 +149,19 @@ public:
   // from there instead of reading the article again (a list that prices the rows it reads).
   // Without a run on the thread it does nothing.
   static void article_at_hand(std::string_view code, std::int16_t group);
+  // The same with the article's list price row in `currency` (empty: the base currency) that
+  // the caller read beside it, null where the article has none there (a list's view joined
+  // with PRIJSVERKOOP through its article key, the currency fixed, outer): the run answers
+  // that price from it instead of reading the row again.
+  static void article_at_hand(std::string_view code, std::int16_t group, std::string_view currency,
+                              const PRIJSVERKOOP* list);
 
 private:
   bool owner_ = false;
 };
+
+// The currency code without trailing blanks; empty: the administration's base currency.
+std::string currency_or_base(std::string_view currency);
 
 // The range of breaks a line of the article may take in the currency: 1 to the highest break,
 // or 0 to 0 when the article has none there.

@@ -103,8 +103,10 @@ void translate(const PriceList& l) {
 void take_article(PriceList& l) {
   translate(l);
   const std::string code = list_text(ART.CODE);
-  // The row read for the list holds the article's group, which the prices would read again.
-  ovlogic::PriceRun::article_at_hand(code, static_cast<std::int16_t>(ART.GROEP.value()));
+  // The row read for the list holds the article's group and, joined to it, its price row in
+  // the currency (cleared where it has none), which the prices would read again.
+  ovlogic::PriceRun::article_at_hand(code, static_cast<std::int16_t>(ART.GROEP.value()), l.currency,
+                                     rt::rtrim(PRV.ARTIKEL.str()).empty() ? nullptr : &PRV);
   const ovlogic::SalesPrice standard = ovlogic::list_price(code, l.currency, 1);
   l.gross = standard.price;
   l.discount = standard.discount;
@@ -304,9 +306,13 @@ ovlogic::TableReport report(const Choices& k) {
   const rt::Key* key = s == 'C' ? &ART.CodeKey : s == 'Z' ? &ART.ZoekKey : s == 'G' ? &ART.GroepKey
                        : s == 'O' ? &ART.OmschrijvingKey : nullptr;
   t.order = key;
-  t.arrange = [k, key](rt::View& view) {
+  t.arrange = [k, key, in = ovlogic::currency_or_base(k.currency)](rt::View& view) {
     view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
     view.join(*Access::MERK, MRK.NummerKey, {"MERK"});
+    // Each article with its price row in the currency, in the same read: an article without
+    // one stays on the list, priced at 0 as the prices price it.
+    view.join(*Access::PRIJSVERKOOP, PRV.ArtikelKey, std::vector<rt::View::Value>{}, {"CODE"}, false, 0,
+              {rt::View::Value(in)});
     view.order(key);
     view.filter(0, "VERVALLEN", Op::Eq, std::int64_t{0});
     view.filter(0, "PRIJSLIJST", Op::Ne, std::int64_t{0});
@@ -384,12 +390,9 @@ void ReportPrijslijst(std::string_view currency, std::string_view sort, std::int
                                      .web_only = web_only != 0,
                                      .positive_only = positive_stock_only != 0,
                                      .warehouse = warehouse};
-  // The prices of one run read each article, customer and agreement once; in code order the
-  // articles and their list prices a stretch of the key at a time, one group's list only the
-  // rows of that group.
-  const bool by_code = k.sort.starts_with('C');
-  const ovlogic::PriceRun prices(by_code ? ovlogic::PriceRun::Order::ByCode : ovlogic::PriceRun::Order::Any,
-                                 by_code ? group : std::int16_t{0});
+  // The prices of one run read each customer and agreement once; the article's group and
+  // price row come with the list's own read of it (take_article), so the run reads neither.
+  const ovlogic::PriceRun prices;
   // The tables read per article stay open for the run, not opened again for each.
   const rt::OpenGuard held({*Access::PRIJSVERKOOP, *Access::TAALARTIKEL}, {.report = false});
   // So do those of an article's available stock (its warehouse, stock row and open lines):

@@ -232,14 +232,21 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
     for (const std::string& code : codes)
       if (const ARTIKEL* row = tables.article(code)) groups[code] = static_cast<std::int16_t>(row->GROEP.value());
   }
+  // What a caller may tell the run of the article it holds: nothing, its group, or its group
+  // with its price row in EUR as a list's join brings it (none where it has none there).
+  enum class Hand { Nothing, Group, GroupAndEuroRow };
   const auto answers = [&](const std::vector<Asked>& questions, std::optional<PriceRun::Order> order, bool lower,
-                           std::int16_t group = 0, bool at_hand = false) {
+                           std::int16_t group = 0, Hand at_hand = Hand::Nothing) {
     std::optional<PriceRun> run;
     if (order) run.emplace(*order, group);
+    std::optional<PriceTables> beside;
+    if (at_hand == Hand::GroupAndEuroRow) beside.emplace(PriceTables::For::Sales);
     std::vector<std::string> out;
     for (const Asked& a : questions) {
       const std::string article = lower ? rt::lower(a.article) : a.article;
-      if (at_hand) PriceRun::article_at_hand(article, groups[a.article]);
+      if (at_hand == Hand::Group) PriceRun::article_at_hand(article, groups[a.article]);
+      if (at_hand == Hand::GroupAndEuroRow)
+        PriceRun::article_at_hand(article, groups[a.article], "EUR", beside->list(article, "EUR"));
       const SalesPrice price = customer_price(a.relation, article, a.currency, dec(a.quantity), today_);
       const SalesPrice list = list_price(article, a.currency, 2);
       const std::optional<ListPriceRow> row = list_price_row(article, a.currency);
@@ -258,8 +265,11 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
   EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false), alone);
   EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, true), alone);
   EXPECT_EQ(answers(asked, PriceRun::Order::Any, false), alone);
-  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false, 0, true), alone);
-  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, true, 0, true), alone);
+  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false, 0, Hand::Group), alone);
+  EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, true, 0, Hand::Group), alone);
+  // The EUR row handed answers EUR alone: the USD questions on the same article read their own.
+  EXPECT_EQ(answers(asked, PriceRun::Order::Any, false, 0, Hand::GroupAndEuroRow), alone);
+  EXPECT_EQ(answers(asked, PriceRun::Order::Any, true, 0, Hand::GroupAndEuroRow), alone);
   std::vector<Asked> backwards(asked.rbegin(), asked.rend());
   std::vector<std::string> expected(alone.rbegin(), alone.rend());
   EXPECT_EQ(answers(backwards, PriceRun::Order::ByCode, false), expected);
@@ -275,7 +285,7 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
   ASSERT_EQ(of_group.size(), 100u * 8);
   EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, false, 10), alone_of_group);
   EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, true, 10), alone_of_group);
-  EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, false, 10, true), alone_of_group);
+  EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, false, 10, Hand::Group), alone_of_group);
   EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false, 10), alone);
   EXPECT_EQ(answers(asked, PriceRun::Order::ByCode, false, 11), alone);
   // A few checks that the comparison compares something.

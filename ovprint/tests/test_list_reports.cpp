@@ -571,8 +571,10 @@ TEST_P(PriceList, TheStandardListPrintsNetPricesAndPriceUnits) {
   // PLUG's price is per 100 but multiplied: its unit alone.
   EXPECT_EQ(occurrences(page, "ST"), 3u);
 
-  // The dollar rounds to 0,10: 8,75 becomes 8,80.
+  // The dollar rounds to 0,10: 8,75 becomes 8,80. The articles without a dollar price stay on
+  // the list, their prices blank, none taking another's.
   const Texts dollars = list_previewed("Prijslijst", 0, "USD");
+  EXPECT_EQ(only(dollars, {"BOUT", "MOER", "RING", "PLUG"}), (Texts{"BOUT", "MOER", "PLUG", "RING"}));
   EXPECT_EQ(occurrences(dollars, "8,80"), 1u);
   EXPECT_EQ(occurrences(dollars, "Prijzen in $ exclusief btw"), 1u);
 }
