@@ -278,6 +278,8 @@ private:
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql, SelectPart part = SelectPart::Whole,
                   std::string_view rows = {}) const;
+  // Whether the position's values fix a unique key, so that its row-id branch is empty.
+  bool unique_at_position(const ReadSpec& spec, const ReadPlan& plan) const;
   // Whether a keyed read's branches are asked as one row comparison (SqlDialect::row_values).
   bool row_comparison(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const;
   // The column a condition of the read's own table compares, as the condition puts it.
