@@ -2,6 +2,7 @@
 // numbering, holds. Every statement is prepared once per connection and shape, and reused;
 // values travel as binary parameters and results.
 
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -719,7 +720,13 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   PgConnection::Lease lease(*conn_);
   if (Status s = start(spec, page); s != Status::Ok) return s;
   if (spec.limit <= 0) return Status::Ok;
-  const std::uint64_t branches = sql_.branches(spec, plan_);
+  std::uint64_t branches = sql_.branches(spec, plan_);
+  // A page of one branch is joined within it, and where the server chooses its plan (a
+  // condition that another key holds: a region's orders in the order of their status) it took
+  // plans for the values of each page, twice as long as for the same page read as two branches
+  // with the joins probed around them. Such a page keeps the row id's branch.
+  if (std::popcount(branches) == 1 && plan_wish(sql_, spec, plan_) != PlanWish::Generic)
+    branches = sql_.branches(spec, plan_, false);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;
   const Read& statement = read_statement(spec, branches);
   params_.clear();

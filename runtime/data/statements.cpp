@@ -724,7 +724,7 @@ Status TableStatements::check_read(const ReadSpec& spec, const ReadPlan& plan,
   return Status::Ok;
 }
 
-std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& plan) const {
+std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& plan, bool unique_empty) const {
   const auto& parts = plan.order.parts;
   const int n = static_cast<int>(parts.size());
   std::uint64_t out = 0;
@@ -751,7 +751,8 @@ std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& pl
     }
     if (!empty) out |= std::uint64_t{1} << branch;
   }
-  if (plan.from == ReadFrom::AfterRow && !spec.inclusive && unique_at_position(spec, plan)) out &= ~(std::uint64_t{1} << n);
+  if (unique_empty && plan.from == ReadFrom::AfterRow && !spec.inclusive && unique_at_position(spec, plan))
+    out &= ~(std::uint64_t{1} << n);
   return out;
 }
 
