@@ -307,6 +307,31 @@ TEST_P(SortDocStore, APageAfterADocumentIsPlannedOnceOnTheDataServer) {
     EXPECT_NE(step.find("using \"sortdoc$" + by_date + "\""), std::string::npos) << step;
   }
   EXPECT_GT(steps, 0);
+
+  // A day's documents in the number's order: the day is a condition another key holds, so the
+  // server chooses the plan, and the page keeps the row id's branch beside the numbers after
+  // the position's, read as it was before (here one row comparison of number and row id).
+  ReadSpec day;
+  day.key = SORTDOC::definition().find_key("NummerKey");
+  SORTDOC fifth;
+  fifth.DATUM = 5;
+  day.conditions = {equal_to(0, 1, fifth.DATUM, false)};
+  day.limit = 4;
+  Page first;
+  ASSERT_EQ(table_->read(day, first), Status::Ok) << c.last_error();
+  ASSERT_EQ(first.count, 4);
+  day.from = first.rows[3].get();
+  day.from_row = first.ids[3];
+  day.inclusive = false;
+  Page next;
+  ASSERT_EQ(table_->read(day, next), Status::Ok) << c.last_error();
+  ASSERT_EQ(next.count, 4);
+  EXPECT_EQ(next.rows[0]->field(1).get_int(), first.rows[3]->field(1).get_int() + 1);
+  ASSERT_EQ(c.run_text("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%sortdoc%' AND "
+                       "statement LIKE '%\"DATUM\" = %' AND statement LIKE '%\"_row\") >%'",
+                       {}, none, r),
+            Status::Ok);
+  EXPECT_EQ(std::string(r.bytes(0, 0)), "1") << "the page after the day's fourth, by number and row id";
 }
 
 std::vector<std::string> sqlite_indexes(Store& store) {
