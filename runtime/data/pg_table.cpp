@@ -2,6 +2,7 @@
 // numbering, holds. Every statement is prepared once per connection and shape, and reused;
 // values travel as binary parameters and results.
 
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -764,7 +765,13 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   if (Status s = start(spec, page); s != Status::Ok) return s;
   if (spec.limit <= 0) return Status::Ok;
   if (Status s = few_words(spec, plan_.few_words); s != Status::Ok) return s;
-  const std::uint64_t branches = sql_.branches(spec, plan_);
+  std::uint64_t branches = sql_.branches(spec, plan_);
+  // A page of one branch joins the other tables within it. Where the server chooses its plan
+  // (a condition that another key holds: a region's orders in the order of their status) such
+  // a page took twice as long as the same page read as two branches with the joins probed
+  // around them (1.9 against 0.9 ms at 100,000 orders), so it keeps the row id's branch.
+  if (std::popcount(branches) == 1 && plan_wish(sql_, spec, plan_) != PlanWish::Generic)
+    branches = sql_.branches(spec, plan_, false);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;
   const Read& statement = read_statement(spec, branches);
   params_.clear();

@@ -735,7 +735,7 @@ Status TableStatements::check_read(const ReadSpec& spec, const ReadPlan& plan,
   return Status::Ok;
 }
 
-std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& plan) const {
+std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& plan, bool unique_empty) const {
   const auto& parts = plan.order.parts;
   const int n = static_cast<int>(parts.size());
   std::uint64_t out = 0;
@@ -762,7 +762,29 @@ std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& pl
     }
     if (!empty) out |= std::uint64_t{1} << branch;
   }
+  if (unique_empty && plan.from == ReadFrom::AfterRow && !spec.inclusive && unique_at_position(spec, plan))
+    out &= ~(std::uint64_t{1} << n);
   return out;
+}
+
+// The position's values of the order's components hold those of a unique key (the number of a
+// document in the order of its date and number): no row but the position's own holds them,
+// so its row-id branch holds none. An OPT key leaves its blank rows out of its uniqueness; a
+// NOCASE component holds texts that a key of exact texts tells apart.
+bool TableStatements::unique_at_position(const ReadSpec& spec, const ReadPlan& plan) const {
+  const auto& parts = plan.order.parts;
+  return std::any_of(def_.keys.begin(), def_.keys.end(), [&](const KeyDef& k) {
+    if (!k.unique() || k.parts.empty()) return false;
+    const bool in_order = std::all_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& kp) {
+      return std::any_of(parts.begin(), parts.end(), [&](const OrderPart& p) {
+        return p.field == kp.field &&
+               (def_.fields[static_cast<std::size_t>(p.field)].storage != StorageClass::Text || !p.nocase || k.nocase());
+      });
+    });
+    return in_order && (!k.optional() || !std::all_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& kp) {
+      return spec.from->fields()[static_cast<std::size_t>(kp.field)]->is_blank();
+    }));
+  });
 }
 
 bool TableStatements::word_query(const Condition& c, std::string& query) const {
@@ -874,14 +896,16 @@ bool TableStatements::row_comparison(const ReadSpec& spec, const ReadPlan& plan,
   bool like = false;
   for_each_condition(spec, [&](const Condition& c) { like = like || c.op == Condition::Op::Like; });
   if (like) return false;
-  const int count = plan.branches();
+  // Without the row id's branch where no row ties with the position (branches).
+  const auto& parts = plan.order.parts;
+  const int n = static_cast<int>(parts.size());
+  const bool row = plan.from == ReadFrom::AfterRow && (branches >> n & 1);
+  const int count = plan.from == ReadFrom::AfterRow && !row ? n : plan.branches();
   const int first = std::countr_zero(branches);
   const std::uint64_t all = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
   if (count - first < 2 || branches != (all & ~((std::uint64_t{1} << first) - 1))) return false;
-  const auto& parts = plan.order.parts;
   for (std::size_t i = static_cast<std::size_t>(first); i < parts.size(); ++i)
-    if (parts[i].descending != parts[static_cast<std::size_t>(first)].descending ||
-        (plan.from == ReadFrom::AfterRow && parts[i].descending))
+    if (parts[i].descending != parts[static_cast<std::size_t>(first)].descending || (row && parts[i].descending))
       return false;
   return true;
 }
@@ -1414,7 +1438,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // The branches from `first` on as one row comparison.
   auto row_keyset = [&](int first) {
     equal_before(first);
-    const int last = plan.from == ReadFrom::AfterRow ? n : n - 1;
+    const int last = plan.from == ReadFrom::AfterRow && (branches >> n & 1) ? n : n - 1;
     auto members = [&](auto&& member) {
       sql += '(';
       for (int i = first; i <= last; ++i) {

@@ -223,8 +223,10 @@ public:
   // The branches of a read from a position that can hold rows (bit b for branch b): a
   // branch that an equality condition rules out is left out, so that a range read by
   // condition ("the lines of this order") does not scan the whole group of equal values
-  // again at its end. 0 with no branches (a read from the start) or none left.
-  std::uint64_t branches(const ReadSpec& spec, const ReadPlan& plan) const;
+  // again at its end; so is the row id's branch where the position's values fix a unique
+  // key (unique_at_position), unless `unique_empty` is false. 0 with no branches (a read from
+  // the start) or none left.
+  std::uint64_t branches(const ReadSpec& spec, const ReadPlan& plan, bool unique_empty = true) const;
   // What tells two reads' statements apart, replacing `out`.
   void read_shape(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, std::string& out) const;
@@ -286,6 +288,8 @@ private:
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql, SelectPart part = SelectPart::Whole,
                   std::string_view rows = {}) const;
+  // Whether the position's values fix a unique key, so that its row-id branch is empty.
+  bool unique_at_position(const ReadSpec& spec, const ReadPlan& plan) const;
   // Whether a keyed read's branches are asked as one row comparison (SqlDialect::row_values).
   bool row_comparison(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const;
   // The column a condition of the read's own table compares, as the condition puts it.

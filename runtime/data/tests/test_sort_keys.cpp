@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/pg_internal.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
 #include "tests/pg_test_server.h"
@@ -172,6 +174,166 @@ TEST_P(SortKeyStore, IndexesEveryRowAndPagesUnderTheFixedKind) {
   }
 }
 
+// Documents in the order of their date, the newest number first: the number is unique but
+// for the blank ones (an OPT key), and the book's order holds date and number rising.
+struct SORTDOC : rt::Table<SORTDOC> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "SORTDOC";
+    i.prefix = "SRD";
+    i.file_name = [] { return std::string("SORTDOC"); };
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Long DATUM{this, "DATUM"};
+  rt::Str<40> OMSCHRIJVING{this, "OMSCHRIJVING"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::OPT};
+};
+
+const std::string book = rt::declare_sort_key("SORTDOC", {"DATUM", "NUMMER"});
+const std::string newest_first = rt::declare_sort_key("SORTDOC", {"-NUMMER"});
+const std::string by_date = rt::declare_sort_key("SORTDOC", {"DATUM", "-NUMMER"});
+
+class SortDocStore : public SortKeyStore {
+protected:
+  void SetUp() override {
+    store_ = GetParam().make();
+    if (!store_) return;
+    ASSERT_EQ(store_->connection().open(SORTDOC::definition(), "SORTDOC", true, table_), Status::Ok)
+        << store_->connection().last_error();
+  }
+  void add(std::int64_t nummer, std::int64_t datum) {
+    SORTDOC r;
+    r.NUMMER = nummer;
+    r.DATUM = datum;
+    r.OMSCHRIJVING = "document " + std::to_string(nummer) + " van dag " + std::to_string(datum);
+    RowId id = 0;
+    ASSERT_EQ(table_->insert(r, id), Status::Ok) << store_->connection().last_error();
+  }
+  // Each row as "date/number", in the key's order, read `n` at a time after the page's last
+  // row; `inclusive`: each page from its last row on, that row read again.
+  std::vector<std::string> pages(int n, bool backward, bool inclusive, const std::string& key = by_date) {
+    ReadSpec spec;
+    spec.key = SORTDOC::definition().find_key(key);
+    spec.backward = backward;
+    spec.limit = n;
+    std::vector<std::string> out;
+    std::unique_ptr<Record> at;
+    for (int guard = 0; guard < 200; ++guard) {
+      Page page;
+      EXPECT_EQ(table_->read(spec, page), Status::Ok) << store_->connection().last_error();
+      if (inclusive && spec.from) {
+        EXPECT_EQ(page.count > 0 ? page.ids[0] : 0, spec.from_row) << "the row read again";
+      }
+      for (int i = inclusive && spec.from ? 1 : 0; i < page.count; ++i)
+        out.push_back(std::to_string(page.rows[i]->field(2).get_int()) + "/" +
+                      std::to_string(page.rows[i]->field(1).get_int()));
+      if (page.count < n) break;
+      at = page.rows[static_cast<std::size_t>(page.count - 1)]->clone();
+      spec.from = at.get();
+      spec.from_row = page.ids[static_cast<std::size_t>(page.count - 1)];
+      spec.inclusive = inclusive;
+    }
+    return out;
+  }
+};
+
+// A page after a row whose number no other row holds reads no rows tied with it; a blank
+// number ties, and a page from a row reads that row again: both keep every row.
+TEST_P(SortDocStore, APageAfterAUniqueNumberReadsEveryRowOnce) {
+  if (!store_) return;
+  add(7, 20);
+  add(0, 10);
+  add(5, 10);
+  add(0, 10);
+  add(9, 20);
+  add(6, 10);
+  add(0, 20);
+  add(0, 10);
+  // The book's order rises in both, so that the data server asks the rest as one row
+  // comparison, with the row id only where the number is blank.
+  const std::vector<std::string> newest = {"10/6", "10/5", "10/0", "10/0", "10/0", "20/9", "20/7", "20/0"};
+  const std::vector<std::string> rising = {"10/0", "10/0", "10/0", "10/5", "10/6", "20/0", "20/7", "20/9"};
+  for (const auto& [key, order] : {std::pair{by_date, newest}, std::pair{book, rising}})
+    for (int n : {1, 2, 3, 10}) {
+      EXPECT_EQ(pages(n, false, false, key), order) << key << " by " << n;
+      EXPECT_EQ(pages(n, true, false, key), std::vector<std::string>(order.rbegin(), order.rend()))
+          << key << " backward by " << n;
+      if (n > 1) {
+        EXPECT_EQ(pages(n, false, true, key), order) << key << " from the last row, by " << n;
+      }
+    }
+}
+
+// On the data server a page after a document holds no branch of the row id: that branch,
+// the position's own date and number, was found through any index that holds the number (the
+// book's, the number's), and a plan made once for every value that reads another index than
+// the key's is not taken. The plan the server makes once reads the date key's index alone,
+// and the read asks for it.
+TEST_P(SortDocStore, APageAfterADocumentIsPlannedOnceOnTheDataServer) {
+  if (!store_ || GetParam().name != "postgres") return;
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 1; i <= 3000; ++i) add(i, 1 + i / 30);
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  pg_test::RawConnection raw;
+  const std::string schema = dynamic_cast<pg_test::TestStore&>(*store_).config().schema;
+  EXPECT_EQ(raw.column("ANALYZE \"" + schema + "\".sortdoc"), std::vector<std::string>{});
+  const std::vector<std::string> read = pages(16, false, false);
+  ASSERT_EQ(read.size(), 3000u);
+  EXPECT_EQ(read[0], "1/29");
+
+  auto& c = dynamic_cast<pg_detail::PgConnection&>(store_->connection());
+  pg_detail::PgConnection::Lease lease(c);
+  pg_detail::Params none;
+  pg_detail::Result r;
+  ASSERT_EQ(c.run_text("SHOW plan_cache_mode", {}, none, r), Status::Ok) << c.last_error();
+  ASSERT_EQ(r.rows(), 1);
+  EXPECT_EQ(r.bytes(0, 0), "force_generic_plan");
+  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types), statement FROM pg_prepared_statements "
+                       "WHERE statement LIKE '%sortdoc%' AND statement LIKE '%\"DATUM\" >%'",
+                       {}, none, r),
+            Status::Ok);
+  ASSERT_EQ(r.rows(), 1) << "one statement for the pages after a document";
+  EXPECT_EQ(std::string(r.bytes(0, 2)).find("_row\" >"), std::string::npos) << r.bytes(0, 2);
+  std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(0, 0)) + "(";
+  for (int p = 0, n = std::stoi(std::string(r.bytes(0, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
+  pg_detail::Result plan;
+  ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
+  int steps = 0;
+  for (int i = 0; i < plan.rows(); ++i) {
+    const std::string step(plan.bytes(i, 0));
+    if (step.find(" on sortdoc ") == std::string::npos) continue;
+    ++steps;
+    EXPECT_NE(step.find("using \"sortdoc$" + by_date + "\""), std::string::npos) << step;
+  }
+  EXPECT_GT(steps, 0);
+
+  // A day's documents in the number's order: the day is a condition another key holds, so the
+  // server chooses the plan, and the page keeps the row id's branch beside the numbers after
+  // the position's, read as it was before (here one row comparison of number and row id).
+  ReadSpec day;
+  day.key = SORTDOC::definition().find_key("NummerKey");
+  SORTDOC fifth;
+  fifth.DATUM = 5;
+  day.conditions = {equal_to(0, 1, fifth.DATUM, false)};
+  day.limit = 4;
+  Page first;
+  ASSERT_EQ(table_->read(day, first), Status::Ok) << c.last_error();
+  ASSERT_EQ(first.count, 4);
+  day.from = first.rows[3].get();
+  day.from_row = first.ids[3];
+  day.inclusive = false;
+  Page next;
+  ASSERT_EQ(table_->read(day, next), Status::Ok) << c.last_error();
+  ASSERT_EQ(next.count, 4);
+  EXPECT_EQ(next.rows[0]->field(1).get_int(), first.rows[3]->field(1).get_int() + 1);
+  ASSERT_EQ(c.run_text("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%sortdoc%' AND "
+                       "statement LIKE '%\"DATUM\" = %' AND statement LIKE '%\"_row\") >%'",
+                       {}, none, r),
+            Status::Ok);
+  EXPECT_EQ(std::string(r.bytes(0, 0)), "1") << "the page after the day's fourth, by number and row id";
+}
+
 std::vector<std::string> sqlite_indexes(Store& store) {
   std::vector<std::string> out;
   const auto file = dynamic_cast<SqliteStore&>(store).folder() / "ovrim.db";
@@ -194,6 +356,13 @@ std::vector<std::string> pg_indexes(Store& store) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, SortKeyStore,
+    ::testing::Values(Factory{"sqlite", [] { return std::make_unique<SqliteStore>(conformance::fresh_store_folder()); },
+                              sqlite_indexes},
+                      Factory{"postgres", []() -> std::unique_ptr<Store> { return pg_test::make_store(); }, pg_indexes}),
+    [](const ::testing::TestParamInfo<Factory>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, SortDocStore,
     ::testing::Values(Factory{"sqlite", [] { return std::make_unique<SqliteStore>(conformance::fresh_store_folder()); },
                               sqlite_indexes},
                       Factory{"postgres", []() -> std::unique_ptr<Store> { return pg_test::make_store(); }, pg_indexes}),
