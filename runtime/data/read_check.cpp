@@ -1,5 +1,7 @@
 #include "runtime/data/read_check.h"
 
+#include <charconv>
+
 #include "runtime/data/definition_age.h"
 
 namespace rt::data {
@@ -56,7 +58,19 @@ std::string table_definition(const TableDef& def) {
   for (int f : sort_fields(def)) out += " " + sort_column(def.fields[static_cast<std::size_t>(f)]);
   for (const auto& k : def.keys) out += " " + key_definition(def, k);
   if (!word_fields(def).empty()) out += " " + words_definition(def);
+  if (def.info.page_fill != 100) out += " " + page_fill_definition(def.info.page_fill);
   return out;
+}
+
+std::string page_fill_definition(int fill) { return "fill:" + std::to_string(fill); }
+
+int page_fill_of(std::string_view definition) {
+  // The last word of the definition, where table_definition puts it.
+  const std::size_t at = definition.rfind(" fill:");
+  if (at == std::string_view::npos || definition.find(' ', at + 1) != std::string_view::npos) return 100;
+  int fill = 0;
+  const auto [end, ec] = std::from_chars(definition.data() + at + 6, definition.data() + definition.size(), fill);
+  return ec == std::errc() && end == definition.data() + definition.size() ? fill : 100;
 }
 
 std::vector<int> word_fields(const TableDef& def) {
@@ -92,7 +106,9 @@ bool definition_keeps(const std::string& stored, const std::string& wanted, cons
   for (std::size_t at = stored.find(part); at != std::string::npos; at = stored.find(part, at + 1)) {
     const std::size_t end = at + part.size();
     if (at > 0 && stored[at - 1] == ' ' && (end == stored.size() || stored[end] == ' ') &&
-        (part.rfind("key ", 0) != 0 || end == stored.size() || stored.compare(end, 5, " key ") == 0))
+        // A key's part ends where no component of it follows (+ and - its own, & carried).
+        (part.rfind("key ", 0) != 0 || end == stored.size() ||
+         std::string_view("+-&").find(stored[end + 1]) == std::string_view::npos))
       return true;
   }
   return false;

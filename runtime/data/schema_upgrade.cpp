@@ -22,7 +22,7 @@ bool kept_storage(std::string_view definition, std::string_view name, StorageCla
     if (end == std::string_view::npos) end = definition.size();
     const std::string_view word = definition.substr(at, end - at);
     at = end + 1;
-    if (word == "key" || word.starts_with("_sort_") || word.starts_with("words")) break;
+    if (word == "key" || word.starts_with("_sort_") || word.starts_with("words") || word.starts_with("fill:")) break;
     const std::size_t colon = word.rfind(':');
     if (colon == std::string_view::npos || !same_name(word.substr(0, colon), name)) continue;
     int n = -1;
@@ -127,6 +127,7 @@ std::vector<UpgradeStep> plan_upgrade(const TableDef& def, const StoredTable& ha
     steps.push_back({Kind::MakeWordIndex, {}});
     if (!word_fields(def).empty()) steps.push_back({Kind::FillWordIndex, {}});
   }
+  if (page_fill_of(have.definition) != def.info.page_fill) steps.push_back({Kind::SetPageFill, {}});
   return steps;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "runtime/data/read_check.h"
 #include "runtime/data/schema_upgrade.h"
 #include "runtime/data/tests/driver_conformance.h"
@@ -93,6 +96,22 @@ TEST(SchemaUpgrade, StepsFollowWhatTheStoreHas) {
   EXPECT_EQ(steps[2].name, "NUMMER");
   EXPECT_EQ(steps[2].storage, StorageClass::Text);
   EXPECT_EQ(steps[3].name, "_sort_NAAM");
+  // Room on the pages is asked of the store where the kept definition had another fill, and
+  // only there.
+  TableDef roomy_def = v2;
+  roomy_def.info.page_fill = 50;
+  const TableDef& roomy = roomy_def;
+  const std::string roomy_text = table_definition(roomy);
+  EXPECT_EQ(page_fill_of(roomy_text), 50);
+  EXPECT_EQ(page_fill_of(v2_text), 100);
+  const std::vector<std::string> columns = {"_row", "NUMMER", "NAAM", "PLAATS", "_sort_NAAM"};
+  const std::vector<std::string> indexes = {"PLAN$NummerKey", "PLAN$NaamKey"};
+  for (const auto& [from, to, set] : {std::tuple{&v2_text, &roomy, true}, std::tuple{&roomy_text, &roomy, false},
+                                      std::tuple{&roomy_text, &v2, true}}) {
+    const auto planned = kinds(plan_upgrade(*to, {*from, columns, indexes}, index_of));
+    EXPECT_EQ(std::count(planned.begin(), planned.end(), Kind::SetPageFill), set ? 1 : 0) << *from << " to " << to->info.page_fill;
+    EXPECT_EQ(std::count(planned.begin(), planned.end(), Kind::MakeIndex), 0) << *from;
+  }
   const auto reshaped = plan_upgrade(v3, cases[4].have, index_of);
   EXPECT_EQ(reshaped[1].from, "NAAM");
   EXPECT_EQ(reshaped[1].name, "OMSCHRIJVING");
