@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <tuple>
 
 #include "runtime/data/read_check.h"
@@ -108,9 +107,9 @@ TEST(SchemaUpgrade, StepsFollowWhatTheStoreHas) {
   const std::vector<std::string> indexes = {"PLAN$NummerKey", "PLAN$NaamKey"};
   for (const auto& [from, to, set] : {std::tuple{&v2_text, &roomy, true}, std::tuple{&roomy_text, &roomy, false},
                                       std::tuple{&roomy_text, &v2, true}}) {
-    const auto planned = kinds(plan_upgrade(*to, {*from, columns, indexes}, index_of));
-    EXPECT_EQ(std::count(planned.begin(), planned.end(), Kind::SetPageFill), set ? 1 : 0) << *from << " to " << to->info.page_fill;
-    EXPECT_EQ(std::count(planned.begin(), planned.end(), Kind::MakeIndex), 0) << *from;
+    auto planned = kinds(plan_upgrade(*to, {*from, columns, indexes}, index_of));
+    std::erase(planned, Kind::MakeWordIndex);
+    EXPECT_EQ(planned, set ? std::vector{Kind::SetPageFill} : std::vector<Kind>{}) << *from << " to " << to->info.page_fill;
   }
   const auto reshaped = plan_upgrade(v3, cases[4].have, index_of);
   EXPECT_EQ(reshaped[1].from, "NAAM");
