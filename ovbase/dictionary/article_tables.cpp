@@ -85,6 +85,9 @@ rt::TableInfo ARTIKEL::info() {
             auto& t = static_cast<ARTIKEL&>(r);
             t.EENHEIDPRIJS = 1;
           },
+      // A receipt writes the mixed price of each of its articles in one transaction: room on
+      // the page for each new version keeps its many indexes out of it.
+      .page_fill = 50,
   };
 }
 

@@ -56,6 +56,9 @@ rt::TableInfo VOORRAAD::info() {
           },
       // REGEL only looks up a line's stock row through this table; it sets no rule on it.
       .parents = {"ARTIKEL", "MAGAZIJN", "REGEL"},
+      // A receipt or a delivery writes the stock figures of each of its articles in one
+      // transaction: room on the page for each new version keeps the indexes out of it.
+      .page_fill = 50,
   };
 }
 

@@ -1074,6 +1074,10 @@ public:
       case Kind::MakeIndex: return conn_.exec(create_index_sql(def, name_, *step.key).c_str());
       case Kind::MakeWordIndex: return conn_.make_word_index(def, name_, indexes_);
       case Kind::FillWordIndex: return Status::Ok;  // the server's index took the rows as it was made
+      // The rows already there stay where they are; each row written from now on (a new
+      // version included) goes to a page with the room the fill leaves.
+      case Kind::SetPageFill:
+        return conn_.exec(("ALTER TABLE " + table_ + " SET (fillfactor = " + std::to_string(def.info.page_fill) + ")").c_str());
     }
     return Status::Ok;
   }

@@ -374,8 +374,12 @@ void PgTableStore::number_at(const KeyDef& key, const Record& r) {
 
 Status PgTableStore::reserve(RowId& id) {
   if (next_reserved_ == reserved_.size()) {
-    Statement& st = conn_->statement("SELECT nextval(pg_get_serial_sequence($1, $2)) FROM generate_series(1, $3)",
-                                     {text_oid, text_oid, int8_oid});
+    // The sequence is looked up once: written inside nextval, the server looked it up in its
+    // catalogue again for every number, four fifths of the statement's time.
+    Statement& st = conn_->statement(
+        "SELECT nextval(q.s) FROM (SELECT pg_get_serial_sequence($1, $2)::regclass AS s OFFSET 0) AS q, "
+        "generate_series(1, $3)",
+        {text_oid, text_oid, int8_oid});
     params_.clear();
     params_.bytes(sql_.qualified());
     params_.bytes(row_column);

@@ -1,5 +1,7 @@
 #include "runtime/data/read_check.h"
 
+#include <charconv>
+
 #include "runtime/data/definition_age.h"
 
 namespace rt::data {
@@ -51,12 +53,26 @@ std::string table_definition(const TableDef& def) {
   // The first word is the definition's version, the second names the form of the sort
   // columns: a new form refills every table's sort columns.
   std::string out = "v" + std::to_string(def.info.version) + " " + std::string(sort_form);
+  // Before the fields and keys, where a program that knows no fill passes it over as a field
+  // it lacks, and still finds its last key whole.
+  if (def.info.page_fill != 100) out += " " + page_fill_definition(def.info.page_fill);
   for (const auto& f : def.fields)
     out += " " + f.name + ":" + std::to_string(static_cast<int>(f.storage));
   for (int f : sort_fields(def)) out += " " + sort_column(def.fields[static_cast<std::size_t>(f)]);
   for (const auto& k : def.keys) out += " " + key_definition(def, k);
   if (!word_fields(def).empty()) out += " " + words_definition(def);
   return out;
+}
+
+std::string page_fill_definition(int fill) { return "fill:" + std::to_string(fill); }
+
+int page_fill_of(std::string_view definition) {
+  const std::size_t at = definition.find(" fill:");
+  if (at == std::string_view::npos) return 100;
+  const std::string_view word = definition.substr(at + 6, definition.find(' ', at + 1) - (at + 6));
+  int fill = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), fill);
+  return ec == std::errc() && end == word.data() + word.size() ? fill : 100;
 }
 
 std::vector<int> word_fields(const TableDef& def) {
@@ -92,7 +108,9 @@ bool definition_keeps(const std::string& stored, const std::string& wanted, cons
   for (std::size_t at = stored.find(part); at != std::string::npos; at = stored.find(part, at + 1)) {
     const std::size_t end = at + part.size();
     if (at > 0 && stored[at - 1] == ' ' && (end == stored.size() || stored[end] == ' ') &&
-        (part.rfind("key ", 0) != 0 || end == stored.size() || stored.compare(end, 5, " key ") == 0))
+        // A key's part ends where no component of it follows (+ and - its own, & carried).
+        (part.rfind("key ", 0) != 0 || end == stored.size() ||
+         std::string_view("+-&").find(stored[end + 1]) == std::string_view::npos))
       return true;
   }
   return false;

@@ -56,6 +56,10 @@ std::vector<int> sort_fields(const TableDef& def);
 std::vector<int> word_fields(const TableDef& def);
 std::string words_definition(const TableDef& def);
 std::string words_table(std::string_view table);
+// The part of the definition that holds a page fill other than 100 (TableInfo::page_fill),
+// "fill:50", and the page fill a stored definition holds: 100 where it names none.
+std::string page_fill_definition(int fill);
+int page_fill_of(std::string_view definition);
 // Whether a component or condition on `field` compares by the sort column.
 inline bool by_sort_column(const TableDef& def, int field, bool nocase) {
   return nocase && has_sort_column(def, field);

@@ -15,7 +15,7 @@ namespace rt::data {
 namespace {
 
 // The storage class a kept definition gave the field `name`; false when it names no such field.
-// Its fields come first ("NAME:2"), after the version and sort form words.
+// Its fields come first ("NAME:2"), after the version and sort form words and any page fill.
 bool kept_storage(std::string_view definition, std::string_view name, StorageClass& out) {
   for (std::size_t at = 0; at < definition.size();) {
     std::size_t end = definition.find(' ', at);
@@ -23,6 +23,7 @@ bool kept_storage(std::string_view definition, std::string_view name, StorageCla
     const std::string_view word = definition.substr(at, end - at);
     at = end + 1;
     if (word == "key" || word.starts_with("_sort_") || word.starts_with("words")) break;
+    if (word.starts_with("fill:")) continue;
     const std::size_t colon = word.rfind(':');
     if (colon == std::string_view::npos || !same_name(word.substr(0, colon), name)) continue;
     int n = -1;
@@ -127,6 +128,7 @@ std::vector<UpgradeStep> plan_upgrade(const TableDef& def, const StoredTable& ha
     steps.push_back({Kind::MakeWordIndex, {}});
     if (!word_fields(def).empty()) steps.push_back({Kind::FillWordIndex, {}});
   }
+  if (page_fill_of(have.definition) != def.info.page_fill) steps.push_back({Kind::SetPageFill, {}});
   return steps;
 }
 

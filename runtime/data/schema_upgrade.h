@@ -38,6 +38,7 @@ struct UpgradeStep {
     MakeIndex,        // `name` of `key`
     MakeWordIndex,    // the word index of the definition's fields anew (none without any), empty
     FillWordIndex,    // the word index from the texts of the rows
+    SetPageFill,      // the page fill of the definition (TableInfo::page_fill) for rows written from now on
   };
   Kind kind;
   std::string name;

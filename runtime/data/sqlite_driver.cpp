@@ -741,6 +741,7 @@ public:
         return conn_.exec(statement.substr(0, at) + schema_ + "." + statement.substr(at));
       }
       case Kind::MakeWordIndex: return conn_.make_word_index(def, schema_, table_);
+      case Kind::SetPageFill: return Status::Ok;
     }
     return Status::Ok;
   }

@@ -100,6 +100,13 @@ struct TableInfo {
   // The renames and drops of fields, each with the version that made it, in the order made;
   // a stored table takes those of the versions after its own.
   std::vector<FieldChange> field_changes;
+  // How full (percent) the data server packs the table's pages with new rows. A table whose
+  // rows are written again in batches (every article of a receipt with its mixed price, in
+  // one transaction) leaves half of each page free, so that the new version of each of its
+  // rows fits on the row's own page: the server then writes none of the indexes again, as
+  // long as no field of a key or of the word index changed. The embedded store packs its
+  // pages itself and ignores it.
+  int page_fill = 100;
 };
 
 // One row of the table as a user names it ("gebruiker"), and several ("gebruikers").

@@ -26,6 +26,7 @@
 #include "ovtrade/purchasing/receipt.h"
 #include "runtime/data/transaction.h"
 #include "tests/bench_size.h"
+#include "tests/pg_test_server.h"
 
 namespace ovtrade::purchasing::testing {
 namespace {
@@ -122,6 +123,15 @@ TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
   for (int a = 0; a < articles; ++a) ASSERT_TRUE(ovlogic::refresh_stock_row(code(a), 1));
   seed_order(1, lines, true);
   seed_order(2, lines, true);
+  // A store in use has the data server's statistics of its tables (its autovacuum gathers
+  // them after a load). Without them the server takes the lines for a few and plans the
+  // claims' read of the open lines with a pass over every order header for each line found,
+  // or not, as its autovacuum happens to come round during the load.
+  if (GetParam()) {
+    rt::data::pg_test::RawConnection raw;
+    ASSERT_TRUE(raw.ok());
+    raw.text("ANALYZE");
+  }
 
   IKO.clear();
   IKO.ID = 1;

@@ -1078,6 +1078,91 @@ TEST_F(PgDriver, ACommitThatLoadedATableHasItsStatisticsGathered) {
   EXPECT_EQ(counted(), "12000");
 }
 
+// The items table as a program declares it that leaves half of each page for rows written again.
+struct TESTART_ROOMY : rt::Table<TESTART_ROOMY> {
+  static rt::TableInfo info() {
+    rt::TableInfo i = TESTART::info();
+    i.page_fill = 50;
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<20> NAAM{this, "NAAM"};
+  rt::Dec<9, 2> BEDRAG{this, "BEDRAG"};
+  rt::Date DATUM{this, "DATUM"};
+  rt::Time TIJD{this, "TIJD"};
+  rt::Short GROEP{this, "GROEP"};
+  rt::Long VOLGNR{this, "VOLGNR"};
+  rt::Real GEWICHT{this, "GEWICHT"};
+  rt::Memo<2000> NOTITIE{this, "NOTITIE"};
+  rt::Blob BIJLAGE{this, "BIJLAGE"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
+  rt::Key NaamKey{this, "NaamKey", {NAAM}, rt::key::NOCASE | rt::key::OPT};
+  rt::Key DatumKey{this, "DatumKey", {GROEP, rt::desc(DATUM)}, rt::key::DUP};
+  rt::Key VolgKey{this, "VolgKey", {GROEP, VOLGNR}, rt::key::AUTO | rt::key::OPT};
+  rt::Key GroepNaamKey{this, "GroepNaamKey", {GROEP, NAAM, DATUM}, rt::key::DUP | rt::key::NOCASE};
+};
+
+// A table declared with room on its pages gets it from the server, made new or opened as it
+// was made before (the rows already there stay as packed as they were). Every row of it
+// written again in one transaction with a field outside the keys changed stays on its page:
+// the server then writes no index entry for it. Without the room most rows move.
+TEST_F(PgDriver, ATableWithRoomOnItsPagesKeepsEachRowWrittenAgainOnItsPage) {
+  if (!store) GTEST_SKIP() << "no PostgreSQL test server";
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  const auto table_of = [&](const char* file) {
+    pg_detail::TableName name;
+    EXPECT_TRUE(pg_detail::parse_table_name(schema(), file, name));
+    return "\"" + name.schema + "\"." + name.table;
+  };
+  const auto options = [&](const std::string& table) {
+    return raw.text("SELECT coalesce(array_to_string(reloptions, ','), '') FROM pg_class WHERE oid = $1::regclass",
+                    {table});
+  };
+  // Rows loaded in one transaction, then each one's amount written again in another: how
+  // many of them left their page.
+  const auto moved = [&]<class Row>(Row, TableStore& t, const std::string& table) {
+    std::vector<RowId> ids;
+    EXPECT_EQ(conn().begin(std::chrono::seconds(10)), Status::Ok);
+    for (int i = 1; i <= 400; ++i) {
+      Row r;
+      r.NUMMER = i;
+      r.NAAM = "artikel " + std::to_string(i);
+      EXPECT_EQ(t.insert(r, ids.emplace_back()), Status::Ok) << conn().last_error();
+    }
+    EXPECT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+    raw.text("CREATE TEMP TABLE pages_before AS SELECT \"_row\" AS id, (ctid::text::point)[0] AS page FROM " + table);
+    EXPECT_EQ(conn().begin(std::chrono::seconds(10)), Status::Ok);
+    for (RowId id : ids) {
+      Row was, now;
+      EXPECT_EQ(t.get(id, was), Status::Ok);
+      now.copy_from(was);
+      now.BEDRAG = rt::Decimal(12);
+      EXPECT_EQ(t.update(id, now, &was), Status::Ok) << conn().last_error();
+    }
+    EXPECT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+    const std::string n = raw.text("SELECT count(*) FROM pages_before b JOIN " + table +
+                                   " t ON t.\"_row\" = b.id WHERE (t.ctid::text::point)[0] <> b.page");
+    raw.text("DROP TABLE pages_before");
+    return std::stoi(n);
+  };
+
+  EXPECT_EQ(options(table_of(conformance::items_file)), "");
+  EXPECT_GT(moved(TESTART(), *items, table_of(conformance::items_file)), 200);
+  items.reset();
+  std::unique_ptr<TableStore> opened, made;
+  ASSERT_EQ(conn().open(TESTART_ROOMY::definition(), conformance::items_file, false, opened), Status::Ok)
+      << conn().last_error();
+  EXPECT_EQ(options(table_of(conformance::items_file)), "fillfactor=50");
+  ASSERT_EQ(conn().open(TESTART_ROOMY::definition(), "/006/TESTART", true, made), Status::Ok) << conn().last_error();
+  EXPECT_EQ(options(table_of("/006/TESTART")), "fillfactor=50");
+  EXPECT_EQ(moved(TESTART_ROOMY(), *made, table_of("/006/TESTART")), 0);
+  // A definition without the room gives the pages back to the server's packing.
+  made.reset();
+  ASSERT_EQ(conn().open(def, "/006/TESTART", false, made), Status::Ok) << conn().last_error();
+  EXPECT_EQ(options(table_of("/006/TESTART")), "fillfactor=100");
+}
+
 // An upgrade holds the writer lock until it is done, which on a large table takes a while:
 // another workstation that gives up waiting is told which table is being brought up to date,
 // and no more once it is.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "runtime/data/read_check.h"
 #include "runtime/data/schema_upgrade.h"
 #include "runtime/data/tests/driver_conformance.h"
@@ -93,6 +95,22 @@ TEST(SchemaUpgrade, StepsFollowWhatTheStoreHas) {
   EXPECT_EQ(steps[2].name, "NUMMER");
   EXPECT_EQ(steps[2].storage, StorageClass::Text);
   EXPECT_EQ(steps[3].name, "_sort_NAAM");
+  // Room on the pages is asked of the store where the kept definition had another fill, and
+  // only there.
+  TableDef roomy_def = v2;
+  roomy_def.info.page_fill = 50;
+  const TableDef& roomy = roomy_def;
+  const std::string roomy_text = table_definition(roomy);
+  EXPECT_EQ(page_fill_of(roomy_text), 50);
+  EXPECT_EQ(page_fill_of(v2_text), 100);
+  const std::vector<std::string> columns = {"_row", "NUMMER", "NAAM", "PLAATS", "_sort_NAAM"};
+  const std::vector<std::string> indexes = {"PLAN$NummerKey", "PLAN$NaamKey"};
+  for (const auto& [from, to, set] : {std::tuple{&v2_text, &roomy, true}, std::tuple{&roomy_text, &roomy, false},
+                                      std::tuple{&roomy_text, &v2, true}}) {
+    auto planned = kinds(plan_upgrade(*to, {*from, columns, indexes}, index_of));
+    std::erase(planned, Kind::MakeWordIndex);
+    EXPECT_EQ(planned, set ? std::vector{Kind::SetPageFill} : std::vector<Kind>{}) << *from << " to " << to->info.page_fill;
+  }
   const auto reshaped = plan_upgrade(v3, cases[4].have, index_of);
   EXPECT_EQ(reshaped[1].from, "NAAM");
   EXPECT_EQ(reshaped[1].name, "OMSCHRIJVING");
