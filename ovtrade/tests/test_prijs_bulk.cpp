@@ -174,7 +174,11 @@ protected:
       try {
         shown.emplace(r.screen());
       } catch (const rt::ui::testing::DriverError&) {
-        break;  // the run ended meanwhile
+        // The run ended meanwhile, or the window went between the progress and the message
+        // that follows it: only the first ends the watch.
+        if (r.ended()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
       }
       Screen& s = *shown;
       if (s.kind() == rt::ui::WindowKind::Message) {

@@ -795,6 +795,10 @@ Status View::from(const RecordPosition& at, int n) {
   return read(at.values.get(), at.row, true, false, n);
 }
 
+Status View::up_to(const RecordPosition& at, int n) {
+  return read(at.values.get(), at.row, true, true, n);
+}
+
 bool View::reads_over_network() const {
   const data::Connection* server = primary_.connection();
   return server && server->answers_over_network();

@@ -105,6 +105,7 @@ public:
   data::Status after(const RecordPosition& at, int n);   // strictly after
   data::Status before(const RecordPosition& at, int n);  // strictly before
   data::Status from(const RecordPosition& at, int n);    // the row at `at` (if still there) onward
+  data::Status up_to(const RecordPosition& at, int n);   // the row at `at` (if still there) and back
 
   // Whether the view's reads are statements to a data server, each a round trip.
   bool reads_over_network() const;

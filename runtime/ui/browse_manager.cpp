@@ -448,11 +448,11 @@ std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPo
     case Read::Before: st = rev ? view_.after(*at, n) : view_.before(*at, n); break;
     case Read::From:
       if (rev) {
-        // Backwards, "at or past" a row is everything up to and including it: before the next
-        // row number, or before every row of the value when the position names none.
+        // Backwards, "at or past" a row is everything up to and including it, or every row of
+        // the value when the position names none: asked as such, not as "before the next row
+        // number", which a store may rightly answer without the row where its values are unique.
         constexpr data::RowId last = std::numeric_limits<data::RowId>::max();
-        RecordPosition p{at->row == 0 || at->row == last ? last : at->row + 1, at->values};
-        st = view_.before(p, n);
+        st = view_.up_to(RecordPosition{at->row == 0 ? last : at->row, at->values}, n);
       } else {
         st = view_.from(*at, n);
       }
