@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,6 +39,20 @@ struct WORDREL : rt::Table<WORDREL> {
   rt::Str<20> PLAATS{this, "PLAATS"};
   rt::Str<20> CODE{this, "CODE"};
   rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY};
+};
+
+// The place a relation's PLAATS names, joined to it.
+struct WORDPLAATS : rt::Table<WORDPLAATS> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "WORDPLAATS";
+    i.prefix = "WPL";
+    i.file_name = [] { return std::string("WORDPLAATS"); };
+    return i;
+  }
+  rt::Str<20> PLAATS{this, "PLAATS"};
+  rt::Str<20> PROVINCIE{this, "PROVINCIE"};
+  rt::Key PlaatsKey{this, "PlaatsKey", {PLAATS}, rt::key::PRIMARY};
 };
 
 // As a library declares its search: before the table is opened.
@@ -275,6 +290,73 @@ TEST_P(WordIndexStore, OnTheServerASearchRunsOnThePlanMadeOnceForAnyText) {
   EXPECT_EQ(modes[0], walks ? "force_custom_plan\n" : "force_generic_plan\n") << rare;
   EXPECT_EQ(common.find("_words_"), std::string::npos) << common;
   EXPECT_EQ(modes[1], "force_generic_plan\n");
+}
+
+// A rare text's rows with a joined table, page by page both ways from a position: the rows
+// and their joined places are those of a plain reading, a row without its place kept. On the
+// server the rows are gathered from the word index by their places, the position and the join
+// written around them.
+TEST_P(WordIndexStore, ARareTextsPagesWithAJoinFollowThePositionBothWays) {
+  if (!store_) return;
+  std::unique_ptr<TableStore> places;
+  ASSERT_EQ(store_->connection().open(WORDPLAATS::definition(), "WORDPLAATS", true, places), Status::Ok)
+      << store_->connection().last_error();
+  const std::map<std::string, std::string> provinces = {{"Zwolle", "Overijssel"}, {"Emmen", "Drenthe"}};
+  for (const auto& [plaats, provincie] : provinces) {
+    WORDPLAATS p;
+    p.PLAATS = plaats;
+    p.PROVINCIE = provincie;
+    RowId id = 0;
+    ASSERT_EQ(places->insert(p, id), Status::Ok) << store_->connection().last_error();
+  }
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 0; i < 2500; ++i)
+    put({(i * 7919) % 2503 + 1, i % 211 == 3 ? "Zeldzaam " + std::to_string(i) : "Pieters " + std::to_string(i),
+         i % 3 == 0 ? "Zwolle" : i % 3 == 1 ? "Emmen" : "Urk", ""});
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  // Number and province of each rare row, in number order.
+  std::vector<std::pair<int, std::string>> want;
+  for (int n : expected(rows_, [](const Row& r) { return holds(r.naam, "zeldzaam"); })) {
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [n](const Row& r) { return r.nummer == n; });
+    const auto p = provinces.find(row->plaats);
+    want.emplace_back(n, p == provinces.end() ? "" : p->second);
+  }
+  ASSERT_EQ(want.size(), 12u);
+
+  const TableDef& def = WORDREL::definition();
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "backward" : "forward");
+    ReadSpec spec;
+    spec.key = def.find_key("NummerKey");
+    spec.backward = backward;
+    spec.conditions = {contains(naam, "zeldzaam")};
+    Join join;
+    join.store = places.get();
+    join.left_fields = {plaats};
+    join.right_fields = {0};
+    spec.joins = {join};
+    spec.limit = 5;
+    std::vector<std::pair<int, std::string>> got;
+    std::unique_ptr<Record> at;
+    for (int pages = 0; pages < 5; ++pages) {
+      Page page;
+      ASSERT_EQ(table_->read(spec, page), Status::Ok) << store_->connection().last_error();
+      for (int i = 0; i < page.count; ++i) {
+        const Record* place = page.joined[0][static_cast<std::size_t>(i)].get();
+        got.emplace_back(static_cast<int>(page.rows[static_cast<std::size_t>(i)]->field(1).get_int()),
+                         std::string(rt::rtrim(place ? place->field(2).get_text() : std::string())));
+      }
+      if (page.count < spec.limit) break;
+      at = def.make();
+      ASSERT_EQ(table_->get(page.ids[static_cast<std::size_t>(page.count) - 1], *at), Status::Ok);
+      spec.from = at.get();
+      spec.from_row = page.ids[static_cast<std::size_t>(page.count) - 1];
+      spec.inclusive = false;
+    }
+    auto expect = want;
+    if (backward) std::reverse(expect.begin(), expect.end());
+    EXPECT_EQ(got, expect);
+  }
 }
 
 // A pattern's pieces in their order, as a LIKE on the capitals: the store finds the rows whose
