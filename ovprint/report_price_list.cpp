@@ -25,6 +25,7 @@
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "runtime/report/page.h"
 #include "runtime/ui/binding.h"
@@ -38,6 +39,11 @@ namespace ui = rt::ui;
 using rt::Decimal;
 using rt::report::mm;
 using Op = rt::data::Condition::Op;
+
+// One group's list in code order reads that group's own part of this key, in the same order:
+// in the code's key the filter on the group narrows nothing, and the read would walk every
+// other group's articles to find the group's. The article list declares the same sort.
+const std::string group_code_key = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
 
 std::string list_text(const rt::FieldBase& f) {
   const std::string shown = f.to_display();
@@ -313,7 +319,10 @@ ovlogic::TableReport report(const Choices& k) {
     // one stays on the list, priced at 0 as the prices price it.
     view.join(*Access::PRIJSVERKOOP, PRV.ArtikelKey, std::vector<rt::View::Value>{}, {"CODE"}, false, 0,
               {rt::View::Value(in)});
-    view.order(key);
+    const rt::KeyDef* by_group =
+        k.group != 0 && key == &ART.CodeKey ? Access::ARTIKEL->def().find_key(group_code_key) : nullptr;
+    if (by_group != nullptr) view.order(by_group);
+    else view.order(key);
     view.filter(0, "VERVALLEN", Op::Eq, std::int64_t{0});
     view.filter(0, "PRIJSLIJST", Op::Ne, std::int64_t{0});
     if (k.group != 0) view.filter(0, "GROEP", Op::Eq, std::int64_t{k.group});

@@ -39,6 +39,7 @@
 #include "ovprint/report_price_list.h"
 #include "ovprint/tests/order_world.h"
 #include "runtime/core/date.h"
+#include "runtime/data/table.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
@@ -66,6 +67,8 @@ const int articles = sized("OVRIM_BENCH_ARTICLES", ovtest::bench_size(100000, 20
 const int debtors = sized("OVRIM_BENCH_DEBTORS", ovtest::bench_size(20000, 200));
 constexpr int items_per_debtor = 10;
 constexpr std::int32_t klant = 9001;
+// The group-and-code sort the price list declares, to read one group's articles as it does.
+const std::string group_code_key = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
 
 long resident_kb() {
   std::ifstream statm("/proc/self/statm");
@@ -248,11 +251,12 @@ TEST_P(ListReportBench, PriceListAndOpenItems) {
        }), raw_articles);
   line("customer's list, price sheet",
        timed("", [] { ReportPrijslijst("EUR", "C", 0, 0, 0, 0, 0, klant, "", "E", 0); }), raw_articles);
-  // One group's articles read as the list reads them: by code, that group's alone.
+  // One group's articles read as the list reads them: by code from that group's part of the
+  // group-and-code key, that group's alone.
   const double raw_group = raw_read(*Access::ARTIKEL, [](rt::View& v) {
     v.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
     v.join(*Access::MERK, MRK.NummerKey, {"MERK"});
-    v.order(&ART.CodeKey);
+    v.order(Access::ARTIKEL->def().find_key(group_code_key));
     v.filter(0, "GROEP", rt::data::Condition::Op::Eq, std::int64_t{7});
   });
   line("one group (group 7) to sheet", timed("", [] { ReportPrijslijst("EUR", "C", 7, 0, 0, 0, 0, 0, "", "E", 0); }),

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/bst.h"
@@ -617,6 +618,45 @@ TEST_P(PriceList, ThePriceSheetHas35ColumnsWithBreaksPromotionsAndTheLegend) {
   EXPECT_EQ(cell(s, "Q5"), "-") << "a promotion that starts later is not in force yet";
   EXPECT_EQ(cell(s, "G6"), "* = prijs-/kortingafspraak");
   EXPECT_EQ(cell(s, "A6"), "-");
+}
+
+// One group's list in code order, read from that group's part of the group-and-code key: the
+// group's rows of the whole list, in its order and cell for cell (the joined price row with
+// them), none of another group's, whose codes lie between them.
+TEST_P(PriceList, OneGroupsListInCodeOrderHoldsThatGroupsRowsOfTheWholeList) {
+  article({.code = "ANKER", .text = "Anker", .group = 6});
+  price("ANKER", "EUR", "7.00", "10");
+  article({.code = "SCHROEF", .text = "Schroef", .group = 5});
+  price("SCHROEF", "EUR", "0.50", "0");
+  const auto row_of = [](const rt::office::testing::XlsxSheet& s, int row) {
+    std::vector<std::string> cells;
+    for (int c = 0; c < 35; ++c) {
+      const std::string column = c < 26 ? std::string(1, static_cast<char>('A' + c))
+                                         : std::string("A") + static_cast<char>('A' + c - 26);
+      cells.push_back(cell(s, column + std::to_string(row)));
+    }
+    return cells;
+  };
+  ReportPrijslijst("EUR", "C", 0, 0, 0, 0, 0, klant, "", "E", 0);
+  const auto whole = last_sheet();
+  std::map<std::string, std::vector<std::string>> by_code;
+  for (int row = 2; cell(whole, "A" + std::to_string(row)) != "-"; ++row)
+    by_code[cell(whole, "A" + std::to_string(row))] = row_of(whole, row);
+  ASSERT_EQ(by_code.size(), 6u);
+
+  const std::pair<std::int16_t, std::vector<std::string>> cases[] = {
+      {5, {"BOUT", "MOER", "SCHROEF"}},
+      {6, {"ANKER", "PLUG", "RING"}},
+  };
+  for (const auto& [group, codes] : cases) {
+    ReportPrijslijst("EUR", "C", group, 0, 0, 0, 0, klant, "", "E", 0);
+    const auto s = last_sheet();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      const int row = static_cast<int>(i) + 2;
+      EXPECT_EQ(row_of(s, row), by_code[codes[i]]) << "group " << group << ", row " << row;
+    }
+    EXPECT_EQ(cell(s, "A" + std::to_string(codes.size() + 2)), "-") << "group " << group;
+  }
 }
 
 // With a warehouse the 18 stock columns; positive stock only leaves out the articles without
