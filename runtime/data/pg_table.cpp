@@ -786,9 +786,9 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   // around them (1.9 against 0.9 ms at 100,000 orders), so it keeps the row id's branch. Not
   // where the joins stay within each branch (a condition on a joined table): the empty branch
   // then only adds its joins and conditions, the set of a joined equality asked once more (a
-  // page of one territory's slips over a million took 1.6 against 1.1 ms with it).
+  // page of one territory's slips over a million took 1.5 to 1.9 against 1.0 to 1.4 ms with it).
   if (std::popcount(branches) == 1 && plan_wish(sql_, spec, plan_) != PlanWish::Generic &&
-      sql_.joins_around_branches(spec))
+      (spec.joins.empty() || sql_.joins_around_branches(spec)))
     branches = sql_.branches(spec, plan_, false);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;
   const Read& statement = read_statement(spec, branches);

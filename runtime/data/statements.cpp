@@ -1534,7 +1534,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
 // an equality.
 const KeyDef* TableStatements::index_first(const ReadSpec& spec, const ReadPlan& plan) const {
   const KeyDef* key = plan.order.key;
-  if (!dialect_.index_first || !key || plan.few_words || !spec.any.empty()) return nullptr;
+  if (!dialect_.index_first || !dialect_.joined_set || !key || plan.few_words || !spec.any.empty()) return nullptr;
   const KeyDef& index = index_of(def_, *key, spec);
   // An index that is not unique holds the row id after its components.
   if (&index == key || index.unique()) return nullptr;
