@@ -171,10 +171,13 @@ PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadP
   // over a million).
   if (sql.index_first(spec, plan)) return PlanWish::Generic;
   const auto searching = [](const Condition& c) { return c.op == Condition::Op::Contains; };
+  // An OR group may also leave out one band of a field's values (the invoices but the
+  // periodic ones' templates, whose statuses lie between the others'), as a <> leaves out one
+  // value, which no index finds the rows by either (TableStatements::band_left_out).
   const bool searches_only = std::all_of(spec.any.begin(), spec.any.end(), [&](const auto& group) {
-    return std::all_of(group.begin(), group.end(), [&](const std::vector<Condition>& alternative) {
-      return std::all_of(alternative.begin(), alternative.end(), searching);
-    });
+    return band_left_out(group) || std::all_of(group.begin(), group.end(), [&](const std::vector<Condition>& alternative) {
+             return std::all_of(alternative.begin(), alternative.end(), searching);
+           });
   });
   const auto& parts = plan.order.parts;
   if (!plan.order.key || !searches_only) return PlanWish::Default;

@@ -1411,12 +1411,15 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     }
     term() += "(";
     if (group.empty()) sql += "1 = 0";
+    // A band left out is two ranges, each kept off another key that holds the field as a
+    // range of the read's own conditions is.
+    const bool band = band_left_out(group);
     for (std::size_t a = 0; a < group.size(); ++a) {
       sql += a ? " OR (" : "(";
       if (group[a].empty()) sql += "1 = 1";
       for (std::size_t i = 0; i < group[a].size(); ++i) {
         if (i) sql += " AND ";
-        condition(group[a][i], group[a]);
+        condition(group[a][i], group[a], false, band && off_other_keys(group[a][i], spec, plan));
       }
       sql += ")";
     }
@@ -1554,6 +1557,17 @@ const KeyDef* TableStatements::index_first(const ReadSpec& spec, const ReadPlan&
     sets = true;
   }
   return sets ? &index : nullptr;
+}
+
+bool band_left_out(const Group& group) {
+  using Op = Condition::Op;
+  if (group.size() != 2 || group[0].size() != 1 || group[1].size() != 1) return false;
+  const Condition& a = group[0][0];
+  const Condition& b = group[1][0];
+  const auto below = [](Op op) { return op == Op::Lt || op == Op::Le; };
+  const auto above = [](Op op) { return op == Op::Gt || op == Op::Ge; };
+  return a.table == 0 && b.table == 0 && a.field == b.field &&
+         ((below(a.op) && above(b.op)) || (above(a.op) && below(b.op)));
 }
 
 std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan,

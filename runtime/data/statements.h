@@ -127,6 +127,10 @@ struct SqlDialect {
   bool index_first = false;
 };
 
+// Whether an OR group leaves out one band of the values of a field of the read's own table:
+// the field below one value or above another (the statuses but those of templates).
+bool band_left_out(const std::vector<std::vector<Condition>>& group);
+
 // A quoted SQL identifier.
 std::string sql_name(std::string_view name);
 // The condition of an OPT key's partial index: not all components blank. `alias` qualifies

@@ -206,6 +206,12 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.filter(Filter::any({Filter::where(t.KLA.NAAM, Op::Contains, std::string("klant"), true),
                                Filter::where(t.KLA.CODE, Op::Contains, std::string("klant"), true)}));
        }},
+      {"a band of a number that another key holds left out, kept off that key", generic,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(Filter::any({Filter::where(t.KLA.NUMMER, Op::Lt, std::int64_t{2}),
+                               Filter::where(t.KLA.NUMMER, Op::Gt, std::int64_t{3})}));
+       }},
       {"an OR group", server_default,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
