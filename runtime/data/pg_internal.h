@@ -278,11 +278,14 @@ bool parse_table_name(const std::string& base, std::string_view file_name, Table
 
 // The index of a key: "<table>$<key>", shortened with a hash where the server would cut it.
 std::string index_name(const std::string& table, const KeyDef& key);
+// The index of a table's row ids (its primary key), as the server names it.
+std::string row_index_name(const std::string& table);
 // What a read that wishes the generic plan asks for, from the lines of the server's generic
-// plan of it (EXPLAIN): Generic where each step on `table` reads through `index`, Custom
-// where one reads through another index, Default where the table is read whole.
+// plan of it (EXPLAIN): Generic where each step on `table` reads through `index` (or through
+// `also`, where given), Custom where one reads through another index, Default where the table
+// is read whole.
 PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
-                              const std::string& index);
+                              const std::string& index, const std::string& also = {});
 // The same for a search gathered from the word index by the rows' places: Generic unless a step walks
 // `index`, the order's, which a rare text would have walk every row.
 PlanWish few_words_verdict(const std::vector<std::string_view>& lines, const std::string& index);
@@ -616,6 +619,9 @@ private:
     // A search whose rows are gathered from the word index (ReadPlan::few_words): its Generic
     // wish is borne out unless the server's generic plan walks the order's index instead.
     bool few_words = false;
+    // The index a read finds its rows' ids in before it reads them by those ids
+    // (TableStatements::index_first): the steps of its generic plan go through the two.
+    const KeyDef* found_in = nullptr;
   };
   // Whether the read's word-index searches name few rows (ReadPlan::few_words).
   Status few_words(const ReadSpec& spec, bool& few);

@@ -165,11 +165,19 @@ PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadP
   for_each_condition(spec, [&](const Condition& c) { ordered = ordered || c.op == Condition::Op::Like; });
   if (ordered) return PlanWish::Default;
   if (plan.few_words) return PlanWish::Generic;
+  // Rows found in an index before they are read (TableStatements::index_first): the plan
+  // for any value reads that index alone, the same for every value, where planned for its
+  // values each page spent as long planning as reading (0.8 ms a page of one territory's slips
+  // over a million).
+  if (sql.index_first(spec, plan)) return PlanWish::Generic;
   const auto searching = [](const Condition& c) { return c.op == Condition::Op::Contains; };
+  // An OR group may also leave out one band of a field's values (the invoices but the
+  // periodic ones' templates, whose statuses lie between the others'), as a <> leaves out one
+  // value, which no index finds the rows by either (TableStatements::band_left_out).
   const bool searches_only = std::all_of(spec.any.begin(), spec.any.end(), [&](const auto& group) {
-    return std::all_of(group.begin(), group.end(), [&](const std::vector<Condition>& alternative) {
-      return std::all_of(alternative.begin(), alternative.end(), searching);
-    });
+    return band_left_out(group) || std::all_of(group.begin(), group.end(), [&](const std::vector<Condition>& alternative) {
+             return std::all_of(alternative.begin(), alternative.end(), searching);
+           });
   });
   const auto& parts = plan.order.parts;
   if (!plan.order.key || !searches_only) return PlanWish::Default;
@@ -224,6 +232,7 @@ SqlDialect dialect(const std::string& schema) {
   d.fold_once = true;
   d.probe_fixed_joins = true;
   d.joined_set = true;
+  d.index_first = true;
   // Parallel plans are off on our connections, so the branches run one after the other
   // and the server stops when the page is full: a page is one round trip.
   d.union_branches = true;
@@ -679,7 +688,7 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
     types_.clear();
     const std::string sql = sql_.read_sql(spec, plan_, joined_, branches, types_);
     it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), plan_wish(sql_, spec, plan_),
-                                     plan_.few_words})
+                                     plan_.few_words, sql_.index_first(spec, plan_)})
              .first;
   }
   return it->second;
@@ -696,13 +705,16 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
 // reading the rest of the table for the last page of a year or of a rare one. Such a read is
 // planned for its values every run; a table read whole (a small one) keeps the server's choice.
 PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
-                              const std::string& index) {
+                              const std::string& index, const std::string& also) {
   const std::string on = " on " + table + " ", quoted_on = " on " + sql_name(table) + " ";
-  const std::string own = "using " + index + " on ", quoted_own = "using " + sql_name(index) + " on ";
+  const auto through = [&](std::string_view line, const std::string& name) {
+    return !name.empty() && (line.find("using " + name + " on ") != std::string_view::npos ||
+                             line.find("using " + sql_name(name) + " on ") != std::string_view::npos);
+  };
   bool keyed = true, other_index = false;
   for (const std::string_view line : lines) {
     if (line.find(on) == std::string_view::npos && line.find(quoted_on) == std::string_view::npos) continue;
-    const bool through_key = line.find(own) != std::string_view::npos || line.find(quoted_own) != std::string_view::npos;
+    const bool through_key = through(line, index) || through(line, also);
     keyed = keyed && through_key;
     other_index = other_index || (!through_key && (line.find(" using ") != std::string_view::npos ||
                                                    line.find("Bitmap Heap Scan") != std::string_view::npos));
@@ -740,9 +752,10 @@ PlanWish PgTableStore::plan_for(const Read& read) {
   }
   std::vector<std::string_view> lines;
   for (int i = 0; i < plan.rows(); ++i) lines.push_back(plan.bytes(i, 0));
-  const std::string index = index_name(name_.table, *plan_.order.key);
+  const std::string index = index_name(name_.table, read.found_in ? *read.found_in : *plan_.order.key);
   const PlanWish verdict =
-      read.few_words ? few_words_verdict(lines, index) : generic_plan_verdict(lines, name_.table, index);
+      read.few_words ? few_words_verdict(lines, index)
+                     : generic_plan_verdict(lines, name_.table, index, read.found_in ? row_index_name(name_.table) : "");
   st.generic_plan.store(verdict, std::memory_order_relaxed);
   st.generic_asked.store(now, std::memory_order_relaxed);
   return verdict;
@@ -773,8 +786,12 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   // A page of one branch joins the other tables within it. Where the server chooses its plan
   // (a condition that another key holds: a region's orders in the order of their status) such
   // a page took twice as long as the same page read as two branches with the joins probed
-  // around them (1.9 against 0.9 ms at 100,000 orders), so it keeps the row id's branch.
-  if (std::popcount(branches) == 1 && plan_wish(sql_, spec, plan_) != PlanWish::Generic)
+  // around them (1.9 against 0.9 ms at 100,000 orders), so it keeps the row id's branch. Not
+  // where the joins stay within each branch (a condition on a joined table): the empty branch
+  // then only adds its joins and conditions, the set of a joined equality asked once more (a
+  // page of one territory's slips over a million took 1.5 to 1.9 against 1.0 to 1.4 ms with it).
+  if (std::popcount(branches) == 1 && plan_wish(sql_, spec, plan_) != PlanWish::Generic &&
+      (spec.joins.empty() || sql_.joins_around_branches(spec)))
     branches = sql_.branches(spec, plan_, false);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;
   const Read& statement = read_statement(spec, branches);

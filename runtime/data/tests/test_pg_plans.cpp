@@ -206,6 +206,12 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.filter(Filter::any({Filter::where(t.KLA.NAAM, Op::Contains, std::string("klant"), true),
                                Filter::where(t.KLA.CODE, Op::Contains, std::string("klant"), true)}));
        }},
+      {"a band of a number that another key holds left out, kept off that key", generic,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(Filter::any({Filter::where(t.KLA.NUMMER, Op::Lt, std::int64_t{2}),
+                               Filter::where(t.KLA.NUMMER, Op::Gt, std::int64_t{3})}));
+       }},
       {"an OR group", server_default,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
@@ -494,7 +500,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, PgPlans, ::testing::Values(drivers()[1]), driv
 // The server's generic plan of a page, as EXPLAIN gives it, and what the read asks for from it:
 // only a plan through the key's own index is kept for every run, and one that finds the rows
 // through another index (the row ids' from the position on, sifting the lines after it) is not
-// left to the server, which would keep it once it costs it below the plans for the values.
+// left to the server, which would keep it once it costs it below the plans for the values. A
+// read that finds its rows' ids in an index first and then reads them by those ids goes
+// through the row ids' index as well (`with_ids`).
 TEST(PgPlanVerdict, OnlyTheKeysOwnIndexIsKeptAndAnotherIndexIsPlannedForTheValues) {
   using data::pg_detail::PlanWish;
   const std::string table = "grootboekjournaal", index = "grootboekjournaal$SortBOEKJAAR_KOSTENPLAATS";
@@ -502,24 +510,31 @@ TEST(PgPlanVerdict, OnlyTheKeysOwnIndexIsKeptAndAnotherIndexIsPlannedForTheValue
   struct Case {
     const char* what;
     std::string scan;
-    PlanWish wanted;
+    PlanWish wanted, with_ids;
   };
   const Case cases[] = {
       {"the key's own index", "Index Scan using \"" + index + "\" on grootboekjournaal t0  (cost=0.70..4678.43)",
-       PlanWish::Generic},
-      {"the key's own index alone", "Index Only Scan using \"" + index + "\" on grootboekjournaal t0", PlanWish::Generic},
+       PlanWish::Generic, PlanWish::Generic},
+      {"the key's own index alone", "Index Only Scan using \"" + index + "\" on grootboekjournaal t0",
+       PlanWish::Generic, PlanWish::Generic},
       {"the row ids' index from the position on",
-       "Index Scan using grootboekjournaal_pkey on grootboekjournaal t0  (cost=0.29..2581.28)", PlanWish::Custom},
+       "Index Scan using grootboekjournaal_pkey on grootboekjournaal t0  (cost=0.29..2581.28)", PlanWish::Custom,
+       PlanWish::Generic},
       {"another key's index", "Index Scan using \"grootboekjournaal$KostenplaatsKey\" on grootboekjournaal t0",
-       PlanWish::Custom},
+       PlanWish::Custom, PlanWish::Custom},
       {"another key's index as a bitmap", "Bitmap Heap Scan on grootboekjournaal t0  (cost=41.20..5510.15)",
-       PlanWish::Custom},
-      {"the table read whole", "Seq Scan on grootboekjournaal t0  (cost=0.00..1.02)", PlanWish::Default},
+       PlanWish::Custom, PlanWish::Custom},
+      {"the table read whole", "Seq Scan on grootboekjournaal t0  (cost=0.00..1.02)", PlanWish::Default,
+       PlanWish::Default},
   };
+  EXPECT_EQ(data::pg_detail::row_index_name(table), "grootboekjournaal_pkey");
   for (const Case& c : cases) {
     const std::vector<std::string_view> lines = {"Limit  (cost=0.70..815.49 rows=15 width=406)",
                                                  "  ->  Nested Loop Left Join  (cost=0.70..5161.01)", c.scan, joins};
     EXPECT_EQ(data::pg_detail::generic_plan_verdict(lines, table, index), c.wanted) << c.what;
+    EXPECT_EQ(data::pg_detail::generic_plan_verdict(lines, table, index, data::pg_detail::row_index_name(table)),
+              c.with_ids)
+        << c.what << ", its ids found first";
   }
 }
 
