@@ -1428,7 +1428,24 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // A filled-in value asked for puts its row in every OPT key over that field; saying so
   // lets the store use those keys' partial indexes to find it. Not where the read's own index
   // holds every field it reads and compares (a sum through a key that carries the amounts):
-  // a condition on a field beyond it would send the server to the rows after all.
+  // a condition on a field beyond it would send the server to the rows after all. Nor where
+  // the read's own key finds the rows through that equality (one EAN code's articles in the
+  // EAN-and-code order): the hint would only offer the server another index, and a plan made
+  // once that reads through another index is planned anew for every page (0.4 ms of planning
+  // for a page of one article that takes 0.01 ms to read).
+  // An equality compares as the key's index holds the component: a text's case as the key's.
+  const auto fixes = [&](const OrderPart& p) {
+    return std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
+      return c.table == 0 && c.op == Condition::Op::Eq && c.field == p.field &&
+             (def_.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == p.nocase);
+    });
+  };
+  std::vector<int> found_by_key;
+  if (key)
+    for (const OrderPart& p : plan.order.parts) {
+      if (!fixes(p)) break;
+      found_by_key.push_back(p.field);
+    }
   const auto in_index = [key](int field) {
     return std::any_of(key->parts.begin(), key->parts.end(), [field](const KeyPartDef& p) { return p.field == field; }) ||
            std::find(key->carried.begin(), key->carried.end(), field) != key->carried.end();
@@ -1445,6 +1462,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       continue;
     if (std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
           return c.table == 0 && c.op == Condition::Op::Eq &&
+                 std::find(found_by_key.begin(), found_by_key.end(), c.field) == found_by_key.end() &&
                  !asks_blank(c, form_of(c, def_.fields[static_cast<std::size_t>(c.field)])) &&
                  std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; });
         }))
