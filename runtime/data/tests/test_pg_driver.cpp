@@ -582,10 +582,12 @@ TEST_F(PgDriver, WritesOfOneTableThatWaitGoTogetherAndComeOutAsOneByOne) {
         ASSERT_EQ(groups.insert(g, id), Status::Ok) << conn().last_error();
       }
     }
-    TESTART before, r;
+    std::vector<TESTART> read(150);
+    for (int i = 0; i < 150; ++i) ASSERT_EQ(t.get(ids[static_cast<std::size_t>(i)], read[static_cast<std::size_t>(i)]), Status::Ok);
+    TESTART r;
     for (int i = 0; i < 150; ++i) {
       const RowId id = ids[static_cast<std::size_t>(i)];
-      ASSERT_EQ(t.get(id, before), Status::Ok) << conn().last_error();
+      TESTART& before = read[static_cast<std::size_t>(i)];
       r.copy_from(before);
       if (i % 3 != 2) r.BEDRAG = r.BEDRAG.value() + rt::Decimal(1);
       if (i % 3 == 1) r.NOTITIE = "bijgewerkt " + std::to_string(i);
@@ -596,8 +598,8 @@ TEST_F(PgDriver, WritesOfOneTableThatWaitGoTogetherAndComeOutAsOneByOne) {
         r.GEWICHT = -1.5;
         ASSERT_EQ(t.update(id, r, &before), Status::Ok) << conn().last_error();
       }
-      if (i == 90) {
-        ASSERT_EQ(t.erase(ids[80], nullptr), Status::Ok) << conn().last_error();
+      if (i == 40 || i == 95) {  // the first prepares the statement, which takes the answers before it
+        ASSERT_EQ(t.erase(ids[static_cast<std::size_t>(i - 1)], nullptr), Status::Ok) << conn().last_error();
       }
     }
     ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
@@ -623,7 +625,7 @@ TEST_F(PgDriver, WritesOfOneTableThatWaitGoTogetherAndComeOutAsOneByOne) {
   const std::vector<std::string> got = rows(*items, waited), want = rows(*one_by_one, answered);
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
-  EXPECT_TRUE(got[80].empty());
+  EXPECT_TRUE(got[39].empty() && got[94].empty());
   std::int64_t n = 0, m = 0;
   ASSERT_EQ(groups->count(n), Status::Ok);
   ASSERT_EQ(other_groups->count(m), Status::Ok);
