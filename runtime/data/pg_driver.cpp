@@ -543,40 +543,64 @@ Status PgConnection::send_row(const RowsForm& form, Params& params, const TableD
   params.finish();
   if (at == batches_.size()) {
     batches_.push_back({form, &def, table});
-    batches_.back().lists.resize(static_cast<std::size_t>(params.size()));
+    // The buffers of a batch sent before, grown already.
+    batches_.back().values.swap(spare_values_);
+    batches_.back().at.swap(spare_at_);
   }
   Batch& batch = batches_[at];
+  batch.width = params.size();
   for (int i = 0; i < params.size(); ++i) {
-    std::string& list = batch.lists[static_cast<std::size_t>(i)];
     const auto length = static_cast<std::uint32_t>(params.lengths()[i]);
-    for (int shift = 24; shift >= 0; shift -= 8) list += static_cast<char>(length >> shift & 0xff);
-    list.append(params.values()[i], length);
+    const char size[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16 & 0xff),
+                          static_cast<char>(length >> 8 & 0xff), static_cast<char>(length & 0xff)};
+    batch.at.push_back(static_cast<std::uint32_t>(batch.values.size()));
+    batch.values.append(size, 4).append(params.values()[i], length);
   }
   if (form.counted) batch.ids.push_back(row);
   return ++batch.rows >= merged_rows ? send_batch(at) : Status::Ok;
 }
 
 Status PgConnection::send_batch(std::size_t i) {
-  // Taken out first: sending may read the answers before it (to prepare the statement), which
-  // sends the other tables' rows.
   Batch batch = std::move(batches_[i]);
   batches_.erase(batches_.begin() + static_cast<std::ptrdiff_t>(i));
-  Params params;
-  Statement* st = batch.form.rows;
-  if (batch.rows == 1) {
-    st = batch.form.single;
-    for (const std::string& list : batch.lists) params.bytes(std::string_view(list).substr(4));
-  } else {
-    const std::vector<Oid>& types = batch.form.single->types;
-    for (std::size_t p = 0; p < batch.lists.size(); ++p) {
-      std::string& array = params.owned();
-      // The server's binary array: one dimension, no nulls, the element type, the rows from 1.
-      for (const std::uint32_t v : {1u, 0u, static_cast<std::uint32_t>(types[p]), static_cast<std::uint32_t>(batch.rows), 1u})
-        for (int shift = 24; shift >= 0; shift -= 8) array += static_cast<char>(v >> shift & 0xff);
-      array += batch.lists[p];
+  Statement& st = batch.rows == 1 ? *batch.form.single : *batch.form.rows;
+  // Ready first: preparing takes the answers before it, which sends the other tables' rows
+  // through the same parameters.
+  Status s = ready_to_send(st);
+  if (s == Status::Ok) {
+    Params& params = batch_params_;
+    params.clear();
+    const auto length = [&](std::size_t at) {
+      const auto* p = reinterpret_cast<const unsigned char*>(batch.values.data() + at);
+      return static_cast<std::size_t>(p[0]) << 24 | static_cast<std::size_t>(p[1]) << 16 |
+             static_cast<std::size_t>(p[2]) << 8 | p[3];
+    };
+    if (batch.rows == 1) {
+      for (const std::uint32_t at : batch.at) params.bytes(std::string_view(batch.values).substr(at + 4, length(at)));
+    } else {
+      const std::vector<Oid>& types = batch.form.single->types;
+      const auto width = static_cast<std::size_t>(batch.width);
+      for (std::size_t p = 0; p < width; ++p) {
+        std::string& array = params.owned();
+        // The server's binary array: one dimension, no nulls, the element type, the rows from 1.
+        for (const std::uint32_t v : {1u, 0u, static_cast<std::uint32_t>(types[p]), static_cast<std::uint32_t>(batch.rows), 1u}) {
+          const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16 & 0xff),
+                             static_cast<char>(v >> 8 & 0xff), static_cast<char>(v & 0xff)};
+          array.append(b, 4);
+        }
+        for (std::size_t r = 0; r < static_cast<std::size_t>(batch.rows); ++r) {
+          const std::uint32_t at = batch.at[r * width + p];
+          array.append(batch.values, at, 4 + length(at));
+        }
+      }
     }
+    s = send_ready(st, params, *batch.def, batch.table, batch.form.counted, batch.rows);
   }
-  return send_statement(*st, params, *batch.def, batch.table, batch.form.counted, batch.rows);
+  batch.values.clear();
+  batch.at.clear();
+  spare_values_.swap(batch.values);
+  spare_at_.swap(batch.at);
+  return s;
 }
 
 Status PgConnection::send_batches() {
@@ -585,8 +609,7 @@ Status PgConnection::send_batches() {
   return Status::Ok;
 }
 
-Status PgConnection::send_statement(Statement& st, Params& params, const TableDef& def, const std::string& table,
-                                    bool one_row, long rows) {
+Status PgConnection::ready_to_send(Statement& st) {
   if (!transaction_ || !pg_ || PQstatus(pg_) != CONNECTION_OK) return fail(Status::StoreError, lost_in_transaction);
   // Preparing waits for its answer: outside the pipeline, once per statement and connection.
   const std::vector<char>& prepared = link_->prepared;
@@ -596,6 +619,17 @@ Status PgConnection::send_statement(Statement& st, Params& params, const TableDe
   }
   if (PQpipelineStatus(pg_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(pg_))
     return fail(Status::StoreError, trimmed(PQerrorMessage(pg_)));
+  return Status::Ok;
+}
+
+Status PgConnection::send_statement(Statement& st, Params& params, const TableDef& def, const std::string& table,
+                                    bool one_row, long rows) {
+  if (Status s = ready_to_send(st); s != Status::Ok) return s;
+  return send_ready(st, params, def, table, one_row, rows);
+}
+
+Status PgConnection::send_ready(Statement& st, Params& params, const TableDef& def, const std::string& table,
+                                bool one_row, long rows) {
   params.finish();
   if (!PQsendQueryPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
                            params.formats(), 1)) {

@@ -489,6 +489,11 @@ private:
   Status collect(const char* then = nullptr, Result* then_result = nullptr);
   Status send_statement(Statement& st, Params& params, const TableDef& def, const std::string& table,
                         bool one_row, long rows);
+  // Before a write is sent: its statement prepared (the answers before it taken first), the
+  // pipeline on. Then sends it.
+  Status ready_to_send(Statement& st);
+  Status send_ready(Statement& st, Params& params, const TableDef& def, const std::string& table, bool one_row,
+                    long rows);
   // Sends the rows held for one table (batches_[i]) as one statement, and forgets them.
   Status send_batch(std::size_t i);
   Status send_batches();
@@ -548,10 +553,15 @@ private:
     const TableDef* def;
     std::string table;
     long rows = 0;
-    std::vector<std::string> lists;  // each parameter's values so far, each with its length before it
-    std::vector<RowId> ids;          // counted: the rows
+    int width = 0;                // parameters a row
+    std::string values;           // each row's parameters in turn, each with its length before it
+    std::vector<std::uint32_t> at;  // where each row's parameters start in `values`
+    std::vector<RowId> ids;       // counted: the rows
   };
   std::vector<Batch> batches_;
+  std::string spare_values_;  // a sent batch's buffers, for the next
+  std::vector<std::uint32_t> spare_at_;
+  Params batch_params_;
   std::unordered_map<std::string, std::int64_t> numbers_;
   std::set<std::pair<std::uint32_t, int>> numbered_;  // tables and keys that numbers_ holds
   Params params_, lock_params_, check_params_;
