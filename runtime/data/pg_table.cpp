@@ -468,15 +468,19 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   // Inside a transaction whose answers wait, a checked update that keeps its keys goes with the
   // table's next ones as one statement (PgConnection::send_row), which writes one set of
   // fields: the fields that any of them changed so far. A field it does not change is written
-  // with the value it was checked to have, which leaves the row as it was; a row it does not
-  // change at all is written so too, the same lock as unchanged() takes, where it would break
-  // the run of rows into two statements.
+  // with the value it was checked to have, which leaves the row as it was. A row it does not
+  // change at all is written so too (the same lock as unchanged() takes), where checking it
+  // alone would break the run of rows into two statements, on a table whose pages leave room
+  // for the row's new version (TableInfo::page_fill): there it takes no index entry.
   const bool merged = before != nullptr && keys_kept && conn_->deferring();
   // A checked update writes only the fields it changes (see TableStatements::update_sql).
   Statement* partial = nullptr;
   Partial* form = nullptr;
   if (before) {
     sql_.changed_fields(r, *before, changed_);
+    if (changed_.empty() && (!merged || def_.info.page_fill >= 100 || merged_in_ != conn_->transaction_serial() ||
+                             merged_fields_.empty()))
+      return unchanged(id, *before);
     if (merged) {
       if (merged_in_ != conn_->transaction_serial()) {
         merged_fields_.clear();
