@@ -555,8 +555,9 @@ TEST_F(PgDriver, WritesStillWaitingGoWithTheCommitAndAFailureAmongThemKeepsNothi
 // Writes whose answers wait go to the server as one statement for each run of writes of one
 // statement on one table: the rows come out as written one by one (each insert's values, the
 // updates' fields widened to those of the run, a row written twice in a run with its last
-// values, a row written unchanged, an update of a key and an erase between them, another
-// table's writes in between), across the runs' lengths.
+// values, a row written unchanged, on a table whose pages leave room and so with the run, an
+// update of a key and an erase between them, another table's writes in between), across the
+// runs' lengths.
 TEST_F(PgDriver, WritesOfOneTableThatWaitGoTogetherAndComeOutAsOneByOne) {
   const auto script = [&](TableStore& t, TableStore& groups, bool waiting, std::vector<RowId>& ids) {
     ASSERT_EQ(conn().begin(5s), Status::Ok);
@@ -615,14 +616,17 @@ TEST_F(PgDriver, WritesOfOneTableThatWaitGoTogetherAndComeOutAsOneByOne) {
     }
     return out;
   };
-  std::unique_ptr<TableStore> one_by_one, groups, other_groups;
+  TableDef roomy = def;
+  roomy.info.page_fill = 50;
+  std::unique_ptr<TableStore> waiting, one_by_one, groups, other_groups;
+  ASSERT_EQ(conn().open(roomy, "\\001\\TESTART3", true, waiting), Status::Ok) << conn().last_error();
   ASSERT_EQ(conn().open(def, "\\001\\TESTART2", true, one_by_one), Status::Ok) << conn().last_error();
   ASSERT_EQ(conn().open(TESTGRP::definition(), conformance::groups_file, true, groups), Status::Ok);
   ASSERT_EQ(conn().open(TESTGRP::definition(), "TESTGRP2", true, other_groups), Status::Ok);
   std::vector<RowId> waited, answered;
-  script(*items, *groups, true, waited);
+  script(*waiting, *groups, true, waited);
   script(*one_by_one, *other_groups, false, answered);
-  const std::vector<std::string> got = rows(*items, waited), want = rows(*one_by_one, answered);
+  const std::vector<std::string> got = rows(*waiting, waited), want = rows(*one_by_one, answered);
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
   EXPECT_TRUE(got[39].empty() && got[94].empty());
