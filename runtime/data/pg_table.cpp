@@ -415,7 +415,8 @@ Status PgTableStore::send_insert(const Record& r, RowId& id) {
   bind.integer(row);
   sql_.bind_record(r, bind);
   sql_.bind_sort_forms(r, bind);
-  if (Status s = conn_->send(st, params_, def_, name_.table); s != Status::Ok) return s;
+  Statement& rows = ready(insert_rows_, [&](ParamTypes& t) { return sql_.insert_rows_sql(t); });
+  if (Status s = conn_->send_row({&st, &rows, false}, params_, def_, name_.table, row); s != Status::Ok) return s;
   id = row;
   conn_->count_insert(sql_.qualified());
   // The keys that number within this transaction count the new row.
@@ -465,19 +466,54 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   conn_->forget_numbers(oid_);
   if (Status s = check_values(r); s != Status::Ok) return s;
   if (Status s = check_definition(); s != Status::Ok) return s;
+  // Only a write that changes a unique key's value can fail on a duplicate; inside a
+  // transaction such a write is guarded, so that the failure does not spoil the rest.
+  bool keys_kept = before != nullptr;
+  for (const auto& key : def_.keys)
+    if (keys_kept && key.unique())
+      keys_kept = std::all_of(key.parts.begin(), key.parts.end(), [&](const KeyPartDef& p) {
+        return r.fields()[static_cast<std::size_t>(p.field)]->equals(*before->fields()[static_cast<std::size_t>(p.field)]);
+      });
+  // Inside a transaction whose answers wait, a checked update that keeps its keys goes with the
+  // table's next ones as one statement (PgConnection::send_row), which writes one set of
+  // fields: the fields that any of them changed so far. A field it does not change is written
+  // with the value it was checked to have, which leaves the row as it was. A row it does not
+  // change at all is written so too (the same lock as unchanged() takes), where checking it
+  // alone would break the run of rows into two statements, on a table whose pages leave room
+  // for the row's new version (TableInfo::page_fill): there it takes no index entry.
+  const bool merged = before != nullptr && keys_kept && conn_->deferring();
   // A checked update writes only the fields it changes (see TableStatements::update_sql).
   Statement* partial = nullptr;
+  Partial* form = nullptr;
   if (before) {
     sql_.changed_fields(r, *before, changed_);
+    if (changed_.empty() && (!merged || def_.info.page_fill >= 100 || merged_in_ != conn_->transaction_serial() ||
+                             merged_fields_.empty()))
+      return unchanged(id, *before);
+    if (merged) {
+      if (merged_in_ != conn_->transaction_serial()) {
+        merged_fields_.clear();
+        merged_in_ = conn_->transaction_serial();
+      }
+      if (!std::includes(merged_fields_.begin(), merged_fields_.end(), changed_.begin(), changed_.end())) {
+        std::vector<int> wider;
+        std::set_union(merged_fields_.begin(), merged_fields_.end(), changed_.begin(), changed_.end(),
+                       std::back_inserter(wider));
+        merged_fields_.swap(wider);
+      }
+      changed_ = merged_fields_;
+    }
     if (changed_.empty()) return unchanged(id, *before);
     const std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
     if (auto at = updates_.find(shape); at != updates_.end()) {
-      partial = at->second;
+      form = &at->second;
     } else if (!changed_.empty() && updates_.size() < partial_updates_kept) {
       types_.clear();
       const std::string sql = sql_.update_sql(changed_, true, types_);
-      partial = updates_[shape] = &conn_->statement(sql, param_oids(types_));
+      form = &updates_[shape];
+      form->single = &conn_->statement(sql, param_oids(types_));
     }
+    if (form) partial = form->single;
   }
   Statement& st = partial ? *partial
                           : ready(before ? update_checked_ : update_,
@@ -487,17 +523,17 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   sql_.bind_written(r, partial ? &changed_ : nullptr, bind);
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
-  // Only a write that changes a unique key's value can fail on a duplicate; inside a
-  // transaction such a write is guarded, so that the failure does not spoil the rest.
-  bool keys_kept = before != nullptr;
-  for (const auto& key : def_.keys)
-    if (keys_kept && key.unique())
-      keys_kept = std::all_of(key.parts.begin(), key.parts.end(), [&](const KeyPartDef& p) {
-        return r.fields()[static_cast<std::size_t>(p.field)]->equals(*before->fields()[static_cast<std::size_t>(p.field)]);
-      });
   // Inside a transaction whose answers wait, an update goes with them: a record changed since
   // it was read, or a duplicate, is told then and keeps nothing of the transaction, as a
   // waiting insert's duplicate does.
+  if (merged && partial) {
+    if (!form->rows) {
+      types_.clear();
+      const std::string sql = sql_.update_rows_sql(changed_, types_);
+      form->rows = &conn_->statement(sql, param_oids(types_));
+    }
+    return conn_->send_row({partial, form->rows, true}, params_, def_, name_.table, id);
+  }
   if (conn_->deferring()) return conn_->send(st, params_, def_, name_.table, true);
   Result res;
   Status s = write(st, res, !keys_kept);

@@ -498,6 +498,61 @@ std::string TableStatements::update_sql(std::span<const int> fields, bool checke
   return sql;
 }
 
+// The one-row statement's parameters as lists, unnested side by side into the columns v1, v2...
+// of the rows v; ROWS FROM takes any number of lists, where unnest of many stops at a hundred.
+void TableStatements::rows_from(std::string& sql, ParamTypes& types) const {
+  std::string names;
+  sql += " ROWS FROM (";
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    types[i] = list_of(types[i]);
+    sql += i ? ", unnest(" : "unnest(";
+    param(sql, static_cast<int>(i + 1));
+    sql += ')';
+    names += (i ? ", v" : "v") + std::to_string(i + 1);
+  }
+  sql += ") AS v(" + names + ")";
+}
+
+std::string TableStatements::insert_rows_sql(ParamTypes& types) const {
+  std::string sql = "INSERT INTO " + qualified_ + " (" + sql_name(row_column);
+  types.push_back(ParamType::Integer);
+  for (const auto& f : def_.fields) {
+    sql += ", " + sql_name(f.name);
+    types.push_back(storage_param(f.storage));
+  }
+  for (int f : sort_fields_) {
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)]));
+    types.push_back(ParamType::Bytes);
+  }
+  sql += ") SELECT * FROM";
+  rows_from(sql, types);
+  return sql;
+}
+
+std::string TableStatements::update_rows_sql(std::span<const int> fields, ParamTypes& types) const {
+  std::string sql = "UPDATE " + qualified_ + " AS t SET ";
+  auto column = [&] { return "v.v" + std::to_string(types.size()); };
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& d = def_.fields[static_cast<std::size_t>(fields[i])];
+    types.push_back(storage_param(d.storage));
+    sql += (i ? ", " : "") + sql_name(d.name) + " = " + column();
+  }
+  for (int f : sort_fields_) {
+    if (!std::binary_search(fields.begin(), fields.end(), f)) continue;
+    types.push_back(ParamType::Bytes);
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)])) + " = " + column();
+  }
+  types.push_back(ParamType::Integer);
+  std::string where = " WHERE t." + sql_name(row_column) + " = " + column();
+  for (const auto& f : def_.fields) {
+    types.push_back(storage_param(f.storage));
+    where += " AND t." + sql_name(f.name) + " = " + column();
+  }
+  sql += " FROM";
+  rows_from(sql, types);
+  return sql + where;
+}
+
 void TableStatements::changed_fields(const Record& r, const Record& before, std::vector<int>& out) const {
   out.clear();
   const auto& now = r.fields();

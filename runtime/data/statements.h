@@ -192,6 +192,12 @@ public:
   // every field again has the store rework each index. Parameters: those fields and their
   // sort forms (bind_written with the same fields), the row [, every field as read].
   std::string update_sql(std::span<const int> fields, bool checked, ParamTypes& types) const;
+  // The same insert (row given) and checked update of many rows in one statement, for a store
+  // with lists (SqlDialect::value_lists): each parameter of the one-row statement becomes the
+  // list of that value of every row, in the same order, the rows taken from the lists side by
+  // side. The update touches each listed row once, so a row may stand in it once only.
+  std::string insert_rows_sql(ParamTypes& types) const;
+  std::string update_rows_sql(std::span<const int> fields, ParamTypes& types) const;
   // The fields whose values in r differ from those in `before`, replacing `out`.
   void changed_fields(const Record& r, const Record& before, std::vector<int>& out) const;
   // A checked update that changes no field: the row found as read and held for the rest of the
@@ -292,6 +298,7 @@ private:
   bool by_form(const TableDef& def, int field, bool nocase) const;
   ParamType key_param(const TableDef& def, int field, bool nocase) const;
   void param(std::string& sql, int n) const;
+  void rows_from(std::string& sql, ParamTypes& types) const;
   // A checked write's condition: every field still as the record was read, so that the write
   // finds no row where another user changed it meanwhile.
   void match_as_read(std::string& sql, ParamTypes& types) const;
