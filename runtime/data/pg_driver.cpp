@@ -346,25 +346,41 @@ Status PgConnection::run(Statement& st, Params& params, Result& out, PlanWish wi
   }
 }
 
+// A statement planned once for all values is one whose key's index gives the whole order
+// (plan_wish): a plan that sorts what another index gives in part (an incremental sort) is
+// never the one wanted there, yet the server may cost it lower. The history in the order of
+// its delivery dates, the status fixed, went through the delivery-date tab's index (the date
+// first, as the orders lie in the table) and sorted each date's orders, the scan running on
+// through every later date's orders of other statuses to the page's end. With the generic mode
+// the session leaves incremental sorts out (PostgreSQL 13 and later have them); the other
+// modes give them back.
+static const char* incremental_sorts(PlanWish wish) {
+  return wish == PlanWish::Generic ? "SET enable_incremental_sort = off" : "RESET enable_incremental_sort";
+}
+
 // The mode is the session's (SET, not SET LOCAL), so that it lasts from page to page; RESET
 // goes back to what the session started with, the server's own setting included. Inside a
 // transaction, or in the round trip's own when the statement fails, a rollback takes it back.
 Status PgConnection::run_planned(Statement& st, Params& params, Result& out, PlanWish wish) {
-  const Step steps[2] = {{nullptr, nullptr,
-                          wish == PlanWish::Generic  ? "SET plan_cache_mode = force_generic_plan"
-                          : wish == PlanWish::Custom ? "SET plan_cache_mode = force_custom_plan"
-                                                     : "RESET plan_cache_mode"},
-                         {&st, &params, nullptr}};
-  Result r[2];
-  if (Status s = pipeline(steps, 2, r); s != Status::Ok) return s;
-  if (r[0].status() != PGRES_COMMAND_OK) {
-    link_->plans = PlanWish::None;
-    return fail_result(r[0]);
-  }
-  const bool ran = r[1].status() == PGRES_TUPLES_OK || r[1].status() == PGRES_COMMAND_OK;
+  Step steps[3] = {{nullptr, nullptr,
+                    wish == PlanWish::Generic  ? "SET plan_cache_mode = force_generic_plan"
+                    : wish == PlanWish::Custom ? "SET plan_cache_mode = force_custom_plan"
+                                               : "RESET plan_cache_mode"}};
+  int n = 1;
+  if (PQserverVersion(pg_) >= 130000) steps[n++] = {nullptr, nullptr, incremental_sorts(wish)};
+  steps[n++] = {&st, &params, nullptr};
+  Result r[3];
+  if (Status s = pipeline(steps, n, r); s != Status::Ok) return s;
+  for (int i = 0; i + 1 < n; ++i)
+    if (r[i].status() != PGRES_COMMAND_OK) {
+      link_->plans = PlanWish::None;
+      return fail_result(r[i]);
+    }
+  Result& ran_result = r[n - 1];
+  const bool ran = ran_result.status() == PGRES_TUPLES_OK || ran_result.status() == PGRES_COMMAND_OK;
   link_->plans = ran || transaction_ ? wish : PlanWish::None;
   planned_in_transaction_ = planned_in_transaction_ || transaction_;
-  out = std::move(r[1]);
+  out = std::move(ran_result);
   return ran ? Status::Ok : fail_result(out);
 }
 
@@ -1648,7 +1664,9 @@ Status PgConnection::generic_plan(Statement& st, Result& out) {
   if (Status s = ready(); s != Status::Ok) return s;
   if (Status s = prepare(st); s != Status::Ok) return s;
   if (link_->plans != PlanWish::Generic) {
-    if (Status s = exec("SET plan_cache_mode = force_generic_plan"); s != Status::Ok) return s;
+    const std::string set = std::string("SET plan_cache_mode = force_generic_plan") +
+                            (PQserverVersion(pg_) >= 130000 ? std::string("; ") + incremental_sorts(PlanWish::Generic) : "");
+    if (Status s = exec(set.c_str()); s != Status::Ok) return s;
     link_->plans = PlanWish::Generic;
     planned_in_transaction_ = planned_in_transaction_ || transaction_;
   }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <compare>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -334,6 +336,137 @@ TEST_P(SortDocStore, APageAfterADocumentIsPlannedOnceOnTheDataServer) {
   EXPECT_EQ(std::string(r.bytes(0, 0)), "1") << "the page after the day's fourth, by number and row id";
 }
 
+// Orders in the order of their delivery dates under a status, the customer and the row after
+// the date, beside the delivery-date tab's key (the date first, then the status and the newest
+// number), stored in the order of their dates as a trade's orders come in.
+struct SORTORD : rt::Table<SORTORD> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "SORTORD";
+    i.prefix = "SRO";
+    i.file_name = [] { return std::string("SORTORD"); };
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Long STATUS{this, "STATUS"};
+  rt::Long LEVERDATUM{this, "LEVERDATUM"};
+  rt::Long RELATIE{this, "RELATIE"};
+  rt::Str<40> OMSCHRIJVING{this, "OMSCHRIJVING"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::OPT};
+};
+
+const std::string by_delivery = rt::declare_sort_key("SORTORD", {"STATUS", "LEVERDATUM", "RELATIE"});
+const std::string delivery_tab = rt::declare_sort_key("SORTORD", {"LEVERDATUM", "STATUS", "-NUMMER"});
+
+class SortOrderStore : public SortKeyStore {
+protected:
+  void SetUp() override {
+    store_ = GetParam().make();
+    if (!store_) return;
+    ASSERT_EQ(store_->connection().open(SORTORD::definition(), "SORTORD", true, table_), Status::Ok)
+        << store_->connection().last_error();
+  }
+  // Orders 1..rows: ten a day, the last tenth open (statuses 1-5), the customers few enough
+  // that a day holds several orders of one customer.
+  void fill(int rows) {
+    ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+    for (int i = 1; i <= rows; ++i) {
+      SORTORD r;
+      r.NUMMER = i;
+      r.LEVERDATUM = 1 + i / 10;
+      r.STATUS = i <= rows - rows / 10 ? 9 : 1 + i % 5;
+      r.RELATIE = (i * 7919) % 13;
+      r.OMSCHRIJVING = "order " + std::to_string(i);
+      RowId id = 0;
+      ASSERT_EQ(table_->insert(r, id), Status::Ok) << store_->connection().last_error();
+      if (r.STATUS.value() == 9)
+        wanted_.push_back({r.LEVERDATUM.value(), r.RELATIE.value(), id, i});
+    }
+    ASSERT_EQ(store_->connection().commit(), Status::Ok);
+    std::sort(wanted_.begin(), wanted_.end());
+  }
+  // The processed orders' numbers in the delivery-date sort, read `n` at a time after the
+  // page's last row, forward or backward.
+  std::vector<std::int64_t> pages(int n, bool backward) {
+    ReadSpec spec;
+    spec.key = SORTORD::definition().find_key(by_delivery);
+    spec.backward = backward;
+    spec.limit = n;
+    SORTORD processed;
+    processed.STATUS = 9;
+    spec.conditions = {equal_to(0, 1, processed.STATUS, false)};
+    std::vector<std::int64_t> out;
+    std::unique_ptr<Record> at;
+    for (int guard = 0; guard < 2000; ++guard) {
+      Page page;
+      EXPECT_EQ(table_->read(spec, page), Status::Ok) << store_->connection().last_error();
+      for (int i = 0; i < page.count; ++i) out.push_back(page.rows[i]->field(1).get_int());
+      if (page.count < n) break;
+      at = page.rows[static_cast<std::size_t>(page.count - 1)]->clone();
+      spec.from = at.get();
+      spec.from_row = page.ids[static_cast<std::size_t>(page.count - 1)];
+      spec.inclusive = false;
+    }
+    return out;
+  }
+  std::vector<std::int64_t> wanted(bool backward) const {
+    std::vector<std::int64_t> out;
+    for (const auto& w : wanted_) out.push_back(w.nummer);
+    if (backward) std::reverse(out.begin(), out.end());
+    return out;
+  }
+
+  struct Wanted {
+    std::int64_t date, customer;
+    RowId row;
+    std::int64_t nummer;
+    auto operator<=>(const Wanted&) const = default;
+  };
+  std::vector<Wanted> wanted_;
+};
+
+// A page after an order is one row comparison of date, customer and row id under the status.
+// On the data server the plan made once for all values took the comparison's date as a range
+// of the delivery-date tab's index and sorted each date's orders (an incremental sort), the
+// scan going on through every later day's orders of other statuses: the read refused that
+// plan and had every page planned anew. The plan made once reads the sort's own index now,
+// and the pages, forward and backward across the ties of a day's customer, are the same.
+TEST_P(SortOrderStore, TheDeliveryDateSortPagesThroughItsOwnKey) {
+  if (!store_) return;
+  fill(3000);
+  if (GetParam().name == "postgres") {
+    pg_test::RawConnection raw;
+    const std::string schema = dynamic_cast<pg_test::TestStore&>(*store_).config().schema;
+    EXPECT_EQ(raw.column("ANALYZE \"" + schema + "\".sortord"), std::vector<std::string>{});
+  }
+  for (int n : {3, 16})
+    for (bool backward : {false, true})
+      EXPECT_EQ(pages(n, backward), wanted(backward)) << "by " << n << (backward ? ", backward" : "");
+  if (GetParam().name != "postgres") return;
+
+  auto& c = dynamic_cast<pg_detail::PgConnection&>(store_->connection());
+  pg_detail::PgConnection::Lease lease(c);
+  pg_detail::Params none;
+  pg_detail::Result r;
+  ASSERT_EQ(c.run_text("SHOW plan_cache_mode", {}, none, r), Status::Ok) << c.last_error();
+  ASSERT_EQ(r.rows(), 1);
+  EXPECT_EQ(r.bytes(0, 0), "force_generic_plan");
+  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements "
+                       "WHERE statement LIKE '%sortord%' AND statement LIKE '%\"RELATIE\", t0.\"_row\") >%'",
+                       {}, none, r),
+            Status::Ok);
+  ASSERT_EQ(r.rows(), 1) << "one statement for the pages after an order";
+  std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(0, 0)) + "(";
+  for (int p = 0, n = std::stoi(std::string(r.bytes(0, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
+  pg_detail::Result plan;
+  ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
+  std::string steps;
+  for (int i = 0; i < plan.rows(); ++i) steps += std::string(plan.bytes(i, 0)) + "\n";
+  EXPECT_NE(steps.find("using \"sortord$" + by_delivery + "\" on sortord"), std::string::npos) << steps;
+  EXPECT_EQ(steps.find(delivery_tab), std::string::npos) << steps;
+  EXPECT_EQ(steps.find("Sort  ("), std::string::npos) << "no sort of what an index gives: " << steps;
+}
+
 std::vector<std::string> sqlite_indexes(Store& store) {
   std::vector<std::string> out;
   const auto file = dynamic_cast<SqliteStore&>(store).folder() / "ovrim.db";
@@ -363,6 +496,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, SortDocStore,
+    ::testing::Values(Factory{"sqlite", [] { return std::make_unique<SqliteStore>(conformance::fresh_store_folder()); },
+                              sqlite_indexes},
+                      Factory{"postgres", []() -> std::unique_ptr<Store> { return pg_test::make_store(); }, pg_indexes}),
+    [](const ::testing::TestParamInfo<Factory>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, SortOrderStore,
     ::testing::Values(Factory{"sqlite", [] { return std::make_unique<SqliteStore>(conformance::fresh_store_folder()); },
                               sqlite_indexes},
                       Factory{"postgres", []() -> std::unique_ptr<Store> { return pg_test::make_store(); }, pg_indexes}),
