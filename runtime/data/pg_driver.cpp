@@ -108,6 +108,12 @@ std::unique_ptr<Link> LinkPool::borrow(std::chrono::milliseconds wait) {
   }
 }
 
+bool LinkPool::spare() {
+  std::lock_guard lock(mutex_);
+  adopt();
+  return !idle_.empty() || open_ < size_;
+}
+
 void LinkPool::give_back(std::unique_ptr<Link> link) {
   if (!link) return;
   const bool good = link->pg && PQstatus(link->pg) == CONNECTION_OK &&
@@ -550,7 +556,7 @@ void PgConnection::send_ahead(Statement& st, Params& params, PlanWish wish, cons
   // mode, which would be a statement of its own before it.
   if (transaction_ || !link_ || !pg_ || PQstatus(pg_) != CONNECTION_OK || !sent_.empty() ||
       PQpipelineStatus(pg_) != PQ_PIPELINE_OFF || (wish != PlanWish::None && wish != link_->plans) ||
-      st.index >= link_->prepared.size() || !link_->prepared[st.index])
+      st.index >= link_->prepared.size() || !link_->prepared[st.index] || !config_->pool->spare())
     return;
   if (before_read_ahead) before_read_ahead();
   params.finish();

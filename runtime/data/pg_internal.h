@@ -213,6 +213,8 @@ public:
   // A connection that is still good waits for the next thread; one that went (pg null or
   // broken) frees its place.
   void give_back(std::unique_ptr<Link> link);
+  // Whether a thread that borrows now has a connection without waiting.
+  bool spare();
   int size() const { return size_; }
 
 private:
@@ -401,8 +403,9 @@ public:
   bool has_link() const { return link_ != nullptr; }
 
   // A walk's next read sent ahead (ReadSpec::read_ahead): the server runs it while the caller
-  // decodes the page before it. Outside a transaction only, and only where the session's plan
-  // mode is the one the read wishes: nothing else is sent with it. While its answer is on its
+  // decodes the page before it. Outside a transaction only, only where the session's plan mode
+  // is the one the read wishes (nothing else is sent with it), and only while the pool has a
+  // connection to spare, so that no other thread waits for one a walk keeps. While its answer is on its
   // way the thread keeps the server connection, and every other statement first takes the
   // answer off the connection and keeps it; a write, a transaction and anything that may
   // change the schema drop it, so that a read after them never gets rows from before them.

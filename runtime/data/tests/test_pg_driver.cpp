@@ -1353,6 +1353,30 @@ TEST_F(PgDriver, AReadSentAheadEndsWithTheWalkAndKeepsNoConnection) {
   EXPECT_FALSE(pg.has_link());
 }
 
+// A walk keeps no connection that the pool cannot spare: with one in all, nothing is sent
+// ahead, and another thread's statement between the walk's pages does not wait for it.
+TEST_F(PgDriver, AWalkSendsNothingAheadWhenThePoolHasNoConnectionToSpare) {
+  PgConfig config = store->config();
+  config.schema = pg_test::fresh_schema();
+  config.pool_size = 1;
+  config.pool_wait_ms = 200;
+  pg_test::TestStore pooled(config);
+  std::unique_ptr<TableStore> t;
+  ASSERT_EQ(pooled.connection().open(def, conformance::items_file, true, t), Status::Ok);
+  for (int i = 1; i <= 30; ++i) insert(*t, i);
+  Walk walk{*t};
+  std::vector<std::int64_t> got;
+  ASSERT_EQ(walk.page(got), Status::Ok) << pooled.connection().last_error();
+  EXPECT_EQ(pooled.connection().reads_ahead().sent, 0u);
+  std::thread([&] {
+    std::unique_ptr<TableStore> theirs;
+    EXPECT_EQ(pooled.connection().open(def, conformance::items_file, false, theirs), Status::Ok)
+        << pooled.connection().last_error();
+  }).join();
+  ASSERT_EQ(walk.page(got), Status::Ok);
+  EXPECT_EQ(got, numbers_from(11, 1, 10));
+}
+
 // A read sent ahead that fails (its table locked by another program past the wait) fails the
 // read that wants it, with the server's reason, however long after and whatever ran between;
 // that read asked again reads its rows.
