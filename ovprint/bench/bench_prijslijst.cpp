@@ -44,6 +44,7 @@
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/process_manager.h"
 #include "tests/bench_size.h"
 #include "tests/program.h"
 #include "tests/recording_opener.h"
@@ -205,6 +206,9 @@ protected:
   // A run of `report` on a thread of its own, its preview saved as PDF when it has one: ms.
   double timed(const std::string& preview, const std::function<void()>& report) {
     rt::ui::testing::Driver driver(std::chrono::minutes(30));
+    // The run reads its first row as its window shows, as in the program: nothing here acts on
+    // the window before that (the driver would hold it a tick, a tenth of a second).
+    rt::ui::ProcessManager::set_first_tick_waits(false);
     const std::string file = BST::OPENPOSTEN;
     const auto start = Clock::now();
     auto run = driver.start("Lijst", [file, report] {

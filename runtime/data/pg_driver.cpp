@@ -170,6 +170,7 @@ void PgConnection::close() {
   }
   transaction_ = false;
   erased_held_.clear();
+  batches_.clear();
   drop_ahead();
   if (pg_ && !sent_.empty()) collect();
   end_deferring();
@@ -264,6 +265,7 @@ Status PgConnection::ready() {
     link_.reset();
     pg_ = nullptr;
     sent_.clear();
+    batches_.clear();
     ahead_ = Ahead{};
   }
   if (!link_) {
@@ -277,7 +279,7 @@ Status PgConnection::ready() {
   }
   if (pg_ && PQstatus(pg_) == CONNECTION_OK) {
     receive_ahead();
-    return sent_.empty() ? Status::Ok : collect();
+    return sent_.empty() && batches_.empty() ? Status::Ok : collect();
   }
   if (transaction_) return fail(Status::StoreError, lost_in_transaction);
   if (temporaries_ > 0) return fail(Status::StoreError, lost_temporaries);
@@ -295,6 +297,7 @@ void PgConnection::lost() {
   }
   pg_ = nullptr;
   sent_.clear();
+  batches_.clear();
   ahead_ = Ahead{};
 }
 
@@ -610,6 +613,97 @@ void PgConnection::drop_ahead(const void* owner) {
 Status PgConnection::send(Statement& st, Params& params, const TableDef& def, const std::string& table,
                           bool one_row) {
   if (!transaction_ || !pg_ || PQstatus(pg_) != CONNECTION_OK) return fail(Status::StoreError, lost_in_transaction);
+  // The rows held for the table go first: its writes keep their order.
+  for (std::size_t i = 0; i < batches_.size(); ++i)
+    if (batches_[i].table == table) {
+      if (Status s = send_batch(i); s != Status::Ok) return s;
+      break;
+    }
+  return send_statement(st, params, def, table, one_row, 1);
+}
+
+Status PgConnection::send_row(const RowsForm& form, Params& params, const TableDef& def, const std::string& table,
+                              RowId row) {
+  if (!transaction_ || !pg_ || PQstatus(pg_) != CONNECTION_OK) return fail(Status::StoreError, lost_in_transaction);
+  std::size_t at = 0;
+  while (at < batches_.size() && batches_[at].table != table) ++at;
+  if (at < batches_.size() &&
+      (batches_[at].form.rows != form.rows ||
+       (form.counted && std::find(batches_[at].ids.begin(), batches_[at].ids.end(), row) != batches_[at].ids.end()))) {
+    if (Status s = send_batch(at); s != Status::Ok) return s;
+    at = batches_.size();
+  }
+  params.finish();
+  if (at == batches_.size()) {
+    batches_.push_back({form, &def, table});
+    // The buffers of a batch sent before, grown already.
+    batches_.back().values.swap(spare_values_);
+    batches_.back().at.swap(spare_at_);
+  }
+  Batch& batch = batches_[at];
+  batch.width = params.size();
+  for (int i = 0; i < params.size(); ++i) {
+    const auto length = static_cast<std::uint32_t>(params.lengths()[i]);
+    const char size[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16 & 0xff),
+                          static_cast<char>(length >> 8 & 0xff), static_cast<char>(length & 0xff)};
+    batch.at.push_back(static_cast<std::uint32_t>(batch.values.size()));
+    batch.values.append(size, 4).append(params.values()[i], length);
+  }
+  if (form.counted) batch.ids.push_back(row);
+  return ++batch.rows >= merged_rows ? send_batch(at) : Status::Ok;
+}
+
+Status PgConnection::send_batch(std::size_t i) {
+  Batch batch = std::move(batches_[i]);
+  batches_.erase(batches_.begin() + static_cast<std::ptrdiff_t>(i));
+  Statement& st = batch.rows == 1 ? *batch.form.single : *batch.form.rows;
+  // Ready first: preparing takes the answers before it, which sends the other tables' rows
+  // through the same parameters.
+  Status s = ready_to_send(st);
+  if (s == Status::Ok) {
+    Params& params = batch_params_;
+    params.clear();
+    const auto length = [&](std::size_t at) {
+      const auto* p = reinterpret_cast<const unsigned char*>(batch.values.data() + at);
+      return static_cast<std::size_t>(p[0]) << 24 | static_cast<std::size_t>(p[1]) << 16 |
+             static_cast<std::size_t>(p[2]) << 8 | p[3];
+    };
+    if (batch.rows == 1) {
+      for (const std::uint32_t at : batch.at) params.bytes(std::string_view(batch.values).substr(at + 4, length(at)));
+    } else {
+      const std::vector<Oid>& types = batch.form.single->types;
+      const auto width = static_cast<std::size_t>(batch.width);
+      for (std::size_t p = 0; p < width; ++p) {
+        std::string& array = params.owned();
+        // The server's binary array: one dimension, no nulls, the element type, the rows from 1.
+        for (const std::uint32_t v : {1u, 0u, static_cast<std::uint32_t>(types[p]), static_cast<std::uint32_t>(batch.rows), 1u}) {
+          const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16 & 0xff),
+                             static_cast<char>(v >> 8 & 0xff), static_cast<char>(v & 0xff)};
+          array.append(b, 4);
+        }
+        for (std::size_t r = 0; r < static_cast<std::size_t>(batch.rows); ++r) {
+          const std::uint32_t at = batch.at[r * width + p];
+          array.append(batch.values, at, 4 + length(at));
+        }
+      }
+    }
+    s = send_ready(st, params, *batch.def, batch.table, batch.form.counted, batch.rows);
+  }
+  batch.values.clear();
+  batch.at.clear();
+  spare_values_.swap(batch.values);
+  spare_at_.swap(batch.at);
+  return s;
+}
+
+Status PgConnection::send_batches() {
+  while (!batches_.empty())
+    if (Status s = send_batch(0); s != Status::Ok) return s;
+  return Status::Ok;
+}
+
+Status PgConnection::ready_to_send(Statement& st) {
+  if (!transaction_ || !pg_ || PQstatus(pg_) != CONNECTION_OK) return fail(Status::StoreError, lost_in_transaction);
   // Preparing waits for its answer: outside the pipeline, once per statement and connection.
   const std::vector<char>& prepared = link_->prepared;
   if (st.index >= prepared.size() || !prepared[st.index]) {
@@ -618,6 +712,17 @@ Status PgConnection::send(Statement& st, Params& params, const TableDef& def, co
   }
   if (PQpipelineStatus(pg_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(pg_))
     return fail(Status::StoreError, trimmed(PQerrorMessage(pg_)));
+  return Status::Ok;
+}
+
+Status PgConnection::send_statement(Statement& st, Params& params, const TableDef& def, const std::string& table,
+                                    bool one_row, long rows) {
+  if (Status s = ready_to_send(st); s != Status::Ok) return s;
+  return send_ready(st, params, def, table, one_row, rows);
+}
+
+Status PgConnection::send_ready(Statement& st, Params& params, const TableDef& def, const std::string& table,
+                                bool one_row, long rows) {
   params.finish();
   if (!PQsendQueryPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
                            params.formats(), 1)) {
@@ -625,11 +730,12 @@ Status PgConnection::send(Statement& st, Params& params, const TableDef& def, co
     lost();
     return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
   }
-  sent_.push_back({&def, table, one_row});
+  sent_.push_back({&def, table, one_row, rows});
   return static_cast<int>(sent_.size()) >= deferred_batch ? collect() : Status::Ok;
 }
 
 Status PgConnection::collect(const char* then, Result* then_result) {
+  if (Status s = send_batches(); s != Status::Ok) return s;
   if (sent_.empty()) return Status::Ok;
   ++round_trips_;
   Status first = Status::Ok;
@@ -647,7 +753,7 @@ Status PgConnection::collect(const char* then, Result* then_result) {
     if (!ok || first != Status::Ok) continue;
     if (r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) {
       // The record was changed or deleted since it was read.
-      if (sent.one_row && std::strcmp(PQcmdTuples(r.get()), "0") == 0) {
+      if (sent.one_row && r.affected() < sent.rows) {
         first = Status::RecordChanged;
         refused_in_transaction_ = transaction_;
         why = "Bijwerken van " + sent.table + " mislukt: het item is gewijzigd door een andere gebruiker of bestaat niet meer";
@@ -788,12 +894,13 @@ Status PgConnection::commit() {
   // Writes whose answers wait go with the commit, in one round trip, where none of them can be
   // refused without failing at the server (an update of a row that moved since it was read
   // writes nothing and fails nothing): a failure among them makes the server skip the commit.
+  const Status held = send_batches();
   const bool commit_with_writes =
-      !refused_in_transaction_ && !sent_.empty() &&
+      held == Status::Ok && !refused_in_transaction_ && !sent_.empty() &&
       std::none_of(sent_.begin(), sent_.end(), [](const Sent& sent) { return sent.one_row; });
   Result r;
   // A write whose answer waited and failed ends the transaction: nothing of it is kept.
-  if (Status s = commit_with_writes ? collect("COMMIT", &r) : collect(); s != Status::Ok) {
+  if (Status s = held != Status::Ok ? held : commit_with_writes ? collect("COMMIT", &r) : collect(); s != Status::Ok) {
     const std::string why = error_;
     // The commit, skipped, left the transaction open.
     if (pg_ && PQstatus(pg_) == CONNECTION_OK && PQtransactionStatus(pg_) == PQTRANS_IDLE) transaction_ = false;
@@ -833,6 +940,7 @@ Status PgConnection::commit() {
 Status PgConnection::rollback() {
   Lease lease(*this);
   if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om terug te draaien");
+  batches_.clear();  // never sent
   if (pg_ && !sent_.empty()) {
     const std::string keep = error_;
     collect();  // their answers no longer matter

@@ -35,6 +35,10 @@ inline constexpr int statement_wait_ms = 5000;
 // buffers fill while the other waits; row ids are taken from a table's sequence as many at a
 // time.
 inline constexpr int deferred_batch = 1000;
+// Waiting writes of one statement on one table go together as one statement of at most this
+// many rows (PgConnection::send_row): the server then parses, plans and answers once for them
+// all, and it starts on them while the next rows are made.
+inline constexpr int merged_rows = 64;
 
 // The built-in types that statements bind and read.
 inline constexpr Oid bool_oid = 16, bytea_oid = 17, int8_oid = 20, int4_oid = 23, text_oid = 25,
@@ -280,11 +284,14 @@ bool parse_table_name(const std::string& base, std::string_view file_name, Table
 
 // The index of a key: "<table>$<key>", shortened with a hash where the server would cut it.
 std::string index_name(const std::string& table, const KeyDef& key);
+// The index of a table's row ids (its primary key), as the server names it.
+std::string row_index_name(const std::string& table);
 // What a read that wishes the generic plan asks for, from the lines of the server's generic
-// plan of it (EXPLAIN): Generic where each step on `table` reads through `index`, Custom
-// where one reads through another index, Default where the table is read whole.
+// plan of it (EXPLAIN): Generic where each step on `table` reads through `index` (or through
+// `also`, where given), Custom where one reads through another index, Default where the table
+// is read whole.
 PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
-                              const std::string& index);
+                              const std::string& index, const std::string& also = {});
 // The same for a search gathered from the word index by the rows' places: Generic unless a step walks
 // `index`, the order's, which a rare text would have walk every row.
 PlanWish few_words_verdict(const std::vector<std::string_view>& lines, const std::string& index);
@@ -442,6 +449,20 @@ public:
   // Sends the write; `def` and `table` name it should it fail. Ok, or the failure of an
   // earlier write when the batch was full.
   Status send(Statement& st, Params& params, const TableDef& def, const std::string& table, bool one_row = false);
+  // A waiting write of one row that goes with the next ones of the same statement as one
+  // statement of many (`rows`: the one-row statement `single` with lists for its parameters,
+  // TableStatements::insert_rows_sql or update_rows_sql). They are held until another write
+  // of the table, a read, the commit or `merged_rows` of them, so that each table's writes
+  // keep their order; writes of different tables do not meet on the server. `counted`: an
+  // update of rows as read, each of which must be found (a row stands in a batch once: a
+  // second write of it sends the batch first, so the last values stay); it must keep every
+  // unique key, as the statement checks its keys row by row in no set order.
+  struct RowsForm {
+    Statement* single;
+    Statement* rows;
+    bool counted;
+  };
+  Status send_row(const RowsForm& form, Params& params, const TableDef& def, const std::string& table, RowId row);
   // Numbering while writes wait: the highest value of a key's last component among the rows
   // with the given leading values (`at`: table, key and those values as bytes), as the
   // server had it plus what the transaction inserted since. The writer lock keeps every
@@ -493,6 +514,16 @@ private:
   // `then`, a statement without parameters sent after them in the same round trip (the
   // commit), its answer in `then_result`: the server skips it when a write before it failed.
   Status collect(const char* then = nullptr, Result* then_result = nullptr);
+  Status send_statement(Statement& st, Params& params, const TableDef& def, const std::string& table,
+                        bool one_row, long rows);
+  // Before a write is sent: its statement prepared (the answers before it taken first), the
+  // pipeline on. Then sends it.
+  Status ready_to_send(Statement& st);
+  Status send_ready(Statement& st, Params& params, const TableDef& def, const std::string& table, bool one_row,
+                    long rows);
+  // Sends the rows held for one table (batches_[i]) as one statement, and forgets them.
+  Status send_batch(std::size_t i);
+  Status send_batches();
   void end_deferring();
 
   // Drops the work tables removed inside a transaction, once it has ended: a drop that a
@@ -543,9 +574,25 @@ private:
   struct Sent {
     const TableDef* def;
     std::string table;
-    bool one_row = false;  // an update of one row as read: none written is a failure
+    bool one_row = false;  // an update of rows as read: fewer written is a failure
+    long rows = 1;
   };
   std::vector<Sent> sent_;  // writes whose answers are still to be read, in order
+  // Rows held for one statement of many (send_row), one batch a table.
+  struct Batch {
+    RowsForm form;
+    const TableDef* def;
+    std::string table;
+    long rows = 0;
+    int width = 0;                // parameters a row
+    std::string values;           // each row's parameters in turn, each with its length before it
+    std::vector<std::uint32_t> at;  // where each row's parameters start in `values`
+    std::vector<RowId> ids;       // counted: the rows
+  };
+  std::vector<Batch> batches_;
+  std::string spare_values_;  // a sent batch's buffers, for the next
+  std::vector<std::uint32_t> spare_at_;
+  Params batch_params_;
   std::unordered_map<std::string, std::int64_t> numbers_;
   std::set<std::pair<std::uint32_t, int>> numbered_;  // tables and keys that numbers_ holds
   Params params_, lock_params_, check_params_;
@@ -653,7 +700,7 @@ private:
   const std::string definition_;  // table_definition(def_), as the store keeps it
   const KeyDef* duplicate_ = nullptr;
 
-  Statement *insert_ = nullptr, *insert_given_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *unchanged_ = nullptr, *erase_ = nullptr,
+  Statement *insert_ = nullptr, *insert_given_ = nullptr, *insert_rows_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *unchanged_ = nullptr, *erase_ = nullptr,
             *erase_checked_ = nullptr, *get_ = nullptr, *exists_ = nullptr, *count_ = nullptr,
             *empty_ = nullptr;
   std::vector<Statement*> next_number_, duplicate_probe_;  // by key index
@@ -663,14 +710,25 @@ private:
     // A search whose rows are gathered from the word index (ReadPlan::few_words): its Generic
     // wish is borne out unless the server's generic plan walks the order's index instead.
     bool few_words = false;
+    // The index a read finds its rows' ids in before it reads them by those ids
+    // (TableStatements::index_first): the steps of its generic plan go through the two.
+    const KeyDef* found_in = nullptr;
   };
   // Whether the read's word-index searches name few rows (ReadPlan::few_words).
   Status few_words(const ReadSpec& spec, bool& few);
   FewWords few_words_;
   std::unordered_map<int, Statement*> word_counts_;  // by field: the rows its word index names
   std::unordered_map<std::string, Read> reads_;            // by shape
-  std::unordered_map<std::string, Statement*> updates_;    // partial, by the fields they write
+  struct Partial {
+    Statement* single = nullptr;
+    Statement* rows = nullptr;  // the same of many rows (send_row), made at its first use
+  };
+  std::unordered_map<std::string, Partial> updates_;       // partial, by the fields they write
   std::vector<int> changed_;                               // reused: the fields an update changes
+  // The fields that the checked updates of the open transaction (merged_in_) sent together
+  // write (see update): the fields any of them changed.
+  std::vector<int> merged_fields_;
+  std::uint64_t merged_in_ = 0;
   ReadPlan plan_;                                          // reused, as the shape
   std::string shape_;                                      // reused, so a lookup costs no allocation
   std::vector<const TableStatements*> joined_;             // reused: the joined tables' statements

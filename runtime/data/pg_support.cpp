@@ -125,6 +125,11 @@ std::string index_name(const std::string& table, const KeyDef& key) {
   return name.substr(0, max_identifier - 17) + "$" + hash;
 }
 
+std::string row_index_name(const std::string& table) {
+  // The server's own name for a primary key: the table's name, cut where the whole would be too long.
+  return table.substr(0, max_identifier - 5) + "_pkey";
+}
+
 namespace {
 
 // A literal of the server: E'...', which reads the same whatever standard_conforming_strings

@@ -165,11 +165,19 @@ PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadP
   for_each_condition(spec, [&](const Condition& c) { ordered = ordered || c.op == Condition::Op::Like; });
   if (ordered) return PlanWish::Default;
   if (plan.few_words) return PlanWish::Generic;
+  // Rows found in an index before they are read (TableStatements::index_first): the plan
+  // for any value reads that index alone, the same for every value, where planned for its
+  // values each page spent as long planning as reading (0.8 ms a page of one territory's slips
+  // over a million).
+  if (sql.index_first(spec, plan)) return PlanWish::Generic;
   const auto searching = [](const Condition& c) { return c.op == Condition::Op::Contains; };
+  // An OR group may also leave out one band of a field's values (the invoices but the
+  // periodic ones' templates, whose statuses lie between the others'), as a <> leaves out one
+  // value, which no index finds the rows by either (TableStatements::band_left_out).
   const bool searches_only = std::all_of(spec.any.begin(), spec.any.end(), [&](const auto& group) {
-    return std::all_of(group.begin(), group.end(), [&](const std::vector<Condition>& alternative) {
-      return std::all_of(alternative.begin(), alternative.end(), searching);
-    });
+    return band_left_out(group) || std::all_of(group.begin(), group.end(), [&](const std::vector<Condition>& alternative) {
+             return std::all_of(alternative.begin(), alternative.end(), searching);
+           });
   });
   const auto& parts = plan.order.parts;
   if (!plan.order.key || !searches_only) return PlanWish::Default;
@@ -224,6 +232,7 @@ SqlDialect dialect(const std::string& schema) {
   d.fold_once = true;
   d.probe_fixed_joins = true;
   d.joined_set = true;
+  d.index_first = true;
   // Parallel plans are off on our connections, so the branches run one after the other
   // and the server stops when the page is full: a page is one round trip.
   d.union_branches = true;
@@ -415,7 +424,8 @@ Status PgTableStore::send_insert(const Record& r, RowId& id) {
   bind.integer(row);
   sql_.bind_record(r, bind);
   sql_.bind_sort_forms(r, bind);
-  if (Status s = conn_->send(st, params_, def_, name_.table); s != Status::Ok) return s;
+  Statement& rows = ready(insert_rows_, [&](ParamTypes& t) { return sql_.insert_rows_sql(t); });
+  if (Status s = conn_->send_row({&st, &rows, false}, params_, def_, name_.table, row); s != Status::Ok) return s;
   id = row;
   conn_->count_insert(sql_.qualified());
   // The keys that number within this transaction count the new row.
@@ -465,19 +475,54 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   conn_->forget_numbers(oid_);
   if (Status s = check_values(r); s != Status::Ok) return s;
   if (Status s = check_definition(); s != Status::Ok) return s;
+  // Only a write that changes a unique key's value can fail on a duplicate; inside a
+  // transaction such a write is guarded, so that the failure does not spoil the rest.
+  bool keys_kept = before != nullptr;
+  for (const auto& key : def_.keys)
+    if (keys_kept && key.unique())
+      keys_kept = std::all_of(key.parts.begin(), key.parts.end(), [&](const KeyPartDef& p) {
+        return r.fields()[static_cast<std::size_t>(p.field)]->equals(*before->fields()[static_cast<std::size_t>(p.field)]);
+      });
+  // Inside a transaction whose answers wait, a checked update that keeps its keys goes with the
+  // table's next ones as one statement (PgConnection::send_row), which writes one set of
+  // fields: the fields that any of them changed so far. A field it does not change is written
+  // with the value it was checked to have, which leaves the row as it was. A row it does not
+  // change at all is written so too (the same lock as unchanged() takes), where checking it
+  // alone would break the run of rows into two statements, on a table whose pages leave room
+  // for the row's new version (TableInfo::page_fill): there it takes no index entry.
+  const bool merged = before != nullptr && keys_kept && conn_->deferring();
   // A checked update writes only the fields it changes (see TableStatements::update_sql).
   Statement* partial = nullptr;
+  Partial* form = nullptr;
   if (before) {
     sql_.changed_fields(r, *before, changed_);
+    if (changed_.empty() && (!merged || def_.info.page_fill >= 100 || merged_in_ != conn_->transaction_serial() ||
+                             merged_fields_.empty()))
+      return unchanged(id, *before);
+    if (merged) {
+      if (merged_in_ != conn_->transaction_serial()) {
+        merged_fields_.clear();
+        merged_in_ = conn_->transaction_serial();
+      }
+      if (!std::includes(merged_fields_.begin(), merged_fields_.end(), changed_.begin(), changed_.end())) {
+        std::vector<int> wider;
+        std::set_union(merged_fields_.begin(), merged_fields_.end(), changed_.begin(), changed_.end(),
+                       std::back_inserter(wider));
+        merged_fields_.swap(wider);
+      }
+      changed_ = merged_fields_;
+    }
     if (changed_.empty()) return unchanged(id, *before);
     const std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
     if (auto at = updates_.find(shape); at != updates_.end()) {
-      partial = at->second;
+      form = &at->second;
     } else if (!changed_.empty() && updates_.size() < partial_updates_kept) {
       types_.clear();
       const std::string sql = sql_.update_sql(changed_, true, types_);
-      partial = updates_[shape] = &conn_->statement(sql, param_oids(types_));
+      form = &updates_[shape];
+      form->single = &conn_->statement(sql, param_oids(types_));
     }
+    if (form) partial = form->single;
   }
   Statement& st = partial ? *partial
                           : ready(before ? update_checked_ : update_,
@@ -487,17 +532,17 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   sql_.bind_written(r, partial ? &changed_ : nullptr, bind);
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
-  // Only a write that changes a unique key's value can fail on a duplicate; inside a
-  // transaction such a write is guarded, so that the failure does not spoil the rest.
-  bool keys_kept = before != nullptr;
-  for (const auto& key : def_.keys)
-    if (keys_kept && key.unique())
-      keys_kept = std::all_of(key.parts.begin(), key.parts.end(), [&](const KeyPartDef& p) {
-        return r.fields()[static_cast<std::size_t>(p.field)]->equals(*before->fields()[static_cast<std::size_t>(p.field)]);
-      });
   // Inside a transaction whose answers wait, an update goes with them: a record changed since
   // it was read, or a duplicate, is told then and keeps nothing of the transaction, as a
   // waiting insert's duplicate does.
+  if (merged && partial) {
+    if (!form->rows) {
+      types_.clear();
+      const std::string sql = sql_.update_rows_sql(changed_, types_);
+      form->rows = &conn_->statement(sql, param_oids(types_));
+    }
+    return conn_->send_row({partial, form->rows, true}, params_, def_, name_.table, id);
+  }
   if (conn_->deferring()) return conn_->send(st, params_, def_, name_.table, true);
   Result res;
   Status s = write(st, res, !keys_kept);
@@ -688,7 +733,7 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
     types_.clear();
     const std::string sql = sql_.read_sql(spec, plan_, joined_, branches, types_);
     it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), plan_wish(sql_, spec, plan_),
-                                     plan_.few_words})
+                                     plan_.few_words, sql_.index_first(spec, plan_)})
              .first;
   }
   return it->second;
@@ -705,13 +750,16 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
 // reading the rest of the table for the last page of a year or of a rare one. Such a read is
 // planned for its values every run; a table read whole (a small one) keeps the server's choice.
 PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const std::string& table,
-                              const std::string& index) {
+                              const std::string& index, const std::string& also) {
   const std::string on = " on " + table + " ", quoted_on = " on " + sql_name(table) + " ";
-  const std::string own = "using " + index + " on ", quoted_own = "using " + sql_name(index) + " on ";
+  const auto through = [&](std::string_view line, const std::string& name) {
+    return !name.empty() && (line.find("using " + name + " on ") != std::string_view::npos ||
+                             line.find("using " + sql_name(name) + " on ") != std::string_view::npos);
+  };
   bool keyed = true, other_index = false;
   for (const std::string_view line : lines) {
     if (line.find(on) == std::string_view::npos && line.find(quoted_on) == std::string_view::npos) continue;
-    const bool through_key = line.find(own) != std::string_view::npos || line.find(quoted_own) != std::string_view::npos;
+    const bool through_key = through(line, index) || through(line, also);
     keyed = keyed && through_key;
     other_index = other_index || (!through_key && (line.find(" using ") != std::string_view::npos ||
                                                    line.find("Bitmap Heap Scan") != std::string_view::npos));
@@ -749,9 +797,10 @@ PlanWish PgTableStore::plan_for(const Read& read) {
   }
   std::vector<std::string_view> lines;
   for (int i = 0; i < plan.rows(); ++i) lines.push_back(plan.bytes(i, 0));
-  const std::string index = index_name(name_.table, *plan_.order.key);
+  const std::string index = index_name(name_.table, read.found_in ? *read.found_in : *plan_.order.key);
   const PlanWish verdict =
-      read.few_words ? few_words_verdict(lines, index) : generic_plan_verdict(lines, name_.table, index);
+      read.few_words ? few_words_verdict(lines, index)
+                     : generic_plan_verdict(lines, name_.table, index, read.found_in ? row_index_name(name_.table) : "");
   st.generic_plan.store(verdict, std::memory_order_relaxed);
   st.generic_asked.store(now, std::memory_order_relaxed);
   return verdict;
@@ -781,8 +830,12 @@ const PgTableStore::Read* PgTableStore::bind(const ReadSpec& spec, Page& page, S
   // A page of one branch joins the other tables within it. Where the server chooses its plan
   // (a condition that another key holds: a region's orders in the order of their status) such
   // a page took twice as long as the same page read as two branches with the joins probed
-  // around them (1.9 against 0.9 ms at 100,000 orders), so it keeps the row id's branch.
-  if (std::popcount(branches) == 1 && plan_wish(sql_, spec, plan_) != PlanWish::Generic)
+  // around them (1.9 against 0.9 ms at 100,000 orders), so it keeps the row id's branch. Not
+  // where the joins stay within each branch (a condition on a joined table): the empty branch
+  // then only adds its joins and conditions, the set of a joined equality asked once more (a
+  // page of one territory's slips over a million took 1.5 to 1.9 against 1.0 to 1.4 ms with it).
+  if (std::popcount(branches) == 1 && plan_wish(sql_, spec, plan_) != PlanWish::Generic &&
+      (spec.joins.empty() || sql_.joins_around_branches(spec)))
     branches = sql_.branches(spec, plan_, false);
   if (plan_.branches() > 0 && branches == 0) return nullptr;
   const Read& statement = read_statement(spec, branches);

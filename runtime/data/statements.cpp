@@ -56,10 +56,11 @@ const KeyDef* key_on(const TableDef& def, const std::vector<int>& fields) {
 }
 
 // A key of `def` on `field` and then `links` (in any order), nothing else: the key a list
-// declares for an equality on a joined table whose rows' links it asks as one set.
-bool set_key(const TableDef& def, int field, const std::vector<int>& links) {
+// declares for an equality on a joined table whose rows' links it asks as one set. `every_row`:
+// only a key that leaves out no row (no OPT key).
+bool set_key(const TableDef& def, int field, const std::vector<int>& links, bool every_row = false) {
   return std::any_of(def.keys.begin(), def.keys.end(), [&](const KeyDef& k) {
-    return k.parts.size() == links.size() + 1 && k.parts.front().field == field &&
+    return k.parts.size() == links.size() + 1 && k.parts.front().field == field && (!every_row || !k.optional()) &&
            std::all_of(links.begin(), links.end(), [&](int f) {
              return std::any_of(k.parts.begin() + 1, k.parts.end(), [f](const KeyPartDef& p) { return p.field == f; });
            });
@@ -495,6 +496,61 @@ std::string TableStatements::update_sql(std::span<const int> fields, bool checke
   param(sql, static_cast<int>(types.size()));
   if (checked) match_as_read(sql, types);
   return sql;
+}
+
+// The one-row statement's parameters as lists, unnested side by side into the columns v1, v2...
+// of the rows v; ROWS FROM takes any number of lists, where unnest of many stops at a hundred.
+void TableStatements::rows_from(std::string& sql, ParamTypes& types) const {
+  std::string names;
+  sql += " ROWS FROM (";
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    types[i] = list_of(types[i]);
+    sql += i ? ", unnest(" : "unnest(";
+    param(sql, static_cast<int>(i + 1));
+    sql += ')';
+    names += (i ? ", v" : "v") + std::to_string(i + 1);
+  }
+  sql += ") AS v(" + names + ")";
+}
+
+std::string TableStatements::insert_rows_sql(ParamTypes& types) const {
+  std::string sql = "INSERT INTO " + qualified_ + " (" + sql_name(row_column);
+  types.push_back(ParamType::Integer);
+  for (const auto& f : def_.fields) {
+    sql += ", " + sql_name(f.name);
+    types.push_back(storage_param(f.storage));
+  }
+  for (int f : sort_fields_) {
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)]));
+    types.push_back(ParamType::Bytes);
+  }
+  sql += ") SELECT * FROM";
+  rows_from(sql, types);
+  return sql;
+}
+
+std::string TableStatements::update_rows_sql(std::span<const int> fields, ParamTypes& types) const {
+  std::string sql = "UPDATE " + qualified_ + " AS t SET ";
+  auto column = [&] { return "v.v" + std::to_string(types.size()); };
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& d = def_.fields[static_cast<std::size_t>(fields[i])];
+    types.push_back(storage_param(d.storage));
+    sql += (i ? ", " : "") + sql_name(d.name) + " = " + column();
+  }
+  for (int f : sort_fields_) {
+    if (!std::binary_search(fields.begin(), fields.end(), f)) continue;
+    types.push_back(ParamType::Bytes);
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)])) + " = " + column();
+  }
+  types.push_back(ParamType::Integer);
+  std::string where = " WHERE t." + sql_name(row_column) + " = " + column();
+  for (const auto& f : def_.fields) {
+    types.push_back(storage_param(f.storage));
+    where += " AND t." + sql_name(f.name) + " = " + column();
+  }
+  sql += " FROM";
+  rows_from(sql, types);
+  return sql + where;
 }
 
 void TableStatements::changed_fields(const Record& r, const Record& before, std::vector<int>& out) const {
@@ -1080,10 +1136,16 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
                                  std::string& sql, SelectPart part, std::string_view rows) const {
   const auto& parts = plan.order.parts;
   const KeyDef* key = plan.order.key;
+  // Whether the page's rows are first found in the index alone (index_first) and then read
+  // by their row ids: the statement that reads them, or the one inside it that finds them.
+  const bool rows_first = part == SelectPart::Whole && index_first(spec, plan) != nullptr;
+  const bool finding = part == SelectPart::IndexOnly;
   sql += "SELECT ";
   if (part == SelectPart::Branch) {
     // Every column: the statement around the branches joins and orders by them.
     sql += "t0.*";
+  } else if (finding) {
+    sql += "t0." + sql_name(row_column);
   } else {
     add_columns(sql, def_, "t0", spec.fields);
     for (std::size_t j = 0; j < spec.joins.size(); ++j) {
@@ -1091,15 +1153,23 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       add_columns(sql, joined[j]->def_, alias(static_cast<int>(j) + 1), spec.joins[j].fields);
     }
   }
-  if (part == SelectPart::AroundBranches)
+  if (part == SelectPart::AroundBranches) {
     ((sql += " FROM (") += rows) += ") AS t0";
-  else
+  } else if (rows_first) {
+    // The rows by their ids alone, before the joins and the order: OFFSET 0 keeps the server
+    // from folding them into a walk of the order's index that tries each row against the ids.
+    sql += " FROM (SELECT * FROM " + qualified_ + " AS t0 WHERE t0." + sql_name(row_column) + " " +
+           dialect_.value_lists + "(ARRAY(";
+    select_sql(spec, plan, joined, branches, ored, sql, SelectPart::IndexOnly);
+    sql += ")) OFFSET 0) AS t0";
+  } else {
     sql += " FROM " + qualified_ + " AS t0";
+  }
   // The key's index is named where the store can be told, so that the order never comes
   // from sorting, whatever the conditions make it guess. Not where a search asks a word index
   // that names few rows: those are then found through it and sorted, instead of the search
   // being tried on every row in the key's order until a page is full.
-  if (part != SelectPart::AroundBranches && key && dialect_.index_hint && !plan.few_words)
+  if (part != SelectPart::AroundBranches && !rows_first && key && dialect_.index_hint && !plan.few_words)
     sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, index_of(def_, *key, spec)));
   // Without an index a NOCASE component's sort form is worked out once a row (OFFSET 0 keeps
   // the server from folding the subquery in and working it out each time the statement
@@ -1256,6 +1326,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         !own_list) {
       const Join& join = spec.joins[static_cast<std::size_t>(c.table) - 1];
       if (join.left != 0 || !join.on.empty()) return;
+      // The set is asked where the rows are found, in the index; the condition that the
+      // joined record gives here then only confirms them.
+      if (rows_first) return;
       if (!dialect_.joined_set && !set_key(joined[static_cast<std::size_t>(c.table) - 1]->def_, c.field, join.right_fields))
         return;
       // An equality on a joined table (a customer's territory) leaves out most rows of the
@@ -1270,7 +1343,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       const KeyDef* through = key_on(other.def_, join.right_fields);
       const bool nocase = through && through->nocase();
       const std::string compared = sql.substr(compared_from);
-      sql += " AND ((";
+      // In the index there is no joined record: the set alone tells the rows apart.
+      if (finding) sql.resize(compared_from);
+      sql += finding ? "((" : " AND ((";
       for (std::size_t i = 0; i < join.left_fields.size(); ++i) {
         if (i) sql += ", ";
         key_expr(sql, def_, join.left_fields[i], nocase, "t0", true);
@@ -1282,14 +1357,24 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       }
       sql += " FROM " + other.qualified_ + " AS " + alias(c.table) + " WHERE " + compared;
       // A filled-in value asked for is in the OPT keys over its field: their partial indexes
-      // answer it. The key a set is asked through by itself holds every row.
-      if (dialect_.joined_set && !asks_blank(c, form))
+      // answer it. Not where a key of every row holds the field and the links (the list's key
+      // for the set): its index answers the set alone, where an OPT key's condition on the
+      // field itself would have the server read each joined row (192 customers of a territory
+      // read one by one for every page).
+      const bool set_by_key = set_key(other.def_, c.field, join.right_fields, true);
+      if (dialect_.joined_set && !asks_blank(c, form) && !set_by_key)
         for (const KeyDef& k : other.def_.keys)
           if (k.optional() &&
               std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; })) {
             sql += " AND ";
             append_opt_condition(sql, other.def_, k, alias(c.table), dialect_.empty_blob);
           }
+      // Where it stands for the condition, the set holds just the links that the join
+      // matches: an OPT key's blank rows are no match.
+      if (finding && through && through->optional()) {
+        sql += " AND ";
+        append_opt_condition(sql, other.def_, *through, alias(c.table), dialect_.empty_blob);
+      }
       sql += ")) IS TRUE";
     }
   };
@@ -1335,7 +1420,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     // OFFSET 0 keeps the server from folding the subquery into the join it replaces.
     if (probed) sql += " OFFSET 0) AS " + a + " ON TRUE";
   }
-  if (part == SelectPart::Branch) sql.resize(before_joins);
+  if (part == SelectPart::Branch || finding) sql.resize(before_joins);
   in_where = true;
   if (part == SelectPart::AroundBranches) {
     // The rows come in their order from the branches; the joins may mix them.
@@ -1349,7 +1434,24 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     glue = " AND ";
     return sql;
   };
-  if (plan.order.optional) append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
+  if (plan.order.optional && finding) {
+    // Kept off the OPT key's own partial index, which holds no links, where the numbers allow.
+    term() += '(';
+    for (std::size_t i = 0; i < key->parts.size(); ++i) {
+      const FieldDef& f = def_.fields[static_cast<std::size_t>(key->parts[i].field)];
+      if (i) sql += " OR ";
+      if (f.storage == StorageClass::Integer || f.storage == StorageClass::Real) sql += dialect_.off_other_keys;
+      sql += "t0." + sql_name(f.name);
+      switch (f.storage) {
+        case StorageClass::Text: sql += " <> ''"; break;
+        case StorageClass::Blob: (sql += " <> ") += dialect_.empty_blob; break;
+        default: sql += " <> 0"; break;
+      }
+    }
+    sql += ')';
+  } else if (plan.order.optional) {
+    append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
+  }
   const std::uint64_t loose = ored ? 0 : loose_bounds(spec, plan, branches);
   for (std::size_t i = 0; i < spec.conditions.size(); ++i) {
     term();
@@ -1364,12 +1466,15 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     }
     term() += "(";
     if (group.empty()) sql += "1 = 0";
+    // A band left out is two ranges, each kept off another key that holds the field as a
+    // range of the read's own conditions is.
+    const bool band = band_left_out(group);
     for (std::size_t a = 0; a < group.size(); ++a) {
       sql += a ? " OR (" : "(";
       if (group[a].empty()) sql += "1 = 1";
       for (std::size_t i = 0; i < group[a].size(); ++i) {
         if (i) sql += " AND ";
-        condition(group[a][i], group[a]);
+        condition(group[a][i], group[a], false, band && off_other_keys(group[a][i], spec, plan));
       }
       sql += ")";
     }
@@ -1378,7 +1483,24 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // A filled-in value asked for puts its row in every OPT key over that field; saying so
   // lets the store use those keys' partial indexes to find it. Not where the read's own index
   // holds every field it reads and compares (a sum through a key that carries the amounts):
-  // a condition on a field beyond it would send the server to the rows after all.
+  // a condition on a field beyond it would send the server to the rows after all. Nor where
+  // the read's own key finds the rows through that equality (one EAN code's articles in the
+  // EAN-and-code order): the hint would only offer the server another index, and a plan made
+  // once that reads through another index is planned anew for every page (0.4 ms of planning
+  // for a page of one article that takes 0.01 ms to read).
+  // An equality compares as the key's index holds the component: a text's case as the key's.
+  const auto fixes = [&](const OrderPart& p) {
+    return std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
+      return c.table == 0 && c.op == Condition::Op::Eq && c.field == p.field &&
+             (def_.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == p.nocase);
+    });
+  };
+  std::vector<int> found_by_key;
+  if (key)
+    for (const OrderPart& p : plan.order.parts) {
+      if (!fixes(p)) break;
+      found_by_key.push_back(p.field);
+    }
   const auto in_index = [key](int field) {
     return std::any_of(key->parts.begin(), key->parts.end(), [field](const KeyPartDef& p) { return p.field == field; }) ||
            std::find(key->carried.begin(), key->carried.end(), field) != key->carried.end();
@@ -1388,12 +1510,14 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
                            std::all_of(spec.conditions.begin(), spec.conditions.end(),
                                        [&](const Condition& c) { return c.table == 0 && in_index(c.field); });
   for (const auto& k : def_.keys) {
-    if (!k.optional() || &k == key) continue;
+    // The equalities themselves hold the rows the index finds to them.
+    if (!k.optional() || &k == key || finding) continue;
     if (index_alone &&
         !std::all_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return in_index(p.field); }))
       continue;
     if (std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
           return c.table == 0 && c.op == Condition::Op::Eq &&
+                 std::find(found_by_key.begin(), found_by_key.end(), c.field) == found_by_key.end() &&
                  !asks_blank(c, form_of(c, def_.fields[static_cast<std::size_t>(c.field)])) &&
                  std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; });
         }))
@@ -1476,6 +1600,49 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   param(sql, n_param + plan.branches() + 1);
 }
 
+// A keyed read that a joined table's equality narrows, through an index of the key's order
+// that carries the links (index_of): the server tests each entry's links against the joined
+// set only after reading its row from the table, the index being no more than the way to the
+// rows. Asked for the row ids first, from the index alone, and only then for those rows,
+// it reads the page's rows and no others. The statement that finds them holds every condition
+// of the read, the joined ones as their sets, so that it finds the same rows: no condition of
+// the read's own table beyond the index's fields, no OR, and none on a joined table but such
+// an equality.
+const KeyDef* TableStatements::index_first(const ReadSpec& spec, const ReadPlan& plan) const {
+  const KeyDef* key = plan.order.key;
+  if (!dialect_.index_first || !dialect_.joined_set || !key || plan.few_words || !spec.any.empty()) return nullptr;
+  const KeyDef& index = index_of(def_, *key, spec);
+  // An index that is not unique holds the row id after its components.
+  if (&index == key || index.unique()) return nullptr;
+  const auto held = [&](int field) {
+    return std::any_of(index.parts.begin(), index.parts.end(), [field](const KeyPartDef& p) { return p.field == field; }) ||
+           std::find(index.carried.begin(), index.carried.end(), field) != index.carried.end();
+  };
+  bool sets = false;
+  for (const Condition& c : spec.conditions) {
+    using Op = Condition::Op;
+    if (c.table == 0) {
+      if (c.op == Op::Like || searching(c.op) || !held(c.field)) return nullptr;
+      continue;
+    }
+    const Join& join = spec.joins[static_cast<std::size_t>(c.table) - 1];
+    if (c.op != Op::Eq || join.left != 0 || !join.on.empty()) return nullptr;
+    sets = true;
+  }
+  return sets ? &index : nullptr;
+}
+
+bool band_left_out(const Group& group) {
+  using Op = Condition::Op;
+  if (group.size() != 2 || group[0].size() != 1 || group[1].size() != 1) return false;
+  const Condition& a = group[0][0];
+  const Condition& b = group[1][0];
+  const auto below = [](Op op) { return op == Op::Lt || op == Op::Le; };
+  const auto above = [](Op op) { return op == Op::Gt || op == Op::Ge; };
+  return a.table == 0 && b.table == 0 && a.field == b.field &&
+         ((below(a.op) && above(b.op)) || (above(a.op) && below(b.op)));
+}
+
 std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan,
                                       std::span<const TableStatements* const> joined, std::uint64_t branches,
                                       ParamTypes& types) const {
@@ -1505,13 +1672,7 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   // choosing, branch by branch, to read a joined table whole for a branch it guesses large.
   // Not where the joins leave out rows (an inner join, a condition on a joined table): the
   // branches' LIMIT would then count rows that are not shown.
-  bool joined_outside = !spec.joins.empty() &&
-                        std::none_of(spec.joins.begin(), spec.joins.end(), [](const Join& j) { return j.inner; });
-  const auto own = [](const Condition& c) { return c.table == 0; };
-  joined_outside = joined_outside && std::all_of(spec.conditions.begin(), spec.conditions.end(), own);
-  for (const auto& group : spec.any)
-    for (const auto& alternative : group)
-      joined_outside = joined_outside && std::all_of(alternative.begin(), alternative.end(), own);
+  const bool joined_outside = joins_around_branches(spec);
   bool first = true;
   for (int b = count - 1; b >= 0; --b) {
     if (!(branches >> b & 1)) continue;
@@ -1529,6 +1690,16 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   around += " LIMIT ";
   param(around, static_cast<int>(types.size()));
   return around;
+}
+
+bool TableStatements::joins_around_branches(const ReadSpec& spec) const {
+  bool outside = !spec.joins.empty() &&
+                 std::none_of(spec.joins.begin(), spec.joins.end(), [](const Join& j) { return j.inner; });
+  const auto own = [](const Condition& c) { return c.table == 0; };
+  outside = outside && std::all_of(spec.conditions.begin(), spec.conditions.end(), own);
+  for (const auto& group : spec.any)
+    for (const auto& alternative : group) outside = outside && std::all_of(alternative.begin(), alternative.end(), own);
+  return outside;
 }
 
 void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,

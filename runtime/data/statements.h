@@ -120,7 +120,16 @@ struct SqlDialect {
   // row passed over is cheap, so the set pays only where the filter leaves out most rows, which
   // the list knows and the store does not.
   bool joined_set_by_key = false;
+  // A keyed read that such an equality narrows, through an index of the key's order that
+  // carries the links, finds its rows' ids in that index before it reads the rows (one
+  // statement inside the other): a server that tests a condition only on the rows it read
+  // from the table would otherwise read every row the filter leaves out. Needs value_lists.
+  bool index_first = false;
 };
+
+// Whether an OR group leaves out one band of the values of a field of the read's own table:
+// the field below one value or above another (the statuses but those of templates).
+bool band_left_out(const std::vector<std::vector<Condition>>& group);
 
 // A quoted SQL identifier.
 std::string sql_name(std::string_view name);
@@ -183,6 +192,12 @@ public:
   // every field again has the store rework each index. Parameters: those fields and their
   // sort forms (bind_written with the same fields), the row [, every field as read].
   std::string update_sql(std::span<const int> fields, bool checked, ParamTypes& types) const;
+  // The same insert (row given) and checked update of many rows in one statement, for a store
+  // with lists (SqlDialect::value_lists): each parameter of the one-row statement becomes the
+  // list of that value of every row, in the same order, the rows taken from the lists side by
+  // side. The update touches each listed row once, so a row may stand in it once only.
+  std::string insert_rows_sql(ParamTypes& types) const;
+  std::string update_rows_sql(std::span<const int> fields, ParamTypes& types) const;
   // The fields whose values in r differ from those in `before`, replacing `out`.
   void changed_fields(const Record& r, const Record& before, std::vector<int>& out) const;
   // A checked update that changes no field: the row found as read and held for the rest of the
@@ -238,6 +253,13 @@ public:
                        std::uint64_t branches, ParamTypes& types) const;
   void bind_read(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                  int limit, ValueSink& out);
+  // The index in which a keyed read finds its rows' ids before it reads the rows
+  // (SqlDialect::index_first), or null where it reads them from its key's order.
+  const KeyDef* index_first(const ReadSpec& spec, const ReadPlan& plan) const;
+  // Whether a read of several branches joins the other tables once around them (read_sql):
+  // not where the joins leave out rows (an inner join, a condition on a joined table), as
+  // the branches' LIMIT would then count rows that are not shown.
+  bool joins_around_branches(const ReadSpec& spec) const;
   // The read whose rows `figures` are summed over: `asked` from its start, without joins,
   // fetching the figures' fields. StoreError, with the reason in `error`, where it has joins
   // or a start, or a figure names a field that is no integer of the table, or a condition
@@ -276,6 +298,7 @@ private:
   bool by_form(const TableDef& def, int field, bool nocase) const;
   ParamType key_param(const TableDef& def, int field, bool nocase) const;
   void param(std::string& sql, int n) const;
+  void rows_from(std::string& sql, ParamTypes& types) const;
   // A checked write's condition: every field still as the record was read, so that the write
   // finds no row where another user changed it meanwhile.
   void match_as_read(std::string& sql, ParamTypes& types) const;
@@ -284,7 +307,9 @@ private:
   // What select_sql writes: a whole statement; a branch of a union that joins outside it (the
   // rows of this table alone, every column); or the statement around such a union (`rows`),
   // which joins the other tables and orders, and leaves the LIMIT to its caller.
-  enum class SelectPart { Whole, Branch, AroundBranches };
+  // Or (IndexOnly) the row ids of a Whole statement's rows, found in the index alone
+  // (index_first).
+  enum class SelectPart { Whole, Branch, AroundBranches, IndexOnly };
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql, SelectPart part = SelectPart::Whole,
                   std::string_view rows = {}) const;

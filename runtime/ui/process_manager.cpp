@@ -184,10 +184,12 @@ Next ProcessManager::cycle() {
       return Next::Close;
     }
   }
-  // Nearly all of the timer's period goes to rows: the user's events are taken between two
-  // cycles however short the pause, which is there only so that a waiting test driver sees
-  // the window idle.
-  const auto slice = std::chrono::milliseconds(std::max(10, timer_ * 10 - std::max(1, timer_ / 2)));
+  // The timer's period goes to rows: the user's events are taken between two cycles, and
+  // before the next row where one waits. Only under the headless driver does a cycle leave a
+  // pause before the next tick, so that a waiting test sees the window idle while the run
+  // goes on; the program's window would only stand still in it.
+  const int pause = first_tick_waits() ? std::max(1, timer_ / 2) : 0;
+  const auto slice = std::chrono::milliseconds(std::max(10, timer_ * 10 - pause));
   const auto start = std::chrono::steady_clock::now();
   for (int done = 0;;) {
     if (!next_row()) {
@@ -196,19 +198,23 @@ Next ProcessManager::cycle() {
     }
     ++processed_;
     const Next s = take_record();
-    update_percent();
     if (s == Next::Close) {
+      update_percent();
       end(Outcome::Cancelled);
       return Next::Close;
     }
+    // The bar shows between cycles: the row a cycle ends with places it (keys go up).
+    const bool last_of_cycle = (rows_per_cycle_ > 0 ? ++done >= rows_per_cycle_
+                                                    : std::chrono::steady_clock::now() - start >= slice) ||
+                               // "Annuleren" pressed during the row is taken before the next one,
+                               // not a slice later.
+                               detail::waiting(window().id());
+    if (last_of_cycle) update_percent();
     if (!has_next()) {
       if (outcome_ == Outcome::Running) end(Outcome::Completed);
       return Next::Close;
     }
-    if (rows_per_cycle_ > 0 ? ++done >= rows_per_cycle_ : std::chrono::steady_clock::now() - start >= slice)
-      break;
-    // "Annuleren" pressed during the row is taken before the next one, not a slice later.
-    if (detail::waiting(window().id())) break;
+    if (last_of_cycle) break;
   }
   show_progress();
   return Next::Default;

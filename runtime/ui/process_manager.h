@@ -98,11 +98,12 @@ public:
   void set_timer(int hundredths) { timer_ = hundredths > 0 ? hundredths : default_timer; }
   // At most this many rows per tick (0: as many as fit in most of the timer period).
   void set_rows_per_cycle(int rows) { rows_per_cycle_ = rows > 0 ? rows : 0; }
-  // Whether a run waits a timer period (the default one at least) before its first row, for
-  // every run in the process.
-  // It does not: the work starts as the window shows, the user's events still taken between
-  // two ticks. The headless driver has it wait, so that a test can act on the window before
-  // any row is read.
+  // Whether a run waits a timer period (the default one at least) before its first row, and
+  // leaves its window idle for a moment before each next tick, for every run in the process.
+  // It does neither: the work starts as the window shows and goes on for the whole of each
+  // tick, the user's events still taken between two ticks. The headless driver has it wait,
+  // so that a test can act on the window before any row is read, and pause, so that the test
+  // sees the window idle while the run goes on.
   static void set_first_tick_waits(bool waits);
   static bool first_tick_waits();
   // The status text of the window.

@@ -104,6 +104,7 @@ void Window::add(ControlSpec& spec, ControlId parent) {
   changed_.push_back(true);
   sources_.push_back({std::move(spec.binding), std::move(spec.sources)});
   const ControlId id = controls_.back().id;
+  if (sources_.back().binding) bound_.push_back(id);
   for (ControlSpec& child : spec.children) add(child, id);
 }
 
@@ -316,6 +317,10 @@ bool Window::checked(ControlId id) const { return control(id).value == "1"; }
 
 void Window::bind(ControlId id, std::shared_ptr<Binding> binding) {
   control(id);
+  const auto at = std::lower_bound(bound_.begin(), bound_.end(), id);
+  const bool listed = at != bound_.end() && *at == id;
+  if (binding && !listed) bound_.insert(at, id);
+  else if (!binding && listed) bound_.erase(at);
   sources_[static_cast<std::size_t>(id - 1)].binding = std::move(binding);
   show(id);
 }
@@ -351,7 +356,7 @@ void Window::show(ControlId id) {
 }
 
 void Window::display() {
-  for (const Control& c : controls_) show(c.id);
+  for (const ControlId id : bound_) show(id);
 }
 
 void Window::display(ControlId id) { show(id); }

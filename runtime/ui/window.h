@@ -172,6 +172,10 @@ private:
   mutable ControlList published_;
   mutable std::vector<bool> changed_;
   std::vector<Source> sources_;
+  // The controls with a binding, in control order: the window shows its variables again
+  // whenever it waits for an event, and a list's window holds hundreds of controls of which
+  // a few are bound.
+  std::vector<ControlId> bound_;
   ControlId focus_ = 0;
   std::uint64_t focus_serial_ = 1;  // grows whenever the procedure moves the focus
   std::uint64_t focus_posted_ = 0;  // events posted up to then do not move it back

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/data/file_manager.h"
+#include "runtime/data/pg_internal.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
 #include "tests/pg_test_server.h"
@@ -194,47 +196,68 @@ TEST_P(CarriedStore, SumReadsTheIndexAlone) {
 // embedded store names; a slip without a customer (its territory blank) is not among them.
 // The customers hold a key on their territory and number: both stores test each slip's
 // customer against the territory's customers, asked once, which must find the same rows as the
-// condition (its letters as the key folds them).
+// condition (its letters as the key folds them). The data server finds each page's slips in
+// that index before it reads them, which must find the page's rows exactly: pages forwards,
+// backwards and from a row read again, under the plan the server makes once for any values.
+// A customer numbered 0 of the territory is left out of the customers' OPT number key, so no
+// slip joins it (slips of customer 0 among the others); a slip numbered 0 is left out of the
+// read's own OPT key, whatever its customer.
 TEST_P(CarriedStore, AJoinedConditionReadsTheKeysOrderThroughTheCarryingIndex) {
   Connection& c = store_->connection();
   std::unique_ptr<TableStore> slips, customers;
   ASSERT_EQ(c.open(CARRYSLIP::definition(), "CARRYSLIP", true, slips), Status::Ok) << c.last_error();
   ASSERT_EQ(c.open(CARRYCUST::definition(), "CARRYCUST", true, customers), Status::Ok) << c.last_error();
-  for (int k = 1; k <= 30; ++k) {
+  ASSERT_EQ(c.begin(std::chrono::seconds(5)), Status::Ok);
+  for (int k = 0; k <= 300; ++k) {
     CARRYCUST r;
     r.NUMMER = k;
     r.RAYON = k % 10 == 0 ? "ja" : "NB";
     RowId row = 0;
     ASSERT_EQ(customers->insert(r, row), Status::Ok) << c.last_error();
   }
-  std::vector<int> want;
-  for (int n = 1; n <= 300; ++n) {
+  std::vector<int> want;  // newest first
+  for (int n = 0; n <= 3000; ++n) {
     CARRYSLIP r;
     r.NUMMER = n;
-    r.KLANT = n % 37 == 0 ? 99 : (n * 7) % 30 + 1;
+    r.KLANT = n % 37 == 0 ? 999 : n % 41 == 0 ? 0 : (n * 7) % 300 + 1;
     r.OMSCHRIJVING = "pakbon " + std::to_string(n);
     RowId row = 0;
     ASSERT_EQ(slips->insert(r, row), Status::Ok) << c.last_error();
-    if (r.KLANT.value() % 10 == 0) want.insert(want.begin(), n);
+    if (n != 0 && r.KLANT.value() != 0 && r.KLANT.value() % 10 == 0) want.insert(want.begin(), n);
+  }
+  ASSERT_EQ(c.commit(), Status::Ok) << c.last_error();
+  const bool server = GetParam().name == "postgres";
+  if (server) {
+    // As the server stands some time after a load: its statistics gathered, the rows marked
+    // as seen, so that an index can answer alone.
+    pg_test::RawConnection raw;
+    const std::string schema = dynamic_cast<pg_test::TestStore&>(*store_).config().schema;
+    for (const char* table : {"carryslip", "carrycust"})
+      EXPECT_EQ(raw.column("VACUUM ANALYZE \"" + schema + "\"." + table), std::vector<std::string>{});
   }
   const TableDef& def = CARRYSLIP::definition();
   ReadSpec spec;
   spec.key = def.find_key("NummerKey");
   spec.joins = {Join{customers.get(), 0, {1}, {0}}};
   spec.conditions = {{1, 1, Condition::Op::Eq, std::string("JA"), true}};
-  for (int limit : {1, 4, 7, 50}) {
-    SCOPED_TRACE("pages of " + std::to_string(limit));
+  // The slips' numbers page by page, each page from the last row of the one before (read
+  // again where `inclusive`, and then not counted twice).
+  const auto pages = [&](int limit, bool backward, bool inclusive) {
     spec.limit = limit;
+    spec.backward = backward;
     spec.from = nullptr;
     spec.from_row = 0;
     spec.inclusive = true;
     std::vector<int> read;
-    Page page;
     std::unique_ptr<Record> at = def.make();
-    for (;;) {
-      page.count = 0;
-      ASSERT_EQ(slips->read(spec, page), Status::Ok) << c.last_error();
-      for (int i = 0; i < page.count; ++i) {
+    for (int guard = 0; guard < 1000; ++guard) {
+      Page page;
+      EXPECT_EQ(slips->read(spec, page), Status::Ok) << c.last_error();
+      const bool again = inclusive && spec.from != nullptr;
+      if (again) {
+        EXPECT_EQ(page.count > 0 ? page.ids[0] : 0, spec.from_row) << "the row read again";
+      }
+      for (int i = again ? 1 : 0; i < page.count; ++i) {
         read.push_back(static_cast<int>(page.rows[static_cast<std::size_t>(i)]->field(1).get_int()));
         EXPECT_EQ(page.joined[0][static_cast<std::size_t>(i)]->field(2).get_text(), "ja");
       }
@@ -242,12 +265,49 @@ TEST_P(CarriedStore, AJoinedConditionReadsTheKeysOrderThroughTheCarryingIndex) {
       at->copy_from(*page.rows[static_cast<std::size_t>(page.count - 1)]);
       spec.from = at.get();
       spec.from_row = page.ids[static_cast<std::size_t>(page.count - 1)];
-      spec.inclusive = false;
+      spec.inclusive = inclusive;
     }
-    EXPECT_EQ(read, want);
+    return read;
+  };
+  const std::vector<int> oldest(want.rbegin(), want.rend());
+  for (int limit : {1, 7, 16, 50}) {
+    SCOPED_TRACE("pages of " + std::to_string(limit));
+    EXPECT_EQ(pages(limit, false, false), want);
+    EXPECT_EQ(pages(limit, true, false), oldest);
+    if (limit > 1) {
+      EXPECT_EQ(pages(limit, false, true), want);
+      EXPECT_EQ(pages(limit, true, true), oldest);
+    }
   }
-  if (GetParam().name == "sqlite") {
+  if (server) {
+    // The pages ran on the plan made once, which finds the rows in the carrying index alone
+    // and reads only those from the table, by their ids.
+    auto& pg = dynamic_cast<pg_detail::PgConnection&>(c);
+    pg_detail::PgConnection::Lease lease(pg);
+    pg_detail::Params none;
+    pg_detail::Result r;
+    ASSERT_EQ(pg.run_text("SHOW plan_cache_mode", {}, none, r), Status::Ok) << pg.last_error();
+    ASSERT_EQ(r.rows(), 1);
+    EXPECT_EQ(r.bytes(0, 0), "force_generic_plan");
+    ASSERT_EQ(pg.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements "
+                          "WHERE statement LIKE '%carryslip%ANY(ARRAY(%'",
+                          {}, none, r),
+              Status::Ok);
+    EXPECT_GE(r.rows(), 3) << "the first page, the pages after a row, a page from a row";
+    for (int i = 0; i < r.rows(); ++i) {
+      std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(i, 0)) + "(";
+      for (int p = 0, n = std::stoi(std::string(r.bytes(i, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
+      pg_detail::Result plan;
+      ASSERT_EQ(pg.run_text(explain + ")", {}, none, plan), Status::Ok) << pg.last_error();
+      std::string steps;
+      for (int j = 0; j < plan.rows(); ++j) steps += std::string(plan.bytes(j, 0)) + "\n";
+      EXPECT_NE(steps.find("Index Only Scan"), std::string::npos) << steps;
+      EXPECT_NE(steps.find("using carryslip_pkey"), std::string::npos) << steps;
+      EXPECT_EQ(steps.find("NummerKey\" on carryslip"), std::string::npos) << steps;
+    }
+  } else {
     spec.from = nullptr;
+    spec.backward = false;
     const std::string plan = sqlite_query_plan(*slips, spec);
     EXPECT_NE(plan.find(def.keys.back().name), std::string::npos) << plan;
     EXPECT_NE(plan.find("LIST SUBQUERY"), std::string::npos) << plan;

@@ -552,6 +552,151 @@ TEST_F(PgDriver, WritesStillWaitingGoWithTheCommitAndAFailureAmongThemKeepsNothi
   }
 }
 
+// Writes whose answers wait go to the server as one statement for each run of writes of one
+// statement on one table: the rows come out as written one by one (each insert's values, the
+// updates' fields widened to those of the run, a row written twice in a run with its last
+// values, a row written unchanged, on a table whose pages leave room and so with the run, an
+// update of a key and an erase between them, another table's writes in between), across the
+// runs' lengths.
+TEST_F(PgDriver, WritesOfOneTableThatWaitGoTogetherAndComeOutAsOneByOne) {
+  const auto script = [&](TableStore& t, TableStore& groups, bool waiting, std::vector<RowId>& ids) {
+    ASSERT_EQ(conn().begin(5s), Status::Ok);
+    if (waiting) conn().defer_write_answers();
+    for (int i = 0; i < 150; ++i) {
+      TESTART r;
+      r.NUMMER = i + 1;
+      r.NAAM = "Naam " + std::to_string(i);
+      r.BEDRAG = rt::Decimal(i * 125 - 5000) / rt::Decimal(100);
+      r.DATUM = rt::make_date(2026, 1 + i % 12, 1 + i % 28);
+      r.GROEP = i % 4;
+      r.VOLGNR = i + 1;
+      r.GEWICHT = i / 3.0;
+      if (i % 5 == 0) r.NOTITIE = "é€ ñ " + std::to_string(i);
+      if (i % 6 == 0) r.BIJLAGE = std::string("a\0b\xff", 4);
+      RowId id = 0;
+      ASSERT_EQ(t.insert(r, id), Status::Ok) << conn().last_error();
+      ids.push_back(id);
+      if (i % 40 == 0) {
+        TESTGRP g;
+        g.GROEP = 100 + i;
+        g.OMSCHRIJVING = "Groep " + std::to_string(i);
+        ASSERT_EQ(groups.insert(g, id), Status::Ok) << conn().last_error();
+      }
+    }
+    std::vector<TESTART> read(150);
+    for (int i = 0; i < 150; ++i) ASSERT_EQ(t.get(ids[static_cast<std::size_t>(i)], read[static_cast<std::size_t>(i)]), Status::Ok);
+    TESTART r;
+    for (int i = 0; i < 150; ++i) {
+      const RowId id = ids[static_cast<std::size_t>(i)];
+      TESTART& before = read[static_cast<std::size_t>(i)];
+      r.copy_from(before);
+      if (i % 3 != 2) r.BEDRAG = r.BEDRAG.value() + rt::Decimal(1);
+      if (i % 3 == 1) r.NOTITIE = "bijgewerkt " + std::to_string(i);
+      if (i % 11 == 0) r.GROEP = 9;  // a key of its own: the update goes alone
+      ASSERT_EQ(t.update(id, r, &before), Status::Ok) << conn().last_error();
+      if (i % 7 == 0) {  // again, over what it just wrote
+        before.copy_from(r);
+        r.GEWICHT = -1.5;
+        ASSERT_EQ(t.update(id, r, &before), Status::Ok) << conn().last_error();
+      }
+      if (i == 40 || i == 95) {  // the first prepares the statement, which takes the answers before it
+        ASSERT_EQ(t.erase(ids[static_cast<std::size_t>(i - 1)], nullptr), Status::Ok) << conn().last_error();
+      }
+    }
+    ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  };
+  const auto rows = [&](TableStore& t, const std::vector<RowId>& ids) {
+    std::vector<std::string> out;
+    TESTART r;
+    for (RowId id : ids) {
+      std::string row;
+      if (t.get(id, r) == Status::Ok)
+        for (const auto& f : r.fields()) row += f->to_display() + "|";
+      out.push_back(row);
+    }
+    return out;
+  };
+  TableDef roomy = def;
+  roomy.info.page_fill = 50;
+  std::unique_ptr<TableStore> waiting, one_by_one, groups, other_groups;
+  ASSERT_EQ(conn().open(roomy, "\\001\\TESTART3", true, waiting), Status::Ok) << conn().last_error();
+  ASSERT_EQ(conn().open(def, "\\001\\TESTART2", true, one_by_one), Status::Ok) << conn().last_error();
+  ASSERT_EQ(conn().open(TESTGRP::definition(), conformance::groups_file, true, groups), Status::Ok);
+  ASSERT_EQ(conn().open(TESTGRP::definition(), "TESTGRP2", true, other_groups), Status::Ok);
+  std::vector<RowId> waited, answered;
+  script(*waiting, *groups, true, waited);
+  script(*one_by_one, *other_groups, false, answered);
+  const std::vector<std::string> got = rows(*waiting, waited), want = rows(*one_by_one, answered);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
+  EXPECT_TRUE(got[39].empty() && got[94].empty());
+  std::int64_t n = 0, m = 0;
+  ASSERT_EQ(groups->count(n), Status::Ok);
+  ASSERT_EQ(other_groups->count(m), Status::Ok);
+  EXPECT_EQ(n, m);
+}
+
+// A failure in the middle of a run of writes sent as one statement keeps nothing of the
+// transaction and names the table and the reason, as a write sent alone does.
+TEST_F(PgDriver, AFailureInsideWritesSentTogetherKeepsNothingAndSaysWhy) {
+  std::vector<RowId> ids;
+  for (int i = 1; i <= 100; ++i) ids.push_back(insert(*items, i, "Naam " + std::to_string(i)));
+  TESTART stale;
+  ASSERT_EQ(items->get(ids[70], stale), Status::Ok);
+  {
+    TESTART moved;
+    moved.copy_from(stale);
+    moved.BEDRAG = rt::Decimal(99);
+    ASSERT_EQ(items->update(ids[70], moved, &stale), Status::Ok) << conn().last_error();
+  }
+  TESTART reads[100];
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(items->get(ids[static_cast<std::size_t>(i)], reads[i]), Status::Ok);
+  struct Case {
+    const char* name;
+    std::function<void(int)> write;  // the i-th of 100, i = 70 failing
+    Status status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an insert of a name taken",
+       [&](int i) {
+         TESTART r;
+         r.NUMMER = 1000 + i;
+         r.NAAM = i == 70 ? "NAAM 3" : "Nieuw " + std::to_string(i);
+         RowId id = 0;
+         EXPECT_EQ(items->insert(r, id), Status::Ok);  // the answer waits
+       },
+       Status::DuplicateKey, "Toevoegen aan testart mislukt: Dubbele waarde voor"},
+      {"an update of a row that moved since it was read",
+       [&](int i) {
+         const TESTART& before = i == 70 ? stale : reads[i];
+         TESTART r;
+         r.copy_from(before);
+         r.BEDRAG = rt::Decimal(i);
+         EXPECT_EQ(items->update(ids[static_cast<std::size_t>(i)], r, &before), Status::Ok);  // the answer waits
+       },
+       Status::RecordChanged, "Bijwerken van testart mislukt: het item is gewijzigd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(conn().begin(5s), Status::Ok);
+    conn().defer_write_answers();
+    for (int i = 0; i < 100; ++i) c.write(i);
+    EXPECT_EQ(conn().commit(), c.status);
+    EXPECT_NE(conn().last_error().find(c.message), std::string::npos) << conn().last_error();
+    EXPECT_NE(conn().last_error().find("er is niets vastgelegd"), std::string::npos) << conn().last_error();
+    EXPECT_FALSE(conn().in_transaction());
+    std::int64_t n = 0;
+    ASSERT_EQ(items->count(n), Status::Ok);
+    EXPECT_EQ(n, 100);
+    for (int i = 0; i < 100; ++i) {
+      TESTART now;
+      ASSERT_EQ(items->get(ids[static_cast<std::size_t>(i)], now), Status::Ok);
+      EXPECT_EQ(now.BEDRAG.value(), reads[i].BEDRAG.value()) << i;
+    }
+  }
+}
+
 // Tables opened one after another are asked about in one question, and an open still finds a
 // table that went since the connection prepared it.
 TEST_F(PgDriver, TablesOpenedTogetherAreAskedAboutInOneQuestion) {

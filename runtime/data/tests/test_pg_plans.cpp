@@ -54,6 +54,18 @@ std::vector<std::string> prepared_plans(PgConnection& c, const std::string& wher
   return plans;
 }
 
+// Articles with a unique EAN code (an OPT key) and an order on EAN code and code, as a list
+// that keeps to one EAN code reads them.
+struct PLANART : Table<PLANART> {
+  static TableInfo info() { return table_info("PLANART", "PLA", "Planartikel", "PLA001"); }
+  Long ID{this, "ID"};
+  Str<10> CODE{this, "CODE"};
+  Real EAN{this, "EAN"};
+  Key IdKey{this, "IdKey", {ID}, key::PRIMARY | key::OPT};
+  Key EanKey{this, "EanKey", {EAN}, key::NOCASE | key::OPT};
+};
+const std::string ean_order = declare_sort_key("PLANART", {"EAN", "CODE"});
+
 class PgPlans : public StoreTest {
 protected:
   void SetUp() override {
@@ -206,6 +218,12 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.filter(Filter::any({Filter::where(t.KLA.NAAM, Op::Contains, std::string("klant"), true),
                                Filter::where(t.KLA.CODE, Op::Contains, std::string("klant"), true)}));
        }},
+      {"a band of a number that another key holds left out, kept off that key", generic,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(Filter::any({Filter::where(t.KLA.NUMMER, Op::Lt, std::int64_t{2}),
+                               Filter::where(t.KLA.NUMMER, Op::Gt, std::int64_t{3})}));
+       }},
       {"an OR group", server_default,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
@@ -317,6 +335,54 @@ TEST_P(PgPlans, AJoinOnAFixedValueProbesTheJoinedKeyForEachRow) {
   ASSERT_FALSE(plans.empty());
   for (const std::string& steps : plans)
     for (const char* whole : {"Merge", "Hash", "Sort"}) EXPECT_EQ(steps.find(whole), std::string::npos) << steps;
+}
+
+// One EAN code's rows in the EAN-and-code order: that order's index finds them through the
+// equality, so the read tells the server nothing of the unique EAN key's partial index. Told, the
+// server's generic plan of the article list at 100,000 articles went through that index, a level
+// shallower, so that each page was planned anew for its values (0.4 ms of planning for a page of
+// one article that takes 0.01 ms to read).
+TEST_P(PgPlans, APageOfOneValueOfItsOrdersFirstComponentKeepsThePlanMadeOnce) {
+  std::unique_ptr<data::TableStore> articles;
+  ASSERT_EQ(store_->connection().open(PLANART::definition(), "PLA001", true, articles), Status::Ok)
+      << store_->connection().last_error();
+  constexpr int articles_n = 3000;
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 1; i <= articles_n; ++i) {
+    PLANART a;
+    a.ID = i;
+    a.CODE = "A" + std::to_string(100000 + i);
+    a.EAN = 8700000000000.0 + i;
+    data::RowId id = 0;
+    ASSERT_EQ(articles->insert(a, id), Status::Ok);
+  }
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  data::pg_test::RawConnection raw;
+  const std::string schema = dynamic_cast<data::pg_test::TestStore&>(*store_).config().schema;
+  EXPECT_EQ(raw.column("ANALYZE \"" + schema + "\".pla001"), std::vector<std::string>{});
+
+  const TableDef& def = PLANART::definition();
+  data::ReadSpec spec;
+  spec.key = def.find_key(ean_order);
+  spec.conditions = {{0, 2, Op::Eq, 8700000000000.0 + articles_n / 2}};
+  spec.limit = 16;
+  data::Page page;
+  page_of_code();
+  ASSERT_EQ(articles->read(spec, page), Status::Ok) << store_->connection().last_error();
+  ASSERT_EQ(page.count, 1);
+  EXPECT_EQ(page.rows[0]->field(1).get_int(), articles_n / 2);
+  EXPECT_EQ(session_plans(), generic);
+  // The statement names no condition that would fit the EAN key's partial index.
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  PgConnection::Lease lease(c);
+  data::pg_detail::Params none;
+  data::pg_detail::Result statements;
+  ASSERT_EQ(c.run_text("SELECT statement FROM pg_prepared_statements WHERE statement LIKE '%pla001%ORDER BY%'", {},
+                       none, statements),
+            Status::Ok);
+  ASSERT_GT(statements.rows(), 0);
+  for (int i = 0; i < statements.rows(); ++i)
+    EXPECT_EQ(std::string(statements.bytes(i, 0)).find("\"EAN\" <> 0"), std::string::npos) << statements.bytes(i, 0);
 }
 
 // The rows of a few values of a key's first component (the lines of a page of entries), in the
@@ -494,7 +560,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, PgPlans, ::testing::Values(drivers()[1]), driv
 // The server's generic plan of a page, as EXPLAIN gives it, and what the read asks for from it:
 // only a plan through the key's own index is kept for every run, and one that finds the rows
 // through another index (the row ids' from the position on, sifting the lines after it) is not
-// left to the server, which would keep it once it costs it below the plans for the values.
+// left to the server, which would keep it once it costs it below the plans for the values. A
+// read that finds its rows' ids in an index first and then reads them by those ids goes
+// through the row ids' index as well (`with_ids`).
 TEST(PgPlanVerdict, OnlyTheKeysOwnIndexIsKeptAndAnotherIndexIsPlannedForTheValues) {
   using data::pg_detail::PlanWish;
   const std::string table = "grootboekjournaal", index = "grootboekjournaal$SortBOEKJAAR_KOSTENPLAATS";
@@ -502,24 +570,31 @@ TEST(PgPlanVerdict, OnlyTheKeysOwnIndexIsKeptAndAnotherIndexIsPlannedForTheValue
   struct Case {
     const char* what;
     std::string scan;
-    PlanWish wanted;
+    PlanWish wanted, with_ids;
   };
   const Case cases[] = {
       {"the key's own index", "Index Scan using \"" + index + "\" on grootboekjournaal t0  (cost=0.70..4678.43)",
-       PlanWish::Generic},
-      {"the key's own index alone", "Index Only Scan using \"" + index + "\" on grootboekjournaal t0", PlanWish::Generic},
+       PlanWish::Generic, PlanWish::Generic},
+      {"the key's own index alone", "Index Only Scan using \"" + index + "\" on grootboekjournaal t0",
+       PlanWish::Generic, PlanWish::Generic},
       {"the row ids' index from the position on",
-       "Index Scan using grootboekjournaal_pkey on grootboekjournaal t0  (cost=0.29..2581.28)", PlanWish::Custom},
+       "Index Scan using grootboekjournaal_pkey on grootboekjournaal t0  (cost=0.29..2581.28)", PlanWish::Custom,
+       PlanWish::Generic},
       {"another key's index", "Index Scan using \"grootboekjournaal$KostenplaatsKey\" on grootboekjournaal t0",
-       PlanWish::Custom},
+       PlanWish::Custom, PlanWish::Custom},
       {"another key's index as a bitmap", "Bitmap Heap Scan on grootboekjournaal t0  (cost=41.20..5510.15)",
-       PlanWish::Custom},
-      {"the table read whole", "Seq Scan on grootboekjournaal t0  (cost=0.00..1.02)", PlanWish::Default},
+       PlanWish::Custom, PlanWish::Custom},
+      {"the table read whole", "Seq Scan on grootboekjournaal t0  (cost=0.00..1.02)", PlanWish::Default,
+       PlanWish::Default},
   };
+  EXPECT_EQ(data::pg_detail::row_index_name(table), "grootboekjournaal_pkey");
   for (const Case& c : cases) {
     const std::vector<std::string_view> lines = {"Limit  (cost=0.70..815.49 rows=15 width=406)",
                                                  "  ->  Nested Loop Left Join  (cost=0.70..5161.01)", c.scan, joins};
     EXPECT_EQ(data::pg_detail::generic_plan_verdict(lines, table, index), c.wanted) << c.what;
+    EXPECT_EQ(data::pg_detail::generic_plan_verdict(lines, table, index, data::pg_detail::row_index_name(table)),
+              c.with_ids)
+        << c.what << ", its ids found first";
   }
 }
 

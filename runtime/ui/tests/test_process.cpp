@@ -101,12 +101,16 @@ TEST_F(Process, RowsComeInKeyOrderAndTheProgressFollowsTheKeyOrTheRowCount) {
   struct Case {
     const char* key;
     std::vector<std::string> rows;
+    int rows_per_cycle = 1;
   };
-  // By the code's letters A..E, by the code where the names are all alike, and by count.
+  // By the code's letters A..E, by the code where the names are all alike, and by count; the
+  // bar shows between cycles, where two rows a cycle put it at the second one's place.
   const std::vector<std::string> by_value = {"A 0%", "B 0%", "C 25%", "D 50%", "E 75%"};
   for (const Case& c : {Case{"CodeKey", by_value}, Case{"NaamKey", by_value},
-                        Case{"", {"A 0%", "B 20%", "C 40%", "D 60%", "E 80%"}}}) {
-    const RunLog log = report(c.key).result();
+                        Case{"", {"A 0%", "B 20%", "C 40%", "D 60%", "E 80%"}},
+                        Case{"CodeKey", {"A 0%", "B 0%", "C 25%", "D 25%", "E 75%"}, 2},
+                        Case{"", {"A 0%", "B 0%", "C 40%", "D 40%", "E 80%"}, 2}}) {
+    const RunLog log = report(c.key, {}, c.rows_per_cycle).result();
     EXPECT_EQ(log.rows, c.rows) << c.key;
     EXPECT_EQ(log.outcome, ProcessManager::Outcome::Completed) << c.key;
     EXPECT_EQ(log.response, Response::Completed) << c.key;

@@ -102,6 +102,27 @@ TEST(WindowModel, TypedTextReachesItsVariableThroughThePictureAndRefusedTextKeep
   EXPECT_EQ(run.result(), "1|Jansen|geheim|12.00|" + std::to_string(make_date(2026, 3, 5)) + "|1|A");
 }
 
+TEST(WindowModel, DisplayShowsEveryBoundVariableAgainAlsoOneBoundLaterAndNoneUnbound) {
+  std::string a = "a1", b = "b1", c = "c1";
+  WindowSpec spec{.caption = "Bindingen"};
+  spec.controls = {entry("?A", bind(a), "@s4"), entry("?B", nullptr, "@s4"), entry("?C", bind(c), "@s4")};
+  Window w(std::move(spec));
+  const ControlId ea = w.id_of("?A"), eb = w.id_of("?B"), ec = w.id_of("?C");
+  w.bind(eb, bind(b));
+  w.bind(ec, bind(c));  // bound twice: shown as once
+  a = "a2", b = "b2", c = "c2";
+  w.display();
+  EXPECT_EQ(w.control(ea).value, "a2");
+  EXPECT_EQ(w.control(eb).value, "b2");
+  EXPECT_EQ(w.control(ec).value, "c2");
+  w.bind(eb, nullptr);
+  a = "a3", b = "b3", c = "c3";
+  w.display();
+  EXPECT_EQ(w.control(ea).value, "a3");
+  EXPECT_EQ(w.control(eb).value, "b2");
+  EXPECT_EQ(w.control(ec).value, "c3");
+}
+
 TEST(WindowModel, ASecondWindowOnTheThreadBlocksTheFirstUntilItCloses) {
   Driver d;
   auto run = d.start("Eerste", [] {
