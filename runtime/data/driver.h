@@ -106,6 +106,11 @@ struct ReadSpec {
   // alone a store need fetch: the others may come back blank. Empty: every field. A read over
   // many rows that needs a few of a wide table's fields leaves the store the rest.
   std::vector<int> fields;
+  // A walk reads on: where this read fills its limit, the caller's next read is this one again
+  // from its last row (values and row, not inclusive) with this limit. A store that answers
+  // over a network may send that read now, so that the server works on it while the caller
+  // goes through these rows; the rows any read returns stay what they would be. 0: none.
+  int read_ahead = 0;
 };
 
 // Each condition of the read: its joins' fixed values, its own, then those of its OR groups in
@@ -181,6 +186,9 @@ public:
   virtual Status held_elsewhere(RowId) { return Status::StoreError; }
   // Removes every row.
   virtual Status empty() = 0;
+  // The caller reads no further (ReadSpec::read_ahead): a read of this store sent ahead is
+  // forgotten, and its connection free for anything else.
+  virtual void drop_read_ahead() {}
   // After DuplicateKey: the unique key that would have held the value twice, for the
   // message; nullptr when the driver cannot tell.
   virtual const KeyDef* duplicate_key() const { return nullptr; }
@@ -265,6 +273,15 @@ public:
   // How often this connection has waited for a data server's answer since it was made: what a
   // piece of work costs over the network, which tests of its speed count. 0 for a store in files.
   virtual std::uint64_t round_trips() const { return 0; }
+  // The reads sent ahead of their turn (ReadSpec::read_ahead) since the connection was made:
+  // how many were sent, how many a read took, and how long the reads that took them waited
+  // for their answers (the server's work still to do, the sending, and the reading of the
+  // answer off the connection, which a large answer's rows wait for in the sockets' buffers).
+  struct ReadsAhead {
+    std::uint64_t sent = 0, taken = 0;
+    std::chrono::nanoseconds waited{0};
+  };
+  virtual ReadsAhead reads_ahead() const { return {}; }
   // Whether every statement waits for a data server's answer over the network, so that one
   // larger statement costs less than several small ones. A store in files reads a statement's
   // rows where it is, and larger ones only hold more memory.

@@ -108,6 +108,12 @@ std::unique_ptr<Link> LinkPool::borrow(std::chrono::milliseconds wait) {
   }
 }
 
+bool LinkPool::spare() {
+  std::lock_guard lock(mutex_);
+  adopt();
+  return !idle_.empty() || open_ < size_;
+}
+
 void LinkPool::give_back(std::unique_ptr<Link> link) {
   if (!link) return;
   const bool good = link->pg && PQstatus(link->pg) == CONNECTION_OK &&
@@ -160,10 +166,12 @@ void PgConnection::close() {
     pg_ = nullptr;
     link_.reset();
     sent_.clear();
+    ahead_ = Ahead{};
   }
   transaction_ = false;
   erased_held_.clear();
   batches_.clear();
+  drop_ahead();
   if (pg_ && !sent_.empty()) collect();
   end_deferring();
   if (pg_ && PQstatus(pg_) == CONNECTION_OK) PQclear(PQexec(pg_, "ROLLBACK"));
@@ -179,9 +187,9 @@ void PgConnection::close() {
 }
 
 // Gives the server connection back to the pool when nothing of this thread stays on its
-// session: no transaction.
+// session: no transaction, no work table, no read sent ahead whose answer is on its way.
 void PgConnection::settle() {
-  if (!link_ || transaction_ || temporaries_ > 0) return;
+  if (!link_ || transaction_ || temporaries_ > 0 || ahead_.sent) return;
   pg_ = nullptr;
   config_->pool->give_back(std::move(link_));
 }
@@ -258,6 +266,7 @@ Status PgConnection::ready() {
     pg_ = nullptr;
     sent_.clear();
     batches_.clear();
+    ahead_ = Ahead{};
   }
   if (!link_) {
     if (transaction_) return fail(Status::StoreError, lost_in_transaction);
@@ -268,7 +277,10 @@ Status PgConnection::ready() {
                                           "later opnieuw");
     pg_ = link_->pg;
   }
-  if (pg_ && PQstatus(pg_) == CONNECTION_OK) return sent_.empty() && batches_.empty() ? Status::Ok : collect();
+  if (pg_ && PQstatus(pg_) == CONNECTION_OK) {
+    receive_ahead();
+    return sent_.empty() && batches_.empty() ? Status::Ok : collect();
+  }
   if (transaction_) return fail(Status::StoreError, lost_in_transaction);
   if (temporaries_ > 0) return fail(Status::StoreError, lost_temporaries);
   // The server went away (restarted, network).
@@ -286,6 +298,7 @@ void PgConnection::lost() {
   pg_ = nullptr;
   sent_.clear();
   batches_.clear();
+  ahead_ = Ahead{};
 }
 
 Status PgConnection::fail(Status s, std::string detail) {
@@ -391,6 +404,9 @@ void PgConnection::forget_plans() {
 
 Status PgConnection::exec(const char* sql) {
   if (Status s = ready(); s != Status::Ok) return s;
+  // What a statement of its own does is not known here (a table dropped or made): a read's
+  // answer from before it may be out of date.
+  drop_ahead();
   ++round_trips_;
   Result r(PQexec(pg_, sql));
   if (r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) return Status::Ok;
@@ -435,6 +451,7 @@ Status PgConnection::pipeline(const Step* steps, int n, Result* out) {
 }
 
 Status PgConnection::run_guarded(Statement& st, Params& params, Result& out) {
+  drop_ahead();
   if (!transaction_) return run(st, params, out);
   Result r[3];
   const Step steps[3] = {{nullptr, nullptr, "SAVEPOINT ov_write"},
@@ -469,6 +486,7 @@ Status PgConnection::run_guarded(Statement& st, Params& params, Result& out) {
 Status PgConnection::write(Statement& st, Params& params, Result& out, bool guarded, const TableName& name,
                            const std::string& definition, bool& stale) {
   stale = false;
+  drop_ahead();
   if (transaction_) return guarded ? run_guarded(st, params, out) : run(st, params, out);
   if (before_lone_write) before_lone_write();
   check_params_.clear();
@@ -528,6 +546,81 @@ std::string PgConnection::upgrade_under_way() {
     return {};
   return "; tabel " + std::string(r.bytes(0, 0)) +
          " wordt bijgewerkt door een nieuwere versie van het programma, probeer het over enkele minuten opnieuw";
+}
+
+// ------------------------------------------------------------------------------------------
+// Reads sent ahead
+
+void PgConnection::params_text(const Params& params, std::string& out) {
+  out.clear();
+  for (int i = 0; i < params.size(); ++i) {
+    const int length = params.values()[i] ? params.lengths()[i] : -1;
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    if (length > 0) out.append(params.values()[i], static_cast<std::size_t>(length));
+  }
+}
+
+void PgConnection::send_ahead(Statement& st, Params& params, PlanWish wish, const void* owner) {
+  drop_ahead();
+  // A page taken from a read sent ahead may have left the thread without a server connection
+  // (a statement between took its answer and gave the connection back).
+  if (!transaction_ && !link_) {
+    const std::string kept = error_;
+    if (ready() != Status::Ok) {
+      error_ = kept;
+      return;
+    }
+  }
+  // Alone on the session: not among the writes of a transaction, nor after a change of its plan
+  // mode, which would be a statement of its own before it.
+  if (transaction_ || !link_ || !pg_ || PQstatus(pg_) != CONNECTION_OK || !sent_.empty() ||
+      PQpipelineStatus(pg_) != PQ_PIPELINE_OFF || (wish != PlanWish::None && wish != link_->plans) ||
+      st.index >= link_->prepared.size() || !link_->prepared[st.index] || !config_->pool->spare())
+    return;
+  if (before_read_ahead) before_read_ahead();
+  params.finish();
+  // A failure to send leaves the connection broken, which the next statement finds.
+  if (!PQsendQueryPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
+                           params.formats(), 1))
+    return;
+  ++round_trips_;
+  ++ahead_figures_.sent;
+  ahead_.sent = true;
+  ahead_.owner = owner;
+  ahead_.statement = &st;
+  params_text(params, ahead_.params);
+}
+
+void PgConnection::receive_ahead() {
+  if (!ahead_.sent) return;
+  ahead_.sent = false;
+  ahead_.received = true;
+  ahead_.result.reset(PQgetResult(pg_));
+  // The statement's result, then a null; a connection that broke answers its failure.
+  while (PGresult* more = PQgetResult(pg_)) PQclear(more);
+  ahead_.broken = PQstatus(pg_) != CONNECTION_OK;
+}
+
+bool PgConnection::take_ahead(Statement& st, const Params& params, Result& out) {
+  if ((!ahead_.sent && !ahead_.received) || ahead_.statement != &st) return false;
+  params_text(params, ahead_params_);
+  if (ahead_params_ != ahead_.params) return false;
+  const auto start = std::chrono::steady_clock::now();
+  receive_ahead();
+  ahead_figures_.waited += std::chrono::steady_clock::now() - start;
+  out = std::move(ahead_.result);
+  const bool broken = ahead_.broken;
+  ahead_ = Ahead{};
+  // A connection that went under it: the read runs again on a new one, as any statement would.
+  if (out.status() != PGRES_TUPLES_OK && broken) return false;
+  ++ahead_figures_.taken;
+  return true;
+}
+
+void PgConnection::drop_ahead(const void* owner) {
+  if ((!ahead_.sent && !ahead_.received) || (owner && ahead_.owner != owner)) return;
+  receive_ahead();
+  ahead_ = Ahead{};
 }
 
 // ------------------------------------------------------------------------------------------
@@ -787,6 +880,7 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
   Lease lease(*this);
   if (Status s = ready(); s != Status::Ok) return s;
   if (transaction_) return fail(Status::TransactionActive, "Er loopt al een transactie");
+  drop_ahead();
   inserted_.clear();
   erased_held_.clear();
   planned_in_transaction_ = false;

@@ -217,6 +217,8 @@ public:
   // A connection that is still good waits for the next thread; one that went (pg null or
   // broken) frees its place.
   void give_back(std::unique_ptr<Link> link);
+  // Whether a thread that borrows now has a connection without waiting.
+  bool spare();
   int size() const { return size_; }
 
 private:
@@ -322,6 +324,9 @@ inline constexpr const char* upgrading_name = "ovrim bijwerken ";
 // Tests only: runs as a write outside a transaction starts, the moment at which another
 // program may change the table's definition; empty in the program.
 inline std::function<void()> before_lone_write;
+// Tests only: runs as a read is sent ahead (PgConnection::send_ahead), just before it goes;
+// empty in the program.
+inline std::function<void()> before_read_ahead;
 
 class PgConnection final : public Connection, public std::enable_shared_from_this<PgConnection> {
 public:
@@ -346,6 +351,7 @@ public:
   Status answer_deferred_writes() override;
   std::uint64_t round_trips() const override { return round_trips_; }
   bool answers_over_network() const override { return true; }
+  ReadsAhead reads_ahead() const override { return ahead_figures_; }
   std::string last_error() const override { return error_; }
 
   // Ends the connection for good: the server rolls back an open transaction and lets its
@@ -402,6 +408,24 @@ public:
   };
   // Whether this thread has a server connection of the pool now.
   bool has_link() const { return link_ != nullptr; }
+
+  // A walk's next read sent ahead (ReadSpec::read_ahead): the server runs it while the caller
+  // decodes the page before it. Outside a transaction only, only where the session's plan mode
+  // is the one the read wishes (nothing else is sent with it), and only while the pool has a
+  // connection to spare, so that no other thread waits for one a walk keeps. While its answer is on its
+  // way the thread keeps the server connection, and every other statement first takes the
+  // answer off the connection and keeps it; a write, a transaction and anything that may
+  // change the schema drop it, so that a read after them never gets rows from before them.
+  // Counted as a round trip when sent. `owner` is the store whose read it is.
+  void send_ahead(Statement& st, Params& params, PlanWish wish, const void* owner);
+  // The answer of the read sent ahead when it is `st` with `params` (finished): true with the
+  // result in `out`, which may be the statement's failure, to be reported as the read's own.
+  // False (nothing taken) when none is kept for that read or its connection went: the caller
+  // runs the read itself.
+  bool take_ahead(Statement& st, const Params& params, Result& out);
+  // Forgets the read sent ahead (for `owner` alone, when given), waiting for its answer when
+  // it is on its way.
+  void drop_ahead(const void* owner = nullptr);
 
   // Before a write: the table's stored definition is still `def`'s, or is brought to it;
   // StoreError when a newer program changed it. `oid` follows a table made anew.
@@ -505,6 +529,10 @@ private:
   // Drops the work tables removed inside a transaction, once it has ended: a drop that a
   // rollback undid would leave one behind.
   void drop_removed_temporaries();
+  // Takes the answer of the read sent ahead off the connection, so that another statement can
+  // go, and keeps it for the read that wants it.
+  void receive_ahead();
+  static void params_text(const Params& params, std::string& out);
 
   std::shared_ptr<const StoreConfig> config_;
   std::uint64_t id_;
@@ -568,6 +596,18 @@ private:
   std::unordered_map<std::string, std::int64_t> numbers_;
   std::set<std::pair<std::uint32_t, int>> numbered_;  // tables and keys that numbers_ holds
   Params params_, lock_params_, check_params_;
+  struct Ahead {
+    bool sent = false;      // on its way: its answer is still to be taken off the connection
+    bool received = false;  // its answer kept in `result`
+    bool broken = false;    // the connection went before its answer came
+    const void* owner = nullptr;
+    Statement* statement = nullptr;
+    std::string params;  // params_text of its parameters
+    Result result;
+  };
+  Ahead ahead_;
+  std::string ahead_params_;  // reused: the parameters of a read, to compare with ahead_'s
+  ReadsAhead ahead_figures_;
 };
 
 class PgTableStore final : public TableStore {
@@ -593,6 +633,7 @@ public:
   Status held_elsewhere(RowId id) override;
   void release(RowId id) override;
   Status empty() override;
+  void drop_read_ahead() override;
   const KeyDef* duplicate_key() const override { return duplicate_; }
   bool lone_writes() const override { return true; }
 
@@ -635,6 +676,12 @@ private:
   // this connection.
   Status start(const ReadSpec& spec, Page& page);
   struct Read;
+  // Checks the read and binds it into params_: its statement, or null where it reads nothing
+  // (with `st` Ok) or fails (`st`).
+  const Read* bind(const ReadSpec& spec, Page& page, Status& st);
+  // Sends the read after `spec`'s (ReadSpec::read_ahead), which goes on from row `last` of
+  // `res`, whose key values are read from the result before the page is decoded.
+  void send_ahead(const ReadSpec& spec, const Result& res, int last);
   Read& read_statement(const ReadSpec& spec, std::uint64_t branches);
   // A read's wish as the server's plan bears it out: Generic only while the generic plan of
   // the statement finds the rows through the order's index alone, asked once a statement
@@ -687,6 +734,9 @@ private:
   std::vector<const TableStatements*> joined_;             // reused: the joined tables' statements
   ParamTypes types_;
   Params params_;
+  // A read sent ahead: the position it goes on from, and its page's scratch (start_read).
+  std::unique_ptr<Record> ahead_from_;
+  Page ahead_page_;
   std::vector<RowId> reserved_;  // row ids taken from the sequence, not used yet
   std::size_t next_reserved_ = 0;
   std::string number_at_;

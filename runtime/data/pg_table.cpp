@@ -280,7 +280,15 @@ PgTableStore::PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& d
   conn_->table_opened(name_);
 }
 
-PgTableStore::~PgTableStore() { conn_->table_closed(name_); }
+PgTableStore::~PgTableStore() {
+  drop_read_ahead();
+  conn_->table_closed(name_);
+}
+
+void PgTableStore::drop_read_ahead() {
+  PgConnection::Lease lease(*conn_);
+  conn_->drop_ahead(this);
+}
 
 Status PgTableStore::check_definition() {
   if (temporary_ || !conn_->in_transaction() || checked_transaction_ == conn_->transaction_serial()) return Status::Ok;
@@ -291,6 +299,7 @@ Status PgTableStore::check_definition() {
 
 Status PgTableStore::write(Statement& st, Result& res, bool guarded) {
   if (temporary_) {
+    conn_->drop_ahead();
     if (conn_->in_transaction() && guarded) return conn_->run_guarded(st, params_, res);
     return conn_->run(st, params_, res);
   }
@@ -813,11 +822,10 @@ Status PgTableStore::few_words(const ReadSpec& spec, bool& few) {
   });
 }
 
-Status PgTableStore::read(const ReadSpec& spec, Page& page) {
-  PgConnection::Lease lease(*conn_);
-  if (Status s = start(spec, page); s != Status::Ok) return s;
-  if (spec.limit <= 0) return Status::Ok;
-  if (Status s = few_words(spec, plan_.few_words); s != Status::Ok) return s;
+const PgTableStore::Read* PgTableStore::bind(const ReadSpec& spec, Page& page, Status& st) {
+  st = start(spec, page);
+  if (st != Status::Ok || spec.limit <= 0) return nullptr;
+  if (st = few_words(spec, plan_.few_words); st != Status::Ok) return nullptr;
   std::uint64_t branches = sql_.branches(spec, plan_);
   // A page of one branch joins the other tables within it. Where the server chooses its plan
   // (a condition that another key holds: a region's orders in the order of their status) such
@@ -829,16 +837,50 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   if (std::popcount(branches) == 1 && plan_wish(sql_, spec, plan_) != PlanWish::Generic &&
       (spec.joins.empty() || sql_.joins_around_branches(spec)))
     branches = sql_.branches(spec, plan_, false);
-  if (plan_.branches() > 0 && branches == 0) return Status::Ok;
+  if (plan_.branches() > 0 && branches == 0) return nullptr;
   const Read& statement = read_statement(spec, branches);
   params_.clear();
-  Binder bind(params_);
-  sql_.bind_read(spec, plan_, joined_, spec.limit, bind);
+  Binder binder(params_);
+  sql_.bind_read(spec, plan_, joined_, spec.limit, binder);
+  params_.finish();
+  return &statement;
+}
+
+// The next read of a walk goes on from the page's last row, as the view asks it: its values
+// decoded from the result on their own, its statement sent before the page is decoded.
+void PgTableStore::send_ahead(const ReadSpec& spec, const Result& res, int last) {
+  if (conn_->in_transaction()) return;
+  if (!ahead_from_) ahead_from_ = def_.make();
+  load_record(res, last, 1, *ahead_from_, def_, spec.fields);
+  ReadSpec next = spec;
+  next.from = ahead_from_.get();
+  next.from_row = res.int8(last, 0);
+  next.inclusive = false;
+  next.limit = spec.read_ahead;
+  next.read_ahead = 0;
+  Status st = Status::Ok;
+  const Read* statement = bind(next, ahead_page_, st);
+  // Sent only in the plan mode the session is in (PgConnection::send_ahead).
+  if (statement != nullptr) conn_->send_ahead(*statement->statement, params_, plan_for(*statement), this);
+}
+
+Status PgTableStore::read(const ReadSpec& spec, Page& page) {
+  PgConnection::Lease lease(*conn_);
+  Status st = Status::Ok;
+  const Read* statement = bind(spec, page, st);
+  if (statement == nullptr) return st;
   Result res;
-  if (Status s = conn_->run(*statement.statement, params_, res, plan_for(statement)); s != Status::Ok) return s;
+  if (!conn_->take_ahead(*statement->statement, params_, res)) {
+    // Sent ahead for another read of this store: the walk went elsewhere.
+    conn_->drop_ahead(this);
+    if (Status s = conn_->run(*statement->statement, params_, res, plan_for(*statement)); s != Status::Ok) return s;
+  } else if (res.status() != PGRES_TUPLES_OK) {
+    return conn_->fail_result(res);
+  }
 
   const int own_columns = read_columns(def_, spec.fields);
   const int rows = std::min(res.rows(), spec.limit);
+  if (spec.read_ahead > 0 && rows == spec.limit) send_ahead(spec, res, rows - 1);
   for (int row = 0; row < rows; ++row) {
     const auto i = static_cast<std::size_t>(row);
     page.ids.push_back(res.int8(row, 0));

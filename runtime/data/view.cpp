@@ -228,6 +228,7 @@ Status View::open() {
 }
 
 void View::close() {
+  if (data::TableStore* table = primary_.table_store()) table->drop_read_ahead();
   for (auto it = joins_.rbegin(); it != joins_.rend(); ++it) it->file->close();
   primary_.close();
 }
@@ -402,6 +403,11 @@ Status View::collect(data::ReadSpec& spec, int n) {
   // Rows the predicate or an OR group refuses are read past, so read a little more than asked.
   const bool sifting = predicate_ || !groups_.empty() || sifts_patterns();
   spec.limit = sifting ? std::max(n - count_, 16) : n - count_;
+  // A sifted page ends at the row that fills it, where the walk goes on from, which is the last
+  // row the store read only where no row before it was refused: the read after a page that
+  // refused rows is not sent ahead, since it would likely go on from elsewhere.
+  if (sifting && refused_) spec.read_ahead = 0;
+  bool refused = false;
   std::vector<std::unique_ptr<Record>> saved;
   if (predicate_) {
     saved.push_back(primary_.buffer().clone());
@@ -412,8 +418,10 @@ Status View::collect(data::ReadSpec& spec, int n) {
     raw_.count = 0;
     st = table->read(spec, raw_);
     if (st != Status::Ok) break;
-    for (int i = 0; i < raw_.count && count_ < n; ++i)
+    for (int i = 0; i < raw_.count && count_ < n; ++i) {
       if (!sifting || accept(i)) append(i);
+      else refused = true;
+    }
     if (count_ >= n || raw_.count < spec.limit) break;
     // A search that finds little reads on in larger steps, so that a rare text costs a few
     // reads of the store rather than one per handful of rows.
@@ -428,6 +436,7 @@ Status View::collect(data::ReadSpec& spec, int n) {
     primary_.buffer().copy_from(*saved[0]);
     for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*saved[j + 1]);
   }
+  refused_ = refused;
   return st;
 }
 
@@ -478,6 +487,7 @@ Status View::sum(const FieldBase& field, std::int64_t& scaled) {
 
 Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n) {
   count_ = 0;
+  const int ahead = std::exchange(read_ahead_, 0);
   if (n <= 0) return Status::Ok;
   if (through_) return read_through(from, from_row, inclusive, backward, n);
   data::ReadSpec spec;
@@ -488,6 +498,7 @@ Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool
   spec.from = from;
   spec.from_row = from ? from_row : 0;
   spec.inclusive = inclusive;
+  spec.read_ahead = ahead;
   if (Status st = collect(spec, n); st != Status::Ok) {
     count_ = 0;
     return st;
@@ -860,14 +871,18 @@ Status ViewWalk::first() {
   at_end_ = false;
   end_ = {};
   const int asked = rows_;
+  view_.read_ahead_ = following(asked);
   return took(view_.first(asked), asked);
 }
 
 Status ViewWalk::next() {
   if (at_end_) return view_.first(0);  // empties the rows
   const int asked = rows_;
+  view_.read_ahead_ = following(asked);
   return took(view_.after(end_, asked), asked);
 }
+
+int ViewWalk::following(int asked) const { return grows_ ? std::min(asked * 2, max_) : asked; }
 
 Status ViewWalk::took(Status st, int asked) {
   if (st != Status::Ok) return st;

@@ -202,6 +202,13 @@ private:
   double group_rows_ = 0;
   std::vector<std::vector<int>> wanted_;  // per table, as fields() named them
 
+  // The rows the next read after this one asks from its last row on, where a walk reads on
+  // (ViewWalk): a store may send that read ahead (ReadSpec::read_ahead). Taken by the next read.
+  friend class ViewWalk;
+  int read_ahead_ = 0;
+  // Whether the last read's predicate or OR groups refused a row it read.
+  bool refused_ = false;
+
   data::Page raw_;
   std::unique_ptr<Record> cursor_;
   std::vector<Item> items_;
@@ -219,6 +226,8 @@ private:
 // statement. On a store in files every statement reads `first` rows: larger ones cost no less
 // there, and their rows fall out of the processor's caches between being read and being used.
 // A list that shows a page reads its pages through the view itself, each as large as it shows.
+// Each statement tells the store the one after it (ReadSpec::read_ahead), so that a data server
+// works on the next statement while the walker goes through the rows of this one.
 class ViewWalk {
 public:
   static constexpr int first_rows = 64;
@@ -239,6 +248,8 @@ public:
 
 private:
   data::Status took(data::Status st, int asked);
+  // Rows the statement after one of `asked` rows asks for.
+  int following(int asked) const;
 
   View& view_;
   int first_, max_;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -133,14 +134,26 @@ protected:
     return ovcodes::testing::read_view_walking(view);
   }
 
+  // What a step asked of the data server: its round trips, and of them the statements sent
+  // ahead of their turn (a walk's next page), those taken and how long the taking waited.
+  struct Trips {
+    std::uint64_t trips = 0;
+    rt::data::Connection::ReadsAhead ahead;
+  };
+
   // `f` as it runs on its procedure thread, with the round trips of that thread's connection
   // to the data server (none on the embedded store) kept in `trips`.
-  static std::function<void()> counted(std::uint64_t& trips, std::function<void()> f) {
+  static std::function<void()> counted(Trips& trips, std::function<void()> f) {
     return [&trips, f = std::move(f)] {
       rt::data::Connection* server = Access::GROOTBOEKJOURNAAL->connection();
       const std::uint64_t before = server ? server->round_trips() : 0;
+      const rt::data::Connection::ReadsAhead ahead = server ? server->reads_ahead() : rt::data::Connection::ReadsAhead{};
       f();
-      trips = server ? server->round_trips() - before : 0;
+      trips.trips = server ? server->round_trips() - before : 0;
+      if (server) {
+        const rt::data::Connection::ReadsAhead after = server->reads_ahead();
+        trips.ahead = {after.sent - ahead.sent, after.taken - ahead.taken, after.waited - ahead.waited};
+      }
     };
   }
 
@@ -148,7 +161,7 @@ protected:
     return ReportBenchmark::to_pdf("grootboek.pdf", title, report);
   }
 
-  StepCost journal_sheet(std::uint64_t& trips) {
+  StepCost journal_sheet(Trips& trips) {
     return to_sheet(counted(trips, [] {
       DGB.NUMMER = 6;
       DGB.NAAM = "Memoriaal";
@@ -162,7 +175,7 @@ protected:
     std::int64_t rows = 0, card_rows = 0;
     double reading = 1e18, card_reading = 1e18;
     StepCost recap, card, sheet;
-    std::uint64_t trips[5] = {};  // the reads, the card's read, the recapitulation, the card, the journal
+    Trips trips[5] = {};  // the reads, the card's read, the recapitulation, the card, the journal
     for (int round = 0; round < rounds; ++round) {
       reading = std::min(reading, timed(counted(trips[0], [&rows] { rows = read_rows(2026, 0); })).ms);
       card_reading = std::min(card_reading, timed(counted(trips[1], [&card_rows] { card_rows = read_rows(2027, card_account); })).ms);
@@ -177,11 +190,22 @@ protected:
     if (step_runs("recap")) ovcodes::testing::print_step(32, "recapitulatie grootboek naar pdf", recap, reading);
     if (step_runs("card")) ovcodes::testing::print_step(32, "grootboekkaart naar pdf", card, card_reading);
     if (step_runs("journal")) ovcodes::testing::print_step(32, "dagboekjournaal naar xlsx", sheet, reading);
-    if (trips[0] > 0)
+    if (trips[0].trips > 0) {
       std::printf("  rondgangen: lezen %llu, kaart lezen %llu, recapitulatie %llu, kaart %llu, journaal %llu\n",
-                  static_cast<unsigned long long>(trips[0]), static_cast<unsigned long long>(trips[1]),
-                  static_cast<unsigned long long>(trips[2]), static_cast<unsigned long long>(trips[3]),
-                  static_cast<unsigned long long>(trips[4]));
+                  static_cast<unsigned long long>(trips[0].trips), static_cast<unsigned long long>(trips[1].trips),
+                  static_cast<unsigned long long>(trips[2].trips), static_cast<unsigned long long>(trips[3].trips),
+                  static_cast<unsigned long long>(trips[4].trips));
+      // Of the last round: statements sent ahead / taken, and the wait for their answers.
+      const char* names[5] = {"lezen", "kaart lezen", "recapitulatie", "kaart", "journaal"};
+      std::printf("  vooruit verzonden/genomen, wachten:");
+      for (int i = 0; i < 5; ++i) {
+        const auto& a = trips[i].ahead;
+        const double ms = std::chrono::duration<double, std::milli>(a.waited).count();
+        std::printf("%s %s %llu/%llu %.0f ms (%.1f ms elk)", i ? "," : "", names[i], static_cast<unsigned long long>(a.sent),
+                    static_cast<unsigned long long>(a.taken), ms, a.taken ? ms / static_cast<double>(a.taken) : 0.0);
+      }
+      std::printf("\n");
+    }
     std::fflush(stdout);
   }
 

@@ -1369,3 +1369,190 @@ TEST_F(PgDriver, ALoneWriteSeesAnUpgradeThatCommitsJustBeforeIt) {
 
 }  // namespace
 }  // namespace rt::data
+
+namespace rt::data {
+namespace {
+
+// A walk's reads by number, ten rows a page, each telling the next (ReadSpec::read_ahead).
+struct Walk {
+  TableStore& items;
+  TESTART from;
+  bool started = false;
+  RowId from_row = 0;
+
+  Status page(std::vector<std::int64_t>& numbers, int limit = 10, int ahead = 10) {
+    ReadSpec spec;
+    spec.key = &TESTART::definition().keys[0];
+    spec.limit = limit;
+    spec.read_ahead = ahead;
+    if (started) {
+      spec.from = &from;
+      spec.from_row = from_row;
+      spec.inclusive = false;
+    }
+    Page p;
+    numbers.clear();
+    const Status s = items.read(spec, p);
+    if (s != Status::Ok) return s;
+    for (int i = 0; i < p.count; ++i) numbers.push_back(p.rows[static_cast<std::size_t>(i)]->field(1).get_int());
+    if (p.count > 0) {
+      from.copy_from(*p.rows[static_cast<std::size_t>(p.count - 1)]);
+      from_row = p.ids[static_cast<std::size_t>(p.count - 1)];
+      started = true;
+    }
+    return s;
+  }
+};
+
+std::vector<std::int64_t> numbers_from(std::int64_t first, std::int64_t step, int n) {
+  std::vector<std::int64_t> out;
+  for (int i = 0; i < n; ++i) out.push_back(first + step * i);
+  return out;
+}
+
+// The next page of a walk is sent as soon as a page has come, a round trip that the next read
+// takes without another. A statement of another kind in between (a record by its row) first
+// takes the answer off the connection and leaves it for the read; a write in between drops it,
+// so that the read sees the write; a read from elsewhere runs its own statement. The last,
+// short page sends nothing.
+TEST_F(PgDriver, AWalksNextPageIsSentAheadAndNoStatementBetweenChangesWhatItReads) {
+  for (int i = 1; i <= 45; ++i) insert(*items, i * 10);
+  const RowId last = insert(*items, 460);  // 46 rows
+  Walk walk{*items};
+  std::vector<std::int64_t> got;
+  ASSERT_EQ(walk.page(got), Status::Ok) << conn().last_error();
+  EXPECT_EQ(got, numbers_from(10, 10, 10));
+  const Connection::ReadsAhead start = conn().reads_ahead();
+  EXPECT_EQ(start.sent, 1u);
+
+  // A record by its row between the pages (its statement prepared before); the page after it
+  // costs no round trip of its own.
+  TESTART r;
+  ASSERT_EQ(items->get(last, r), Status::Ok);
+  ASSERT_EQ(walk.page(got), Status::Ok) << conn().last_error();
+  EXPECT_EQ(got, numbers_from(110, 10, 10));
+  const std::uint64_t trips = conn().round_trips();
+  ASSERT_EQ(items->get(last, r), Status::Ok);
+  EXPECT_EQ(conn().round_trips(), trips + 1);
+  ASSERT_EQ(walk.page(got), Status::Ok) << conn().last_error();
+  EXPECT_EQ(got, numbers_from(210, 10, 10));
+  EXPECT_EQ(conn().round_trips(), trips + 2);  // the next page's, sent ahead as this one came
+  EXPECT_EQ(conn().reads_ahead().taken, start.taken + 2);
+
+  // A write lands in the page sent ahead: the page is read again and holds it.
+  insert(*items, 315);
+  ASSERT_EQ(walk.page(got), Status::Ok) << conn().last_error();
+  EXPECT_EQ(got, (std::vector<std::int64_t>{310, 315, 320, 330, 340, 350, 360, 370, 380, 390}));
+  EXPECT_EQ(conn().reads_ahead().taken, start.taken + 2);
+
+  // Asked for other rows than were sent ahead, a read gets those it asks for; the last page,
+  // short, sends nothing after it.
+  ASSERT_EQ(walk.page(got, 5), Status::Ok) << conn().last_error();
+  EXPECT_EQ(got, numbers_from(400, 10, 5));
+  const std::uint64_t sent = conn().reads_ahead().sent;
+  ASSERT_EQ(walk.page(got), Status::Ok) << conn().last_error();
+  EXPECT_EQ(got, numbers_from(450, 10, 2));
+  EXPECT_EQ(conn().reads_ahead().taken, start.taken + 3);
+  EXPECT_EQ(conn().reads_ahead().sent, sent);
+
+  // Outside a walk nothing is sent ahead.
+  Walk list{*items};
+  ASSERT_EQ(list.page(got, 10, 0), Status::Ok);
+  EXPECT_EQ(conn().reads_ahead().sent, sent);
+}
+
+// A walk left with its next page on the way lets the server connection go back to the pool
+// once it has taken the answer off it: when the view reads no further, and when its table
+// closes. Within a transaction nothing is sent ahead, and one may begin at once after a page.
+TEST_F(PgDriver, AReadSentAheadEndsWithTheWalkAndKeepsNoConnection) {
+  for (int i = 1; i <= 30; ++i) insert(*items, i);
+  auto& pg = dynamic_cast<pg_detail::PgConnection&>(conn());
+  std::vector<std::int64_t> got;
+  {
+    Walk walk{*items};
+    ASSERT_EQ(walk.page(got), Status::Ok);
+    EXPECT_TRUE(pg.has_link());  // the answer is on its way
+    items->drop_read_ahead();
+    EXPECT_FALSE(pg.has_link());
+  }
+  {
+    std::unique_ptr<TableStore> other;
+    ASSERT_EQ(conn().open(def, conformance::items_file, false, other), Status::Ok);
+    Walk walk{*other};
+    ASSERT_EQ(walk.page(got), Status::Ok);
+    EXPECT_TRUE(pg.has_link());
+    other.reset();
+    EXPECT_FALSE(pg.has_link());
+  }
+  const std::uint64_t taken = conn().reads_ahead().taken;
+  Walk walk{*items};
+  ASSERT_EQ(walk.page(got), Status::Ok);
+  ASSERT_EQ(conn().begin(5s), Status::Ok) << conn().last_error();
+  insert(*items, 31);
+  const std::uint64_t sent = conn().reads_ahead().sent;
+  ASSERT_EQ(walk.page(got), Status::Ok);
+  EXPECT_EQ(got, numbers_from(11, 1, 10));
+  EXPECT_EQ(conn().reads_ahead().sent, sent);
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  EXPECT_EQ(conn().reads_ahead().taken, taken);
+  EXPECT_FALSE(pg.has_link());
+}
+
+// A walk keeps no connection that the pool cannot spare: with one in all, nothing is sent
+// ahead, and another thread's statement between the walk's pages does not wait for it.
+TEST_F(PgDriver, AWalkSendsNothingAheadWhenThePoolHasNoConnectionToSpare) {
+  PgConfig config = store->config();
+  config.schema = pg_test::fresh_schema();
+  config.pool_size = 1;
+  config.pool_wait_ms = 200;
+  pg_test::TestStore pooled(config);
+  std::unique_ptr<TableStore> t;
+  ASSERT_EQ(pooled.connection().open(def, conformance::items_file, true, t), Status::Ok);
+  for (int i = 1; i <= 30; ++i) insert(*t, i);
+  Walk walk{*t};
+  std::vector<std::int64_t> got;
+  ASSERT_EQ(walk.page(got), Status::Ok) << pooled.connection().last_error();
+  EXPECT_EQ(pooled.connection().reads_ahead().sent, 0u);
+  std::thread([&] {
+    std::unique_ptr<TableStore> theirs;
+    EXPECT_EQ(pooled.connection().open(def, conformance::items_file, false, theirs), Status::Ok)
+        << pooled.connection().last_error();
+  }).join();
+  ASSERT_EQ(walk.page(got), Status::Ok);
+  EXPECT_EQ(got, numbers_from(11, 1, 10));
+}
+
+// A read sent ahead that fails (its table locked by another program past the wait) fails the
+// read that wants it, with the server's reason, however long after and whatever ran between;
+// that read asked again reads its rows.
+TEST_F(PgDriver, AFailureOfAReadSentAheadIsTheFailureOfTheReadThatWantsIt) {
+  for (int i = 1; i <= 30; ++i) insert(*items, i);
+  const RowId first = insert(*items, 100);
+  auto& pg = dynamic_cast<pg_detail::PgConnection&>(conn());
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  bool locked = false;
+  pg_detail::before_read_ahead = [&] {
+    if (std::exchange(locked, true)) return;
+    ASSERT_EQ(pg.exec("SET lock_timeout = 100"), Status::Ok);
+    raw.column("BEGIN");
+    raw.column("LOCK TABLE \"" + schema() + "_001\".testart IN ACCESS EXCLUSIVE MODE");
+  };
+  Walk walk{*items};
+  std::vector<std::int64_t> got;
+  ASSERT_EQ(walk.page(got), Status::Ok) << conn().last_error();
+  pg_detail::before_read_ahead = nullptr;
+  ASSERT_TRUE(locked);
+  std::this_thread::sleep_for(300ms);
+  TESTART r;
+  raw.column("ROLLBACK");
+  ASSERT_EQ(items->get(first, r), Status::Ok) << conn().last_error();
+  EXPECT_EQ(walk.page(got), Status::StoreError);
+  EXPECT_NE(conn().last_error().find("bezet"), std::string::npos) << conn().last_error();
+  ASSERT_EQ(pg.exec("RESET lock_timeout"), Status::Ok);
+  ASSERT_EQ(walk.page(got), Status::Ok) << conn().last_error();
+  EXPECT_EQ(got, numbers_from(11, 1, 10));
+}
+
+}  // namespace
+}  // namespace rt::data
