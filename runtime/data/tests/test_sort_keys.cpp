@@ -133,6 +133,41 @@ protected:
     return out;
   }
 
+  // The data server's plan made once of the one prepared statement `like` picks out, asked for
+  // with every parameter NULL as a plan for any value: its statement and its steps, a line
+  // each. Empty, with a failure, where the session does not plan once or not one statement
+  // matches.
+  struct GenericPlan {
+    std::string statement, steps;
+  };
+  GenericPlan generic_plan(const std::string& like) {
+    auto& c = dynamic_cast<pg_detail::PgConnection&>(store_->connection());
+    pg_detail::PgConnection::Lease lease(c);
+    pg_detail::Params none;
+    pg_detail::Result r;
+    if (c.run_text("SHOW plan_cache_mode", {}, none, r) != Status::Ok || r.rows() != 1 ||
+        r.bytes(0, 0) != "force_generic_plan") {
+      ADD_FAILURE() << "the session does not plan once " << c.last_error();
+      return {};
+    }
+    if (c.run_text("SELECT name, cardinality(parameter_types), statement FROM pg_prepared_statements WHERE " + like,
+                   {}, none, r) != Status::Ok ||
+        r.rows() != 1) {
+      ADD_FAILURE() << "not one statement for " << like << " " << c.last_error();
+      return {};
+    }
+    GenericPlan out{.statement = std::string(r.bytes(0, 2)), .steps = {}};
+    std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(0, 0)) + "(";
+    for (int p = 0, n = std::stoi(std::string(r.bytes(0, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
+    pg_detail::Result plan;
+    if (c.run_text(explain + ")", {}, none, plan) != Status::Ok) {
+      ADD_FAILURE() << c.last_error();
+      return {};
+    }
+    for (int i = 0; i < plan.rows(); ++i) out.steps += std::string(plan.bytes(i, 0)) + "\n";
+    return out;
+  }
+
   std::unique_ptr<Store> store_;
   std::unique_ptr<TableStore> table_;
 };
@@ -284,31 +319,22 @@ TEST_P(SortDocStore, APageAfterADocumentIsPlannedOnceOnTheDataServer) {
   ASSERT_EQ(read.size(), 3000u);
   EXPECT_EQ(read[0], "1/29");
 
-  auto& c = dynamic_cast<pg_detail::PgConnection&>(store_->connection());
-  pg_detail::PgConnection::Lease lease(c);
-  pg_detail::Params none;
-  pg_detail::Result r;
-  ASSERT_EQ(c.run_text("SHOW plan_cache_mode", {}, none, r), Status::Ok) << c.last_error();
-  ASSERT_EQ(r.rows(), 1);
-  EXPECT_EQ(r.bytes(0, 0), "force_generic_plan");
-  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types), statement FROM pg_prepared_statements "
-                       "WHERE statement LIKE '%sortdoc%' AND statement LIKE '%\"DATUM\" >%'",
-                       {}, none, r),
-            Status::Ok);
-  ASSERT_EQ(r.rows(), 1) << "one statement for the pages after a document";
-  EXPECT_EQ(std::string(r.bytes(0, 2)).find("_row\" >"), std::string::npos) << r.bytes(0, 2);
-  std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(0, 0)) + "(";
-  for (int p = 0, n = std::stoi(std::string(r.bytes(0, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
-  pg_detail::Result plan;
-  ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
+  const GenericPlan after =
+      generic_plan("statement LIKE '%sortdoc%' AND statement LIKE '%\"DATUM\" >%'");
+  EXPECT_EQ(after.statement.find("_row\" >"), std::string::npos) << after.statement;
   int steps = 0;
-  for (int i = 0; i < plan.rows(); ++i) {
-    const std::string step(plan.bytes(i, 0));
+  for (std::size_t at = 0, end; (end = after.steps.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string step = after.steps.substr(at, end - at);
     if (step.find(" on sortdoc ") == std::string::npos) continue;
     ++steps;
     EXPECT_NE(step.find("using \"sortdoc$" + by_date + "\""), std::string::npos) << step;
   }
   EXPECT_GT(steps, 0);
+
+  auto& c = dynamic_cast<pg_detail::PgConnection&>(store_->connection());
+  pg_detail::PgConnection::Lease lease(c);
+  pg_detail::Params none;
+  pg_detail::Result r;
 
   // A day's documents in the number's order: the day is a condition another key holds, so the
   // server chooses the plan, and the page keeps the row id's branch beside the numbers after
@@ -444,24 +470,8 @@ TEST_P(SortOrderStore, TheDeliveryDateSortPagesThroughItsOwnKey) {
       EXPECT_EQ(pages(n, backward), wanted(backward)) << "by " << n << (backward ? ", backward" : "");
   if (GetParam().name != "postgres") return;
 
-  auto& c = dynamic_cast<pg_detail::PgConnection&>(store_->connection());
-  pg_detail::PgConnection::Lease lease(c);
-  pg_detail::Params none;
-  pg_detail::Result r;
-  ASSERT_EQ(c.run_text("SHOW plan_cache_mode", {}, none, r), Status::Ok) << c.last_error();
-  ASSERT_EQ(r.rows(), 1);
-  EXPECT_EQ(r.bytes(0, 0), "force_generic_plan");
-  ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements "
-                       "WHERE statement LIKE '%sortord%' AND statement LIKE '%\"RELATIE\", t0.\"_row\") >%'",
-                       {}, none, r),
-            Status::Ok);
-  ASSERT_EQ(r.rows(), 1) << "one statement for the pages after an order";
-  std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(0, 0)) + "(";
-  for (int p = 0, n = std::stoi(std::string(r.bytes(0, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
-  pg_detail::Result plan;
-  ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
-  std::string steps;
-  for (int i = 0; i < plan.rows(); ++i) steps += std::string(plan.bytes(i, 0)) + "\n";
+  const std::string steps =
+      generic_plan("statement LIKE '%sortord%' AND statement LIKE '%\"RELATIE\", t0.\"_row\") >%'").steps;
   EXPECT_NE(steps.find("using \"sortord$" + by_delivery + "\" on sortord"), std::string::npos) << steps;
   EXPECT_EQ(steps.find(delivery_tab), std::string::npos) << steps;
   EXPECT_EQ(steps.find("Sort  ("), std::string::npos) << "no sort of what an index gives: " << steps;
