@@ -245,6 +245,19 @@ std::vector<ovlogic::SheetColumn> sheet_columns(const std::shared_ptr<PriceList>
   return c;
 }
 
+// The fields of the article, its group and its brand that the list, its sheet (`sheet_columns`),
+// its filters and its prices look at; the view's order, conditions and joins add their own.
+std::vector<const rt::FieldBase*> list_fields(bool sheet) {
+  std::vector<const rt::FieldBase*> f = {
+      &ART.CODE, &ART.ZOEKCODE, &ART.OMSCHRIJVING, &ART.OMSCHRIJVINGUITGEBREID, &ART.OMSCHRIJVINGUITGEBREIDFACTUUR,
+      &ART.GROEP, &ART.EENHEID, &ART.EENHEIDPRIJS, &ART.EENHEIDPRIJSVERMENIGVULDIGING, &ART.WEB, &ART.ONLINE,
+      &GRP.NAAM, &MRK.NAAM};
+  if (sheet)
+    f.insert(f.end(), {&ART.EENHEIDVERPAKKING, &ART.CATALOGUS, &ART.GARANTIE, &ART.EAN, &ART.OEM, &ART.HSCODE,
+                       &ART.GEWICHT, &ART.VOLUME, &ART.AFBEELDING1, &ART.AFBEELDING2, &ART.AFBEELDING3});
+  return f;
+}
+
 struct Choices {
   std::string currency, sort, language, output;
   std::int16_t group = 0;
@@ -312,13 +325,17 @@ ovlogic::TableReport report(const Choices& k) {
   const rt::Key* key = s == 'C' ? &ART.CodeKey : s == 'Z' ? &ART.ZoekKey : s == 'G' ? &ART.GroepKey
                        : s == 'O' ? &ART.OmschrijvingKey : nullptr;
   t.order = key;
-  t.arrange = [k, key, in = ovlogic::currency_or_base(k.currency)](rt::View& view) {
+  t.arrange = [k, key, in = ovlogic::currency_or_base(k.currency), sheet = l->to_sheet](rt::View& view) {
     view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
     view.join(*Access::MERK, MRK.NummerKey, {"MERK"});
     // Each article with its price row in the currency, in the same read: an article without
     // one stays on the list, priced at 0 as the prices price it.
     view.join(*Access::PRIJSVERKOOP, PRV.ArtikelKey, std::vector<rt::View::Value>{}, {"CODE"}, false, 0,
               {rt::View::Value(in)});
+    // Of the article, its group and its brand only what the list shows or prices with: the
+    // article's record is some ninety fields, and loading them all was a good part of the
+    // read. The price row is read whole, as the prices take it.
+    view.fields(list_fields(sheet));
     const rt::KeyDef* by_group =
         k.group != 0 && key == &ART.CodeKey ? Access::ARTIKEL->def().find_key(group_code_key) : nullptr;
     if (by_group != nullptr) view.order(by_group);

@@ -31,6 +31,10 @@ public:
                                             std::string& why) override {
     return qt_->pdf(file, info, why);
   }
+  std::unique_ptr<rt::report::PageSink> pdf_ahead(const std::filesystem::path& file,
+                                                  const rt::report::DocumentInfo& info) override {
+    return qt_->pdf_ahead(file, info);
+  }
   std::unique_ptr<rt::report::PageSink> printer(const rt::report::PrinterRequest&, std::string&) override {
     return nullptr;
   }

@@ -659,6 +659,57 @@ TEST_P(PriceList, OneGroupsListInCodeOrderHoldsThatGroupsRowsOfTheWholeList) {
   }
 }
 
+// The list reads of an article only the fields it shows: each of them, filled in, reaches its
+// column on both sheets (the codes, texts, figures and pictures of the article, its group's and
+// its brand's names).
+TEST_P(PriceList, EachArticleFieldTheSheetsShowReachesItsColumn) {
+  ART.clear();
+  ART.CODE = "KABEL";
+  ART.ZOEKCODE = "ZKABEL";
+  ART.OMSCHRIJVING = "Kabel 3x2,5";
+  ART.GROEP = 6;
+  ART.MERK = 1;
+  ART.EENHEID = "M";
+  ART.EENHEIDPRIJS = dec("1");
+  ART.PRIJSLIJST = 1;
+  ART.OMSCHRIJVINGUITGEBREID = "Op haspel";
+  ART.EENHEIDVERPAKKING = 50;
+  ART.CATALOGUS = 312;
+  ART.GARANTIE = 24;
+  ART.EAN = 8712345678906.0;
+  ART.OEM = "OEM-77";
+  ART.HSCODE = 85444995.0;
+  ART.GEWICHT = dec("0.125");
+  ART.VOLUME = dec("0.002");
+  ART.AFBEELDING1 = "kabel1.jpg";
+  ART.AFBEELDING2 = "kabel2.jpg";
+  ART.AFBEELDING3 = "kabel3.jpg";
+  ART.WEB = 1;
+  ART.ONLINE = 1;
+  seed(*Access::ARTIKEL);
+  price("KABEL", "EUR", "2.00", "0");
+
+  struct Case {
+    std::uint8_t warehouse;
+    std::vector<std::pair<const char*, const char*>> cells;  // column, text in KABEL's row
+  };
+  const Case cases[] = {
+      {0, {{"B", "ZKABEL"}, {"C", "Kabel 3x2,5"}, {"R", "M"}, {"T", "50"}, {"U", "312"}, {"V", "24"},
+           {"W", "8712345678906"}, {"X", "OEM-77"}, {"Y", "85444995"}, {"Z", "Gereedschap"}, {"AA", "Stevig"},
+           {"AB", "0.125"}, {"AC", "0.002"}, {"AD", "Op haspel"}, {"AE", "kabel1.jpg"}, {"AF", "kabel2.jpg"},
+           {"AG", "kabel3.jpg"}, {"AH", "Beide"}}},
+      {1, {{"B", "ZKABEL"}, {"J", "8712345678906"}, {"K", "OEM-77"}, {"L", "85444995"}, {"M", "Gereedschap"},
+           {"N", "Stevig"}, {"O", "312"}, {"P", "0.125"}, {"Q", "0.002"}}},
+  };
+  for (const Case& c : cases) {
+    ReportPrijslijst("EUR", "C", 0, 0, 0, c.warehouse, 0, 0, "", "E", 0);
+    const auto s = last_sheet();
+    ASSERT_EQ(cell(s, "A3"), "KABEL") << "after BOUT";
+    for (const auto& [column, text] : c.cells)
+      EXPECT_EQ(cell(s, std::string(column) + "3"), text) << "warehouse " << int{c.warehouse} << ", " << column;
+  }
+}
+
 // With a warehouse the 18 stock columns; positive stock only leaves out the articles without
 // stock, and without a warehouse no article has any.
 TEST_P(PriceList, TheStockSheetHas18ColumnsAndPositiveStockOnlyLeavesOutArticlesWithout) {

@@ -51,6 +51,13 @@ public:
     return sink;
   }
 
+  std::unique_ptr<report::PageSink> pdf_ahead(const std::filesystem::path& file,
+                                              const report::DocumentInfo& info) override {
+    auto sink = std::make_unique<PdfSink>(file, info);
+    if (!sink->ready()) return nullptr;
+    return sink;
+  }
+
   std::unique_ptr<report::PageSink> printer(const report::PrinterRequest& request, std::string& why) override {
     std::unique_ptr<QPrinter> chosen;
     on_gui_thread([&] {

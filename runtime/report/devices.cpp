@@ -31,6 +31,8 @@ std::shared_ptr<Devices>& installed() {
 
 }  // namespace
 
+std::unique_ptr<PageSink> Devices::pdf_ahead(const std::filesystem::path&, const DocumentInfo&) { return nullptr; }
+
 std::shared_ptr<Devices> set_devices(std::shared_ptr<Devices> devices) {
   if (!devices) devices = std::make_shared<HeadlessDevices>();
   std::lock_guard lock(devices_mutex);

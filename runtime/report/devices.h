@@ -35,6 +35,9 @@ public:
   // made; `why` then says so in Dutch.
   virtual std::unique_ptr<PageSink> pdf(const std::filesystem::path& file, const DocumentInfo& info,
                                         std::string& why) = 0;
+  // The same for a preview's pages written ahead, before anyone asked for the file (PdfAhead):
+  // null where the devices write none, as the headless stand-in and a test's devices.
+  virtual std::unique_ptr<PageSink> pdf_ahead(const std::filesystem::path& file, const DocumentInfo& info);
   // A sink that prints the pages. Null when the user cancelled the dialog, or when no printer
   // can be used (`why` is then set).
   virtual std::unique_ptr<PageSink> printer(const PrinterRequest& request, std::string& why) = 0;

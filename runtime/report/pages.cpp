@@ -84,15 +84,18 @@ PageStore::~PageStore() {
   }
 }
 
-void PageStore::add(Page page) {
+void PageStore::add(Page page) { add(std::make_shared<const Page>(std::move(page))); }
+
+void PageStore::add(const std::shared_ptr<const Page>& page_kept) {
   State& s = *state_;
   std::lock_guard lock(s.mutex);
   State::Slot slot;
   if (static_cast<int>(s.slots.size()) < s.in_memory || s.file_failed) {
-    slot.page = std::make_shared<const Page>(std::move(page));
+    slot.page = page_kept;
     s.slots.push_back(std::move(slot));
     return;
   }
+  const Page& page = *page_kept;
   if (!s.stream.is_open()) {
     std::error_code ec;
     std::filesystem::path folder = s.folder.empty() ? std::filesystem::temp_directory_path(ec) : s.folder;
@@ -101,7 +104,7 @@ void PageStore::add(Page page) {
     if (!s.stream.is_open()) {
       s.file_failed = true;
       s.file.clear();
-      slot.page = std::make_shared<const Page>(std::move(page));
+      slot.page = page_kept;
       s.slots.push_back(std::move(slot));
       return;
     }

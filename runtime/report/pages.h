@@ -44,6 +44,7 @@ public:
   PageStore& operator=(const PageStore&) = delete;
 
   void add(Page page) override;
+  void add(const std::shared_ptr<const Page>& page) override;
   int count() const;
   // The page at index i (0 is page 1); std::out_of_range for an index beyond count().
   std::shared_ptr<const Page> page(int i) const;

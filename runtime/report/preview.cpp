@@ -125,6 +125,10 @@ private:
     const std::string title = info_.title.empty() ? std::string("Rapport") : info_.title;
     const std::filesystem::path file = d->choose_pdf_file(title + ".pdf");
     if (file.empty()) return;
+    if (options_.pdf_ahead && options_.pdf_ahead->save_as(file, pages_->count())) {
+      printed_ = true;
+      return;
+    }
     std::string why;
     std::unique_ptr<PageSink> sink = d->pdf(file, info_, why);
     if (!sink) {

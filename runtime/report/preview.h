@@ -20,6 +20,7 @@
 #include <string>
 
 #include "runtime/report/pages.h"
+#include "runtime/report/pdf_ahead.h"
 #include "runtime/report/report.h"
 #include "runtime/ui/desktop.h"
 
@@ -34,6 +35,8 @@ struct PreviewOptions {
   // `procedure`. Null keeps none.
   SettingsStore* settings = nullptr;
   std::string procedure = "Afdrukvoorbeeld";
+  // The pages written into a PDF file while they came: "Opslaan als PDF" copies that file.
+  std::shared_ptr<PdfAhead> pdf_ahead;
 };
 
 // Shows the pages until the user closes the preview. True when the user printed them or saved

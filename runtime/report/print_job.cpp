@@ -10,6 +10,22 @@ namespace rt::report {
 
 namespace {
 thread_local std::string this_threads_printer;
+
+// The preview's pages into its store and into the PDF file written ahead: one page, shared.
+class PreviewPages final : public PageSink {
+public:
+  PreviewPages(PageStore& store, PdfAhead* ahead) : store_(store), ahead_(ahead) {}
+  void add(Page page) override { add(std::make_shared<const Page>(std::move(page))); }
+  void add(const std::shared_ptr<const Page>& page) override {
+    if (ahead_) ahead_->add(page);
+    store_.add(page);
+  }
+
+private:
+  PageStore& store_;
+  PdfAhead* ahead_;
+};
+
 }  // namespace
 
 const std::string& current_printer() { return this_threads_printer; }
@@ -38,6 +54,8 @@ bool PrintJob::open() {
   switch (output_.to) {
     case Destination::Preview:
       store_ = std::make_shared<PageStore>(output_.in_memory, output_.temp_folder);
+      ahead_ = PdfAhead::start(*devices_, report_.info, output_.temp_folder);
+      preview_sink_ = std::make_unique<PreviewPages>(*store_, ahead_.get());
       break;
     case Destination::Pdf: {
       std::filesystem::path file = output_.file;
@@ -68,7 +86,7 @@ bool PrintJob::open() {
     if (!why.empty()) tell_output_failed(why);
     return false;
   }
-  PageSink& sink = store_ ? static_cast<PageSink&>(*store_) : *sink_;
+  PageSink& sink = store_ ? *preview_sink_ : *sink_;
   metrics_ = devices_->metrics();
   renderer_ = std::make_unique<Renderer>(report_, sink, *metrics_);
   return true;
@@ -105,7 +123,8 @@ Outcome PrintJob::finish() {
   renderer_->finish();
   done_ = true;
   if (store_) {
-    PreviewOptions options{.settings = output_.settings, .procedure = output_.procedure};
+    if (ahead_) ahead_->end();
+    PreviewOptions options{.settings = output_.settings, .procedure = output_.procedure, .pdf_ahead = ahead_};
     outcome_ = show_preview(store_, report_.info, options) ? Outcome::Printed : Outcome::Cancelled;
     return outcome_;
   }

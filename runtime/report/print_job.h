@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "runtime/report/devices.h"
+#include "runtime/report/pdf_ahead.h"
 #include "runtime/report/renderer.h"
 #include "runtime/report/report.h"
 
@@ -96,6 +97,8 @@ private:
   std::unique_ptr<TextMetrics> metrics_;
   std::unique_ptr<PageSink> sink_;
   std::shared_ptr<PageStore> store_;  // the preview's pages
+  std::shared_ptr<PdfAhead> ahead_;   // the same, written into a PDF file as they come
+  std::unique_ptr<PageSink> preview_sink_;  // into both
   std::unique_ptr<Renderer> renderer_;
   bool opened_ = false;
   bool failed_ = false;     // open() failed or was cancelled

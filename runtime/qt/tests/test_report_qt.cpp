@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -498,6 +499,79 @@ TEST_F(ReportQtTest, PrinterPrintsThePagesOfTheChosenRange) {
   const std::string text = pdf_text(file);
   EXPECT_NE(text.find("blad: 2"), std::string::npos) << text;
   EXPECT_EQ(text.find("blad: 1"), std::string::npos);
+}
+
+// The Qt devices with the save dialog answered by a given file.
+class SavingTo final : public report::Devices {
+public:
+  explicit SavingTo(std::filesystem::path file) : file_(std::move(file)) {}
+  std::unique_ptr<report::TextMetrics> metrics() override { return qt_->metrics(); }
+  std::unique_ptr<report::PageSink> pdf(const std::filesystem::path& file, const report::DocumentInfo& info,
+                                        std::string& why) override {
+    ++written_at_save;
+    return qt_->pdf(file, info, why);
+  }
+  std::unique_ptr<report::PageSink> pdf_ahead(const std::filesystem::path& file,
+                                              const report::DocumentInfo& info) override {
+    return qt_->pdf_ahead(file, info);
+  }
+  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest& request, std::string& why) override {
+    return qt_->printer(request, why);
+  }
+  std::filesystem::path choose_pdf_file(const std::string&) override { return file_; }
+
+  std::atomic<int> written_at_save = 0;  // files the save wrote from the pages itself
+
+private:
+  std::shared_ptr<report::Devices> qt_ = make_report_devices();
+  std::filesystem::path file_;
+};
+
+// A long preview saved as PDF is the file its pages were written into while they came: byte for
+// byte the report written straight into a PDF, but for the date and the identifier each file
+// gets when it is ended.
+TEST_F(ReportQtTest, ALongPreviewSavedAsPdfIsTheFileTheReportWritesStraightIn) {
+  constexpr int rows = 2000;
+  const std::filesystem::path straight = folder_ / "recht.pdf", saved = folder_ / "voorbeeld.pdf";
+  {
+    Report r = countries();
+    report::PrintJob job(r, Output{.to = Destination::Pdf, .file = straight});
+    feed(job, rows);
+    ASSERT_EQ(job.finish(), Outcome::Printed);
+  }
+  const auto saving = std::make_shared<SavingTo>(saved);
+  const auto devices = report::set_devices(saving);
+  {
+    ui::testing::Driver driver;
+    auto run = driver.start("ReportLanden", [this] {
+      Report r = countries();
+      report::PrintJob job(r, Output{.in_memory = 5, .temp_folder = folder_});
+      feed(job, rows);
+      return job.finish();
+    });
+    ui::testing::Screen preview = run.screen();
+    preview.press("?Pdf");
+    preview.press("?Sluiten");
+    EXPECT_EQ(run.result(), Outcome::Printed);
+  }
+  report::set_devices(devices);
+  EXPECT_EQ(saving->written_at_save, 0) << "the save copies the file written ahead";
+  const auto bytes = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string b = s.str();
+    for (const char* made : {"/CreationDate ", "/ModDate ", "/ID ["})
+      for (std::size_t at = b.find(made); at != std::string::npos; at = b.find(made, at + 1))
+        b.erase(at, std::min(b.find_first_of(made[1] == 'I' ? "]" : "\n", at), b.size()) - at);
+    return b;
+  };
+  const std::string a = bytes(straight), b = bytes(saved);
+  EXPECT_GT(std::stoi(pdf_info(saved).at("Pages")), 25);
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_TRUE(a == b);
+  // Nothing of the preview's own is left beside the two files.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(ReportQtTest, PreviewShowsTheModelsPageInItsWindow) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -138,6 +140,31 @@ private:
   std::shared_ptr<Recorded> r_;
 };
 
+// A file written ahead: a line a page, and "end" when finished (or nothing then, failing).
+class AheadSink final : public PageSink {
+public:
+  AheadSink(std::filesystem::path file, bool fails) : file_(std::move(file)), out_(file_), fails_(fails) {}
+  void add(Page page) override { out_ << "page " << page.number << "\n"; }
+  bool finish() override {
+    if (fails_) {
+      abort();
+      return false;
+    }
+    out_ << "end\n";
+    out_.close();
+    return true;
+  }
+  void abort() override {
+    out_.close();
+    std::filesystem::remove(file_);
+  }
+
+private:
+  std::filesystem::path file_;
+  std::ofstream out_;
+  bool fails_;
+};
+
 class FakeDevices final : public Devices {
 public:
   std::unique_ptr<TextMetrics> metrics() override { return std::make_unique<FixedMetrics>(); }
@@ -151,6 +178,12 @@ public:
     pdfs.back()->info = info;
     return std::make_unique<RecordingSink>(pdfs.back());
   }
+  std::unique_ptr<PageSink> pdf_ahead(const std::filesystem::path& file, const DocumentInfo& info) override {
+    if (!ahead) return nullptr;
+    ahead_files.push_back(file);
+    ahead_infos.push_back(info);
+    return std::make_unique<AheadSink>(file, ahead_fails);
+  }
   std::unique_ptr<PageSink> printer(const PrinterRequest& request, std::string&) override {
     if (printer_cancels) return nullptr;
     printed.push_back(std::make_shared<Recorded>());
@@ -163,6 +196,9 @@ public:
   }
 
   std::string pdf_error;
+  bool ahead = false, ahead_fails = false;
+  std::vector<std::filesystem::path> ahead_files;
+  std::vector<DocumentInfo> ahead_infos;
   bool printer_cancels = false;
   std::filesystem::path chosen;
   std::vector<std::string> suggestions;
@@ -359,6 +395,55 @@ TEST_F(OutputTest, PreviewPagesThroughSavesAsPdfAndPrints) {
   EXPECT_EQ(devices_->printed[0]->pages[2].number, 3);
   EXPECT_FALSE(preview_pages(preview.ref().id()));
   EXPECT_EQ(settings.fetch_window("Afdrukvoorbeeld"), (WindowPlacement{.x = 10, .y = 20, .width = 800, .height = 600}));
+}
+
+// Devices that write a preview's pages into a PDF file as they come: "Opslaan als PDF" copies
+// that file, ended once, as often as it is pressed; a file so written that fails is written
+// again from the pages as without it; closed, the preview leaves no file of its own behind.
+TEST_F(OutputTest, SavingAsPdfCopiesThePagesWrittenAheadAndThePreviewLeavesNoFileBehind) {
+  const auto text_of = [](const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failing" : "written");
+    TempFolder folder;
+    devices_->ahead = true;
+    devices_->ahead_fails = fails;
+    devices_->pdfs.clear();
+    devices_->ahead_files.clear();
+    devices_->chosen = folder.path() / "landen.pdf";
+    ui::testing::Driver driver;
+    auto run = driver.start("ReportLanden", [&] {
+      Report r = three_pages();
+      PrintJob job(r, Output{.in_memory = 1, .temp_folder = folder.path()});
+      feed(job, 20);
+      return job.finish();
+    });
+    ui::testing::Screen preview = run.screen();
+    ASSERT_EQ(devices_->ahead_files.size(), 1u);
+    EXPECT_EQ(devices_->ahead_files[0].parent_path(), folder.path());
+    EXPECT_EQ(devices_->ahead_infos[0].title, "Landen");
+    preview.press("?Pdf");
+    if (fails) {
+      ASSERT_EQ(devices_->pdfs.size(), 1u);
+      EXPECT_EQ(devices_->pdfs[0]->pages.size(), 3u);
+      EXPECT_TRUE(devices_->pdfs[0]->finished);
+    } else {
+      EXPECT_TRUE(devices_->pdfs.empty());
+      EXPECT_EQ(text_of(devices_->chosen), "page 1\npage 2\npage 3\nend\n");
+      std::filesystem::remove(devices_->chosen);
+      preview.press("?Pdf");
+      EXPECT_EQ(text_of(devices_->chosen), "page 1\npage 2\npage 3\nend\n");
+      EXPECT_TRUE(devices_->pdfs.empty());
+    }
+    preview.press("?Sluiten");
+    EXPECT_EQ(run.result(), Outcome::Printed);
+    EXPECT_FALSE(std::filesystem::exists(devices_->ahead_files[0]));
+  }
+  devices_->ahead = false;
 }
 
 TEST_F(OutputTest, ClosingThePreviewWithoutPrintingCancels) {
