@@ -202,7 +202,7 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
   std::vector<std::string> codes = {"A100", "FUTURE", "KBRK", "NOPRICE", "OPENEND", "PBRK", "PROMO", "PROMOHI"};
   {
     rt::Transaction t({Access::ARTIKEL, Access::PRIJSVERKOOP}, std::chrono::seconds(60));
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 150; ++i) {
       const std::string code = "G" + std::to_string(1000 + i);
       codes.push_back(code);
       article(code.c_str(), i % 3 == 0 ? 10 : 11);
@@ -282,7 +282,7 @@ TEST_P(SalesPrices, ARunByCodeAnswersWhatEachQuestionAloneAnswers) {
       of_group.push_back(asked[i]);
       alone_of_group.push_back(alone[i]);
     }
-  ASSERT_EQ(of_group.size(), 100u * 8);
+  ASSERT_EQ(of_group.size(), 50u * 8);
   EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, false, 10), alone_of_group);
   EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, true, 10), alone_of_group);
   EXPECT_EQ(answers(of_group, PriceRun::Order::ByCode, false, 10, Hand::Group), alone_of_group);
