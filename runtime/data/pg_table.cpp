@@ -780,15 +780,30 @@ PlanWish few_words_verdict(const std::vector<std::string_view>& lines, const std
   return walks ? PlanWish::Custom : PlanWish::Generic;
 }
 
+namespace {
+
+std::int64_t steady_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// The server's answer on the statement's generic plan where it was asked lately, else None.
+PlanWish PgTableStore::known_plan(const Read& read) const {
+  if (read.wish != PlanWish::Generic) return read.wish;
+  const Statement& st = *read.statement;
+  const PlanWish known = st.generic_plan.load(std::memory_order_relaxed);
+  return known != PlanWish::None &&
+                 steady_seconds() - st.generic_asked.load(std::memory_order_relaxed) < generic_plan_kept_s
+             ? known
+             : PlanWish::None;
+}
+
 // Asked of the server once in a while for each statement (generic_plan_verdict).
 PlanWish PgTableStore::plan_for(const Read& read) {
-  if (read.wish != PlanWish::Generic) return read.wish;
+  if (const PlanWish known = known_plan(read); known != PlanWish::None) return known;
   Statement& st = *read.statement;
-  const std::int64_t now =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  if (const PlanWish known = st.generic_plan.load(std::memory_order_relaxed);
-      known != PlanWish::None && now - st.generic_asked.load(std::memory_order_relaxed) < generic_plan_kept_s)
-    return known;
+  const std::int64_t now = steady_seconds();
   Result plan;
   const std::string keep = conn_->last_error();
   if (conn_->generic_plan(st, plan) != Status::Ok) {
@@ -838,12 +853,23 @@ const PgTableStore::Read* PgTableStore::bind(const ReadSpec& spec, Page& page, S
       (spec.joins.empty() || sql_.joins_around_branches(spec)))
     branches = sql_.branches(spec, plan_, false);
   if (plan_.branches() > 0 && branches == 0) return nullptr;
-  const Read& statement = read_statement(spec, branches);
+  const Read* statement = &read_statement(spec, branches);
+  // A read whose plan made once walks another index finds its rows' ids in the key's own index
+  // first, where that index holds what it asks (TableStatements::index_first): planned for its
+  // values instead, every page would be planned anew. Known from the statement's earlier runs,
+  // so that a read sent ahead meanwhile is not in the way of the question.
+  if (known_plan(*statement) == PlanWish::Custom) {
+    plan_.ids_first = true;
+    if (sql_.index_first(spec, plan_) == plan_.order.key)
+      statement = &read_statement(spec, branches);
+    else
+      plan_.ids_first = false;
+  }
   params_.clear();
   Binder binder(params_);
   sql_.bind_read(spec, plan_, joined_, spec.limit, binder);
   params_.finish();
-  return &statement;
+  return statement;
 }
 
 // The next read of a walk goes on from the page's last row, as the view asks it: its values

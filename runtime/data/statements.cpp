@@ -1095,6 +1095,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
     for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
   put(spec.backward);
   put(plan.few_words);
+  put(plan.ids_first);
   put(static_cast<int>(plan.from));
   put(static_cast<std::int64_t>(branches));
   put(static_cast<std::int64_t>(loose_bounds(spec, plan, branches)));
@@ -1434,7 +1435,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     glue = " AND ";
     return sql;
   };
-  if (plan.order.optional && finding) {
+  if (plan.order.optional && finding && index_first(spec, plan) != key) {
     // Kept off the OPT key's own partial index, which holds no links, where the numbers allow.
     term() += '(';
     for (std::size_t i = 0; i < key->parts.size(); ++i) {
@@ -1608,12 +1609,31 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
 // of the read, the joined ones as their sets, so that it finds the same rows: no condition of
 // the read's own table beyond the index's fields, no OR, and none on a joined table but such
 // an equality.
+//
+// A read whose server walks another index in the plan it makes once (ReadPlan::ids_first)
+// finds them in the key's own index the same way. The shipping method's slips, one in ten, in
+// the order of that key: an equality on each of its components leaves the row id as the order,
+// which the row ids' own index gives as well, read from the position on with each row tested,
+// which the server costs below the key's index where the value is common and which would read
+// the rest of the table for a rare one. Each page was therefore planned for its values (0.5 ms of
+// planning beside 0.3 ms of reading). Asked of the key's index alone, the ids leave the server no
+// other way to them.
 const KeyDef* TableStatements::index_first(const ReadSpec& spec, const ReadPlan& plan) const {
   const KeyDef* key = plan.order.key;
   if (!dialect_.index_first || !dialect_.joined_set || !key || plan.few_words || !spec.any.empty()) return nullptr;
   const KeyDef& index = index_of(def_, *key, spec);
   // An index that is not unique holds the row id after its components.
-  if (&index == key || index.unique()) return nullptr;
+  if (index.unique()) return nullptr;
+  if (&index == key) {
+    if (!plan.ids_first) return nullptr;
+    const bool held = std::all_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
+      // Compared as the index holds the component: a text's case as the key's.
+      return c.table == 0 && c.op != Condition::Op::Like && !searching(c.op) &&
+             (def_.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == key->nocase()) &&
+             std::any_of(key->parts.begin(), key->parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; });
+    });
+    return held ? key : nullptr;
+  }
   const auto held = [&](int field) {
     return std::any_of(index.parts.begin(), index.parts.end(), [field](const KeyPartDef& p) { return p.field == field; }) ||
            std::find(index.carried.begin(), index.carried.end(), field) != index.carried.end();
