@@ -756,14 +756,18 @@ PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const 
     return !name.empty() && (line.find("using " + name + " on ") != std::string_view::npos ||
                              line.find("using " + sql_name(name) + " on ") != std::string_view::npos);
   };
-  bool keyed = true, other_index = false;
+  bool keyed = true, other_index = false, found = also.empty();
   for (const std::string_view line : lines) {
     if (line.find(on) == std::string_view::npos && line.find(quoted_on) == std::string_view::npos) continue;
+    found = found || through(line, index);
     const bool through_key = through(line, index) || through(line, also);
     keyed = keyed && through_key;
     other_index = other_index || (!through_key && (line.find(" using ") != std::string_view::npos ||
                                                    line.find("Bitmap Heap Scan") != std::string_view::npos));
   }
+  // Ids to be found in an index first are found there: a plan that walks the row ids' index
+  // for them instead tests every row from the position on, as the read's plain statement did.
+  if (keyed && !found) return PlanWish::Custom;
   return keyed ? PlanWish::Generic : other_index ? PlanWish::Custom : PlanWish::Default;
 }
 
