@@ -1141,6 +1141,10 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // by their row ids: the statement that reads them, or the one inside it that finds them.
   const bool rows_first = part == SelectPart::Whole && index_first(spec, plan) != nullptr;
   const bool finding = part == SelectPart::IndexOnly;
+  // Ids found in the key's own index ask each fixed component for the range of its one value
+  // (index_first): an equality the server takes as fixing the component, and then takes the
+  // row ids' own index for the order left, walking it for the ids.
+  const bool value_ranges = finding && index_first(spec, plan) == key;
   sql += "SELECT ";
   if (part == SelectPart::Branch) {
     // Every column: the statement around the branches joins and orders by them.
@@ -1318,6 +1322,14 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       sql += " " + dialect_.value_lists + "(";
       param(sql, n_param);
       sql += ")";
+      return;
+    }
+    if (value_ranges && c.table == 0 && c.op == Condition::Op::Eq) {
+      const std::string compared = sql.substr(compared_from);
+      sql += " >= ";
+      param(sql, n_param);
+      sql += " AND " + compared + " <= ";
+      param(sql, n_param);
       return;
     }
     static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
@@ -1547,7 +1559,15 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   auto equal_before = [&](int first) {
     for (int i = 0; i < first; ++i) {
       component(i);
-      sql += " = ";
+      if (value_ranges) {
+        sql += " >= ";
+        param(sql, n_param + 1 + i);
+        sql += " AND ";
+        component(i);
+        sql += " <= ";
+      } else {
+        sql += " = ";
+      }
       param(sql, n_param + 1 + i);
       sql += " AND ";
     }
@@ -1617,7 +1637,11 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
 // which the server costs below the key's index where the value is common and which would read
 // the rest of the table for a rare one. Each page was therefore planned for its values (0.5 ms of
 // planning beside 0.3 ms of reading). Asked of the key's index alone, the ids leave the server no
-// other way to them.
+// other way to them, nor does the range of its one value that each fixed component is asked
+// for there (select_sql): an equality would have the server take the component as fixed and
+// the row ids' index as giving the order that is left, which it walks where the rows are not
+// all marked as seen by every transaction (a table just loaded or much written), as the
+// key's index then costs it a look at each row too.
 const KeyDef* TableStatements::index_first(const ReadSpec& spec, const ReadPlan& plan) const {
   const KeyDef* key = plan.order.key;
   if (!dialect_.index_first || !dialect_.joined_set || !key || plan.few_words || !spec.any.empty()) return nullptr;
