@@ -756,18 +756,14 @@ PlanWish generic_plan_verdict(const std::vector<std::string_view>& lines, const 
     return !name.empty() && (line.find("using " + name + " on ") != std::string_view::npos ||
                              line.find("using " + sql_name(name) + " on ") != std::string_view::npos);
   };
-  bool keyed = true, other_index = false, found = also.empty();
+  bool keyed = true, other_index = false;
   for (const std::string_view line : lines) {
     if (line.find(on) == std::string_view::npos && line.find(quoted_on) == std::string_view::npos) continue;
-    found = found || through(line, index);
     const bool through_key = through(line, index) || through(line, also);
     keyed = keyed && through_key;
     other_index = other_index || (!through_key && (line.find(" using ") != std::string_view::npos ||
                                                    line.find("Bitmap Heap Scan") != std::string_view::npos));
   }
-  // Ids to be found in an index first are found there: a plan that walks the row ids' index
-  // for them instead tests every row from the position on, as the read's plain statement did.
-  if (keyed && !found) return PlanWish::Custom;
   return keyed ? PlanWish::Generic : other_index ? PlanWish::Custom : PlanWish::Default;
 }
 
@@ -858,16 +854,17 @@ const PgTableStore::Read* PgTableStore::bind(const ReadSpec& spec, Page& page, S
     branches = sql_.branches(spec, plan_, false);
   if (plan_.branches() > 0 && branches == 0) return nullptr;
   const Read* statement = &read_statement(spec, branches);
-  // A read whose plan made once walks another index finds its rows' ids in the key's own index
-  // first, where that index holds what it asks (TableStatements::index_first): planned for its
-  // values instead, every page would be planned anew. Known from the statement's earlier runs,
-  // so that a read sent ahead meanwhile is not in the way of the question.
-  if (known_plan(*statement) == PlanWish::Custom) {
-    plan_.ids_first = true;
-    if (sql_.index_first(spec, plan_) == plan_.order.key)
-      statement = &read_statement(spec, branches);
-    else
-      plan_.ids_first = false;
+  // Equalities that fix every component of a key that is not unique leave the row id as the
+  // order, which the row ids' own index gives as well: the plan made once walked it from the
+  // position on, testing each row (a page of one shipping method's slips, one in ten), which
+  // would read the rest of the table for a rare value, so every page was planned for its
+  // values (0.5 ms of planning beside 0.3 ms of reading). Asked as the range of their one
+  // value, they fix nothing for the server, and only the key's index gives the order.
+  // Known from the statement's earlier runs, so that a read sent ahead meanwhile is not in the
+  // way of the question.
+  if (known_plan(*statement) == PlanWish::Custom && sql_.fixes_whole_key(spec, plan_)) {
+    plan_.value_ranges = true;
+    statement = &read_statement(spec, branches);
   }
   params_.clear();
   Binder binder(params_);

@@ -1095,7 +1095,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
     for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
   put(spec.backward);
   put(plan.few_words);
-  put(plan.ids_first);
+  put(plan.value_ranges);
   put(static_cast<int>(plan.from));
   put(static_cast<std::int64_t>(branches));
   put(static_cast<std::int64_t>(loose_bounds(spec, plan, branches)));
@@ -1141,10 +1141,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // by their row ids: the statement that reads them, or the one inside it that finds them.
   const bool rows_first = part == SelectPart::Whole && index_first(spec, plan) != nullptr;
   const bool finding = part == SelectPart::IndexOnly;
-  // Ids found in the key's own index ask each fixed component for the range of its one value
-  // (index_first): an equality the server takes as fixing the component, and then takes the
-  // row ids' own index for the order left, walking it for the ids.
-  const bool value_ranges = finding && index_first(spec, plan) == key;
+  // Each component of the key asked for the range of its one value (ReadPlan::value_ranges).
+  const bool value_ranges = plan.value_ranges && key && !finding;
   sql += "SELECT ";
   if (part == SelectPart::Branch) {
     // Every column: the statement around the branches joins and orders by them.
@@ -1324,7 +1322,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       sql += ")";
       return;
     }
-    if (value_ranges && c.table == 0 && c.op == Condition::Op::Eq) {
+    if (value_ranges && c.table == 0 && c.op == Condition::Op::Eq &&
+        std::any_of(key->parts.begin(), key->parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; })) {
       const std::string compared = sql.substr(compared_from);
       sql += " >= ";
       param(sql, n_param);
@@ -1447,7 +1446,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     glue = " AND ";
     return sql;
   };
-  if (plan.order.optional && finding && index_first(spec, plan) != key) {
+  if (plan.order.optional && finding) {
     // Kept off the OPT key's own partial index, which holds no links, where the numbers allow.
     term() += '(';
     for (std::size_t i = 0; i < key->parts.size(); ++i) {
@@ -1629,35 +1628,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
 // of the read, the joined ones as their sets, so that it finds the same rows: no condition of
 // the read's own table beyond the index's fields, no OR, and none on a joined table but such
 // an equality.
-//
-// A read whose server walks another index in the plan it makes once (ReadPlan::ids_first)
-// finds them in the key's own index the same way. The shipping method's slips, one in ten, in
-// the order of that key: an equality on each of its components leaves the row id as the order,
-// which the row ids' own index gives as well, read from the position on with each row tested,
-// which the server costs below the key's index where the value is common and which would read
-// the rest of the table for a rare one. Each page was therefore planned for its values (0.5 ms of
-// planning beside 0.3 ms of reading). Asked of the key's index alone, the ids leave the server no
-// other way to them, nor does the range of its one value that each fixed component is asked
-// for there (select_sql): an equality would have the server take the component as fixed and
-// the row ids' index as giving the order that is left, which it walks where the rows are not
-// all marked as seen by every transaction (a table just loaded or much written), as the
-// key's index then costs it a look at each row too.
 const KeyDef* TableStatements::index_first(const ReadSpec& spec, const ReadPlan& plan) const {
   const KeyDef* key = plan.order.key;
   if (!dialect_.index_first || !dialect_.joined_set || !key || plan.few_words || !spec.any.empty()) return nullptr;
   const KeyDef& index = index_of(def_, *key, spec);
   // An index that is not unique holds the row id after its components.
-  if (index.unique()) return nullptr;
-  if (&index == key) {
-    if (!plan.ids_first) return nullptr;
-    const bool held = std::all_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
-      // Compared as the index holds the component: a text's case as the key's.
-      return c.table == 0 && c.op != Condition::Op::Like && !searching(c.op) &&
-             (def_.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == key->nocase()) &&
-             std::any_of(key->parts.begin(), key->parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; });
-    });
-    return held ? key : nullptr;
-  }
+  if (&index == key || index.unique()) return nullptr;
   const auto held = [&](int field) {
     return std::any_of(index.parts.begin(), index.parts.end(), [field](const KeyPartDef& p) { return p.field == field; }) ||
            std::find(index.carried.begin(), index.carried.end(), field) != index.carried.end();
@@ -1674,6 +1650,19 @@ const KeyDef* TableStatements::index_first(const ReadSpec& spec, const ReadPlan&
     sets = true;
   }
   return sets ? &index : nullptr;
+}
+
+// Every component of a key that is not unique fixed by an equality that compares as its index
+// holds it: the order left is the row id's alone.
+bool TableStatements::fixes_whole_key(const ReadSpec& spec, const ReadPlan& plan) const {
+  const KeyDef* key = plan.order.key;
+  if (!key || key->unique() || plan.few_words) return false;
+  return std::all_of(key->parts.begin(), key->parts.end(), [&](const KeyPartDef& p) {
+    return std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
+      return c.table == 0 && c.op == Condition::Op::Eq && c.field == p.field &&
+             (def_.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == key->nocase());
+    });
+  });
 }
 
 bool band_left_out(const Group& group) {

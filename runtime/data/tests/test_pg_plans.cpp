@@ -401,9 +401,9 @@ TEST_P(PgPlans, APageOfOneValueOfItsOrdersFirstComponentKeepsThePlanMadeOnce) {
 // id as the order, which the row ids' own index gives as well. The server's plan made once
 // walked that index from the position on and tested each row (for a rare kind through the rest
 // of the table), so that every page was planned for its values. Once the store knows that plan,
-// it asks the kind's index alone for the page's row ids and then reads those rows: the plan
-// made once serves every page, and the pages are the same, forward and back.
-TEST_P(PgPlans, APageOfOneValueOfAKeyThatIsNotUniqueFindsItsIdsInTheKeysIndex) {
+// it asks for the range of the kind's one value, which leaves only the kind's index to give the
+// order: the plan made once serves every page, and the pages are the same, forward and back.
+TEST_P(PgPlans, APageOfOneValueOfAKeyThatIsNotUniqueIsReadInTheKeysIndex) {
   std::unique_ptr<data::TableStore> parcels;
   ASSERT_EQ(store_->connection().open(PLANPAK::definition(), "PLP001", true, parcels), Status::Ok)
       << store_->connection().last_error();
@@ -451,23 +451,18 @@ TEST_P(PgPlans, APageOfOneValueOfAKeyThatIsNotUniqueFindsItsIdsInTheKeysIndex) {
   EXPECT_EQ(pages(true), wanted);
   EXPECT_EQ(session_plans(), generic);
 
-  // The plans the server made once: the ids from the kind's index alone, the rows by their ids.
+  // The plans the server made once read the kind's index, and no other.
   auto& c = dynamic_cast<PgConnection&>(store_->connection());
   PgConnection::Lease lease(c);
   data::pg_detail::Params none;
   data::pg_detail::Result mode;
   ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, mode), Status::Ok);
-  const auto plans = prepared_plans(c, "statement LIKE '%plp001%ANY(ARRAY(%'");
+  const auto plans = prepared_plans(c, "statement LIKE '%plp001%\"SOORT\" >= %'");
   EXPECT_GE(plans.size(), 2u);
   for (const std::string& steps : plans) {
-    // The ids from the kind's index, the row ids' index asked only for them.
     EXPECT_NE(steps.find("using \"plp001$SoortKey\""), std::string::npos) << steps;
-    std::istringstream lines(steps);
-    for (std::string step, cond; std::getline(lines, step);)
-      if (step.find("plp001_pkey") != std::string::npos && std::getline(lines, cond)) {
-        EXPECT_NE(cond.find("= ANY"), std::string::npos) << steps;
-      }
-    for (const char* other : {"Seq Scan", "Bitmap"}) EXPECT_EQ(steps.find(other), std::string::npos) << steps;
+    for (const char* other : {"plp001_pkey", "Seq Scan", "Bitmap", "Sort"})
+      EXPECT_EQ(steps.find(other), std::string::npos) << steps;
   }
   ASSERT_EQ(c.run_text("RESET plan_cache_mode", {}, none, mode), Status::Ok);
 }
@@ -649,8 +644,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, PgPlans, ::testing::Values(drivers()[1]), driv
 // through another index (the row ids' from the position on, sifting the lines after it) is not
 // left to the server, which would keep it once it costs it below the plans for the values. A
 // read that finds its rows' ids in an index first and then reads them by those ids goes
-// through the row ids' index as well (`with_ids`), but finds the ids in the key's index: the row
-// ids' index alone is the walk that tests every row from the position on.
+// through the row ids' index as well (`with_ids`).
 TEST(PgPlanVerdict, OnlyTheKeysOwnIndexIsKeptAndAnotherIndexIsPlannedForTheValues) {
   using data::pg_detail::PlanWish;
   const std::string table = "grootboekjournaal", index = "grootboekjournaal$SortBOEKJAAR_KOSTENPLAATS";
@@ -667,7 +661,7 @@ TEST(PgPlanVerdict, OnlyTheKeysOwnIndexIsKeptAndAnotherIndexIsPlannedForTheValue
        PlanWish::Generic, PlanWish::Generic},
       {"the row ids' index from the position on",
        "Index Scan using grootboekjournaal_pkey on grootboekjournaal t0  (cost=0.29..2581.28)", PlanWish::Custom,
-       PlanWish::Custom},
+       PlanWish::Generic},
       {"another key's index", "Index Scan using \"grootboekjournaal$KostenplaatsKey\" on grootboekjournaal t0",
        PlanWish::Custom, PlanWish::Custom},
       {"another key's index as a bitmap", "Bitmap Heap Scan on grootboekjournaal t0  (cost=41.20..5510.15)",
