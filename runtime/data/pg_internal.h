@@ -687,6 +687,7 @@ private:
   // the statement finds the rows through the order's index alone, asked once a statement
   // (a search gathered from the word index: unless it walks the order's index instead).
   PlanWish plan_for(const Read& read);
+  PlanWish known_plan(const Read& read) const;
 
   std::shared_ptr<PgConnection> conn_;
   const TableDef& def_;

@@ -780,15 +780,30 @@ PlanWish few_words_verdict(const std::vector<std::string_view>& lines, const std
   return walks ? PlanWish::Custom : PlanWish::Generic;
 }
 
+namespace {
+
+std::int64_t steady_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// The server's answer on the statement's generic plan where it was asked lately, else None.
+PlanWish PgTableStore::known_plan(const Read& read) const {
+  if (read.wish != PlanWish::Generic) return read.wish;
+  const Statement& st = *read.statement;
+  const PlanWish known = st.generic_plan.load(std::memory_order_relaxed);
+  return known != PlanWish::None &&
+                 steady_seconds() - st.generic_asked.load(std::memory_order_relaxed) < generic_plan_kept_s
+             ? known
+             : PlanWish::None;
+}
+
 // Asked of the server once in a while for each statement (generic_plan_verdict).
 PlanWish PgTableStore::plan_for(const Read& read) {
-  if (read.wish != PlanWish::Generic) return read.wish;
+  if (const PlanWish known = known_plan(read); known != PlanWish::None) return known;
   Statement& st = *read.statement;
-  const std::int64_t now =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  if (const PlanWish known = st.generic_plan.load(std::memory_order_relaxed);
-      known != PlanWish::None && now - st.generic_asked.load(std::memory_order_relaxed) < generic_plan_kept_s)
-    return known;
+  const std::int64_t now = steady_seconds();
   Result plan;
   const std::string keep = conn_->last_error();
   if (conn_->generic_plan(st, plan) != Status::Ok) {
@@ -838,12 +853,24 @@ const PgTableStore::Read* PgTableStore::bind(const ReadSpec& spec, Page& page, S
       (spec.joins.empty() || sql_.joins_around_branches(spec)))
     branches = sql_.branches(spec, plan_, false);
   if (plan_.branches() > 0 && branches == 0) return nullptr;
-  const Read& statement = read_statement(spec, branches);
+  const Read* statement = &read_statement(spec, branches);
+  // Equalities that fix every component of a key that is not unique leave the row id as the
+  // order, which the row ids' own index gives as well: the plan made once walked it from the
+  // position on, testing each row (a page of one shipping method's slips, one in ten), which
+  // would read the rest of the table for a rare value, so every page was planned for its
+  // values (0.5 ms of planning beside 0.3 ms of reading). Asked as the range of their one
+  // value, they fix nothing for the server, and only the key's index gives the order.
+  // Known from the statement's earlier runs, so that a read sent ahead meanwhile is not in the
+  // way of the question.
+  if (known_plan(*statement) == PlanWish::Custom && sql_.fixes_whole_key(spec, plan_)) {
+    plan_.value_ranges = true;
+    statement = &read_statement(spec, branches);
+  }
   params_.clear();
   Binder binder(params_);
   sql_.bind_read(spec, plan_, joined_, spec.limit, binder);
   params_.finish();
-  return &statement;
+  return statement;
 }
 
 // The next read of a walk goes on from the page's last row, as the view asks it: its values

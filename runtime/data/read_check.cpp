@@ -125,6 +125,7 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
   plan.order.optional = plan.order.unique = false;
   plan.from = ReadFrom::None;
   plan.few_words = false;
+  plan.value_ranges = false;
 
   if (spec.key) {
     const int index = spec.key->index;

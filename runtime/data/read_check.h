@@ -35,6 +35,10 @@ struct ReadPlan {
   // A search asks a word index that names few rows: the store finds them through it and
   // sorts them, instead of reading the key's index until a page is full (FewWords).
   bool few_words = false;
+  // Equalities that fix every component of the key asked as the range of their one value
+  // (TableStatements::fixes_whole_key): a store asks it where its server's plan made once for
+  // the read walks the row ids' index instead of the key's.
+  bool value_ranges = false;
   // Keyset paging splits a read from a position into branches, one per component and one for
   // the row id after a row (see the drivers); a read from the start has none.
   int branches() const;

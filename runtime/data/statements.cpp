@@ -1095,6 +1095,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
     for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
   put(spec.backward);
   put(plan.few_words);
+  put(plan.value_ranges);
   put(static_cast<int>(plan.from));
   put(static_cast<std::int64_t>(branches));
   put(static_cast<std::int64_t>(loose_bounds(spec, plan, branches)));
@@ -1140,6 +1141,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // by their row ids: the statement that reads them, or the one inside it that finds them.
   const bool rows_first = part == SelectPart::Whole && index_first(spec, plan) != nullptr;
   const bool finding = part == SelectPart::IndexOnly;
+  // Each component of the key asked for the range of its one value (ReadPlan::value_ranges).
+  const bool value_ranges = plan.value_ranges && key && !finding;
   sql += "SELECT ";
   if (part == SelectPart::Branch) {
     // Every column: the statement around the branches joins and orders by them.
@@ -1317,6 +1320,15 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       sql += " " + dialect_.value_lists + "(";
       param(sql, n_param);
       sql += ")";
+      return;
+    }
+    if (value_ranges && c.table == 0 && c.op == Condition::Op::Eq &&
+        std::any_of(key->parts.begin(), key->parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; })) {
+      const std::string compared = sql.substr(compared_from);
+      sql += " >= ";
+      param(sql, n_param);
+      sql += " AND " + compared + " <= ";
+      param(sql, n_param);
       return;
     }
     static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
@@ -1546,7 +1558,15 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   auto equal_before = [&](int first) {
     for (int i = 0; i < first; ++i) {
       component(i);
-      sql += " = ";
+      if (value_ranges) {
+        sql += " >= ";
+        param(sql, n_param + 1 + i);
+        sql += " AND ";
+        component(i);
+        sql += " <= ";
+      } else {
+        sql += " = ";
+      }
       param(sql, n_param + 1 + i);
       sql += " AND ";
     }
@@ -1630,6 +1650,19 @@ const KeyDef* TableStatements::index_first(const ReadSpec& spec, const ReadPlan&
     sets = true;
   }
   return sets ? &index : nullptr;
+}
+
+// Every component of a key that is not unique fixed by an equality that compares as its index
+// holds it: the order left is the row id's alone.
+bool TableStatements::fixes_whole_key(const ReadSpec& spec, const ReadPlan& plan) const {
+  const KeyDef* key = plan.order.key;
+  if (!key || key->unique() || plan.few_words) return false;
+  return std::all_of(key->parts.begin(), key->parts.end(), [&](const KeyPartDef& p) {
+    return std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
+      return c.table == 0 && c.op == Condition::Op::Eq && c.field == p.field &&
+             (def_.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == key->nocase());
+    });
+  });
 }
 
 bool band_left_out(const Group& group) {

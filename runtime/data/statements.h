@@ -256,6 +256,9 @@ public:
   // The index in which a keyed read finds its rows' ids before it reads the rows
   // (SqlDialect::index_first), or null where it reads them from its key's order.
   const KeyDef* index_first(const ReadSpec& spec, const ReadPlan& plan) const;
+  // Whether equalities fix every component of the read's key, which is not unique: the order
+  // left is the row id, which the table's own index of row ids gives as well.
+  bool fixes_whole_key(const ReadSpec& spec, const ReadPlan& plan) const;
   // Whether a read of several branches joins the other tables once around them (read_sql):
   // not where the joins leave out rows (an inner join, a condition on a joined table), as
   // the branches' LIMIT would then count rows that are not shown.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <sstream>
@@ -65,6 +66,17 @@ struct PLANART : Table<PLANART> {
   Key EanKey{this, "EanKey", {EAN}, key::NOCASE | key::OPT};
 };
 const std::string ean_order = declare_sort_key("PLANART", {"EAN", "CODE"});
+
+// Parcels of ten kinds, a key on the kind that is not unique, numbered as they were stored; a
+// row as wide as a document's, so that the server weighs reading the rows as it does for one.
+struct PLANPAK : Table<PLANPAK> {
+  static TableInfo info() { return table_info("PLANPAK", "PLP", "Planpakket", "PLP001"); }
+  Long NUMMER{this, "NUMMER"};
+  Byte SOORT{this, "SOORT"};
+  Str<200> OMSCHRIJVING{this, "OMSCHRIJVING"};
+  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY | key::OPT};
+  Key SoortKey{this, "SoortKey", {SOORT}, key::DUP | key::OPT};
+};
 
 class PgPlans : public StoreTest {
 protected:
@@ -383,6 +395,76 @@ TEST_P(PgPlans, APageOfOneValueOfItsOrdersFirstComponentKeepsThePlanMadeOnce) {
   ASSERT_GT(statements.rows(), 0);
   for (int i = 0; i < statements.rows(); ++i)
     EXPECT_EQ(std::string(statements.bytes(i, 0)).find("\"EAN\" <> 0"), std::string::npos) << statements.bytes(i, 0);
+}
+
+// One kind's parcels, one in ten, in the order of the kind's key: the equality leaves the row
+// id as the order, which the row ids' own index gives as well. The server's plan made once
+// walked that index from the position on and tested each row (for a rare kind through the rest
+// of the table), so that every page was planned for its values. Once the store knows that plan,
+// it asks for the range of the kind's one value, which leaves only the kind's index to give the
+// order: the plan made once serves every page, and the pages are the same, forward and back.
+TEST_P(PgPlans, APageOfOneValueOfAKeyThatIsNotUniqueIsReadInTheKeysIndex) {
+  std::unique_ptr<data::TableStore> parcels;
+  ASSERT_EQ(store_->connection().open(PLANPAK::definition(), "PLP001", true, parcels), Status::Ok)
+      << store_->connection().last_error();
+  constexpr int parcels_n = 5000;
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 1; i <= parcels_n; ++i) {
+    PLANPAK p;
+    p.NUMMER = i;
+    p.SOORT = static_cast<std::uint8_t>(1 + i % 10);
+    p.OMSCHRIJVING = std::string(150, static_cast<char>('a' + i % 26));
+    data::RowId id = 0;
+    ASSERT_EQ(parcels->insert(p, id), Status::Ok);
+  }
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  data::pg_test::RawConnection raw;
+  const std::string schema = dynamic_cast<data::pg_test::TestStore&>(*store_).config().schema;
+  EXPECT_EQ(raw.column("ANALYZE \"" + schema + "\".plp001"), std::vector<std::string>{});
+
+  const TableDef& def = PLANPAK::definition();
+  // Every page of kind 2 in one direction, its numbers in the order read.
+  const auto pages = [&](bool backward) {
+    std::vector<std::int64_t> numbers;
+    data::ReadSpec spec;
+    spec.key = def.find_key("SoortKey");
+    spec.conditions = {{0, 1, Op::Eq, std::int64_t{2}}};
+    spec.backward = backward;
+    spec.limit = 16;
+    PLANPAK at;
+    data::Page page;
+    for (int read = 0; read < parcels_n; ++read) {
+      EXPECT_EQ(parcels->read(spec, page), Status::Ok) << store_->connection().last_error();
+      if (page.count == 0) break;
+      for (int i = 0; i < page.count; ++i) numbers.push_back(page.rows[static_cast<std::size_t>(i)]->field(1).get_int());
+      at.copy_from(*page.rows[static_cast<std::size_t>(page.count) - 1]);
+      spec.from = &at;
+      spec.from_row = page.ids[static_cast<std::size_t>(page.count) - 1];
+      spec.inclusive = false;
+    }
+    return numbers;
+  };
+  std::vector<std::int64_t> wanted;
+  for (std::int64_t n = 1; n <= parcels_n; n += 10) wanted.push_back(n);
+  EXPECT_EQ(pages(false), wanted);
+  std::reverse(wanted.begin(), wanted.end());
+  EXPECT_EQ(pages(true), wanted);
+  EXPECT_EQ(session_plans(), generic);
+
+  // The plans the server made once read the kind's index, and no other.
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  PgConnection::Lease lease(c);
+  data::pg_detail::Params none;
+  data::pg_detail::Result mode;
+  ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, mode), Status::Ok);
+  const auto plans = prepared_plans(c, "statement LIKE '%plp001%\"SOORT\" >= %'");
+  EXPECT_GE(plans.size(), 2u);
+  for (const std::string& steps : plans) {
+    EXPECT_NE(steps.find("using \"plp001$SoortKey\""), std::string::npos) << steps;
+    for (const char* other : {"plp001_pkey", "Seq Scan", "Bitmap", "Sort"})
+      EXPECT_EQ(steps.find(other), std::string::npos) << steps;
+  }
+  ASSERT_EQ(c.run_text("RESET plan_cache_mode", {}, none, mode), Status::Ok);
 }
 
 // The rows of a few values of a key's first component (the lines of a page of entries), in the
