@@ -663,13 +663,16 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   // position's group before them.
   constexpr int groups_per_read = 16;
   std::size_t run_batch = groups_per_read + 1;
-  // A walk on a data server reads as many groups at a time as its page and the next take, each
-  // read of the joined records one run whose values go as one list, however many: a statement
-  // is a round trip there. The run's read that fills the page tells the store its next rows, which
-  // the next page asks first (Carried). On the embedded store, and for a list's pages, a run
-  // stays as above.
+  // A walk on a data server reads as many groups at a time as its page and the next few take,
+  // each read of the joined records one run whose values go as one list, however many: a
+  // statement is a round trip there. The run's read that fills the page tells the store its next
+  // rows, which the next page asks first (Carried). On the embedded store, and for a list's
+  // pages, a run stays as above.
   const bool carry = batched && !backward && ahead > 0 && reads_over_network();
   constexpr int max_groups_per_read = 256;
+  // How many of the next pages a run is sized for (carry): each further page of it is a read sent
+  // ahead, where a new run costs two reads waited for (its joined records and its first rows).
+  constexpr int pages_carried = 3;
   // The run whose read filled the page (carry).
   std::vector<std::int64_t> filled_by;
   std::vector<std::int64_t> run;
@@ -776,10 +779,10 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     spec.limit = groups_per_read;
     if (group_rows_ > 0)
       spec.limit = std::clamp(static_cast<int>(std::ceil((n - count_) / group_rows_)) + 1, 2, groups_per_read);
-    // The groups for the rest of the page and the next page's rows (carry).
+    // The groups for the rest of the page and the next pages' rows (carry).
     auto size_for_walk = [&] {
       if (!carry || group_rows_ <= 0) return;
-      spec.limit = std::clamp(static_cast<int>(std::ceil((n - count_ + ahead) / group_rows_)) + 1, 2,
+      spec.limit = std::clamp(static_cast<int>(std::ceil((n - count_ + pages_carried * ahead) / group_rows_)) + 1, 2,
                               max_groups_per_read);
       run_batch = static_cast<std::size_t>(spec.limit) + 1;
     };
