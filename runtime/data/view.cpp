@@ -553,8 +553,12 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   data::TableStore* lookup = j.file->table_store();
   if (!lookup || !primary_.table_store()) return Status::NotOpen;
   const TableDef& joined_def = j.file->def();
+  const FieldDef& link_def = primary_.def().fields[static_cast<std::size_t>(j.left_fields.front())];
+  const bool batched = j.left_fields.size() == 1 && link_def.storage == StorageClass::Integer && link_def.decimals == 0;
+  // A walk on a data server reads its groups in runs sized for its pages (below).
+  const bool carry = batched && !backward && ahead > 0 && reads_over_network();
   // The page goes on where the walk's last page ended, within a run of groups whose read filled it.
-  const bool carried_on = carried && from && !backward && !inclusive && from_row == carried->row;
+  const bool carried_on = carry && carried && from && !inclusive && from_row == carried->row;
 
   // The joined table's own reads only find the groups: they need its key's fields, the link's
   // and those its conditions compare, not the whole of a wide record.
@@ -656,19 +660,16 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   // values, in the primary's key order. That order is the groups' order as long as the values
   // rise (fall) with it, so a run ends where they do not; a run of one is a group's own read.
   // A read per group would cost a round trip per group on a server.
-  const FieldDef& link_def = primary_.def().fields[static_cast<std::size_t>(j.left_fields.front())];
-  const bool batched = j.left_fields.size() == 1 && link_def.storage == StorageClass::Integer && link_def.decimals == 0;
   const bool rising = t.inner->parts[static_cast<std::size_t>(t.skip)].descending == backward;
   // The joined records are read this many at a time; a run holds those of one read and the
   // position's group before them.
   constexpr int groups_per_read = 16;
   std::size_t run_batch = groups_per_read + 1;
-  // A walk on a data server reads as many groups at a time as its page and the next few take,
-  // each read of the joined records one run whose values go as one list, however many: a
-  // statement is a round trip there. The run's read that fills the page tells the store its next
-  // rows, which the next page asks first (Carried). On the embedded store, and for a list's
-  // pages, a run stays as above.
-  const bool carry = batched && !backward && ahead > 0 && reads_over_network();
+  // A walk on a data server (carry) reads as many groups at a time as its page and the next
+  // few take, each read of the joined records one run whose values go as one list, however
+  // many: a statement is a round trip there. The run's read that fills the page tells the store
+  // its next rows, which the next page asks first (Carried). On the embedded store, and for a
+  // list's pages, a run stays as above.
   constexpr int max_groups_per_read = 256;
   // How many of the next pages a run is sized for (carry): each further page of it is a read sent
   // ahead, where a new run costs two reads waited for (its joined records and its first rows).

@@ -1002,6 +1002,22 @@ TEST_P(ViewTest, AWalkThroughAJoinedTablesOrderTakesTheNextRowsOfItsGroupsSentAh
       EXPECT_GT(server->reads_ahead().taken, taken);
     }
   }
+  // A list's page from where a walk's page ended reads its own rows.
+  std::vector<std::string> want;
+  for (const auto& [k, lines] : addresses) want.insert(want.end(), lines.begin(), lines.end());
+  ViewWalk walk(v, 10, 40);
+  std::vector<std::string> walked;
+  ASSERT_EQ(walk.first(), Status::Ok);
+  rows(walked);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_EQ(walk.next(), Status::Ok);
+    rows(walked);
+  }
+  ASSERT_EQ(v.after(v.position(v.size() - 1), 40), Status::Ok);
+  std::vector<std::string> listed;
+  rows(listed);
+  const auto at = static_cast<std::ptrdiff_t>(walked.size());
+  EXPECT_EQ(listed, std::vector<std::string>(want.begin() + at, want.begin() + at + 40));
 }
 
 TEST_P(ViewTest, TheStoreSumsANumberOverTheViewsConditionsInOneQuestion) {
