@@ -701,7 +701,8 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     data::ReadSpec spec;
     std::optional<Sifted> sifted;
     // Padded with its last value, so that every run asks the same statement of the store (a
-    // store that asks the values as one list asks the same for any number of them).
+    // store that asks the values as one list asks the same for any number of them, so a walk's
+    // run on the data server goes as it is).
     const std::size_t asked = carry ? run.size() : run_batch;
     if (run.size() > 1) {
       for (std::size_t i = 0; i < asked; ++i)
