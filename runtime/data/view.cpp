@@ -46,6 +46,7 @@ int View::join(FileManager& other, const std::vector<std::pair<std::string_view,
     j.left_fields.push_back(field_index(left_def, l));
     j.right_fields.push_back(field_index(other.def(), r));
   }
+  carried_.reset();
   joins_.push_back(std::move(j));
   return static_cast<int>(joins_.size());
 }
@@ -61,6 +62,7 @@ int View::join(FileManager& other, const Key& key, const std::vector<std::string
     j.left_fields.push_back(field_index(left_def, left_fields[i]));
     j.right_fields.push_back(k.parts[i].field);
   }
+  carried_.reset();
   joins_.push_back(std::move(j));
   return static_cast<int>(joins_.size());
 }
@@ -84,11 +86,13 @@ int View::join(FileManager& other, const Key& key, const std::vector<Value>& val
   for (std::size_t i = 0; i < after.size(); ++i)
     j.on.push_back(
         data::Condition{table, k.parts[after_from + i].field, data::Condition::Op::Eq, after[i], k.nocase()});
+  carried_.reset();
   joins_.push_back(std::move(j));
   return table;
 }
 
 void View::order(const Key* key) {
+  carried_.reset();
   through_.reset();
   key_ = key ? &primary_.key_def(*key) : nullptr;
   order_.clear();
@@ -99,6 +103,7 @@ void View::order(const KeyDef* key) {
   if (key && (key->index < 0 || key->index >= static_cast<int>(primary_.def().keys.size()) ||
               &primary_.def().keys[static_cast<std::size_t>(key->index)] != key))
     rt::fault("view orders by " + key->name + ", which is no key of " + std::string(primary_.def().label()));
+  carried_.reset();
   through_.reset();
   key_ = key;
   order_.clear();
@@ -111,6 +116,7 @@ void View::order(std::vector<data::OrderPart> parts) {
     if (p.field < 0 || p.field >= static_cast<int>(def.fields.size()))
       rt::fault("view orders by field " + std::to_string(p.field + 1) + ", which " +
                              std::string(def.label()) + " does not have");
+  carried_.reset();
   through_.reset();
   key_ = nullptr;
   order_ = std::move(parts);
@@ -118,6 +124,7 @@ void View::order(std::vector<data::OrderPart> parts) {
 }
 
 void View::range(int components) {
+  carried_.reset();
   range_.clear();
   if (!key_) return;
   int n = std::min(components, static_cast<int>(key_->parts.size()));
@@ -127,7 +134,10 @@ void View::range(int components) {
   }
 }
 
-void View::filter(data::Condition condition) { conditions_.push_back(std::move(condition)); }
+void View::filter(data::Condition condition) {
+  carried_.reset();
+  conditions_.push_back(std::move(condition));
+}
 
 void View::filter(int table, std::string_view field, data::Condition::Op op, Value value, bool nocase) {
   data::Condition c;
@@ -136,18 +146,24 @@ void View::filter(int table, std::string_view field, data::Condition::Op op, Val
   c.op = op;
   c.value = std::move(value);
   c.nocase = nocase;
+  carried_.reset();
   conditions_.push_back(std::move(c));
 }
 
-void View::filter(std::function<bool()> predicate) { predicate_ = std::move(predicate); }
+void View::filter(std::function<bool()> predicate) {
+  carried_.reset();
+  predicate_ = std::move(predicate);
+}
 
 void View::filter(const Filter& f) {
+  carried_.reset();
   Filter::Applied a = f.apply([this](const FieldBase& field) { return table_of(field); });
   filtered_ = std::move(a.conditions);
   groups_ = std::move(a.groups);
 }
 
 void View::clear_filter() {
+  carried_.reset();
   range_.clear();
   conditions_.clear();
   filtered_.clear();
@@ -156,6 +172,7 @@ void View::clear_filter() {
 }
 
 void View::fields(const std::vector<const FieldBase*>& wanted) {
+  carried_.reset();
   wanted_.assign(joins_.size() + 1, {});
   for (const FieldBase* f : wanted) {
     const int table = table_of(*f);
@@ -228,6 +245,7 @@ Status View::open() {
 }
 
 void View::close() {
+  carried_.reset();
   if (data::TableStore* table = primary_.table_store()) table->drop_read_ahead();
   for (auto it = joins_.rbegin(); it != joins_.rend(); ++it) it->file->close();
   primary_.close();
@@ -488,8 +506,9 @@ Status View::sum(const FieldBase& field, std::int64_t& scaled) {
 Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n) {
   count_ = 0;
   const int ahead = std::exchange(read_ahead_, 0);
+  std::optional<Carried> carried = std::exchange(carried_, std::nullopt);
   if (n <= 0) return Status::Ok;
-  if (through_) return read_through(from, from_row, inclusive, backward, n);
+  if (through_) return read_through(from, from_row, inclusive, backward, n, ahead, carried);
   data::ReadSpec spec;
   if (Status st = base_spec(spec); st != Status::Ok) return st;
   spec.key = key_;
@@ -521,17 +540,25 @@ void View::order_through(int table, const KeyDef& outer, const KeyDef& inner, in
   range_.clear();
   through_ = Through{table, &outer, &inner, skip};
   group_rows_ = 0;
+  carried_.reset();
 }
 
 // The rows come group by group: first those whose link is blank, then those of each record of
 // the joined table in its key's order, each group in the primary's key order. A position
 // names its group through its link's values.
-Status View::read_through(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n) {
+Status View::read_through(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n,
+                          int ahead, std::optional<Carried>& carried) {
   const Through& t = *through_;
   const JoinDef& j = joins_[static_cast<std::size_t>(t.table - 1)];
   data::TableStore* lookup = j.file->table_store();
   if (!lookup || !primary_.table_store()) return Status::NotOpen;
   const TableDef& joined_def = j.file->def();
+  const FieldDef& link_def = primary_.def().fields[static_cast<std::size_t>(j.left_fields.front())];
+  const bool batched = j.left_fields.size() == 1 && link_def.storage == StorageClass::Integer && link_def.decimals == 0;
+  // A walk on a data server reads its groups in runs sized for its pages (below).
+  const bool carry = batched && !backward && ahead > 0 && reads_over_network();
+  // The page goes on where the walk's last page ended, within a run of groups whose read filled it.
+  const bool carried_on = carry && carried && from && !inclusive && from_row == carried->row;
 
   // The joined table's own reads only find the groups: they need its key's fields, the link's
   // and those its conditions compare, not the whole of a wide record.
@@ -570,7 +597,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   // position's joined record nor the next ones. Its rows bring that record with them, where
   // the page goes on past the group.
   bool lead_read = false;
-  if (from) {
+  if (from && !carried_on) {
     for (int f : j.left_fields) link->field(f + 1).copy_from(from->field(f + 1));
     bool link_blank = true;
     for (int f : j.left_fields) link_blank = link_blank && link->field(f + 1).is_blank();
@@ -597,7 +624,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
       }
     }
   }
-  if (from && !(lead_read && !in_blank)) {
+  if (from && !carried_on && !(lead_read && !in_blank)) {
     // The joined record the position's link finds.
     data::ReadSpec find;
     // Matched as the join matches: through the joined table's key on those fields.
@@ -633,13 +660,22 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   // values, in the primary's key order. That order is the groups' order as long as the values
   // rise (fall) with it, so a run ends where they do not; a run of one is a group's own read.
   // A read per group would cost a round trip per group on a server.
-  const FieldDef& link_def = primary_.def().fields[static_cast<std::size_t>(j.left_fields.front())];
-  const bool batched = j.left_fields.size() == 1 && link_def.storage == StorageClass::Integer && link_def.decimals == 0;
   const bool rising = t.inner->parts[static_cast<std::size_t>(t.skip)].descending == backward;
   // The joined records are read this many at a time; a run holds those of one read and the
   // position's group before them.
   constexpr int groups_per_read = 16;
-  constexpr std::size_t run_batch = groups_per_read + 1;
+  std::size_t run_batch = groups_per_read + 1;
+  // A walk on a data server (carry) reads as many groups at a time as its page and the next
+  // few take, each read of the joined records one run whose values go as one list, however
+  // many: a statement is a round trip there. The run's read that fills the page tells the store
+  // its next rows, which the next page asks first (Carried). On the embedded store, and for a
+  // list's pages, a run stays as above.
+  constexpr int max_groups_per_read = 256;
+  // How many of the next pages a run is sized for (carry): each further page of it is a read sent
+  // ahead, where a new run costs two reads waited for (its joined records and its first rows).
+  constexpr int pages_carried = 3;
+  // The run whose read filled the page (carry).
+  std::vector<std::int64_t> filled_by;
   std::vector<std::int64_t> run;
   // Where the first run starts: within the position's group, which leads it.
   const Record* run_start = nullptr;
@@ -664,10 +700,12 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     std::vector<std::vector<data::Condition>> members;
     data::ReadSpec spec;
     std::optional<Sifted> sifted;
+    // Padded with its last value, so that every run asks the same statement of the store (a
+    // store that asks the values as one list asks the same for any number of them, so a walk's
+    // run on the data server goes as it is).
+    const std::size_t asked = carry ? run.size() : run_batch;
     if (run.size() > 1) {
-      // Padded with its last value, so that every run asks the same statement of the store (a
-      // store that asks the values as one list asks the same for any number of them).
-      for (std::size_t i = 0; i < run_batch; ++i)
+      for (std::size_t i = 0; i < asked; ++i)
         members.push_back({data::Condition{0, f, data::Condition::Op::Eq, run[std::min(i, run.size() - 1)], false}});
       groups_.push_back(std::move(members));
       sifted.emplace(groups_);
@@ -686,9 +724,15 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     spec.from = run_start;
     spec.from_row = run_start ? run_start_row : 0;
     spec.inclusive = run_start ? run_inclusive : true;
-    run.clear();
+    // A read that fills the page tells the store the next page's, from the page's last row; not
+    // where it reads past the page's end (the least a sifted read asks, collect).
+    if (carry && n - count_ >= 16) spec.read_ahead = ahead;
     run_start = nullptr;
-    return collect(spec, n);
+    const int before = count_;
+    const Status st = collect(spec, n);
+    if (st == Status::Ok && carry && count_ >= n && count_ - before == spec.limit) filled_by = run;
+    run.clear();
+    return st;
   };
   // The embedded store walks every row between a run's first value and its last, so a run
   // holds only values that lie close together (an entry's lines beside the next entry's):
@@ -700,7 +744,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
       const bool in_order = rising ? value > run.back() : value < run.back();
       const std::uint64_t span = rising ? static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(run.front())
                                         : static_cast<std::uint64_t>(run.front()) - static_cast<std::uint64_t>(value);
-      if (!in_order || span >= spread_per_value * (run.size() + 1))
+      if (!in_order || (!carry && span >= spread_per_value * (run.size() + 1)))
         if (Status st = read_run(); st != Status::Ok) return st;
     }
     run.push_back(value);
@@ -737,6 +781,14 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     spec.limit = groups_per_read;
     if (group_rows_ > 0)
       spec.limit = std::clamp(static_cast<int>(std::ceil((n - count_) / group_rows_)) + 1, 2, groups_per_read);
+    // The groups for the rest of the page and the next pages' rows (carry).
+    auto size_for_walk = [&] {
+      if (!carry || group_rows_ <= 0) return;
+      spec.limit = std::clamp(static_cast<int>(std::ceil((n - count_ + pages_carried * ahead) / group_rows_)) + 1, 2,
+                              max_groups_per_read);
+      run_batch = static_cast<std::size_t>(spec.limit) + 1;
+    };
+    size_for_walk();
     const int rows_before = count_;
     int groups = lead ? 1 : 0;
     spec.fields = group_fields;
@@ -762,20 +814,62 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
       }
       // The page's groups are read before the next page of records, which they may make needless.
       if (Status st = read_run(); st != Status::Ok) return st;
+      // A run that filled the page and ended with this read's last record is carried to the
+      // next page, which goes on from that record.
+      if (!filled_by.empty()) {
+        const Record& last = *page.rows[static_cast<std::size_t>(page.count - 1)];
+        const FieldBase& value = last.field(j.right_fields.front() + 1);
+        if (!value.is_blank() && value.get_int() == filled_by.back()) {
+          carried_ = Carried{items_[static_cast<std::size_t>(count_ - 1)].id, std::move(filled_by), last.clone(),
+                             page.ids[static_cast<std::size_t>(page.count - 1)], page.count < spec.limit};
+        }
+        filled_by.clear();
+      }
       if (page.count < spec.limit) break;
       next->copy_from(*page.rows[static_cast<std::size_t>(page.count - 1)]);
       next_row = page.ids[static_cast<std::size_t>(page.count - 1)];
       started = true;
       spec.limit = groups_per_read;
+      size_for_walk();
     }
     const Status st = read_run();
-    if (st == Status::Ok && groups > unread && count_ > rows_before)
+    if (st != Status::Ok || count_ <= rows_before) return st;
+    if (carry) {
+      // The run that filled the page was read in part: the groups are those its rows came from.
+      const int link_field = j.left_fields.front() + 1;
+      int seen = 0;
+      std::int64_t previous = 0;
+      for (int i = rows_before; i < count_; ++i) {
+        const std::int64_t value = items_[static_cast<std::size_t>(i)].row->field(link_field).get_int();
+        if (i == rows_before || value != previous) ++seen;
+        previous = value;
+      }
+      group_rows_ = static_cast<double>(count_ - rows_before) / seen;
+    } else if (groups > unread) {
       group_rows_ = static_cast<double>(count_ - rows_before) / (groups - unread);
+    }
     return st;
   };
 
   Status st = Status::Ok;
-  if (!backward) {
+  if (carried_on) {
+    // The run's rest (the statement the store may have sent ahead), then the groups after it;
+    // a rest that fills this page too is carried on again.
+    run = carried->run;
+    run_start = from;
+    run_start_row = from_row;
+    run_inclusive = false;
+    st = read_run();
+    if (st == Status::Ok && !filled_by.empty()) {
+      carried_ = Carried{items_[static_cast<std::size_t>(count_ - 1)].id, std::move(filled_by),
+                         std::move(carried->last), carried->last_row, carried->ended};
+    } else if (st == Status::Ok && count_ < n && !carried->ended) {
+      at->copy_from(*carried->last);
+      at_row = carried->last_row;
+      in_blank = false;
+      st = groups_after(false);
+    }
+  } else if (!backward) {
     if (in_blank) st = group(nullptr, from, from_row, inclusive);
     if (st == Status::Ok && count_ < n) st = groups_after(!in_blank && from && !lead_read);
   } else {

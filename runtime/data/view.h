@@ -167,7 +167,19 @@ private:
   // view itself compares; empty (every field) where none were asked for.
   std::vector<int> fields_read(int table) const;
   data::Status collect(data::ReadSpec& spec, int n);
-  data::Status read_through(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n);
+  // The run of groups whose rows a walk's page ended within (the page filled by the run's read):
+  // the next page of the walk goes on with the same read from the page's last row, the read the
+  // store may have sent ahead (ReadSpec::read_ahead), and then with the joined records after
+  // the run's last.
+  struct Carried {
+    data::RowId row = 0;            // the page's last row
+    std::vector<std::int64_t> run;  // the run's values, as its read asked them
+    std::unique_ptr<Record> last;   // the joined record the run ends with
+    data::RowId last_row = 0;
+    bool ended = false;             // no joined record after it
+  };
+  data::Status read_through(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n,
+                            int ahead, std::optional<Carried>& carried);
   Record& table_buffer(int table) const;
   data::Status read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n);
   bool accept(int raw_index);
@@ -208,6 +220,8 @@ private:
   int read_ahead_ = 0;
   // Whether the last read's predicate or OR groups refused a row it read.
   bool refused_ = false;
+  // Set by a walk's page that a run of groups filled (Carried), taken by the next read.
+  std::optional<Carried> carried_;
 
   data::Page raw_;
   std::unique_ptr<Record> cursor_;

@@ -942,6 +942,84 @@ TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
   EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 1, want.begin() + 14));
 }
 
+// A walk through a joined table's order whose groups' numbers rise with it (an entry's lines
+// in the entries' order) gets the rows the pages get. On a data server the page after one that
+// a run of groups filled is that run's read again from the page's last row, which the server
+// was sent as that page came; a line written between the pages is in the page that takes it.
+TEST_P(ViewTest, AWalkThroughAJoinedTablesOrderTakesTheNextRowsOfItsGroupsSentAhead) {
+  Tables t;
+  t.open_all();
+  std::map<int, std::vector<std::string>> addresses;
+  for (int k = 1; k <= 60; ++k) {
+    t.klant.prime_record();
+    t.KLA.NAAM = std::string(k < 10 ? "klant 0" : "klant ") + std::to_string(k);
+    t.KLA.AANTAL = k % 7 == 0 ? 3 : 1;
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  }
+  auto add = [&](int k) {
+    t.adres.prime_record();
+    t.ADR.KLANT = k;
+    t.ADR.PLAATS = "plaats";
+    ASSERT_EQ(t.adres.insert(), Severity::Benign);
+    if (k % 7 != 0) addresses[k].push_back(std::to_string(k) + "." + std::to_string(static_cast<int>(t.ADR.VOLGNR)));
+  };
+  for (int k = 1; k <= 60; ++k)
+    for (int a = 0; a <= k % 4; ++a) add(k);
+
+  View v(t.adres);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
+  v.filter(klant, "AANTAL", Op::Ne, std::int64_t{3});
+  auto rows = [&](std::vector<std::string>& out) {
+    for (int i = 0; i < v.size(); ++i) {
+      const auto& a = static_cast<const ADRES&>(v.row(i));
+      EXPECT_EQ(static_cast<int>(static_cast<const KLANT&>(v.joined(klant, i)).NUMMER), static_cast<int>(a.KLANT));
+      out.push_back(std::to_string(static_cast<int>(a.KLANT)) + "." + std::to_string(static_cast<int>(a.VOLGNR)));
+    }
+  };
+  data::Connection* server = t.adres.connection();
+  const bool counted = server && server->round_trips() > 0;
+  for (bool written : {false, true}) {
+    SCOPED_TRACE(written ? "a line written between two pages" : "the walk alone");
+    const std::uint64_t taken = counted ? server->reads_ahead().taken : 0;
+    ViewWalk walk(v, 10, 40);
+    std::vector<std::string> walked;
+    ASSERT_EQ(walk.first(), Status::Ok);
+    for (int page = 1;; ++page) {
+      rows(walked);
+      if (walk.at_end()) break;
+      if (written && page == 3) {
+        // Within the group the page ended in, after the page's last row.
+        const int k = static_cast<int>(static_cast<const ADRES&>(v.row(v.size() - 1)).KLANT);
+        add(k);
+      }
+      ASSERT_EQ(walk.next(), Status::Ok);
+    }
+    std::vector<std::string> want;
+    for (const auto& [k, lines] : addresses) want.insert(want.end(), lines.begin(), lines.end());
+    EXPECT_EQ(walked, want);
+    if (counted) {
+      EXPECT_GT(server->reads_ahead().taken, taken);
+    }
+  }
+  // A list's page from where a walk's page ended reads its own rows.
+  std::vector<std::string> want;
+  for (const auto& [k, lines] : addresses) want.insert(want.end(), lines.begin(), lines.end());
+  ViewWalk walk(v, 10, 40);
+  std::vector<std::string> walked;
+  ASSERT_EQ(walk.first(), Status::Ok);
+  rows(walked);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_EQ(walk.next(), Status::Ok);
+    rows(walked);
+  }
+  ASSERT_EQ(v.after(v.position(v.size() - 1), 40), Status::Ok);
+  std::vector<std::string> listed;
+  rows(listed);
+  const auto at = static_cast<std::ptrdiff_t>(walked.size());
+  EXPECT_EQ(listed, std::vector<std::string>(want.begin() + at, want.begin() + at + 40));
+}
+
 TEST_P(ViewTest, TheStoreSumsANumberOverTheViewsConditionsInOneQuestion) {
   Tables t;
   t.open_all();
