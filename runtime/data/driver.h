@@ -113,7 +113,8 @@ struct ReadSpec {
   // rows in the read's own order. From the first such record, or from the one after the
   // record whose values `through.from` holds (its key's components, then through.from_row),
   // strictly. The read's own position (`from`) is not given with it: the rest of a record's
-  // rows is a read of their own. Only where the store says so (TableStore::reads_through).
+  // rows is a read of their own. No OR groups (`any`) with it. Only where the store says so
+  // (TableStore::reads_through).
   struct Through {
     int join = 0;  // 0: none
     const KeyDef* key = nullptr;

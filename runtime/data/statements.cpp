@@ -1157,6 +1157,13 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   const ReadSpec::Through& thr = spec.through;
   const bool through = thr.join != 0 && part == SelectPart::Whole;
   const bool lateral = through && dialect_.through_lateral;
+  // The LATERAL subquery's own conditions of the read's table, its order and its limit: inside
+  // it, so that the server reads each record's rows from the key's index in its order, as many
+  // as a page takes at most, instead of gathering and sorting them all (a limit outside would
+  // keep those conditions from it). Written into `own_terms` and put in at `own_at`.
+  std::string own_terms;
+  std::size_t own_at = 0;
+  bool into_own = false;
   const TableStatements* thr_table = through ? joined[static_cast<std::size_t>(thr.join - 1)] : nullptr;
   const std::string thr_alias = through ? alias(thr.join) : std::string();
   // The joined record's key components, then its row id, each in the read's direction.
@@ -1209,15 +1216,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     sql += " FROM " + thr_table->qualified_ + " AS " + thr_alias + " CROSS JOIN LATERAL (SELECT * FROM " +
            qualified_ + " AS t0 WHERE ";
     through_link();
-    sql += " ORDER BY ";
-    for (const OrderPart& p : parts) {
-      key_expr(sql, def_, p.field, p.nocase, "t0");
-      sql += p.descending != spec.backward ? " DESC, " : ", ";
-    }
-    if (plan.order.unique)
-      sql.resize(sql.size() - 2);
-    else
-      sql += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
+    // The read's own conditions, order and limit follow here (`own_terms`), once written.
+    own_at = sql.size();
     sql += ") AS t0";
   } else if (through) {
     // The joined table the outer loop, read in its key's index.
@@ -1502,9 +1502,19 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
 
   const char* glue = " WHERE ";
   auto term = [&]() -> std::string& {
+    if (into_own) return sql += " AND ";
     sql += glue;
     glue = " AND ";
     return sql;
+  };
+  // Writes a condition of the read's own table alone: in the LATERAL subquery, where there is one.
+  auto own = [&](auto&& write) {
+    if (!lateral) return write();
+    std::swap(sql, own_terms);
+    into_own = true;
+    write();
+    into_own = false;
+    std::swap(sql, own_terms);
   };
   if (plan.order.optional && finding) {
     // Kept off the OPT key's own partial index, which holds no links, where the numbers allow.
@@ -1522,12 +1532,18 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     }
     sql += ')';
   } else if (plan.order.optional) {
-    append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
+    own([&] { append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob); });
   }
   const std::uint64_t loose = ored ? 0 : loose_bounds(spec, plan, branches);
   for (std::size_t i = 0; i < spec.conditions.size(); ++i) {
-    term();
-    condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1), off_other_keys(spec.conditions[i], spec, plan));
+    const auto write = [&] {
+      term();
+      condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1), off_other_keys(spec.conditions[i], spec, plan));
+    };
+    if (spec.conditions[i].table == 0)
+      own(write);
+    else
+      write();
   }
   // Each OR group: its alternatives, each an AND of conditions.
   for (const auto& group : spec.any) {
@@ -1593,7 +1609,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
                  !asks_blank(c, form_of(c, def_.fields[static_cast<std::size_t>(c.field)])) &&
                  std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; });
         }))
-      append_opt_condition(term(), def_, k, "t0", dialect_.empty_blob);
+      own([&] { append_opt_condition(term(), def_, k, "t0", dialect_.empty_blob); });
   }
 
   // The joined records after the position's: the range of its first component, where the
@@ -1700,6 +1716,20 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   order_by();
   sql += " LIMIT ";
   param(sql, n_param + through_params + plan.branches() + 1);
+  if (lateral) {
+    own_terms += " ORDER BY ";
+    for (const OrderPart& p : parts) {
+      key_expr(own_terms, def_, p.field, p.nocase, "t0");
+      own_terms += p.descending != spec.backward ? " DESC, " : ", ";
+    }
+    if (plan.order.unique)
+      own_terms.resize(own_terms.size() - 2);
+    else
+      own_terms += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
+    own_terms += " LIMIT ";
+    param(own_terms, n_param + through_params + plan.branches() + 1);
+    sql.insert(own_at, own_terms);
+  }
 }
 
 // A keyed read that a joined table's equality narrows, through an index of the key's order
