@@ -176,8 +176,9 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
     const bool joined = t.join > 0 && t.join <= static_cast<int>(spec.joins.size());
     const Join* join = joined ? &spec.joins[static_cast<std::size_t>(t.join - 1)] : nullptr;
     const TableDef* right = join ? &join->store->def() : nullptr;
-    bool ok = join && spec.any.empty() && join->left == 0 && join->on.empty() && !join->left_fields.empty() && t.key && plan.order.key &&
-              !spec.from && t.key->index >= 0 && t.key->index < static_cast<int>(right->keys.size()) &&
+    bool ok = join && spec.any.empty() && join->left == 0 && join->on.empty() && !join->left_fields.empty() &&
+              plan.order.key && !spec.from && t.key && t.key->index >= 0 &&
+              t.key->index < static_cast<int>(right->keys.size()) &&
               right->keys[static_cast<std::size_t>(t.key->index)].name == t.key->name && !t.key->parts.empty();
     for (std::size_t i = 0; ok && i < t.key->parts.size(); ++i)
       ok = t.key->parts[i].descending == t.key->parts.front().descending;

@@ -1538,7 +1538,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   for (std::size_t i = 0; i < spec.conditions.size(); ++i) {
     const auto write = [&] {
       term();
-      condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1), off_other_keys(spec.conditions[i], spec, plan));
+      condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1),
+                off_other_keys(spec.conditions[i], spec, plan));
     };
     if (spec.conditions[i].table == 0)
       own(write);

@@ -153,7 +153,8 @@ TEST_F(SqliteDriver, AReadThroughAJoinedOrderSortsNothing) {
       spec.joins.push_back({groups.get(), 0, {groep}, {conformance::field_index(grp, "GROEP")}});
       spec.through = {1, grp.find_key("GroepKey"), after ? &position : nullptr, after ? 5 : 0};
       const std::string plan = sqlite_query_plan(*items, spec);
-      const std::string where = std::string(backward ? "backward" : "forward") + (after ? " after a group" : "") + "\n" + plan;
+      const std::string where =
+          std::string(backward ? "backward" : "forward") + (after ? " after a group" : "") + "\n" + plan;
       EXPECT_NE(plan.find("t1 USING INDEX TESTGRP$GroepKey"), std::string::npos) << where;
       EXPECT_NE(plan.find("SEARCH t0 USING INDEX TESTART$DatumKey (GROEP=?)"), std::string::npos) << where;
       EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << where;
