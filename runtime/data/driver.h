@@ -106,6 +106,22 @@ struct ReadSpec {
   // alone a store need fetch: the others may come back blank. Empty: every field. A read over
   // many rows that needs a few of a wide table's fields leaves the store the rest.
   std::vector<int> fields;
+  // An order that leads through a joined table (a list sorted by the customer's name): the
+  // rows whose join `through.join` (1 the first; joined to the read's own table, matched by its
+  // fields alone, no fixed values) finds a record, by that record's `through.key` (a key of
+  // the joined table whose components all run one way) and then its row id, each record's
+  // rows in the read's own order. From the first such record, or from the one after the
+  // record whose values `through.from` holds (its key's components, then through.from_row),
+  // strictly. The read's own position (`from`) is not given with it: the rest of a record's
+  // rows is a read of their own. No OR groups (`any`) with it. Only where the store says so
+  // (TableStore::reads_through).
+  struct Through {
+    int join = 0;  // 0: none
+    const KeyDef* key = nullptr;
+    const Record* from = nullptr;
+    RowId from_row = 0;
+  };
+  Through through;
   // A walk reads on: where this read fills its limit, the caller's next read is this one again
   // from its last row (values and row, not inclusive) with this limit. A store that answers
   // over a network may send that read now, so that the server works on it while the caller
@@ -168,6 +184,8 @@ public:
   virtual Status erase(RowId id, const Record* before) = 0;
   virtual Status get(RowId id, Record& out) = 0;
   virtual Status read(const ReadSpec& spec, Page& page) = 0;
+  // Whether read() takes an order through a joined table (ReadSpec::through).
+  virtual bool reads_through() const { return false; }
   // One more than the highest value of the key's last component among the rows whose other
   // components equal those in `values` (1 when there is none).
   virtual Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) = 0;

@@ -237,6 +237,7 @@ SqlDialect dialect(const std::string& schema) {
   // and the server stops when the page is full: a page is one round trip.
   d.union_branches = true;
   d.row_values = true;
+  d.through_lateral = true;
   d.off_other_keys = "+";
   // A unique key that would hold the value twice leaves the row out instead of failing, so
   // that a transaction goes on as on the embedded store; the caller then finds the key.

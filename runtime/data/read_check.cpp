@@ -171,6 +171,20 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
     if (!ok) return refuse(error, "Ongeldige voorwaarde op " + std::string(table));
   }
 
+  if (const ReadSpec::Through& t = spec.through; t.join != 0) {
+    // Through a key of a table joined to the read's own by its fields, one way throughout,
+    // the read's own order after it, and no position of the read's own nor OR groups.
+    const bool joined = t.join > 0 && t.join <= static_cast<int>(spec.joins.size());
+    const Join* join = joined ? &spec.joins[static_cast<std::size_t>(t.join - 1)] : nullptr;
+    const TableDef* right = join ? &join->store->def() : nullptr;
+    bool ok = join && spec.any.empty() && join->left == 0 && join->on.empty() && !join->left_fields.empty() &&
+              plan.order.key && !spec.from && t.key && t.key->index >= 0 &&
+              t.key->index < static_cast<int>(right->keys.size()) &&
+              right->keys[static_cast<std::size_t>(t.key->index)].name == t.key->name && !t.key->parts.empty();
+    for (std::size_t i = 0; ok && i < t.key->parts.size(); ++i)
+      ok = t.key->parts[i].descending == t.key->parts.front().descending;
+    if (!ok) return refuse(error, "Ongeldige volgorde via een koppeling op " + std::string(table));
+  }
   if (spec.from && spec.from_row != 0)
     plan.from = ReadFrom::AfterRow;
   else if (spec.from && !plan.order.parts.empty())

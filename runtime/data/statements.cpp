@@ -780,6 +780,16 @@ Status TableStatements::check_read(const ReadSpec& spec, const ReadPlan& plan,
     }
   });
   if (refused != Status::Ok) return refused;
+  if (const ReadSpec::Through& t = spec.through; t.join != 0 && t.from) {
+    const TableDef& right = joined[static_cast<std::size_t>(t.join - 1)]->def();
+    for (const KeyPartDef& p : t.key->parts) {
+      const auto f = static_cast<std::size_t>(p.field);
+      if (right.fields[f].storage == StorageClass::Text && holds_nul(t.from->fields()[f]->get_text())) {
+        error = "Ongeldige beginpositie op " + std::string(right.label()) + ": het teken 0 in een tekst";
+        return Status::StoreError;
+      }
+    }
+  }
   if (plan.from != ReadFrom::None)
     for (const OrderPart& p : plan.order.parts) {
       const auto f = static_cast<std::size_t>(p.field);
@@ -1094,6 +1104,9 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
   if (!plan.order.key)
     for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
   put(spec.backward);
+  put(spec.through.join);
+  put(spec.through.key ? spec.through.key->index : -1);
+  put(spec.through.from != nullptr);
   put(plan.few_words);
   put(plan.value_ranges);
   put(static_cast<int>(plan.from));
@@ -1143,6 +1156,40 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   const bool finding = part == SelectPart::IndexOnly;
   // Each component of the key asked for the range of its one value (ReadPlan::value_ranges).
   const bool value_ranges = plan.value_ranges && key && !finding;
+  // An order through a joined table (ReadSpec::through): its records, then each one's rows.
+  const ReadSpec::Through& thr = spec.through;
+  const bool through = thr.join != 0 && part == SelectPart::Whole;
+  const bool lateral = through && dialect_.through_lateral;
+  // The LATERAL subquery's own conditions of the read's table, its order and its limit: inside
+  // it, so that the server reads each record's rows from the key's index in its order, as many
+  // as a page takes at most, instead of gathering and sorting them all (a limit outside would
+  // keep those conditions from it). Written into `own_terms` and put in at `own_at`.
+  std::string own_terms;
+  std::size_t own_at = 0;
+  bool into_own = false;
+  const TableStatements* thr_table = through ? joined[static_cast<std::size_t>(thr.join - 1)] : nullptr;
+  const std::string thr_alias = through ? alias(thr.join) : std::string();
+  // The joined record's key components, then its row id, each in the read's direction.
+  auto through_order = [&] {
+    const bool down = thr.key->parts.front().descending != spec.backward;
+    for (const KeyPartDef& p : thr.key->parts) {
+      key_expr(sql, thr_table->def_, p.field, thr.key->nocase(), thr_alias);
+      sql += down ? " DESC, " : ", ";
+    }
+    sql += thr_alias + "." + sql_name(row_column) + (down ? " DESC" : "");
+  };
+  // The read's own rows of the joined record: its link fields those of the record.
+  auto through_link = [&] {
+    const Join& join = spec.joins[static_cast<std::size_t>(thr.join - 1)];
+    const KeyDef* by = key_on(thr_table->def_, join.right_fields);
+    const bool nocase = by && by->nocase();
+    for (std::size_t i = 0; i < join.right_fields.size(); ++i) {
+      if (i) sql += " AND ";
+      key_expr(sql, def_, join.left_fields[i], nocase, "t0", true);
+      sql += " = ";
+      key_expr(sql, thr_table->def_, join.right_fields[i], nocase, thr_alias, true);
+    }
+  };
   sql += "SELECT ";
   if (part == SelectPart::Branch) {
     // Every column: the statement around the branches joins and orders by them.
@@ -1165,6 +1212,21 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
            dialect_.value_lists + "(ARRAY(";
     select_sql(spec, plan, joined, branches, ored, sql, SelectPart::IndexOnly);
     sql += ")) OFFSET 0) AS t0";
+  } else if (lateral) {
+    // The joined records, which the statement orders; the read's rows of each in their order,
+    // found by the link. Not the joined records in a subquery of their own: the server plans
+    // a subquery for all its rows, and would sort them all rather than read its index.
+    sql += " FROM " + thr_table->qualified_ + " AS " + thr_alias + " CROSS JOIN LATERAL (SELECT * FROM " +
+           qualified_ + " AS t0 WHERE ";
+    through_link();
+    // The read's own conditions, order and limit follow here (`own_terms`), once written.
+    own_at = sql.size();
+    sql += ") AS t0";
+  } else if (through) {
+    // The joined table the outer loop, read in its key's index.
+    sql += " FROM " + thr_table->qualified_ + " AS " + thr_alias;
+    if (dialect_.index_hint) sql += " INDEXED BY " + sql_name(dialect_.index_hint(thr_table->table_, *thr.key));
+    sql += " CROSS JOIN " + qualified_ + " AS t0";
   } else {
     sql += " FROM " + qualified_ + " AS t0";
   }
@@ -1172,7 +1234,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // from sorting, whatever the conditions make it guess. Not where a search asks a word index
   // that names few rows: those are then found through it and sorted, instead of the search
   // being tried on every row in the key's order until a page is full.
-  if (part != SelectPart::AroundBranches && !rows_first && key && dialect_.index_hint && !plan.few_words)
+  if (part != SelectPart::AroundBranches && !rows_first && !lateral && key && dialect_.index_hint && !plan.few_words)
     sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, index_of(def_, *key, spec)));
   // Without an index a NOCASE component's sort form is worked out once a row (OFFSET 0 keeps
   // the server from folding the subquery in and working it out each time the statement
@@ -1203,6 +1265,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // The read's order: its key's components, then the row where the key is not unique.
   auto order_by = [&] {
     sql += " ORDER BY ";
+    if (through) {
+      through_order();
+      // Each record's rows come in their order from the LATERAL subquery.
+      if (lateral) return;
+      sql += ", ";
+    }
     for (std::size_t i = 0; i < parts.size(); ++i) {
       order_expr(i);
       sql += parts[i].descending != spec.backward ? " DESC, " : ", ";
@@ -1335,7 +1403,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
     if (in_where && c.table != 0 && c.op == Condition::Op::Eq && (dialect_.joined_set || dialect_.joined_set_by_key) &&
-        !own_list) {
+        !own_list && !(through && c.table == thr.join)) {
       const Join& join = spec.joins[static_cast<std::size_t>(c.table) - 1];
       if (join.left != 0 || !join.on.empty()) return;
       // The set is asked where the rows are found, in the index; the condition that the
@@ -1394,6 +1462,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // them and takes them back.
   const std::size_t before_joins = sql.size();
   for (std::size_t j = 0; j < spec.joins.size(); ++j) {
+    // The table of an order through a join is in the FROM already.
+    if (through && static_cast<int>(j) + 1 == thr.join) continue;
     const auto& join = spec.joins[j];
     const TableStatements& other = *joined[j];
     const std::string a = alias(static_cast<int>(j) + 1), l = alias(join.left);
@@ -1407,8 +1477,10 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     // tenth of the rows it reads, and for that many it would read a joined table whole into a
     // hash (every customer for a page of 16 slips, 4 ms at 2,000 customers) where a page
     // looks up its few rows.
+    // So does every join of a read through a joined table's order that takes its rows from
+    // LATERAL subqueries, so that the rows stay in the order the subqueries give them.
     const bool probed =
-        dialect_.probe_fixed_joins && (!join.on.empty() || part == SelectPart::AroundBranches);
+        dialect_.probe_fixed_joins && (!join.on.empty() || part == SelectPart::AroundBranches || lateral);
     sql += join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ");
     if (probed)
       sql += "LATERAL (SELECT * FROM " + other.qualified_ + " AS " + a + " WHERE ";
@@ -1442,9 +1514,19 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
 
   const char* glue = " WHERE ";
   auto term = [&]() -> std::string& {
+    if (into_own) return sql += " AND ";
     sql += glue;
     glue = " AND ";
     return sql;
+  };
+  // Writes a condition of the read's own table alone: in the LATERAL subquery, where there is one.
+  auto own = [&](auto&& write) {
+    if (!lateral) return write();
+    std::swap(sql, own_terms);
+    into_own = true;
+    write();
+    into_own = false;
+    std::swap(sql, own_terms);
   };
   if (plan.order.optional && finding) {
     // Kept off the OPT key's own partial index, which holds no links, where the numbers allow.
@@ -1462,12 +1544,19 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     }
     sql += ')';
   } else if (plan.order.optional) {
-    append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
+    own([&] { append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob); });
   }
   const std::uint64_t loose = ored ? 0 : loose_bounds(spec, plan, branches);
   for (std::size_t i = 0; i < spec.conditions.size(); ++i) {
-    term();
-    condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1), off_other_keys(spec.conditions[i], spec, plan));
+    const auto write = [&] {
+      term();
+      condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1),
+                off_other_keys(spec.conditions[i], spec, plan));
+    };
+    if (spec.conditions[i].table == 0)
+      own(write);
+    else
+      write();
   }
   // Each OR group: its alternatives, each an AND of conditions.
   for (const auto& group : spec.any) {
@@ -1533,7 +1622,37 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
                  !asks_blank(c, form_of(c, def_.fields[static_cast<std::size_t>(c.field)])) &&
                  std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; });
         }))
-      append_opt_condition(term(), def_, k, "t0", dialect_.empty_blob);
+      own([&] { append_opt_condition(term(), def_, k, "t0", dialect_.empty_blob); });
+  }
+
+  // The joined records after the position's: the range of its first component, where the
+  // joined key's index starts, and the row comparison of every component and the row id.
+  int through_params = 0;
+  if (through) {
+    if (!lateral) {
+      term() += "(";
+      through_link();
+      sql += ")";
+    }
+    if (thr.key->optional()) append_opt_condition(term(), thr_table->def_, *thr.key, thr_alias, dialect_.empty_blob);
+    if (thr.from) {
+      const bool down = thr.key->parts.front().descending != spec.backward;
+      key_expr(term(), thr_table->def_, thr.key->parts.front().field, thr.key->nocase(), thr_alias);
+      sql += down ? " <= " : " >= ";
+      param(sql, n_param + 1);
+      term() += "(";
+      for (const KeyPartDef& p : thr.key->parts) {
+        key_expr(sql, thr_table->def_, p.field, thr.key->nocase(), thr_alias);
+        sql += ", ";
+      }
+      sql += thr_alias + "." + sql_name(row_column) + (down ? ") < (" : ") > (");
+      through_params = static_cast<int>(thr.key->parts.size()) + 1;
+      for (int i = 0; i < through_params; ++i) {
+        if (i) sql += ", ";
+        param(sql, n_param + 1 + i);
+      }
+      sql += ")";
+    }
   }
 
   // Component i of the order, or the row id after the last; its value is parameter
@@ -1617,7 +1736,21 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
 
   order_by();
   sql += " LIMIT ";
-  param(sql, n_param + plan.branches() + 1);
+  param(sql, n_param + through_params + plan.branches() + 1);
+  if (lateral) {
+    own_terms += " ORDER BY ";
+    for (const OrderPart& p : parts) {
+      key_expr(own_terms, def_, p.field, p.nocase, "t0");
+      own_terms += p.descending != spec.backward ? " DESC, " : ", ";
+    }
+    if (plan.order.unique)
+      own_terms.resize(own_terms.size() - 2);
+    else
+      own_terms += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
+    own_terms += " LIMIT ";
+    param(own_terms, n_param + through_params + plan.branches() + 1);
+    sql.insert(own_at, own_terms);
+  }
 }
 
 // A keyed read that a joined table's equality narrows, through an index of the key's order
@@ -1630,7 +1763,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
 // an equality.
 const KeyDef* TableStatements::index_first(const ReadSpec& spec, const ReadPlan& plan) const {
   const KeyDef* key = plan.order.key;
-  if (!dialect_.index_first || !dialect_.joined_set || !key || plan.few_words || !spec.any.empty()) return nullptr;
+  if (!dialect_.index_first || !dialect_.joined_set || !key || plan.few_words || !spec.any.empty() ||
+      spec.through.join != 0)
+    return nullptr;
   const KeyDef& index = index_of(def_, *key, spec);
   // An index that is not unique holds the row id after its components.
   if (&index == key || index.unique()) return nullptr;
@@ -1689,6 +1824,11 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
     types.push_back(list ? list_of(type) : type);
     if (form == Form::Words) types.push_back(ParamType::Text);
   });
+  if (const ReadSpec::Through& t = spec.through; t.join != 0 && t.from) {
+    const TableDef& right = joined[static_cast<std::size_t>(t.join - 1)]->def();
+    for (const KeyPartDef& p : t.key->parts) types.push_back(key_param(right, p.field, t.key->nocase()));
+    types.push_back(ParamType::Integer);
+  }
   for (int i = 0; i < count; ++i)
     types.push_back(i < n ? key_param(def_, parts[static_cast<std::size_t>(i)].field, parts[static_cast<std::size_t>(i)].nocase)
                           : ParamType::Integer);
@@ -1785,6 +1925,14 @@ void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
     out.list(form_param(form), list->size());
     for (const auto& alternative : *list) bind(alternative.front(), form);
   });
+  if (const ReadSpec::Through& t = spec.through; t.join != 0 && t.from) {
+    const TableDef& right = joined[static_cast<std::size_t>(t.join - 1)]->def();
+    for (const KeyPartDef& p : t.key->parts) {
+      const auto f = static_cast<std::size_t>(p.field);
+      bind_key_value(*t.from->fields()[f], right.fields[f], by_form(right, p.field, t.key->nocase()), out);
+    }
+    out.integer(t.from_row);
+  }
   if (plan.from != ReadFrom::None) {
     for (const OrderPart& p : plan.order.parts) {
       const auto f = static_cast<std::size_t>(p.field);

@@ -82,6 +82,16 @@ struct SqlDialect {
   // store seeks in the key's index as it would one branch. The server plans one comparison
   // instead of a branch per component, and cannot read one of them through another index.
   bool row_values = false;
+  // A read through a joined table's order (ReadSpec::through) takes each joined record's rows
+  // in a LATERAL subquery in the read's own order, and orders the statement by the joined
+  // records alone, which the server reads from the joined key's index: the rows of a record
+  // come in their order from the subquery, the loop over the records around it. Ordered by
+  // both, the server would sort what it joined (it follows an order into a loop inside
+  // another by a sort of each outer record's rows at best, which its plan made once for all
+  // values leaves out). Without it the statement orders by both, the joined table the outer
+  // loop (SQLite orders a loop inside another by its index where the outer one's order ends
+  // in its row id).
+  bool through_lateral = false;
   // Ends an insert: what the statement answers (the new row id), or nothing.
   std::string insert_tail;
   // How a search inside a text of 3 characters or more asks a field's word index first (the

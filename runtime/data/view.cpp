@@ -750,9 +750,29 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     run.push_back(value);
     return run.size() == run_batch ? read_run() : Status::Ok;
   };
+  // A store that reads in the joined table's order itself gives the groups after `at` in one
+  // statement, as many rows as the page still takes, whatever the numbers of the records (a
+  // customer's orders after another's): not where the rows read are sifted here, which would
+  // read on from a row inside a group.
+  const bool one_way = std::all_of(t.outer->parts.begin(), t.outer->parts.end(), [&](const KeyPartDef& p) {
+    return p.descending == t.outer->parts.front().descending;
+  });
+  const bool in_one_read = lookup->reads_through() && primary_.table_store()->reads_through() && j.on.empty() &&
+                           one_way && !predicate_ && groups_.empty() && !sifts_patterns();
   // The joined records after (before) `at`, a few at a time, each a group; `lead`, the rest of
   // the position's group, comes first.
   auto groups_after = [&](bool lead) -> Status {
+    if (in_one_read) {
+      if (lead)
+        if (Status st = group(link.get(), from, from_row, inclusive); st != Status::Ok) return st;
+      if (count_ >= n) return Status::Ok;
+      data::ReadSpec spec;
+      if (Status st = base_spec(spec); st != Status::Ok) return st;
+      spec.key = t.inner;
+      spec.backward = backward;
+      spec.through = {t.table, t.outer, in_blank ? nullptr : at.get(), in_blank ? 0 : at_row};
+      return collect(spec, n);
+    }
     if (lead) {
       if (!batched) {
         if (Status st = group(link.get(), from, from_row, inclusive); st != Status::Ok) return st;

@@ -92,6 +92,7 @@ public:
       if (auto* f = dynamic_cast<FailingTable*>(j.store)) j.store = &f->real();
     return real_->read(inner, page);
   }
+  bool reads_through() const override { return real_->reads_through(); }
   Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) override {
     return real_->next_number(key, values, next);
   }

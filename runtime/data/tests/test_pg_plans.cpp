@@ -236,6 +236,14 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.filter(Filter::any({Filter::where(t.KLA.NUMMER, Op::Lt, std::int64_t{2}),
                                Filter::where(t.KLA.NUMMER, Op::Gt, std::int64_t{3})}));
        }},
+      // The customers read in their name key, each one's addresses in theirs, in one statement
+      // that the server plans once: the addresses read through their key alone.
+      {"the groups after a customer in the order of the customers' names", generic,
+       [&](View& v) {
+         const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+         v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
+       },
+       true},
       {"an OR group", server_default,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);

@@ -133,6 +133,34 @@ TEST_F(SqliteDriver, KeyOrderComesFromTheKeysIndex) {
       << sqlite_query_plan(*items, spec);
 }
 
+// A read in a joined table's order walks that table's key in its index and each record's rows
+// in the read's key, one loop inside the other, and sorts nothing: from the first record or
+// after one, both ways.
+TEST_F(SqliteDriver, AReadThroughAJoinedOrderSortsNothing) {
+  std::unique_ptr<TableStore> groups;
+  ASSERT_EQ(conn().open(TESTGRP::definition(), "TESTGRP", true, groups), Status::Ok);
+  const TableDef& grp = TESTGRP::definition();
+  const int groep = conformance::field_index(def, "GROEP");
+  TESTGRP position;
+  position.GROEP = 2;
+  for (bool backward : {false, true})
+    for (bool after : {false, true}) {
+      ReadSpec spec;
+      spec.key = def.find_key("DatumKey");
+      spec.backward = backward;
+      spec.limit = 20;
+      spec.conditions.push_back({0, conformance::field_index(def, "NUMMER"), Condition::Op::Gt, std::int64_t{3}});
+      spec.joins.push_back({groups.get(), 0, {groep}, {conformance::field_index(grp, "GROEP")}});
+      spec.through = {1, grp.find_key("GroepKey"), after ? &position : nullptr, after ? 5 : 0};
+      const std::string plan = sqlite_query_plan(*items, spec);
+      const std::string where =
+          std::string(backward ? "backward" : "forward") + (after ? " after a group" : "") + "\n" + plan;
+      EXPECT_NE(plan.find("t1 USING INDEX TESTGRP$GroepKey"), std::string::npos) << where;
+      EXPECT_NE(plan.find("SEARCH t0 USING INDEX TESTART$DatumKey (GROEP=?)"), std::string::npos) << where;
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << where;
+    }
+}
+
 // A filter's bound beside a position's on the same component ("number > 0" and "from 3000")
 // must not be where the index read starts: it would walk every row between the two. Each read
 // takes about the machine's steps of a plain read from the row it finds first, whichever bound

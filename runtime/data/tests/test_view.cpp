@@ -4,7 +4,6 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <set>
 
 #include "runtime/core/text.h"
 #include "runtime/data/pattern.h"
@@ -804,17 +803,13 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
     EXPECT_EQ(forward, want);
     EXPECT_EQ(backward, want);
   }
-  // On a server each read is a round trip: the groups of a page come in a few, not one each
-  // (those whose numbers stand far from their neighbours', here the few named against their
-  // numbers, are read on their own).
+  // On a server each read is a round trip: the groups of a page come in one, whatever their
+  // numbers (here some named against them), after the read of the blank links' group.
   if (data::Connection* server = t.adres.connection(); server && server->round_trips() > 0) {
     const std::uint64_t before = server->round_trips();
     ASSERT_EQ(v.first(static_cast<int>(want.size())), Status::Ok);
     ASSERT_EQ(v.size(), static_cast<int>(want.size()));
-    const std::uint64_t trips = server->round_trips() - before;
-    std::set<int> groups;
-    for (int i = 0; i < v.size(); ++i) groups.insert(static_cast<int>(static_cast<const ADRES&>(v.row(i)).KLANT));
-    EXPECT_LE(trips * 2, groups.size()) << trips << " round trips for " << groups.size() << " groups";
+    EXPECT_EQ(server->round_trips() - before, 2u);
   }
   // From a row within a group onward.
   ASSERT_EQ(v.first(20), Status::Ok);
@@ -934,9 +929,15 @@ TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
   if (counted) {
     EXPECT_EQ(server->round_trips() - before, 1u);
   }
-  // Past the group: on to the next names, forward and back.
+  // Past the group: on to the next names, forward and back, the rest of the group and the
+  // groups after it a read each.
+  ASSERT_EQ(v.after(second, 9), Status::Ok);
+  const std::uint64_t past = counted ? server->round_trips() : 0;
   ASSERT_EQ(v.after(second, 9), Status::Ok);
   EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 2, want.begin() + 11));
+  if (counted) {
+    EXPECT_EQ(server->round_trips() - past, 2u);
+  }
   ASSERT_EQ(v.first(15), Status::Ok);
   ASSERT_EQ(v.before(v.position(14), 13), Status::Ok);
   EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 1, want.begin() + 14));
