@@ -16,6 +16,7 @@
 // limited to code page 1252, dates and times as day and time numbers.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -160,7 +161,7 @@ using Real = RealField;
 class DecimalField : public FieldBase {
 public:
   DecimalField(Record* owner, const char* name, int n, int m)
-      : FieldBase(owner, name, FieldType::Decimal, n, m), v_(Decimal(0).round(m)) {}
+      : FieldBase(owner, name, FieldType::Decimal, n, m), v_(Decimal::from_scaled(0, m)) {}
   DecimalField& operator=(const Decimal& v) { v_ = v.round(decimals()); return *this; }
   DecimalField& operator=(const DecimalField& o) { return *this = o.v_; }
   DecimalField& operator=(long long v) { return *this = Decimal(v); }
@@ -175,7 +176,9 @@ public:
   // compares with stored values as the value itself does, and equals none of them.
   std::int64_t get_int() const override;
   void set_int(std::int64_t scaled) override;
-  void clear() override { v_ = Decimal(0).round(decimals()); }
+  // Zero with the field's decimals, as rounding it would give: a page's row is cleared whole
+  // before the fields a read asked for are set, every decimal of a wide table each time.
+  void clear() override { v_ = Decimal::from_scaled(0, decimals()); }
   bool is_blank() const override { return v_.is_zero(); }
   void copy_from(const FieldBase& o) override;
   // The same field has the same decimals: its value is rounded to them already.
@@ -410,6 +413,11 @@ public:
 
 protected:
   Record() = default;
+  // Room for the fields and keys a table declares, before they add themselves one by one.
+  void reserve(std::size_t fields, std::size_t keys) {
+    fields_.reserve(fields);
+    keys_.reserve(keys);
+  }
 
 private:
   friend class FieldBase;
@@ -424,8 +432,21 @@ template <class T>
 class Table : public Record {
 public:
   const TableDef& def() const override;
-  std::unique_ptr<Record> make() const override { return std::make_unique<T>(); }
+  std::unique_ptr<Record> make() const override {
+    auto made = std::make_unique<T>();
+    // What the next buffer reserves: a page makes a buffer for every row it keeps, and its
+    // lists grew a field at a time (ARTIKEL's 77 fields and 29 keys, a dozen allocations).
+    shape_fields_.store(static_cast<std::uint32_t>(made->fields().size()), std::memory_order_relaxed);
+    shape_keys_.store(static_cast<std::uint32_t>(made->keys().size()), std::memory_order_relaxed);
+    return made;
+  }
   static const TableDef& definition();
+
+protected:
+  Table() { reserve(shape_fields_.load(std::memory_order_relaxed), shape_keys_.load(std::memory_order_relaxed)); }
+
+private:
+  static inline std::atomic<std::uint32_t> shape_fields_{0}, shape_keys_{0};
 };
 
 }  // namespace rt
