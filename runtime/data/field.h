@@ -16,10 +16,12 @@
 // limited to code page 1252, dates and times as day and time numbers.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -340,9 +342,10 @@ enum Flags : unsigned {
 }
 
 struct KeyPart {
+  KeyPart() = default;
   KeyPart(FieldBase& f) : field(&f) {}  // ascending
   KeyPart(FieldBase& f, bool desc) : field(&f), descending(desc) {}
-  FieldBase* field;
+  FieldBase* field = nullptr;
   bool descending = false;
 };
 inline KeyPart desc(FieldBase& f) { return KeyPart(f, true); }
@@ -360,7 +363,7 @@ public:
   std::string description() const;
   // The description given at declaration, or nullptr for the default one.
   const char* declared_description() const { return description_; }
-  const std::vector<KeyPart>& parts() const { return parts_; }
+  std::span<const KeyPart> parts() const { return {parts_.data(), count_}; }
   unsigned flags() const { return flags_; }
   bool unique() const { return !(flags_ & key::DUP); }
   bool nocase() const { return flags_ & key::NOCASE; }
@@ -377,7 +380,10 @@ private:
   Record* record_;
   const char* name_;
   const char* description_;
-  std::vector<KeyPart> parts_;
+  // Held in place, as many as a table's key may have: a buffer is made for every row a page
+  // keeps, and a list of its own for each key cost an allocation each (ARTIKEL has 29 keys).
+  std::array<KeyPart, 6> parts_{};
+  std::size_t count_ = 0;
   unsigned flags_;
   int index_ = 0;
 };
