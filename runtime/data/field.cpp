@@ -193,7 +193,10 @@ template class DimInt<FieldType::Long, 12>;
 
 Key::Key(Record* owner, const char* name, std::initializer_list<KeyPart> parts, unsigned flags,
          const char* description)
-    : record_(owner), name_(name), description_(description), parts_(parts), flags_(flags) {
+    : record_(owner), name_(name), description_(description), flags_(flags) {
+  if (parts.size() > parts_.size()) rt::fault("key " + std::string(name) + " needs 1 to 6 components");
+  std::copy(parts.begin(), parts.end(), parts_.begin());
+  count_ = parts.size();
   owner->keys_.push_back(this);
   index_ = static_cast<int>(owner->keys_.size()) - 1;
 }
@@ -201,7 +204,7 @@ Key::Key(Record* owner, const char* name, std::initializer_list<KeyPart> parts, 
 std::string Key::description() const { return record_->def().keys.at(index_).description; }
 
 bool Key::all_blank() const {
-  for (const auto& p : parts_)
+  for (const auto& p : parts())
     if (!p.field->is_blank()) return false;
   return true;
 }

@@ -16,9 +16,12 @@
 // limited to code page 1252, dates and times as day and time numbers.
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,7 +163,7 @@ using Real = RealField;
 class DecimalField : public FieldBase {
 public:
   DecimalField(Record* owner, const char* name, int n, int m)
-      : FieldBase(owner, name, FieldType::Decimal, n, m), v_(Decimal(0).round(m)) {}
+      : FieldBase(owner, name, FieldType::Decimal, n, m), v_(Decimal::from_scaled(0, m)) {}
   DecimalField& operator=(const Decimal& v) { v_ = v.round(decimals()); return *this; }
   DecimalField& operator=(const DecimalField& o) { return *this = o.v_; }
   DecimalField& operator=(long long v) { return *this = Decimal(v); }
@@ -175,7 +178,9 @@ public:
   // compares with stored values as the value itself does, and equals none of them.
   std::int64_t get_int() const override;
   void set_int(std::int64_t scaled) override;
-  void clear() override { v_ = Decimal(0).round(decimals()); }
+  // Zero with the field's decimals, as rounding it would give: a page's row is cleared whole
+  // before the fields a read asked for are set, every decimal of a wide table each time.
+  void clear() override { v_ = Decimal::from_scaled(0, decimals()); }
   bool is_blank() const override { return v_.is_zero(); }
   void copy_from(const FieldBase& o) override;
   // The same field has the same decimals: its value is rounded to them already.
@@ -337,9 +342,10 @@ enum Flags : unsigned {
 }
 
 struct KeyPart {
+  KeyPart() = default;
   KeyPart(FieldBase& f) : field(&f) {}  // ascending
   KeyPart(FieldBase& f, bool desc) : field(&f), descending(desc) {}
-  FieldBase* field;
+  FieldBase* field = nullptr;
   bool descending = false;
 };
 inline KeyPart desc(FieldBase& f) { return KeyPart(f, true); }
@@ -357,7 +363,7 @@ public:
   std::string description() const;
   // The description given at declaration, or nullptr for the default one.
   const char* declared_description() const { return description_; }
-  const std::vector<KeyPart>& parts() const { return parts_; }
+  std::span<const KeyPart> parts() const { return {parts_.data(), count_}; }
   unsigned flags() const { return flags_; }
   bool unique() const { return !(flags_ & key::DUP); }
   bool nocase() const { return flags_ & key::NOCASE; }
@@ -374,7 +380,10 @@ private:
   Record* record_;
   const char* name_;
   const char* description_;
-  std::vector<KeyPart> parts_;
+  // Held in place, as many as a table's key may have: a buffer is made for every row a page
+  // keeps, and a list of its own for each key cost an allocation each (ARTIKEL has 29 keys).
+  std::array<KeyPart, 6> parts_{};
+  std::size_t count_ = 0;
   unsigned flags_;
   int index_ = 0;
 };
@@ -410,6 +419,11 @@ public:
 
 protected:
   Record() = default;
+  // Room for the fields and keys a table declares, before they add themselves one by one.
+  void reserve(std::size_t fields, std::size_t keys) {
+    fields_.reserve(fields);
+    keys_.reserve(keys);
+  }
 
 private:
   friend class FieldBase;
@@ -424,8 +438,21 @@ template <class T>
 class Table : public Record {
 public:
   const TableDef& def() const override;
-  std::unique_ptr<Record> make() const override { return std::make_unique<T>(); }
+  std::unique_ptr<Record> make() const override {
+    auto made = std::make_unique<T>();
+    // What the next buffer reserves: a page makes a buffer for every row it keeps, and its
+    // lists grew a field at a time (ARTIKEL's 77 fields and 29 keys, a dozen allocations).
+    shape_fields_.store(static_cast<std::uint32_t>(made->fields().size()), std::memory_order_relaxed);
+    shape_keys_.store(static_cast<std::uint32_t>(made->keys().size()), std::memory_order_relaxed);
+    return made;
+  }
   static const TableDef& definition();
+
+protected:
+  Table() { reserve(shape_fields_.load(std::memory_order_relaxed), shape_keys_.load(std::memory_order_relaxed)); }
+
+private:
+  static inline std::atomic<std::uint32_t> shape_fields_{0}, shape_keys_{0};
 };
 
 }  // namespace rt

@@ -474,7 +474,15 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   few_words_.forget();
   if (!live()) return not_open();
   conn_->forget_numbers(oid_);
-  if (Status s = check_values(r); s != Status::Ok) return s;
+  // A checked update writes the fields it changes and the others as read (which the store
+  // gave), so only those it changes need to fit, as on the embedded store.
+  if (before) sql_.changed_fields(r, *before, changed_);
+  if (before && !changed_.empty()) {
+    std::string why;
+    if (Status s = sql_.check_fields(r, changed_, why); s != Status::Ok) return conn_->fail(s, std::move(why));
+  } else if (Status s = check_values(r); s != Status::Ok) {
+    return s;
+  }
   if (Status s = check_definition(); s != Status::Ok) return s;
   // Only a write that changes a unique key's value can fail on a duplicate; inside a
   // transaction such a write is guarded, so that the failure does not spoil the rest.
@@ -496,7 +504,6 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   Statement* partial = nullptr;
   Partial* form = nullptr;
   if (before) {
-    sql_.changed_fields(r, *before, changed_);
     if (changed_.empty() && (!merged || def_.info.page_fill >= 100 || merged_in_ != conn_->transaction_serial() ||
                              merged_fields_.empty()))
       return unchanged(id, *before);

@@ -334,12 +334,21 @@ void View::append(int raw_index) {
   Item& item = items_[static_cast<std::size_t>(count_)];
   item.id = raw_.ids[i];
   if (!item.row || item.row.use_count() > 1) item.row = unshared_row();
-  item.row->copy_from(*raw_.rows[i]);
+  // With none to write again (each held by a position), the page's own record becomes the
+  // item's, not copied, where it is of the table's own class; the next read makes the page
+  // another.
+  std::unique_ptr<Record>& row = raw_.rows[i];
+  if (!item.row && &row->def() == &primary_.buffer().def())
+    item.row = std::shared_ptr<Record>(std::move(row));
+  else if (!item.row)
+    item.row = primary_.buffer().make();
+  if (row) item.row->copy_from(*row);
   item.joined.resize(joins_.size());
   item.joined_ids.assign(joins_.size(), 0);
   // The joined records change places with the item's: the page's slot takes the item's old
   // record, which the next read overwrites, so a row's joined records are never copied. Only
-  // collect() reads the page after it, and only its primary rows.
+  // collect() reads the page after it, and only its primary rows (the last one, if it is
+  // still the page's).
   for (std::size_t j = 0; j < joins_.size(); ++j) {
     std::unique_ptr<Record>& read = raw_.joined[j][i];
     if (!item.joined[j]) item.joined[j] = joins_[j].file->buffer().make();
@@ -353,16 +362,16 @@ void View::append(int raw_index) {
 }
 
 std::shared_ptr<Record> View::unshared_row() {
-  constexpr std::size_t kept = 256;
   for (auto it = lent_.begin(); it != lent_.end(); ++it)
     if (it->use_count() == 1) {
       std::shared_ptr<Record> row = std::move(*it);
       lent_.erase(it);
       return row;
     }
-  // Positions kept for long (a list's saved places) are not waited for.
-  if (lent_.size() >= kept) lent_.clear();
-  return primary_.buffer().make();
+  // Every row lent is still held: positions kept for long (a caller's list of the rows read,
+  // a list's saved places) are not waited for, nor looked through again at every row.
+  lent_.clear();
+  return nullptr;
 }
 
 // Appends up to n - count_ rows of the read `spec` describes, reading on past rows the
@@ -445,7 +454,8 @@ Status View::collect(data::ReadSpec& spec, int n) {
     // reads of the store rather than one per handful of rows.
     if (sifting) spec.limit = std::min(spec.limit * 2, 1024);
     auto last = static_cast<std::size_t>(raw_.count - 1);
-    cursor_->copy_from(*raw_.rows[last]);
+    // The last row read went to the last item where the page gave it up (append()).
+    cursor_->copy_from(raw_.rows[last] ? *raw_.rows[last] : *items_[static_cast<std::size_t>(count_ - 1)].row);
     spec.from = cursor_.get();
     spec.from_row = raw_.ids[last];
     spec.inclusive = false;

@@ -197,7 +197,8 @@ private:
   // Whether an ANDed condition is a pattern, which the rows read are tried against.
   bool sifts_patterns() const;
   void append(int raw_index);
-  // A row buffer no position holds: one whose positions are gone, or a new one.
+  // A row buffer no position holds, one whose positions are gone; none where every row lent
+  // is still held.
   std::shared_ptr<Record> unshared_row();
 
   FileManager& primary_;

@@ -73,6 +73,35 @@ TEST_P(ViewTest, PagesThroughTheKeyOrderInBothDirections) {
   EXPECT_EQ(names(v), expected(13, 14));
 }
 
+// A caller that keeps the position of every row it reads (a receipt's lines, each written as
+// read) keeps each row's own values while the walk reads on, where the page gave its own
+// record to the row. A sifted read goes on after such a row: of the first 16 rows the store
+// gives, every eighth customer is two, the second of them the last row it read.
+TEST_P(ViewTest, RowsHeldByPositionsKeepTheirValuesAsTheWalkGoesOn) {
+  Tables t;
+  fill(t);
+  View v(t.klant);
+  v.order(&t.KLA.NaamKey);
+  std::vector<RecordPosition> held;
+  for (Status st = v.first(4); st == Status::Ok && v.size() > 0; st = v.after(v.position(v.size() - 1), 4)) {
+    for (int i = 0; i < v.size(); ++i) held.push_back(v.position(i));
+    if (v.size() < 4) break;
+  }
+  std::vector<std::string> kept;
+  for (const RecordPosition& at : held) kept.push_back(static_cast<const KLANT&>(*at.values).NAAM.str());
+  EXPECT_EQ(kept, expected(1, 30));
+
+  View sifted(t.klant);
+  sifted.order(&t.KLA.NaamKey);
+  sifted.filter([&t] { return t.KLA.NUMMER % 8 == 0; });
+  ASSERT_EQ(sifted.first(3), Status::Ok);
+  EXPECT_EQ(names(sifted), expected(8, 24, 8));
+  const RecordPosition first = sifted.position(0);
+  ASSERT_EQ(sifted.after(sifted.position(2), 3), Status::Ok);
+  EXPECT_EQ(sifted.size(), 0);
+  EXPECT_EQ(static_cast<const KLANT&>(*first.values).NAAM.str(), "klant 08");
+}
+
 // The store asks a read's OR groups itself, its parameters numbered after the conditions':
 // read straight from the table, without a view that sifts, only the rows meeting one
 // alternative of every group come.
