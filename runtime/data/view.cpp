@@ -763,12 +763,13 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   // A store that reads in the joined table's order itself gives the groups after `at` in one
   // statement, as many rows as the page still takes, whatever the numbers of the records (a
   // customer's orders after another's): not where the rows read are sifted here, which would
-  // read on from a row inside a group.
+  // read on from a row inside a group. A walk (a report's) keeps to the runs above, whose reads
+  // on a data server are sent ahead of the page that takes them.
   const bool one_way = std::all_of(t.outer->parts.begin(), t.outer->parts.end(), [&](const KeyPartDef& p) {
     return p.descending == t.outer->parts.front().descending;
   });
-  const bool in_one_read = lookup->reads_through() && primary_.table_store()->reads_through() && j.on.empty() &&
-                           one_way && !predicate_ && groups_.empty() && !sifts_patterns();
+  const bool in_one_read = ahead == 0 && lookup->reads_through() && primary_.table_store()->reads_through() &&
+                           j.on.empty() && one_way && !predicate_ && groups_.empty() && !sifts_patterns();
   // The joined records after (before) `at`, a few at a time, each a group; `lead`, the rest of
   // the position's group, comes first.
   auto groups_after = [&](bool lead) -> Status {
