@@ -30,18 +30,17 @@ constexpr std::size_t recent_pages = 4;
 // every page of a long list cost as much as encoding it.
 constexpr std::size_t batch_bytes = 256 * 1024;
 
-// A name no other store of this or another process uses: a random part per process, a count
-// per store.
-std::filesystem::path unique_file(const std::filesystem::path& folder) {
+}  // namespace
+
+std::filesystem::path unique_file(const std::filesystem::path& folder, const std::string& stem,
+                                  const std::string& extension) {
   static const std::string process = [] {
     std::random_device random;
     return std::to_string(random()) + std::to_string(random());
   }();
   static std::atomic<unsigned> counter{0};
-  return folder / ("ovrim-pages-" + process + "-" + std::to_string(counter++) + ".tmp");
+  return folder / ("ovrim-" + stem + "-" + process + "-" + std::to_string(counter++) + extension);
 }
-
-}  // namespace
 
 struct PageStore::State {
   State(int in_memory, std::filesystem::path folder) : in_memory(in_memory), folder(std::move(folder)) {}
@@ -99,7 +98,7 @@ void PageStore::add(const std::shared_ptr<const Page>& page_kept) {
   if (!s.stream.is_open()) {
     std::error_code ec;
     std::filesystem::path folder = s.folder.empty() ? std::filesystem::temp_directory_path(ec) : s.folder;
-    s.file = unique_file(folder);
+    s.file = unique_file(folder, "pages", ".tmp");
     s.stream.open(s.file, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
     if (!s.stream.is_open()) {
       s.file_failed = true;

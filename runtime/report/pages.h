@@ -12,6 +12,11 @@
 
 namespace rt::report {
 
+// A temporary file's name in `folder` that no other file of this or another process is given:
+// a random part per process, a count per call ("ovrim-<stem>-<random>-<count><extension>").
+std::filesystem::path unique_file(const std::filesystem::path& folder, const std::string& stem,
+                                  const std::string& extension);
+
 class PageSink {
 public:
   virtual ~PageSink();

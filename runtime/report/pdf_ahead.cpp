@@ -1,7 +1,5 @@
 #include "runtime/report/pdf_ahead.h"
 
-#include <atomic>
-#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -14,15 +12,6 @@ namespace {
 // Pages waiting for the writer: enough to ride out a slow page, few enough to hold nothing.
 constexpr std::size_t waiting_pages = 8;
 
-std::filesystem::path ahead_file(const std::filesystem::path& folder) {
-  static const std::string process = [] {
-    std::random_device random;
-    return std::to_string(random()) + std::to_string(random());
-  }();
-  static std::atomic<unsigned> counter{0};
-  return folder / ("ovrim-pdf-" + process + "-" + std::to_string(counter++) + ".pdf");
-}
-
 }  // namespace
 
 std::shared_ptr<PdfAhead> PdfAhead::start(Devices& devices, const DocumentInfo& info,
@@ -30,7 +19,7 @@ std::shared_ptr<PdfAhead> PdfAhead::start(Devices& devices, const DocumentInfo& 
   std::error_code ec;
   const std::filesystem::path in = folder.empty() ? std::filesystem::temp_directory_path(ec) : folder;
   if (ec) return nullptr;
-  std::filesystem::path file = ahead_file(in);
+  std::filesystem::path file = unique_file(in, "pdf", ".pdf");
   std::unique_ptr<PageSink> sink = devices.pdf_ahead(file, info);
   if (!sink) return nullptr;
   if (!sink->error().empty()) {
