@@ -13,6 +13,9 @@
 # connection with sslmode verify-full checks against.
 # OVRIM_PG_MAX_CONNECTIONS sets the server's max_connections (300 unless set; 100 is a
 # server's default, for a load run as an office's server would take it).
+# OVRIM_PG_SHARED_BUFFERS sets its shared_buffers (64MB unless set: enough for the tests; a
+# benchmark of a million rows wants its tables in the server's buffers, as an office's server
+# sized for its data has them).
 
 # The newest installed server's programs.
 pg_bin_dir() {
@@ -106,7 +109,7 @@ port = $port
 unix_socket_directories = '$OVRIM_PG_DIR'
 max_connections = ${OVRIM_PG_MAX_CONNECTIONS:-300}
 password_encryption = 'scram-sha-256'
-shared_buffers = 64MB
+shared_buffers = ${OVRIM_PG_SHARED_BUFFERS:-64MB}
 fsync = off
 ssl = on
 synchronous_commit = off
