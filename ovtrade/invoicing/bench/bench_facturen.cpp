@@ -121,7 +121,37 @@ struct Case {
   bool own_territory = false;
 };
 
-const char* const header_sorts[] = {"Naam", "Bedrag", "Datum"};
+// A header sort of the history: the key the list reads it through, which its raw statement
+// reads too, after the tab's filter.
+struct HeaderSort {
+  const char* header;
+  std::function<void(rt::View&)> order;
+  // Grouped by a joined table's order: its raw statement would send the list's own statements,
+  // so the page is held to the history's raw page, the stricter measure.
+  bool through = false;
+};
+
+const rt::KeyDef* invoice_sort(const std::vector<std::string>& fields) {
+  return VERKOOPFACTUUR::definition().find_key(rt::declare_sort_key("VERKOOPFACTUUR", fields));
+}
+
+std::vector<HeaderSort> header_sorts() {
+  const auto by = [](std::vector<std::string> fields) {
+    return [fields](rt::View& v) { v.order(invoice_sort(fields)); };
+  };
+  return {
+      // The customers in the order of their names, each one's invoices the newest first.
+      {.header = "Naam",
+       .order =
+           [](rt::View& v) {
+             const rt::KeyDef* names = RELATIE::definition().find_key(rt::declare_sort_key("RELATIE", {"NAAM"}));
+             v.order_through(v.table_of(REL.NAAM), *names, *invoice_sort({"RELATIE", "-NUMMER"}), 0);
+           },
+       .through = true},
+      {.header = "Bedrag", .order = by({"TOTAALINCLUSIEF", "-NUMMER"})},
+      {.header = "Datum", .order = by({"DATUM", "-NUMMER"})},
+  };
+}
 
 class InvoiceListBenchmark : public ListBenchmark {
 protected:
@@ -210,12 +240,26 @@ protected:
     };
   }
 
-  double raw_page(const Case& c, int pages) {
+  // The numbers of the invoices the list shows now.
+  static std::vector<std::int32_t> numbers_shown(Screen& s) {
+    std::vector<std::int32_t> out;
+    const auto column = static_cast<std::size_t>(column_of(s, "Factuur"));
+    for (const auto& row : s.rows("?Browse")) out.push_back(std::stoi(row[column]));
+    return out;
+  }
+
+  // The case's pages read straight from the store; its first page must be the list's
+  // (`shown`), number for number, or the two read different rows.
+  double raw_page(const Case& c, const HeaderSort* sort, int pages, const std::vector<std::int32_t>& shown) {
     rt::View v(*Access::VERKOOPFACTUUR);
     joins(v);
     c.raw(v);
+    if (sort != nullptr) sort->order(v);
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
     EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+    std::vector<std::int32_t> first;
+    for (int i = 0; i < v.size(); ++i) first.push_back(static_cast<const VERKOOPFACTUUR&>(v.row(i)).NUMMER.value());
+    EXPECT_EQ(first, shown) << c.what << (sort != nullptr ? std::string(", sort ") + sort->header : "");
     const double page = time_raw_pages(v, page_rows, pages, page_runs);
     v.close();
     return page;
@@ -231,17 +275,24 @@ protected:
     return std::pair{std::move(run), s};
   }
 
-  Times measure(const Case& c, const char* header, int turn) {
+  Times measure(const Case& c, const HeaderSort* sort, int turn) {
+    const char* header = sort != nullptr ? sort->header : nullptr;
     const OneProcessor held(turn);
     Times t;
     t.open = time_opening("BrowseVerkoopFactuur", [&] { return open_list(c); });
     auto [run, s] = open_list(c);
     s.resize_list("?Browse", page_rows);
-    if (header != nullptr) s.header_click("?Browse", column_of(s, header));
+    if (header != nullptr) {
+      const int column = column_of(s, header);
+      s.header_click("?Browse", column);
+      EXPECT_NE(s.list("?Browse").columns[static_cast<std::size_t>(column)].sort, 0) << header;
+    }
     EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
     const ovtest::PageTimes pages = ovtest::time_pages(s, run_pages, page_runs);
     t.page = pages.page;
     t.pages = pages.pages;
+    s.scroll("?Browse", EventKind::ScrollTop);
+    const std::vector<std::int32_t> shown = numbers_shown(s);
     if (!c.locate.empty() && header == nullptr) {
       t.locate = 1e12;
       for (int round = 0; round < 3; ++round) {
@@ -252,16 +303,14 @@ protected:
     s.close();
     run.result();
     forget_places("BrowseVerkoopFactuur");
-    if (header == nullptr) {
-      EXPECT_EQ(Relate::VERKOOPFACTUUR->open(), rt::Severity::Benign);
-      t.raw = raw_page(c, t.pages);
-      Relate::VERKOOPFACTUUR->close();
-    }
+    EXPECT_EQ(Relate::VERKOOPFACTUUR->open(), rt::Severity::Benign);
+    t.raw = raw_page(c, sort, t.pages, shown);
+    Relate::VERKOOPFACTUUR->close();
     return t;
   }
 
-  Times best_of_measures(const Case& c, const char* header, int& turn) {
-    return list_bench::best_of_measures(turn, [&](int t) { return measure(c, header, t); });
+  Times best_of_measures(const Case& c, const HeaderSort* sort, int& turn) {
+    return list_bench::best_of_measures(turn, [&](int t) { return measure(c, sort, t); });
   }
 
   void run_all(const char* store) {
@@ -281,10 +330,16 @@ protected:
         if (std::string_view(c.what) == "Historie") history_raw = t.raw;
         table.print(size, c.what, t, t.raw);
       }
+      // Each header sort against its own raw statement, the history's raw page beside it; a
+      // sort through a joined table's order against the history's raw page.
       const Case& history = all[1];
-      for (const char* header : header_sorts)
-        table.print(size, std::string("Historie, sort ") + header, best_of_measures(history, header, turn),
-                    history_raw);
+      for (const HeaderSort& sort : header_sorts()) {
+        const Times t = best_of_measures(history, &sort, turn);
+        table.print(size, std::string("Historie, sort ") + sort.header, t, sort.through ? history_raw : t.raw);
+        const double other = sort.through ? t.raw : history_raw;
+        std::printf("%-8s %7d %-26s %s raw %6.3f (%4.2f)\n", store, size, "", sort.through ? "own" : "history", other,
+                    t.page / std::max(other, 0.001));
+      }
     }
   }
 
