@@ -240,11 +240,13 @@ protected:
     };
   }
 
-  // The numbers of the invoices the list shows now.
+  // The numbers of the invoices the list shows now (0: not numbered yet).
   static std::vector<std::int32_t> numbers_shown(Screen& s) {
     std::vector<std::int32_t> out;
     const auto column = static_cast<std::size_t>(column_of(s, "Factuur"));
-    for (const auto& row : s.rows("?Browse")) out.push_back(std::stoi(row[column]));
+    // An open invoice has no number yet: shown blank.
+    for (const auto& row : s.rows("?Browse"))
+      out.push_back(rt::rtrim(row[column]).empty() ? 0 : std::stoi(row[column]));
     return out;
   }
 
