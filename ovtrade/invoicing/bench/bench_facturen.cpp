@@ -7,8 +7,9 @@
 // the status, flag and note columns, and the header sorts by name (through the customers'
 // key), amount and date. It prints a line per case and size: the opening, ms a page with the
 // same pages read straight from the store and the ratio of the two (the raw statement: the view
-// the list reads, in its key, with its range, filter and joins), the page's ratio to the page at
-// the smaller size, and the locate. A page is its share of a run of pages down posted together
+// the list reads, in its key, with its range, filter and joins; a header sort's in the key its
+// sort reads, the sort by name held to the history's raw page, the other measure on a line
+// below), the page's ratio to the page at the smaller size, and the locate. A page is its share of a run of pages down posted together
 // (tests/list_pages.h); each figure the best of three measures on a list opened anew. Aim:
 // ratios of at most 1.5, a page under 1 ms at 1,000,000, the same at both sizes. On the
 // embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1

@@ -5,8 +5,10 @@
 // user held to his own orders and every header sort of the history. It prints a line per case
 // and size: the opening, the header sort, ms a page with the same pages read straight from the
 // store and the ratio of the two (the raw statement: the view the list reads, in the key it
-// reads its order through, with its range, filter and joins), the page's ratio to the page at
-// 100,000, and the locate with its ratio to 100,000. A page is its share of a run of pages
+// reads its order through, with its range, filter and joins; a header sort's in the key its
+// sort reads, a sort through a joined table's order held to the history's raw page, the other
+// measure on a line below), the page's ratio to the page at 100,000, and the locate with its
+// ratio to 100,000. A page is its share of a run of pages
 // down posted together (tests/list_pages.h); each figure the best of three measures, each on a
 // list opened anew and held to a processor of its own, the raw statement on the same one. Aim:
 // ratios of at most 1.5, a page under 1 ms, the same at both sizes: a filter that leaves few
