@@ -87,17 +87,25 @@ void fill_customer(int c) {
   REL.EMAILFACTUUR = static_cast<std::uint8_t>(h % 5 == 0 ? 1 : 0);
 }
 
-// Invoice `i` of `size`: the first `small_year` in the year before the ten, then numbered in the
-// order of their dates; the last hundredth open, without number.
+// The date of invoice `i` of `size`: the first `small_year` in the year before the ten, then in
+// the order of their numbers.
+rt::DateNum invoice_date(int i, int size, rt::DateNum today) {
+  const int days = years * 365;
+  const rt::DateNum first = today - days;
+  if (i < small_year) return first - 365 + static_cast<rt::DateNum>(i * 300 / small_year);
+  return first + static_cast<rt::DateNum>(static_cast<std::int64_t>(i - small_year) * days / size);
+}
+
+// The last hundredth of the invoices is open, without number.
+bool is_open(int i, int size) { return i >= size - size / 100; }
+
+// Invoice `i` of `size`: numbered in the order of their dates but the open ones.
 void fill_invoice(int i, int size, rt::DateNum today) {
   VKF.clear();
   const std::uint64_t h = spread(i);
   VKF.ID = i + 1;
-  const int days = years * 365;
-  const rt::DateNum first = today - days;
-  if (i < small_year) VKF.DATUM = first - 365 + static_cast<rt::DateNum>(i * 300 / small_year);
-  else VKF.DATUM = first + static_cast<rt::DateNum>(static_cast<std::int64_t>(i - small_year) * days / size);
-  const bool open = i >= size - size / 100;
+  VKF.DATUM = invoice_date(i, size, today);
+  const bool open = is_open(i, size);
   VKF.NUMMER = open ? 0 : i + 1;
   VKF.STATUS = open ? 0 : 9;
   VKF.RELATIE = 100000 + static_cast<std::int32_t>(spread(i, 2) % static_cast<std::uint64_t>(customers_of(size)));
@@ -193,9 +201,18 @@ protected:
 
   std::vector<Case> cases() const {
     const int last_year = rt::year_of(today_) - 1, small = rt::year_of(today_ - years * 365 - 300);
-    const auto year_of = [](int year) {
-      return std::vector<Filter>{Filter::where(VKF.DATUM, Op::Ge, std::int64_t{rt::make_date(year, 1, 1)}),
-                                 Filter::where(VKF.DATUM, Op::Le, std::int64_t{rt::make_date(year, 12, 31)})};
+    // The year's days and, as the list takes them, the numbers of its first and last invoice.
+    const auto year_of = [this](int year) {
+      const std::int64_t from = rt::make_date(year, 1, 1), to = rt::make_date(year, 12, 31);
+      std::int64_t low = 1, high = 0;
+      for (int i = 0; i < size_; ++i) {
+        const rt::DateNum d = invoice_date(i, size_, today_);
+        if (d < from || d > to || is_open(i, size_)) continue;
+        if (high == 0) low = i + 1;
+        high = i + 1;
+      }
+      return std::vector<Filter>{Filter::where(VKF.DATUM, Op::Ge, from), Filter::where(VKF.DATUM, Op::Le, to),
+                                 Filter::where(VKF.NUMMER, Op::Ge, low), Filter::where(VKF.NUMMER, Op::Le, high)};
     };
     const auto history = [](std::vector<Filter> more) {
       return [more](rt::View& v) {
