@@ -1,22 +1,20 @@
-// What the sales order list costs over a million orders: opening, a run of pages down and a
-// locate on each tab, at 100,000 and at 1,000,000 orders (100,000 customers at the full size, a
-// tenth of them at the smaller one; nine in ten orders in the history, the open ones of the
-// last year), with the history's year filter, "Toon vorige data" on the delivery-date tab, a
-// user held to his own orders and every header sort of the history. It prints a line per case
-// and size: the opening, the header sort, ms a page with the same pages read straight from the
-// store and the ratio of the two (the raw statement: the view the list reads, in the key it
-// reads its order through, with its range, filter and joins; a header sort's in the key its
-// sort reads, a sort through a joined table's order held to the history's raw page, the other
-// measure on a line below), the page's ratio to the page at 100,000, and the locate with its
-// ratio to 100,000. A page is its share of a run of pages
-// down posted together (tests/list_pages.h); each figure the best of three measures, each on a
-// list opened anew and held to a processor of its own, the raw statement on the same one. Aim:
-// ratios of at most 1.5, a page under 1 ms, the same at both sizes: a filter that leaves few
-// rows of a large range is served by a declared index, never by a function over a column.
-// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set, there
-// with the rows vacuumed and analysed after each load. OVRIM_BENCH_SMALL=1 runs it in seconds
-// (tests/bench_size.h): 5,000 and 10,000 orders, one measure each. Run by hand on a quiet
-// machine:
+// What the sales order list costs over a million orders: opening, a run of pages down and a locate
+// on each tab, at 100,000 and at 1,000,000 orders (100,000 customers at the full size, a tenth of
+// them at the smaller one; nine in ten orders in the history, the open ones of the last year), with
+// the history's year filter, "Toon vorige data" on the delivery-date tab, a user held to his own
+// orders and every header sort of the history. It prints a line per case and size: the opening, the
+// header sort, ms a page with the same pages read straight from the store and the ratio of the two
+// (the raw statement: the view the list reads, in the key it reads its order through, with its
+// range, filter and joins; a header sort's in the key its sort reads, a sort through a joined
+// table's order held to the history's raw page, the other measure on a line below), the page's
+// ratio to the page at 100,000, and the locate with its ratio to 100,000. A page is its share of a
+// run of pages down posted together (tests/list_pages.h); each figure the best of three measures,
+// each on a list opened anew and held to a processor of its own, the raw statement on the same one.
+// Aim: ratios of at most 1.5, a page under 1 ms, the same at both sizes: a filter that leaves few
+// rows of a large range is served by a declared index, never by a function over a column. On the
+// embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set, there with the rows
+// vacuumed and analysed after each load. OVRIM_BENCH_SMALL=1 runs it in seconds
+// (tests/bench_size.h): 5,000 and 10,000 orders, one measure each. Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_order_list
 //   build/ovtrade/bench_order_list
