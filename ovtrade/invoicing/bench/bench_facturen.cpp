@@ -1,20 +1,19 @@
 // What the sales invoice list costs over a million invoices: opening, a run of pages down and a
-// locate on each tab, at 100,000 and at 1,000,000 invoices over ten years (20,000 customers and
-// 100 territories at the full size, a fiftieth and a tenthousandth of the invoices; a tenth of
-// the invoices from orders, a hundredth open, a year of 500 invoices before the ten), with the
-// history's year filter on a full year and on the small one, the history of a user held to his
-// own territory, a narrow customer, a territory,
-// the status, flag and note columns, and the header sorts by name (through the customers'
-// key), amount and date. It prints a line per case and size: the opening, ms a page with the
-// same pages read straight from the store and the ratio of the two (the raw statement: the view
-// the list reads, in its key, with its range, filter and joins; a header sort's in the key its
-// sort reads, the sort by name held to the history's raw page, the other measure on a line
-// below), the page's ratio to the page at the smaller size, and the locate. A page is its share of a run of pages down posted together
-// (tests/list_pages.h); each figure the best of three measures on a list opened anew. Aim:
-// ratios of at most 1.5, a page under 1 ms at 1,000,000, the same at both sizes. On the
-// embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1
-// runs it in seconds (5,000 and 10,000 invoices, one measure each). Run by hand on a quiet
-// machine:
+// locate on each tab, at 100,000 and at 1,000,000 invoices over ten years (20,000 customers and 100
+// territories at the full size, a fiftieth and a tenthousandth of the invoices; a tenth of the
+// invoices from orders, a hundredth open, a year of 500 invoices before the ten), with the
+// history's year filter on a full year and on the small one, the history of a user held to his own
+// territory, a narrow customer, a territory, the status, flag and note columns, and the header
+// sorts by name (through the customers' key), amount and date. It prints a line per case and size:
+// the opening, ms a page with the same pages read straight from the store and the ratio of the two
+// (the raw statement: the view the list reads, in its key, with its range, filter and joins; a
+// header sort's in the key its sort reads, the sort by name held to the history's raw page, the
+// other measure on a line below), the page's ratio to the page at the smaller size, and the locate.
+// A page is its share of a run of pages down posted together (tests/list_pages.h); each figure the
+// best of three measures on a list opened anew. Aim: ratios of at most 1.5, a page under 1 ms at
+// 1,000,000, the same at both sizes. On the embedded store, and on the PostgreSQL test server when
+// OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds (5,000 and 10,000 invoices, one
+// measure each). Run by hand on a quiet machine:
 //
 //   cmake --build build --target bench_facturen && build/ovtrade/bench_facturen
 //   source tools/pg.sh && pg_start && build/ovtrade/bench_facturen   # also PostgreSQL

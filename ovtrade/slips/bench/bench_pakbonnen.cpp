@@ -1,18 +1,17 @@
 // What the packing slip list costs over a million slips: opening and a run of pages down on each
-// tab, at 100,000 and at 1,000,000 slips over ten years (20,000 customers in 100 territories and
-// 10 shipping methods at the full size, a fiftieth of the slips), with the year filter on last
-// year, the user held to his own territory, the customer and shipping method tabs of the first
-// row, and the header clicks on the name (no key gives that order: the number order stays) and
-// the date. It prints a line per case and size: the opening, ms a page with the same pages read
-// straight from the store and the ratio of the two (the raw statement: the view the list reads,
-// in its key, with its filter and joins; a header sort's in the key its sort reads, the general
-// tab's raw page on a line below), and the page's ratio to the page at the smaller size. A page
-// is its share of a run of pages down posted together (tests/list_pages.h); each figure the
-// best of three measures on a
+// tab, at 100,000 and at 1,000,000 slips over ten years (20,000 customers in 100 territories and 10
+// shipping methods at the full size, a fiftieth of the slips), with the year filter on last year,
+// the user held to his own territory, the customer and shipping method tabs of the first row, and
+// the header clicks on the name (no key gives that order: the number order stays) and the date. It
+// prints a line per case and size: the opening, ms a page with the same pages read straight from
+// the store and the ratio of the two (the raw statement: the view the list reads, in its key, with
+// its filter and joins; a header sort's in the key its sort reads, the general tab's raw page on a
+// line below), and the page's ratio to the page at the smaller size. A page is its share of a run
+// of pages down posted together (tests/list_pages.h); each figure the best of three measures on a
 // list opened anew. Aim: ratios of at most 1.5, a page under 1 ms at 1,000,000, the same at both
 // sizes. On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
-// OVRIM_BENCH_SMALL=1 runs it in seconds (5,000 and 10,000 slips, one measure each). Run by hand
-// on a quiet machine:
+// OVRIM_BENCH_SMALL=1 runs it in seconds (5,000 and 10,000 slips, one measure each). Run by hand on
+// a quiet machine:
 //
 //   cmake --build build --target bench_pakbonnen && build/ovtrade/bench_pakbonnen
 //   source tools/pg.sh && pg_start && build/ovtrade/bench_pakbonnen   # also PostgreSQL
