@@ -1,19 +1,19 @@
 // What the sales invoice list costs over a million invoices: opening, a run of pages down and a
-// locate on each tab, at 100,000 and at 1,000,000 invoices over ten years (20,000 customers and
-// 100 territories at the full size, a fiftieth and a tenthousandth of the invoices; a tenth of
-// the invoices from orders, a hundredth open, a year of 500 invoices before the ten), with the
-// history's year filter on a full year and on the small one, the history of a user held to his
-// own territory, a narrow customer, a territory,
-// the status, flag and note columns, and the header sorts by name (through the customers'
-// key), amount and date. It prints a line per case and size: the opening, ms a page with the
-// same pages read straight from the store and the ratio of the two (the raw statement: the view
-// the list reads, in its key, with its range, filter and joins), the page's ratio to the page at
-// the smaller size, and the locate. A page is its share of a run of pages down posted together
-// (tests/list_pages.h); each figure the best of three measures on a list opened anew. Aim:
-// ratios of at most 1.5, a page under 1 ms at 1,000,000, the same at both sizes. On the
-// embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1
-// runs it in seconds (5,000 and 10,000 invoices, one measure each). Run by hand on a quiet
-// machine:
+// locate on each tab, at 100,000 and at 1,000,000 invoices over ten years (20,000 customers and 100
+// territories at the full size, a fiftieth and a tenthousandth of the invoices; a tenth of the
+// invoices from orders, a hundredth open, a year of 500 invoices before the ten), with the
+// history's year filter on a full year and on the small one, the history of a user held to his own
+// territory, a narrow customer, a territory, the status, flag and note columns, and the header
+// sorts by name (through the customers' key), amount and date. It prints a line per case and size:
+// the opening, ms a page with the same pages read straight from the store and the ratio of the two
+// (the raw statement: the view the list reads, in its key, with its range, filter and joins; a
+// header sort's in the key its sort reads, the sort by name held to the history's raw page, the
+// other measure on a line below), the page's ratio to the page at the smaller size, and the locate.
+// A page is its share of a run of pages down posted together (tests/list_pages.h); each figure the
+// best of three measures on a list opened anew. Aim: ratios of at most 1.5, a page under 1 ms at
+// 1,000,000, the same at both sizes. On the embedded store, and on the PostgreSQL test server when
+// OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds (5,000 and 10,000 invoices, one
+// measure each). Run by hand on a quiet machine:
 //
 //   cmake --build build --target bench_facturen && build/ovtrade/bench_facturen
 //   source tools/pg.sh && pg_start && build/ovtrade/bench_facturen   # also PostgreSQL
@@ -86,17 +86,25 @@ void fill_customer(int c) {
   REL.EMAILFACTUUR = static_cast<std::uint8_t>(h % 5 == 0 ? 1 : 0);
 }
 
-// Invoice `i` of `size`: the first `small_year` in the year before the ten, then numbered in the
-// order of their dates; the last hundredth open, without number.
+// The date of invoice `i` of `size`: the first `small_year` in the year before the ten, then in
+// the order of their numbers.
+rt::DateNum invoice_date(int i, int size, rt::DateNum today) {
+  const int days = years * 365;
+  const rt::DateNum first = today - days;
+  if (i < small_year) return first - 365 + static_cast<rt::DateNum>(i * 300 / small_year);
+  return first + static_cast<rt::DateNum>(static_cast<std::int64_t>(i - small_year) * days / size);
+}
+
+// The last hundredth of the invoices is open, without number.
+bool is_open(int i, int size) { return i >= size - size / 100; }
+
+// Invoice `i` of `size`: numbered in the order of their dates but the open ones.
 void fill_invoice(int i, int size, rt::DateNum today) {
   VKF.clear();
   const std::uint64_t h = spread(i);
   VKF.ID = i + 1;
-  const int days = years * 365;
-  const rt::DateNum first = today - days;
-  if (i < small_year) VKF.DATUM = first - 365 + static_cast<rt::DateNum>(i * 300 / small_year);
-  else VKF.DATUM = first + static_cast<rt::DateNum>(static_cast<std::int64_t>(i - small_year) * days / size);
-  const bool open = i >= size - size / 100;
+  VKF.DATUM = invoice_date(i, size, today);
+  const bool open = is_open(i, size);
   VKF.NUMMER = open ? 0 : i + 1;
   VKF.STATUS = open ? 0 : 9;
   VKF.RELATIE = 100000 + static_cast<std::int32_t>(spread(i, 2) % static_cast<std::uint64_t>(customers_of(size)));
@@ -121,7 +129,37 @@ struct Case {
   bool own_territory = false;
 };
 
-const char* const header_sorts[] = {"Naam", "Bedrag", "Datum"};
+// A header sort of the history: the key the list reads it through, which its raw statement
+// reads too, after the tab's filter.
+struct HeaderSort {
+  const char* header;
+  std::function<void(rt::View&)> order;
+  // Grouped by a joined table's order: its raw statement would send the list's own statements,
+  // so the page is held to the history's raw page, the stricter measure.
+  bool through = false;
+};
+
+const rt::KeyDef* invoice_sort(const std::vector<std::string>& fields) {
+  return VERKOOPFACTUUR::definition().find_key(rt::declare_sort_key("VERKOOPFACTUUR", fields));
+}
+
+std::vector<HeaderSort> header_sorts() {
+  const auto by = [](std::vector<std::string> fields) {
+    return [fields](rt::View& v) { v.order(invoice_sort(fields)); };
+  };
+  return {
+      // The customers in the order of their names, each one's invoices the newest first.
+      {.header = "Naam",
+       .order =
+           [](rt::View& v) {
+             const rt::KeyDef* names = RELATIE::definition().find_key(rt::declare_sort_key("RELATIE", {"NAAM"}));
+             v.order_through(v.table_of(REL.NAAM), *names, *invoice_sort({"RELATIE", "-NUMMER"}), 0);
+           },
+       .through = true},
+      {.header = "Bedrag", .order = by({"TOTAALINCLUSIEF", "-NUMMER"})},
+      {.header = "Datum", .order = by({"DATUM", "-NUMMER"})},
+  };
+}
 
 class InvoiceListBenchmark : public ListBenchmark {
 protected:
@@ -162,9 +200,18 @@ protected:
 
   std::vector<Case> cases() const {
     const int last_year = rt::year_of(today_) - 1, small = rt::year_of(today_ - years * 365 - 300);
-    const auto year_of = [](int year) {
-      return std::vector<Filter>{Filter::where(VKF.DATUM, Op::Ge, std::int64_t{rt::make_date(year, 1, 1)}),
-                                 Filter::where(VKF.DATUM, Op::Le, std::int64_t{rt::make_date(year, 12, 31)})};
+    // The year's days and, as the list takes them, the numbers of its first and last invoice.
+    const auto year_of = [this](int year) {
+      const std::int64_t from = rt::make_date(year, 1, 1), to = rt::make_date(year, 12, 31);
+      std::int64_t low = 1, high = 0;
+      for (int i = 0; i < size_; ++i) {
+        const rt::DateNum d = invoice_date(i, size_, today_);
+        if (d < from || d > to || is_open(i, size_)) continue;
+        if (high == 0) low = i + 1;
+        high = i + 1;
+      }
+      return std::vector<Filter>{Filter::where(VKF.DATUM, Op::Ge, from), Filter::where(VKF.DATUM, Op::Le, to),
+                                 Filter::where(VKF.NUMMER, Op::Ge, low), Filter::where(VKF.NUMMER, Op::Le, high)};
     };
     const auto history = [](std::vector<Filter> more) {
       return [more](rt::View& v) {
@@ -210,12 +257,28 @@ protected:
     };
   }
 
-  double raw_page(const Case& c, int pages) {
+  // The numbers of the invoices the list shows now (0: not numbered yet).
+  static std::vector<std::int32_t> numbers_shown(Screen& s) {
+    std::vector<std::int32_t> out;
+    const auto column = static_cast<std::size_t>(column_of(s, "Factuur"));
+    // An open invoice has no number yet: shown blank.
+    for (const auto& row : s.rows("?Browse"))
+      out.push_back(rt::rtrim(row[column]).empty() ? 0 : std::stoi(row[column]));
+    return out;
+  }
+
+  // The case's pages read straight from the store; its first page must be the list's
+  // (`shown`), number for number, or the two read different rows.
+  double raw_page(const Case& c, const HeaderSort* sort, int pages, const std::vector<std::int32_t>& shown) {
     rt::View v(*Access::VERKOOPFACTUUR);
     joins(v);
     c.raw(v);
+    if (sort != nullptr) sort->order(v);
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
     EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+    std::vector<std::int32_t> first;
+    for (int i = 0; i < v.size(); ++i) first.push_back(static_cast<const VERKOOPFACTUUR&>(v.row(i)).NUMMER.value());
+    EXPECT_EQ(first, shown) << c.what << (sort != nullptr ? std::string(", sort ") + sort->header : "");
     const double page = time_raw_pages(v, page_rows, pages, page_runs);
     v.close();
     return page;
@@ -231,17 +294,24 @@ protected:
     return std::pair{std::move(run), s};
   }
 
-  Times measure(const Case& c, const char* header, int turn) {
+  Times measure(const Case& c, const HeaderSort* sort, int turn) {
+    const char* header = sort != nullptr ? sort->header : nullptr;
     const OneProcessor held(turn);
     Times t;
     t.open = time_opening("BrowseVerkoopFactuur", [&] { return open_list(c); });
     auto [run, s] = open_list(c);
     s.resize_list("?Browse", page_rows);
-    if (header != nullptr) s.header_click("?Browse", column_of(s, header));
+    if (header != nullptr) {
+      const int column = column_of(s, header);
+      s.header_click("?Browse", column);
+      EXPECT_NE(s.list("?Browse").columns[static_cast<std::size_t>(column)].sort, 0) << header;
+    }
     EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
     const ovtest::PageTimes pages = ovtest::time_pages(s, run_pages, page_runs);
     t.page = pages.page;
     t.pages = pages.pages;
+    s.scroll("?Browse", EventKind::ScrollTop);
+    const std::vector<std::int32_t> shown = numbers_shown(s);
     if (!c.locate.empty() && header == nullptr) {
       t.locate = 1e12;
       for (int round = 0; round < 3; ++round) {
@@ -252,16 +322,14 @@ protected:
     s.close();
     run.result();
     forget_places("BrowseVerkoopFactuur");
-    if (header == nullptr) {
-      EXPECT_EQ(Relate::VERKOOPFACTUUR->open(), rt::Severity::Benign);
-      t.raw = raw_page(c, t.pages);
-      Relate::VERKOOPFACTUUR->close();
-    }
+    EXPECT_EQ(Relate::VERKOOPFACTUUR->open(), rt::Severity::Benign);
+    t.raw = raw_page(c, sort, t.pages, shown);
+    Relate::VERKOOPFACTUUR->close();
     return t;
   }
 
-  Times best_of_measures(const Case& c, const char* header, int& turn) {
-    return list_bench::best_of_measures(turn, [&](int t) { return measure(c, header, t); });
+  Times best_of_measures(const Case& c, const HeaderSort* sort, int& turn) {
+    return list_bench::best_of_measures(turn, [&](int t) { return measure(c, sort, t); });
   }
 
   void run_all(const char* store) {
@@ -281,10 +349,16 @@ protected:
         if (std::string_view(c.what) == "Historie") history_raw = t.raw;
         table.print(size, c.what, t, t.raw);
       }
+      // Each header sort against its own raw statement, the history's raw page beside it; a
+      // sort through a joined table's order against the history's raw page.
       const Case& history = all[1];
-      for (const char* header : header_sorts)
-        table.print(size, std::string("Historie, sort ") + header, best_of_measures(history, header, turn),
-                    history_raw);
+      for (const HeaderSort& sort : header_sorts()) {
+        const Times t = best_of_measures(history, &sort, turn);
+        table.print(size, std::string("Historie, sort ") + sort.header, t, sort.through ? history_raw : t.raw);
+        const double other = sort.through ? t.raw : history_raw;
+        std::printf("%-8s %7d %-26s %s raw %6.3f (%4.2f)\n", store, size, "", sort.through ? "own" : "history", other,
+                    t.page / std::max(other, 0.001));
+      }
     }
   }
 

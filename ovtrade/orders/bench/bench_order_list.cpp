@@ -1,20 +1,20 @@
-// What the sales order list costs over a million orders: opening, a run of pages down and a
-// locate on each tab, at 100,000 and at 1,000,000 orders (100,000 customers at the full size, a
-// tenth of them at the smaller one; nine in ten orders in the history, the open ones of the
-// last year), with the history's year filter, "Toon vorige data" on the delivery-date tab, a
-// user held to his own orders and every header sort of the history. It prints a line per case
-// and size: the opening, the header sort, ms a page with the same pages read straight from the
-// store and the ratio of the two (the raw statement: the view the list reads, in the key it
-// reads its order through, with its range, filter and joins), the page's ratio to the page at
-// 100,000, and the locate with its ratio to 100,000. A page is its share of a run of pages
-// down posted together (tests/list_pages.h); each figure the best of three measures, each on a
-// list opened anew and held to a processor of its own, the raw statement on the same one. Aim:
-// ratios of at most 1.5, a page under 1 ms, the same at both sizes: a filter that leaves few
-// rows of a large range is served by a declared index, never by a function over a column.
-// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set, there
-// with the rows vacuumed and analysed after each load. OVRIM_BENCH_SMALL=1 runs it in seconds
-// (tests/bench_size.h): 5,000 and 10,000 orders, one measure each. Run by hand on a quiet
-// machine:
+// What the sales order list costs over a million orders: opening, a run of pages down and a locate
+// on each tab, at 100,000 and at 1,000,000 orders (100,000 customers at the full size, a tenth of
+// them at the smaller one; nine in ten orders in the history, the open ones of the last year), with
+// the history's year filter, "Toon vorige data" on the delivery-date tab, a user held to his own
+// orders and every header sort of the history. It prints a line per case and size: the opening, the
+// header sort, ms a page with the same pages read straight from the store and the ratio of the two
+// (the raw statement: the view the list reads, in the key it reads its order through, with its
+// range, filter and joins; a header sort's in the key its sort reads, a sort through a joined
+// table's order held to the history's raw page, the other measure on a line below), the page's
+// ratio to the page at 100,000, and the locate with its ratio to 100,000. A page is its share of a
+// run of pages down posted together (tests/list_pages.h); each figure the best of three measures,
+// each on a list opened anew and held to a processor of its own, the raw statement on the same one.
+// Aim: ratios of at most 1.5, a page under 1 ms, the same at both sizes: a filter that leaves few
+// rows of a large range is served by a declared index, never by a function over a column. On the
+// embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set, there with the rows
+// vacuumed and analysed after each load. OVRIM_BENCH_SMALL=1 runs it in seconds
+// (tests/bench_size.h): 5,000 and 10,000 orders, one measure each. Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_order_list
 //   build/ovtrade/bench_order_list
@@ -49,6 +49,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/table.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "tests/bench_timing.h"
@@ -136,9 +137,58 @@ struct Case {
   std::string locate;                  // what the locator is given, where it is timed
 };
 
-// The header sorts, timed on the history: every column the list sorts by a header click.
-const char* const header_sorts[] = {"Soort", "Nummer", "Datum", "Leverdatum", "Klant", "Naam", "Zoeknaam",
-                                    "Referentie", "Opmerking", "Rayon / verkoper", "Verzendwijze"};
+// A header sort of the history, timed on every column the list sorts by a header click: the
+// key the list reads it through after the tab's status, which its raw statement reads too.
+struct HeaderSort {
+  const char* header;
+  std::function<void(rt::View&)> order;  // after the tab's filter; nullptr: no key, the tab's order stays
+  // Grouped by a joined table's order: its raw statement would send the list's own statements,
+  // so the page is held to the history's raw page, the stricter measure.
+  bool through = false;
+};
+
+// The key of VERKOOPORDER declared on `fields`.
+const rt::KeyDef* order_sort(const std::vector<std::string>& fields) {
+  return VERKOOPORDER::definition().find_key(rt::declare_sort_key("VERKOOPORDER", fields));
+}
+
+// The orders grouped by joined table `field`'s key on it (the customers' or regions' names),
+// each group's orders through `inner` after the status, as the list's header sort reads them.
+std::function<void(rt::View&)> through(const rt::FieldBase& field, const char* table, const char* name,
+                                       const std::vector<std::string>& inner) {
+  return [&field, table, name, inner](rt::View& v) {
+    const rt::KeyDef* outer = field.record().def().find_key(rt::declare_sort_key(table, {name}));
+    v.order_through(v.table_of(field), *outer, *order_sort(inner), 1);
+  };
+}
+
+std::vector<HeaderSort> header_sorts() {
+  const auto by = [](std::vector<std::string> fields) {
+    return [fields](rt::View& v) { v.order(order_sort(fields)); };
+  };
+  // The kind is the status, which the tab fixes: every key after it fits, and the list takes
+  // the first of the table's keys that leads with it.
+  const auto kind = [](rt::View& v) {
+    const rt::TableDef& def = VERKOOPORDER::definition();
+    for (const rt::KeyDef& k : def.keys)
+      if (!k.optional() && k.parts.front().field == VKO.STATUS.number() - 1) return v.order(&k);
+  };
+  return {
+      {.header = "Soort", .order = kind},
+      {.header = "Nummer", .order = by({"STATUS", "NUMMER"})},
+      {.header = "Datum", .order = by({"STATUS", "DATUM", "RELATIE"})},
+      {.header = "Leverdatum", .order = by({"STATUS", "LEVERDATUM", "RELATIE"})},
+      {.header = "Klant", .order = by({"STATUS", "RELATIE", "NUMMER"})},
+      {.header = "Naam", .order = through(REL.NAAM, "RELATIE", "NAAM", {"STATUS", "RELATIE", "-NUMMER"}), .through = true},
+      {.header = "Zoeknaam", .order = through(REL.ZOEKNAAM, "RELATIE", "ZOEKNAAM", {"STATUS", "RELATIE", "-NUMMER"}),
+       .through = true},
+      {.header = "Referentie", .order = by({"STATUS", "REFERENTIE"})},
+      {.header = "Opmerking", .order = by({"STATUS", "OPMERKING"})},
+      {.header = "Rayon / verkoper", .order = through(RAY.NAAM, "RAYON", "NAAM", {"STATUS", "RAYON", "-NUMMER"}),
+       .through = true},
+      {.header = "Verzendwijze"},
+  };
+}
 
 class OrderListBenchmark : public ListBenchmark {
 protected:
@@ -248,15 +298,16 @@ protected:
   // The case's pages read straight from the store, the same run of pages from the first on as
   // the list is timed on: a page's share of the best of the runs. Its first page must be the
   // list's first page (`shown`), number for number, or the two read different rows.
-  double raw_page(const Case& c, int pages, const std::vector<std::int32_t>& shown) {
+  double raw_page(const Case& c, const HeaderSort* sort, int pages, const std::vector<std::int32_t>& shown) {
     rt::View v(*Access::VERKOOPORDER);
     joins(v);
     c.raw(v);
+    if (sort != nullptr && sort->order) sort->order(v);
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
     EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
     std::vector<std::int32_t> first;
     for (int i = 0; i < v.size(); ++i) first.push_back(static_cast<const VERKOOPORDER&>(v.row(i)).NUMMER.value());
-    EXPECT_EQ(first, shown) << c.what;
+    EXPECT_EQ(first, shown) << c.what << (sort != nullptr ? std::string(", sort ") + sort->header : "");
     const double page = time_raw_pages(v, page_rows, pages, page_runs);
     v.close();
     return page;
@@ -271,13 +322,20 @@ protected:
     return std::pair{std::move(run), s};
   }
 
-  Times measure(const Case& c, const char* header, int turn) {
+  Times measure(const Case& c, const HeaderSort* sort, int turn) {
+    const char* header = sort != nullptr ? sort->header : nullptr;
     const OneProcessor held(turn);
     Times t;
     t.open = time_opening("BrowseVerkoopOrder", [&] { return open_list(c); });
     auto [run, s] = open_list(c);
     s.resize_list("?Browse", page_rows);
-    if (header != nullptr) s.header_click("?Browse", column_of(s, header));
+    if (header != nullptr) {
+      const int column = column_of(s, header);
+      s.header_click("?Browse", column);
+      // A column without a key that holds it keeps the tab's order: so its raw statement.
+      EXPECT_EQ(s.list("?Browse").columns[static_cast<std::size_t>(column)].sort != 0, static_cast<bool>(sort->order))
+          << header;
+    }
     EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
     const ovtest::PageTimes pages = ovtest::time_pages(s, run_pages, page_runs);
     t.page = pages.page;
@@ -304,17 +362,15 @@ protected:
     s.close();
     run.result();
     forget_places("BrowseVerkoopOrder");
-    if (header == nullptr) {
-      // The raw statement on this thread, its managers opened as the list opens them.
-      EXPECT_EQ(Relate::VERKOOPORDER->open(), rt::Severity::Benign);
-      t.raw = raw_page(c, t.pages, shown);
-      Relate::VERKOOPORDER->close();
-    }
+    // The raw statement on this thread, its managers opened as the list opens them.
+    EXPECT_EQ(Relate::VERKOOPORDER->open(), rt::Severity::Benign);
+    t.raw = raw_page(c, sort, t.pages, shown);
+    Relate::VERKOOPORDER->close();
     return t;
   }
 
-  Times best_of_measures(const Case& c, const char* header, int& turn) {
-    return list_bench::best_of_measures(turn, [&](int t) { return measure(c, header, t); });
+  Times best_of_measures(const Case& c, const HeaderSort* sort, int& turn) {
+    return list_bench::best_of_measures(turn, [&](int t) { return measure(c, sort, t); });
   }
 
   void run_all(const char* store) {
@@ -338,11 +394,16 @@ protected:
         table.print(size, c.what, t, t.raw);
       }
       GLO::ALLEENEIGENORDERSFACTUREN = 0;
-      // Each header sort of the history, against the history's raw page in its tab order.
+      // Each header sort of the history against its own raw statement, the history's raw page
+      // beside it; a sort through a joined table's order against the history's raw page.
       const Case& history = *std::find_if(all.begin(), all.end(), [](const Case& c) { return std::string_view(c.what) == "Historie"; });
-      for (const char* header : header_sorts)
-        table.print(size, std::string("Historie, sort ") + header, best_of_measures(history, header, turn),
-                    history_raw);
+      for (const HeaderSort& sort : header_sorts()) {
+        const Times t = best_of_measures(history, &sort, turn);
+        const std::string what = std::string("Historie, sort ") + sort.header;
+        table.print(size, what, t, sort.through ? history_raw : t.raw);
+        std::printf("%-8s %7d %-30s %s raw %6.3f (%4.2f)\n", store, size, "", sort.through ? "own" : "history",
+                    sort.through ? t.raw : history_raw, t.page / std::max(sort.through ? t.raw : history_raw, 0.001));
+      }
     }
   }
 

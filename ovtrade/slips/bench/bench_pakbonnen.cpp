@@ -1,16 +1,17 @@
 // What the packing slip list costs over a million slips: opening and a run of pages down on each
-// tab, at 100,000 and at 1,000,000 slips over ten years (20,000 customers in 100 territories and
-// 10 shipping methods at the full size, a fiftieth of the slips), with the year filter on last
-// year, the user held to his own territory, the customer and shipping method tabs of the first
-// row, and the header sorts by name (through the customers' key) and date. It prints a line per
-// case and size: the opening, ms a page with the same pages read straight from the store and the
-// ratio of the two (the raw statement: the view the list reads, in its key, with its filter and
-// joins), and the page's ratio to the page at the smaller size. A page is its share of a run of
-// pages down posted together (tests/list_pages.h); each figure the best of three measures on a
+// tab, at 100,000 and at 1,000,000 slips over ten years (20,000 customers in 100 territories and 10
+// shipping methods at the full size, a fiftieth of the slips), with the year filter on last year,
+// the user held to his own territory, the customer and shipping method tabs of the first row, and
+// the header clicks on the name (no key gives that order: the number order stays) and the date. It
+// prints a line per case and size: the opening, ms a page with the same pages read straight from
+// the store and the ratio of the two (the raw statement: the view the list reads, in its key, with
+// its filter and joins; a header sort's in the key its sort reads, the general tab's raw page on a
+// line below), and the page's ratio to the page at the smaller size. A page is its share of a run
+// of pages down posted together (tests/list_pages.h); each figure the best of three measures on a
 // list opened anew. Aim: ratios of at most 1.5, a page under 1 ms at 1,000,000, the same at both
 // sizes. On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
-// OVRIM_BENCH_SMALL=1 runs it in seconds (5,000 and 10,000 slips, one measure each). Run by hand
-// on a quiet machine:
+// OVRIM_BENCH_SMALL=1 runs it in seconds (5,000 and 10,000 slips, one measure each). Run by hand on
+// a quiet machine:
 //
 //   cmake --build build --target bench_pakbonnen && build/ovtrade/bench_pakbonnen
 //   source tools/pg.sh && pg_start && build/ovtrade/bench_pakbonnen   # also PostgreSQL
@@ -37,6 +38,7 @@
 #include "runtime/core/date.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "tests/bench_timing.h"
 #include "tests/data_server.h"
@@ -108,7 +110,23 @@ struct Case {
   bool own_territory = false;
 };
 
-const char* const header_sorts[] = {"Naam", "Datum"};
+// A header sort of the general tab: the key the list reads it through, which its raw statement
+// reads too (nullptr: no key holds it, the tab's order stays).
+struct HeaderSort {
+  const char* header;
+  std::function<void(rt::View&)> order;
+};
+
+std::vector<HeaderSort> header_sorts() {
+  return {
+      {.header = "Naam", .order = nullptr},
+      {.header = "Datum",
+       .order =
+           [](rt::View& v) {
+             v.order(VERKOOPPAKBON::definition().find_key(rt::declare_sort_key("VERKOOPPAKBON", {"DATUM", "-NUMMER"})));
+           }},
+  };
+}
 
 class SlipListBenchmark : public ListBenchmark {
 protected:
@@ -179,12 +197,26 @@ protected:
     };
   }
 
-  double raw_page(const Case& c, int pages) {
+  // The numbers of the slips the list shows now.
+  static std::vector<std::int32_t> numbers_shown(Screen& s) {
+    std::vector<std::int32_t> out;
+    const auto column = static_cast<std::size_t>(list_bench::column_of(s, "Nummer"));
+    for (const auto& row : s.rows("?Browse")) out.push_back(std::stoi(row[column]));
+    return out;
+  }
+
+  // The case's pages read straight from the store; its first page must be the list's
+  // (`shown`), number for number, or the two read different rows.
+  double raw_page(const Case& c, const HeaderSort* sort, int pages, const std::vector<std::int32_t>& shown) {
     rt::View v(*Access::VERKOOPPAKBON);
     joins(v);
     c.raw(v);
+    if (sort != nullptr && sort->order) sort->order(v);
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
     EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+    std::vector<std::int32_t> first;
+    for (int i = 0; i < v.size(); ++i) first.push_back(static_cast<const VERKOOPPAKBON&>(v.row(i)).NUMMER.value());
+    EXPECT_EQ(first, shown) << c.what << (sort != nullptr ? std::string(", sort ") + sort->header : "");
     const double page = time_raw_pages(v, page_rows, pages, page_runs);
     v.close();
     return page;
@@ -211,31 +243,37 @@ protected:
     return std::pair{std::move(run), s};
   }
 
-  Times measure(const Case& c, const char* header, int turn) {
+  Times measure(const Case& c, const HeaderSort* sort, int turn) {
+    const char* header = sort != nullptr ? sort->header : nullptr;
     const OneProcessor held(turn);
     Times t;
     t.open = time_opening("BrowseVerkoopPakbon", [&] { return open_list(c); });
     auto [run, s] = open_list(c);
     s.resize_list("?Browse", page_rows);
-    if (header != nullptr) s.header_click("?Browse", list_bench::column_of(s, header));
+    if (header != nullptr) {
+      const int column = list_bench::column_of(s, header);
+      s.header_click("?Browse", column);
+      EXPECT_EQ(s.list("?Browse").columns[static_cast<std::size_t>(column)].sort != 0, static_cast<bool>(sort->order))
+          << header;
+    }
     EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
     const ovtest::PageTimes pages = ovtest::time_pages(s, run_pages, page_runs);
     t.page = pages.page;
     t.pages = pages.pages;
+    s.scroll("?Browse", rt::ui::EventKind::ScrollTop);
+    const std::vector<std::int32_t> shown = numbers_shown(s);
     s.close();
     run.result();
     forget_places("BrowseVerkoopPakbon");
-    if (header == nullptr) {
-      EXPECT_EQ(Relate::VERKOOPPAKBON->open(), rt::Severity::Benign);
-      t.raw = raw_page(c, t.pages);
-      Relate::VERKOOPPAKBON->close();
-    }
+    EXPECT_EQ(Relate::VERKOOPPAKBON->open(), rt::Severity::Benign);
+    t.raw = raw_page(c, sort, t.pages, shown);
+    Relate::VERKOOPPAKBON->close();
     return t;
   }
 
-  Times best_of_measures(const Case& c, const char* header, int& turn) {
-    Times t = measure(c, header, turn);
-    for (int m = 1; m < measures; ++m) t.keep_best(measure(c, header, turn + m));
+  Times best_of_measures(const Case& c, const HeaderSort* sort, int& turn) {
+    Times t = measure(c, sort, turn);
+    for (int m = 1; m < measures; ++m) t.keep_best(measure(c, sort, turn + m));
     turn += measures;
     return t;
   }
@@ -264,8 +302,13 @@ protected:
         if (std::string_view(c.what) == "Algemeen") general_raw = t.raw;
         print(c.what, t, t.raw);
       }
-      for (const char* header : header_sorts)
-        print(std::string("Algemeen, sort ") + header, best_of_measures(all[0], header, turn), general_raw);
+      // Each header sort against its own raw statement, the general tab's raw page beside it.
+      for (const HeaderSort& sort : header_sorts()) {
+        const Times t = best_of_measures(all[0], &sort, turn);
+        print(std::string("Algemeen, sort ") + sort.header, t, t.raw);
+        std::printf("%-8s %7d %-26s general raw %6.3f (%4.2f)\n", store, size, "", general_raw,
+                    t.page / std::max(general_raw, 0.001));
+      }
     }
   }
 
