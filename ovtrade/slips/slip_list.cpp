@@ -223,6 +223,10 @@ const std::vector<std::string> slip_list_sorts = [] {
   };
   rt::declare_carried("VERKOOPPAKBON", keys.back(), {"RELATIE"});
   keys.push_back(rt::declare_sort_key("RELATIE", {"RAYON", "NUMMER"}));
+  // The name's header sort: the customers in the order of their names, each one's slips the
+  // newest first, which the customer's own key (optional, the customer alone) cannot give.
+  keys.push_back(rt::declare_sort_key("VERKOOPPAKBON", {"RELATIE", "-NUMMER"}));
+  keys.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
   return keys;
 }();
 

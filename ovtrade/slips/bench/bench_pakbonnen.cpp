@@ -2,16 +2,17 @@
 // tab, at 100,000 and at 1,000,000 slips over ten years (20,000 customers in 100 territories and 10
 // shipping methods at the full size, a fiftieth of the slips), with the year filter on last year,
 // the user held to his own territory, the customer and shipping method tabs of the first row, and
-// the header clicks on the name (no key gives that order: the number order stays) and the date. It
-// prints a line per case and size: the opening, ms a page with the same pages read straight from
-// the store and the ratio of the two (the raw statement: the view the list reads, in its key, with
-// its filter and joins; a header sort's in the key its sort reads, the general tab's raw page on a
-// line below), and the page's ratio to the page at the smaller size. A page is its share of a run
-// of pages down posted together (tests/list_pages.h); each figure the best of three measures on a
-// list opened anew. Aim: ratios of at most 1.5, a page under 1 ms at 1,000,000, the same at both
-// sizes. On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
-// OVRIM_BENCH_SMALL=1 runs it in seconds (5,000 and 10,000 slips, one measure each). Run by hand on
-// a quiet machine:
+// the header clicks on the name (the customers by name, each one's slips the newest first) and the
+// date. It prints a line per case and size: the opening, ms a page with the same pages read
+// straight from the store and the ratio of the two (the raw statement: the view the list reads, in
+// its key, with its filter and joins; a header sort's in the key its sort reads, the general tab's
+// raw page on a line below; the name's, read through the customers as the list's, is held to the
+// general tab's raw page, its own on the line below), and the page's ratio to the page at the
+// smaller size. A page is its share of a run of pages down posted together (tests/list_pages.h);
+// each figure the best of three measures on a list opened anew. Aim: ratios of at most 1.5, a page
+// under 1 ms at 1,000,000, the same at both sizes. On the embedded store, and on the PostgreSQL
+// test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds (5,000 and 10,000
+// slips, one measure each). Run by hand on a quiet machine:
 //
 //   cmake --build build --target bench_pakbonnen && build/ovtrade/bench_pakbonnen
 //   source tools/pg.sh && pg_start && build/ovtrade/bench_pakbonnen   # also PostgreSQL
@@ -115,11 +116,21 @@ struct Case {
 struct HeaderSort {
   const char* header;
   std::function<void(rt::View&)> order;
+  // Grouped by a joined table's order: its raw statement would send the list's own statements,
+  // so the page is held to the general tab's raw page, the stricter measure.
+  bool through = false;
 };
 
 std::vector<HeaderSort> header_sorts() {
   return {
-      {.header = "Naam", .order = nullptr},
+      {.header = "Naam",
+       .order =
+           [](rt::View& v) {
+             const rt::KeyDef* names = RELATIE::definition().find_key(rt::declare_sort_key("RELATIE", {"NAAM"}));
+             v.order_through(v.table_of(REL.NAAM), *names,
+                             *VERKOOPPAKBON::definition().find_key(rt::declare_sort_key("VERKOOPPAKBON", {"RELATIE", "-NUMMER"})), 0);
+           },
+       .through = true},
       {.header = "Datum",
        .order =
            [](rt::View& v) {
@@ -302,12 +313,13 @@ protected:
         if (std::string_view(c.what) == "Algemeen") general_raw = t.raw;
         print(c.what, t, t.raw);
       }
-      // Each header sort against its own raw statement, the general tab's raw page beside it.
+      // Each header sort against its own raw statement, the general tab's raw page beside it; a
+      // sort through the customers' names the other way round.
       for (const HeaderSort& sort : header_sorts()) {
         const Times t = best_of_measures(all[0], &sort, turn);
-        print(std::string("Algemeen, sort ") + sort.header, t, t.raw);
-        std::printf("%-8s %7d %-26s general raw %6.3f (%4.2f)\n", store, size, "", general_raw,
-                    t.page / std::max(general_raw, 0.001));
+        print(std::string("Algemeen, sort ") + sort.header, t, sort.through ? general_raw : t.raw);
+        std::printf("%-8s %7d %-26s %s raw %6.3f (%4.2f)\n", store, size, "", sort.through ? "own" : "general",
+                    sort.through ? t.raw : general_raw, t.page / std::max(sort.through ? t.raw : general_raw, 0.001));
       }
     }
   }
