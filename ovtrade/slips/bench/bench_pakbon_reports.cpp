@@ -3,8 +3,9 @@
 // list (`ReportPakbonnen`) over their 100,000 slips, each to a sheet and to PDF (its pages made
 // into the print preview, then written by the PDF writer). Each step prints its time, the
 // growth of the memory it holds at its peak (the anonymous resident memory,
-// tests/bench_memory.h) and the ratio to reading the same rows alone (the orders in the
-// report's view, each with its lines, each article met once; the slips in theirs); at half the
+// tests/bench_memory.h) and the ratio to reading the same rows alone, every column, walked as
+// the report's run walks its view (the orders in the report's view, each with its lines, each
+// article met once; the slips in theirs); at half the
 // orders and at all of them, so that memory which grows with the rows shows. Aim: a ratio of at
 // most 2, and memory that does not grow with the rows. On the embedded store, and on the
 // PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds
@@ -154,20 +155,22 @@ protected:
     return {ms_since(start), peak.growth_mb()};
   }
 
-  // Every row of `view` put in the buffers, page by page; `each` after each row.
+  // Every row of `view` put in the buffers, `each` after each row, read as a report's run walks
+  // its view (rt::ViewWalk): each statement after the first twice as long on the data server,
+  // up to rt::ViewWalk::max_rows, and the next one sent ahead while these rows are gone through.
   static std::int64_t read_view(rt::View& view, const std::function<void()>& each) {
     EXPECT_EQ(view.open(), rt::data::Status::Ok);
     std::int64_t rows = 0;
-    constexpr int page = 64;
-    rt::data::Status s = view.first(page);
+    rt::ViewWalk walk(view);
+    rt::data::Status s = walk.first();
     while (s == rt::data::Status::Ok && view.size() > 0) {
       rows += view.size();
       for (int i = 0; i < view.size(); ++i) {
         view.load(i);
         if (each) each();
       }
-      if (view.size() < page) break;
-      s = view.after(view.position(view.size() - 1), page);
+      if (walk.at_end()) break;
+      s = walk.next();
     }
     view.close();
     return rows;
