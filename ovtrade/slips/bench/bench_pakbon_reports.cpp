@@ -9,7 +9,8 @@
 // orders and at all of them, so that memory which grows with the rows shows. Aim: a ratio of at
 // most 2, and memory that does not grow with the rows. On the embedded store, and on the
 // PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds
-// (tests/bench_size.h): 500 and 1,000 orders. Run by hand on a quiet machine:
+// (tests/bench_size.h): 500 and 1,000 orders. OVRIM_BENCH_STEPS=pakbonnen (intake) runs that
+// report alone, as a profiler wants it. Run by hand on a quiet machine:
 //
 //   cmake --build build --target bench_pakbon_reports
 //   QT_QPA_PLATFORM=offscreen build/ovtrade/bench_pakbon_reports
@@ -21,6 +22,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -57,6 +60,12 @@ using ovtest::ms_since;
 constexpr int lines_per_order = 10, customers = 1000, articles = 5000;
 const char* const regions[] = {"AB", "CD", "EF", "GH"};
 const rt::DateNum first_day = rt::make_date(2026, 1, 1), last_day = rt::make_date(2026, 12, 31);
+
+// Whether the report's steps run: both unless OVRIM_BENCH_STEPS names one.
+bool step_runs(const char* step) {
+  const char* steps = std::getenv("OVRIM_BENCH_STEPS");
+  return steps == nullptr || *steps == '\0' || std::strstr(steps, step) != nullptr;
+}
 
 class SlipReportsBenchmark : public TradeTest {
 protected:
@@ -263,21 +272,30 @@ protected:
       best.ms = std::min(best.ms, t.ms);
       best.peak_mb = std::max(best.peak_mb, t.peak_mb);
     };
+    const bool with_intake = step_runs("intake"), with_slips = step_runs("pakbonnen");
     for (int round = 0; round < rounds; ++round) {
-      intake_reading = std::min(intake_reading, timed([&lines] { lines = read_intake_rows(); }).ms);
-      slip_reading = std::min(slip_reading, timed([&slip_rows] { slip_rows = read_slip_rows(); }).ms);
-      keep(intake_sheet, to_sheet(intake));
-      keep(intake_pdf, to_pdf(intake_print, "Intake verkooporders"));
-      keep(slip_sheet, to_sheet(slips));
-      keep(slip_pdf, to_pdf(slips_print, "Pakbonnen"));
+      if (with_intake) intake_reading = std::min(intake_reading, timed([&lines] { lines = read_intake_rows(); }).ms);
+      if (with_slips) slip_reading = std::min(slip_reading, timed([&slip_rows] { slip_rows = read_slip_rows(); }).ms);
+      if (with_intake) {
+        keep(intake_sheet, to_sheet(intake));
+        keep(intake_pdf, to_pdf(intake_print, "Intake verkooporders"));
+      }
+      if (with_slips) {
+        keep(slip_sheet, to_sheet(slips));
+        keep(slip_pdf, to_pdf(slips_print, "Pakbonnen"));
+      }
     }
-    std::printf("  %-28s %9.0f ms  %lld regels\n", "intake: rijen lezen", intake_reading, static_cast<long long>(lines));
-    for (const auto& [what, t] : {std::pair{"intake naar xlsx", intake_sheet}, std::pair{"intake naar pdf", intake_pdf}})
-      std::printf("  %-28s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / intake_reading, t.peak_mb);
-    std::printf("  %-28s %9.0f ms  %lld pakbonnen\n", "pakbonnen: rijen lezen", slip_reading,
-                static_cast<long long>(slip_rows));
-    for (const auto& [what, t] : {std::pair{"pakbonnen naar xlsx", slip_sheet}, std::pair{"pakbonnen naar pdf", slip_pdf}})
-      std::printf("  %-28s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / slip_reading, t.peak_mb);
+    if (with_intake) {
+      std::printf("  %-28s %9.0f ms  %lld regels\n", "intake: rijen lezen", intake_reading, static_cast<long long>(lines));
+      for (const auto& [what, t] : {std::pair{"intake naar xlsx", intake_sheet}, std::pair{"intake naar pdf", intake_pdf}})
+        std::printf("  %-28s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / intake_reading, t.peak_mb);
+    }
+    if (with_slips) {
+      std::printf("  %-28s %9.0f ms  %lld pakbonnen\n", "pakbonnen: rijen lezen", slip_reading,
+                  static_cast<long long>(slip_rows));
+      for (const auto& [what, t] : {std::pair{"pakbonnen naar xlsx", slip_sheet}, std::pair{"pakbonnen naar pdf", slip_pdf}})
+        std::printf("  %-28s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / slip_reading, t.peak_mb);
+    }
     std::fflush(stdout);
   }
 
