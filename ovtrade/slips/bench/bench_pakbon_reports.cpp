@@ -10,7 +10,8 @@
 // most 2, and memory that does not grow with the rows. On the embedded store, and on the
 // PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds
 // (tests/bench_size.h): 500 and 1,000 orders. OVRIM_BENCH_STEPS=pakbonnen (intake) runs that
-// report alone, as a profiler wants it. Run by hand on a quiet machine:
+// report alone, as a profiler wants it; OVRIM_BENCH_ORDERS=20000 another number of orders (the
+// slips alone seed no lines). Run by hand on a quiet machine:
 //
 //   cmake --build build --target bench_pakbon_reports
 //   QT_QPA_PLATFORM=offscreen build/ovtrade/bench_pakbon_reports
@@ -134,6 +135,7 @@ protected:
       VKP.COLLI = static_cast<std::int16_t>(1 + h % 4);
       VKP.GEWICHT = static_cast<std::int32_t>(h % 300);
     });
+    if (!step_runs("intake")) return;
     store_rows(*Access::REGEL, from * lines_per_order, to * lines_per_order, [](int i) {
       const std::uint64_t h = static_cast<std::uint64_t>(i) * 2654435761u;
       REG.VERKOOPORDER = i / lines_per_order + 1;
@@ -300,7 +302,8 @@ protected:
   }
 
   void sizes() {
-    const int orders = ovtest::bench_size(100000, 1000);
+    const char* asked = std::getenv("OVRIM_BENCH_ORDERS");
+    const int orders = asked != nullptr && std::atoi(asked) > 1 ? std::atoi(asked) : ovtest::bench_size(100000, 1000);
     seed_codes();
     seed_orders(0, orders / 2);
     measure(orders / 2);
