@@ -5,9 +5,9 @@
 // growth of the memory it holds at its peak (the anonymous resident memory,
 // tests/bench_memory.h) and the ratio to reading the same rows alone, every column, walked as
 // the report's run walks its view (the orders in the report's view, each with its lines, each
-// article met once; the slips in theirs); at half the
-// orders and at all of them, so that memory which grows with the rows shows. Aim: a ratio of at
-// most 2, and memory that does not grow with the rows. On the embedded store, and on the
+// article met once; the slips in theirs); at half the orders and at all of them, so that memory
+// which grows with the rows shows. Aim: a ratio of at most 2, and memory that does not grow with
+// the rows. On the embedded store, and on the
 // PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds
 // (tests/bench_size.h): 500 and 1,000 orders. OVRIM_BENCH_STEPS=pakbonnen (intake) runs that
 // report alone, as a profiler wants it; OVRIM_BENCH_ORDERS=20000 another number of orders (the
