@@ -115,6 +115,11 @@ void sum_order(IntakeRun& r) {
 
 void intake_arrange(rt::View& view, const IntakeRun& r) {
   view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"}, false);
+  // What the page and the sheet print of an order and its customer, and what its lines' sum
+  // takes of it (its currency and status): an order reads no more, the customer's wide record
+  // least of all.
+  view.fields({&VKO.NUMMER, &VKO.DATUM, &VKO.RELATIE, &VKO.REFERENTIE, &VKO.OPMERKING, &VKO.VALUTA, &VKO.STATUS,
+               &REL.NAAM});
   view.order(&VKO.NummerKey);
   view.filter(0, "DATUM", Op::Ge, std::int64_t{r.from});
   view.filter(0, "DATUM", Op::Le, std::int64_t{r.to});

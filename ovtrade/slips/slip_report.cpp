@@ -66,6 +66,11 @@ void delivery_place(SlipSelection& s) {
 void slip_arrange(rt::View& view, const SlipSelection& s) {
   view.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"}, false);
   view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"}, false);
+  // What the page and the sheet print of a slip, its shipping method and its customer, and the
+  // delivery address the line looks up: a slip reads no more, the customer's wide record least
+  // of all.
+  view.fields({&VKP.NUMMER, &VKP.DATUM, &VKP.RELATIE, &VKP.AFLEVERADRES, &VKP.PAKKETNUMMER, &VKP.GEWICHT, &VKP.COLLI,
+               &VKP.VOLUME, &VZW.OMSCHRIJVING, &REL.NAAM, &REL.LAND, &REL.POSTCODE});
   view.order(&VKP.NummerKey);
   view.filter(0, "DATUM", Op::Ge, std::int64_t{s.from});
   view.filter(0, "DATUM", Op::Le, std::int64_t{s.to});

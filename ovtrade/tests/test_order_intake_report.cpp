@@ -109,6 +109,7 @@ protected:
         VKO.STATUS = o.status;
         VKO.DATUM = o.date;
         VKO.REFERENTIE = "Ref " + std::to_string(o.number);
+        if (o.number == 12) VKO.OPMERKING = "Per luchtvracht";
       });
     int n = 0;
     for (const Line& l : {Line{10, "HAVER", "100", "10", "3", "0"}, Line{11, "HAVER", "50", "10", "3", "9"},
@@ -166,7 +167,9 @@ protected:
     const auto rows = ovcodes::testing::sheet_cells(*s, 5, 11);
     EXPECT_EQ(rows[0], (Texts{"Order", "Datum", "Klant", "Naam", "Referentie", "Opmerking", "Uitgeleverd", "Omzet",
                               "Kostprijs", "Marge", "in %"}));
-    EXPECT_EQ(rows[1], (Texts{"12", "05-03-2026", "1002", "Smith", "Ref 12", "-", "Ja", "180", "12.34", "167.66", "93.1"}));
+    // Each field of the order and its customer that the sheet writes.
+    EXPECT_EQ(rows[1], (Texts{"12", "05-03-2026", "1002", "Smith", "Ref 12", "Per luchtvracht", "Ja", "180", "12.34",
+                              "167.66", "93.1"}));
     EXPECT_EQ(rows[2], (Texts{"11", "05-03-2026", "1001", "Jansen", "Ref 11", "-", "Deels", "80", "36", "44", "55"}));
     EXPECT_EQ(rows[3], (Texts{"10", "05-03-2026", "1001", "Jansen", "Ref 10", "-", "Nee", "100", "28", "72", "72"}));
     EXPECT_EQ(rows[4], (Texts{"-", "-", "-", "-", "-", "-", "Totaal in E", "360", "76.34", "283.66", "78.8"}));
@@ -174,7 +177,8 @@ protected:
     EXPECT_TRUE(s->cell("H5")->formula.empty());
 
     const Texts page = printed([] { ReportVerkooporderIntake(march1, march31, "", 0, "P", 1); });
-    for (const char* t : {"Intake verkooporders", "Kostprijs", "Deels", "167,66", "93,1%", "Totaal in E", "360,00", "78,8%"})
+    for (const char* t : {"Intake verkooporders", "Kostprijs", "Smith", "5-03-2026", "Deels", "167,66", "93,1%", "Totaal in E",
+                          "360,00", "78,8%"})
       EXPECT_NE(std::find(page.begin(), page.end(), t), page.end()) << t;
   }
 

@@ -3,12 +3,15 @@
 // list (`ReportPakbonnen`) over their 100,000 slips, each to a sheet and to PDF (its pages made
 // into the print preview, then written by the PDF writer). Each step prints its time, the
 // growth of the memory it holds at its peak (the anonymous resident memory,
-// tests/bench_memory.h) and the ratio to reading the same rows alone (the orders in the
-// report's view, each with its lines, each article met once; the slips in theirs); at half the
-// orders and at all of them, so that memory which grows with the rows shows. Aim: a ratio of at
-// most 2, and memory that does not grow with the rows. On the embedded store, and on the
+// tests/bench_memory.h) and the ratio to reading the same rows alone, every column, walked as
+// the report's run walks its view (the orders in the report's view, each with its lines, each
+// article met once; the slips in theirs); at half the orders and at all of them, so that memory
+// which grows with the rows shows. Aim: a ratio of at most 2, and memory that does not grow with
+// the rows. On the embedded store, and on the
 // PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds
-// (tests/bench_size.h): 500 and 1,000 orders. Run by hand on a quiet machine:
+// (tests/bench_size.h): 500 and 1,000 orders. OVRIM_BENCH_STEPS=pakbonnen (intake) runs that
+// report alone, as a profiler wants it; OVRIM_BENCH_ORDERS=20000 another number of orders (the
+// slips alone seed no lines). Run by hand on a quiet machine:
 //
 //   cmake --build build --target bench_pakbon_reports
 //   QT_QPA_PLATFORM=offscreen build/ovtrade/bench_pakbon_reports
@@ -20,6 +23,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,6 +61,12 @@ using ovtest::ms_since;
 constexpr int lines_per_order = 10, customers = 1000, articles = 5000;
 const char* const regions[] = {"AB", "CD", "EF", "GH"};
 const rt::DateNum first_day = rt::make_date(2026, 1, 1), last_day = rt::make_date(2026, 12, 31);
+
+// Whether the report's steps run: both unless OVRIM_BENCH_STEPS names one.
+bool step_runs(const char* step) {
+  const char* steps = std::getenv("OVRIM_BENCH_STEPS");
+  return steps == nullptr || *steps == '\0' || std::strstr(steps, step) != nullptr;
+}
 
 class SlipReportsBenchmark : public TradeTest {
 protected:
@@ -124,6 +135,7 @@ protected:
       VKP.COLLI = static_cast<std::int16_t>(1 + h % 4);
       VKP.GEWICHT = static_cast<std::int32_t>(h % 300);
     });
+    if (!step_runs("intake")) return;
     store_rows(*Access::REGEL, from * lines_per_order, to * lines_per_order, [](int i) {
       const std::uint64_t h = static_cast<std::uint64_t>(i) * 2654435761u;
       REG.VERKOOPORDER = i / lines_per_order + 1;
@@ -154,20 +166,22 @@ protected:
     return {ms_since(start), peak.growth_mb()};
   }
 
-  // Every row of `view` put in the buffers, page by page; `each` after each row.
+  // Every row of `view` put in the buffers, `each` after each row, read as a report's run walks
+  // its view (rt::ViewWalk): each statement after the first twice as long on the data server,
+  // up to rt::ViewWalk::max_rows, and the next one sent ahead while these rows are gone through.
   static std::int64_t read_view(rt::View& view, const std::function<void()>& each) {
     EXPECT_EQ(view.open(), rt::data::Status::Ok);
     std::int64_t rows = 0;
-    constexpr int page = 64;
-    rt::data::Status s = view.first(page);
+    rt::ViewWalk walk(view);
+    rt::data::Status s = walk.first();
     while (s == rt::data::Status::Ok && view.size() > 0) {
       rows += view.size();
       for (int i = 0; i < view.size(); ++i) {
         view.load(i);
         if (each) each();
       }
-      if (view.size() < page) break;
-      s = view.after(view.position(view.size() - 1), page);
+      if (walk.at_end()) break;
+      s = walk.next();
     }
     view.close();
     return rows;
@@ -260,26 +274,36 @@ protected:
       best.ms = std::min(best.ms, t.ms);
       best.peak_mb = std::max(best.peak_mb, t.peak_mb);
     };
+    const bool with_intake = step_runs("intake"), with_slips = step_runs("pakbonnen");
     for (int round = 0; round < rounds; ++round) {
-      intake_reading = std::min(intake_reading, timed([&lines] { lines = read_intake_rows(); }).ms);
-      slip_reading = std::min(slip_reading, timed([&slip_rows] { slip_rows = read_slip_rows(); }).ms);
-      keep(intake_sheet, to_sheet(intake));
-      keep(intake_pdf, to_pdf(intake_print, "Intake verkooporders"));
-      keep(slip_sheet, to_sheet(slips));
-      keep(slip_pdf, to_pdf(slips_print, "Pakbonnen"));
+      if (with_intake) intake_reading = std::min(intake_reading, timed([&lines] { lines = read_intake_rows(); }).ms);
+      if (with_slips) slip_reading = std::min(slip_reading, timed([&slip_rows] { slip_rows = read_slip_rows(); }).ms);
+      if (with_intake) {
+        keep(intake_sheet, to_sheet(intake));
+        keep(intake_pdf, to_pdf(intake_print, "Intake verkooporders"));
+      }
+      if (with_slips) {
+        keep(slip_sheet, to_sheet(slips));
+        keep(slip_pdf, to_pdf(slips_print, "Pakbonnen"));
+      }
     }
-    std::printf("  %-28s %9.0f ms  %lld regels\n", "intake: rijen lezen", intake_reading, static_cast<long long>(lines));
-    for (const auto& [what, t] : {std::pair{"intake naar xlsx", intake_sheet}, std::pair{"intake naar pdf", intake_pdf}})
-      std::printf("  %-28s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / intake_reading, t.peak_mb);
-    std::printf("  %-28s %9.0f ms  %lld pakbonnen\n", "pakbonnen: rijen lezen", slip_reading,
-                static_cast<long long>(slip_rows));
-    for (const auto& [what, t] : {std::pair{"pakbonnen naar xlsx", slip_sheet}, std::pair{"pakbonnen naar pdf", slip_pdf}})
-      std::printf("  %-28s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / slip_reading, t.peak_mb);
+    if (with_intake) {
+      std::printf("  %-28s %9.0f ms  %lld regels\n", "intake: rijen lezen", intake_reading, static_cast<long long>(lines));
+      for (const auto& [what, t] : {std::pair{"intake naar xlsx", intake_sheet}, std::pair{"intake naar pdf", intake_pdf}})
+        std::printf("  %-28s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / intake_reading, t.peak_mb);
+    }
+    if (with_slips) {
+      std::printf("  %-28s %9.0f ms  %lld pakbonnen\n", "pakbonnen: rijen lezen", slip_reading,
+                  static_cast<long long>(slip_rows));
+      for (const auto& [what, t] : {std::pair{"pakbonnen naar xlsx", slip_sheet}, std::pair{"pakbonnen naar pdf", slip_pdf}})
+        std::printf("  %-28s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, t.ms, t.ms / slip_reading, t.peak_mb);
+    }
     std::fflush(stdout);
   }
 
   void sizes() {
-    const int orders = ovtest::bench_size(100000, 1000);
+    const char* asked = std::getenv("OVRIM_BENCH_ORDERS");
+    const int orders = asked != nullptr && std::atoi(asked) > 1 ? std::atoi(asked) : ovtest::bench_size(100000, 1000);
     seed_codes();
     seed_orders(0, orders / 2);
     measure(orders / 2);
