@@ -2,8 +2,11 @@
 // A list's page as the list benchmarks time it: pages down from the top, as many as read a
 // page (up to `most`), posted together as a key held down sends them. A page's share of the
 // best of `runs` such runs is the list's own work for it (read, shown, published), without
-// the hand-over to the list's thread and back, which a single step costs at any size. A slow
-// list (a search that reads far) stops after a few runs once they took `budget_ms` together.
+// the hand-over to the list's thread and back, which a single step costs at any size. A list
+// whose rows all stand on its first page gets `most` page downs all the same, as the key held
+// down sends them: each one reads after the last row and finds nothing, and the raw statement
+// reads as often from there. A slow list (a search that reads far) stops after a few runs once
+// they took `budget_ms` together.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -99,7 +102,9 @@ inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
     s.scroll("?Browse", EventKind::PageDown);
     ++t.pages;
   }
-  t.pages = std::max(t.pages, 1);
+  // One page: every page down of the run reads at the bottom. A list of a few pages keeps its
+  // run to them, so that a page is a page that shows rows.
+  if (t.pages == 0) t.pages = std::max(most, 1);
   for (int settled = t.pages; settled < settle_pages; settled += t.pages) {
     s.scroll("?Browse", EventKind::ScrollTop);
     s.scroll("?Browse", EventKind::PageDown, t.pages);
@@ -117,12 +122,19 @@ inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
 
 // The same run of pages read straight from an open view (the raw statement the list is
 // compared with): a page's share of the best of `runs` runs of `pages` pages of `rows` rows,
-// on the same budget.
+// on the same budget. A page past the last row reads after that row again, as the list's page
+// down at the bottom does.
 inline double time_raw_pages(rt::View& v, int rows, int pages, int runs) {
+  const auto read_pages = [&] {
+    rt::RecordPosition last = v.position(v.size() - 1);
+    for (int p = 0; p < pages; ++p) {
+      EXPECT_EQ(v.after(last, rows), rt::data::Status::Ok);
+      if (v.size() > 0) last = v.position(v.size() - 1);
+    }
+  };
   for (int settled = 0; settled < settle_pages; settled += pages) {
     EXPECT_EQ(v.first(rows), rt::data::Status::Ok);
-    for (int p = 0; p < pages && v.size() > 0; ++p)
-      EXPECT_EQ(v.after(v.position(v.size() - 1), rows), rt::data::Status::Ok);
+    if (v.size() > 0) read_pages();
   }
   const double best = best_run(
       runs,
@@ -130,10 +142,7 @@ inline double time_raw_pages(rt::View& v, int rows, int pages, int runs) {
         EXPECT_EQ(v.first(rows), rt::data::Status::Ok);
         return v.size() > 0;
       },
-      [&] {
-        for (int p = 0; p < pages && v.size() > 0; ++p)
-          EXPECT_EQ(v.after(v.position(v.size() - 1), rows), rt::data::Status::Ok);
-      });
+      read_pages);
   return best / pages;
 }
 
