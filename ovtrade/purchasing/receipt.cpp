@@ -60,6 +60,7 @@ struct ArticleFacts {
   std::optional<std::int64_t> ratio;
   bool group_found = false;  // its group was read with it, in the receipt's transaction
   rt::RecordPosition stored;  // the article whole as read (or last written), when read whole
+  int lines_left = 0;         // the order's lines of the article not booked yet
 };
 
 // The order's stored lines in line order (each as read, to be taken up for its write) and
@@ -156,10 +157,15 @@ OrderLines order_lines(std::int32_t id, bool whole_articles) {
     for (int i = 0; i < view.size(); ++i) {
       out.lines.push_back(view.position(i));
       const std::string code = trimmed(line_at(out.lines.back()).ARTIKEL.get_text());
-      if (code.empty() || out.articles.contains(code)) continue;
+      if (code.empty()) continue;
+      if (const auto known = out.articles.find(code); known != out.articles.end()) {
+        ++known->second.lines_left;
+        continue;
+      }
       const auto& a = static_cast<const ARTIKEL&>(view.joined(article_table, i));
       const auto& g = static_cast<const GROEP&>(view.joined(group_table, i));
       ArticleFacts f;
+      f.lines_left = 1;
       f.found = !a.CODE.is_blank();
       if (f.found) {
         f.stock = a.VOORRAAD.value() != 0;
@@ -202,7 +208,9 @@ bool take_article(const std::string& code, const ArticleFacts& facts) {
 // the article takes up.
 Status write_article(ArticleFacts& facts) {
   const Status st = facts.group_found ? Access::ARTIKEL->try_update_found({&ART.GROEP}) : Access::ARTIKEL->try_update();
-  facts.stored = st == Status::Ok ? Access::ARTIKEL->position() : rt::RecordPosition{};
+  // Kept for a later line of the article alone: a copy of the whole article costs about what
+  // its write does.
+  facts.stored = st == Status::Ok && facts.lines_left > 0 ? Access::ARTIKEL->position() : rt::RecordPosition{};
   return st;
 }
 
@@ -394,6 +402,7 @@ bool ReceiptRun::book_each_line() {
     if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
     if (!article.empty()) {
       ArticleFacts& facts = order_.articles[article];
+      --facts.lines_left;
       const bool stock = facts.found && facts.stock;
       if (stock) REG.MAGAZIJNPRIJS = facts.warehouse;
       // The price list's update writes the supplier's row, which it needs current in PRI.

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/data/read_mark.h"
 #include "runtime/data/status.h"
 #include "runtime/data/table.h"
 
@@ -179,11 +180,16 @@ public:
   // blank OPT keys) would hold the value twice; InvalidValue when a field's check() fails.
   virtual Status insert(const Record& r, RowId& id) = 0;
   // With `before` given, the row must still hold exactly those values: RecordChanged when it
-  // differs, NoRecord when it is gone. Nothing is written then.
+  // differs, NoRecord when it is gone. Nothing is written then. A `before` whose read mark
+  // (Record::read_mark) says it was read inside the open transaction, which has not written
+  // the row since, holds them without a compare (read_mark.h).
   virtual Status update(RowId id, const Record& r, const Record* before) = 0;
   virtual Status erase(RowId id, const Record* before) = 0;
   virtual Status get(RowId id, Record& out) = 0;
+  // Every row a read gives with all of its table's fields carries the mark of a read made now,
+  // and so does a record just written as it was written; none where the store keeps none.
   virtual Status read(const ReadSpec& spec, Page& page) = 0;
+  virtual ReadMark read_mark() { return {}; }
   // Whether read() takes an order through a joined table (ReadSpec::through).
   virtual bool reads_through() const { return false; }
   // One more than the highest value of the key's last component among the rows whose other

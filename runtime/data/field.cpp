@@ -246,12 +246,14 @@ Key* Record::find_key(std::string_view name) const {
 }
 
 void Record::clear() {
+  read_mark_ = {};
   for (auto* f : fields_) f->clear();
 }
 
 void Record::copy_from(const Record& other) {
   if (other.fields_.size() != fields_.size())
     rt::fault("copy between records of different tables");
+  read_mark_ = {};
   // A buffer of the same table has fields of the same classes, place by place.
   if (&other.def() == &def()) {
     for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->copy_same(*other.fields_[i]);

@@ -28,6 +28,7 @@
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
+#include "runtime/data/read_mark.h"
 #include "runtime/data/status.h"
 
 namespace rt {
@@ -416,6 +417,10 @@ public:
   std::unique_ptr<Record> clone() const;
   // First field whose value does not fit its declaration, or nullptr.
   const FieldBase* invalid_field() const;
+  // Where the store stood when it gave these values (data::ReadMark), set by the store's read
+  // and carried by whoever keeps the record as read; none once values are copied in or cleared.
+  const data::ReadMark& read_mark() const { return read_mark_; }
+  void set_read_mark(const data::ReadMark& m) { read_mark_ = m; }
 
 protected:
   Record() = default;
@@ -430,6 +435,7 @@ private:
   friend class Key;
   std::vector<FieldBase*> fields_;
   std::vector<Key*> keys_;
+  data::ReadMark read_mark_;
 };
 
 // Gives a table struct its def() and make(): struct RELATIE : rt::Table<RELATIE> { ... };

@@ -534,7 +534,9 @@ Severity FileManager::previous() {
 
 RecordPosition FileManager::position() const {
   if (current_ == 0 || !as_read_) return {};
-  return {current_, std::shared_ptr<const Record>(as_read_->clone())};
+  std::shared_ptr<Record> values = as_read_->clone();
+  values->set_read_mark(as_read_->read_mark());
+  return {current_, std::move(values)};
 }
 
 Status FileManager::try_reget(const RecordPosition& at) {
@@ -553,6 +555,7 @@ Status FileManager::try_take(const RecordPosition& at) {
   if (!at || !at.values) return fail(Status::RecordNotAvailable);
   buffer_.copy_from(*at.values);
   take(buffer_, at.row);
+  as_read_->set_read_mark(at.values->read_mark());
   return Status::Ok;
 }
 
@@ -769,6 +772,7 @@ Status FileManager::insert_record(bool report, bool rules) {
     current_ = id;
     detach_cursor();
     as_read_->copy_from(buffer_);
+    as_read_->set_read_mark(table_->read_mark());
     queue_after_hooks(Change::Insert);
     if (tx)
       if (Status c = tx->commit(); c != Status::Ok) {
@@ -872,6 +876,8 @@ Status FileManager::update_record() {
     if (Status c = tx->commit(); c != Status::Ok) return fail(c, tx->error_text());
   detach_cursor();
   as_read_->copy_from(buffer_);
+  // As written: a later write of the same record inside the transaction needs no compare.
+  as_read_->set_read_mark(table_->read_mark());
   invalidate_page();
   return Status::Ok;
 }

@@ -1263,6 +1263,8 @@ public:
 
   Status take(const TableDef& def, const UpgradeStep& step) override {
     using Kind = UpgradeStep::Kind;
+    // Its conversions rewrite rows untold: none read before stands as read.
+    conn_.wrote_all();
     switch (step.kind) {
       case Kind::DropIndex: return conn_.exec(("DROP INDEX " + sql_name(name_.schema) + "." + sql_name(step.name)).c_str());
       case Kind::AddColumn:

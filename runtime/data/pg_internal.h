@@ -436,6 +436,13 @@ public:
   // Counts the transactions begun, so that a table can tell whether it has been checked in
   // the open one.
   std::uint64_t transaction_serial() const { return transaction_serial_; }
+  // The rows the open transaction wrote, for its checked writes (read_mark.h).
+  ReadMark read_mark() { return written_.mark(transaction_, transaction_serial_); }
+  void wrote(std::uint32_t table, RowId id) { written_.wrote(transaction_serial_, table, id); }
+  void wrote_all() { written_.wrote_all(transaction_serial_); }
+  bool as_read(std::uint32_t table, RowId id, const ReadMark& m) {
+    return written_.as_read(transaction_, transaction_serial_, table, id, m);
+  }
 
   Status hold(std::uint32_t table, RowId id);
   // Whether the session of another connection holds the row (RecordLocked) or none does (Ok),
@@ -543,6 +550,7 @@ private:
   int leases_ = 0;
   bool transaction_ = false;
   std::uint64_t transaction_serial_ = 1;
+  WrittenRows written_;
   bool planned_in_transaction_ = false;  // the plan mode was set inside the open transaction
   std::map<std::string, std::int64_t> inserted_;  // rows inserted per table by the open transaction
   std::vector<std::pair<std::uint32_t, RowId>> erased_held_;  // released when the transaction commits
@@ -620,6 +628,7 @@ public:
   const std::string& file_name() const override { return file_name_; }
   Status insert(const Record& r, RowId& id) override;
   Status update(RowId id, const Record& r, const Record* before) override;
+  ReadMark read_mark() override;
   Status erase(RowId id, const Record* before) override;
   Status get(RowId id, Record& out) override;
   Status read(const ReadSpec& spec, Page& page) override;

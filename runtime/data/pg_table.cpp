@@ -484,6 +484,10 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
     return s;
   }
   if (Status s = check_definition(); s != Status::Ok) return s;
+  // Read inside this transaction and not written by it since: the row holds it, with nothing
+  // to compare or lock (read_mark.h).
+  const bool checked = before != nullptr && !conn_->as_read(oid_, id, before->read_mark());
+  if (before && !checked && changed_.empty()) return Status::Ok;
   // Only a write that changes a unique key's value can fail on a duplicate; inside a
   // transaction such a write is guarded, so that the failure does not spoil the rest.
   bool keys_kept = before != nullptr;
@@ -521,37 +525,42 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
       changed_ = merged_fields_;
     }
     if (changed_.empty()) return unchanged(id, *before);
-    const std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
+    std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
+    shape += checked ? 'c' : 'a';
     if (auto at = updates_.find(shape); at != updates_.end()) {
       form = &at->second;
     } else if (!changed_.empty() && updates_.size() < partial_updates_kept) {
       types_.clear();
-      const std::string sql = sql_.update_sql(changed_, true, types_);
+      const std::string sql = sql_.update_sql(changed_, checked, types_);
       form = &updates_[shape];
       form->single = &conn_->statement(sql, param_oids(types_));
     }
     if (form) partial = form->single;
   }
   Statement& st = partial ? *partial
-                          : ready(before ? update_checked_ : update_,
-                                  [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); });
+                          : ready(checked ? update_checked_ : update_,
+                                  [&](ParamTypes& t) { return sql_.update_sql(checked, t); });
   params_.clear();
   Binder bind(params_);
   sql_.bind_written(r, partial ? &changed_ : nullptr, bind);
   bind.integer(id);
-  if (before) sql_.bind_record(*before, bind);
+  if (checked) sql_.bind_record(*before, bind);
   // Inside a transaction whose answers wait, an update goes with them: a record changed since
   // it was read, or a duplicate, is told then and keeps nothing of the transaction, as a
   // waiting insert's duplicate does.
   if (merged && partial) {
     if (!form->rows) {
       types_.clear();
-      const std::string sql = sql_.update_rows_sql(changed_, types_);
+      const std::string sql = sql_.update_rows_sql(changed_, types_, checked);
       form->rows = &conn_->statement(sql, param_oids(types_));
     }
+    conn_->wrote(oid_, id);
     return conn_->send_row({partial, form->rows, true}, params_, def_, name_.table, id);
   }
-  if (conn_->deferring()) return conn_->send(st, params_, def_, name_.table, true);
+  if (conn_->deferring()) {
+    conn_->wrote(oid_, id);
+    return conn_->send(st, params_, def_, name_.table, true);
+  }
   Result res;
   Status s = write(st, res, !keys_kept);
   if (s == Status::DuplicateKey) {
@@ -561,9 +570,14 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
                        duplicate_ ? "Dubbele waarde voor " + duplicate_->description : message);
   }
   if (s != Status::Ok) return s;
-  if (res.affected() > 0) return Status::Ok;
+  if (res.affected() > 0) {
+    conn_->wrote(oid_, id);
+    return Status::Ok;
+  }
   return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
 }
+
+ReadMark PgTableStore::read_mark() { return conn_->read_mark(); }
 
 Status PgTableStore::unchanged(RowId id, const Record& before) {
   // The lock an update that keeps every key takes: the row stays as read until the end, as
@@ -595,6 +609,7 @@ Status PgTableStore::erase(RowId id, const Record* before) {
   // Inside a transaction whose answers wait, an erase by row alone goes with them: the caller
   // holds the row, so it is there (see Connection::defer_write_answers).
   if (!before && conn_->deferring()) {
+    conn_->wrote(oid_, id);
     if (Status s = conn_->send(st, params_, def_, name_.table); s != Status::Ok) return s;
     conn_->release_at_end(oid_, id);
     return Status::Ok;
@@ -603,6 +618,7 @@ Status PgTableStore::erase(RowId id, const Record* before) {
   if (Status s = write(st, res, false); s != Status::Ok) return s;
   if (res.affected() == 0)
     return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
+  conn_->wrote(oid_, id);
   conn_->release_at_end(oid_, id);
   return Status::Ok;
 }
@@ -617,6 +633,7 @@ Status PgTableStore::get(RowId id, Record& out) {
   if (Status s = conn_->run(st, params_, res); s != Status::Ok) return s;
   if (res.rows() == 0) return conn_->fail(Status::NoRecord, "Geen item met positie " + std::to_string(id));
   load_record(res, 0, 1, out, def_);
+  out.set_read_mark(conn_->read_mark());
   return Status::Ok;
 }
 
@@ -692,6 +709,7 @@ Status PgTableStore::empty() {
   Statement& st = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); });
   params_.clear();
   Result res;
+  conn_->wrote_all();
   return write(st, res, false);
 }
 
@@ -916,20 +934,27 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   const int own_columns = read_columns(def_, spec.fields);
   const int rows = std::min(res.rows(), spec.limit);
   if (spec.read_ahead > 0 && rows == spec.limit) send_ahead(spec, res, rows - 1);
+  // Rows read whole carry the read's mark (TableStore::read_mark); the joined tables are of
+  // this connection.
+  const ReadMark mark = conn_->read_mark();
   for (int row = 0; row < rows; ++row) {
     const auto i = static_cast<std::size_t>(row);
     page.ids.push_back(res.int8(row, 0));
-    load_record(res, row, 1, page_row(page.rows, i, def_), def_, spec.fields);
+    Record& own = page_row(page.rows, i, def_);
+    load_record(res, row, 1, own, def_, spec.fields);
+    own.set_read_mark(spec.fields.empty() ? mark : ReadMark{});
     int col = own_columns;
     for (std::size_t j = 0; j < spec.joins.size(); ++j) {
       const TableDef& jd = spec.joins[j].store->def();
       Record& buffer = page_row(page.joined[j], i, jd);
       const bool none = res.null(row, col);
       page.joined_ids[j].push_back(none ? 0 : res.int8(row, col));
-      if (none)
+      if (none) {
         buffer.clear();
-      else
+      } else {
         load_record(res, row, col + 1, buffer, jd, spec.joins[j].fields);
+        if (spec.joins[j].fields.empty()) buffer.set_read_mark(mark);
+      }
       col += read_columns(jd, spec.joins[j].fields);
     }
     ++page.count;

@@ -700,6 +700,8 @@ public:
 
   Status take(const TableDef& def, const UpgradeStep& step) override {
     using Kind = UpgradeStep::Kind;
+    // Its conversions rewrite rows untold: none read before stands as read.
+    conn_.wrote_all();
     switch (step.kind) {
       case Kind::DropIndex: return conn_.exec("DROP INDEX " + schema_ + "." + sql_name(step.name));
       case Kind::AddColumn:

@@ -216,6 +216,13 @@ public:
   // Counts the transactions begun on this connection, so that a table can tell whether it has
   // been checked in the open one.
   std::uint64_t transaction_serial() const { return transaction_serial_; }
+  // The rows this connection's open transaction wrote, for its checked writes (read_mark.h).
+  ReadMark read_mark() { return written_.mark(in_transaction(), transaction_serial_); }
+  void wrote(const void* table, RowId id) { written_.wrote(transaction_serial_, table_number(table), id); }
+  void wrote_all() { written_.wrote_all(transaction_serial_); }
+  bool as_read(const void* table, RowId id, const ReadMark& m) {
+    return written_.as_read(in_transaction(), transaction_serial_, table_number(table), id, m);
+  }
   // Counts rows written in the open transaction into a table with a word index (its FTS table
   // and the table, both qualified; the FTS table's own name).
   void wrote_words(const std::string& words, const std::string& words_name, const std::string& table,
@@ -263,6 +270,8 @@ private:
   std::string error_;
   SqliteConnection* leader_ = nullptr;
   std::uint64_t transaction_serial_ = 1;
+  WrittenRows written_;
+  static std::uint64_t table_number(const void* table) { return reinterpret_cast<std::uintptr_t>(table); }
   std::vector<std::shared_ptr<SqliteConnection>> extra_;
   struct WordsWritten {
     std::string name, table;
@@ -287,6 +296,7 @@ public:
   const std::string& file_name() const override { return file_name_; }
   Status insert(const Record& r, RowId& id) override;
   Status update(RowId id, const Record& r, const Record* before) override;
+  ReadMark read_mark() override { return conn_->read_mark(); }
   Status erase(RowId id, const Record* before) override;
   Status get(RowId id, Record& out) override;
   Status read(const ReadSpec& spec, Page& page) override;
@@ -354,9 +364,9 @@ private:
   std::unordered_map<std::string, Stmt> reads_;      // by shape
   std::unordered_map<std::string, Stmt> updates_;    // partial, by the fields they write
   std::vector<int> changed_;                         // reused: the fields an update changes
-  // The statement of a checked update that writes only changed_, or null when it takes the
-  // update of every field.
-  Status partial_update(sqlite3_stmt*& out);
+  // The statement of a checked update that writes only changed_, comparing every field as read
+  // where `checked`, or null when it takes the update of every field.
+  Status partial_update(sqlite3_stmt*& out, bool checked);
   // A checked update that changes no field: the row checked as read, not written.
   Status unchanged(RowId id, const Record& before);
   ReadPlan plan_;                                    // reused, as the shape

@@ -245,14 +245,17 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
       s != Status::Ok)
     return conn_->fail(s, std::move(why));
   if (Status s = check_definition(); s != Status::Ok) return s;
-  if (before && changed_.empty()) return unchanged(id, *before);
+  // Read inside this transaction and not written by it since: the row holds it, with nothing
+  // to compare (read_mark.h).
+  const bool checked = before && !conn_->as_read(hold_name_, id, before->read_mark());
+  if (before && changed_.empty()) return checked ? unchanged(id, *before) : Status::Ok;
   sqlite3_stmt* st = nullptr;
   if (before)
-    if (Status s = partial_update(st); s != Status::Ok) return s;
+    if (Status s = partial_update(st, checked); s != Status::Ok) return s;
   const bool partial = st != nullptr;
   if (!partial) {
-    Stmt& which = before ? update_checked_ : update_;
-    if (Status s = ready(which, [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); }); s != Status::Ok)
+    Stmt& which = checked ? update_checked_ : update_;
+    if (Status s = ready(which, [&](ParamTypes& t) { return sql_.update_sql(checked, t); }); s != Status::Ok)
       return s;
     st = which.get();
   }
@@ -260,9 +263,10 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
   Binder bind(st);
   sql_.bind_written(r, partial ? &changed_ : nullptr, bind);
   bind.integer(id);
-  if (before) sql_.bind_record(*before, bind);
+  if (checked) sql_.bind_record(*before, bind);
   if (sqlite3_step(st) != SQLITE_DONE) return write_failed(r, id);
   if (sqlite3_changes(conn_->db()) > 0) {
+    conn_->wrote(hold_name_, id);
     wrote_words(1);
     return Status::Ok;
   }
@@ -285,16 +289,17 @@ Status SqliteTableStore::unchanged(RowId id, const Record& before) {
   }
 }
 
-Status SqliteTableStore::partial_update(sqlite3_stmt*& out) {
+Status SqliteTableStore::partial_update(sqlite3_stmt*& out, bool checked) {
   out = nullptr;
   if (changed_.empty()) return Status::Ok;
-  const std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
+  std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
+  shape += checked ? 'c' : 'a';
   auto at = updates_.find(shape);
   if (at == updates_.end()) {
     if (updates_.size() >= partial_updates_kept) return Status::Ok;
     at = updates_.try_emplace(shape).first;
   }
-  if (Status s = ready(at->second, [&](ParamTypes& t) { return sql_.update_sql(changed_, true, t); }); s != Status::Ok) {
+  if (Status s = ready(at->second, [&](ParamTypes& t) { return sql_.update_sql(changed_, checked, t); }); s != Status::Ok) {
     updates_.erase(at);
     return s;
   }
@@ -318,6 +323,7 @@ Status SqliteTableStore::erase(RowId id, const Record* before) {
   if (sqlite3_step(st) != SQLITE_DONE) return conn_->fail_sqlite();
   if (sqlite3_changes(conn_->db()) == 0)
     return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
+  conn_->wrote(hold_name_, id);
   conn_->release_at_end(hold_name_, id);
   wrote_words(1);
   return Status::Ok;
@@ -330,7 +336,10 @@ Status SqliteTableStore::get(RowId id, Record& out) {
   ResetOnExit reset(st);
   sqlite3_bind_int64(st, 1, id);
   switch (sqlite3_step(st)) {
-    case SQLITE_ROW: load_record(st, 1, out, def_); return Status::Ok;
+    case SQLITE_ROW:
+      load_record(st, 1, out, def_);
+      out.set_read_mark(conn_->read_mark());
+      return Status::Ok;
     case SQLITE_DONE: return conn_->fail(Status::NoRecord, "Geen item met positie " + std::to_string(id));
     default: return conn_->fail_sqlite();
   }
@@ -364,6 +373,7 @@ Status SqliteTableStore::empty() {
   if (Status s = check_definition(); s != Status::Ok) return s;
   if (Status s = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); }); s != Status::Ok) return s;
   ResetOnExit reset(empty_.get());
+  conn_->wrote_all();
   if (sqlite3_step(empty_.get()) != SQLITE_DONE) return conn_->fail_sqlite();
   wrote_words(sqlite3_changes64(conn_->db()));
   return Status::Ok;
@@ -458,6 +468,8 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
   const std::uint64_t branches = sql_.branches(spec, plan_);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;
   const int own_columns = read_columns(def_, spec.fields);
+  // Rows read whole carry the read's mark (TableStore::read_mark).
+  const ReadMark mark = spec.fields.empty() ? conn_->read_mark() : ReadMark{};
 
   // One statement for the whole read, or one for each branch, from the last.
   const bool one_by_one = sql_.branch_statements(plan_);
@@ -474,17 +486,21 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       const auto row = static_cast<std::size_t>(page.count);
       page.ids.push_back(sqlite3_column_int64(st, 0));
-      load_record(st, 1, page_row(page.rows, row, def_), def_, spec.fields);
+      Record& own = page_row(page.rows, row, def_);
+      load_record(st, 1, own, def_, spec.fields);
+      own.set_read_mark(mark);
       int col = own_columns;
       for (std::size_t j = 0; j < spec.joins.size(); ++j) {
         const TableDef& jd = spec.joins[j].store->def();
         Record& buffer = page_row(page.joined[j], row, jd);
         const bool none = sqlite3_column_type(st, col) == SQLITE_NULL;
         page.joined_ids[j].push_back(none ? 0 : sqlite3_column_int64(st, col));
-        if (none)
+        if (none) {
           buffer.clear();
-        else
+        } else {
           load_record(st, col + 1, buffer, jd, spec.joins[j].fields);
+          if (spec.joins[j].fields.empty()) buffer.set_read_mark(spec.joins[j].store->read_mark());
+        }
         col += read_columns(jd, spec.joins[j].fields);
       }
       ++page.count;

@@ -529,7 +529,7 @@ std::string TableStatements::insert_rows_sql(ParamTypes& types) const {
   return sql;
 }
 
-std::string TableStatements::update_rows_sql(std::span<const int> fields, ParamTypes& types) const {
+std::string TableStatements::update_rows_sql(std::span<const int> fields, ParamTypes& types, bool checked) const {
   std::string sql = "UPDATE " + qualified_ + " AS t SET ";
   auto column = [&] { return "v.v" + std::to_string(types.size()); };
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -544,9 +544,9 @@ std::string TableStatements::update_rows_sql(std::span<const int> fields, ParamT
   }
   types.push_back(ParamType::Integer);
   std::string where = " WHERE t." + sql_name(row_column) + " = " + column();
-  for (const auto& f : def_.fields) {
-    types.push_back(storage_param(f.storage));
-    where += " AND t." + sql_name(f.name) + " = " + column();
+  for (std::size_t i = 0; checked && i < def_.fields.size(); ++i) {
+    types.push_back(storage_param(def_.fields[i].storage));
+    where += " AND t." + sql_name(def_.fields[i].name) + " = " + column();
   }
   sql += " FROM";
   rows_from(sql, types);

@@ -207,7 +207,8 @@ public:
   // list of that value of every row, in the same order, the rows taken from the lists side by
   // side. The update touches each listed row once, so a row may stand in it once only.
   std::string insert_rows_sql(ParamTypes& types) const;
-  std::string update_rows_sql(std::span<const int> fields, ParamTypes& types) const;
+  // Unless `checked`, without the fields as read (the rows hold them: read_mark.h).
+  std::string update_rows_sql(std::span<const int> fields, ParamTypes& types, bool checked = true) const;
   // The fields whose values in r differ from those in `before`, replacing `out`.
   void changed_fields(const Record& r, const Record& before, std::vector<int>& out) const;
   // A checked update that changes no field: the row found as read and held for the rest of the

@@ -342,7 +342,10 @@ void View::append(int raw_index) {
     item.row = std::shared_ptr<Record>(std::move(row));
   else if (!item.row)
     item.row = primary_.buffer().make();
-  if (row) item.row->copy_from(*row);
+  if (row) {
+    item.row->copy_from(*row);
+    item.row->set_read_mark(row->read_mark());
+  }
   item.joined.resize(joins_.size());
   item.joined_ids.assign(joins_.size(), 0);
   // The joined records change places with the item's: the page's slot takes the item's old
@@ -354,8 +357,10 @@ void View::append(int raw_index) {
     if (!item.joined[j]) item.joined[j] = joins_[j].file->buffer().make();
     if (&read->def() == &item.joined[j]->def())
       std::swap(item.joined[j], read);
-    else
+    else {
       item.joined[j]->copy_from(*read);
+      item.joined[j]->set_read_mark(read->read_mark());
+    }
     if (j < raw_.joined_ids.size() && i < raw_.joined_ids[j].size()) item.joined_ids[j] = raw_.joined_ids[j][i];
   }
   ++count_;
@@ -969,6 +974,7 @@ RecordPosition View::joined_position(int table, int i) const {
   // A copy: the joined records are written again with the next page.
   std::shared_ptr<Record> values = item.joined[j]->make();
   values->copy_from(*item.joined[j]);
+  values->set_read_mark(item.joined[j]->read_mark());
   return {item.joined_ids[j], std::move(values)};
 }
 

@@ -885,6 +885,65 @@ TEST_P(DriverConformance, ChangesSinceReadingAreDetected) {
   EXPECT_EQ(items->erase(id, nullptr), Status::NoRecord);
 }
 
+// Inside a transaction nobody else writes, so a row read in it stands as read until the
+// transaction writes it: a copy read before that write is refused as ever, with the writes'
+// answers awaited one by one or together, and so is a copy read before the transaction.
+TEST_P(DriverConformance, ATransactionsOwnWritesRefuseTheCopiesReadBefore) {
+  for (const bool together : {false, true}) {
+    SCOPED_TRACE(together ? "answers together" : "answers one by one");
+    ASSERT_EQ(items->empty(), Status::Ok);
+    const RowId id = add(1, "origineel");
+    TESTART outside, first, second, mine, got;
+    ASSERT_EQ(items->get(id, outside), Status::Ok);
+    ASSERT_EQ(conn().begin(1s), Status::Ok);
+    if (together) conn().defer_write_answers();
+    // Through a page and through the row id.
+    ReadSpec all;
+    all.limit = 10;
+    Page page;
+    ASSERT_EQ(items->read(all, page), Status::Ok);
+    ASSERT_EQ(page.count, 1);
+    first.copy_from(*page.rows[0]);
+    first.set_read_mark(page.rows[0]->read_mark());
+    ASSERT_EQ(items->get(id, second), Status::Ok);
+    mine.copy_from(first);
+    mine.NAAM = "eerste";
+    ASSERT_EQ(items->update(id, mine, &first), Status::Ok);
+    // Read again after the write: taken as read, and written exactly.
+    TESTART again;
+    ASSERT_EQ(items->get(id, again), Status::Ok);
+    mine.copy_from(again);
+    mine.BEDRAG = *Decimal::parse("2.50");
+    ASSERT_EQ(items->update(id, mine, &again), Status::Ok);
+    ASSERT_EQ(conn().answer_deferred_writes(), Status::Ok);
+    ASSERT_EQ(items->get(id, got), Status::Ok);
+    EXPECT_TRUE(got.equals(mine));
+    const auto refused = [&](const TESTART& now, const TESTART& before) {
+      Status st = items->update(id, now, &before);
+      if (st == Status::Ok) st = conn().answer_deferred_writes();
+      return st;
+    };
+    if (together) conn().defer_write_answers();
+    mine.copy_from(second);
+    mine.GROEP = 7;
+    EXPECT_EQ(refused(mine, second), Status::RecordChanged);
+    if (!together) {
+      // Nothing changed, but stale; read before the transaction.
+      EXPECT_EQ(refused(second, second), Status::RecordChanged);
+      mine.copy_from(outside);
+      mine.GROEP = 8;
+      EXPECT_EQ(refused(mine, outside), Status::RecordChanged);
+      // Erased by the transaction since.
+      ASSERT_EQ(items->get(id, again), Status::Ok);
+      ASSERT_EQ(items->erase(id, nullptr), Status::Ok);
+      mine.copy_from(again);
+      mine.GROEP = 9;
+      EXPECT_EQ(refused(mine, again), Status::NoRecord);
+    }
+    ASSERT_EQ(conn().rollback(), Status::Ok);
+  }
+}
+
 // A checked update writes only the fields it changes. Every set of changed fields leaves the
 // row as written, with a NOCASE key's order following a new name, however many different sets
 // a table meets; another's change to a field this writer leaves alone still refuses its write.

@@ -443,8 +443,12 @@ TEST_F(PgDriver, UpdatesWhoseAnswersWaitGoTogetherAndARowThatMovedFailsTheTransa
     r.BEDRAG = rt::Decimal(amount);
     return items->update(id, r, before);
   };
-  // Prepared once, outside the measure.
+  // Prepared once, outside the measure: the update of a row read before its transaction, and
+  // of one read inside it (read_mark.h).
   ASSERT_EQ(change(aap, 1), Status::Ok) << conn().last_error();
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  ASSERT_EQ(change(aap, 2), Status::Ok) << conn().last_error();
+  ASSERT_EQ(conn().commit(), Status::Ok);
 
   TESTART stale;
   ASSERT_EQ(items->get(beer, stale), Status::Ok);
