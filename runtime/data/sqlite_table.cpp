@@ -456,11 +456,13 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
   if (spec.limit <= 0) return Status::Ok;
   if (Status s = few_words(spec, plan_.few_words); s != Status::Ok) return s;
   const std::uint64_t branches = sql_.branches(spec, plan_);
-  if (plan_.branches() > 0 && branches == 0) return Status::Ok;
+  // From a row through a joined table's order the records after the row's still follow.
+  const bool from_row_through = spec.through.group != 0;
+  if (plan_.branches() > 0 && branches == 0 && !from_row_through) return Status::Ok;
   const int own_columns = read_columns(def_, spec.fields);
 
   // One statement for the whole read, or one for each branch, from the last.
-  const bool one_by_one = sql_.branch_statements(plan_);
+  const bool one_by_one = !from_row_through && sql_.branch_statements(plan_);
   int branch = one_by_one ? plan_.branches() - 1 : 0;
   do {
     if (one_by_one && !(branches >> branch & 1)) continue;

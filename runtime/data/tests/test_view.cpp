@@ -786,15 +786,16 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
     ASSERT_EQ(t.klant.insert(), Severity::Benign);
     customers.push_back({static_cast<int>(t.KLA.NUMMER), name_of(k), k % 4 != 3});
   }
-  std::map<int, std::vector<std::string>> addresses;
+  std::map<int, std::vector<std::string>> addresses, every;
   for (const Customer& c : customers)
     for (int a = 1; a <= (c.number * 7) % 5 + (c.number >= 15 && c.number <= 18 ? 2 : 0); ++a) {
       t.adres.prime_record();
       t.ADR.KLANT = c.number;
       t.ADR.PLAATS = a == 2 && c.number % 3 == 0 ? "overslaan" : "plaats " + std::to_string(a);
       ASSERT_EQ(t.adres.insert(), Severity::Benign);
-      if (t.ADR.PLAATS.str() != "overslaan")
-        addresses[c.number].push_back(std::to_string(c.number) + "." + std::to_string(static_cast<int>(t.ADR.VOLGNR)));
+      const std::string address = std::to_string(c.number) + "." + std::to_string(static_cast<int>(t.ADR.VOLGNR));
+      every[c.number].push_back(address);
+      if (t.ADR.PLAATS.str() != "overslaan") addresses[c.number].push_back(address);
     }
   t.adres.prime_record();
   t.ADR.KLANT = 99;
@@ -846,6 +847,61 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
   std::vector<std::string> onward;
   for (int i = 0; i < v.size(); ++i) onward.push_back(row(i));
   EXPECT_EQ(onward, std::vector<std::string>(want.begin() + 17, want.begin() + 47));
+
+  // A page after every row: the rest of the row's group, then the groups after it, names
+  // alike among them, in one read where the store reads them together.
+  const int all = static_cast<int>(want.size());
+  ASSERT_EQ(v.first(all), Status::Ok);
+  std::vector<RecordPosition> rows;
+  for (int i = 0; i < all; ++i) rows.push_back(v.position(i));
+  for (int i = 0; i < all; ++i) {
+    ASSERT_EQ(v.after(rows[static_cast<std::size_t>(i)], 7), Status::Ok);
+    std::vector<std::string> page;
+    for (int r = 0; r < v.size(); ++r) page.push_back(row(r));
+    const auto next = want.begin() + i + 1;
+    EXPECT_EQ(page, std::vector<std::string>(next, next + std::min(7, all - i - 1))) << "after " << want[static_cast<std::size_t>(i)];
+  }
+
+  // Read so from the store: no more rows than asked, where the group's rest and the groups
+  // after it could each fill the page, and the next groups' rows each in their group's order.
+  data::TableStore& store = *t.adres.table_store();
+  if (!store.reads_through_from_row()) return;
+  const auto first_of_three = std::find_if(customers.begin(), customers.end(), [&](const Customer& c) {
+    return c.number >= 15 && c.number <= 18 && c.shown;
+  });
+  ASSERT_NE(first_of_three, customers.end());
+  const std::string first_row = std::to_string(first_of_three->number) + ".1";
+  const auto at = std::find(want.begin(), want.end(), first_row);
+  ASSERT_NE(at, want.end());
+  const RecordPosition& position = rows[static_cast<std::size_t>(at - want.begin())];
+  for (int limit : {2, 7}) {
+    data::ReadSpec spec;
+    spec.key = &t.adres.key_def(t.ADR.KlantKey);
+    spec.joins.push_back({t.klant.table_store(), 0, {t.ADR.KLANT.number() - 1}, {t.KLA.NUMMER.number() - 1}});
+    spec.conditions.push_back({0, t.ADR.KLANT.number() - 1, Op::Eq, std::int64_t{first_of_three->number}});
+    spec.from = position.values.get();
+    spec.from_row = position.row;
+    spec.inclusive = false;
+    spec.through = {.join = 1, .key = &t.klant.key_def(t.KLA.NaamKey), .group = 1};
+    spec.limit = limit;
+    data::Page page;
+    ASSERT_EQ(store.read(spec, page), Status::Ok);
+    ASSERT_EQ(page.count, limit);
+    std::vector<std::string> read;
+    for (int r = 0; r < page.count; ++r) {
+      const auto& a = static_cast<const ADRES&>(*page.rows[static_cast<std::size_t>(r)]);
+      read.push_back(std::to_string(static_cast<int>(a.KLANT)) + "." + std::to_string(static_cast<int>(a.VOLGNR)));
+    }
+    // Unfiltered here: every address after the position, its customer's and then those of the
+    // customers after it by name.
+    std::vector<std::string> unfiltered;
+    for (auto c = first_of_three; c != customers.end(); ++c) {
+      const std::vector<std::string>& own = every[c->number];
+      unfiltered.insert(unfiltered.end(), own.begin() + (c == first_of_three ? 1 : 0), own.end());
+    }
+    ASSERT_GE(unfiltered.size(), 7u);
+    EXPECT_EQ(read, std::vector<std::string>(unfiltered.begin(), unfiltered.begin() + limit)) << "limit " << limit;
+  }
 }
 
 // A reader that walks the whole view reads it in statements that grow as it goes on, and gets
@@ -916,8 +972,8 @@ TEST_P(ViewTest, AWalkReadsInGrowingStatementsTheRowsThePagesRead) {
 }
 
 // A page within the position's group is that group's read alone; one that goes on past it
-// goes on from the group's record as its rows brought it, although the view reads only a few
-// fields of the joined table.
+// reads the groups after the group's record in the same statement, although the view reads
+// only a few fields of the joined table.
 TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
   Tables t;
   t.open_all();
@@ -958,14 +1014,14 @@ TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
   if (counted) {
     EXPECT_EQ(server->round_trips() - before, 1u);
   }
-  // Past the group: on to the next names, forward and back, the rest of the group and the
-  // groups after it a read each.
+  // Past the group: on to the next names, forward and back; forward the rest of the group
+  // and the groups after it are one round trip.
   ASSERT_EQ(v.after(second, 9), Status::Ok);
   const std::uint64_t past = counted ? server->round_trips() : 0;
   ASSERT_EQ(v.after(second, 9), Status::Ok);
   EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 2, want.begin() + 11));
   if (counted) {
-    EXPECT_EQ(server->round_trips() - past, 2u);
+    EXPECT_EQ(server->round_trips() - past, 1u);
   }
   ASSERT_EQ(v.first(15), Status::Ok);
   ASSERT_EQ(v.before(v.position(14), 13), Status::Ok);
