@@ -413,6 +413,10 @@ Status SqliteTableStore::start(const ReadSpec& spec, Page& page) {
     joined_.push_back(&other->statements());
   }
   if (Status s = sql_.check_read(spec, plan_, joined_, why); s != Status::Ok) return conn_->fail(s, std::move(why));
+  // A row's group and the groups after it are two reads here (reads_through_from_row): one
+  // statement for both cost the embedded store more than the two.
+  if (spec.through.group != 0)
+    return conn_->fail(Status::StoreError, "Lezen via een koppeling vanaf een eigen rij kan niet op " + table_);
   return Status::Ok;
 }
 
@@ -456,13 +460,11 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
   if (spec.limit <= 0) return Status::Ok;
   if (Status s = few_words(spec, plan_.few_words); s != Status::Ok) return s;
   const std::uint64_t branches = sql_.branches(spec, plan_);
-  // From a row through a joined table's order the records after the row's still follow.
-  const bool from_row_through = spec.through.group != 0;
-  if (plan_.branches() > 0 && branches == 0 && !from_row_through) return Status::Ok;
+  if (plan_.branches() > 0 && branches == 0) return Status::Ok;
   const int own_columns = read_columns(def_, spec.fields);
 
   // One statement for the whole read, or one for each branch, from the last.
-  const bool one_by_one = !from_row_through && sql_.branch_statements(plan_);
+  const bool one_by_one = sql_.branch_statements(plan_);
   int branch = one_by_one ? plan_.branches() - 1 : 0;
   do {
     if (one_by_one && !(branches >> branch & 1)) continue;

@@ -1660,6 +1660,13 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
           sql += "tp." + sql_name(thr_table->def_.fields[static_cast<std::size_t>(join.right_fields[l])].name) + " = ";
           param(sql, n_param + 1 + static_cast<int>(l));
         }
+        // Found as the join finds it, in its key's index: an OPT key's partial index only where
+        // the statement says its condition, which a plan made once for any link cannot take
+        // from the value (it read the customers' region-and-number index whole, 947 buffers).
+        if (const KeyDef* by = key_on(thr_table->def_, join.right_fields); by && by->optional()) {
+          sql += " AND ";
+          append_opt_condition(sql, thr_table->def_, *by, "tp", dialect_.empty_blob);
+        }
         sql += ")";
       };
       key_expr(term(), thr_table->def_, thr.key->parts.front().field, thr.key->nocase(), thr_alias);
@@ -1910,11 +1917,8 @@ std::string TableStatements::through_from_row_sql(const ReadSpec& spec, const Re
   ReadPlan rest_plan = plan;
   rest_plan.from = ReadFrom::None;
   std::string sql;
-  // A store that takes no brackets around a part with its own order and limit takes it as
-  // the rows of a subquery.
   const auto part = [&](auto&& write) {
-    if (!sql.empty()) sql += " UNION ALL ";
-    sql += dialect_.union_branches ? "(" : "SELECT * FROM (";
+    sql += sql.empty() ? "(" : " UNION ALL (";
     write();
     sql += ")";
   };

@@ -330,7 +330,8 @@ private:
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql, SelectPart part = SelectPart::Whole,
                   std::string_view rows = {}, int limit_param = 0) const;
-  // The statement of a read from a row of its own through a joined table's order (read_sql).
+  // The statement of a read from a row of its own through a joined table's order (read_sql),
+  // for a store that runs a read's branches in one statement (SqlDialect::union_branches).
   std::string through_from_row_sql(const ReadSpec& spec, const ReadPlan& plan,
                                    std::span<const TableStatements* const> joined, std::uint64_t branches,
                                    int limit_param) const;

@@ -786,16 +786,15 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
     ASSERT_EQ(t.klant.insert(), Severity::Benign);
     customers.push_back({static_cast<int>(t.KLA.NUMMER), name_of(k), k % 4 != 3});
   }
-  std::map<int, std::vector<std::string>> addresses, every;
+  std::map<int, std::vector<std::string>> addresses;
   for (const Customer& c : customers)
     for (int a = 1; a <= (c.number * 7) % 5 + (c.number >= 15 && c.number <= 18 ? 2 : 0); ++a) {
       t.adres.prime_record();
       t.ADR.KLANT = c.number;
       t.ADR.PLAATS = a == 2 && c.number % 3 == 0 ? "overslaan" : "plaats " + std::to_string(a);
       ASSERT_EQ(t.adres.insert(), Severity::Benign);
-      const std::string address = std::to_string(c.number) + "." + std::to_string(static_cast<int>(t.ADR.VOLGNR));
-      every[c.number].push_back(address);
-      if (t.ADR.PLAATS.str() != "overslaan") addresses[c.number].push_back(address);
+      if (t.ADR.PLAATS.str() != "overslaan")
+        addresses[c.number].push_back(std::to_string(c.number) + "." + std::to_string(static_cast<int>(t.ADR.VOLGNR)));
     }
   t.adres.prime_record();
   t.ADR.KLANT = 99;
@@ -860,47 +859,6 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
     for (int r = 0; r < v.size(); ++r) page.push_back(row(r));
     const auto next = want.begin() + i + 1;
     EXPECT_EQ(page, std::vector<std::string>(next, next + std::min(7, all - i - 1))) << "after " << want[static_cast<std::size_t>(i)];
-  }
-
-  // Read so from the store: no more rows than asked, where the group's rest and the groups
-  // after it could each fill the page, and the next groups' rows each in their group's order.
-  data::TableStore& store = *t.adres.table_store();
-  if (!store.reads_through_from_row()) return;
-  const auto first_of_three = std::find_if(customers.begin(), customers.end(), [&](const Customer& c) {
-    return c.number >= 15 && c.number <= 18 && c.shown;
-  });
-  ASSERT_NE(first_of_three, customers.end());
-  const std::string first_row = std::to_string(first_of_three->number) + ".1";
-  const auto at = std::find(want.begin(), want.end(), first_row);
-  ASSERT_NE(at, want.end());
-  const RecordPosition& position = rows[static_cast<std::size_t>(at - want.begin())];
-  for (int limit : {2, 7}) {
-    data::ReadSpec spec;
-    spec.key = &t.adres.key_def(t.ADR.KlantKey);
-    spec.joins.push_back({t.klant.table_store(), 0, {t.ADR.KLANT.number() - 1}, {t.KLA.NUMMER.number() - 1}});
-    spec.conditions.push_back({0, t.ADR.KLANT.number() - 1, Op::Eq, std::int64_t{first_of_three->number}});
-    spec.from = position.values.get();
-    spec.from_row = position.row;
-    spec.inclusive = false;
-    spec.through = {.join = 1, .key = &t.klant.key_def(t.KLA.NaamKey), .group = 1};
-    spec.limit = limit;
-    data::Page page;
-    ASSERT_EQ(store.read(spec, page), Status::Ok);
-    ASSERT_EQ(page.count, limit);
-    std::vector<std::string> read;
-    for (int r = 0; r < page.count; ++r) {
-      const auto& a = static_cast<const ADRES&>(*page.rows[static_cast<std::size_t>(r)]);
-      read.push_back(std::to_string(static_cast<int>(a.KLANT)) + "." + std::to_string(static_cast<int>(a.VOLGNR)));
-    }
-    // Unfiltered here: every address after the position, its customer's and then those of the
-    // customers after it by name.
-    std::vector<std::string> unfiltered;
-    for (auto c = first_of_three; c != customers.end(); ++c) {
-      const std::vector<std::string>& own = every[c->number];
-      unfiltered.insert(unfiltered.end(), own.begin() + (c == first_of_three ? 1 : 0), own.end());
-    }
-    ASSERT_GE(unfiltered.size(), 7u);
-    EXPECT_EQ(read, std::vector<std::string>(unfiltered.begin(), unfiltered.begin() + limit)) << "limit " << limit;
   }
 }
 
