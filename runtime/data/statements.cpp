@@ -1269,7 +1269,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     sql += " ORDER BY ";
     if (through) {
       through_order();
-      // Each record's rows come in their order from the LATERAL subquery.
+      // Each record's rows come in their order from the LATERAL subquery. Said here as well,
+      // the plan made once (which goes without incremental sorts) sorted the rows of every
+      // record after the position for a page: 190,306 orders, 4.6 s at a million.
       if (lateral) return;
       sql += ", ";
     }
