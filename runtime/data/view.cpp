@@ -550,6 +550,7 @@ void View::order_through(int table, const KeyDef& outer, const KeyDef& inner, in
   range_.clear();
   through_ = Through{table, &outer, &inner, skip};
   group_rows_ = 0;
+  whole_rows_ = whole_groups_ = open_run_ = 0;
   carried_.reset();
 }
 
@@ -617,10 +618,39 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
                            j.on.empty() && one_way && !predicate_ && groups_.empty() && !sifts_patterns();
   // A page down from a row whose link is one whole number reads the rest of its group and the
   // groups after it together, where the store can: one statement where a page past the group
-  // took two (the group's rest, then the others after the record its rows brought along).
-  const bool from_row_in_one_read = in_one_read && batched && !backward &&
-                                    lookup->reads_through_from_row() &&
-                                    primary_.table_store()->reads_through_from_row();
+  // took two (the group's rest, then the others after the record its rows brought along). Not
+  // where the groups have been longer than a page: most pages then stay within one, and the
+  // larger statement cost such a page more than the round trip it saves on the others (0.2 ms
+  // against the rest of the group alone, fifty invoices a customer, a server on the same machine).
+  const bool from_row_once = in_one_read && batched && !backward && from && !carried_on &&
+                             lookup->reads_through_from_row() && primary_.table_store()->reads_through_from_row();
+  const bool from_row_in_one_read =
+      from_row_once && (whole_groups_ > 0 ? whole_rows_ < whole_groups_ * n : open_run_ < n);
+  // Counted after each such page, whichever way it read: a group read from its first row to
+  // its last within the page, or the rows of one whose start or end lies outside it.
+  auto note_groups = [&] {
+    if (!from_row_once) return;
+    const int link_field = j.left_fields.front() + 1;
+    std::int64_t previous = from->field(link_field).get_int();
+    std::int64_t run = 0;
+    bool from_start = false;
+    for (int i = 0; i < count_; ++i) {
+      const std::int64_t value = items_[static_cast<std::size_t>(i)].row->field(link_field).get_int();
+      if (value != previous) {
+        if (from_start) {
+          whole_rows_ += run;
+          ++whole_groups_;
+        } else {
+          open_run_ = std::max(open_run_, run);
+        }
+        run = 0;
+        from_start = true;
+      }
+      ++run;
+      previous = value;
+    }
+    open_run_ = std::max(open_run_, run);
+  };
   // The rest of the position's group is read first: a page it fills (most pages, where groups
   // are larger than a page) is one read, as in a key's own order, and needs neither the
   // position's joined record nor the next ones. Its rows bring that record with them, where
@@ -643,6 +673,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
       } else if (count_ >= n || from_row_in_one_read) {
         // The read together (from_row_in_one_read) holds every row to the page's end: none
         // after a link that finds no record, whose position stands after every row.
+        note_groups();
         if (backward) std::reverse(items_.begin(), items_.begin() + count_);
         return Status::Ok;
       } else {
@@ -923,6 +954,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     count_ = 0;
     return st;
   }
+  note_groups();
   if (backward) std::reverse(items_.begin(), items_.begin() + count_);
   return Status::Ok;
 }

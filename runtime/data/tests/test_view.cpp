@@ -929,9 +929,10 @@ TEST_P(ViewTest, AWalkReadsInGrowingStatementsTheRowsThePagesRead) {
   }
 }
 
-// A page within the position's group is that group's read alone; one that goes on past it
-// reads the groups after the group's record in the same statement, although the view reads
-// only a few fields of the joined table.
+// A page within the position's group is that group's read alone, once the groups have been
+// longer than the pages; one that goes on past it, where they are shorter, reads the groups
+// after the group's record in the same statement, although the view reads only a few fields of
+// the joined table.
 TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
   Tables t;
   t.open_all();
@@ -965,7 +966,10 @@ TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
   const bool counted = server && server->round_trips() > 0;
   ASSERT_EQ(v.first(2), Status::Ok);
   const RecordPosition second = v.position(1);
-  ASSERT_EQ(v.after(second, 4), Status::Ok);  // its statement prepared
+  // Its statements prepared: the first page from a row reads on past the group as well, not
+  // knowing yet how long the groups are.
+  ASSERT_EQ(v.after(second, 4), Status::Ok);
+  ASSERT_EQ(v.after(second, 4), Status::Ok);
   const std::uint64_t before = counted ? server->round_trips() : 0;
   ASSERT_EQ(v.after(second, 4), Status::Ok);
   EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 2, want.begin() + 6));
