@@ -113,14 +113,21 @@ struct ReadSpec {
   // the joined table whose components all run one way) and then its row id, each record's
   // rows in the read's own order. From the first such record, or from the one after the
   // record whose values `through.from` holds (its key's components, then through.from_row),
-  // strictly. The read's own position (`from`) is not given with it: the rest of a record's
-  // rows is a read of their own. No OR groups (`any`) with it. Only where the store says so
+  // strictly. No OR groups (`any`) with it. Only where the store says so
   // (TableStore::reads_through).
+  // Or, with `group` set and `through.from` null, from a row of the read's own: the rest of
+  // that row's record's rows first, as a read from the position (`from`, in the read's key)
+  // whose last `group` conditions name the record's rows (an equality of each of the join's
+  // link fields, whole numbers, with the position's values), then the rows of the records
+  // after the one those values find, read without those conditions, all under the one limit:
+  // a page that goes on past the position's record is one statement. None after a link that
+  // finds no record. Only where the store says so (TableStore::reads_through_from_row).
   struct Through {
     int join = 0;  // 0: none
     const KeyDef* key = nullptr;
     const Record* from = nullptr;
     RowId from_row = 0;
+    int group = 0;
   };
   Through through;
   // A walk reads on: where this read fills its limit, the caller's next read is this one again
@@ -190,8 +197,10 @@ public:
   // and so does a record just written as it was written; none where the store keeps none.
   virtual Status read(const ReadSpec& spec, Page& page) = 0;
   virtual ReadMark read_mark() { return {}; }
-  // Whether read() takes an order through a joined table (ReadSpec::through).
+  // Whether read() takes an order through a joined table (ReadSpec::through), and one that
+  // starts at a row of the read's own (ReadSpec::Through::group).
   virtual bool reads_through() const { return false; }
+  virtual bool reads_through_from_row() const { return false; }
   // One more than the highest value of the key's last component among the rows whose other
   // components equal those in `values` (1 when there is none).
   virtual Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) = 0;

@@ -633,6 +633,7 @@ public:
   Status get(RowId id, Record& out) override;
   Status read(const ReadSpec& spec, Page& page) override;
   bool reads_through() const override { return true; }
+  bool reads_through_from_row() const override { return true; }
   Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) override;
   Status count(std::int64_t& n) override;
   Status estimate_count(std::int64_t& n) override;

@@ -878,7 +878,8 @@ const PgTableStore::Read* PgTableStore::bind(const ReadSpec& spec, Page& page, S
   if (std::popcount(branches) == 1 && plan_wish(sql_, spec, plan_) != PlanWish::Generic &&
       (spec.joins.empty() || sql_.joins_around_branches(spec)))
     branches = sql_.branches(spec, plan_, false);
-  if (plan_.branches() > 0 && branches == 0) return nullptr;
+  // From a row through a joined table's order the records after the row's still follow.
+  if (plan_.branches() > 0 && branches == 0 && spec.through.group == 0) return nullptr;
   const Read* statement = &read_statement(spec, branches);
   // Equalities that fix every component of a key that is not unique leave the row id as the
   // order, which the row ids' own index gives as well: the plan made once walked it from the

@@ -173,16 +173,28 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
 
   if (const ReadSpec::Through& t = spec.through; t.join != 0) {
     // Through a key of a table joined to the read's own by its fields, one way throughout,
-    // the read's own order after it, and no position of the read's own nor OR groups.
+    // the read's own order after it, and no OR groups. A position of the read's own only with
+    // the conditions that name its record's rows (Through::group), last: an equality of each
+    // link field, whole numbers on both sides, which the record is found by as well.
     const bool joined = t.join > 0 && t.join <= static_cast<int>(spec.joins.size());
     const Join* join = joined ? &spec.joins[static_cast<std::size_t>(t.join - 1)] : nullptr;
     const TableDef* right = join ? &join->store->def() : nullptr;
     bool ok = join && spec.any.empty() && join->left == 0 && join->on.empty() && !join->left_fields.empty() &&
-              plan.order.key && !spec.from && t.key && t.key->index >= 0 &&
-              t.key->index < static_cast<int>(right->keys.size()) &&
+              plan.order.key && t.key && t.key->index >= 0 && t.key->index < static_cast<int>(right->keys.size()) &&
               right->keys[static_cast<std::size_t>(t.key->index)].name == t.key->name && !t.key->parts.empty();
     for (std::size_t i = 0; ok && i < t.key->parts.size(); ++i)
       ok = t.key->parts[i].descending == t.key->parts.front().descending;
+    if (ok && t.group == 0) ok = !spec.from;
+    if (ok && t.group != 0) {
+      const std::size_t links = join->left_fields.size();
+      ok = spec.from && !t.from && t.group == static_cast<int>(links) && spec.conditions.size() >= links;
+      for (std::size_t i = 0; ok && i < links; ++i) {
+        const Condition& c = spec.conditions[spec.conditions.size() - links + i];
+        ok = c.table == 0 && c.op == Condition::Op::Eq && c.field == join->left_fields[i] &&
+             def.fields[static_cast<std::size_t>(c.field)].storage == StorageClass::Integer &&
+             right->fields[static_cast<std::size_t>(join->right_fields[i])].storage == StorageClass::Integer;
+      }
+    }
     if (!ok) return refuse(error, "Ongeldige volgorde via een koppeling op " + std::string(table));
   }
   if (spec.from && spec.from_row != 0)

@@ -423,6 +423,10 @@ Status SqliteTableStore::start(const ReadSpec& spec, Page& page) {
     joined_.push_back(&other->statements());
   }
   if (Status s = sql_.check_read(spec, plan_, joined_, why); s != Status::Ok) return conn_->fail(s, std::move(why));
+  // A row's group and the groups after it are two reads here (reads_through_from_row): one
+  // statement for both cost the embedded store more than the two.
+  if (spec.through.group != 0)
+    return conn_->fail(Status::StoreError, "Lezen via een koppeling vanaf een eigen rij kan niet op " + table_);
   return Status::Ok;
 }
 

@@ -1107,6 +1107,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
   put(spec.through.join);
   put(spec.through.key ? spec.through.key->index : -1);
   put(spec.through.from != nullptr);
+  put(spec.through.group);
   put(plan.few_words);
   put(plan.value_ranges);
   put(static_cast<int>(plan.from));
@@ -1147,7 +1148,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
 
 void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
                                  std::span<const TableStatements* const> joined, std::uint64_t branches, bool ored,
-                                 std::string& sql, SelectPart part, std::string_view rows) const {
+                                 std::string& sql, SelectPart part, std::string_view rows, int limit_param) const {
   const auto& parts = plan.order.parts;
   const KeyDef* key = plan.order.key;
   // Whether the page's rows are first found in the index alone (index_first) and then read
@@ -1158,7 +1159,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   const bool value_ranges = plan.value_ranges && key && !finding;
   // An order through a joined table (ReadSpec::through): its records, then each one's rows.
   const ReadSpec::Through& thr = spec.through;
-  const bool through = thr.join != 0 && part == SelectPart::Whole;
+  const bool after_group = part == SelectPart::AfterGroup;
+  const bool through = thr.join != 0 && (part == SelectPart::Whole || after_group);
   const bool lateral = through && dialect_.through_lateral;
   // The LATERAL subquery's own conditions of the read's table, its order and its limit: inside
   // it, so that the server reads each record's rows from the key's index in its order, as many
@@ -1267,7 +1269,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     sql += " ORDER BY ";
     if (through) {
       through_order();
-      // Each record's rows come in their order from the LATERAL subquery.
+      // Each record's rows come in their order from the LATERAL subquery. Said here as well,
+      // the plan made once (which goes without incremental sorts) sorted the rows of every
+      // record after the position for a page: 190,306 orders, 4.6 s at a million.
       if (lateral) return;
       sql += ", ";
     }
@@ -1635,23 +1639,53 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       sql += ")";
     }
     if (thr.key->optional()) append_opt_condition(term(), thr_table->def_, *thr.key, thr_alias, dialect_.empty_blob);
-    if (thr.from) {
+    if (thr.from || after_group) {
       const bool down = thr.key->parts.front().descending != spec.backward;
+      const int values = static_cast<int>(thr.key->parts.size()) + 1;
+      // The record's component i (its row id after the last): a parameter, or after a
+      // position's group looked up by the group's link values, which follow the conditions.
+      // A link that finds none leaves every comparison with it unknown, and the read empty.
+      auto value = [&](int i) {
+        if (!after_group) {
+          param(sql, n_param + 1 + i);
+          return;
+        }
+        sql += "(SELECT ";
+        if (i + 1 < values)
+          key_expr(sql, thr_table->def_, thr.key->parts[static_cast<std::size_t>(i)].field, thr.key->nocase(), "tp");
+        else
+          sql += "tp." + sql_name(row_column);
+        sql += " FROM " + thr_table->qualified_ + " AS tp WHERE ";
+        const Join& join = spec.joins[static_cast<std::size_t>(thr.join - 1)];
+        for (std::size_t l = 0; l < join.right_fields.size(); ++l) {
+          if (l) sql += " AND ";
+          sql += "tp." + sql_name(thr_table->def_.fields[static_cast<std::size_t>(join.right_fields[l])].name) + " = ";
+          param(sql, n_param + 1 + static_cast<int>(l));
+        }
+        // Found as the join finds it, in its key's index: an OPT key's partial index only where
+        // the statement says its condition, which a plan made once for any link cannot take
+        // from the value (it read the customers' region-and-number index whole, 947 buffers).
+        if (const KeyDef* by = key_on(thr_table->def_, join.right_fields); by && by->optional()) {
+          sql += " AND ";
+          append_opt_condition(sql, thr_table->def_, *by, "tp", dialect_.empty_blob);
+        }
+        sql += ")";
+      };
       key_expr(term(), thr_table->def_, thr.key->parts.front().field, thr.key->nocase(), thr_alias);
       sql += down ? " <= " : " >= ";
-      param(sql, n_param + 1);
+      value(0);
       term() += "(";
       for (const KeyPartDef& p : thr.key->parts) {
         key_expr(sql, thr_table->def_, p.field, thr.key->nocase(), thr_alias);
         sql += ", ";
       }
       sql += thr_alias + "." + sql_name(row_column) + (down ? ") < (" : ") > (");
-      through_params = static_cast<int>(thr.key->parts.size()) + 1;
-      for (int i = 0; i < through_params; ++i) {
+      for (int i = 0; i < values; ++i) {
         if (i) sql += ", ";
-        param(sql, n_param + 1 + i);
+        value(i);
       }
       sql += ")";
+      if (!after_group) through_params = values;
     }
   }
 
@@ -1736,7 +1770,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
 
   order_by();
   sql += " LIMIT ";
-  param(sql, n_param + through_params + plan.branches() + 1);
+  const int limit_at = limit_param > 0 ? limit_param : n_param + through_params + plan.branches() + 1;
+  param(sql, limit_at);
   if (lateral) {
     own_terms += " ORDER BY ";
     for (const OrderPart& p : parts) {
@@ -1748,7 +1783,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     else
       own_terms += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
     own_terms += " LIMIT ";
-    param(own_terms, n_param + through_params + plan.branches() + 1);
+    param(own_terms, limit_at);
     sql.insert(own_at, own_terms);
   }
 }
@@ -1834,6 +1869,8 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
                           : ParamType::Integer);
   types.push_back(ParamType::Integer);  // the limit
 
+  if (spec.through.join != 0 && spec.through.group != 0)
+    return through_from_row_sql(spec, plan, joined, branches, static_cast<int>(types.size()));
   std::string sql;
   if (count == 0 || !plan.order.key || std::popcount(branches) == 1 || row_comparison(spec, plan, branches)) {
     select_sql(spec, plan, joined, branches, !plan.order.key, sql);
@@ -1863,6 +1900,40 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   around += " LIMIT ";
   param(around, static_cast<int>(types.size()));
   return around;
+}
+
+// The rest of the position's record's rows (its branches, each with its joins: the order
+// around them would not be the statement's), then the rows of the records after it, under the
+// one limit: a server runs the parts in turn and stops where the page is full. Every part
+// numbers its parameters as the read from the position alone does, so that it binds the same.
+std::string TableStatements::through_from_row_sql(const ReadSpec& spec, const ReadPlan& plan,
+                                                  std::span<const TableStatements* const> joined,
+                                                  std::uint64_t branches, int limit_param) const {
+  ReadSpec group = spec;
+  group.through = {};
+  ReadSpec rest = spec;
+  rest.conditions.resize(spec.conditions.size() - static_cast<std::size_t>(spec.through.group));
+  rest.from = nullptr;
+  rest.from_row = 0;
+  rest.inclusive = true;
+  ReadPlan rest_plan = plan;
+  rest_plan.from = ReadFrom::None;
+  std::string sql;
+  const auto part = [&](auto&& write) {
+    sql += sql.empty() ? "(" : " UNION ALL (";
+    write();
+    sql += ")";
+  };
+  if (std::popcount(branches) == 1 || row_comparison(group, plan, branches)) {
+    if (branches != 0) part([&] { select_sql(group, plan, joined, branches, false, sql); });
+  } else {
+    for (int b = plan.branches() - 1; b >= 0; --b)
+      if (branches >> b & 1) part([&] { select_sql(group, plan, joined, std::uint64_t{1} << b, false, sql); });
+  }
+  part([&] { select_sql(rest, rest_plan, joined, 0, false, sql, SelectPart::AfterGroup, {}, limit_param); });
+  sql += " LIMIT ";
+  param(sql, limit_param);
+  return sql;
 }
 
 bool TableStatements::joins_around_branches(const ReadSpec& spec) const {

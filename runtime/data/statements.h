@@ -322,11 +322,20 @@ private:
   // rows of this table alone, every column); or the statement around such a union (`rows`),
   // which joins the other tables and orders, and leaves the LIMIT to its caller.
   // Or (IndexOnly) the row ids of a Whole statement's rows, found in the index alone
-  // (index_first).
-  enum class SelectPart { Whole, Branch, AroundBranches, IndexOnly };
+  // (index_first). Or (AfterGroup) the rows of the records after the one a read from a row of
+  // its own starts in (ReadSpec::Through::group), as the statement that reads that record's
+  // rest first numbers its parameters: `spec` without the conditions that name the record's
+  // rows and without the position, the record found by their values (the parameters after its
+  // conditions), its limit parameter `limit_param`.
+  enum class SelectPart { Whole, Branch, AroundBranches, IndexOnly, AfterGroup };
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql, SelectPart part = SelectPart::Whole,
-                  std::string_view rows = {}) const;
+                  std::string_view rows = {}, int limit_param = 0) const;
+  // The statement of a read from a row of its own through a joined table's order (read_sql),
+  // for a store that runs a read's branches in one statement (SqlDialect::union_branches).
+  std::string through_from_row_sql(const ReadSpec& spec, const ReadPlan& plan,
+                                   std::span<const TableStatements* const> joined, std::uint64_t branches,
+                                   int limit_param) const;
   // Whether the position's values fix a unique key, so that its row-id branch is empty.
   bool unique_at_position(const ReadSpec& spec, const ReadPlan& plan) const;
   // Whether a keyed read's branches are asked as one row comparison (SqlDialect::row_values).

@@ -555,6 +555,7 @@ void View::order_through(int table, const KeyDef& outer, const KeyDef& inner, in
   range_.clear();
   through_ = Through{table, &outer, &inner, skip};
   group_rows_ = 0;
+  whole_rows_ = whole_groups_ = open_run_ = 0;
   carried_.reset();
 }
 
@@ -589,8 +590,10 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   std::unique_ptr<Record> at = j.file->buffer().make();     // the group's joined record
   data::RowId at_row = 0;                                   // 0: the blank group
   bool in_blank = true;
-  // A group's rows, from the position where it is the position's group.
-  auto group = [&](const Record* link_values, const Record* start, data::RowId start_row, bool start_inclusive) -> Status {
+  // A group's rows, from the position where it is the position's group; with `on`, the groups
+  // after it in the same read (ReadSpec::Through::group).
+  auto group = [&](const Record* link_values, const Record* start, data::RowId start_row, bool start_inclusive,
+                   bool on = false) -> Status {
     data::ReadSpec spec;
     if (Status st = base_spec(spec); st != Status::Ok) return st;
     spec.key = t.inner;
@@ -605,7 +608,53 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     spec.from = start;
     spec.from_row = start ? start_row : 0;
     spec.inclusive = start_inclusive;
+    if (on) spec.through = {.join = t.table, .key = t.outer, .group = static_cast<int>(j.left_fields.size())};
     return collect(spec, n);
+  };
+  // A store that reads in the joined table's order itself gives the groups after `at` in one
+  // statement, as many rows as the page still takes, whatever the numbers of the records (a
+  // customer's orders after another's): not where the rows read are sifted here, which would
+  // read on from a row inside a group. A walk (a report's) keeps to the runs below, whose reads
+  // on a data server are sent ahead of the page that takes them.
+  const bool one_way = std::all_of(t.outer->parts.begin(), t.outer->parts.end(), [&](const KeyPartDef& p) {
+    return p.descending == t.outer->parts.front().descending;
+  });
+  const bool in_one_read = ahead == 0 && lookup->reads_through() && primary_.table_store()->reads_through() &&
+                           j.on.empty() && one_way && !predicate_ && groups_.empty() && !sifts_patterns();
+  // A page down from a row whose link is one whole number reads the rest of its group and the
+  // groups after it together, where the store can: one statement where a page past the group
+  // took two (the group's rest, then the others after the record its rows brought along). Not
+  // where the groups have been longer than a page: most pages then stay within one, and the
+  // larger statement cost such a page more than the round trip it saves on the others (0.2 ms
+  // against the rest of the group alone, fifty invoices a customer, a server on the same machine).
+  const bool from_row_once = in_one_read && batched && !backward && from && !carried_on &&
+                             lookup->reads_through_from_row() && primary_.table_store()->reads_through_from_row();
+  const bool from_row_in_one_read =
+      from_row_once && (whole_groups_ > 0 ? whole_rows_ < whole_groups_ * n : open_run_ < n);
+  // Counted after each such page, whichever way it read: a group read from its first row to
+  // its last within the page, or the rows of one whose start or end lies outside it.
+  auto note_groups = [&] {
+    if (!from_row_once) return;
+    const int link_field = j.left_fields.front() + 1;
+    std::int64_t previous = from->field(link_field).get_int();
+    std::int64_t run = 0;
+    bool from_start = false;
+    for (int i = 0; i < count_; ++i) {
+      const std::int64_t value = items_[static_cast<std::size_t>(i)].row->field(link_field).get_int();
+      if (value != previous) {
+        if (from_start) {
+          whole_rows_ += run;
+          ++whole_groups_;
+        } else {
+          open_run_ = std::max(open_run_, run);
+        }
+        run = 0;
+        from_start = true;
+      }
+      ++run;
+      previous = value;
+    }
+    open_run_ = std::max(open_run_, run);
   };
   // The rest of the position's group is read first: a page it fills (most pages, where groups
   // are larger than a page) is one read, as in a key's own order, and needs neither the
@@ -617,7 +666,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     bool link_blank = true;
     for (int f : j.left_fields) link_blank = link_blank && link->field(f + 1).is_blank();
     if (!link_blank) {
-      if (Status st = group(link.get(), from, from_row, inclusive); st != Status::Ok) {
+      if (Status st = group(link.get(), from, from_row, inclusive, from_row_in_one_read); st != Status::Ok) {
         count_ = 0;
         return st;
       }
@@ -626,7 +675,10 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
       if (count_ > 0 && !found) {
         // A link that finds no record (or a store that does not say): as without this read.
         count_ = 0;
-      } else if (count_ >= n) {
+      } else if (count_ >= n || from_row_in_one_read) {
+        // The read together (from_row_in_one_read) holds every row to the page's end: none
+        // after a link that finds no record, whose position stands after every row.
+        note_groups();
         if (backward) std::reverse(items_.begin(), items_.begin() + count_);
         return Status::Ok;
       } else {
@@ -765,16 +817,6 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     run.push_back(value);
     return run.size() == run_batch ? read_run() : Status::Ok;
   };
-  // A store that reads in the joined table's order itself gives the groups after `at` in one
-  // statement, as many rows as the page still takes, whatever the numbers of the records (a
-  // customer's orders after another's): not where the rows read are sifted here, which would
-  // read on from a row inside a group. A walk (a report's) keeps to the runs above, whose reads
-  // on a data server are sent ahead of the page that takes them.
-  const bool one_way = std::all_of(t.outer->parts.begin(), t.outer->parts.end(), [&](const KeyPartDef& p) {
-    return p.descending == t.outer->parts.front().descending;
-  });
-  const bool in_one_read = ahead == 0 && lookup->reads_through() && primary_.table_store()->reads_through() &&
-                           j.on.empty() && one_way && !predicate_ && groups_.empty() && !sifts_patterns();
   // The joined records after (before) `at`, a few at a time, each a group; `lead`, the rest of
   // the position's group, comes first.
   auto groups_after = [&](bool lead) -> Status {
@@ -917,6 +959,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     count_ = 0;
     return st;
   }
+  note_groups();
   if (backward) std::reverse(items_.begin(), items_.begin() + count_);
   return Status::Ok;
 }

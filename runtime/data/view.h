@@ -213,6 +213,10 @@ private:
   // The rows a group of the order through a joined table gave in the last read of the groups
   // after a position (0: none read yet), which sizes the next read of the joined records.
   double group_rows_ = 0;
+  // How long the groups were that pages down from a row in that order read whole (their rows,
+  // how many), and the most rows of one group such a page read without its end: which chooses
+  // how such a page reads.
+  std::int64_t whole_rows_ = 0, whole_groups_ = 0, open_run_ = 0;
   std::vector<std::vector<int>> wanted_;  // per table, as fields() named them
 
   // The rows the next read after this one asks from its last row on, where a walk reads on

@@ -846,6 +846,20 @@ TEST_P(ViewTest, OrderThroughReadsSeveralGroupsAtOnceAsGroupByGroup) {
   std::vector<std::string> onward;
   for (int i = 0; i < v.size(); ++i) onward.push_back(row(i));
   EXPECT_EQ(onward, std::vector<std::string>(want.begin() + 17, want.begin() + 47));
+
+  // A page after every row: the rest of the row's group, then the groups after it, names
+  // alike among them, in one read where the store reads them together.
+  const int all = static_cast<int>(want.size());
+  ASSERT_EQ(v.first(all), Status::Ok);
+  std::vector<RecordPosition> rows;
+  for (int i = 0; i < all; ++i) rows.push_back(v.position(i));
+  for (int i = 0; i < all; ++i) {
+    ASSERT_EQ(v.after(rows[static_cast<std::size_t>(i)], 7), Status::Ok);
+    std::vector<std::string> page;
+    for (int r = 0; r < v.size(); ++r) page.push_back(row(r));
+    const auto next = want.begin() + i + 1;
+    EXPECT_EQ(page, std::vector<std::string>(next, next + std::min(7, all - i - 1))) << "after " << want[static_cast<std::size_t>(i)];
+  }
 }
 
 // A reader that walks the whole view reads it in statements that grow as it goes on, and gets
@@ -915,9 +929,10 @@ TEST_P(ViewTest, AWalkReadsInGrowingStatementsTheRowsThePagesRead) {
   }
 }
 
-// A page within the position's group is that group's read alone; one that goes on past it
-// goes on from the group's record as its rows brought it, although the view reads only a few
-// fields of the joined table.
+// A page within the position's group is that group's read alone, once the groups have been
+// longer than the pages; one that goes on past it, where they are shorter, reads the groups
+// after the group's record in the same statement, although the view reads only a few fields of
+// the joined table.
 TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
   Tables t;
   t.open_all();
@@ -951,21 +966,24 @@ TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
   const bool counted = server && server->round_trips() > 0;
   ASSERT_EQ(v.first(2), Status::Ok);
   const RecordPosition second = v.position(1);
-  ASSERT_EQ(v.after(second, 4), Status::Ok);  // its statement prepared
+  // Its statements prepared: the first page from a row reads on past the group as well, not
+  // knowing yet how long the groups are.
+  ASSERT_EQ(v.after(second, 4), Status::Ok);
+  ASSERT_EQ(v.after(second, 4), Status::Ok);
   const std::uint64_t before = counted ? server->round_trips() : 0;
   ASSERT_EQ(v.after(second, 4), Status::Ok);
   EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 2, want.begin() + 6));
   if (counted) {
     EXPECT_EQ(server->round_trips() - before, 1u);
   }
-  // Past the group: on to the next names, forward and back, the rest of the group and the
-  // groups after it a read each.
+  // Past the group: on to the next names, forward and back; forward the rest of the group
+  // and the groups after it are one round trip.
   ASSERT_EQ(v.after(second, 9), Status::Ok);
   const std::uint64_t past = counted ? server->round_trips() : 0;
   ASSERT_EQ(v.after(second, 9), Status::Ok);
   EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 2, want.begin() + 11));
   if (counted) {
-    EXPECT_EQ(server->round_trips() - past, 2u);
+    EXPECT_EQ(server->round_trips() - past, 1u);
   }
   ASSERT_EQ(v.first(15), Status::Ok);
   ASSERT_EQ(v.before(v.position(14), 13), Status::Ok);
