@@ -1155,8 +1155,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   const bool rows_first = part == SelectPart::Whole && index_first(spec, plan) != nullptr;
   const bool finding = part == SelectPart::IndexOnly;
   // Each component of the key asked for the range of its one value (ReadPlan::value_ranges):
-  // the filter's equalities where they fix the whole key, else the position's values alone,
-  // whose equalities the filter's leave the order to the key's index.
+  // the filter's equalities where they fix the whole key, else the position's values alone:
+  // the filter's equalities stay, so that the key's index still gives the order after them.
   const bool value_ranges = plan.value_ranges && key && !finding;
   const bool filter_ranges = value_ranges && fixes_whole_key(spec, plan);
   // An order through a joined table (ReadSpec::through): its records, then each one's rows.
