@@ -889,7 +889,14 @@ const PgTableStore::Read* PgTableStore::bind(const ReadSpec& spec, Page& page, S
   // value, they fix nothing for the server, and only the key's index gives the order.
   // Known from the statement's earlier runs, so that a read sent ahead meanwhile is not in the
   // way of the question.
-  if (known_plan(*statement) == PlanWish::Custom && sql_.fixes_whole_key(spec, plan_)) {
+  // The same in the branch of the position's own values and a later row id: another index
+  // that holds the filter's and the position's components and the row id fits it best (the
+  // status and number one for the day's orders to receive in the order of their status and
+  // number), so every page was planned for its values (0.6 ms of planning beside 0.02 ms of
+  // reading). The position's values asked as ranges, the key's index serves every branch.
+  const auto n = static_cast<int>(plan_.order.parts.size());
+  const bool row_branch = plan_.from == ReadFrom::AfterRow && n < 64 && (branches >> n & 1) != 0;
+  if (known_plan(*statement) == PlanWish::Custom && (sql_.fixes_whole_key(spec, plan_) || row_branch)) {
     plan_.value_ranges = true;
     statement = &read_statement(spec, branches);
   }

@@ -1155,8 +1155,11 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // by their row ids: the statement that reads them, or the one inside it that finds them.
   const bool rows_first = part == SelectPart::Whole && index_first(spec, plan) != nullptr;
   const bool finding = part == SelectPart::IndexOnly;
-  // Each component of the key asked for the range of its one value (ReadPlan::value_ranges).
+  // Each component of the key asked for the range of its one value (ReadPlan::value_ranges):
+  // the filter's equalities where they fix the whole key, else the position's values alone:
+  // the filter's equalities stay, so that the key's index still gives the order after them.
   const bool value_ranges = plan.value_ranges && key && !finding;
+  const bool filter_ranges = value_ranges && fixes_whole_key(spec, plan);
   // An order through a joined table (ReadSpec::through): its records, then each one's rows.
   const ReadSpec::Through& thr = spec.through;
   const bool after_group = part == SelectPart::AfterGroup;
@@ -1394,7 +1397,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       sql += ")";
       return;
     }
-    if (value_ranges && c.table == 0 && c.op == Condition::Op::Eq &&
+    if (filter_ranges && c.table == 0 && c.op == Condition::Op::Eq &&
         std::any_of(key->parts.begin(), key->parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; })) {
       const std::string compared = sql.substr(compared_from);
       sql += " >= ";

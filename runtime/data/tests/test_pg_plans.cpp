@@ -78,6 +78,21 @@ struct PLANPAK : Table<PLANPAK> {
   Key SoortKey{this, "SoortKey", {SOORT}, key::DUP | key::OPT};
 };
 
+// Documents of a day and a kind, their numbers in pairs, no key on the number; read in the
+// order of day, kind and number (newest first) as a list of one day's documents of one kind
+// reads them. A sort on the kind and the number is declared too, as a header sort would be.
+struct PLANDOC : Table<PLANDOC> {
+  static TableInfo info() { return table_info("PLANDOC", "PLD", "Plandocument", "PLD001"); }
+  Long ID{this, "ID"};
+  Long DAG{this, "DAG"};
+  Byte SOORT{this, "SOORT"};
+  Long NUMMER{this, "NUMMER"};
+  Str<200> OMSCHRIJVING{this, "OMSCHRIJVING"};
+  Key IdKey{this, "IdKey", {ID}, key::PRIMARY | key::OPT};
+};
+const std::string day_order = declare_sort_key("PLANDOC", {"DAG", "SOORT", "-NUMMER"});
+const std::string kind_number_order = declare_sort_key("PLANDOC", {"SOORT", "NUMMER"});
+
 class PgPlans : public StoreTest {
 protected:
   void SetUp() override {
@@ -470,6 +485,84 @@ TEST_P(PgPlans, APageOfOneValueOfAKeyThatIsNotUniqueIsReadInTheKeysIndex) {
   for (const std::string& steps : plans) {
     EXPECT_NE(steps.find("using \"plp001$SoortKey\""), std::string::npos) << steps;
     for (const char* other : {"plp001_pkey", "Seq Scan", "Bitmap", "Sort"})
+      EXPECT_EQ(steps.find(other), std::string::npos) << steps;
+  }
+  ASSERT_EQ(c.run_text("RESET plan_cache_mode", {}, none, mode), Status::Ok);
+}
+
+// One day's documents of one kind in the order of day, kind and number, a page at a time: the
+// branch of the position's own number and a later row id fits the kind and number's index best
+// (all it asks, and narrower), so that the plan made once read that branch through it and
+// every page was planned for its values. Once the store knows that plan, it asks for the
+// position's number as the range of its one value: the plan made once reads the order's index
+// alone. The pages are the same, forward and back, pairs of one number split over two pages.
+TEST_P(PgPlans, APageAfterARowOfANumberThatIsNotUniqueKeepsThePlanMadeOnce) {
+  std::unique_ptr<data::TableStore> documents;
+  ASSERT_EQ(store_->connection().open(PLANDOC::definition(), "PLD001", true, documents), Status::Ok)
+      << store_->connection().last_error();
+  constexpr int documents_n = 5000;
+  std::vector<std::pair<std::int64_t, std::int64_t>> wanted_numbers;  // (-number, id) of day 3, kind 2
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 1; i <= documents_n; ++i) {
+    const int pair = (i - 1) / 2;
+    PLANDOC d;
+    d.ID = i;
+    d.DAG = pair % 25;
+    d.SOORT = static_cast<std::uint8_t>(1 + pair / 25 % 4);
+    d.NUMMER = 1 + pair * 37 % 2500;
+    d.OMSCHRIJVING = std::string(150, static_cast<char>('a' + i % 26));
+    if (d.DAG.value() == 3 && d.SOORT.value() == 2) wanted_numbers.emplace_back(-d.NUMMER.value(), i);
+    data::RowId id = 0;
+    ASSERT_EQ(documents->insert(d, id), Status::Ok);
+  }
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  data::pg_test::RawConnection raw;
+  const std::string schema = dynamic_cast<data::pg_test::TestStore&>(*store_).config().schema;
+  EXPECT_EQ(raw.column("ANALYZE \"" + schema + "\".pld001"), std::vector<std::string>{});
+
+  const TableDef& def = PLANDOC::definition();
+  // Every page of day 3, kind 2 in one direction, the documents in the order read.
+  const auto pages = [&](bool backward) {
+    std::vector<std::int64_t> ids;
+    data::ReadSpec spec;
+    spec.key = def.find_key(day_order);
+    spec.conditions = {{0, 1, Op::Eq, std::int64_t{3}}, {0, 2, Op::Eq, std::int64_t{2}}};
+    spec.backward = backward;
+    spec.limit = 7;
+    PLANDOC at;
+    data::Page page;
+    for (int read = 0; read < documents_n; ++read) {
+      EXPECT_EQ(documents->read(spec, page), Status::Ok) << store_->connection().last_error();
+      if (page.count == 0) break;
+      for (int i = 0; i < page.count; ++i) ids.push_back(page.rows[static_cast<std::size_t>(i)]->field(1).get_int());
+      at.copy_from(*page.rows[static_cast<std::size_t>(page.count) - 1]);
+      spec.from = &at;
+      spec.from_row = page.ids[static_cast<std::size_t>(page.count) - 1];
+      spec.inclusive = false;
+    }
+    return ids;
+  };
+  // The newest number first, within a number the document stored first.
+  std::sort(wanted_numbers.begin(), wanted_numbers.end());
+  std::vector<std::int64_t> wanted;
+  for (const auto& [number, id] : wanted_numbers) wanted.push_back(id);
+  ASSERT_EQ(wanted.size(), 50u);
+  EXPECT_EQ(pages(false), wanted);
+  std::reverse(wanted.begin(), wanted.end());
+  EXPECT_EQ(pages(true), wanted);
+  EXPECT_EQ(session_plans(), generic);
+
+  // The plans the server made once for the pages after a row read the order's index, and no other.
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  PgConnection::Lease lease(c);
+  data::pg_detail::Params none;
+  data::pg_detail::Result mode;
+  ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, mode), Status::Ok);
+  const auto plans = prepared_plans(c, "statement LIKE '%pld001%\"NUMMER\" >= %'");
+  EXPECT_GE(plans.size(), 1u);
+  for (const std::string& steps : plans) {
+    EXPECT_NE(steps.find("SortDAG_SOORT_NUMMER_DESC"), std::string::npos) << steps;
+    for (const char* other : {"pld001_pkey", "SortSOORT_NUMMER\"", "Seq Scan", "Bitmap"})
       EXPECT_EQ(steps.find(other), std::string::npos) << steps;
   }
   ASSERT_EQ(c.run_text("RESET plan_cache_mode", {}, none, mode), Status::Ok);
