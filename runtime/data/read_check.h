@@ -35,9 +35,11 @@ struct ReadPlan {
   // A search asks a word index that names few rows: the store finds them through it and
   // sorts them, instead of reading the key's index until a page is full (FewWords).
   bool few_words = false;
-  // Equalities that fix every component of the key asked as the range of their one value
-  // (TableStatements::fixes_whole_key): a store asks it where its server's plan made once for
-  // the read walks the row ids' index instead of the key's.
+  // Values asked as the range of their one value: the filter's equalities where they fix every
+  // component of the key (TableStatements::fixes_whole_key), else the position's values alone,
+  // the filter's equalities kept so that the key's index still gives the order after them. A
+  // store asks it where its server's plan made once for the read walks another index than the
+  // key's (the row ids', or a narrower sort's that holds just what a branch asks).
   bool value_ranges = false;
   // Keyset paging splits a read from a position into branches, one per component and one for
   // the row id after a row (see the drivers); a read from the start has none.
