@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdio>
 
+#include "ovcodes/tests/ovcodes_fixture.h"
 #include "runtime/qt/report_devices.h"
+#include "runtime/report/preview.h"
 #include "tests/report_fixture.h"
 
 namespace ovcodes::testing {
@@ -50,6 +52,36 @@ void save_preview_as_pdf(rt::ui::testing::Driver& driver, const std::string& cap
   rt::ui::testing::Screen preview = driver.wait_for(caption);
   preview.press("?Pdf");
   preview.press("?Sluiten");
+}
+
+std::vector<std::string> preview_texts(rt::ui::testing::Driver& driver, const std::string& caption,
+                                       const std::function<void()>& report) {
+  auto run = driver.start("Report", [report] {
+    report();
+    return 0;
+  });
+  rt::ui::testing::Screen preview = driver.wait_for(caption);
+  const auto pages = rt::report::preview_pages(preview.ref().id());
+  std::vector<std::string> texts;
+  if (pages && pages->count() > 0)
+    for (const std::string& t : rt::report::fixture::reading_order(*pages->page(0)))
+      if (!strip(t).empty()) texts.push_back(strip(t));
+  preview.press("?Sluiten");
+  run.result();
+  return texts;
+}
+
+std::optional<rt::office::testing::XlsxSheet> opened_sheet(rt::ui::testing::Driver& driver, KeptFiles& documents,
+                                                           const std::function<void()>& report) {
+  auto run = driver.start("Report", [report] {
+    report();
+    return 0;
+  });
+  run.result();
+  const auto opened = documents.opened();
+  documents.clear();
+  if (opened.empty()) return std::nullopt;
+  return rt::office::testing::read_xlsx(opened.back()).at(0);
 }
 
 std::string output_of(const std::string& command) {

@@ -3,8 +3,10 @@
 // the front end's PDF writer aimed at a file of the test's own, and the text read back from it.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,17 @@ private:
 
 // In the print preview captioned `caption`: "Pdf", then "Sluiten".
 void save_preview_as_pdf(rt::ui::testing::Driver& driver, const std::string& caption);
+
+// The texts of the first page of the print preview captioned `caption` that `report`, run as a
+// procedure, shows: in reading order, without their padding, blank ones left out. The preview is
+// closed again and the procedure waited for.
+std::vector<std::string> preview_texts(rt::ui::testing::Driver& driver, const std::string& caption,
+                                       const std::function<void()>& report);
+
+// The last sheet `report`, run as a procedure, handed to the desktop (none if it handed none);
+// the kept files cleared.
+std::optional<rt::office::testing::XlsxSheet> opened_sheet(rt::ui::testing::Driver& driver, KeptFiles& documents,
+                                                           const std::function<void()>& report);
 
 // What a shell command writes to its standard output.
 std::string output_of(const std::string& command);

@@ -111,32 +111,12 @@ protected:
 
   template <class F>
   Texts printed(F report) {
-    auto run = driver_->start("Report", [report] {
-      report();
-      return 0;
-    });
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Pakbonnen");
-    const auto pages = rt::report::preview_pages(preview.ref().id());
-    Texts texts;
-    if (pages && pages->count() > 0)
-      for (const std::string& t : rt::report::fixture::reading_order(*pages->page(0)))
-        if (!strip(t).empty()) texts.push_back(strip(t));
-    preview.press("?Sluiten");
-    run.result();
-    return texts;
+    return ovcodes::testing::preview_texts(*driver_, "Afdrukvoorbeeld Pakbonnen", report);
   }
 
   template <class F>
   std::optional<XlsxSheet> sheet(F report) {
-    auto run = driver_->start("Report", [report] {
-      report();
-      return 0;
-    });
-    run.result();
-    const auto opened = documents_->opened();
-    documents_->clear();
-    if (opened.empty()) return std::nullopt;
-    return rt::office::testing::read_xlsx(opened.back()).at(0);
+    return ovcodes::testing::opened_sheet(*driver_, *documents_, report);
   }
 
   // The sheet's cells, the date's as the page prints it (without the blank before a day under 10).
