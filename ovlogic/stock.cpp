@@ -102,8 +102,7 @@ rt::Decimal open_quantity(const REGEL& line) {
 class OrderRatios {
 public:
   rt::Decimal ratio(std::int32_t supplier, const std::string& currency, const std::string& article) {
-    const auto key = std::make_tuple(supplier, currency, article);
-    if (const auto it = known_.find(key); it != known_.end()) return it->second;
+    if (const auto it = known_.find(Asked(supplier, currency, article)); it != known_.end()) return it->second;
     rt::Decimal r(1);
     // One view for every ratio asked: a receipt's claims ask one for each of its articles, and
     // setting up a view costs more than its read.
@@ -122,12 +121,12 @@ public:
         if (found != 0) r = rt::Decimal(static_cast<long long>(found));
       }
     }
-    known_.emplace(key, r);
+    known_.emplace(std::make_tuple(supplier, currency, article), r);
     return r;
   }
 
   bool known(std::int32_t supplier, const std::string& currency, const std::string& article) const {
-    return known_.contains(std::make_tuple(supplier, currency, article));
+    return known_.contains(Asked(supplier, currency, article));
   }
 
   // The ratios of every (supplier, currency, article) of `wanted` not known yet, each
@@ -173,6 +172,8 @@ public:
   }
 
   void forget() { known_.clear(); }
+  // A ratio the caller read itself, as ratio() would answer it.
+  void know(std::tuple<std::int32_t, std::string, std::string> key, const rt::Decimal& r) { known_.emplace(std::move(key), r); }
 
 private:
   struct Read {
@@ -183,7 +184,9 @@ private:
     // What the ratios take of a price row, not its descriptions.
     Read() { view.fields({&pri.RELATIE, &pri.ARTIKEL, &pri.VALUTA, &pri.BESTELVERHOUDING}); }
   };
-  std::map<std::tuple<std::int32_t, std::string, std::string>, rt::Decimal> known_;
+  // Asked without copying the codes: a receipt's claims ask one for each purchase line.
+  using Asked = std::tuple<std::int32_t, std::string_view, std::string_view>;
+  std::map<std::tuple<std::int32_t, std::string, std::string>, rt::Decimal, std::less<>> known_;
   std::unique_ptr<Read> read_;
 };
 
@@ -228,6 +231,10 @@ public:
 
   // Reads kept from one caller's question to its next: a ratio is asked anew each time.
   void forget_ratios() { ratios_.forget(); }
+  // Ratios the caller read in its transaction, taken instead of read (ClaimsKnown::ratios).
+  void know_ratios(const std::map<std::tuple<std::int32_t, std::string, std::string>, std::int64_t>& ratios) {
+    for (const auto& [key, ratio] : ratios) ratios_.know(key, ratio != 0 ? rt::Decimal(static_cast<long long>(ratio)) : rt::Decimal(1));
+  }
 
   // The figures per warehouse of the article's lines (one warehouse, or all when 0).
   bool sum(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date,
@@ -469,6 +476,8 @@ public:
       out[code_key(row.ARTIKEL.get_text())][static_cast<std::uint8_t>(row.MAGAZIJN.value())] = view_.position(i);
     });
   }
+  // Row i of the view's page as read, to be taken up for its write.
+  rt::RecordPosition position(int i) const { return view_.position(i); }
   // Each row of `articles` (at most batch_articles), with its number in the view's page.
   template <class Take>
   bool each(std::span<const std::string> articles, Take take) {
@@ -575,7 +584,9 @@ StockIndex stock_index() {
   };
 }
 
-StockIndex stock_index(std::vector<std::string> articles) {
+StockIndex stock_index(std::vector<std::string> articles) { return stock_index(std::move(articles), nullptr); }
+
+StockIndex stock_index(std::vector<std::string> articles, ClaimsKnown::Rows* kept) {
   struct Rows {
     IndexRows rows;
     std::vector<std::string> articles;
@@ -585,7 +596,7 @@ StockIndex stock_index(std::vector<std::string> articles) {
   auto rows = std::make_shared<Rows>();
   rows->articles = std::move(articles);
   std::erase_if(rows->articles, [](const std::string& article) { return blank(article); });
-  return [rows](std::string_view article_text) -> std::optional<StockFigures> {
+  return [rows, kept](std::string_view article_text) -> std::optional<StockFigures> {
     const std::string article(article_text);
     if (blank(article)) return StockFigures{};
     if (!rows->read && rows->rows) {
@@ -593,12 +604,20 @@ StockIndex stock_index(std::vector<std::string> articles) {
       rows->read = true;
       for (const std::string& a : rows->articles) rows->sums[code_key(a)];
       const bool read = each_batch(rows->articles, [&](std::span<const std::string> batch) {
-        return rows->rows.each(batch, [&](const VOORRAAD& row, int) {
-          if (const auto it = rows->sums.find(code_key(row.ARTIKEL.get_text())); it != rows->sums.end())
-            add_index_row(it->second, row);
+        return rows->rows.each(batch, [&](const VOORRAAD& row, int i) {
+          const auto it = rows->sums.find(code_key(row.ARTIKEL.get_text()));
+          if (it == rows->sums.end()) return;
+          add_index_row(it->second, row);
+          if (kept != nullptr) kept->rows[it->first][static_cast<std::uint8_t>(row.MAGAZIJN.value())] = rows->rows.position(i);
         });
       });
       if (!read) rows->sums.clear();
+      if (kept != nullptr) {
+        if (read)
+          for (const auto& [key, sums] : rows->sums) kept->articles.insert(key);
+        else
+          kept->rows.clear();
+      }
     }
     if (const auto it = rows->sums.find(code_key(article)); it != rows->sums.end()) return it->second;
     return index_sums(rows->rows, article, 0, nullptr);
@@ -644,7 +663,7 @@ StockClaimsReads::StockClaimsReads() : outer_(kept_claims_reads) { kept_claims_r
 StockClaimsReads::~StockClaimsReads() { kept_claims_reads = outer_; }
 
 bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
-                          std::pair<std::string, std::uint8_t>* failed) {
+                          std::pair<std::string, std::uint8_t>* failed, const ClaimsKnown* known) {
   const auto refuse = [failed](const std::pair<std::string, std::uint8_t>& pair) {
     if (failed != nullptr) *failed = pair;
     return false;
@@ -661,6 +680,7 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
     reads = own.get();
   }
   LineSums& sums = reads->sums;
+  if (known != nullptr) sums.know_ratios(known->ratios);
   IndexRows& index = reads->index;
   rt::FileManager& file = manager_of(Access::VOORRAAD, VRD);
   const rt::OpenGuard use(file, use_silent);
@@ -676,16 +696,24 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
   // The claims and the index rows of all the pairs' articles, a batch of articles a read: a
   // question per pair cost the data server a round trip each. A batch that cannot be read is
   // told as the first pair of its first article.
-  std::vector<std::string> articles;
+  std::vector<std::string> articles, unread_rows;  // the latter: those whose index rows the caller did not read
   std::set<std::string> named;  // by code_key
-  for (const auto& [pair, technical_change] : pairs)
-    if (!blank(pair.first) && pair.second != 0 && named.insert(code_key(pair.first)).second) articles.push_back(pair.first);
   LineSums::PerArticle claims;
   IndexRows::Found found;
+  for (const auto& [pair, technical_change] : pairs) {
+    if (blank(pair.first) || pair.second == 0) continue;
+    std::string key = code_key(pair.first);
+    if (!named.insert(key).second) continue;
+    articles.push_back(pair.first);
+    if (known == nullptr || !known->index.articles.contains(key)) {
+      unread_rows.push_back(pair.first);
+    } else if (const auto rows = known->index.rows.find(key); rows != known->index.rows.end()) {
+      found.emplace(std::move(key), rows->second);
+    }
+  }
   std::string unread;
-  if (!each_batch(
-          articles, [&](std::span<const std::string> batch) { return sums.claims_of(batch, claims) && index.find(batch, found); },
-          &unread)) {
+  if (!each_batch(articles, [&](std::span<const std::string> batch) { return sums.claims_of(batch, claims); }, &unread) ||
+      !each_batch(unread_rows, [&](std::span<const std::string> batch) { return index.find(batch, found); }, &unread)) {
     for (const auto& [pair, technical_change] : pairs)
       if (pair.second != 0 && rt::collate_nocase(pair.first, unread) == 0) return refuse(pair);
     return refuse(pairs.begin()->first);

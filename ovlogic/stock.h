@@ -21,13 +21,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
+#include "runtime/data/file_manager.h"
 
 struct REGEL;
 
@@ -72,6 +75,23 @@ StockIndex stock_index();
 // brings the index up to date at its end).
 StockIndex stock_index(std::vector<std::string> articles);
 
+// What a caller's transaction read of the stock index and the suppliers' prices and has not
+// written since, for refresh_stock_claims over many pairs to take instead of reading it again
+// (a receipt reads both for its mixed prices and its lines before it refreshes the claims).
+struct ClaimsKnown {
+  // The index rows of `articles`, every warehouse, as read (each to be taken up for its write);
+  // by nocase sort key (rt::nocase_sort_key). Filled by stock_index over a list of articles.
+  struct Rows {
+    std::set<std::string> articles;
+    std::map<std::string, std::map<std::uint8_t, rt::RecordPosition>> rows;
+  } index;
+  // The order ratios (the supplier's price record's BESTELVERHOUDING, 0 where it has none) of
+  // (supplier, currency, article), the codes as a line's and its order's fields hold them.
+  std::map<std::tuple<std::int32_t, std::string, std::string>, std::int64_t> ratios;
+};
+// The same as stock_index(articles), keeping the rows it reads in `kept` (which outlives it).
+StockIndex stock_index(std::vector<std::string> articles, ClaimsKnown::Rows* kept);
+
 // The figures of article after article, every warehouse, now (as GETVOORRAADNEW(0, article, 0,
 // 0) gives them), through one read of their lines in code order: for a run over many articles
 // in code order (the order advice over the assortment), where a question per article would set
@@ -114,8 +134,9 @@ bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse, cons
 // data server takes the writes together. When false, `failed` (if given) names the pair that
 // could not be done: a batch that could not be read is told as the first pair of its first
 // article, a failure among the writes sent together as the first pair's.
+// With `known`, the index rows and order ratios it holds are taken as read.
 bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
-                          std::pair<std::string, std::uint8_t>* failed = nullptr);
+                          std::pair<std::string, std::uint8_t>* failed = nullptr, const ClaimsKnown* known = nullptr);
 // While one lives on the thread, refresh_stock_claims over many pairs keeps its reads (their views
 // and the rows those fill) from call to call instead of setting them up at each: for a caller
 // that refreshes the claims of run after run (order processing, order after order). Every call
@@ -133,7 +154,7 @@ public:
 
 private:
   friend bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, rt::Decimal>& pairs,
-                                   std::pair<std::string, std::uint8_t>* failed);
+                                   std::pair<std::string, std::uint8_t>* failed, const ClaimsKnown* known);
   std::unique_ptr<Kept> kept_;  // made at the first refresh
   StockClaimsReads* outer_;
 };

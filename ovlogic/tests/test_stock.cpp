@@ -431,15 +431,18 @@ TEST_P(Stock, TheClaimsOfManyPairsTogetherAreThoseOfTheLines) {
   const StockSums before = index_rows();
   // Once with the technical changes, and once more without, counted once the connection has its
   // statements prepared, with the reads kept between the two as order processing keeps them: a
-  // ratio and a line changed meanwhile count as they are then.
+  // ratio and a line changed meanwhile count as they are then. A third time with the index rows
+  // of most articles and the first supplier's ratios handed over as read in the transaction, as
+  // a receipt hands over what it read: those are not read again (fewer round trips), the rest is.
   rt::data::Connection* connection = Access::REGEL->connection();
   ASSERT_NE(connection, nullptr);
-  std::uint64_t trips = 0;
+  std::uint64_t trips = 0, trips_known = 0;
   const StockClaimsReads kept;
-  for (const bool again : {false, true}) {
+  for (const int run : {0, 1, 2}) {
     std::map<std::pair<std::string, std::uint8_t>, rt::Decimal> asked = pairs;
-    if (again) {
+    if (run > 0)
       for (auto& [pair, change] : asked) change = rt::Decimal(0);
+    if (run == 1) {
       PRI.clear();
       PRI.RELATIE = supplier;
       PRI.ARTIKEL = code(0);
@@ -455,18 +458,29 @@ TEST_P(Stock, TheClaimsOfManyPairsTogetherAreThoseOfTheLines) {
       add_line({.sales = 3, .number = 999, .article = code(1), .ordered = "3"});
       ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
     }
-    const std::uint64_t before_run = connection->round_trips();
     rt::Transaction tx({Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::VOORRAAD});
     ASSERT_EQ(tx.status(), rt::data::Status::Ok);
+    ClaimsKnown known;
+    StockIndex index;
+    if (run == 2) {
+      // Every article but the last batch's; the one asked in other capitals among them.
+      std::vector<std::string> read;
+      for (int i = 0; i < count - 20; ++i) read.push_back(code(i));
+      index = stock_index(read, &known.index);
+      ASSERT_TRUE(index(code(1)).has_value());
+      for (int i = 0; i < count; ++i) known.ratios[{supplier, "EUR", code(i)}] = i == 0 ? 2 : i % 6 == 0 ? 6 : 0;
+    }
+    const std::uint64_t before_run = connection->round_trips();
     std::pair<std::string, std::uint8_t> failed;
-    ASSERT_TRUE(refresh_stock_claims(asked, &failed)) << failed.first;
+    ASSERT_TRUE(refresh_stock_claims(asked, &failed, run == 2 ? &known : nullptr)) << failed.first;
+    (run == 2 ? trips_known : trips) = connection->round_trips() - before_run;
     ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
-    trips = connection->round_trips() - before_run;
   }
   // A few a batch of articles (its lines, the two suppliers' ratios, its index rows) and a few
   // for the transaction: about 18 here, where a question per pair made it about 600.
   if (GetParam()) {
     EXPECT_LE(trips, 30u);
+    EXPECT_LT(trips_known, trips);
   }
 
   const StockSums rows = index_rows();

@@ -1,5 +1,6 @@
 #include "ovtrade/purchasing/receipt.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -72,10 +73,6 @@ struct OrderLines {
 
 const REGEL& line_at(const rt::RecordPosition& at) { return static_cast<const REGEL&>(*at.values); }
 
-struct NocaseLess {
-  bool operator()(const std::string& a, const std::string& b) const { return rt::collate_nocase(a, b) < 0; }
-};
-
 // The supplier's order ratios of the order's articles (IKO's buffer holds the order) in one
 // read over the supplier's prices from the first article to the last, a question per article
 // being what a receipt of many lines cannot afford. It stops once it has read well past what
@@ -86,8 +83,13 @@ void read_order_ratios(OrderLines& order) {
   const auto relation = static_cast<std::int32_t>(IKO.RELATIE.value());
   const std::string valuta = trimmed(IKO.VALUTA.get_text());
   if (order.articles.size() < few || relation == 0 || valuta.empty()) return;
-  std::map<std::string, ArticleFacts*, NocaseLess> wanted;
-  for (auto& [code, facts] : order.articles) wanted.emplace(code, &facts);
+  // By the codes' sort form, the same for two codes the key holds as one: a row is found by one
+  // byte-wise search, where a search in the collation's order compared each code a dozen times.
+  std::map<std::string, std::pair<const std::string*, ArticleFacts*>> wanted;
+  const auto nocase_less = [](const auto& a, const auto& b) { return rt::collate_nocase(a.first, b.first) < 0; };
+  const auto lowest = std::min_element(order.articles.begin(), order.articles.end(), nocase_less);
+  const auto highest = std::max_element(order.articles.begin(), order.articles.end(), nocase_less);
+  for (auto& [code, facts] : order.articles) wanted.emplace(rt::nocase_sort_key(code), std::pair{&code, &facts});
   const std::unique_ptr<rt::Record> kept = PRI.clone();
   rt::View view(*Access::PRIJSINKOOP);
   view.order(&PRI.RelatieKey);
@@ -95,8 +97,8 @@ void read_order_ratios(OrderLines& order) {
   PRI.clear();
   PRI.RELATIE = relation;
   view.range(1);
-  view.filter(0, "ARTIKEL", rt::data::Condition::Op::Ge, wanted.begin()->first, true);
-  view.filter(0, "ARTIKEL", rt::data::Condition::Op::Le, wanted.rbegin()->first, true);
+  view.filter(0, "ARTIKEL", rt::data::Condition::Op::Ge, lowest->first, true);
+  view.filter(0, "ARTIKEL", rt::data::Condition::Op::Le, highest->first, true);
   view.filter(0, "VALUTA", rt::data::Condition::Op::Eq, valuta, true);
   const std::size_t most = 4 * wanted.size() + page;
   std::size_t read = 0;
@@ -108,8 +110,8 @@ void read_order_ratios(OrderLines& order) {
     for (int i = 0; i < view.size(); ++i) {
       const auto& row = static_cast<const PRIJSINKOOP&>(view.row(i));
       reached = trimmed(row.ARTIKEL.get_text());
-      if (const auto it = wanted.find(reached); it != wanted.end() && !it->second->ratio)
-        it->second->ratio = row.BESTELVERHOUDING.value();
+      if (const auto it = wanted.find(rt::nocase_sort_key(reached)); it != wanted.end() && !it->second.second->ratio)
+        it->second.second->ratio = row.BESTELVERHOUDING.value();
     }
     read += static_cast<std::size_t>(view.size());
     if (view.size() < page) {
@@ -123,12 +125,14 @@ void read_order_ratios(OrderLines& order) {
   PRI.copy_from(*kept);
   if (st != Status::Ok && st != Status::NoRecord && st != Status::RecordNotAvailable) {
     // Asked one by one after all.
-    for (auto& [code, facts] : wanted) facts->ratio.reset();
+    for (auto& [key, wanted_article] : wanted) wanted_article.second->ratio.reset();
     return;
   }
   // Those the read passed without finding have none: 0, as a question for each would answer.
-  for (auto& [code, facts] : wanted)
-    if (!facts->ratio && (complete || rt::collate_nocase(code, reached) < 0)) facts->ratio = 0;
+  for (auto& [key, wanted_article] : wanted) {
+    auto& [code, facts] = wanted_article;
+    if (!facts->ratio && (complete || rt::collate_nocase(*code, reached) < 0)) facts->ratio = 0;
+  }
 }
 
 OrderLines order_lines(std::int32_t id, bool whole_articles) {
@@ -280,6 +284,9 @@ private:
   std::map<std::pair<std::string, std::uint8_t>, Decimal> moved_;  // technical change per pair
   std::unique_ptr<rt::Record> header_;
   rt::DateNum old_delivery_ = 0;
+  // What the claims at the end take as read: the index rows read for the mixed prices and the
+  // order ratios read with the lines (the transaction writes neither before the claims).
+  ovlogic::ClaimsKnown known_;
   ovlogic::StockIndex index_;  // the index rows read for the mixed prices, through one view
   ReceiptOutcome out_;
 };
@@ -336,7 +343,7 @@ bool ReceiptRun::mix_price(const std::string& article, ArticleFacts& facts, cons
     std::vector<std::string> stock_articles;
     for (const auto& [code, f] : order_.articles)
       if (f.found && f.stock) stock_articles.push_back(code);
-    index_ = ovlogic::stock_index(std::move(stock_articles));
+    index_ = ovlogic::stock_index(std::move(stock_articles), &known_.index);
   }
   const std::optional<ovlogic::StockFigures> index = index_(article);
   if (!index) return fail("De voorraad kan niet worden gelezen.");
@@ -555,6 +562,8 @@ bool ReceiptRun::backorder() {
 ReceiptOutcome ReceiptRun::run() {
   const std::unique_ptr<rt::Record> order = IKO.clone();
   const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
+  const auto supplier = static_cast<std::int32_t>(IKO.RELATIE.value());
+  const std::string currency = trimmed(IKO.VALUTA.get_text());
   std::vector<rt::FileManager*> tables = {Access::REGEL, Access::INKOOPORDER, Access::ARTIKEL,
                                           Access::ARTIKELMUTATIEMAGAZIJNPRIJS, Access::PRIJSINKOOP, Access::VOORRAAD,
                                           Access::MEMOSYSTEEM};
@@ -590,7 +599,10 @@ ReceiptOutcome ReceiptRun::run() {
         const auto moved = moved_.find(pair);
         changes.emplace(pair, moved != moved_.end() ? moved->second : Decimal(0));
       }
-      const bool claims = done && ovlogic::refresh_stock_claims(changes);
+      // The ratios read for the lines are those the claims ask of the backorder's lines.
+      for (const auto& [code, facts] : order_.articles)
+        if (facts.ratio) known_.ratios.emplace(std::make_tuple(supplier, currency, code), *facts.ratio);
+      const bool claims = done && ovlogic::refresh_stock_claims(changes, nullptr, &known_);
       if (done && !claims) fail("De voorraad kan niet worden bijgewerkt.");
       if (!done || !claims) tx.rollback();
       else if (tx.commit() != Status::Ok) fail("De ontvangst kan niet worden vastgelegd.");
