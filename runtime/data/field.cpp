@@ -108,7 +108,14 @@ void DecimalField::copy_from(const FieldBase& o) {
     set_int(o.get_int());
 }
 bool DecimalField::equals(const FieldBase& o) const {
-  if (o.type() == FieldType::Decimal) return v_ == static_cast<const DecimalField&>(o).value();
+  if (o.type() == FieldType::Decimal) {
+    // A field holds its value at its own places (assignment rounds to them): two of the same
+    // places, as a record and its copy as read have, are equal with equal scaled integers. A
+    // checked write compares every field so, ARTIKEL's 77 and REGEL's 47.
+    const Decimal& w = static_cast<const DecimalField&>(o).value();
+    if (v_.scale() == w.scale()) return v_.mantissa() == w.mantissa();
+    return v_ == w;
+  }
   return get_int() == o.get_int();
 }
 data::Status DecimalField::check() const {
