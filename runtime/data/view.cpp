@@ -385,6 +385,10 @@ bool View::ValueSet::holds(const FieldBase& f) const {
   if (!text) return std::binary_search(numbers.begin(), numbers.end(), f.get_int());
   const std::string_view value = f.get_text();
   if (!nocase) return std::binary_search(texts.begin(), texts.end(), value, std::less<>());
+  if (sort_forms) {
+    rt::nocase_sort_key(value, form);
+    return std::binary_search(texts.begin(), texts.end(), form);
+  }
   return std::binary_search(texts.begin(), texts.end(), value,
                             [](std::string_view a, std::string_view b) { return rt::collate_nocase(a, b) < 0; });
 }
@@ -418,7 +422,14 @@ void View::make_value_sets() {
       return true;
     });
     if (!every) continue;
-    if (made.text && made.nocase)
+    // A sort form is defined for valid UTF-8 without NUL bytes, which a stored text always is.
+    made.sort_forms = made.text && made.nocase && std::all_of(made.texts.begin(), made.texts.end(), [](const std::string& t) {
+                        return rt::is_valid_utf8(t) && t.find('\0') == std::string::npos;
+                      });
+    if (made.sort_forms) {
+      for (std::string& t : made.texts) t = rt::nocase_sort_key(t);
+      std::sort(made.texts.begin(), made.texts.end());
+    } else if (made.text && made.nocase)
       std::sort(made.texts.begin(), made.texts.end(),
                 [](const std::string& a, const std::string& b) { return rt::collate_nocase(a, b) < 0; });
     else

@@ -190,6 +190,10 @@ private:
     bool nocase = false, text = false;
     std::vector<std::string> texts;  // in the order the comparison gives
     std::vector<std::int64_t> numbers;
+    // NOCASE texts held as their sort forms, in byte order: a row's value is made into its
+    // sort form once and found byte for byte, not collated with a dozen values.
+    bool sort_forms = false;
+    mutable std::string form;  // the row's value's sort form, kept for its buffer
     bool holds(const FieldBase& f) const;
   };
   // The value set of each group that is one (groups_ order), made for a read.

@@ -192,17 +192,18 @@ TEST_P(ViewTest, TheStoreFindsTheRowsOfEachValueOfAFieldInItsKeysOrder) {
 
 // An OR group of many equalities of one field (a batch of codes) is tried on each row by a search
 // among its values: it finds what the equalities one by one find, texts with the NOCASE
-// folding and trailing blanks as an equality compares them, whole numbers as numbers, across
-// the pages of a read and on the stores that leave the groups to the view.
+// folding and trailing blanks as an equality compares them (an accent is not folded), whole
+// numbers as numbers, across the pages of a read and on the stores that leave the groups to the
+// view.
 TEST_P(ViewTest, AGroupOfManyCodesFindsWhatEachCodeFinds) {
   Tables t;
   fill(t);
   std::vector<Filter> codes;
   for (const char* name : {"KLANT 03", "klant 07  ", "Klant 11", "klant 99", "klant 3", "klant 15", "KLANT 26",
-                           "klant 26", "klant 28", "klant 28"})
+                           "klant 26", "klant 28", "klant 28", "kl\u00e4nt 12"})
     codes.push_back(Filter::where(t.KLA.NAAM, Op::Eq, std::string(name), true));
   std::vector<Filter> numbers;
-  for (const std::int64_t n : {3, 7, 26, 28, 40, 41, 42, 43, 44}) numbers.push_back(Filter::where(t.KLA.NUMMER, Op::Eq, n));
+  for (const std::int64_t n : {3, 7, 12, 26, 28, 40, 41, 42, 43, 44}) numbers.push_back(Filter::where(t.KLA.NUMMER, Op::Eq, n));
   View v(t.klant);
   v.order(&t.KLA.NaamKey);
   v.filter(Filter::all({Filter::any(codes), Filter::any(numbers)}));
