@@ -556,6 +556,7 @@ void View::order_through(int table, const KeyDef& outer, const KeyDef& inner, in
   through_ = Through{table, &outer, &inner, skip};
   group_rows_ = 0;
   whole_rows_ = whole_groups_ = open_run_ = 0;
+  group_places_.clear();
   carried_.reset();
 }
 
@@ -623,38 +624,59 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
                            j.on.empty() && one_way && !predicate_ && groups_.empty() && !sifts_patterns();
   // A page down from a row whose link is one whole number reads the rest of its group and the
   // groups after it together, where the store can: one statement where a page past the group
-  // took two (the group's rest, then the others after the record its rows brought along). Not
-  // where the groups have been longer than a page: most pages then stay within one, and the
-  // larger statement cost such a page more than the round trip it saves on the others (0.2 ms
-  // against the rest of the group alone, fifty invoices a customer, a server on the same machine).
-  const bool from_row_once = in_one_read && batched && !backward && from && !carried_on &&
-                             lookup->reads_through_from_row() && primary_.table_store()->reads_through_from_row();
+  // took two (the group's rest, then the others after the record its rows brought along). Where
+  // the groups have been longer than a page, only the page expected to reach its group's end
+  // (the rows of the group up to the position against the groups' average length): the others
+  // stay within the group, and the larger statement cost such a page more than the round trip
+  // it saves (0.2 ms against the rest of the group alone, fifty invoices a customer, a server on
+  // the same machine).
+  const bool groups_noted = in_one_read && batched && !backward && !carried_on &&
+                            lookup->reads_through_from_row() && primary_.table_store()->reads_through_from_row();
+  const bool from_row_once = groups_noted && from;
+  // The rows of the position's group up to it, where a page down before read the group from its
+  // first row; -1 where none did.
+  std::int64_t into_group = -1;
+  if (from_row_once)
+    for (const auto& [row, place] : group_places_)
+      if (row == from_row) {
+        into_group = inclusive ? place - 1 : place;
+        break;
+      }
+  const bool ends_group = whole_groups_ > 0 && into_group >= 0 && whole_rows_ < (into_group + n) * whole_groups_;
   const bool from_row_in_one_read =
-      from_row_once && (whole_groups_ > 0 ? whole_rows_ < whole_groups_ * n : open_run_ < n);
-  // Counted after each such page, whichever way it read: a group read from its first row to
-  // its last within the page, or the rows of one whose start or end lies outside it.
+      from_row_once && (whole_groups_ > 0 ? whole_rows_ < whole_groups_ * n || ends_group : open_run_ < n);
+  // Counted after each such page, whichever way it read: a group read from its first row to its
+  // last, within the page or from a page before, or the rows of one whose start or end lies
+  // outside what was read. The first page from the top only notes where its rows stand.
   auto note_groups = [&] {
-    if (!from_row_once) return;
+    if (!groups_noted) return;
     const int link_field = j.left_fields.front() + 1;
-    std::int64_t previous = from->field(link_field).get_int();
+    std::int64_t previous = from ? from->field(link_field).get_int() : 0;
     std::int64_t run = 0;
-    bool from_start = false;
+    // The rows of the current group so far, -1 where its first row was not read.
+    std::int64_t in_group = from ? into_group : 0;
+    group_places_.clear();
     for (int i = 0; i < count_; ++i) {
-      const std::int64_t value = items_[static_cast<std::size_t>(i)].row->field(link_field).get_int();
-      if (value != previous) {
-        if (from_start) {
-          whole_rows_ += run;
-          ++whole_groups_;
-        } else {
-          open_run_ = std::max(open_run_, run);
+      const Item& item = items_[static_cast<std::size_t>(i)];
+      const std::int64_t value = item.row->field(link_field).get_int();
+      if ((i > 0 || from) && value != previous) {
+        if (from) {
+          if (in_group >= 0) {
+            whole_rows_ += in_group;
+            ++whole_groups_;
+          } else {
+            open_run_ = std::max(open_run_, run);
+          }
         }
         run = 0;
-        from_start = true;
+        in_group = 0;
       }
       ++run;
+      if (in_group >= 0) ++in_group;
       previous = value;
+      group_places_.emplace_back(item.id, in_group);
     }
-    open_run_ = std::max(open_run_, run);
+    if (from) open_run_ = std::max(open_run_, run);
   };
   // The rest of the position's group is read first: a page it fills (most pages, where groups
   // are larger than a page) is one read, as in a key's own order, and needs neither the
