@@ -557,6 +557,7 @@ void View::order_through(int table, const KeyDef& outer, const KeyDef& inner, in
   group_rows_ = 0;
   whole_rows_ = whole_groups_ = open_run_ = 0;
   group_places_.clear();
+  through_at_.reset();
   carried_.reset();
 }
 
@@ -587,8 +588,12 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   std::sort(group_fields.begin(), group_fields.end());
   group_fields.erase(std::unique(group_fields.begin(), group_fields.end()), group_fields.end());
 
-  std::unique_ptr<Record> link = primary_.buffer().make();  // the primary's link fields of a group
-  std::unique_ptr<Record> at = j.file->buffer().make();     // the group's joined record
+  // Kept from read to read: made anew, the two buffers of wide tables cost every page some
+  // 23,000 instructions (a customer's 17,000), a fortieth of a page of invoices.
+  if (!through_link_) through_link_ = primary_.buffer().make();
+  if (!through_at_) through_at_ = j.file->buffer().make();
+  Record* const link = through_link_.get();  // the primary's link fields of a group
+  Record* const at = through_at_.get();      // the group's joined record, once copied in
   data::RowId at_row = 0;                                   // 0: the blank group
   bool in_blank = true;
   // A group's rows, from the position where it is the position's group; with `on`, the groups
@@ -688,7 +693,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     bool link_blank = true;
     for (int f : j.left_fields) link_blank = link_blank && link->field(f + 1).is_blank();
     if (!link_blank) {
-      if (Status st = group(link.get(), from, from_row, inclusive, from_row_in_one_read); st != Status::Ok) {
+      if (Status st = group(link, from, from_row, inclusive, from_row_in_one_read); st != Status::Ok) {
         count_ = 0;
         return st;
       }
@@ -844,18 +849,18 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   auto groups_after = [&](bool lead) -> Status {
     if (in_one_read) {
       if (lead)
-        if (Status st = group(link.get(), from, from_row, inclusive); st != Status::Ok) return st;
+        if (Status st = group(link, from, from_row, inclusive); st != Status::Ok) return st;
       if (count_ >= n) return Status::Ok;
       data::ReadSpec spec;
       if (Status st = base_spec(spec); st != Status::Ok) return st;
       spec.key = t.inner;
       spec.backward = backward;
-      spec.through = {t.table, t.outer, in_blank ? nullptr : at.get(), in_blank ? 0 : at_row};
+      spec.through = {t.table, t.outer, in_blank ? nullptr : at, in_blank ? 0 : at_row};
       return collect(spec, n);
     }
     if (lead) {
       if (!batched) {
-        if (Status st = group(link.get(), from, from_row, inclusive); st != Status::Ok) return st;
+        if (Status st = group(link, from, from_row, inclusive); st != Status::Ok) return st;
       } else {
         run.push_back(link->field(j.left_fields.front() + 1).get_int());
         run_start = from;
@@ -908,7 +913,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
         if (blank) continue;
         ++groups;
         if (Status st = batched ? add_to_run(link->field(j.left_fields.front() + 1).get_int())
-                                : group(link.get(), nullptr, 0, true);
+                                : group(link, nullptr, 0, true);
             st != Status::Ok)
           return st;
       }

@@ -221,6 +221,8 @@ private:
   // up to and with it, -1 where the group's first row was not read: a page down from one of them
   // knows how far into its group it starts.
   std::vector<std::pair<data::RowId, std::int64_t>> group_places_;
+  // The buffers a read in that order fills: the primary's link fields, the group's joined record.
+  std::unique_ptr<Record> through_link_, through_at_;
   std::vector<std::vector<int>> wanted_;  // per table, as fields() named them
 
   // The rows the next read after this one asks from its last row on, where a walk reads on
