@@ -594,7 +594,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   if (!through_at_) through_at_ = j.file->buffer().make();
   Record* const link = through_link_.get();  // the primary's link fields of a group
   Record* const at = through_at_.get();      // the group's joined record, once copied in
-  data::RowId at_row = 0;                                   // 0: the blank group
+  data::RowId at_row = 0;  // 0: the blank group
   bool in_blank = true;
   // A group's rows, from the position where it is the position's group; with `on`, the groups
   // after it in the same read (ReadSpec::Through::group).
