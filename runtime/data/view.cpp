@@ -567,6 +567,8 @@ void View::order_through(int table, const KeyDef& outer, const KeyDef& inner, in
   through_ = Through{table, &outer, &inner, skip};
   group_rows_ = 0;
   whole_rows_ = whole_groups_ = open_run_ = 0;
+  group_places_.clear();
+  through_at_.reset();
   carried_.reset();
 }
 
@@ -597,9 +599,13 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   std::sort(group_fields.begin(), group_fields.end());
   group_fields.erase(std::unique(group_fields.begin(), group_fields.end()), group_fields.end());
 
-  std::unique_ptr<Record> link = primary_.buffer().make();  // the primary's link fields of a group
-  std::unique_ptr<Record> at = j.file->buffer().make();     // the group's joined record
-  data::RowId at_row = 0;                                   // 0: the blank group
+  // Kept from read to read: made anew, the two buffers of wide tables cost every page some
+  // 23,000 instructions (a customer's 17,000), a fortieth of a page of invoices.
+  if (!through_link_) through_link_ = primary_.buffer().make();
+  if (!through_at_) through_at_ = j.file->buffer().make();
+  Record* const link = through_link_.get();  // the primary's link fields of a group
+  Record* const at = through_at_.get();      // the group's joined record, once copied in
+  data::RowId at_row = 0;  // 0: the blank group
   bool in_blank = true;
   // A group's rows, from the position where it is the position's group; with `on`, the groups
   // after it in the same read (ReadSpec::Through::group).
@@ -634,38 +640,59 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
                            j.on.empty() && one_way && !predicate_ && groups_.empty() && !sifts_patterns();
   // A page down from a row whose link is one whole number reads the rest of its group and the
   // groups after it together, where the store can: one statement where a page past the group
-  // took two (the group's rest, then the others after the record its rows brought along). Not
-  // where the groups have been longer than a page: most pages then stay within one, and the
-  // larger statement cost such a page more than the round trip it saves on the others (0.2 ms
-  // against the rest of the group alone, fifty invoices a customer, a server on the same machine).
-  const bool from_row_once = in_one_read && batched && !backward && from && !carried_on &&
-                             lookup->reads_through_from_row() && primary_.table_store()->reads_through_from_row();
+  // took two (the group's rest, then the others after the record its rows brought along). Where
+  // the groups have been longer than a page, only the page expected to reach its group's end
+  // (the rows of the group up to the position against the groups' average length): the others
+  // stay within the group, and the larger statement cost such a page more than the round trip
+  // it saves (0.2 ms against the rest of the group alone, fifty invoices a customer, a server on
+  // the same machine).
+  const bool groups_noted = in_one_read && batched && !backward && !carried_on &&
+                            lookup->reads_through_from_row() && primary_.table_store()->reads_through_from_row();
+  const bool from_row_once = groups_noted && from;
+  // The rows of the position's group up to it, where a page down before read the group from its
+  // first row; -1 where none did.
+  std::int64_t into_group = -1;
+  if (from_row_once)
+    for (const auto& [row, place] : group_places_)
+      if (row == from_row) {
+        into_group = inclusive ? place - 1 : place;
+        break;
+      }
+  const bool ends_group = whole_groups_ > 0 && into_group >= 0 && whole_rows_ < (into_group + n) * whole_groups_;
   const bool from_row_in_one_read =
-      from_row_once && (whole_groups_ > 0 ? whole_rows_ < whole_groups_ * n : open_run_ < n);
-  // Counted after each such page, whichever way it read: a group read from its first row to
-  // its last within the page, or the rows of one whose start or end lies outside it.
+      from_row_once && (whole_groups_ > 0 ? whole_rows_ < whole_groups_ * n || ends_group : open_run_ < n);
+  // Counted after each such page, whichever way it read: a group read from its first row to its
+  // last, within the page or from a page before, or the rows of one whose start or end lies
+  // outside what was read. The first page from the top only notes where its rows stand.
   auto note_groups = [&] {
-    if (!from_row_once) return;
+    if (!groups_noted) return;
     const int link_field = j.left_fields.front() + 1;
-    std::int64_t previous = from->field(link_field).get_int();
+    std::int64_t previous = from ? from->field(link_field).get_int() : 0;
     std::int64_t run = 0;
-    bool from_start = false;
+    // The rows of the current group so far, -1 where its first row was not read.
+    std::int64_t in_group = from ? into_group : 0;
+    group_places_.clear();
     for (int i = 0; i < count_; ++i) {
-      const std::int64_t value = items_[static_cast<std::size_t>(i)].row->field(link_field).get_int();
-      if (value != previous) {
-        if (from_start) {
-          whole_rows_ += run;
-          ++whole_groups_;
-        } else {
-          open_run_ = std::max(open_run_, run);
+      const Item& item = items_[static_cast<std::size_t>(i)];
+      const std::int64_t value = item.row->field(link_field).get_int();
+      if ((i > 0 || from) && value != previous) {
+        if (from) {
+          if (in_group >= 0) {
+            whole_rows_ += in_group;
+            ++whole_groups_;
+          } else {
+            open_run_ = std::max(open_run_, run);
+          }
         }
         run = 0;
-        from_start = true;
+        in_group = 0;
       }
       ++run;
+      if (in_group >= 0) ++in_group;
       previous = value;
+      group_places_.emplace_back(item.id, in_group);
     }
-    open_run_ = std::max(open_run_, run);
+    if (from) open_run_ = std::max(open_run_, run);
   };
   // The rest of the position's group is read first: a page it fills (most pages, where groups
   // are larger than a page) is one read, as in a key's own order, and needs neither the
@@ -677,7 +704,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     bool link_blank = true;
     for (int f : j.left_fields) link_blank = link_blank && link->field(f + 1).is_blank();
     if (!link_blank) {
-      if (Status st = group(link.get(), from, from_row, inclusive, from_row_in_one_read); st != Status::Ok) {
+      if (Status st = group(link, from, from_row, inclusive, from_row_in_one_read); st != Status::Ok) {
         count_ = 0;
         return st;
       }
@@ -833,18 +860,18 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
   auto groups_after = [&](bool lead) -> Status {
     if (in_one_read) {
       if (lead)
-        if (Status st = group(link.get(), from, from_row, inclusive); st != Status::Ok) return st;
+        if (Status st = group(link, from, from_row, inclusive); st != Status::Ok) return st;
       if (count_ >= n) return Status::Ok;
       data::ReadSpec spec;
       if (Status st = base_spec(spec); st != Status::Ok) return st;
       spec.key = t.inner;
       spec.backward = backward;
-      spec.through = {t.table, t.outer, in_blank ? nullptr : at.get(), in_blank ? 0 : at_row};
+      spec.through = {t.table, t.outer, in_blank ? nullptr : at, in_blank ? 0 : at_row};
       return collect(spec, n);
     }
     if (lead) {
       if (!batched) {
-        if (Status st = group(link.get(), from, from_row, inclusive); st != Status::Ok) return st;
+        if (Status st = group(link, from, from_row, inclusive); st != Status::Ok) return st;
       } else {
         run.push_back(link->field(j.left_fields.front() + 1).get_int());
         run_start = from;
@@ -897,7 +924,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
         if (blank) continue;
         ++groups;
         if (Status st = batched ? add_to_run(link->field(j.left_fields.front() + 1).get_int())
-                                : group(link.get(), nullptr, 0, true);
+                                : group(link, nullptr, 0, true);
             st != Status::Ok)
           return st;
       }

@@ -221,6 +221,12 @@ private:
   // how many), and the most rows of one group such a page read without its end: which chooses
   // how such a page reads.
   std::int64_t whole_rows_ = 0, whole_groups_ = 0, open_run_ = 0;
+  // Each row of the last such page (or the first page from the top) with the rows of its group
+  // up to and with it, -1 where the group's first row was not read: a page down from one of them
+  // knows how far into its group it starts.
+  std::vector<std::pair<data::RowId, std::int64_t>> group_places_;
+  // The buffers a read in that order fills: the primary's link fields, the group's joined record.
+  std::unique_ptr<Record> through_link_, through_at_;
   std::vector<std::vector<int>> wanted_;  // per table, as fields() named them
 
   // The rows the next read after this one asks from its last row on, where a walk reads on

@@ -991,6 +991,55 @@ TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
   EXPECT_EQ(rows(), std::vector<std::string>(want.begin() + 1, want.begin() + 14));
 }
 
+// Groups longer than a page, paged down one page after another: a page within a group is its
+// read alone, and the page expected to reach the group's end (its rows read so far against the
+// groups' length) reads the groups after it in the same statement, also from the group's last
+// row; every page one round trip on a server, the rows those of the order.
+TEST_P(ViewTest, OrderThroughReadsOnPastALongGroupWhereThePageReachesItsEnd) {
+  Tables t;
+  t.open_all();
+  for (const char* name : {"klant c", "klant a", "klant b"}) {
+    t.klant.prime_record();
+    t.KLA.NAAM = name;
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  }
+  std::vector<std::string> want;
+  for (int k : {2, 3, 1})
+    for (int a = 1; a <= 10; ++a) {
+      t.adres.prime_record();
+      t.ADR.KLANT = k;
+      ASSERT_EQ(t.adres.insert(), Severity::Benign);
+      want.push_back(std::to_string(k) + "." + std::to_string(a));
+    }
+  View v(t.adres);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
+  data::Connection* server = t.adres.connection();
+  const bool counted = server && server->round_trips() > 0;
+  // Pages of four: one ends on a group's last row (after 2.8 the next takes 2.9 and 2.10 and
+  // goes on; after 3.10 it starts at the next group). The second run has every statement prepared.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first run" : "second run");
+    const std::uint64_t before = counted ? server->round_trips() : 0;
+    std::vector<std::string> paged;
+    int pages = 1;
+    ASSERT_EQ(v.first(4), Status::Ok);
+    while (v.size() > 0) {
+      for (int i = 0; i < v.size(); ++i) {
+        const auto& a = static_cast<const ADRES&>(v.row(i));
+        paged.push_back(std::to_string(static_cast<int>(a.KLANT)) + "." + std::to_string(static_cast<int>(a.VOLGNR)));
+      }
+      ASSERT_EQ(v.after(v.position(v.size() - 1), 4), Status::Ok);
+      ++pages;
+    }
+    EXPECT_EQ(paged, want);
+    // The first page reads the blank links' group before the others.
+    if (counted && run == 1) {
+      EXPECT_EQ(server->round_trips() - before, static_cast<std::uint64_t>(pages) + 1);
+    }
+  }
+}
+
 // A walk through a joined table's order whose groups' numbers rise with it (an entry's lines
 // in the entries' order) gets the rows the pages get. On a data server the page after one that
 // a run of groups filled is that run's read again from the page's last row, which the server
