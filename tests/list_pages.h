@@ -1,12 +1,15 @@
 #pragma once
-// A list's page as the list benchmarks time it: pages down from the top, as many as read a
-// page (up to `most`), posted together as a key held down sends them. A page's share of the
-// best of `runs` such runs is the list's own work for it (read, shown, published), without
-// the hand-over to the list's thread and back, which a single step costs at any size. A list
-// whose rows all stand on its first page gets `most` page downs all the same, as the key held
-// down sends them: each one reads after the last row and finds nothing, and the raw statement
-// reads as often from there. A slow list (a search that reads far) stops after a few runs once
-// they took `budget_ms` together.
+// A list's page as the list benchmarks time it: `most` pages down from the top, posted together
+// as a key held down sends them. A page's share of the best of `runs` such runs is the list's
+// own work for it (read, shown, published), without the hand-over to the list's thread and
+// back, which a single step costs at any size: posted together, `most` steps share one. A list
+// of fewer pages than that gets its `most` page downs all the same, as the key held down sends
+// them: those past its last page each read after the last row and find nothing, and the raw
+// statement reads as often from there. A run of just a list's few pages would carry the
+// hand-over over those few (a list of two pages: one step a run, the hand-over all of its
+// ratio), where a list of many pages spreads it over `most`. A list of `most` pages or more is
+// timed on pages that all show rows. A slow list (a search that reads far) stops after a few
+// runs once they took `budget_ms` together.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -28,7 +31,8 @@ namespace ovtest {
 
 struct PageTimes {
   double page = 0;  // ms
-  int pages = 0;    // in a run
+  int pages = 0;    // page downs in a run
+  int shown = 0;    // of them, those that showed rows (the list's pages after its first)
 };
 
 // The table sizes a list benchmark runs at (tests/bench_size.h).
@@ -98,14 +102,13 @@ inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
   using rt::ui::EventKind;
   PageTimes t;
   s.scroll("?Browse", EventKind::ScrollTop);
-  while (t.pages < most && !s.list("?Browse").at_bottom) {
+  while (t.shown < most && !s.list("?Browse").at_bottom) {
     s.scroll("?Browse", EventKind::PageDown);
-    ++t.pages;
+    ++t.shown;
   }
-  // One page: every page down of the run reads at the bottom. A list of a few pages keeps its
-  // run to them, so that a page is a page that shows rows.
-  if (t.pages == 0) t.pages = std::max(most, 1);
-  for (int settled = t.pages; settled < settle_pages; settled += t.pages) {
+  // Every run the same number of steps: a list of fewer pages reads at its bottom for the rest.
+  t.pages = std::max(most, 1);
+  for (int settled = t.shown; settled < settle_pages; settled += t.pages) {
     s.scroll("?Browse", EventKind::ScrollTop);
     s.scroll("?Browse", EventKind::PageDown, t.pages);
   }

@@ -210,7 +210,7 @@ PlanWish plan_wish(const TableStatements& sql, const ReadSpec& spec, const ReadP
   for (const Condition& c : spec.conditions) {
     if (searching(c) || std::any_of(parts.begin(), fixed, [&](const OrderPart& p) { return fixes(c, p); })) continue;
     if (c.table != 0 || c.op == Condition::Op::StartsWith) return PlanWish::Default;
-    if (bounds(c) || tested(c) || sql.off_other_keys(c, spec, plan)) continue;
+    if (bounds(c) || tested(c) || sql.off_other_keys(c, plan)) continue;
     if (c.op != Condition::Op::Ne && held_by_a_key(def, c.field)) return PlanWish::Default;
   }
   return PlanWish::Generic;

@@ -861,18 +861,12 @@ bool TableStatements::word_query(const Condition& c, std::string& query) const {
   return true;
 }
 
-bool TableStatements::off_other_keys(const Condition& c, const ReadSpec& spec, const ReadPlan& plan) const {
+bool TableStatements::off_other_keys(const Condition& c, const ReadPlan& plan) const {
   using Op = Condition::Op;
   const KeyDef* key = plan.order.key;
   if (dialect_.off_other_keys.empty() || !key || c.table != 0 ||
       (c.op != Op::Lt && c.op != Op::Le && c.op != Op::Gt && c.op != Op::Ge))
     return false;
-  const auto fixed = [&](const KeyPartDef& p) {
-    return std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& e) {
-      return e.table == 0 && e.op == Op::Eq && e.field == p.field;
-    });
-  };
-  if (std::all_of(key->parts.begin(), key->parts.end(), fixed)) return false;
   const Form form = form_of(c, def_.fields[static_cast<std::size_t>(c.field)]);
   if (form != Form::Integer && form != Form::Real) return false;
   const auto holds = [&](const KeyDef& k) {
@@ -1558,7 +1552,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     const auto write = [&] {
       term();
       condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1),
-                off_other_keys(spec.conditions[i], spec, plan));
+                off_other_keys(spec.conditions[i], plan));
     };
     if (spec.conditions[i].table == 0)
       own(write);
@@ -1582,7 +1576,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       if (group[a].empty()) sql += "1 = 1";
       for (std::size_t i = 0; i < group[a].size(); ++i) {
         if (i) sql += " AND ";
-        condition(group[a][i], group[a], false, band && off_other_keys(group[a][i], spec, plan));
+        condition(group[a][i], group[a], false, band && off_other_keys(group[a][i], plan));
       }
       sql += ")";
     }

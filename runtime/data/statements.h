@@ -295,10 +295,11 @@ public:
   // parameter); the count of the rows the index names for a field, at most the second.
   bool word_query(const Condition& c, std::string& query) const;
   std::string words_count_sql(int field) const;
-  // Whether a keyed read compares condition `c` with SqlDialect::off_other_keys: where its key
-  // still orders the rows after the components its equalities fix (a key fixed whole leaves
-  // the rows in the order of the table's own, which the server weighs by itself).
-  bool off_other_keys(const Condition& c, const ReadSpec& spec, const ReadPlan& plan) const;
+  // Whether a keyed read compares condition `c` with SqlDialect::off_other_keys. Also where
+  // equalities fix the whole key, so that the row id is the order left: the plan made once then
+  // walks the row ids' own index, and the read asks for the range of each fixed value
+  // (ReadPlan::value_ranges), which leaves the key's index alone to give that order.
+  bool off_other_keys(const Condition& c, const ReadPlan& plan) const;
 
 private:
   // A component or joined field as a key's index holds it: a NOCASE text by its sort form

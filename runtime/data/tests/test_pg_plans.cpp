@@ -446,12 +446,14 @@ TEST_P(PgPlans, APageOfOneValueOfAKeyThatIsNotUniqueIsReadInTheKeysIndex) {
   EXPECT_EQ(raw.column("ANALYZE \"" + schema + "\".plp001"), std::vector<std::string>{});
 
   const TableDef& def = PLANPAK::definition();
-  // Every page of kind 2 in one direction, its numbers in the order read.
-  const auto pages = [&](bool backward) {
+  // Every page of kind 2 in one direction, its numbers in the order read; from number `from` on
+  // where asked, a range that the number's own key holds.
+  const auto pages = [&](bool backward, std::int64_t from = 0) {
     std::vector<std::int64_t> numbers;
     data::ReadSpec spec;
     spec.key = def.find_key("SoortKey");
     spec.conditions = {{0, 1, Op::Eq, std::int64_t{2}}};
+    if (from != 0) spec.conditions.push_back({0, 0, Op::Ge, from});
     spec.backward = backward;
     spec.limit = 16;
     PLANPAK at;
@@ -472,6 +474,15 @@ TEST_P(PgPlans, APageOfOneValueOfAKeyThatIsNotUniqueIsReadInTheKeysIndex) {
   EXPECT_EQ(pages(false), wanted);
   std::reverse(wanted.begin(), wanted.end());
   EXPECT_EQ(pages(true), wanted);
+  EXPECT_EQ(session_plans(), generic);
+  // The newest part of the kind (a region's open orders): the range kept off the number's key,
+  // it is a filter on the kind's rows, planned once as well.
+  constexpr std::int64_t newest = parcels_n - 500;
+  std::vector<std::int64_t> recent;
+  for (std::int64_t n = newest + 1; n <= parcels_n; n += 10) recent.push_back(n);
+  EXPECT_EQ(pages(false, newest), recent);
+  std::reverse(recent.begin(), recent.end());
+  EXPECT_EQ(pages(true, newest), recent);
   EXPECT_EQ(session_plans(), generic);
 
   // The plans the server made once read the kind's index, and no other.
