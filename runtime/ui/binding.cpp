@@ -1,6 +1,7 @@
 #include "runtime/ui/binding.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "runtime/data/field.h"
@@ -103,8 +104,14 @@ protected:
 
   Decimal get_number() const override {
     switch (f_.storage()) {
-      case StorageClass::Real:
-        return Decimal::from_double(f_.get_real(), 6).normalized();
+      case StorageClass::Real: {
+        // A whole number a double holds exactly (an EAN code on every row of a list) is that
+        // number: the digits of its shortest form, without going through them.
+        constexpr double exact = 9007199254740992.0;  // 2^53
+        const double v = f_.get_real();
+        if (v > -exact && v < exact && v == std::trunc(v)) return Decimal(static_cast<long long>(v));
+        return Decimal::from_double(v, 6).normalized();
+      }
       default:
         if (f_.type() == FieldType::Decimal) return static_cast<const DecimalField&>(f_).value();
         return Decimal(static_cast<long long>(f_.get_int()));
