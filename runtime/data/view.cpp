@@ -333,6 +333,7 @@ void View::append(int raw_index) {
   if (static_cast<std::size_t>(count_) == items_.size()) items_.emplace_back();
   Item& item = items_[static_cast<std::size_t>(count_)];
   item.id = raw_.ids[i];
+  if (count_ == 0) lent_held_ = false;
   if (!item.row || item.row.use_count() > 1) item.row = unshared_row();
   // With none to write again (each held by a position), the page's own record becomes the
   // item's, not copied, where it is of the table's own class; the next read makes the page
@@ -367,15 +368,22 @@ void View::append(int raw_index) {
 }
 
 std::shared_ptr<Record> View::unshared_row() {
+  if (lent_held_) return nullptr;
   for (auto it = lent_.begin(); it != lent_.end(); ++it)
     if (it->use_count() == 1) {
       std::shared_ptr<Record> row = std::move(*it);
       lent_.erase(it);
       return row;
     }
-  // Every row lent is still held: positions kept for long (a caller's list of the rows read,
-  // a list's saved places) are not waited for, nor looked through again at every row.
-  lent_.clear();
+  // Every row lent is still held, and stays so until the read ends: its other rows look no
+  // further. The rows stay lent all the same: a list holds the page it shows while it reads the
+  // next one, and lets it go after, so that the read after that writes the page before again
+  // rather than making new rows (a row of many fields costs more to make than to copy). Only
+  // the rows lent last are kept, so that positions kept for long (a caller's list of every row
+  // read) do not lengthen every read's look.
+  constexpr std::size_t kept = 256;
+  lent_held_ = true;
+  if (lent_.size() > kept) lent_.erase(lent_.begin(), lent_.end() - static_cast<std::ptrdiff_t>(kept));
   return nullptr;
 }
 

@@ -202,7 +202,7 @@ private:
   bool sifts_patterns() const;
   void append(int raw_index);
   // A row buffer no position holds, one whose positions are gone; none where every row lent
-  // is still held.
+  // is still held, and then none for the rest of the read.
   std::shared_ptr<Record> unshared_row();
 
   FileManager& primary_;
@@ -244,6 +244,8 @@ private:
   // Rows positions were taken of, to be written again once those positions are gone (a list
   // takes the position of every row it shows, and lets them go with its page).
   mutable std::vector<std::shared_ptr<Record>> lent_;
+  // The read found every row lent held: no position lets go of one before it ends.
+  bool lent_held_ = false;
   int count_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "runtime/ui/binding.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "runtime/data/field.h"
@@ -27,8 +29,28 @@ std::int64_t ValueBinding::show_whole() const {
 }
 
 std::string ValueBinding::show(const Picture* picture) const {
-  if (!picture) return is_text() ? get_text() : get_number().to_string();
+  if (!picture) return is_text() ? std::string(get_text()) : get_number().to_string();
   return is_text() ? picture->format_text(get_text()) : picture->format(get_number());
+}
+
+void ValueBinding::show_to(std::string& out, const Picture* picture) const {
+  if (!is_text()) {
+    out = show(picture);
+    return;
+  }
+  const std::string_view text = get_text();
+  if (!picture) {
+    out.assign(text);
+    return;
+  }
+  // A text picture cuts plain ASCII, as nearly every stored text is, at its width, one byte a
+  // character (as Picture::format_text does): in place, without a string made for it.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (picture->kind() == Picture::Kind::String && picture->width() >= 0 && ascii) {
+    out.assign(text.substr(0, static_cast<std::size_t>(picture->width())));
+    return;
+  }
+  out = picture->format_text(text);
 }
 
 std::optional<Decimal> ValueBinding::number() const {
@@ -103,8 +125,14 @@ protected:
 
   Decimal get_number() const override {
     switch (f_.storage()) {
-      case StorageClass::Real:
-        return Decimal::from_double(f_.get_real(), 6).normalized();
+      case StorageClass::Real: {
+        // A whole number a double holds exactly (an EAN code on every row of a list) is that
+        // number: the digits of its shortest form, without going through them.
+        constexpr double exact = 9007199254740992.0;  // 2^53
+        const double v = f_.get_real();
+        if (v > -exact && v < exact && v == std::trunc(v)) return Decimal(static_cast<long long>(v));
+        return Decimal::from_double(v, 6).normalized();
+      }
       default:
         if (f_.type() == FieldType::Decimal) return static_cast<const DecimalField&>(f_).value();
         return Decimal(static_cast<long long>(f_.get_int()));
@@ -136,7 +164,7 @@ protected:
     }
   }
 
-  std::string get_text() const override { return std::string(f_.get_text()); }
+  std::string_view get_text() const override { return f_.get_text(); }
   void set_text(std::string_view v) override { f_.set_text(v); }
 
 private:
@@ -151,7 +179,7 @@ protected:
   bool is_text() const override { return true; }
   Decimal get_number() const override { return Decimal(0); }
   bool set_number(const Decimal&) override { return false; }
-  std::string get_text() const override { return v_; }
+  std::string_view get_text() const override { return v_; }
   void set_text(std::string_view v) override { v_.assign(v); }
 
 private:
@@ -169,7 +197,7 @@ protected:
     v_ = v;
     return true;
   }
-  std::string get_text() const override { return {}; }
+  std::string_view get_text() const override { return {}; }
   void set_text(std::string_view) override {}
 
 private:
@@ -189,7 +217,7 @@ protected:
     if (whole.integer_digits() > 18) return false;
     return set_(whole.to_int());
   }
-  std::string get_text() const override { return {}; }
+  std::string_view get_text() const override { return {}; }
   void set_text(std::string_view) override {}
 
 private:

@@ -28,6 +28,8 @@ public:
   // The value as the control shows it; without a picture, its plain form ("1", "12.5", the
   // text), which is what check boxes, options and drop lists compare with their values.
   virtual std::string show(const Picture* picture) const = 0;
+  // The same into `out`, which keeps its room: a list's cells take the texts of page after page.
+  virtual void show_to(std::string& out, const Picture* picture) const { out = show(picture); }
   // Reads typed text into the value. False, and the value unchanged, when the picture cannot
   // read the text.
   virtual bool take(std::string_view text, const Picture* picture) = 0;
@@ -44,6 +46,7 @@ public:
 class ValueBinding : public Binding {
 public:
   std::string show(const Picture* picture) const final;
+  void show_to(std::string& out, const Picture* picture) const final;
   // A number without making its text: every row of a list with icons asks.
   std::int64_t show_whole() const final;
   bool take(std::string_view text, const Picture* picture) final;
@@ -54,7 +57,8 @@ protected:
   virtual Decimal get_number() const = 0;
   // False when the variable cannot hold the value (an integer out of its type's range).
   virtual bool set_number(const Decimal& v) = 0;
-  virtual std::string get_text() const = 0;
+  // The text as the variable holds it, read before the variable changes.
+  virtual std::string_view get_text() const = 0;
   virtual void set_text(std::string_view v) = 0;
 };
 

@@ -545,12 +545,12 @@ void BrowseManager::set_queue_record(ListRow& row) {
       const std::int64_t n = s.icon->show_whole();
       cell.icon = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max() ? static_cast<int>(n) : 0;
     }
-    if (s.tooltip) cell.tooltip = s.tooltip->show(nullptr);
+    if (s.tooltip) s.tooltip->show_to(cell.tooltip, nullptr);
     if (!columns[c].icon && s.value) {
       const std::optional<Picture>& p = pictures_[c].picture;
-      cell.text = s.value->show(p ? &*p : nullptr);
+      s.value->show_to(cell.text, p ? &*p : nullptr);
     }
-    if (s.second) cell.second_line = s.second->show(nullptr);
+    if (s.second) s.second->show_to(cell.second_line, nullptr);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "runtime/core/text.h"
 #include "runtime/data/pattern.h"
@@ -100,6 +101,44 @@ TEST_P(ViewTest, RowsHeldByPositionsKeepTheirValuesAsTheWalkGoesOn) {
   ASSERT_EQ(sifted.after(sifted.position(2), 3), Status::Ok);
   EXPECT_EQ(sifted.size(), 0);
   EXPECT_EQ(static_cast<const KLANT&>(*first.values).NAAM.str(), "klant 08");
+}
+
+// A list holds the positions of the page it shows while it reads the next one, and lets them
+// go after: the page after that is written into the rows of the page let go, never into a row a
+// position still holds, which keeps its values.
+TEST_P(ViewTest, APageLetGoOfIsWrittenAgainAndAPageHeldKeepsItsValues) {
+  Tables t;
+  fill(t);
+  View v(t.klant);
+  v.order(&t.KLA.NaamKey);
+  const auto page = [&v] {
+    std::vector<RecordPosition> out;
+    for (int i = 0; i < v.size(); ++i) out.push_back(v.position(i));
+    return out;
+  };
+  const auto values = [](const std::vector<RecordPosition>& held) {
+    std::vector<std::string> out;
+    for (const RecordPosition& at : held) out.push_back(static_cast<const KLANT&>(*at.values).NAAM.str());
+    return out;
+  };
+  ASSERT_EQ(v.first(5), Status::Ok);
+  std::vector<RecordPosition> shown = page();
+  std::vector<std::weak_ptr<const Record>> let_go;
+  for (int from = 6; from <= 26; from += 5) {
+    ASSERT_EQ(v.after(shown.back(), 5), Status::Ok);
+    std::vector<RecordPosition> next = page();
+    EXPECT_EQ(values(shown), expected(from - 5, from - 1));
+    EXPECT_EQ(values(next), expected(from, from + 4));
+    // From the third page on, the rows are those of the page before the one shown.
+    for (const RecordPosition& at : next) {
+      if (let_go.empty()) break;
+      EXPECT_TRUE(std::any_of(let_go.begin(), let_go.end(), [&](const auto& w) { return w.lock() == at.values; }))
+          << from;
+    }
+    let_go.clear();
+    for (const RecordPosition& at : shown) let_go.push_back(at.values);
+    shown = std::move(next);
+  }
 }
 
 // The store asks a read's OR groups itself, its parameters numbered after the conditions':
