@@ -5,10 +5,11 @@
 // size), at 100,000 and 1,000,000 articles; and the panel beside the list, refilled for each
 // row selected. It prints a line per case and size: the opening, ms a page with the same pages
 // read straight from the store and the ratio of the two (the raw statement: the articles with
-// their group and brand, with the list's filter, in the order of the key the list reads through:
-// the code, a group's, a brand's or an EAN code's key, a header sort's), the page's ratio to the page
-// at 100,000, and the locate; and the panel's ms a row. Each figure the best of three lists
-// opened anew, each held to a processor of its own. Aim: ratios of at most 1.5, a page under
+// their group and brand, on the customer's list his favourites too, with the list's filter, in
+// the order of the key the list reads through: the code, a group's, a brand's or an EAN code's
+// key, a header sort's), the page's ratio to the page at 100,000, and the locate; and the
+// panel's ms a row. Each figure the best of three lists opened anew, each held to a processor
+// of its own. Aim: ratios of at most 1.5, a page under
 // 1 ms at 1,000,000 articles, the panel under 20 ms, the same at both sizes.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
 // OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h). Run by hand on a quiet machine:
@@ -246,11 +247,14 @@ protected:
     return 0;
   }
 
-  double raw_page(const Case& c, int pages) {
+  double raw_page(const Case& c, bool conditional, int pages) {
     EXPECT_EQ(Relate::ARTIKEL->open(), rt::Severity::Benign);
     rt::View v(*Access::ARTIKEL);
     v.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
     v.join(*Access::MERK, MRK.NummerKey, {"MERK"});
+    // The customer's list shows his favourite or dislike of each row, which comes with its page.
+    if (conditional)
+      v.join(*Access::FAVORIET, FAV.RelatieKey, std::vector<rt::View::Value>{std::int64_t{customer}}, {"CODE"});
     if (c.key.empty()) v.order(&ART.CodeKey);
     else v.order(&ovtest::key_holding(ARTIKEL::definition(), c.key));
     v.filter(c.raw);
@@ -309,7 +313,7 @@ protected:
     s.close();
     run.result();
     forget_places("BrowsePrijslijst");
-    t.raw = raw_page(c, t.pages);
+    t.raw = raw_page(c, conditional, t.pages);
     return t;
   }
 
