@@ -1,9 +1,10 @@
 // What a goods receipt costs: an order of 999 lines on 1,000 stock articles (a third bought per
 // box of 12, half received in part so that a backorder of ~500 lines follows, the mixed price
 // on, the journal at receipt) among other purchase lines in the store, booked as the receipt
-// window books it. It prints the receipt's time and its ratio to the same lines written by hand
-// in one transaction (the lines' booking and the header only: no prices, index, journal or
-// backorder). Aim: the receipt of 999 lines under 0.25 s. Run by hand on a quiet machine:
+// window books it, three such orders in turn. It prints the best receipt's time (and the three)
+// and its ratio to the best of the same lines written by hand in one transaction (the lines'
+// booking and the header only: no prices, index, journal or backorder). Aim: the receipt of
+// 999 lines under 0.25 s. Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_purchase_receipt
 //   build/ovtrade/bench_purchase_receipt
@@ -121,8 +122,10 @@ TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
   const int stored = lines_in_store();
   for (int done = 0, id = 1000; done < stored; done += 999, ++id) seed_order(id, std::min(999, stored - done), false);
   for (int a = 0; a < articles; ++a) ASSERT_TRUE(ovlogic::refresh_stock_row(code(a), 1));
-  seed_order(1, lines, true);
-  seed_order(2, lines, true);
+  // Three orders to receive and three to book by hand: each figure is the best of three, as the
+  // list benchmarks take the best of their runs (the first pays for statements prepared).
+  constexpr int runs = 3;
+  for (int id = 1; id <= 2 * runs; ++id) seed_order(id, lines, true);
   // A store in use has the data server's statistics of its tables (its autovacuum gathers
   // them after a load). Without them the server takes the lines for a few and plans the
   // claims' read of the open lines with a pass over every order header for each line found,
@@ -133,39 +136,47 @@ TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
     raw.text("ANALYZE");
   }
 
-  IKO.clear();
-  IKO.ID = 1;
-  ASSERT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), Status::Ok);
   rt::data::Connection* connection = Access::REGEL->connection();
-  const std::uint64_t trips = connection != nullptr ? connection->round_trips() : 0;
-  const Clock::time_point start = Clock::now();
-  const ReceiptOutcome out = book_receipt({.date = rt::make_date(2026, 3, 10), .moment = 'M', .to_receive_account = 1600,
-                                           .journal = memo_journal, .description = "Ontvangst", .mix = true});
-  const double receipt_ms = ms_since(start);
-  const std::uint64_t receipt_trips = connection != nullptr ? connection->round_trips() - trips : 0;
-  ASSERT_TRUE(out.written) << out.error;
-
-  // By hand: order 2's lines booked and its header closed, in one transaction.
-  const Clock::time_point hand = Clock::now();
-  {
-    rt::Transaction t({Access::INKOOPORDER, Access::REGEL}, std::chrono::seconds(60));
-    REG.clear();
-    REG.INKOOPID = 2;
-    Access::REGEL->set_from(REG.InkoopKey);
-    while (Access::REGEL->try_next() == Status::Ok && REG.INKOOPID.value() == 2) {
-      REG.MAGAZIJNDATUM = rt::make_date(2026, 3, 10);
-      ASSERT_EQ(Access::REGEL->table_store()->update(Access::REGEL->position().row, REG, nullptr), Status::Ok);
-    }
+  double receipt_ms = 1e12, hand_ms = 1e12;
+  std::uint64_t receipt_trips = 0;
+  std::string each;
+  for (int run = 0; run < runs; ++run) {
     IKO.clear();
-    IKO.ID = 2;
+    IKO.ID = 2 * run + 1;
     ASSERT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), Status::Ok);
-    IKO.STATUS = status_processed;
-    ASSERT_EQ(Access::INKOOPORDER->table_store()->update(Access::INKOOPORDER->position().row, IKO, nullptr), Status::Ok);
-    ASSERT_EQ(t.commit(), Status::Ok);
+    const std::uint64_t trips = connection != nullptr ? connection->round_trips() : 0;
+    const Clock::time_point start = Clock::now();
+    const ReceiptOutcome out = book_receipt({.date = rt::make_date(2026, 3, 10), .moment = 'M', .to_receive_account = 1600,
+                                             .journal = memo_journal, .description = "Ontvangst", .mix = true});
+    const double ms = ms_since(start);
+    ASSERT_TRUE(out.written) << out.error;
+    if (ms < receipt_ms) receipt_trips = connection != nullptr ? connection->round_trips() - trips : 0;
+    receipt_ms = std::min(receipt_ms, ms);
+    each += (run ? ", " : "") + std::to_string(static_cast<int>(ms + 0.5));
+
+    // By hand: the next order's lines booked and its header closed, in one transaction.
+    const std::int32_t id = 2 * run + 2;
+    const Clock::time_point hand = Clock::now();
+    {
+      rt::Transaction t({Access::INKOOPORDER, Access::REGEL}, std::chrono::seconds(60));
+      REG.clear();
+      REG.INKOOPID = id;
+      Access::REGEL->set_from(REG.InkoopKey);
+      while (Access::REGEL->try_next() == Status::Ok && REG.INKOOPID.value() == id) {
+        REG.MAGAZIJNDATUM = rt::make_date(2026, 3, 10);
+        ASSERT_EQ(Access::REGEL->table_store()->update(Access::REGEL->position().row, REG, nullptr), Status::Ok);
+      }
+      IKO.clear();
+      IKO.ID = id;
+      ASSERT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), Status::Ok);
+      IKO.STATUS = status_processed;
+      ASSERT_EQ(Access::INKOOPORDER->table_store()->update(Access::INKOOPORDER->position().row, IKO, nullptr), Status::Ok);
+      ASSERT_EQ(t.commit(), Status::Ok);
+    }
+    hand_ms = std::min(hand_ms, ms_since(hand));
   }
-  const double hand_ms = ms_since(hand);
-  std::printf("%s: a receipt of %d lines among %d in %.0f ms (aim 250 ms at 999), %llu round trips\n", store, lines,
-              stored, receipt_ms, static_cast<unsigned long long>(receipt_trips));
+  std::printf("%s: a receipt of %d lines among %d in %.0f ms (aim 250 ms at 999; the three: %s ms), %llu round trips\n",
+              store, lines, stored, receipt_ms, each.c_str(), static_cast<unsigned long long>(receipt_trips));
   std::printf("%s: the lines and header by hand in %.0f ms: ratio %.1f\n", store, hand_ms, receipt_ms / hand_ms);
 }
 
