@@ -1148,7 +1148,6 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // Whether the page's rows are first found in the index alone (index_first) and then read
   // by their row ids: the statement that reads them, or the one inside it that finds them.
   const bool rows_first = part == SelectPart::Whole && index_first(spec, plan) != nullptr;
-  const bool around = part == SelectPart::AroundBranches || part == SelectPart::AroundParts;
   const bool finding = part == SelectPart::IndexOnly;
   // Each component of the key asked for the range of its one value (ReadPlan::value_ranges):
   // the filter's equalities where they fix the whole key, else the position's values alone:
@@ -1157,7 +1156,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   const bool filter_ranges = value_ranges && fixes_whole_key(spec, plan);
   // An order through a joined table (ReadSpec::through): its records, then each one's rows.
   const ReadSpec::Through& thr = spec.through;
-  const bool after_group = part == SelectPart::AfterGroup || part == SelectPart::AfterGroupRows;
+  const bool after_group = part == SelectPart::AfterGroup;
   const bool through = thr.join != 0 && (part == SelectPart::Whole || after_group);
   const bool lateral = through && dialect_.through_lateral;
   // The LATERAL subquery's own conditions of the read's table, its order and its limit: inside
@@ -1191,7 +1190,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     }
   };
   sql += "SELECT ";
-  if (part == SelectPart::Branch || part == SelectPart::AfterGroupRows) {
+  if (part == SelectPart::Branch) {
     // Every column: the statement around the branches joins and orders by them.
     sql += "t0.*";
   } else if (finding) {
@@ -1203,7 +1202,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       add_columns(sql, joined[j]->def_, alias(static_cast<int>(j) + 1), spec.joins[j].fields);
     }
   }
-  if (around) {
+  if (part == SelectPart::AroundBranches) {
     ((sql += " FROM (") += rows) += ") AS t0";
   } else if (rows_first) {
     // The rows by their ids alone, before the joins and the order: OFFSET 0 keeps the server
@@ -1234,7 +1233,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // from sorting, whatever the conditions make it guess. Not where a search asks a word index
   // that names few rows: those are then found through it and sorted, instead of the search
   // being tried on every row in the key's order until a page is full.
-  if (!around && !rows_first && !lateral && key && dialect_.index_hint && !plan.few_words)
+  if (part != SelectPart::AroundBranches && !rows_first && !lateral && key && dialect_.index_hint && !plan.few_words)
     sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, index_of(def_, *key, spec)));
   // Without an index a NOCASE component's sort form is worked out once a row (OFFSET 0 keeps
   // the server from folding the subquery in and working it out each time the statement
@@ -1265,13 +1264,6 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // The read's order: its key's components, then the row where the key is not unique.
   auto order_by = [&] {
     sql += " ORDER BY ";
-    // Around the parts of a read through a joined table (through_from_row_sql): the part, then
-    // the joined record's place in its order, which each part gives with its rows.
-    if (part == SelectPart::AroundParts) {
-      sql += "t0.\"_part\"";
-      for (std::size_t i = 0; i <= thr.key->parts.size(); ++i) sql += ", t0.\"_through" + std::to_string(i) + "\"";
-      sql += ", ";
-    }
     if (through) {
       through_order();
       // Each record's rows come in their order from the LATERAL subquery. Said here as well,
@@ -1489,7 +1481,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     // So does every join of a read through a joined table's order that takes its rows from
     // LATERAL subqueries, so that the rows stay in the order the subqueries give them.
     const bool probed =
-        dialect_.probe_fixed_joins && (!join.on.empty() || around || lateral);
+        dialect_.probe_fixed_joins && (!join.on.empty() || part == SelectPart::AroundBranches || lateral);
     sql += join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ");
     if (probed)
       sql += "LATERAL (SELECT * FROM " + other.qualified_ + " AS " + a + " WHERE ";
@@ -1513,9 +1505,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     // OFFSET 0 keeps the server from folding the subquery into the join it replaces.
     if (probed) sql += " OFFSET 0) AS " + a + " ON TRUE";
   }
-  if (part == SelectPart::Branch || part == SelectPart::AfterGroupRows || finding) sql.resize(before_joins);
+  if (part == SelectPart::Branch || finding) sql.resize(before_joins);
   in_where = true;
-  if (around) {
+  if (part == SelectPart::AroundBranches) {
     // The rows come in their order from the branches; the joins may mix them.
     order_by();
     return;
@@ -1923,71 +1915,21 @@ std::string TableStatements::through_from_row_sql(const ReadSpec& spec, const Re
   rest.inclusive = true;
   ReadPlan rest_plan = plan;
   rest_plan.from = ReadFrom::None;
-  // Where the joins leave out no row, the parts give the read's own rows alone, each with its
-  // part's number and its joined record's place in the order (the record's key and row id, none
-  // in the position's own record), and the other tables are joined once around the page they
-  // make, in that order: a statement of three parts each with five joins cost the server more
-  // to start and to end than the page's reading.
-  // The position's own record has no place: its parts give a NULL of the place's type, so that
-  // the union can type the column. Not for a key with text compared as it is, which the order
-  // around the parts would compare by another collation than the key's.
-  const TableDef& right = joined[static_cast<std::size_t>(spec.through.join - 1)]->def_;
-  std::vector<const char*> nulls;
-  for (const KeyPartDef& p : spec.through.key->parts) {
-    switch (key_param(right, p.field, spec.through.key->nocase())) {
-      case ParamType::Integer: nulls.push_back("CAST(NULL AS bigint)"); break;
-      case ParamType::Real: nulls.push_back("CAST(NULL AS double precision)"); break;
-      case ParamType::Bytes: nulls.push_back("CAST(NULL AS bytea)"); break;
-      default: nulls.push_back(nullptr); break;
-    }
-  }
-  nulls.push_back("CAST(NULL AS bigint)");
-  const bool outside = dialect_.through_lateral && joins_around_branches(spec) &&
-                       std::find(nulls.begin(), nulls.end(), nullptr) == nulls.end();
-  const std::size_t places = nulls.size();
-  int number = 0;
   std::string sql;
-  const auto part = [&](auto&& write, bool after) {
+  const auto part = [&](auto&& write) {
     sql += sql.empty() ? "(" : " UNION ALL (";
-    const std::size_t at = sql.size() + std::string_view("SELECT t0.*").size();
     write();
-    if (outside) {
-      std::string columns = ", " + std::to_string(number++) + " AS \"_part\"";
-      for (std::size_t i = 0; i < places; ++i) {
-        columns += ", ";
-        if (!after)
-          columns += nulls[i];
-        else if (i + 1 < places)
-          key_expr(columns, right, spec.through.key->parts[i].field, spec.through.key->nocase(), alias(spec.through.join));
-        else
-          columns += alias(spec.through.join) + "." + sql_name(row_column);
-        columns += " AS \"_through" + std::to_string(i) + "\"";
-      }
-      sql.insert(at, columns);
-    }
     sql += ")";
   };
-  const SelectPart own = outside ? SelectPart::Branch : SelectPart::Whole;
   if (std::popcount(branches) == 1 || row_comparison(group, plan, branches)) {
-    if (branches != 0) part([&] { select_sql(group, plan, joined, branches, false, sql, own); }, false);
+    if (branches != 0) part([&] { select_sql(group, plan, joined, branches, false, sql); });
   } else {
     for (int b = plan.branches() - 1; b >= 0; --b)
-      if (branches >> b & 1)
-        part([&] { select_sql(group, plan, joined, std::uint64_t{1} << b, false, sql, own); }, false);
+      if (branches >> b & 1) part([&] { select_sql(group, plan, joined, std::uint64_t{1} << b, false, sql); });
   }
-  part([&] {
-    select_sql(rest, rest_plan, joined, 0, false, sql, outside ? SelectPart::AfterGroupRows : SelectPart::AfterGroup, {},
-               limit_param);
-  }, true);
+  part([&] { select_sql(rest, rest_plan, joined, 0, false, sql, SelectPart::AfterGroup, {}, limit_param); });
   sql += " LIMIT ";
   param(sql, limit_param);
-  if (outside) {
-    std::string whole;
-    select_sql(spec, plan, joined, branches, false, whole, SelectPart::AroundParts, sql);
-    whole += " LIMIT ";
-    param(whole, limit_param);
-    sql = std::move(whole);
-  }
   return sql;
 }
 

@@ -328,10 +328,7 @@ private:
   // rest first numbers its parameters: `spec` without the conditions that name the record's
   // rows and without the position, the record found by their values (the parameters after its
   // conditions), its limit parameter `limit_param`.
-  // Or (AfterGroupRows) an AfterGroup's own rows alone, as a Branch gives them, and
-  // (AroundParts) the statement around a through read's parts (through_from_row_sql) that joins
-  // the other tables to their rows and keeps the parts' order.
-  enum class SelectPart { Whole, Branch, AroundBranches, IndexOnly, AfterGroup, AfterGroupRows, AroundParts };
+  enum class SelectPart { Whole, Branch, AroundBranches, IndexOnly, AfterGroup };
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql, SelectPart part = SelectPart::Whole,
                   std::string_view rows = {}, int limit_param = 0) const;
