@@ -1033,7 +1033,9 @@ TEST_P(ViewTest, OrderThroughReadsAPageWithinAGroupAlone) {
 // Groups longer than a page, paged down one page after another: a page within a group is its
 // read alone, and the page expected to reach the group's end (its rows read so far against the
 // groups' length) reads the groups after it in the same statement, also from the group's last
-// row; every page one round trip on a server, the rows those of the order.
+// row; every page one round trip on a server, the rows those of the order, each with its joined
+// records (another table joined besides the order's: a group for each address number, none for
+// the last).
 TEST_P(ViewTest, OrderThroughReadsOnPastALongGroupWhereThePageReachesItsEnd) {
   Tables t;
   t.open_all();
@@ -1042,16 +1044,24 @@ TEST_P(ViewTest, OrderThroughReadsOnPastALongGroupWhereThePageReachesItsEnd) {
     t.KLA.NAAM = name;
     ASSERT_EQ(t.klant.insert(), Severity::Benign);
   }
+  for (int g = 1; g < 10; ++g) {
+    t.groep.prime_record();
+    t.GRP.NUMMER = g;
+    t.GRP.NAAM = "groep " + std::to_string(g);
+    ASSERT_EQ(t.groep.insert(), Severity::Benign);
+  }
   std::vector<std::string> want;
   for (int k : {2, 3, 1})
     for (int a = 1; a <= 10; ++a) {
       t.adres.prime_record();
       t.ADR.KLANT = k;
       ASSERT_EQ(t.adres.insert(), Severity::Benign);
-      want.push_back(std::to_string(k) + "." + std::to_string(a));
+      want.push_back(std::to_string(k) + "." + std::to_string(a) + " " + (k == 1 ? "klant c" : k == 2 ? "klant a" : "klant b") +
+                     " " + (a < 10 ? "groep " + std::to_string(a) : std::string()));
     }
   View v(t.adres);
   const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  const int groep = v.join(t.groep, t.GRP.NummerKey, {"VOLGNR"});
   v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
   data::Connection* server = t.adres.connection();
   const bool counted = server && server->round_trips() > 0;
@@ -1066,7 +1076,9 @@ TEST_P(ViewTest, OrderThroughReadsOnPastALongGroupWhereThePageReachesItsEnd) {
     while (v.size() > 0) {
       for (int i = 0; i < v.size(); ++i) {
         const auto& a = static_cast<const ADRES&>(v.row(i));
-        paged.push_back(std::to_string(static_cast<int>(a.KLANT)) + "." + std::to_string(static_cast<int>(a.VOLGNR)));
+        paged.push_back(std::to_string(static_cast<int>(a.KLANT)) + "." + std::to_string(static_cast<int>(a.VOLGNR)) + " " +
+                        static_cast<const KLANT&>(v.joined(klant, i)).NAAM.str() + " " +
+                        static_cast<const GROEP&>(v.joined(groep, i)).NAAM.str());
       }
       ASSERT_EQ(v.after(v.position(v.size() - 1), 4), Status::Ok);
       ++pages;
