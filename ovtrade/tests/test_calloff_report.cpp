@@ -146,19 +146,7 @@ protected:
 
   template <class F>
   Texts printed(F report) {
-    auto run = driver_->start("Report", [report] {
-      report();
-      return 0;
-    });
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Afroepcontracten");
-    const auto pages = rt::report::preview_pages(preview.ref().id());
-    Texts texts;
-    if (pages && pages->count() > 0)
-      for (const std::string& t : rt::report::fixture::reading_order(*pages->page(0)))
-        if (!strip(t).empty()) texts.push_back(strip(t));
-    preview.press("?Sluiten");
-    run.result();
-    return texts;
+    return ovcodes::testing::preview_texts(*driver_, "Afdrukvoorbeeld Afroepcontracten", report);
   }
 
   std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();

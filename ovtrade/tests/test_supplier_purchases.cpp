@@ -153,19 +153,9 @@ protected:
 
   // The report's first page, its texts in reading order.
   Texts printed(const std::string& sort, std::int16_t group, std::uint8_t totals) {
-    auto run = driver_->start("ProcessInkoopArtikelen", [sort, group, totals] {
+    return ovcodes::testing::preview_texts(*driver_, "Afdrukvoorbeeld Inkopen per leverancier", [sort, group, totals] {
       ProcessInkoopArtikelen(supplier, from, to, "P", sort, group, totals);
-      return 0;
     });
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Inkopen per leverancier");
-    const auto pages = rt::report::preview_pages(preview.ref().id());
-    Texts texts;
-    if (pages && pages->count() > 0)
-      for (const std::string& t : rt::report::fixture::reading_order(*pages->page(0)))
-        if (!strip(t).empty()) texts.push_back(strip(t));
-    preview.press("?Sluiten");
-    run.result();
-    return texts;
   }
 
   std::optional<XlsxSheet> sheet() {

@@ -205,19 +205,7 @@ protected:
   // The first page of the report's print preview, its texts in reading order.
   template <class F>
   Texts printed(const std::string& title, F report) {
-    auto run = driver_->start("Report", [report] {
-      report();
-      return 0;
-    });
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld " + title);
-    const auto pages = rt::report::preview_pages(preview.ref().id());
-    Texts texts;
-    if (pages && pages->count() > 0)
-      for (const std::string& t : rt::report::fixture::reading_order(*pages->page(0)))
-        if (!strip(t).empty()) texts.push_back(strip(t));
-    preview.press("?Sluiten");
-    run.result();
-    return texts;
+    return ovcodes::testing::preview_texts(*driver_, "Afdrukvoorbeeld " + title, report);
   }
 
   template <class F>
