@@ -669,6 +669,13 @@ std::string Picture::format_text(std::string_view value) const {
   return {};
 }
 
+void Picture::format_text_into(std::string& out, std::string_view value) const {
+  if (kind_ == Kind::String)
+    fit_string_into(out, value, width_);
+  else
+    out = format_text(value);
+}
+
 // ---------------------------------------------------------------------------------------
 // Reading typed text
 

@@ -82,6 +82,8 @@ public:
   std::string format_date(DateNum date) const;
   std::string format_time(TimeNum time) const;
   std::string format_text(std::string_view value) const;
+  // The same into `out`, reusing its storage where the picture only cuts the text.
+  void format_text_into(std::string& out, std::string_view value) const;
 
   // Reading typed text back. Blank input is 0 (no date, no time, empty text). nullopt for
   // input that the picture cannot take, and for a picture of another kind: parse_number for

@@ -421,11 +421,13 @@ std::string to_valid_utf8(std::string_view text) {
   return out;
 }
 
-std::string fit_string(std::string_view utf8, int n) {
+void fit_string_into(std::string& out, std::string_view utf8, int n) {
   // Plain ASCII, as most stored text is, is one byte a character: every cell of every list
   // page passes here.
-  if (n >= 0 && std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return std::string(utf8.substr(0, static_cast<std::size_t>(n)));
+  if (n >= 0 && std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.assign(utf8.substr(0, static_cast<std::size_t>(n)));
+    return;
+  }
   std::size_t i = 0;
   bool all_valid = true;
   for (int taken = 0; taken < n && i < utf8.size(); ++taken) {
@@ -434,7 +436,16 @@ std::string fit_string(std::string_view utf8, int n) {
     i += d.len;
   }
   const std::string_view kept = utf8.substr(0, i);
-  return all_valid ? std::string(kept) : to_valid_utf8(kept);
+  if (all_valid)
+    out.assign(kept);
+  else
+    out = to_valid_utf8(kept);
+}
+
+std::string fit_string(std::string_view utf8, int n) {
+  std::string out;
+  fit_string_into(out, utf8, n);
+  return out;
 }
 
 std::string_view rtrim(std::string_view text) {

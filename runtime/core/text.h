@@ -52,6 +52,8 @@ std::size_t char_count(std::string_view utf8);
 // The first n characters (all of them when there are fewer), as assigning to a STRING(n)
 // cuts. Never splits a multi-byte character.
 std::string fit_string(std::string_view utf8, int n);
+// The same into `out`, reusing its storage (a list's cell refilled page after page).
+void fit_string_into(std::string& out, std::string_view utf8, int n);
 
 // The text without its trailing spaces (blanks only, not tabs or line breaks). The result
 // points into the argument, hence no overload for a temporary std::string.

@@ -1,6 +1,5 @@
 #include "runtime/ui/binding.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -34,23 +33,12 @@ std::string ValueBinding::show(const Picture* picture) const {
 }
 
 void ValueBinding::show_to(std::string& out, const Picture* picture) const {
-  if (!is_text()) {
+  if (!is_text())
     out = show(picture);
-    return;
-  }
-  const std::string_view text = get_text();
-  if (!picture) {
-    out.assign(text);
-    return;
-  }
-  // A text picture cuts plain ASCII, as nearly every stored text is, at its width, one byte a
-  // character (as Picture::format_text does): in place, without a string made for it.
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (picture->kind() == Picture::Kind::String && picture->width() >= 0 && ascii) {
-    out.assign(text.substr(0, static_cast<std::size_t>(picture->width())));
-    return;
-  }
-  out = picture->format_text(text);
+  else if (!picture)
+    out.assign(get_text());
+  else
+    picture->format_text_into(out, get_text());
 }
 
 std::optional<Decimal> ValueBinding::number() const {
