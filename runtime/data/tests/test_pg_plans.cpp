@@ -372,6 +372,52 @@ TEST_P(PgPlans, AJoinOnAFixedValueProbesTheJoinedKeyForEachRow) {
     for (const char* whole : {"Merge", "Hash", "Sort"}) EXPECT_EQ(steps.find(whole), std::string::npos) << steps;
 }
 
+// A small table joined by its key (a few pages of categories, as the territories of an invoice
+// list): the plan made once looks each row's record up in the key's index, where the server's
+// default costs had it read the table whole for every row of the page.
+TEST_P(PgPlans, ASmallJoinedTableIsLookedUpInItsKeysIndex) {
+  constexpr int categories = 200;
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 1; i <= categories; ++i) {
+    CATEG g;
+    g.CODE = "K" + std::to_string(i);
+    g.NAAM = "categorie " + std::to_string(i);
+    data::RowId id = 0;
+    ASSERT_EQ(t.categ.table_store()->insert(g, id), Status::Ok);
+  }
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  data::pg_test::RawConnection raw;
+  const std::string schema = dynamic_cast<data::pg_test::TestStore&>(*store_).config().schema;
+  EXPECT_EQ(raw.column("ANALYZE \"" + schema + "\".cat001"), std::vector<std::string>{});
+
+  // The addresses in the order of their customers' names (each customer's record looked up for
+  // its rows, as an invoice list sorted by name reads), each with its customer's category:
+  // customer k has code Kk and the category of that code; the addresses of no customer none.
+  View v(t.adres);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  const int category = v.join(t.categ, t.CAT.CodeKey, {"CODE"}, false, klant);
+  v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
+  ASSERT_EQ(v.first(16), Status::Ok);
+  for (int page = 0; page < 8; ++page) {
+    ASSERT_EQ(v.size(), 16);
+    for (int i = 0; i < v.size(); ++i) {
+      const auto k = static_cast<const ADRES&>(v.row(i)).KLANT.value();
+      EXPECT_EQ(static_cast<const CATEG&>(v.joined(category, i)).NAAM.str(), k == 0 ? "" : "categorie " + std::to_string(k));
+    }
+    ASSERT_EQ(v.after(v.position(v.size() - 1), 16), Status::Ok);
+  }
+  ASSERT_EQ(session_plans(), generic);
+
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  PgConnection::Lease lease(c);
+  const auto plans = prepared_plans(c, "statement LIKE '%kla001%' AND statement LIKE '%cat001%'");
+  ASSERT_FALSE(plans.empty());
+  for (const std::string& steps : plans) {
+    EXPECT_NE(steps.find("on cat001"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("Seq Scan on cat001"), std::string::npos) << steps;
+  }
+}
+
 // One EAN code's rows in the EAN-and-code order: that order's index finds them through the
 // equality, so the read tells the server nothing of the unique EAN key's partial index. Told, the
 // server's generic plan of the article list at 100,000 articles went through that index, a level
