@@ -196,16 +196,8 @@ void PgConnection::settle() {
 
 PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& why) {
   const std::string port = std::to_string(c.port);
-  // A page's joined record is looked up by its key for each row, in a subquery planned on its
-  // own, for one row at a time. At the server's default cost of a page read at random (four
-  // times one read in turn) the index's two pages (its entry and the record) cost more than
-  // reading a table of two pages whole, so a table of 100 territories was read whole, a hundred
-  // rows compared, for each invoice of a page. The program's tables are in the server's buffers
-  // (an office's server is sized for its data), where a page read at random costs about what one
-  // read in turn does: so costed, the lookup takes the key's index.
   const std::string options = "-c lock_timeout=" + std::to_string(statement_wait_ms) +
-                              " -c max_parallel_workers_per_gather=0 -c join_collapse_limit=1"
-                              " -c random_page_cost=1.1";
+                              " -c max_parallel_workers_per_gather=0 -c join_collapse_limit=1";
   std::vector<const char*> keys, values;
   auto add = [&](const char* k, const std::string& v) {  // v outlives the connecting
     if (v.empty()) return;
@@ -250,6 +242,16 @@ PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& wh
   // 25 to 350 ms at every run of a page of 16 articles that reads in 0.1 ms. The program's
   // statements read pages; the server compiles none of them (PostgreSQL 11 and later can).
   if (PQserverVersion(pg) >= 110000) PQclear(PQexec(pg, "SET jit = off"));
+  // A page's joined record is looked up by its key for each row, in a subquery planned on its
+  // own, for one row at a time. At the server's default cost of a page read at random (four
+  // times one read in turn) the index's two pages (its entry and the record) cost more than
+  // reading a table of two pages whole, so a table of 100 territories was read whole, a hundred
+  // rows compared, for each invoice of a page. The program's tables are in the server's buffers
+  // (an office's server is sized for its data), where a page read at random costs about what one
+  // read in turn does: so costed, the lookup takes the key's index. A cost the server's
+  // administrator set for his disks is his to keep.
+  PQclear(PQexec(pg, "SELECT set_config('random_page_cost', '1.1', false) FROM pg_settings"
+                    " WHERE name = 'random_page_cost' AND source = 'default'"));
   return pg;
 }
 
