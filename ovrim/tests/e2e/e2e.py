@@ -413,11 +413,12 @@ class Desktop:
 
     def tab_to(self, name, role="push button", limit=40, back=False):
         """Moves the focus with Tab (or Shift+Tab) to the named control (any name when None), as a
-        person without a mouse does."""
+        person without a mouse does. `role` may be a tuple of roles, any of which will do."""
+        roles = (role,) if isinstance(role, str) else role
         seen = []
         for _ in range(limit):
             f = self.focused()
-            if f is not None and (name is None or f.name == name) and (role is None or f.getRoleName() == role):
+            if f is not None and (name is None or f.name == name) and (roles is None or f.getRoleName() in roles):
                 return f
             seen.append(f"{f.getRoleName()} {f.name!r}" if f is not None else "nothing")
             self.key("shift+Tab" if back else "Tab")
@@ -427,18 +428,21 @@ class Desktop:
 
     def reach(self, name, role, root, limit=12):
         """Tab to a control; where Tab does not get there, that is a fault and the mouse clicks it."""
-        fault = f"Tab does not reach {role} {name!r}" if name else f"Tab does not reach a {role}"
+        what = role if isinstance(role, str) else " or ".join(role)
+        fault = f"Tab does not reach {what} {name!r}" if name else f"Tab does not reach a {what}"
         if fault not in self.faults:  # a way already found blocked is not tried again
             try:
                 return self.tab_to(name, role, limit=limit)
             except Stop as e:
                 print(e, flush=True)
                 self.fault(fault)
-        target = self.find(role, name, root=root)
+        roles = (role,) if isinstance(role, str) else role
+        target = self.find(roles[0], name, root=root)
         if target is None:
-            raise Stop(f"no {role} {name!r} on the screen")
+            raise Stop(f"no {what} {name!r} on the screen")
         self.click(target)
-        return self.wait_focus(f"{name!r} to take the focus", lambda f: f.name == name and f.getRoleName() == role)
+        return self.wait_focus(f"{name!r} to take the focus",
+                               lambda f: (name is None or f.name == name) and f.getRoleName() in roles)
 
     def selected_row(self, table):
         """The texts of the selected row of a list."""

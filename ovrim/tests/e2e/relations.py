@@ -84,7 +84,8 @@ def shows_its_page(d, caption, w, table, frame):
 
 def leave(d, w, caption):
     if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
-        d.reach(None, "table", w)
+        # A list whose rows came meanwhile takes the focus on its current cell.
+        d.reach(None, ("table", "table cell"), w)
     d.key("Escape")
     d.wait_gone(caption)
 
@@ -92,7 +93,8 @@ def leave(d, w, caption):
 def to_list(d, w):
     """The focus on the list, empty or not."""
     if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
-        d.reach(None, "table", w)
+        # A list whose rows came meanwhile takes the focus on its current cell.
+        d.reach(None, ("table", "table cell"), w)
 
 
 def open_debtors(d):
