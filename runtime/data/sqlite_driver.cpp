@@ -684,6 +684,10 @@ std::string index_statement(const TableDef& def, const std::string& table, const
     sql += " WHERE ";
     append_opt_condition(sql, def, key, "", dialect().empty_blob);
   }
+  if (!key.kept.empty()) {
+    sql += " WHERE ";
+    append_kept_condition(sql, def, key, "");
+  }
   return (key.unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + sql;
 }
 
