@@ -1121,6 +1121,11 @@ std::int64_t sqlite_read_steps(TableStore& table) {
   return t ? t->read_steps() : 0;
 }
 
+std::int64_t sqlite_read_reprepares(TableStore& table) {
+  auto* t = dynamic_cast<SqliteTableStore*>(&table);
+  return t ? t->read_reprepares() : 0;
+}
+
 std::string sqlite_sum_plan(TableStore& table, const ReadSpec& spec, int field) {
   auto* t = dynamic_cast<SqliteTableStore*>(&table);
   return t ? t->sum_plan(spec, field) : std::string();

@@ -1563,10 +1563,17 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     own([&] { append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob); });
   }
   const std::uint64_t loose = ored ? 0 : loose_bounds(spec, plan, branches);
+  // A condition on a field of the partial key's condition is not weighed against the index's
+  // condition either: SQLite would compare its bound value with the index's constant and
+  // prepare the statement anew at every bind. The constant's own term proves the index.
+  const auto kept_field = [&](const Condition& c) {
+    return kept && c.table == 0 &&
+           std::find(kept->kept_fields.begin(), kept->kept_fields.end(), c.field) != kept->kept_fields.end();
+  };
   for (std::size_t i = 0; i < spec.conditions.size(); ++i) {
     const auto write = [&] {
       term();
-      condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1),
+      condition(spec.conditions[i], spec.conditions, (i < 63 && (loose >> i & 1)) || kept_field(spec.conditions[i]),
                 off_other_keys(spec.conditions[i], plan));
     };
     if (spec.conditions[i].table == 0)

@@ -272,6 +272,12 @@ TEST_P(PartialKeyStore, TheOpenOrdersReadThePartialIndexAndTheHistoryItsKeys) {
         }
       }
     }
+    // Planned once: a bound value that the planner weighs against the index's condition (the
+    // filter's own status bound beside the constant) would have SQLite prepare the statement
+    // anew at every bind, a page's reading time over again.
+    const std::int64_t before = sqlite_read_reprepares(*table_);
+    EXPECT_EQ(pages(false, 3, false), wanted(false, false));
+    EXPECT_EQ(sqlite_read_reprepares(*table_), before);
     return;
   }
   auto& c = dynamic_cast<pg_detail::PgConnection&>(store_->connection());
