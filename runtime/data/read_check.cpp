@@ -131,7 +131,8 @@ std::string key_definition(const TableDef& def, const KeyDef& key) {
     out += " &" + f.name + ":" + std::to_string(static_cast<int>(f.storage));
   }
   // A partial key's condition, a term a word: "|STATUS:2:9" (the operator's number).
-  for (const KeptTerm& t : key.kept) out += " |" + t.field + ":" + std::to_string(static_cast<int>(t.op)) + ":" + std::to_string(t.value);
+  for (const KeptTerm& t : key.kept)
+    out += " |" + t.field + ":" + std::to_string(static_cast<int>(t.op)) + ":" + std::to_string(t.value);
   return out;
 }
 
@@ -231,7 +232,8 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
     }
     if (!ok) return refuse(error, "Ongeldige volgorde via een koppeling op " + std::string(table));
   }
-  if (plan.order.key && !plan.order.unique && spec.through.join == 0) plan.kept = partial_key_for(def, spec, plan.order);
+  if (plan.order.key && !plan.order.unique && spec.through.join == 0)
+    plan.kept = partial_key_for(def, spec, plan.order);
   if (spec.from && spec.from_row != 0)
     plan.from = ReadFrom::AfterRow;
   else if (spec.from && !plan.order.parts.empty())

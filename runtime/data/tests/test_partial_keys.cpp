@@ -16,6 +16,7 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/pg_internal.h"
 #include "runtime/data/read_check.h"
+#include "runtime/data/schema_upgrade.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
 #include "tests/pg_test_server.h"
@@ -126,6 +127,28 @@ TEST(PartialKeys, ServeAReadWhoseFilterHoldsEveryTerm) {
     ASSERT_EQ(start_read(def, "PARTORD", spec, page, plan, error), Status::Ok) << error;
     EXPECT_EQ(plan.kept != nullptr, c.kept) << c.what;
   }
+}
+
+// A stored table gets the index of a partial key declared since, and keeps it after; the
+// other keys' indexes stay as they are.
+TEST(PartialKeys, TheUpgradeBuildsTheIndexOfANewOne) {
+  const TableDef& def = PARTORD::definition();
+  TableDef before = def;
+  before.partial_keys.clear();
+  std::vector<std::string> columns = {"_row", "_sort_RAYON"};
+  for (const FieldDef& f : def.fields) columns.push_back(f.name);
+  std::vector<std::string> indexes;
+  const auto index_of = [](const KeyDef& k) { return "PARTORD$" + k.name; };
+  for (const KeyDef& k : def.keys) indexes.push_back(index_of(k));
+  auto steps = plan_upgrade(def, {table_definition(before), columns, indexes}, index_of);
+  std::erase_if(steps, [](const UpgradeStep& s) { return s.kind == UpgradeStep::Kind::MakeWordIndex; });
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].kind, UpgradeStep::Kind::MakeIndex);
+  EXPECT_EQ(steps[0].key, &def.partial_keys.front());
+  indexes.push_back(index_of(def.partial_keys.front()));
+  steps = plan_upgrade(def, {table_definition(def), columns, indexes}, index_of);
+  std::erase_if(steps, [](const UpgradeStep& s) { return s.kind == UpgradeStep::Kind::MakeWordIndex; });
+  EXPECT_TRUE(steps.empty());
 }
 
 struct PartialFactory {
