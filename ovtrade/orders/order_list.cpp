@@ -438,6 +438,9 @@ rt::ui::ListDecl order_list(std::string_view start) {
       {.tab = "Historie", .key = &VKO.StatusKey},
       {.tab = "Leverdatum", .key = &VKO.StatusKey},
       {.tab = "Klant", .key = &VKO.RelatieKey},
+      // Its open orders come through the partial key of the region's open orders
+      // (region_open_orders), whose condition the tab's filter holds; with "Historie tonen"
+      // every order of the region, through this key's own index.
       {.tab = "Rayon/verkoper", .key = &VKO.RayonKey},
   };
   for (std::size_t i = 0; i < b.orders.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "ovtrade/orders/order_list_sorts.h"
 
+#include "ovtrade/orders/order_status.h"
 #include "runtime/data/table.h"
 
 namespace ovtrade::orders {
@@ -28,8 +29,18 @@ const std::vector<std::string> declared = [] {
   return keys;
 }();
 
+// The region tab's open orders: the tab's key (the region, then the row) over only the orders
+// that are neither processed nor closed, a tenth of a region's orders once its history has
+// grown. Its filter holds these terms, so the tab reads through this index and the first page
+// finds the region's first open order at once instead of reading past its whole history.
+using Kept = rt::KeptTerm;
+const std::string region_open = rt::declare_partial_key(
+    "VERKOOPORDER", {"RAYON"}, {{"STATUS", Kept::Op::Lt, status_done}, {"SLUITEN", Kept::Op::Eq, 0}});
+
 }  // namespace
 
 const std::vector<std::string>& order_list_sorts() { return declared; }
+
+const std::string& region_open_orders() { return region_open; }
 
 }  // namespace ovtrade::orders

@@ -16,4 +16,8 @@ namespace ovtrade::orders {
 // the program: they are made when the program starts, before VERKOOPORDER is first described.
 const std::vector<std::string>& order_list_sorts();
 
+// The name of the partial key of the region tab's open orders (not processed, not closed), in
+// the tab's order: the tab's filter holds its condition, so the tab reads through it.
+const std::string& region_open_orders();
+
 }  // namespace ovtrade::orders

@@ -1184,6 +1184,10 @@ std::string create_index_sql(const TableDef& def, const TableName& name,
     sql += " WHERE ";
     append_opt_condition(sql, def, key, "", "''::bytea");
   }
+  if (!key.kept.empty()) {
+    sql += " WHERE ";
+    append_kept_condition(sql, def, key, "");
+  }
   return sql;
 }
 
@@ -1208,12 +1212,13 @@ Status PgConnection::open_temporary(const TableDef& def, const std::string& name
   sql += ')';
   if (Status s = exec(sql.c_str()); s != Status::Ok) return s;
   ++temporaries_;
-  for (const KeyDef& key : def.keys)
-    if (Status s = exec(create_index_sql(def, table, key).c_str()); s != Status::Ok) {
-      const std::string why = error_;
-      remove_temporary(name);
-      return fail(s, why);
-    }
+  for (const auto* keys : {&def.keys, &def.partial_keys})
+    for (const KeyDef& key : *keys)
+      if (Status s = exec(create_index_sql(def, table, key).c_str()); s != Status::Ok) {
+        const std::string why = error_;
+        remove_temporary(name);
+        return fail(s, why);
+      }
   params_.clear();
   params_.bytes(qualified);
   Result r;

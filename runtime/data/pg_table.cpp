@@ -838,7 +838,10 @@ PlanWish PgTableStore::plan_for(const Read& read) {
   }
   std::vector<std::string_view> lines;
   for (int i = 0; i < plan.rows(); ++i) lines.push_back(plan.bytes(i, 0));
-  const std::string index = index_name(name_.table, read.found_in ? *read.found_in : *plan_.order.key);
+  // The index the read goes through: its rows' ids first, else a partial key's (ReadPlan::kept),
+  // else its key's own.
+  const KeyDef& own = plan_.kept && !plan_.few_words ? *plan_.kept : *plan_.order.key;
+  const std::string index = index_name(name_.table, read.found_in ? *read.found_in : own);
   const PlanWish verdict =
       read.few_words ? few_words_verdict(lines, index)
                      : generic_plan_verdict(lines, name_.table, index, read.found_in ? row_index_name(name_.table) : "");

@@ -1,5 +1,6 @@
 #include "runtime/data/read_check.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "runtime/data/definition_age.h"
@@ -18,6 +19,9 @@ int ReadPlan::branches() const {
 
 namespace {
 
+static_assert(static_cast<int>(KeptTerm::Op::Ge) == static_cast<int>(Condition::Op::Ge) &&
+              static_cast<int>(KeptTerm::Op::Lt) == static_cast<int>(Condition::Op::Lt));
+
 bool field_in(const TableDef& def, int field) {
   return field >= 0 && field < static_cast<int>(def.fields.size());
 }
@@ -27,15 +31,40 @@ Status refuse(std::string& error, std::string why) {
   return Status::StoreError;
 }
 
+// The partial key whose index holds every row the read can find, in the read's order: its
+// components are the order's (a text's case as the order compares it), and each term of its
+// condition is one of the read's own conditions, the same field, operator and value.
+const KeyDef* partial_key_for(const TableDef& def, const ReadSpec& spec, const ReadOrder& order) {
+  for (const KeyDef& k : def.partial_keys) {
+    const bool same_order =
+        k.parts.size() == order.parts.size() &&
+        std::equal(k.parts.begin(), k.parts.end(), order.parts.begin(), [&](const KeyPartDef& a, const OrderPart& b) {
+          return a.field == b.field && a.descending == b.descending &&
+                 (def.fields[static_cast<std::size_t>(a.field)].storage != StorageClass::Text || k.nocase() == b.nocase);
+        });
+    if (!same_order) continue;
+    bool held = true;
+    for (std::size_t i = 0; i < k.kept.size() && held; ++i)
+      held = std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
+        const auto* v = std::get_if<std::int64_t>(&c.value);
+        return c.table == 0 && c.field == k.kept_fields[i] && v && *v == k.kept[i].value &&
+               static_cast<int>(c.op) == static_cast<int>(k.kept[i].op);
+      });
+    if (held) return &k;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool has_sort_column(const TableDef& def, int field) {
   if (!field_in(def, field) || def.fields[static_cast<std::size_t>(field)].storage != StorageClass::Text)
     return false;
-  for (const auto& k : def.keys)
-    if (k.nocase())
-      for (const auto& p : k.parts)
-        if (p.field == field) return true;
+  for (const auto* keys : {&def.keys, &def.partial_keys})
+    for (const auto& k : *keys)
+      if (k.nocase())
+        for (const auto& p : k.parts)
+          if (p.field == field) return true;
   return false;
 }
 
@@ -60,6 +89,7 @@ std::string table_definition(const TableDef& def) {
     out += " " + f.name + ":" + std::to_string(static_cast<int>(f.storage));
   for (int f : sort_fields(def)) out += " " + sort_column(def.fields[static_cast<std::size_t>(f)]);
   for (const auto& k : def.keys) out += " " + key_definition(def, k);
+  for (const auto& k : def.partial_keys) out += " " + key_definition(def, k);
   if (!word_fields(def).empty()) out += " " + words_definition(def);
   return out;
 }
@@ -100,6 +130,9 @@ std::string key_definition(const TableDef& def, const KeyDef& key) {
     const auto& f = def.fields[static_cast<std::size_t>(c)];
     out += " &" + f.name + ":" + std::to_string(static_cast<int>(f.storage));
   }
+  // A partial key's condition, a term a word: "|STATUS:2:9" (the operator's number).
+  for (const KeptTerm& t : key.kept)
+    out += " |" + t.field + ":" + std::to_string(static_cast<int>(t.op)) + ":" + std::to_string(t.value);
   return out;
 }
 
@@ -108,9 +141,10 @@ bool definition_keeps(const std::string& stored, const std::string& wanted, cons
   for (std::size_t at = stored.find(part); at != std::string::npos; at = stored.find(part, at + 1)) {
     const std::size_t end = at + part.size();
     if (at > 0 && stored[at - 1] == ' ' && (end == stored.size() || stored[end] == ' ') &&
-        // A key's part ends where no component of it follows (+ and - its own, & carried).
+        // A key's part ends where no component of it follows (+ and - its own, & carried, |
+        // a term of a partial key's condition).
         (part.rfind("key ", 0) != 0 || end == stored.size() ||
-         std::string_view("+-&").find(stored[end + 1]) == std::string_view::npos))
+         std::string_view("+-&|").find(stored[end + 1]) == std::string_view::npos))
       return true;
   }
   return false;
@@ -126,6 +160,7 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
   plan.from = ReadFrom::None;
   plan.few_words = false;
   plan.value_ranges = false;
+  plan.kept = nullptr;
 
   if (spec.key) {
     const int index = spec.key->index;
@@ -197,6 +232,8 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
     }
     if (!ok) return refuse(error, "Ongeldige volgorde via een koppeling op " + std::string(table));
   }
+  if (plan.order.key && !plan.order.unique && spec.through.join == 0)
+    plan.kept = partial_key_for(def, spec, plan.order);
   if (spec.from && spec.from_row != 0)
     plan.from = ReadFrom::AfterRow;
   else if (spec.from && !plan.order.parts.empty())

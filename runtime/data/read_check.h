@@ -41,6 +41,10 @@ struct ReadPlan {
   // store asks it where its server's plan made once for the read walks another index than the
   // key's (the row ids', or a narrower sort's that holds just what a branch asks).
   bool value_ranges = false;
+  // A partial key (TableDef::partial_keys) that orders as the read's key and whose condition
+  // the read's filter holds term for term: its index holds every row the read can find, in
+  // the read's order, and the read goes through it. Null: the key's own index.
+  const KeyDef* kept = nullptr;
   // Keyset paging splits a read from a position into branches, one per component and one for
   // the row id after a row (see the drivers); a read from the start has none.
   int branches() const;

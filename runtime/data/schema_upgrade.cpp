@@ -43,12 +43,16 @@ std::vector<UpgradeStep> plan_upgrade(const TableDef& def, const StoredTable& ha
   const std::string wanted = table_definition(def);
   std::vector<UpgradeStep> steps;
   // Indexes: those of keys that are gone or changed go first, before the columns they name.
-  std::vector<bool> present(def.keys.size(), false);
+  // The partial keys' after the keys'.
+  std::vector<const KeyDef*> keys;
+  for (const auto* list : {&def.keys, &def.partial_keys})
+    for (const KeyDef& k : *list) keys.push_back(&k);
+  std::vector<bool> present(keys.size(), false);
   for (const std::string& index : have.indexes) {
     bool keep = false;
-    for (std::size_t k = 0; k < def.keys.size(); ++k)
-      if (same_name(index, index_name(def.keys[k])) &&
-          definition_keeps(have.definition, wanted, key_definition(def, def.keys[k])))
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      if (same_name(index, index_name(*keys[k])) &&
+          definition_keeps(have.definition, wanted, key_definition(def, *keys[k])))
         keep = present[k] = true;
     if (!keep) steps.push_back({Kind::DropIndex, index});
   }
@@ -121,8 +125,8 @@ std::vector<UpgradeStep> plan_upgrade(const TableDef& def, const StoredTable& ha
       refill.fields.push_back(f);
   }
   if (!refill.fields.empty()) steps.push_back(refill);
-  for (std::size_t k = 0; k < def.keys.size(); ++k)
-    if (!present[k]) steps.push_back({Kind::MakeIndex, index_name(def.keys[k]), StorageClass::Integer, &def.keys[k]});
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    if (!present[k]) steps.push_back({Kind::MakeIndex, index_name(*keys[k]), StorageClass::Integer, keys[k]});
   if (!definition_keeps(have.definition, wanted, words_definition(def)) || word_fields(def).empty() ||
       !changes.empty() || reshaped) {
     steps.push_back({Kind::MakeWordIndex, {}});

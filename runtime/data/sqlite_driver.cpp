@@ -684,6 +684,10 @@ std::string index_statement(const TableDef& def, const std::string& table, const
     sql += " WHERE ";
     append_opt_condition(sql, def, key, "", dialect().empty_blob);
   }
+  if (!key.kept.empty()) {
+    sql += " WHERE ";
+    append_kept_condition(sql, def, key, "");
+  }
   return (key.unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + sql;
 }
 
@@ -1115,6 +1119,11 @@ std::string sqlite_query_plan(TableStore& table, const ReadSpec& spec) {
 std::int64_t sqlite_read_steps(TableStore& table) {
   auto* t = dynamic_cast<SqliteTableStore*>(&table);
   return t ? t->read_steps() : 0;
+}
+
+std::int64_t sqlite_read_reprepares(TableStore& table) {
+  auto* t = dynamic_cast<SqliteTableStore*>(&table);
+  return t ? t->read_reprepares() : 0;
 }
 
 std::string sqlite_sum_plan(TableStore& table, const ReadSpec& spec, int field) {

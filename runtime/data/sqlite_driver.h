@@ -49,6 +49,11 @@ std::string sqlite_sum_figures_plan(TableStore& table, const ReadSpec& spec, std
 // so that tests can see a read seek where it starts instead of walking there. A table of
 // another driver gives 0.
 std::int64_t sqlite_read_steps(TableStore& table);
+// How often the table's reads so far found their prepared statement expired and SQLite
+// prepared it again (SQLITE_STMTSTATUS_REPREPARE): a statement whose plan may hang on a
+// bound value is prepared anew at every bind, so that tests can see a read keep its plan.
+// A table of another driver gives 0.
+std::int64_t sqlite_read_reprepares(TableStore& table);
 // The checkpoints of WAL files that the process's checkpointing thread has done so far, so
 // that tests can see the commits hand their files over.
 std::uint64_t sqlite_background_checkpoints();

@@ -316,6 +316,7 @@ public:
   std::string sum_plan(const ReadSpec& spec, int field);
   std::string sum_figures_plan(const ReadSpec& spec, std::span<const SumFigure> figures);
   std::int64_t read_steps() const { return read_steps_; }
+  std::int64_t read_reprepares() const { return read_reprepares_; }
   // The definition was found the stored one at this schema cookie, as the table opened.
   void checked_at(std::int64_t cookie) { cookie_ = cookie; }
   const SqliteConnection& connection() const { return *conn_; }
@@ -375,6 +376,7 @@ private:
   Status few_words(const ReadSpec& spec, bool& few);
   FewWords few_words_;
   std::int64_t read_steps_ = 0;  // the machine's steps in the reads so far (sqlite_read_steps)
+  std::int64_t read_reprepares_ = 0;  // the reads' statements prepared again (sqlite_read_reprepares)
   std::string shape_;                                // reused, so a lookup costs no allocation
   std::vector<const TableStatements*> joined_;       // reused: the joined tables' statements
   ParamTypes types_;                                 // reused; SQLite needs no types

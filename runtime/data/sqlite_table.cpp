@@ -510,6 +510,7 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
       ++page.count;
     }
     read_steps_ += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+    read_reprepares_ += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 1);
     if (rc != SQLITE_DONE) return conn_->fail_sqlite();
   } while (one_by_one && --branch >= 0 && page.count < spec.limit);
   return Status::Ok;

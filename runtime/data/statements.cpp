@@ -380,6 +380,17 @@ void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& k
   sql += ')';
 }
 
+void append_kept_condition(std::string& sql, const TableDef& def, const KeyDef& key, std::string_view alias) {
+  static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
+  for (std::size_t i = 0; i < key.kept.size(); ++i) {
+    if (i) sql += " AND ";
+    if (!alias.empty()) (sql += alias) += '.';
+    sql += sql_name(def.fields[static_cast<std::size_t>(key.kept_fields[i])].name);
+    sql += ops[static_cast<int>(key.kept[i].op)];
+    sql += std::to_string(key.kept[i].value);
+  }
+}
+
 int read_columns(const TableDef& def, const std::vector<int>& fields) {
   return 1 + static_cast<int>(fields.empty() ? def.fields.size() : fields.size());
 }
@@ -1104,6 +1115,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
   put(spec.through.group);
   put(plan.few_words);
   put(plan.value_ranges);
+  put(plan.kept && !plan.few_words ? plan.kept->index : -1);
   put(static_cast<int>(plan.from));
   put(static_cast<std::int64_t>(branches));
   put(static_cast<std::int64_t>(loose_bounds(spec, plan, branches)));
@@ -1145,6 +1157,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
                                  std::string& sql, SelectPart part, std::string_view rows, int limit_param) const {
   const auto& parts = plan.order.parts;
   const KeyDef* key = plan.order.key;
+  // The partial key the read goes through (ReadPlan::kept): not where a word index names the
+  // rows, which are then gathered from it and sorted.
+  const KeyDef* kept = plan.few_words ? nullptr : plan.kept;
   // Whether the page's rows are first found in the index alone (index_first) and then read
   // by their row ids: the statement that reads them, or the one inside it that finds them.
   const bool rows_first = part == SelectPart::Whole && index_first(spec, plan) != nullptr;
@@ -1234,7 +1249,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   // that names few rows: those are then found through it and sorted, instead of the search
   // being tried on every row in the key's order until a page is full.
   if (part != SelectPart::AroundBranches && !rows_first && !lateral && key && dialect_.index_hint && !plan.few_words)
-    sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, index_of(def_, *key, spec)));
+    sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, kept ? *kept : index_of(def_, *key, spec)));
   // Without an index a NOCASE component's sort form is worked out once a row (OFFSET 0 keeps
   // the server from folding the subquery in and working it out each time the statement
   // names it), not once for each comparison and again for the sort.
@@ -1548,10 +1563,17 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     own([&] { append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob); });
   }
   const std::uint64_t loose = ored ? 0 : loose_bounds(spec, plan, branches);
+  // A condition on a field of the partial key's condition is not weighed against the index's
+  // condition either: SQLite would compare its bound value with the index's constant and
+  // prepare the statement anew at every bind. The constant's own term proves the index.
+  const auto kept_field = [&](const Condition& c) {
+    return kept && c.table == 0 &&
+           std::find(kept->kept_fields.begin(), kept->kept_fields.end(), c.field) != kept->kept_fields.end();
+  };
   for (std::size_t i = 0; i < spec.conditions.size(); ++i) {
     const auto write = [&] {
       term();
-      condition(spec.conditions[i], spec.conditions, i < 63 && (loose >> i & 1),
+      condition(spec.conditions[i], spec.conditions, (i < 63 && (loose >> i & 1)) || kept_field(spec.conditions[i]),
                 off_other_keys(spec.conditions[i], plan));
     };
     if (spec.conditions[i].table == 0)
@@ -1559,6 +1581,14 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     else
       write();
   }
+  // The partial key's condition as its index says it, beside the filter's own terms (bound,
+  // the same values): so each planner proves that the index holds the read's rows, which a
+  // bound value never shows (the data server's plan made once for every value reads no
+  // partial index for it; the embedded store would plan the statement anew at every bind).
+  // The terms are constants that the program declares with the key, never values from input.
+  // Written plain, not kept off other keys' indexes as a bound range is: the proof wants the
+  // index's own expression.
+  if (kept && !finding) own([&] { append_kept_condition(term(), def_, *kept, "t0"); });
   // Each OR group: its alternatives, each an AND of conditions.
   for (const auto& group : spec.any) {
     if (asked_as_list(dialect_, def_, joined, group)) {

@@ -149,6 +149,11 @@ std::string sql_name(std::string_view name);
 void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
                           std::string_view alias, std::string_view empty_blob);
 
+// The condition of a partial key's index (KeyDef::kept), its terms ANDed as the program
+// declares them: constants of the declaration, never a value from input. `alias` as above.
+// A read through the key repeats it word for word, as for an OPT key.
+void append_kept_condition(std::string& sql, const TableDef& def, const KeyDef& key, std::string_view alias);
+
 // Where the statements put their values. Text and bytes stay as they are until the
 // statement has run, unless `copy` is set (a value built in a scratch buffer).
 class ValueSink {

@@ -36,6 +36,13 @@ struct SortKeyDecl {
   bool nocase;
 };
 
+struct PartialKeyDecl {
+  std::string table;
+  std::vector<std::string> fields;
+  std::vector<KeptTerm> condition;
+  bool nocase;
+};
+
 struct CarriedDecl {
   std::string table, key;
   std::vector<std::string> fields;
@@ -46,6 +53,7 @@ struct CarriedDecl {
 struct SortKeyRegistry {
   std::mutex mutex;
   std::vector<SortKeyDecl> sorts;
+  std::vector<PartialKeyDecl> partials;
   std::vector<std::pair<std::string, std::string>> words;  // table, field
   std::vector<CarriedDecl> carried;
   std::vector<std::string> described;
@@ -69,6 +77,23 @@ std::string sort_key_name(const std::vector<std::string>& fields) {
     name += (i ? "_" : "") + std::string(field) + (descending ? "_DESC" : "");
   }
   return name;
+}
+
+// The sort's name, then each term of the condition: "Part_RAYON_If_STATUS_LT_9_SLUITEN_EQ_0".
+std::string partial_key_name(const std::vector<std::string>& fields, const std::vector<KeptTerm>& condition) {
+  static constexpr const char* ops[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
+  std::string name = "Part_" + sort_key_name(fields).substr(4) + "_If";
+  for (const KeptTerm& t : condition)
+    name += "_" + t.field + "_" + ops[static_cast<int>(t.op)] + "_" + (t.value < 0 ? "M" : "") +
+            std::to_string(t.value < 0 ? -static_cast<std::uint64_t>(t.value) : static_cast<std::uint64_t>(t.value));
+  return name;
+}
+
+std::string upper_name(std::string_view field) {
+  std::string n(without_prefix(field));
+  for (char& c : n)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return n;
 }
 
 bool same_fields(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -100,6 +125,31 @@ std::string declare_sort_key(std::string_view table_label, const std::vector<std
                 " was described");
   r.sorts.push_back({std::string(table_label), names, nocase});
   return sort_key_name(names);
+}
+
+std::string declare_partial_key(std::string_view table_label, const std::vector<std::string>& fields,
+                                const std::vector<KeptTerm>& condition, bool nocase) {
+  if (fields.empty() || fields.size() > 6)
+    rt::fault("partial key on " + std::string(table_label) + " needs 1 to 6 fields");
+  if (condition.empty()) rt::fault("partial key on " + std::string(table_label) + " needs a condition");
+  std::vector<std::string> names;
+  for (const std::string& f : fields) {
+    const auto [field, descending] = sort_part(f);
+    names.push_back((descending ? "-" : "") + upper_name(field));
+  }
+  std::vector<KeptTerm> terms = condition;
+  for (KeptTerm& t : terms) t.field = upper_name(t.field);
+  const std::string name = partial_key_name(names, terms);
+  SortKeyRegistry& r = sort_keys();
+  std::lock_guard lock(r.mutex);
+  for (const PartialKeyDecl& d : r.partials)
+    if (iequals(d.table, table_label) && partial_key_name(d.fields, d.condition) == name && d.nocase == nocase)
+      return name;
+  for (const std::string& t : r.described)
+    if (iequals(t, table_label))
+      rt::fault("partial key " + name + " declared after table " + std::string(table_label) + " was described");
+  r.partials.push_back({std::string(table_label), std::move(names), std::move(terms), nocase});
+  return name;
 }
 
 void declare_word_index(std::string_view table_label, const std::vector<std::string>& fields) {
@@ -212,6 +262,31 @@ TableDef describe_table(const Record& prototype, TableInfo info,
                });
       });
       if (!served) d.keys.push_back(std::move(kd));
+    }
+    for (const PartialKeyDecl& decl : r.partials) {
+      if (!iequals(decl.table, info.label)) continue;
+      KeyDef kd;
+      kd.name = partial_key_name(decl.fields, decl.condition);
+      kd.description = std::string(info.prefix) + ":" + kd.name;
+      kd.flags = key::DUP | (decl.nocase ? key::NOCASE : 0u);
+      kd.index = static_cast<int>(d.keys.size() + d.partial_keys.size());
+      for (const std::string& declared : decl.fields) {
+        const auto [name, descending] = sort_part(declared);
+        const FieldDef* f = d.find_field(name);
+        if (!f) bad_definition(info, "partial key " + kd.name + " names unknown field " + std::string(name));
+        if (f->storage == StorageClass::Blob) bad_definition(info, "partial key " + kd.name + " on a memo or blob");
+        kd.parts.push_back({f->number - 1, descending});
+      }
+      // Whole numbers only: the terms stand in the statements as they are written here.
+      for (const KeptTerm& t : decl.condition) {
+        const FieldDef* f = d.find_field(t.field);
+        if (!f) bad_definition(info, "partial key " + kd.name + " names unknown field " + t.field);
+        if (f->storage != StorageClass::Integer)
+          bad_definition(info, "partial key " + kd.name + " compares " + t.field + ", which is no whole number");
+        kd.kept.push_back(t);
+        kd.kept_fields.push_back(f->number - 1);
+      }
+      d.partial_keys.push_back(std::move(kd));
     }
     for (const CarriedDecl& decl : r.carried) {
       if (!iequals(decl.table, info.label)) continue;

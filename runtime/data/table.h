@@ -130,6 +130,15 @@ struct KeyPartDef {
   bool descending = false;
 };
 
+// A term of the condition that a partial key's rows meet (declare_partial_key): a whole-number
+// field compared with a constant that the program declares, never a value a user gave.
+struct KeptTerm {
+  enum class Op : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge };  // as data::Condition::Op's first six
+  std::string field;  // without prefix
+  Op op = Op::Eq;
+  std::int64_t value = 0;
+};
+
 struct KeyDef {
   std::string name;         // "NummerKey"
   std::string description;  // "REL:NummerKey", or the Dutch description where one is given
@@ -138,7 +147,13 @@ struct KeyDef {
   // Fields the key's index holds after its own, in no order of the key's (declare_carried):
   // a read or sum that asks only these and the key's fields is answered from the index alone.
   std::vector<int> carried;
+  // A partial key's condition (TableDef::partial_keys), each term's field resolved in
+  // `kept_fields`; empty for every other key.
+  std::vector<KeptTerm> kept;
+  std::vector<int> kept_fields;
   unsigned flags = 0;
+  // Its place in TableDef::keys; a partial key's is past them (keys.size() and on), so that no
+  // read or lookup names it as its key.
   int index = 0;
   bool unique() const { return !(flags & key::DUP); }
   bool nocase() const { return flags & key::NOCASE; }
@@ -151,6 +166,9 @@ struct TableDef {
   TableInfo info;
   std::vector<FieldDef> fields;
   std::vector<KeyDef> keys;
+  // Keys over the rows that a fixed condition keeps (declare_partial_key), after `keys` and
+  // apart from them: no record navigation, lookup or uniqueness goes through one.
+  std::vector<KeyDef> partial_keys;
   int record_size = 0;  // sum of the fixed widths
   std::function<std::unique_ptr<Record>()> make;
 
@@ -169,6 +187,19 @@ struct TableDef {
 // declarations at start-up); declaring the same sort again is harmless. Returns the key's name.
 std::string declare_sort_key(std::string_view table_label, const std::vector<std::string>& fields,
                              bool nocase = true);
+
+// A key over only the rows that meet `condition` (every term), in the order of `fields` as a
+// declared sort's, ties by row: both drivers keep it as a partial index, which the schema
+// upgrade builds. A read whose filter holds each term of the condition (the same field,
+// operator and value) and whose key orders as this one reads through its index, and says the
+// terms in its statement as constants, so that each store's planner can prove the index
+// holds every row the read can find. Made for a tab whose filter leaves a small fixed part
+// of a large range (the open orders of a region among its history), which no key narrows in
+// the tab's order. Not a key of the table: it holds only some rows, so nothing but such a read
+// uses it. The condition's terms are whole-number fields against constants of the program.
+// Declared as a sort is; declaring the same key again is harmless. Returns the key's name.
+std::string declare_partial_key(std::string_view table_label, const std::vector<std::string>& fields,
+                                const std::vector<KeptTerm>& condition, bool nocase = true);
 
 // Fields that the index of key `key` of a table (a key of its record, or a declared sort by the
 // name declare_sort_key returned) holds besides the key's own, named without prefix, so that a

@@ -277,6 +277,9 @@ protected:
                v.filter(Filter::all({Filter::where(VKO.RELATIE, Op::Eq, std::int64_t{klant}),
                                      Filter::where(VKO.STATUS, Op::Lt, 9), Filter::where(VKO.SLUITEN, Op::Eq, 0)}));
              }},
+        // The region's open orders in the tab's key: the filter holds the condition of the
+        // partial key of the open orders (orders::region_open_orders), so the raw statement
+        // reads the same rows through the same partial index as the list.
         {.what = "Rayon/verkoper", .start = "", .tab = "Rayon/verkoper",
          .raw =
              [this](rt::View& v) {

@@ -4,6 +4,7 @@
 // process) with a stand-in form; and the pick lists of a selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -236,6 +237,7 @@ protected:
   }
 
   void joined_header_sorts();
+  void region_tab_pages();
 
   std::function<void()> form_, report_;
   std::function<std::int32_t()> quick_;
@@ -497,6 +499,51 @@ TEST_F(OrderListTest, TheJoinedColumnsSortByTheirNames) { joined_header_sorts();
 TEST_F(OrderListTest, TheJoinedColumnsSortByTheirNamesOnTheDataServer) {
   if (!use_data_server()) return;
   joined_header_sorts();
+}
+
+// The region tab reads its open orders through the partial key of a region's open orders:
+// the same rows in the same order as the region's key gives them (the region, then the row),
+// a processed and a closed order left out, page after page; with "Historie tonen" every order
+// of the region, through the region's key.
+void OrderListTest::region_tab_pages() {
+  world();
+  // 21..40 stored in turn: the processed 21-26, the rest open (a quote 34, a backorder 36), 31
+  // closed, the region CD's among them; the list opens on the newest open order, AB's 40.
+  for (std::int32_t n = 21; n <= 40; ++n) {
+    const std::uint8_t status = n <= 26 ? 9 : n == 34 ? 0 : n == 36 ? 5 : 4;
+    orders({{.number = n, .status = status, .region = n % 5 == 2 ? "CD" : "AB", .closed = n == 31 ? 1 : 0}});
+  }
+  struct Case {
+    bool history;
+    Numbers rows;
+  };
+  for (const Case& c : {Case{false, {"28", "29", "30", "33", "34", "35", "36", "38", "39", "40"}},
+                        Case{true, {"21", "23", "24", "25", "26", "28", "29", "30", "31", "33", "34", "35", "36", "38",
+                                    "39", "40"}}}) {
+    SCOPED_TRACE(c.history ? "every order" : "open orders");
+    auto run = list("");
+    Screen s = run.screen();
+    s.choose_tab("?CurrentTab", "Rayon/verkoper");
+    if (c.history) s.check("?LOC:Historie2", true);
+    s.resize_list("?Browse", 3);
+    // Page by page, each row once in the order shown.
+    Numbers shown;
+    for (int page = 0; page < 10; ++page) {
+      for (const std::string& n : numbers(s))
+        if (std::find(shown.begin(), shown.end(), n) == shown.end()) shown.push_back(n);
+      s.scroll("?Browse", rt::ui::EventKind::PageDown);
+    }
+    EXPECT_EQ(shown, c.rows);
+    s.close();
+    run.result();
+  }
+}
+
+TEST_F(OrderListTest, TheRegionTabShowsItsOpenOrdersOrEveryOrderInTheRegionsOrder) { region_tab_pages(); }
+
+TEST_F(OrderListTest, TheRegionTabShowsItsOpenOrdersOrEveryOrderInTheRegionsOrderOnTheDataServer) {
+  if (!use_data_server()) return;
+  region_tab_pages();
 }
 
 // The run follows the list's header sort, not its tab's key, and prints on the workstation's
