@@ -903,6 +903,10 @@ void BrowseManager::switch_tab(ControlId sheet, int tab_index) {
     active_ = i;
     header_.clear();
     apply_order();
+    // Read now, the new order would go under the filter of the tab left: a tab whose filter
+    // narrows a long key (a region's open orders) would walk it past every row that filter
+    // leaves out, only to be read again under its own.
+    if (tab_unread_) return;
     if (at) fill_from(at);
     else fill_top();
     return;

@@ -83,6 +83,9 @@ public:
   void set_range(std::vector<std::pair<const FieldBase*, const FieldBase*>> child_parent, bool nocase = true);
   // Takes the filter's and the range's values anew and reads the list from the top.
   void apply_filter();
+  // Whether the next tab chosen takes its order without reading the list: the caller applies
+  // the tab's own filter and range right after (apply_filter), which reads it once.
+  void set_tab_unread(bool unread) { tab_unread_ = unread; }
 
   // The buttons the browse works (0: none). Change, delete, view and select are enabled only
   // while the list has a selected row; the print button only while it has rows.
@@ -280,6 +283,7 @@ private:
   std::int64_t rows_total_ = -1;
   bool started_ = false;
   bool view_open_ = false;
+  bool tab_unread_ = false;
   // A lookup leaves the caller's buffer as it found it unless a row is selected.
   std::unique_ptr<FileManager::State> before_lookup_;
 };

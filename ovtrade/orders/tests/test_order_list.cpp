@@ -31,6 +31,8 @@
 #include "runtime/core/text.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
 #include "runtime/report/print_job.h"
 
 namespace ovtrade::orders::testing {
@@ -505,6 +507,15 @@ TEST_F(OrderListTest, TheJoinedColumnsSortByTheirNamesOnTheDataServer) {
 // the same rows in the same order as the region's key gives them (the region, then the row),
 // a processed and a closed order left out, page after page; with "Historie tonen" every order
 // of the region, through the region's key.
+// Every table on `store`, the orders' table opened again on it as often as it was open.
+void orders_on(const std::shared_ptr<rt::data::Store>& store) {
+  int times = 0;
+  for (; Access::VERKOOPORDER->opened(); ++times) Access::VERKOOPORDER->close();
+  rt::data::set_store(rt::Storage::Local, store);
+  rt::data::set_store(rt::Storage::Server, store);
+  for (int i = 0; i < times; ++i) ASSERT_EQ(Access::VERKOOPORDER->open(), rt::Severity::Benign);
+}
+
 void OrderListTest::region_tab_pages() {
   world();
   // 21..40 stored in turn: the processed 21-26, the rest open (a quote 34, a backorder 36), 31
@@ -521,8 +532,30 @@ void OrderListTest::region_tab_pages() {
                         Case{true, {"21", "23", "24", "25", "26", "28", "29", "30", "31", "33", "34", "35", "36", "38",
                                     "39", "40"}}}) {
     SCOPED_TRACE(c.history ? "every order" : "open orders");
+    // Each read of the orders the tab asks is one of its own: the region fixed. A read under
+    // the filter of the tab left (status 4) in the region key's order would walk every region
+    // before the first order of that status.
+    auto watched = std::make_shared<rt::data::testing::FailingStore>(store_);
+    std::mutex reads_mutex;
+    bool on_region_tab = false;
+    int unfixed = 0, fixed_reads = 0;
+    const int region_field = VKO.RAYON.number() - 1;
+    watched->watch_reads([&](const rt::TableDef& def, const rt::data::ReadSpec& spec) {
+      if (def.label() != "VERKOOPORDER" || spec.key == nullptr || spec.key->name != "RayonKey") return;
+      const std::lock_guard lock(reads_mutex);
+      if (!on_region_tab) return;
+      const bool fixed = std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const rt::data::Condition& k) {
+        return k.table == 0 && k.field == region_field && k.op == rt::data::Condition::Op::Eq;
+      });
+      ++(fixed ? fixed_reads : unfixed);
+    });
+    orders_on(watched);
     auto run = list("");
     Screen s = run.screen();
+    {
+      const std::lock_guard lock(reads_mutex);
+      on_region_tab = true;
+    }
     s.choose_tab("?CurrentTab", "Rayon/verkoper");
     if (c.history) s.check("?LOC:Historie2", true);
     s.resize_list("?Browse", 3);
@@ -536,6 +569,9 @@ void OrderListTest::region_tab_pages() {
     EXPECT_EQ(shown, c.rows);
     s.close();
     run.result();
+    orders_on(store_);
+    EXPECT_EQ(unfixed, 0);
+    EXPECT_GT(fixed_reads, 0);
   }
 }
 

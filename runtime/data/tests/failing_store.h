@@ -5,6 +5,7 @@
 // operation is kept whole or not at all, whichever write breaks.
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,8 @@ inline constexpr const char* injected_failure = "Schrijven mislukt (opzettelijk,
 struct FaultPlan {
   std::atomic<int> writes{0}, fail_at{0};
   std::atomic<bool> failed{false};
+  // Told each read a table asks of its store, on the reading thread; set before the reads.
+  std::function<void(const TableDef&, const ReadSpec&)> on_read;
 
   // Counts a write; false when it is the one to fail.
   bool pass() {
@@ -44,6 +47,9 @@ public:
   int writes() const { return plan_->writes.load(); }
   // Whether the chosen write came and was failed.
   bool failed() const { return plan_->failed.load(); }
+  // Shows each read of the store's tables to `watch` (which the reading threads call), as a
+  // test of what a window asks of the store sees it.
+  void watch_reads(std::function<void(const TableDef&, const ReadSpec&)> watch) { plan_->on_read = std::move(watch); }
 
   Store& real() { return *real_; }
 
@@ -85,6 +91,7 @@ public:
   Status erase(RowId id, const Record* before) override;
   Status get(RowId id, Record& out) override { return real_->get(id, out); }
   Status read(const ReadSpec& spec, Page& page) override {
+    if (plan_->on_read) plan_->on_read(real_->def(), spec);
     if (spec.joins.empty()) return real_->read(spec, page);
     // The real driver joins its own tables only.
     ReadSpec inner = spec;

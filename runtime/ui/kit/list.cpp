@@ -254,8 +254,11 @@ public:
       if (e.row >= 0 && static_cast<std::size_t>(e.row) < d_.orders.size()) tab_ = static_cast<std::size_t>(e.row);
       show_widths();
       if (d_.on_tab) d_.on_tab(*this);
+      const bool refilter = &range() != before || d_.on_tab;
+      browse->set_tab_unread(refilter);
       const Next next = WindowManager::take_event(e);  // the browse takes the tab's order
-      if (&range() != before || d_.on_tab) {
+      browse->set_tab_unread(false);
+      if (refilter) {
         browse->set_range(links(range()));
         if (d_.on_tab && d_.on_reload) d_.on_reload();
         browse->apply_filter();
