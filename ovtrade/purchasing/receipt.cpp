@@ -602,6 +602,12 @@ ReceiptOutcome ReceiptRun::run() {
       // The ratios read for the lines are those the claims ask of the backorder's lines.
       for (const auto& [code, facts] : order_.articles)
         if (facts.ratio) known_.ratios.emplace(std::make_tuple(supplier, currency, code), *facts.ratio);
+      // The lines and articles as read are booked by now: let go before the claims read theirs,
+      // which then take the same memory again instead of growing the heap by as much (the
+      // first receipt of a session pays for every page of heap it touches first).
+      order_ = OrderLines{};
+      backorder_lines_.clear();
+      index_ = nullptr;
       const bool claims = done && ovlogic::refresh_stock_claims(changes, nullptr, &known_);
       if (done && !claims) fail("De voorraad kan niet worden bijgewerkt.");
       if (!done || !claims) tx.rollback();

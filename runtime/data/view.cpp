@@ -334,37 +334,62 @@ void View::append(int raw_index) {
   Item& item = items_[static_cast<std::size_t>(count_)];
   item.id = raw_.ids[i];
   if (count_ == 0) lent_held_ = false;
-  if (!item.row || item.row.use_count() > 1) item.row = unshared_row();
-  // With none to write again (each held by a position), the page's own record becomes the
-  // item's, not copied, where it is of the table's own class; the next read makes the page
-  // another.
+  // A row lent before and let go by its positions is written again (a list lends every row
+  // of the page it shows); one a position still holds is never written again.
+  if (item.row && item.row.use_count() > 1) item.row.reset();
+  if (!item.row && !item.own) item.row = unshared_row();
+  // Else the page's own record becomes the item's, not copied, where it is of the table's own
+  // class; the item gives it back to the page before the next read (give_back).
   std::unique_ptr<Record>& row = raw_.rows[i];
-  if (!item.row && &row->def() == &primary_.buffer().def())
-    item.row = std::shared_ptr<Record>(std::move(row));
-  else if (!item.row)
-    item.row = primary_.buffer().make();
-  if (row) {
-    item.row->copy_from(*row);
-    item.row->set_read_mark(row->read_mark());
+  Record* into = item.row ? item.row.get() : item.own.get();
+  if (into == nullptr && &row->def() == &primary_.buffer().def()) {
+    item.own = std::move(row);
+  } else if (into == nullptr) {
+    item.own = primary_.buffer().make();
+    into = item.own.get();
+  }
+  if (into != nullptr) {
+    into->copy_from(*row);
+    into->set_read_mark(row->read_mark());
   }
   item.joined.resize(joins_.size());
   item.joined_ids.assign(joins_.size(), 0);
-  // The joined records change places with the item's: the page's slot takes the item's old
-  // record, which the next read overwrites, so a row's joined records are never copied. Only
-  // collect() reads the page after it, and only its primary rows (the last one, if it is
-  // still the page's).
+  // The joined records go to the item as read, never copied, and back to the page before the
+  // next read (give_back). Only collect() reads the page after it, and only its primary rows
+  // (the last one, if it is still the page's).
   for (std::size_t j = 0; j < joins_.size(); ++j) {
     std::unique_ptr<Record>& read = raw_.joined[j][i];
-    if (!item.joined[j]) item.joined[j] = joins_[j].file->buffer().make();
-    if (&read->def() == &item.joined[j]->def())
+    const Record& buffer = joins_[j].file->buffer();
+    if (!item.joined[j] && &read->def() == &buffer.def()) {
+      item.joined[j] = std::move(read);
+    } else if (item.joined[j] && &read->def() == &item.joined[j]->def()) {
       std::swap(item.joined[j], read);
-    else {
+    } else {
+      if (!item.joined[j]) item.joined[j] = buffer.make();
       item.joined[j]->copy_from(*read);
       item.joined[j]->set_read_mark(read->read_mark());
     }
     if (j < raw_.joined_ids.size() && i < raw_.joined_ids[j].size()) item.joined_ids[j] = raw_.joined_ids[j][i];
   }
   ++count_;
+}
+
+void View::give_back() {
+  // Each record into the first empty slot of its list, or after the last.
+  const auto put = [](std::vector<std::unique_ptr<Record>>& slots, std::size_t& from, std::unique_ptr<Record> record) {
+    while (from < slots.size() && slots[from]) ++from;
+    if (from < slots.size()) slots[from] = std::move(record);
+    else slots.push_back(std::move(record));
+  };
+  if (raw_.joined.size() < joins_.size()) raw_.joined.resize(joins_.size());
+  std::size_t row_slot = 0;
+  std::vector<std::size_t> joined_slot(joins_.size(), 0);
+  for (std::size_t k = static_cast<std::size_t>(count_); k < items_.size(); ++k) {
+    Item& item = items_[k];
+    if (item.own) put(raw_.rows, row_slot, std::move(item.own));
+    for (std::size_t j = 0; j < item.joined.size() && j < joins_.size(); ++j)
+      if (item.joined[j]) put(raw_.joined[j], joined_slot[j], std::move(item.joined[j]));
+  }
 }
 
 std::shared_ptr<Record> View::unshared_row() {
@@ -465,6 +490,7 @@ Status View::collect(data::ReadSpec& spec, int n) {
     for (const JoinDef& j : joins_) saved.push_back(j.file->buffer().clone());
   }
   Status st = Status::Ok;
+  give_back();
   for (;;) {
     raw_.count = 0;
     st = table->read(spec, raw_);
@@ -479,7 +505,7 @@ Status View::collect(data::ReadSpec& spec, int n) {
     if (sifting) spec.limit = std::min(spec.limit * 2, 1024);
     auto last = static_cast<std::size_t>(raw_.count - 1);
     // The last row read went to the last item where the page gave it up (append()).
-    cursor_->copy_from(raw_.rows[last] ? *raw_.rows[last] : *items_[static_cast<std::size_t>(count_ - 1)].row);
+    cursor_->copy_from(raw_.rows[last] ? *raw_.rows[last] : items_[static_cast<std::size_t>(count_ - 1)].record());
     spec.from = cursor_.get();
     spec.from_row = raw_.ids[last];
     spec.inclusive = false;
@@ -682,7 +708,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     group_places_.clear();
     for (int i = 0; i < count_; ++i) {
       const Item& item = items_[static_cast<std::size_t>(i)];
-      const std::int64_t value = item.row->field(link_field).get_int();
+      const std::int64_t value = item.record().field(link_field).get_int();
       if ((i > 0 || from) && value != previous) {
         if (from) {
           if (in_group >= 0) {
@@ -964,7 +990,7 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
       int seen = 0;
       std::int64_t previous = 0;
       for (int i = rows_before; i < count_; ++i) {
-        const std::int64_t value = items_[static_cast<std::size_t>(i)].row->field(link_field).get_int();
+        const std::int64_t value = items_[static_cast<std::size_t>(i)].record().field(link_field).get_int();
         if (i == rows_before || value != previous) ++seen;
         previous = value;
       }
@@ -1038,7 +1064,7 @@ data::RowId View::id(int i) const { return items_.at(static_cast<std::size_t>(i)
 
 const Record& View::row(int i) const {
   if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
-  return *items_[static_cast<std::size_t>(i)].row;
+  return items_[static_cast<std::size_t>(i)].record();
 }
 
 const Record& View::joined(int table, int i) const {
@@ -1048,8 +1074,9 @@ const Record& View::joined(int table, int i) const {
 
 RecordPosition View::position(int i) const {
   if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
-  const Item& item = items_[static_cast<std::size_t>(i)];
+  Item& item = items_[static_cast<std::size_t>(i)];
   // The row itself, not a copy: the view writes a row again only once no position holds it.
+  if (item.own) item.row = std::shared_ptr<Record>(std::move(item.own));
   if (item.row.use_count() == 1) lent_.push_back(item.row);
   return {item.id, item.row};
 }
@@ -1075,8 +1102,8 @@ bool View::joined_found(int table, int i) const {
 void View::load(int i) {
   if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
   const Item& item = items_[static_cast<std::size_t>(i)];
-  primary_.buffer().copy_from(*item.row);
-  if (wanted_.empty() || wanted_.front().empty()) primary_.set_current(item.id, *item.row);
+  primary_.buffer().copy_from(item.record());
+  if (wanted_.empty() || wanted_.front().empty()) primary_.set_current(item.id, item.record());
   else primary_.set_current(0, primary_.as_read());  // none: the record as read stays as it was
   for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*item.joined[j]);
 }

@@ -149,10 +149,14 @@ private:
   };
   struct Item {
     data::RowId id = 0;
-    // Shared with the positions taken of it (position), and then never written again.
+    // The row: its own record until a position is taken of it, which goes back to the page
+    // for the next read to fill (give_back); once lent, shared with the positions taken of it
+    // (position), and then never written again. One of the two at most.
+    std::unique_ptr<Record> own;
     std::shared_ptr<Record> row;
     std::vector<std::unique_ptr<Record>> joined;
     std::vector<data::RowId> joined_ids;
+    const Record& record() const { return own ? *own : *row; }
   };
 
   struct Through {
@@ -201,6 +205,11 @@ private:
   // Whether an ANDed condition is a pattern, which the rows read are tried against.
   bool sifts_patterns() const;
   void append(int raw_index);
+  // The records of the items past the page read so far (count_) that no position holds go
+  // back to the page, for the store to fill: a read's rows and joined records are then held
+  // once, by the page or by the items, not by both (a page of 400 lines with three headers
+  // joined is some 6 MB of records).
+  void give_back();
   // A row buffer no position holds, one whose positions are gone; none where every row lent
   // is still held, and then none for the rest of the read.
   std::shared_ptr<Record> unshared_row();
@@ -240,7 +249,8 @@ private:
 
   data::Page raw_;
   std::unique_ptr<Record> cursor_;
-  std::vector<Item> items_;
+  // Mutable: a position taken of a row shares the item's record from then on.
+  mutable std::vector<Item> items_;
   // Rows positions were taken of, to be written again once those positions are gone (a list
   // takes the position of every row it shows, and lets them go with its page).
   mutable std::vector<std::shared_ptr<Record>> lent_;

@@ -17,7 +17,11 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovlogic/settings.h"
@@ -52,6 +56,29 @@ int lines_in_store() {
   const char* text = std::getenv("OVRIM_BENCH_LINES");
   const int n = text != nullptr ? std::atoi(text) : 0;
   return n > 0 ? n : ovtest::bench_size(200000, 2000);
+}
+
+// Checkpoints the log of every file of the embedded store in `folder` (an administration's in
+// a folder of its own) and starts it again, as the store's last connection does as it closes.
+void checkpoint_logs(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().string();
+    if (!name.ends_with("-wal")) continue;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(name.substr(0, name.size() - 4).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 10000);
+      // The log is found with the file's first read.
+      EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK) << name;
+      int rc = SQLITE_BUSY;
+      // The driver's own checkpoint of the log, under way in its thread, is waited for.
+      for (int tries = 0; tries < 600 && rc == SQLITE_BUSY; ++tries) {
+        if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+      }
+      EXPECT_EQ(rc, SQLITE_OK) << name;
+    }
+    sqlite3_close(db);
+  }
 }
 
 class ReceiptBenchmark : public orders::testing::Processing {
@@ -134,6 +161,12 @@ TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
     rt::data::pg_test::RawConnection raw;
     ASSERT_TRUE(raw.ok());
     raw.text("ANALYZE");
+  } else {
+    // A session finds the embedded store's log checkpointed: the last connection of the session
+    // before it checkpointed it as it closed. The load's log, thousands of pages, would
+    // otherwise be copied by the first commit past the driver's inline threshold, the first
+    // receipt's, with two waits for the disk (about 0.1 s of it).
+    checkpoint_logs(folder_ / "data");
   }
 
   rt::data::Connection* connection = Access::REGEL->connection();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "runtime/core/text.h"
 #include "runtime/data/pattern.h"
@@ -139,6 +140,43 @@ TEST_P(ViewTest, APageLetGoOfIsWrittenAgainAndAPageHeldKeepsItsValues) {
     for (const RecordPosition& at : shown) let_go.push_back(at.values);
     shown = std::move(next);
   }
+}
+
+// A read whose rows no position holds fills the records of the page before, its rows' and
+// their joined records': a page's records are held once, not by the page read and by the rows
+// both. A row a position holds keeps its values, and the pages after it are read right.
+TEST_P(ViewTest, APageNoPositionHoldsIsReadIntoTheRecordsOfThePageBefore) {
+  Tables t;
+  fill(t);
+  View v(t.adres);
+  v.order(&t.ADR.KlantKey);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  const auto records = [&] {
+    std::set<const Record*> out;
+    for (int i = 0; i < v.size(); ++i) out.insert({&v.row(i), &v.joined(klant, i)});
+    return out;
+  };
+  const auto page = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < v.size(); ++i)
+      out.push_back(std::to_string(static_cast<const ADRES&>(v.row(i)).KLANT) + ":" +
+                    static_cast<const KLANT&>(v.joined(klant, i)).NAAM.str());
+    return out;
+  };
+  ASSERT_EQ(v.first(4), Status::Ok);
+  const std::set<const Record*> first = records();
+  ASSERT_EQ(first.size(), 8u);
+  RecordPosition last = v.position(3);
+  ASSERT_EQ(v.after(last, 4), Status::Ok);
+  EXPECT_EQ(page(), (std::vector<std::string>{"3:klant 03", "3:klant 03", "4:klant 04", "4:klant 04"}));
+  // The row lent to `last` is not written again: one record is new, every other the first page's.
+  const std::set<const Record*> second = records();
+  EXPECT_EQ(std::count_if(second.begin(), second.end(), [&](const Record* r) { return !first.contains(r); }), 1);
+  EXPECT_EQ(static_cast<const ADRES&>(*last.values).KLANT, 2);
+  last = v.position(3);
+  ASSERT_EQ(v.after(last, 4), Status::Ok);
+  EXPECT_EQ(page(), (std::vector<std::string>{"5:klant 05", "5:klant 05", "99:"}));
+  EXPECT_EQ(static_cast<const ADRES&>(*last.values).KLANT, 4);
 }
 
 // The store asks a read's OR groups itself, its parameters numbered after the conditions':
