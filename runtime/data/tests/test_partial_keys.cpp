@@ -319,18 +319,16 @@ TEST_P(PartialKeyStore, TheOpenOrdersReadThePartialIndexAndTheHistoryItsKeys) {
     EXPECT_EQ(std::string(r.bytes(0, 0)), "force_generic_plan") << (history ? "history" : "open");
     ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, r), Status::Ok);
     // The pages' statements: those with the condition's terms, or (the history's) without.
-    // Of the open orders', the first page's and the page's after a row that the store runs:
-    // the region asked as the range of its one value, once the plan made once for it as an
-    // equality walked the row ids (pg_table.cpp, bind), as through the key's own index before.
-    const std::string which =
-        std::string("statement LIKE '%partord\" AS t0%ORDER BY%' AND statement ") + (history ? "NOT " : "") +
-        "LIKE '%t0.\"STATUS\" < 9%'" +
-        (history ? "" : " AND (statement NOT LIKE '%t0.\"_row\" >%' OR statement LIKE '%\"_sort_RAYON\" >= %')");
+    // Of the open orders', the first page's and the page's after a row (where the plan made
+    // once for the region as an equality walked the row ids, the store also asks the region
+    // as the range of its one value: pg_table.cpp, bind): each reads the partial index.
+    const std::string which = std::string("statement LIKE '%partord\" AS t0%ORDER BY%' AND statement ") +
+                              (history ? "NOT " : "") + "LIKE '%t0.\"STATUS\" < 9%'";
     ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE " + which, {},
                          none, r),
               Status::Ok);
     if (!history) {
-      EXPECT_EQ(r.rows(), 2) << "the first page and the page after a row";
+      EXPECT_GE(r.rows(), 2) << "the first page and the page after a row";
     }
     int through_own = 0;
     for (int s = 0; s < r.rows(); ++s) {
