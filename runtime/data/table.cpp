@@ -100,6 +100,21 @@ bool same_fields(const std::vector<std::string>& a, const std::vector<std::strin
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), iequals);
 }
 
+// The components of a declared key (`what`, named in a fault), each of a field of `d` that an
+// index can hold, in its declared direction.
+std::vector<KeyPartDef> declared_parts(const TableDef& d, const TableInfo& info, const std::string& what,
+                                       const std::vector<std::string>& fields) {
+  std::vector<KeyPartDef> parts;
+  for (const std::string& declared : fields) {
+    const auto [name, descending] = sort_part(declared);
+    const FieldDef* f = d.find_field(name);
+    if (!f) bad_definition(info, what + " names unknown field " + std::string(name));
+    if (f->storage == StorageClass::Blob) bad_definition(info, what + " on a memo or blob");
+    parts.push_back({f->number - 1, descending});
+  }
+  return parts;
+}
+
 }  // namespace
 
 std::string declare_sort_key(std::string_view table_label, const std::vector<std::string>& fields,
@@ -247,13 +262,7 @@ TableDef describe_table(const Record& prototype, TableInfo info,
       kd.description = std::string(info.prefix) + ":" + kd.name;
       kd.flags = key::DUP | (decl.nocase ? key::NOCASE : 0u);
       kd.index = static_cast<int>(d.keys.size());
-      for (const std::string& declared : decl.fields) {
-        const auto [name, descending] = sort_part(declared);
-        const FieldDef* f = d.find_field(name);
-        if (!f) bad_definition(info, "sort " + kd.name + " names unknown field " + std::string(name));
-        if (f->storage == StorageClass::Blob) bad_definition(info, "sort " + kd.name + " on a memo or blob");
-        kd.parts.push_back({f->number - 1, descending});
-      }
+      kd.parts = declared_parts(d, info, "sort " + kd.name, decl.fields);
       // A key of the record that already holds every row in this order serves the sort.
       const bool served = std::any_of(d.keys.begin(), d.keys.end(), [&](const KeyDef& k) {
         return !k.optional() && k.nocase() == kd.nocase() && k.parts.size() >= kd.parts.size() &&
@@ -270,13 +279,7 @@ TableDef describe_table(const Record& prototype, TableInfo info,
       kd.description = std::string(info.prefix) + ":" + kd.name;
       kd.flags = key::DUP | (decl.nocase ? key::NOCASE : 0u);
       kd.index = static_cast<int>(d.keys.size() + d.partial_keys.size());
-      for (const std::string& declared : decl.fields) {
-        const auto [name, descending] = sort_part(declared);
-        const FieldDef* f = d.find_field(name);
-        if (!f) bad_definition(info, "partial key " + kd.name + " names unknown field " + std::string(name));
-        if (f->storage == StorageClass::Blob) bad_definition(info, "partial key " + kd.name + " on a memo or blob");
-        kd.parts.push_back({f->number - 1, descending});
-      }
+      kd.parts = declared_parts(d, info, "partial key " + kd.name, decl.fields);
       // Whole numbers only: the terms stand in the statements as they are written here.
       for (const KeptTerm& t : decl.condition) {
         const FieldDef* f = d.find_field(t.field);
