@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <functional>
 #include <utility>
 #include <string>
@@ -605,6 +607,12 @@ TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
   auto* question = qobject_cast<QMessageBox*>(desktop().view(frame.screen().ref().id()));
   ASSERT_NE(question, nullptr);
   question->defaultButton()->click();
+  // Between the answer and its window the frame's thread shows none, which settling does not
+  // wait for: the menu is there once its window is.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do settle();
+  while (main->findChild<QAction*>("?FILEMENU") == nullptr && std::chrono::steady_clock::now() < until);
+  ASSERT_NE(main->findChild<QAction*>("?FILEMENU"), nullptr);
   settle();
   EXPECT_EQ(QApplication::activeWindow(), main);
   QMenuBar* bar = main->menuBar();
