@@ -241,7 +241,7 @@ PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& wh
   // rows is past the server's threshold for compiling a statement to machine code: that took
   // 25 to 350 ms at every run of a page of 16 articles that reads in 0.1 ms. The program's
   // statements read pages; the server compiles none of them (PostgreSQL 11 and later can).
-  if (PQserverVersion(pg) >= 110000) PQclear(PQexec(pg, "SET jit = off"));
+  std::string settings = PQserverVersion(pg) >= 110000 ? "SET jit = off; " : "";
   // A page's joined record is looked up by its key for each row, in a subquery planned on its
   // own, for one row at a time. At the server's default cost of a page read at random (four
   // times one read in turn) the index's two pages (its entry and the record) cost more than
@@ -250,8 +250,10 @@ PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& wh
   // (an office's server is sized for its data), where a page read at random costs about what one
   // read in turn does: so costed, the lookup takes the key's index. A cost the server's
   // administrator set for his disks is his to keep.
-  PQclear(PQexec(pg, "SELECT set_config('random_page_cost', '1.1', false) FROM pg_settings"
-                    " WHERE name = 'random_page_cost' AND source = 'default'"));
+  // Both in one round trip.
+  settings += "SELECT set_config('random_page_cost', '1.1', false) FROM pg_settings"
+              " WHERE name = 'random_page_cost' AND source = 'default'";
+  PQclear(PQexec(pg, settings.c_str()));
   return pg;
 }
 
