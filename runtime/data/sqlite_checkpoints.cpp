@@ -247,10 +247,15 @@ void opened(const std::string& file) {
 void closing(const std::string& file) {
   State& s = *current();
   std::unique_lock lock(s.mutex);
-  const auto it = s.files.find(file);
+  auto it = s.files.find(file);
   if (it == s.files.end() || --it->second.users > 0) return;
-  s.idle.wait(lock, [&] { return !it->second.busy; });
-  if (it->second.users > 0) return;  // opened again meanwhile
+  // While this waits the file may be opened and closed again by another connection, whose
+  // closing then removes it: it is looked up anew after each wake, never held across one.
+  s.idle.wait(lock, [&] {
+    it = s.files.find(file);
+    return it == s.files.end() || !it->second.busy;
+  });
+  if (it == s.files.end() || it->second.users > 0) return;  // closed or opened again meanwhile
   sqlite3* db = it->second.db;
   s.files.erase(it);
   lock.unlock();
