@@ -13,6 +13,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_report.h"

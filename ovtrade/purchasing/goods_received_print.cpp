@@ -4,6 +4,7 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/print_windows.h"
 #include "ovtrade/ovtrade.h"

@@ -34,6 +34,8 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
+#include "runtime/report/page.h"
+#include "runtime/report/report.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/process_manager.h"
 #include "runtime/ui/spec.h"

@@ -12,9 +12,12 @@
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/tests/raw_rows.h"
 #include "ovcodes/tests/screens_support.h"

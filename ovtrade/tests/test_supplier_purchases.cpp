@@ -23,6 +23,7 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/raw_rows.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovcodes/tests/screens_support.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/tests/fixture_tables.h"
 #include "runtime/data/transaction.h"

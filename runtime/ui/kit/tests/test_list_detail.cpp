@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "runtime/core/text.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
 #include "runtime/ui/binding.h"
