@@ -6,7 +6,8 @@
 // header sort, ms a page with the same pages read straight from the store and the ratio of the two
 // (the raw statement: the view the list reads, in the key it reads its order through, with its
 // range, filter and joins; a header sort's in the key its sort reads, a sort through a joined
-// table's order held to the history's raw page, the other measure on a line below), the page's
+// table's order held to the history's raw page, the other measures on lines below: its own
+// through the record layer, and the engine's statement of the same order), the page's
 // ratio to the page at 100,000, and the locate with its ratio to 100,000. A page is its share of a
 // run of pages down posted together (tests/list_pages.h); each figure the best of three measures,
 // each on a list opened anew and held to a processor of its own, the raw statement on the same one.
@@ -23,12 +24,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
@@ -143,8 +151,12 @@ struct HeaderSort {
   const char* header;
   std::function<void(rt::View&)> order;  // after the tab's filter; nullptr: no key, the tab's order stays
   // Grouped by a joined table's order: its raw statement would send the list's own statements,
-  // so the page is held to the history's raw page, the stricter measure.
+  // so the page is held to the history's raw page as well, and to the engine's own statement
+  // for the same order (EngineThrough).
   bool through = false;
+  // Such a sort's table and name column, for the same page read by the engine (EngineThrough).
+  const char* outer = nullptr;
+  const char* column = nullptr;
 };
 
 // The key of VERKOOPORDER declared on `fields`.
@@ -179,16 +191,232 @@ std::vector<HeaderSort> header_sorts() {
       {.header = "Datum", .order = by({"STATUS", "DATUM", "RELATIE"})},
       {.header = "Leverdatum", .order = by({"STATUS", "LEVERDATUM", "RELATIE"})},
       {.header = "Klant", .order = by({"STATUS", "RELATIE", "NUMMER"})},
-      {.header = "Naam", .order = through(REL.NAAM, "RELATIE", "NAAM", {"STATUS", "RELATIE", "-NUMMER"}), .through = true},
+      {.header = "Naam", .order = through(REL.NAAM, "RELATIE", "NAAM", {"STATUS", "RELATIE", "-NUMMER"}), .through = true,
+       .outer = "RELATIE", .column = "NAAM"},
       {.header = "Zoeknaam", .order = through(REL.ZOEKNAAM, "RELATIE", "ZOEKNAAM", {"STATUS", "RELATIE", "-NUMMER"}),
-       .through = true},
+       .through = true, .outer = "RELATIE", .column = "ZOEKNAAM"},
       {.header = "Referentie", .order = by({"STATUS", "REFERENTIE"})},
       {.header = "Opmerking", .order = by({"STATUS", "OPMERKING"})},
       {.header = "Rayon / verkoper", .order = through(RAY.NAAM, "RAYON", "NAAM", {"STATUS", "RAYON", "-NUMMER"}),
-       .through = true},
+       .through = true, .outer = "RAYON", .column = "NAAM"},
       {.header = "Verzendwijze"},
   };
 }
+
+// A sort through a joined table read by the engine itself, in one statement of its own: the
+// orders of the history joined to the table that orders them (the customers or the regions) in
+// its name's order, each one's orders newest first, with the list's other tables joined, a page
+// after the last row of the page before. That is what a programmer would ask of the store by
+// hand for the list's page, written for each store as its planner serves it best; the raw
+// statement above is the record layer's read of the same order.
+class EngineThrough {
+public:
+  // `outer`: "RELATIE" or "RAYON"; `column`: its name column ("NAAM", "ZOEKNAAM").
+  EngineThrough(std::string_view outer, std::string_view column, bool server, const std::filesystem::path& folder,
+                const std::string& schema)
+      : server_(server) {
+    const bool by_region = outer == "RAYON";
+    std::string q;  // a table's name on the store
+    // The data server keeps a table under its name in lower case.
+    const auto t = [&](const char* name) {
+      std::string table = name;
+      if (server_) std::transform(table.begin(), table.end(), table.begin(), [](unsigned char c) { return std::tolower(c); });
+      return q + "\"" + table + "\"";
+    };
+    if (server_) {
+      pg_ = PQconnectdb(std::getenv("OVRIM_TEST_PG"));
+      PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
+      PGresult* r = PQexecParams(pg_,
+                                 "SELECT table_schema FROM information_schema.tables WHERE table_name = 'verkooporder' "
+                                 "AND left(table_schema, length($1)) = $1",
+                                 1, nullptr, std::array<const char*, 1>{schema.c_str()}.data(), nullptr, nullptr, 0);
+      if (PQntuples(r) == 1) q = std::string("\"") + PQgetvalue(r, 0, 0) + "\".";
+      PQclear(r);
+    } else {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".db") continue;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'VERKOOPORDER'", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+          sqlite3_finalize(st);
+          db_ = db;
+          break;
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+      }
+    }
+    const std::string sort = "g.\"_sort_" + std::string(column) + "\"";
+    // The outer table joined by the key the list's view joins it with (its partial condition
+    // written out, as both stores' unique keys leave blank codes out of their indexes).
+    const std::string link = by_region ? "o.\"_sort_RAYON\" = g.\"_sort_CODE\" AND g.\"CODE\" <> ''"
+                                       : "o.\"RELATIE\" = g.\"NUMMER\" AND g.\"NUMMER\" <> 0";
+    const std::string rest =
+        (by_region ? " LEFT JOIN " + t("RELATIE") + " r ON r.\"NUMMER\" = o.\"RELATIE\" AND r.\"NUMMER\" <> 0"
+                   : " LEFT JOIN " + t("RAYON") + " y ON y.\"_sort_CODE\" = o.\"_sort_RAYON\" AND y.\"CODE\" <> ''") +
+        " LEFT JOIN " + t("VERZENDWIJZE") + " z ON z.\"NUMMER\" = o.\"VERZENDWIJZE\" AND z.\"NUMMER\" <> 0" +
+        " LEFT JOIN " + t("AFLEVERADRES") +
+        " a ON a.\"RELATIE\" = o.\"RELATIE\" AND a.\"NUMMER\" = o.\"AFLEVERADRES\" AND (a.\"RELATIE\" <> 0 OR a.\"NUMMER\" <> 0)" +
+        " LEFT JOIN " + t("MEMOSYSTEEM") +
+        " m ON m.\"_sort_CODE\" = $4 AND m.\"ID\" = o.\"NUMMER\" AND (m.\"CODE\" <> '' OR m.\"ID\" <> 0)";
+    const std::string columns = "SELECT " + sort + ", g.\"_row\", o.\"NUMMER\", o.*, g.*, " +
+                                (by_region ? "r.*" : "y.*") + ", z.*, a.*, m.*";
+    const std::string outer_table = t(by_region ? "RAYON" : "RELATIE");
+    const std::string order = " ORDER BY " + sort + ", g.\"_row\", o.\"NUMMER\" DESC LIMIT " + std::to_string(page_rows);
+    if (server_) {
+      // The names from the position on through their index (the name, then the row id), each
+      // one's orders newest first, those of the position's own after its row: the server stops
+      // once the page is full.
+      const std::string link_lateral = by_region ? "o.\"_sort_RAYON\" = g.\"_sort_CODE\"" : "o.\"RELATIE\" = g.\"NUMMER\"";
+      sql_ = columns + " FROM " + outer_table + " g CROSS JOIN LATERAL (SELECT * FROM " + t("VERKOOPORDER") +
+             " o WHERE o.\"STATUS\" = 9 AND " + link_lateral +
+             " AND (g.\"_row\" <> $2 OR o.\"NUMMER\" < $3) ORDER BY o.\"NUMMER\" DESC LIMIT " + std::to_string(page_rows) +
+             ") o" + rest + " WHERE (" + sort + ", g.\"_row\") >= ($1, $2)" + (by_region ? " AND g.\"CODE\" <> ''" : "") +
+             order;
+    } else {
+      // SQLite has no lateral join: the two branches of a keyset page, the rest of the position's
+      // group (its record by row id), then the groups after it in the name's order, each in that
+      // order, merged. A cross join keeps the names' index as the outer loop, which SQLite's
+      // planner without statistics would otherwise leave for a sort of all the orders.
+      const std::string from = " FROM " + outer_table + " g CROSS JOIN " + t("VERKOOPORDER") +
+                               " o ON o.\"STATUS\" = 9 AND " + link + rest;
+      sql_ = columns + from + " WHERE g.\"_row\" = $2 AND o.\"NUMMER\" < $3 UNION ALL " + columns + from + " WHERE " +
+             sort + " >= $1 AND (" + sort + " > $1 OR g.\"_row\" > $2) ORDER BY 1, 2, 3 DESC LIMIT " +
+             std::to_string(page_rows);
+    }
+    memo_code_ = rt::nocase_sort_key("VKO");
+    if (server_) {
+      PGresult* r = PQprepare(pg_, "engine_page", sql_.c_str(), 0, nullptr);
+      ok_ = PQresultStatus(r) == PGRES_COMMAND_OK;
+      if (!ok_) std::printf("engine: %s\n  %s\n", PQresultErrorMessage(r), sql_.c_str());
+      PQclear(r);
+    } else if (db_ != nullptr) {
+      ok_ = sqlite3_prepare_v3(db_, sql_.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) == SQLITE_OK;
+      if (!ok_) std::printf("engine: %s\n  %s\n", sqlite3_errmsg(db_), sql_.c_str());
+    }
+  }
+  ~EngineThrough() {
+    sqlite3_finalize(st_);
+    sqlite3_close(db_);
+    if (pg_ != nullptr) PQfinish(pg_);
+  }
+  EngineThrough(const EngineThrough&) = delete;
+  EngineThrough& operator=(const EngineThrough&) = delete;
+
+  // The numbers of the first `pages` pages.
+  std::vector<std::int32_t> first_pages(int pages) {
+    std::vector<std::int32_t> numbers;
+    start();
+    for (int p = 0; p < pages; ++p) page(&numbers);
+    return numbers;
+  }
+
+  // A page's share of the best of `runs` runs of `pages` pages after the first, in ms.
+  double page_ms(int pages, int runs) {
+    if (!ok_) return 0;
+    const auto read_pages = [&] {
+      for (int p = 0; p < pages && page(nullptr) > 0;) ++p;
+    };
+    for (int settled = 0; settled < ovtest::settle_pages; settled += pages) {
+      start();
+      if (page(nullptr) > 0) read_pages();
+    }
+    const double best = ovtest::best_run(
+        runs,
+        [&] {
+          start();
+          return page(nullptr) > 0;
+        },
+        read_pages);
+    return best / pages;
+  }
+
+private:
+  void start() {
+    after_name_.clear();
+    after_row_ = "0";
+    after_number_ = "0";
+  }
+
+  // The next page after the last row read; its rows' values all taken, as a list's are.
+  int page(std::vector<std::int32_t>* numbers) {
+    if (!ok_) return 0;
+    int rows = 0;
+    std::size_t bytes = 0;
+    if (server_) {
+      const std::string name = "\\x" + hex(after_name_), memo = "\\x" + hex(memo_code_);
+      const std::array<const char*, 4> values{name.c_str(), after_row_.c_str(), after_number_.c_str(), memo.c_str()};
+      PGresult* r = PQexecPrepared(pg_, "engine_page", 4, values.data(), nullptr, nullptr, 0);
+      rows = PQntuples(r);
+      for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < PQnfields(r); ++c) bytes += static_cast<std::size_t>(PQgetlength(r, i, c));
+      if (rows > 0) {
+        after_name_ = unhex(PQgetvalue(r, rows - 1, 0));
+        after_row_ = PQgetvalue(r, rows - 1, 1);
+        after_number_ = PQgetvalue(r, rows - 1, 2);
+      }
+      if (numbers != nullptr)
+        for (int i = 0; i < rows; ++i) numbers->push_back(std::atoi(PQgetvalue(r, i, 2)));
+      PQclear(r);
+    } else {
+      sqlite3_reset(st_);
+      // SQLite numbers named parameters in the order they first appear: bound by name.
+      sqlite3_bind_blob(st_, sqlite3_bind_parameter_index(st_, "$1"), after_name_.data(),
+                        static_cast<int>(after_name_.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st_, sqlite3_bind_parameter_index(st_, "$2"), std::stoll(after_row_));
+      sqlite3_bind_int64(st_, sqlite3_bind_parameter_index(st_, "$3"), std::stoll(after_number_));
+      sqlite3_bind_blob(st_, sqlite3_bind_parameter_index(st_, "$4"), memo_code_.data(),
+                        static_cast<int>(memo_code_.size()), SQLITE_TRANSIENT);
+      while (sqlite3_step(st_) == SQLITE_ROW) {
+        ++rows;
+        // Each value as it is stored, as a record takes it.
+        for (int c = 0; c < sqlite3_column_count(st_); ++c) switch (sqlite3_column_type(st_, c)) {
+            case SQLITE_INTEGER: bytes += static_cast<std::size_t>(sqlite3_column_int64(st_, c) & 1); break;
+            case SQLITE_FLOAT: bytes += sqlite3_column_double(st_, c) > 0 ? 1 : 0; break;
+            case SQLITE_TEXT:
+              bytes += sqlite3_column_text(st_, c) != nullptr ? static_cast<std::size_t>(sqlite3_column_bytes(st_, c)) : 0;
+              break;
+            case SQLITE_BLOB:
+              bytes += sqlite3_column_blob(st_, c) != nullptr ? static_cast<std::size_t>(sqlite3_column_bytes(st_, c)) : 0;
+              break;
+            default: break;
+          }
+        after_name_.assign(static_cast<const char*>(sqlite3_column_blob(st_, 0)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(st_, 0)));
+        after_row_ = std::to_string(sqlite3_column_int64(st_, 1));
+        after_number_ = std::to_string(sqlite3_column_int64(st_, 2));
+        if (numbers != nullptr) numbers->push_back(sqlite3_column_int(st_, 2));
+      }
+    }
+    bytes_ += bytes;
+    return rows;
+  }
+
+  static std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char b : bytes) out += {digits[b >> 4], digits[b & 15]};
+    return out;
+  }
+  static std::string unhex(std::string_view text) {
+    if (text.starts_with("\\x")) text.remove_prefix(2);
+    std::string out;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+      out += static_cast<char>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16));
+    return out;
+  }
+
+  bool server_;
+  bool ok_ = false;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* st_ = nullptr;
+  PGconn* pg_ = nullptr;
+  std::string sql_, memo_code_, after_name_, after_row_, after_number_;
+  std::size_t bytes_ = 0;
+};
 
 class OrderListBenchmark : public ListBenchmark {
 protected:
@@ -316,6 +544,24 @@ protected:
     return page;
   }
 
+  // The numbers of the case's first `pages` pages, read raw.
+  std::vector<std::int32_t> raw_numbers(const Case& c, const HeaderSort& sort, int pages) {
+    rt::View v(*Access::VERKOOPORDER);
+    joins(v);
+    c.raw(v);
+    if (sort.order) sort.order(v);
+    std::vector<std::int32_t> numbers;
+    EXPECT_EQ(v.open(), rt::data::Status::Ok);
+    EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+    for (int p = 0; p < pages && v.size() > 0; ++p) {
+      for (int i = 0; i < v.size(); ++i) numbers.push_back(static_cast<const VERKOOPORDER&>(v.row(i)).NUMMER.value());
+      const rt::RecordPosition last = v.position(v.size() - 1);
+      EXPECT_EQ(v.after(last, page_rows), rt::data::Status::Ok);
+    }
+    v.close();
+    return numbers;
+  }
+
   // The list opened on the case, its tab chosen and its check box ticked, `header` clicked.
   auto open_list(const Case& c) {
     auto run = driver_->start("BrowseVerkoopOrder", [start = c.start] { BrowseVerkoopOrder(start); });
@@ -368,6 +614,13 @@ protected:
     // The raw statement on this thread, its managers opened as the list opens them.
     EXPECT_EQ(Relate::VERKOOPORDER->open(), rt::Severity::Benign);
     t.raw = raw_page(c, sort, t.pages, shown);
+    if (sort != nullptr && sort->through) {
+      EngineThrough engine(sort->outer, sort->column, !data_server_schema_.empty(), folder_, data_server_schema_);
+      // The same rows as the record layer's read, page after page.
+      EXPECT_EQ(engine.first_pages(4), raw_numbers(c, *sort, 4)) << "the engine's pages, sort " << sort->header;
+      EXPECT_TRUE(std::equal(shown.begin(), shown.end(), engine.first_pages(1).begin()));
+      t.engine = engine.page_ms(t.pages, page_runs);
+    }
     Relate::VERKOOPORDER->close();
     return t;
   }
@@ -406,6 +659,8 @@ protected:
         table.print(size, what, t, sort.through ? history_raw : t.raw);
         std::printf("%-8s %7d %-30s %s raw %6.3f (%4.2f)\n", store, size, "", sort.through ? "own" : "history",
                     sort.through ? t.raw : history_raw, t.page / std::max(sort.through ? t.raw : history_raw, 0.001));
+        if (sort.through)
+          std::printf("%-8s %7d %-30s engine %6.3f (%4.2f)\n", store, size, "", t.engine, t.page / std::max(t.engine, 0.001));
       }
     }
   }

@@ -45,14 +45,15 @@ inline int column_of(rt::ui::testing::Screen& s, std::string_view header) {
   return 0;
 }
 
-// A case's figures in ms: the opening, a page and the same page read raw, the locate; the pages
+// A case's figures in ms: the opening, a page and the same page read raw (and, for a sort
+// through a joined table, read by the engine in a statement of its own), the locate; the pages
 // of the timed run.
 struct Times {
-  double open = 0, page = 0, raw = 0, locate = 0;
+  double open = 0, page = 0, raw = 0, locate = 0, engine = 0;
   int pages = 0;
   void keep_best(const Times& o) {
     open = std::min(open, o.open), page = std::min(page, o.page), raw = std::min(raw, o.raw);
-    locate = std::min(locate, o.locate);
+    locate = std::min(locate, o.locate), engine = std::min(engine, o.engine);
   }
 };
 
