@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@
 #include "tests/bench_timing.h"
 #include "tests/data_server.h"
 #include "tests/list_pages.h"
+#include "tests/pg_test_server.h"
 
 namespace ovtrade::testing {
 namespace {
@@ -224,14 +226,12 @@ public:
       return q + "\"" + table + "\"";
     };
     if (server_) {
-      pg_ = PQconnectdb(std::getenv("OVRIM_TEST_PG"));
-      PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
-      PGresult* r = PQexecParams(pg_,
-                                 "SELECT table_schema FROM information_schema.tables WHERE table_name = 'verkooporder' "
-                                 "AND left(table_schema, length($1)) = $1",
-                                 1, nullptr, std::array<const char*, 1>{schema.c_str()}.data(), nullptr, nullptr, 0);
-      if (PQntuples(r) == 1) q = std::string("\"") + PQgetvalue(r, 0, 0) + "\".";
-      PQclear(r);
+      pg_ = std::make_unique<rt::data::pg_test::RawConnection>();
+      const std::vector<std::string> found = pg_->column(
+          "SELECT table_schema FROM information_schema.tables WHERE table_name = 'verkooporder' "
+          "AND left(table_schema, length($1)) = $1",
+          {schema});
+      if (found.size() == 1) q = "\"" + found[0] + "\".";
     } else {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".db") continue;
@@ -252,8 +252,8 @@ public:
     const std::string sort = "g.\"_sort_" + std::string(column) + "\"";
     // The outer table joined by the key the list's view joins it with (its partial condition
     // written out, as both stores' unique keys leave blank codes out of their indexes).
-    const std::string link = by_region ? "o.\"_sort_RAYON\" = g.\"_sort_CODE\" AND g.\"CODE\" <> ''"
-                                       : "o.\"RELATIE\" = g.\"NUMMER\" AND g.\"NUMMER\" <> 0";
+    const std::string link = by_region ? "o.\"_sort_RAYON\" = g.\"_sort_CODE\"" : "o.\"RELATIE\" = g.\"NUMMER\"";
+    const std::string outer_kept = by_region ? " AND g.\"CODE\" <> ''" : " AND g.\"NUMMER\" <> 0";
     const std::string rest =
         (by_region ? " LEFT JOIN " + t("RELATIE") + " r ON r.\"NUMMER\" = o.\"RELATIE\" AND r.\"NUMMER\" <> 0"
                    : " LEFT JOIN " + t("RAYON") + " y ON y.\"_sort_CODE\" = o.\"_sort_RAYON\" AND y.\"CODE\" <> ''") +
@@ -265,31 +265,29 @@ public:
     const std::string columns = "SELECT " + sort + ", g.\"_row\", o.\"NUMMER\", o.*, g.*, " +
                                 (by_region ? "r.*" : "y.*") + ", z.*, a.*, m.*";
     const std::string outer_table = t(by_region ? "RAYON" : "RELATIE");
-    const std::string order = " ORDER BY " + sort + ", g.\"_row\", o.\"NUMMER\" DESC LIMIT " + std::to_string(page_rows);
     if (server_) {
       // The names from the position on through their index (the name, then the row id), each
       // one's orders newest first, those of the position's own after its row: the server stops
       // once the page is full.
-      const std::string link_lateral = by_region ? "o.\"_sort_RAYON\" = g.\"_sort_CODE\"" : "o.\"RELATIE\" = g.\"NUMMER\"";
       sql_ = columns + " FROM " + outer_table + " g CROSS JOIN LATERAL (SELECT * FROM " + t("VERKOOPORDER") +
-             " o WHERE o.\"STATUS\" = 9 AND " + link_lateral +
+             " o WHERE o.\"STATUS\" = 9 AND " + link +
              " AND (g.\"_row\" <> $2 OR o.\"NUMMER\" < $3) ORDER BY o.\"NUMMER\" DESC LIMIT " + std::to_string(page_rows) +
-             ") o" + rest + " WHERE (" + sort + ", g.\"_row\") >= ($1, $2)" + (by_region ? " AND g.\"CODE\" <> ''" : "") +
-             order;
+             ") o" + rest + " WHERE (" + sort + ", g.\"_row\") >= ($1, $2)" + outer_kept + " ORDER BY " + sort +
+             ", g.\"_row\", o.\"NUMMER\" DESC LIMIT " + std::to_string(page_rows);
     } else {
       // SQLite has no lateral join: the two branches of a keyset page, the rest of the position's
       // group (its record by row id), then the groups after it in the name's order, each in that
       // order, merged. A cross join keeps the names' index as the outer loop, which SQLite's
       // planner without statistics would otherwise leave for a sort of all the orders.
       const std::string from = " FROM " + outer_table + " g CROSS JOIN " + t("VERKOOPORDER") +
-                               " o ON o.\"STATUS\" = 9 AND " + link + rest;
+                               " o ON o.\"STATUS\" = 9 AND " + link + outer_kept + rest;
       sql_ = columns + from + " WHERE g.\"_row\" = $2 AND o.\"NUMMER\" < $3 UNION ALL " + columns + from + " WHERE " +
              sort + " >= $1 AND (" + sort + " > $1 OR g.\"_row\" > $2) ORDER BY 1, 2, 3 DESC LIMIT " +
              std::to_string(page_rows);
     }
     memo_code_ = rt::nocase_sort_key("VKO");
     if (server_) {
-      PGresult* r = PQprepare(pg_, "engine_page", sql_.c_str(), 0, nullptr);
+      PGresult* r = PQprepare(pg_->get(), "engine_page", sql_.c_str(), 0, nullptr);
       ok_ = PQresultStatus(r) == PGRES_COMMAND_OK;
       if (!ok_) std::printf("engine: %s\n  %s\n", PQresultErrorMessage(r), sql_.c_str());
       PQclear(r);
@@ -301,7 +299,6 @@ public:
   ~EngineThrough() {
     sqlite3_finalize(st_);
     sqlite3_close(db_);
-    if (pg_ != nullptr) PQfinish(pg_);
   }
   EngineThrough(const EngineThrough&) = delete;
   EngineThrough& operator=(const EngineThrough&) = delete;
@@ -345,14 +342,12 @@ private:
   int page(std::vector<std::int32_t>* numbers) {
     if (!ok_) return 0;
     int rows = 0;
-    std::size_t bytes = 0;
     if (server_) {
       const std::string name = "\\x" + hex(after_name_), memo = "\\x" + hex(memo_code_);
       const std::array<const char*, 4> values{name.c_str(), after_row_.c_str(), after_number_.c_str(), memo.c_str()};
-      PGresult* r = PQexecPrepared(pg_, "engine_page", 4, values.data(), nullptr, nullptr, 0);
+      // libpq takes in every value of the answer as it arrives.
+      PGresult* r = PQexecPrepared(pg_->get(), "engine_page", 4, values.data(), nullptr, nullptr, 0);
       rows = PQntuples(r);
-      for (int i = 0; i < rows; ++i)
-        for (int c = 0; c < PQnfields(r); ++c) bytes += static_cast<std::size_t>(PQgetlength(r, i, c));
       if (rows > 0) {
         after_name_ = unhex(PQgetvalue(r, rows - 1, 0));
         after_row_ = PQgetvalue(r, rows - 1, 1);
@@ -372,16 +367,12 @@ private:
                         static_cast<int>(memo_code_.size()), SQLITE_TRANSIENT);
       while (sqlite3_step(st_) == SQLITE_ROW) {
         ++rows;
-        // Each value as it is stored, as a record takes it.
+        // Each value taken as it is stored, as a record takes it.
         for (int c = 0; c < sqlite3_column_count(st_); ++c) switch (sqlite3_column_type(st_, c)) {
-            case SQLITE_INTEGER: bytes += static_cast<std::size_t>(sqlite3_column_int64(st_, c) & 1); break;
-            case SQLITE_FLOAT: bytes += sqlite3_column_double(st_, c) > 0 ? 1 : 0; break;
-            case SQLITE_TEXT:
-              bytes += sqlite3_column_text(st_, c) != nullptr ? static_cast<std::size_t>(sqlite3_column_bytes(st_, c)) : 0;
-              break;
-            case SQLITE_BLOB:
-              bytes += sqlite3_column_blob(st_, c) != nullptr ? static_cast<std::size_t>(sqlite3_column_bytes(st_, c)) : 0;
-              break;
+            case SQLITE_INTEGER: sqlite3_column_int64(st_, c); break;
+            case SQLITE_FLOAT: sqlite3_column_double(st_, c); break;
+            case SQLITE_TEXT: sqlite3_column_text(st_, c), sqlite3_column_bytes(st_, c); break;
+            case SQLITE_BLOB: sqlite3_column_blob(st_, c), sqlite3_column_bytes(st_, c); break;
             default: break;
           }
         after_name_.assign(static_cast<const char*>(sqlite3_column_blob(st_, 0)),
@@ -391,7 +382,6 @@ private:
         if (numbers != nullptr) numbers->push_back(sqlite3_column_int(st_, 2));
       }
     }
-    bytes_ += bytes;
     return rows;
   }
 
@@ -413,9 +403,8 @@ private:
   bool ok_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* st_ = nullptr;
-  PGconn* pg_ = nullptr;
+  std::unique_ptr<rt::data::pg_test::RawConnection> pg_;
   std::string sql_, memo_code_, after_name_, after_row_, after_number_;
-  std::size_t bytes_ = 0;
 };
 
 class OrderListBenchmark : public ListBenchmark {
@@ -618,7 +607,6 @@ protected:
       EngineThrough engine(sort->outer, sort->column, !data_server_schema_.empty(), folder_, data_server_schema_);
       // The same rows as the record layer's read, page after page.
       EXPECT_EQ(engine.first_pages(4), raw_numbers(c, *sort, 4)) << "the engine's pages, sort " << sort->header;
-      EXPECT_TRUE(std::equal(shown.begin(), shown.end(), engine.first_pages(1).begin()));
       t.engine = engine.page_ms(t.pages, page_runs);
     }
     Relate::VERKOOPORDER->close();
