@@ -44,7 +44,8 @@ using rt::data::Status;
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-constexpr int articles = 1000;
+constexpr int articles = 1000;  // of each run's order
+constexpr int runs = 3;
 
 std::string code(int i) {
   char text[16];
@@ -98,8 +99,9 @@ protected:
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningPrijsverschillen", std::to_string(orders::testing::closing_account));
   }
 
-  // Order `id` with `lines` lines, written past the rules in one transaction; not measured.
-  static void seed_order(std::int32_t id, int lines, bool received) {
+  // Order `id` with `lines` lines on the articles from `first` on, written past the rules in one
+  // transaction; not measured.
+  static void seed_order(std::int32_t id, int lines, bool received, int first, int of) {
     rt::Transaction t({Access::INKOOPORDER, Access::REGEL}, std::chrono::seconds(600));
     rt::data::RowId row = 0;
     IKO.clear();
@@ -113,7 +115,7 @@ protected:
       REG.clear();
       REG.INKOOPID = id;
       REG.INKOOPREGEL = Decimal(l);
-      REG.ARTIKEL = code(l % articles);
+      REG.ARTIKEL = code(first + l % of);
       REG.MAGAZIJN = 1;
       REG.BESTELD = Decimal(10);
       REG.GELEVERD = Decimal(received && l % 2 == 0 ? 4 : 10);
@@ -133,7 +135,7 @@ TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
   const char* store = GetParam() ? "postgres" : "sqlite";
   const bool small = ovtest::bench_size(0, 1) == 1;
   const int lines = small ? 50 : 999;
-  for (int a = 0; a < articles; ++a) {
+  for (int a = 0; a < runs * articles; ++a) {
     article(code(a).c_str(), true, "5", 0);
     if (a % 3 == 0) {
       PRI.clear();
@@ -145,22 +147,28 @@ TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
       seed(*Access::PRIJSINKOOP);
     }
   }
-  // The lines already in the store: processed orders of 999 lines each.
+  // The lines already in the store: processed orders of 999 lines each, over every article.
   const int stored = lines_in_store();
-  for (int done = 0, id = 1000; done < stored; done += 999, ++id) seed_order(id, std::min(999, stored - done), false);
-  for (int a = 0; a < articles; ++a) ASSERT_TRUE(ovlogic::refresh_stock_row(code(a), 1));
+  for (int done = 0, id = 1000; done < stored; done += 999, ++id)
+    seed_order(id, std::min(999, stored - done), false, 0, runs * articles);
+  for (int a = 0; a < runs * articles; ++a) ASSERT_TRUE(ovlogic::refresh_stock_row(code(a), 1));
   // Three orders to receive and three to book by hand: each figure is the best of three, as the
-  // list benchmarks take the best of their runs (the first pays for statements prepared).
-  constexpr int runs = 3;
-  for (int id = 1; id <= 2 * runs; ++id) seed_order(id, lines, true);
-  // A store in use has the data server's statistics of its tables (its autovacuum gathers
-  // them after a load). Without them the server takes the lines for a few and plans the
-  // claims' read of the open lines with a pass over every order header for each line found,
-  // or not, as its autovacuum happens to come round during the load.
+  // list benchmarks take the best of their runs (the first pays for statements prepared). Each
+  // run's two orders have articles of their own, so that every receipt finds the same store:
+  // the claims at its end read the open lines of its articles, which on articles shared by all
+  // six orders were the other orders still open (some 5,500 lines for the first receipt, 2,500
+  // for the third).
+  for (int run = 0; run < runs; ++run)
+    for (const std::int32_t id : {2 * run + 1, 2 * run + 2}) seed_order(id, lines, true, run * articles, articles);
+  // A store in use has been vacuumed and analysed by the data server's autovacuum after a load.
+  // Without the statistics the server takes the lines for a few and plans the claims' read of
+  // the open lines with a pass over every order header for each line found, or not, as its
+  // autovacuum happens to come round during the load; without the vacuum the receipt's first
+  // reads of the loaded rows set their hint bits, writing pages that a store in use has settled.
   if (GetParam()) {
     rt::data::pg_test::RawConnection raw;
     ASSERT_TRUE(raw.ok());
-    raw.text("ANALYZE");
+    raw.text("VACUUM (ANALYZE)");
   } else {
     // A session finds the embedded store's log checkpointed: the last connection of the session
     // before it checkpointed it as it closed. The load's log, thousands of pages, would
