@@ -17,7 +17,8 @@ const std::vector<std::string> declared = [] {
            {"STATUS", "REFERENTIE"}, {"STATUS", "OPMERKING"}, {"STATUS"}, {"STATUS", "NUMMER"}})
     keys.push_back(rt::declare_sort_key("VERKOOPORDER", fields));
   // The joined names: the customers and the regions in the order of their names, and the orders
-  // of each after the status, the newest first.
+  // of each after the status, the newest first. The region's key also serves a user held to his
+  // own orders: a tab of one status in the newest-first order is read through it.
   keys.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
   keys.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));
   keys.push_back(rt::declare_sort_key("RAYON", {"NAAM"}));

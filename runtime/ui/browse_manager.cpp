@@ -318,8 +318,11 @@ bool BrowseManager::fixed_component(const KeyDef& k, const KeyPartDef& p) const 
 
 // A tab's key read through a key that holds the same components after those the filter fixes
 // (the kind, a group): the same rows in the same order, but a small kind among a million rows
-// is read from its own part of the index instead of being sifted from every row. Ties agree
-// too, as the tab's key is unique or both break them by row.
+// is read from its own part of the index instead of being sifted from every row. The tab's key
+// may lead with components the filter fixes as well (the status of the orders' tab): what must
+// agree is what follows the fixed components of each, so that a user's own orders of one status
+// are read through the key on the status, the region and the number. Ties agree too, as the
+// tab's key is unique or both break them by row.
 bool BrowseManager::blank_rows_left_out(const KeyDef& key) const {
   const std::vector<data::Condition> conditions = view_.conditions();
   return std::any_of(conditions.begin(), conditions.end(), [&](const data::Condition& c) {
@@ -355,17 +358,22 @@ BrowseManager::Order BrowseManager::tab_order(const KeyDef* key) const {
       return primary_.def().fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
     });
   };
+  // The leading components of a key that the filter fixes, the last one left as the order.
+  const auto fixed_lead = [&](const KeyDef& k) {
+    std::size_t n = 0;
+    while (n + 1 < k.parts.size() && fixed_component(k, k.parts[n])) ++n;
+    return n;
+  };
+  const std::size_t own = fixed_lead(*key);
   for (const KeyDef& k : primary_.def().keys) {
-    if (k.optional() || &k == key || k.parts.size() <= key->parts.size()) continue;
-    const std::size_t skip = k.parts.size() - key->parts.size();
-    if (static_cast<int>(skip) <= o.skip) continue;
+    if (k.optional() || &k == key) continue;
+    const std::size_t skip = fixed_lead(k);
+    if (skip <= own || static_cast<int>(skip) <= o.skip || k.parts.size() - skip != key->parts.size() - own) continue;
     if (!key->unique() && k.unique()) continue;
     if (text_in(*key) && k.nocase() != key->nocase()) continue;
-    if (!std::equal(key->parts.begin(), key->parts.end(), k.parts.begin() + static_cast<std::ptrdiff_t>(skip),
-                    [](const KeyPartDef& a, const KeyPartDef& b) { return a.field == b.field && a.descending == b.descending; }))
-      continue;
-    if (std::all_of(k.parts.begin(), k.parts.begin() + static_cast<std::ptrdiff_t>(skip),
-                    [&](const KeyPartDef& p) { return fixed_component(k, p); }))
+    if (std::equal(key->parts.begin() + static_cast<std::ptrdiff_t>(own), key->parts.end(),
+                   k.parts.begin() + static_cast<std::ptrdiff_t>(skip),
+                   [](const KeyPartDef& a, const KeyPartDef& b) { return a.field == b.field && a.descending == b.descending; }))
       o = Order{&k, false, static_cast<int>(skip), {}};
   }
   if (o.key != key && key->optional() && key->parts.size() == 1) o.not_blank = key->parts.front().field;

@@ -464,18 +464,26 @@ protected:
       };
     };
     const Filter own = Filter::where(VKO.RAYON, Op::Eq, [] { return Filter::Value(ovlogic::own_region()); }, true);
+    // A user's own orders of one status through the key the list reads them by: the status,
+    // the region and the number, newest first.
+    const auto own_of = [by_status](std::int64_t status, Filter own_filter) {
+      return [by_status, status, own_filter](rt::View& v) {
+        by_status(status, status, {own_filter})(v);
+        v.order(order_sort({"STATUS", "RAYON", "-NUMMER"}));
+      };
+    };
     // Numbers halfway the history and halfway the open orders.
     const std::string old = std::to_string(size_ / 2), recent = std::to_string(size_ - size_ / 20);
     return {
         {.what = "Offertes", .start = "O", .raw = by_status(0, 0, {Filter::where(VKO.SLUITEN, Op::Eq, 0)})},
         {.what = "Weborders", .start = "B2B", .raw = by_status(2, 3)},
         {.what = "Orders", .start = "", .raw = by_status(4, 4), .locate = recent},
-        {.what = "Orders, eigen", .start = "", .raw = by_status(4, 4, {own}), .own = true},
+        {.what = "Orders, eigen", .start = "", .raw = own_of(4, own), .own = true},
         {.what = "Backorders", .start = "", .tab = "Backorders", .raw = by_status(5, 5)},
         {.what = "Historie", .start = "", .tab = "Historie", .raw = by_status(9, 9), .locate = old},
         {.what = "Historie, jaar", .start = "", .tab = "Historie", .check = "?LOC:FilterJaar",
          .raw = by_status(9, 9, {Filter::where(VKO.DATUM, Op::Ge, from), Filter::where(VKO.DATUM, Op::Le, to)})},
-        {.what = "Historie, eigen", .start = "", .tab = "Historie", .raw = by_status(9, 9, {own}), .own = true},
+        {.what = "Historie, eigen", .start = "", .tab = "Historie", .raw = own_of(9, own), .own = true},
         {.what = "Leverdatum", .start = "", .tab = "Leverdatum",
          .raw =
              [by_status, today](rt::View& v) {

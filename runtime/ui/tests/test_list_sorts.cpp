@@ -31,6 +31,8 @@ const std::string by_kind_number = declare_sort_key("LIJST", {"SOORT", "NUMMER"}
 const std::string by_country_and_name = declare_sort_key("LIJST", {"SOORT", "LAND", "NAAM"});
 // The house-number tab within the kind, in its optional key's order.
 const std::string by_kind_house = declare_sort_key("LIJST", {"SOORT", "HUISNUMMER", "-NUMMER"});
+// The same within one country: for the tab on one house number, which its key leads with.
+const std::string by_kind_house_land = declare_sort_key("LIJST", {"SOORT", "HUISNUMMER", "LAND", "-NUMMER"});
 
 struct Options {
   std::string kind = "D";
@@ -38,6 +40,7 @@ struct Options {
   bool number_tab = false;  // a tab in number order
   bool house_tab = false;   // a tab in the house numbers' optional key
   int least_house = 0;      // only the rows from this house number on
+  int house = 0;            // only the rows of this house number
   std::string land;         // only the rows of this country
 };
 
@@ -120,7 +123,8 @@ Response BrowseLijst(const Options& o, SettingsStore* store, Seen& seen) {
   b.set_range({{&lst.SOORT, &parent.SOORT}});
   b.set_filter(Filter::all({Filter::where(lst.VERVALLEN, Filter::Op::Eq, 0).only_if([&] { return show_expired == 0; }),
                              Filter::where(lst.LAND, Filter::Op::Eq, o.land, true).only_if([&] { return !o.land.empty(); }),
-                             Filter::where(lst.HUISNUMMER, Filter::Op::Ge, o.least_house).only_if([&] { return o.least_house != 0; })}));
+                             Filter::where(lst.HUISNUMMER, Filter::Op::Ge, o.least_house).only_if([&] { return o.least_house != 0; }),
+                             Filter::where(lst.HUISNUMMER, Filter::Op::Eq, o.house).only_if([&] { return o.house != 0; })}));
   if (o.number_tab) b.add_sort_order(lst.NummerKey);
   if (o.house_tab) b.add_sort_order(lst.HuisKey);
   b.add_reset_control(w.id_of("?ToonVervallen"));
@@ -328,6 +332,42 @@ TEST_F(ListSortTest, AnOptionalTabKeyIsReadAfterTheKindWhereTheFilterLeavesOutIt
     EXPECT_EQ(key(), key_read);
     auto [down, up] = walk(s);
     EXPECT_EQ(down, expected(least));
+    EXPECT_EQ(up, down);
+    s.press("?Sluiten");
+    EXPECT_EQ(run.result(), Response::Completed);
+  }
+}
+
+// A tab whose own key leads with a component the filter fixes (one house number) is read
+// through a key that fixes more before the same rest (the kind and a country): the rows of
+// one country of the kind at one house number in the tab's order, from their own part of an index.
+TEST_F(ListSortTest, ATabKeyLeadingWithAFixedComponentIsReadAfterMoreFixedOnes) {
+  std::vector<Row> rows;
+  const char* lands[] = {"NL", "BE", "nl", "DE"};
+  for (int i = 1; i <= 40; ++i) rows.push_back({i, i % 3 == 0 ? "C" : "D", "naam", "P", 1 + i % 4, 0, lands[i % 4 == 1 ? 0 : i % 3]});
+  seed_rows(rows);
+  auto expected = [&](const std::string& land) {
+    std::vector<int> out;
+    for (const Row& r : rows)
+      if (std::string(r.soort) == "D" && r.huisnummer == 3 && (land.empty() || rt::collate_nocase(r.land, land) == 0))
+        out.push_back(r.nummer);
+    std::sort(out.rbegin(), out.rend());  // the newest number first, as the house numbers' key
+    return out;
+  };
+  for (const auto& [land, key_read] : {std::pair{std::string(), by_kind_house}, std::pair{std::string("nl"), by_kind_house_land}}) {
+    SCOPED_TRACE(land);
+    Options o;
+    o.house_tab = true;
+    o.house = 3;
+    o.land = land;
+    o.keep_sort = false;
+    auto run = start(o);
+    Screen s = run.screen();
+    s.resize_list("?List", 3);
+    EXPECT_EQ(key(), key_read);
+    auto [down, up] = walk(s);
+    EXPECT_EQ(down, expected(land));
+    EXPECT_GT(down.size(), 3u);
     EXPECT_EQ(up, down);
     s.press("?Sluiten");
     EXPECT_EQ(run.result(), Response::Completed);
