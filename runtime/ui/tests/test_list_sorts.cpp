@@ -303,71 +303,48 @@ TEST_F(ListSortTest, OrdersReadThroughTheKeyAfterTheMostFixedComponents) {
 
 // A tab on an optional key of several components is read through a key after the kind only
 // where the filter leaves out the rows the optional key leaves out (every component blank):
-// the same rows in the same order either way.
+// the same rows in the same order either way. Where the tab's key itself leads with a
+// component the filter fixes (one house number), it is read through a key that fixes more
+// before the same rest (the kind and a country), from their own part of an index.
 TEST_F(ListSortTest, AnOptionalTabKeyIsReadAfterTheKindWhereTheFilterLeavesOutItsBlankRows) {
   std::vector<Row> rows;
-  for (int i = 1; i <= 24; ++i) rows.push_back({i, i % 3 == 0 ? "C" : "D", "naam", "P", i % 5, 0});
-  rows.push_back({0, "D", "leeg", "P", 0, 0});  // blank in both components: outside the optional key
+  const char* lands[] = {"NL", "BE", "nl", "DE"};
+  for (int i = 1; i <= 40; ++i)
+    rows.push_back({i, i % 3 == 0 ? "C" : "D", "naam", "P", 1 + i % 4, 0, lands[i % 4 == 1 ? 0 : i % 3]});
+  rows.push_back({41, "D", "zonder", "P", 0, 0});  // no house number, in the optional key by its number
+  rows.push_back({0, "D", "leeg", "P", 0, 0});     // blank in both components: outside the optional key
   seed_rows(rows);
-  auto expected = [&](int least) {
+  struct Case {
+    int least, house;
+    std::string land, key;
+  };
+  const Case cases[] = {{0, 0, "", "HuisKey"}, {2, 0, "", by_kind_house}, {0, 3, "", by_kind_house},
+                        {0, 3, "nl", by_kind_house_land}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + " " + std::to_string(c.least) + " " + std::to_string(c.house) + " " + c.land);
     std::vector<Row> d;
     for (const Row& r : rows)
-      if (std::string(r.soort) == "D" && r.huisnummer >= least && (r.huisnummer != 0 || r.nummer != 0)) d.push_back(r);
+      if (std::string(r.soort) == "D" && r.huisnummer >= c.least && (c.house == 0 || r.huisnummer == c.house) &&
+          (c.land.empty() || rt::collate_nocase(r.land, c.land) == 0) && (r.huisnummer != 0 || r.nummer != 0))
+        d.push_back(r);
     std::stable_sort(d.begin(), d.end(), [](const Row& a, const Row& b) {
       return a.huisnummer != b.huisnummer ? a.huisnummer < b.huisnummer : a.nummer > b.nummer;
     });
-    std::vector<int> out;
-    for (const Row& r : d) out.push_back(r.nummer);
-    return out;
-  };
-  for (const auto& [least, key_read] : {std::pair{0, std::string("HuisKey")}, std::pair{2, by_kind_house}}) {
-    SCOPED_TRACE(least);
+    std::vector<int> expected;
+    for (const Row& r : d) expected.push_back(r.nummer);
+    ASSERT_GT(expected.size(), 3u);
     Options o;
     o.house_tab = true;
-    o.least_house = least;
-    o.keep_sort = false;
-    auto run = start(o);
-    Screen s = run.screen();
-    s.resize_list("?List", 4);
-    EXPECT_EQ(key(), key_read);
-    auto [down, up] = walk(s);
-    EXPECT_EQ(down, expected(least));
-    EXPECT_EQ(up, down);
-    s.press("?Sluiten");
-    EXPECT_EQ(run.result(), Response::Completed);
-  }
-}
-
-// A tab whose own key leads with a component the filter fixes (one house number) is read
-// through a key that fixes more before the same rest (the kind and a country): the rows of
-// one country of the kind at one house number in the tab's order, from their own part of an index.
-TEST_F(ListSortTest, ATabKeyLeadingWithAFixedComponentIsReadAfterMoreFixedOnes) {
-  std::vector<Row> rows;
-  const char* lands[] = {"NL", "BE", "nl", "DE"};
-  for (int i = 1; i <= 40; ++i) rows.push_back({i, i % 3 == 0 ? "C" : "D", "naam", "P", 1 + i % 4, 0, lands[i % 4 == 1 ? 0 : i % 3]});
-  seed_rows(rows);
-  auto expected = [&](const std::string& land) {
-    std::vector<int> out;
-    for (const Row& r : rows)
-      if (std::string(r.soort) == "D" && r.huisnummer == 3 && (land.empty() || rt::collate_nocase(r.land, land) == 0))
-        out.push_back(r.nummer);
-    std::sort(out.rbegin(), out.rend());  // the newest number first, as the house numbers' key
-    return out;
-  };
-  for (const auto& [land, key_read] : {std::pair{std::string(), by_kind_house}, std::pair{std::string("nl"), by_kind_house_land}}) {
-    SCOPED_TRACE(land);
-    Options o;
-    o.house_tab = true;
-    o.house = 3;
-    o.land = land;
+    o.least_house = c.least;
+    o.house = c.house;
+    o.land = c.land;
     o.keep_sort = false;
     auto run = start(o);
     Screen s = run.screen();
     s.resize_list("?List", 3);
-    EXPECT_EQ(key(), key_read);
+    EXPECT_EQ(key(), c.key);
     auto [down, up] = walk(s);
-    EXPECT_EQ(down, expected(land));
-    EXPECT_GT(down.size(), 3u);
+    EXPECT_EQ(down, expected);
     EXPECT_EQ(up, down);
     s.press("?Sluiten");
     EXPECT_EQ(run.result(), Response::Completed);
