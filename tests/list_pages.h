@@ -85,22 +85,49 @@ private:
   bool held_ = false;
 };
 
+// What is timed in a race of runs (best_runs_in_turn): each run after `start` (false: no more
+// runs), its best in ms.
+struct Runs {
+  std::function<bool()> start;
+  std::function<void()> run;
+  double best = 1e12;
+};
+
+// The best of up to `runs` runs of each of `all`, their runs taken in turn, one of each a round:
+// this machine has spells of seconds in which everything takes up to twice as long (a list's page
+// 0.12 ms in one measure and 0.29 in the next, its raw statement alike), so that a list timed
+// in one spell and its raw statement in the next came out at 1.9 times it where in turn they
+// take 1.3. After `least_runs` the rounds stop once they took `budget_ms` a contender.
+inline void best_runs_in_turn(int runs, std::span<Runs* const> all) {
+  std::vector<bool> going(all.size(), true);
+  double spent = 0;
+  for (int round = 0; round < runs && (round < least_runs || spent < budget_ms * static_cast<double>(all.size()));
+       ++round) {
+    bool ran = false;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (!going[i] || !(going[i] = all[i]->start())) continue;
+      const double took = best_of(1, all[i]->run);
+      all[i]->best = std::min(all[i]->best, took);
+      spent += took;
+      ran = true;
+    }
+    if (!ran) break;
+  }
+}
+
 // The best of up to `runs` runs of `run`, each after `start` (false: no more runs), in ms;
 // after `least_runs` the runs stop once they took `budget_ms` together.
 inline double best_run(int runs, const std::function<bool()>& start, const std::function<void()>& run) {
-  double best = 1e12, spent = 0;
-  for (int round = 0; round < runs && (round < least_runs || spent < budget_ms); ++round) {
-    if (!start()) break;
-    const double took = best_of(1, run);
-    best = std::min(best, took);
-    spent += took;
-  }
-  return best;
+  Runs one{start, run};
+  Runs* all[] = {&one};
+  best_runs_in_turn(runs, all);
+  return one.best;
 }
 
-inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
+// The list's run of page downs, settled, to be timed (the runs' best over `t.pages` is a page):
+// `t` takes the pages of a run and those that showed rows.
+inline Runs list_page_runs(rt::ui::testing::Screen& s, int most, PageTimes& t) {
   using rt::ui::EventKind;
-  PageTimes t;
   s.scroll("?Browse", EventKind::ScrollTop);
   while (t.shown < most && !s.list("?Browse").at_bottom) {
     s.scroll("?Browse", EventKind::PageDown);
@@ -112,23 +139,25 @@ inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
     s.scroll("?Browse", EventKind::ScrollTop);
     s.scroll("?Browse", EventKind::PageDown, t.pages);
   }
-  t.page = best_run(
-      runs,
-      [&] {
-        s.scroll("?Browse", EventKind::ScrollTop);
-        return true;
-      },
-      [&] { s.scroll("?Browse", EventKind::PageDown, t.pages); });
-  t.page /= t.pages;
+  return {[&s] {
+            s.scroll("?Browse", EventKind::ScrollTop);
+            return true;
+          },
+          [&s, pages = t.pages] { s.scroll("?Browse", EventKind::PageDown, pages); }};
+}
+
+inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
+  PageTimes t;
+  Runs list = list_page_runs(s, most, t);
+  t.page = best_run(runs, list.start, list.run) / t.pages;
   return t;
 }
 
 // The same run of pages read straight from an open view (the raw statement the list is
-// compared with): a page's share of the best of `runs` runs of `pages` pages of `rows` rows,
-// on the same budget. A page past the last row reads after that row again, as the list's page
-// down at the bottom does.
-inline double time_raw_pages(rt::View& v, int rows, int pages, int runs) {
-  const auto read_pages = [&] {
+// compared with), settled, to be timed: `pages` pages of `rows` rows from the first on. A page
+// past the last row reads after that row again, as the list's page down at the bottom does.
+inline Runs raw_page_runs(rt::View& v, int rows, int pages) {
+  const auto read_pages = [&v, rows, pages] {
     rt::RecordPosition last = v.position(v.size() - 1);
     for (int p = 0; p < pages; ++p) {
       EXPECT_EQ(v.after(last, rows), rt::data::Status::Ok);
@@ -139,14 +168,17 @@ inline double time_raw_pages(rt::View& v, int rows, int pages, int runs) {
     EXPECT_EQ(v.first(rows), rt::data::Status::Ok);
     if (v.size() > 0) read_pages();
   }
-  const double best = best_run(
-      runs,
-      [&] {
-        EXPECT_EQ(v.first(rows), rt::data::Status::Ok);
-        return v.size() > 0;
-      },
-      read_pages);
-  return best / pages;
+  return {[&v, rows] {
+            EXPECT_EQ(v.first(rows), rt::data::Status::Ok);
+            return v.size() > 0;
+          },
+          read_pages};
+}
+
+// A page's share of the best of `runs` runs of `pages` pages read raw, on the same budget.
+inline double time_raw_pages(rt::View& v, int rows, int pages, int runs) {
+  Runs raw = raw_page_runs(v, rows, pages);
+  return best_run(runs, raw.start, raw.run) / pages;
 }
 
 // The key of `table` that holds every row in the order of `fields` and nothing else, as a list

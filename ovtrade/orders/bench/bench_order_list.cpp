@@ -8,9 +8,10 @@
 // range, filter and joins; a header sort's in the key its sort reads, a sort through a joined
 // table's order held to the history's raw page, the other measures on lines below: its own
 // through the record layer, and the engine's statement of the same order), the page's
-// ratio to the page at 100,000, and the locate with its ratio to 100,000. A page is its share of a
-// run of pages down posted together (tests/list_pages.h); each figure the best of three measures,
-// each on a list opened anew and held to a processor of its own, the raw statement on the same one.
+// ratio to the page at 100,000 beside the raw statement's, and the locate. A page is its share of
+// a run of pages down posted together (tests/list_pages.h), the raw statement's runs (and the
+// engine's) taken in turn with the list's; each figure the best of three measures, each on a list
+// opened anew and held to a processor of its own, the raw statement on the same one.
 // Aim: ratios of at most 1.5, a page under 1 ms, the same at both sizes: a filter that leaves few
 // rows of a large range is served by a declared index, never by a function over a column. On the
 // embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set, there with the rows
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -311,24 +313,22 @@ public:
     return numbers;
   }
 
-  // A page's share of the best of `runs` runs of `pages` pages after the first, in ms.
-  double page_ms(int pages, int runs) {
-    if (!ok_) return 0;
-    const auto read_pages = [&] {
+  // Runs of `pages` pages after the first, settled, to be timed (none where the store could
+  // not take the statement).
+  std::optional<ovtest::Runs> page_runs(int pages) {
+    if (!ok_) return std::nullopt;
+    const auto read_pages = [this, pages] {
       for (int p = 0; p < pages && page(nullptr) > 0;) ++p;
     };
     for (int settled = 0; settled < ovtest::settle_pages; settled += pages) {
       start();
       if (page(nullptr) > 0) read_pages();
     }
-    const double best = ovtest::best_run(
-        runs,
-        [&] {
-          start();
-          return page(nullptr) > 0;
-        },
-        read_pages);
-    return best / pages;
+    return ovtest::Runs{[this] {
+                          start();
+                          return page(nullptr) > 0;
+                        },
+                        read_pages};
   }
 
 private:
@@ -523,32 +523,29 @@ protected:
     return out;
   }
 
-  // The case's pages read straight from the store, the same run of pages from the first on as
-  // the list is timed on: a page's share of the best of the runs. Its first page must be the
-  // list's first page (`shown`), number for number, or the two read different rows.
-  double raw_page(const Case& c, const HeaderSort* sort, int pages, const std::vector<std::int32_t>& shown) {
-    rt::View v(*Access::VERKOOPORDER);
+  // The view of the case's raw statement, opened: the list's view in the tab's key (or the
+  // sort's), with its filter.
+  void open_raw(rt::View& v, const Case& c, const HeaderSort* sort) {
     joins(v);
     c.raw(v);
     if (sort != nullptr && sort->order) sort->order(v);
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
+  }
+
+  // The numbers of the view's first page: the list's first page, number for number, or the two
+  // read different rows.
+  static std::vector<std::int32_t> first_numbers(rt::View& v) {
     EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
     std::vector<std::int32_t> first;
     for (int i = 0; i < v.size(); ++i) first.push_back(static_cast<const VERKOOPORDER&>(v.row(i)).NUMMER.value());
-    EXPECT_EQ(first, shown) << c.what << (sort != nullptr ? std::string(", sort ") + sort->header : "");
-    const double page = time_raw_pages(v, page_rows, pages, page_runs);
-    v.close();
-    return page;
+    return first;
   }
 
   // The numbers of the case's first `pages` pages, read raw.
   std::vector<std::int32_t> raw_numbers(const Case& c, const HeaderSort& sort, int pages) {
     rt::View v(*Access::VERKOOPORDER);
-    joins(v);
-    c.raw(v);
-    if (sort.order) sort.order(v);
+    open_raw(v, c, &sort);
     std::vector<std::int32_t> numbers;
-    EXPECT_EQ(v.open(), rt::data::Status::Ok);
     EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
     for (int p = 0; p < pages && v.size() > 0; ++p) {
       for (int i = 0; i < v.size(); ++i) numbers.push_back(static_cast<const VERKOOPORDER&>(v.row(i)).NUMMER.value());
@@ -583,8 +580,8 @@ protected:
           << header;
     }
     EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
-    const ovtest::PageTimes pages = ovtest::time_pages(s, run_pages, page_runs);
-    t.page = pages.page;
+    ovtest::PageTimes pages;
+    ovtest::Runs list = ovtest::list_page_runs(s, run_pages, pages);
     t.pages = pages.pages;
     s.scroll("?Browse", EventKind::ScrollTop);
     const std::vector<std::int32_t> shown = numbers_shown(s);
@@ -592,6 +589,31 @@ protected:
       // The region the tab took from the row the list stood on: its name ends in the code.
       const std::string name = s.rows("?Browse").front()[static_cast<std::size_t>(column_of(s, "Rayon / verkoper"))];
       region_shown_ = std::string(rt::rtrim(name)).substr(std::string(rt::rtrim(name)).size() - 2);
+    }
+    {
+      // The raw statement on this thread, its managers opened as the list opens them, its runs
+      // (and the engine's) in turn with the list's.
+      EXPECT_EQ(Relate::VERKOOPORDER->open(), rt::Severity::Benign);
+      rt::View v(*Access::VERKOOPORDER);
+      open_raw(v, c, sort);
+      EXPECT_EQ(first_numbers(v), shown) << c.what << (sort != nullptr ? std::string(", sort ") + sort->header : "");
+      ovtest::Runs raw = ovtest::raw_page_runs(v, page_rows, t.pages);
+      std::optional<EngineThrough> engine;
+      std::optional<ovtest::Runs> engine_runs;
+      std::vector<ovtest::Runs*> all{&list, &raw};
+      if (sort != nullptr && sort->through) {
+        engine.emplace(sort->outer, sort->column, !data_server_schema_.empty(), folder_, data_server_schema_);
+        // The same rows as the record layer's read, page after page.
+        EXPECT_EQ(engine->first_pages(4), raw_numbers(c, *sort, 4)) << "the engine's pages, sort " << sort->header;
+        engine_runs = engine->page_runs(t.pages);
+        if (engine_runs) all.push_back(&*engine_runs);
+      }
+      ovtest::best_runs_in_turn(page_runs, all);
+      t.page = list.best / t.pages;
+      t.raw = raw.best / t.pages;
+      if (engine_runs) t.engine = engine_runs->best / t.pages;
+      v.close();
+      Relate::VERKOOPORDER->close();
     }
     if (!c.locate.empty() && header == nullptr) {
       // The tab's own locator (the number, newest first): each round from another place.
@@ -608,16 +630,6 @@ protected:
     s.close();
     run.result();
     forget_places("BrowseVerkoopOrder");
-    // The raw statement on this thread, its managers opened as the list opens them.
-    EXPECT_EQ(Relate::VERKOOPORDER->open(), rt::Severity::Benign);
-    t.raw = raw_page(c, sort, t.pages, shown);
-    if (sort != nullptr && sort->through) {
-      EngineThrough engine(sort->outer, sort->column, !data_server_schema_.empty(), folder_, data_server_schema_);
-      // The same rows as the record layer's read, page after page.
-      EXPECT_EQ(engine.first_pages(4), raw_numbers(c, *sort, 4)) << "the engine's pages, sort " << sort->header;
-      t.engine = engine.page_ms(t.pages, page_runs);
-    }
-    Relate::VERKOOPORDER->close();
     return t;
   }
 

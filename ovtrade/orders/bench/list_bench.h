@@ -68,7 +68,9 @@ Times best_of_measures(int& turn, Measure measure) {
 }
 
 // The table a run prints: a line per case and size, its page against the raw page and against
-// the case's page at the first size.
+// the case's page at the first size, beside the raw page's against its own there: the sizes are
+// loaded and timed minutes apart, and this machine's speed moves by a third over such a time,
+// so the raw statement's growth tells the machine's share of the page's.
 class TimesTable {
 public:
   TimesTable(const char* store, int width) : store_(store), width_(width) {}
@@ -76,9 +78,10 @@ public:
   void print(int size, const std::string& what, const Times& t, double raw) {
     const int first = ovtest::list_sizes().front();
     const Times& a = size == first ? (first_[what] = t) : first_[what];
-    std::printf("%-8s %7d %-*s open %6.2f ms | page %6.3f ms (raw %6.3f, %4.2f; %4.2f of %dk) | locate %6.2f ms\n",
-                store_, size, width_, what.c_str(), t.open, t.page, raw, t.page / std::max(raw, 0.001),
-                t.page / std::max(a.page, 0.001), first / 1000, t.locate);
+    std::printf(
+        "%-8s %7d %-*s open %6.2f ms | page %6.3f ms (raw %6.3f, %4.2f; %4.2f of %dk, raw %4.2f) | locate %6.2f ms\n",
+        store_, size, width_, what.c_str(), t.open, t.page, raw, t.page / std::max(raw, 0.001),
+        t.page / std::max(a.page, 0.001), first / 1000, t.raw / std::max(a.raw, 0.001), t.locate);
   }
 
 private:
