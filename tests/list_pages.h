@@ -115,10 +115,8 @@ inline void best_runs_in_turn(int runs, std::span<Runs* const> all) {
   }
 }
 
-// The best of up to `runs` runs of `run`, each after `start` (false: no more runs), in ms;
-// after `least_runs` the runs stop once they took `budget_ms` together.
-inline double best_run(int runs, const std::function<bool()>& start, const std::function<void()>& run) {
-  Runs one{start, run};
+// The best of up to `runs` runs of `one` alone, in ms.
+inline double best_run(int runs, Runs& one) {
   Runs* all[] = {&one};
   best_runs_in_turn(runs, all);
   return one.best;
@@ -149,7 +147,7 @@ inline Runs list_page_runs(rt::ui::testing::Screen& s, int most, PageTimes& t) {
 inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
   PageTimes t;
   Runs list = list_page_runs(s, most, t);
-  t.page = best_run(runs, list.start, list.run) / t.pages;
+  t.page = best_run(runs, list) / t.pages;
   return t;
 }
 
@@ -178,7 +176,7 @@ inline Runs raw_page_runs(rt::View& v, int rows, int pages) {
 // A page's share of the best of `runs` runs of `pages` pages read raw, on the same budget.
 inline double time_raw_pages(rt::View& v, int rows, int pages, int runs) {
   Runs raw = raw_page_runs(v, rows, pages);
-  return best_run(runs, raw.start, raw.run) / pages;
+  return best_run(runs, raw) / pages;
 }
 
 // The key of `table` that holds every row in the order of `fields` and nothing else, as a list
