@@ -38,6 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Decimal;
 
+// The UBL 2.1 document namespaces, the standard's own names: a reader matches them byte for
+// byte. One root, so that the document's three namespaces and its schema location agree.
+const std::string ubl_namespace = "urn:oasis:names:specification:ubl:schema:xsd:";
+const std::string ubl_invoice_namespace = ubl_namespace + "Invoice-2";
 constexpr std::string_view ubl_customization = "urn:cen.eu:en16931:2017#compliant#urn:fdc:nen.nl:nlcius:v1.0";
 
 std::string ubl_text(const rt::FieldBase& f) { return clip(f.get_text()); }
@@ -278,13 +282,12 @@ bool UblInvoice::head() {
   const std::string number = std::to_string(VKF.NUMMER.value());
   const std::string note = std::to_string(VKF.RELATIE.value()) + "/" + number;
   const std::string reference = ubl_text(VKF.REFERENTIE);
-  bool ok = xml.open("Invoice") && xml.attribute("xmlns", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2") &&
-            xml.attribute("xmlns:cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2") &&
-            xml.attribute("xmlns:cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2") &&
+  bool ok = xml.open("Invoice") && xml.attribute("xmlns", ubl_invoice_namespace) &&
+            xml.attribute("xmlns:cac", ubl_namespace + "CommonAggregateComponents-2") &&
+            xml.attribute("xmlns:cbc", ubl_namespace + "CommonBasicComponents-2") &&
             xml.attribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance") &&
             xml.attribute("xsi:schemaLocation",
-                          "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 "
-                          "http://docs.oasis-open.org/ubl/os-UBL-2.1/xsd/maindoc/UBL-Invoice-2.1.xsd") &&
+                          ubl_invoice_namespace + " http://docs.oasis-open.org/ubl/os-UBL-2.1/xsd/maindoc/UBL-Invoice-2.1.xsd") &&
             xml.element("cbc:UBLVersionID", "2.1") && xml.element("cbc:CustomizationID", ubl_customization) &&
             xml.element("cbc:ProfileID", std::string(CON::APPLICATIE).substr(0, 5) + xml_number(CON::VERSIE) +
                                              std::string(CON::VERSIEEXTENSIE).substr(0, 1)) &&
