@@ -42,8 +42,9 @@ const std::string open_lines_key = rt::declare_sort_key("REGEL", {"ARTIKEL", "MA
 // The same over the open lines alone, which the claims' reads go through: a few thousand
 // among millions of delivered lines, so that the data server's plan made once for any
 // articles knows how few rows a batch finds, where through the whole key it reckoned with an
-// article's history and planned each read for its values instead.
-const std::string open_lines_only = rt::declare_partial_key("REGEL", {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"},
+// article's history and planned each read for its values instead. No read names it: one in
+// the key's order whose filter holds the condition goes through it.
+[[maybe_unused]] const std::string open_lines_only = rt::declare_partial_key("REGEL", {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"},
                                                             {{"MAGAZIJNDATUM", rt::KeptTerm::Op::Eq, 0}});
 
 template <class Take>
