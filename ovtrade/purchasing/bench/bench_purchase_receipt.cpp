@@ -99,9 +99,9 @@ protected:
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningPrijsverschillen", std::to_string(orders::testing::closing_account));
   }
 
-  // Order `id` with `lines` lines on the articles from `first` on, written past the rules in one
-  // transaction; not measured.
-  static void seed_order(std::int32_t id, int lines, bool received, int first, int of) {
+  // Order `id` with `lines` lines on `of` articles from `first` on, the first line on the one
+  // after `shift`, written past the rules in one transaction; not measured.
+  static void seed_order(std::int32_t id, int lines, bool received, int first, int of, int shift = 0) {
     rt::Transaction t({Access::INKOOPORDER, Access::REGEL}, std::chrono::seconds(600));
     rt::data::RowId row = 0;
     IKO.clear();
@@ -115,7 +115,7 @@ protected:
       REG.clear();
       REG.INKOOPID = id;
       REG.INKOOPREGEL = Decimal(l);
-      REG.ARTIKEL = code(first + l % of);
+      REG.ARTIKEL = code(first + (shift + l) % of);
       REG.MAGAZIJN = 1;
       REG.BESTELD = Decimal(10);
       REG.GELEVERD = Decimal(received && l % 2 == 0 ? 4 : 10);
@@ -147,10 +147,11 @@ TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
       seed(*Access::PRIJSINKOOP);
     }
   }
-  // The lines already in the store: processed orders of 999 lines each, over every article.
+  // The lines already in the store: processed orders of 999 lines each, each order going on
+  // where the one before left off, so that every article has its share of the history.
   const int stored = lines_in_store();
   for (int done = 0, id = 1000; done < stored; done += 999, ++id)
-    seed_order(id, std::min(999, stored - done), false, 0, runs * articles);
+    seed_order(id, std::min(999, stored - done), false, 0, runs * articles, done);
   for (int a = 0; a < runs * articles; ++a) ASSERT_TRUE(ovlogic::refresh_stock_row(code(a), 1));
   // Three orders to receive and three to book by hand: each figure is the best of three, as the
   // list benchmarks take the best of their runs (the first pays for statements prepared). Each
