@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -72,7 +73,7 @@ public:
     return {PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col))};
   }
   // Binary int8, int4, float8 and bool columns. Inline: a page's rows decode every number
-  // through them, and the compiler makes one load and a byte swap of each.
+  // through them.
   std::int64_t int8(int row, int col) const { return static_cast<std::int64_t>(big_endian<8>(PQgetvalue(r_, row, col))); }
   std::int32_t int4(int row, int col) const {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(big_endian<4>(PQgetvalue(r_, row, col))));
@@ -88,13 +89,20 @@ public:
   long affected() const;
 
 private:
+  // A load and a byte swap. Written as shifts over the bytes, it stayed a loop at -O2, five
+  // instructions a byte of every number a page decodes.
   template <int N>
   static std::uint64_t big_endian(const char* p) {
-    unsigned char b[N];
-    std::memcpy(b, p, N);
-    std::uint64_t v = 0;
-    for (int i = 0; i < N; ++i) v = (v << 8) | b[i];
-    return v;
+    static_assert(N == 4 || N == 8);
+    if constexpr (N == 8) {
+      std::uint64_t v;
+      std::memcpy(&v, p, sizeof v);
+      return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+    } else {
+      std::uint32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v;
+    }
   }
   PGresult* r_ = nullptr;
 };
