@@ -121,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LAY.SOORT = "F";
   LAY.FONT = head.empty() ? "" : text(static_cast<unsigned char>(head[0]));
   LAY.LANDSCAPE = head.size() > 1 ? static_cast<unsigned char>(head[1]) & 1 : 0;
-  store(*Access::LAYOUT);
+  // A font the store refuses (a character outside the code page) leaves no layout, and the
+  // report as designed.
+  const bool layout_stored = store(*Access::LAYOUT);
   bool header_row = false;
   for (std::size_t at = 0; at < rows.size(); at += 24) {
     const auto* b = reinterpret_cast<const unsigned char*>(rows.data() + at);
@@ -160,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The page header's row, which the engine must have read: the details then start below it.
     const bool page_header = type == 0 && band == 1 && control >= 1 && control <= 60 &&
                              (description == "KOP PAGINA" || description == "kop pagina ");
-    if (store(*Access::LAYOUTCONTROL) && page_header) header_row = true;
+    if (store(*Access::LAYOUTCONTROL) && page_header && layout_stored) header_row = true;
   }
 
   report::Report r = small();
