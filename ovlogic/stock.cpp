@@ -44,8 +44,8 @@ const std::string open_lines_key = rt::declare_sort_key("REGEL", {"ARTIKEL", "MA
 // articles knows how few rows a batch finds, where through the whole key it reckoned with an
 // article's history and planned each read for its values instead. No read names it: one in
 // the key's order whose filter holds the condition goes through it.
-[[maybe_unused]] const std::string open_lines_only = rt::declare_partial_key("REGEL", {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"},
-                                                            {{"MAGAZIJNDATUM", rt::KeptTerm::Op::Eq, 0}});
+[[maybe_unused]] const std::string open_lines_only =
+    rt::declare_partial_key("REGEL", {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"}, {{"MAGAZIJNDATUM", rt::KeptTerm::Op::Eq, 0}});
 
 template <class Take>
 bool each_view_row(rt::View& view, Take take) {
