@@ -132,10 +132,10 @@ void LinkPool::give_back(std::unique_ptr<Link> link) {
   // A link that went is closed here, outside the lock.
 }
 
-Statement& Statements::get(const std::string& sql, const std::vector<Oid>& types) {
+Statement& Statements::get(const std::string& sql, const std::vector<Oid>& types, bool text_rows) {
   std::lock_guard lock(mutex_);
   key_.assign(sql);
-  key_ += '\0';
+  key_ += text_rows ? '\1' : '\0';
   key_.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
   auto it = by_text_.find(key_);
   if (it == by_text_.end()) {
@@ -144,6 +144,7 @@ Statement& Statements::get(const std::string& sql, const std::vector<Oid>& types
     st->name = "ov" + std::to_string(st->index + 1);
     st->sql = sql;
     st->types = types;
+    st->text_rows = text_rows;
     it = by_text_.emplace(key_, std::move(st)).first;
   }
   return *it->second;
@@ -196,8 +197,12 @@ void PgConnection::settle() {
 
 PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& why) {
   const std::string port = std::to_string(c.port);
+  // Pages of rows come in the server's text form (Statement::text_rows): its reals as the
+  // shortest text that reads back the same double and its bytea in hex, whatever the server's
+  // own settings.
   const std::string options = "-c lock_timeout=" + std::to_string(statement_wait_ms) +
-                              " -c max_parallel_workers_per_gather=0 -c join_collapse_limit=1";
+                              " -c max_parallel_workers_per_gather=0 -c join_collapse_limit=1"
+                              " -c extra_float_digits=3 -c bytea_output=hex";
   std::vector<const char*> keys, values;
   auto add = [&](const char* k, const std::string& v) {  // v outlives the connecting
     if (v.empty()) return;
@@ -332,8 +337,8 @@ Status PgConnection::fail_result(const Result& r, Status otherwise) {
   return fail(s, std::move(message));
 }
 
-Statement& PgConnection::statement(const std::string& sql, const std::vector<Oid>& types) {
-  return config_->statements->get(sql, types);
+Statement& PgConnection::statement(const std::string& sql, const std::vector<Oid>& types, bool text_rows) {
+  return config_->statements->get(sql, types, text_rows);
 }
 
 Status PgConnection::prepare(Statement& st) {
@@ -359,7 +364,7 @@ Status PgConnection::run(Statement& st, Params& params, Result& out, PlanWish wi
     } else if (s == Status::Ok) {
       ++round_trips_;
       out.reset(PQexecPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
-                               params.formats(), 1));
+                               params.formats(), st.result_format()));
       if (out.status() == PGRES_TUPLES_OK || out.status() == PGRES_COMMAND_OK) return Status::Ok;
       s = fail_result(out);
     }
@@ -439,7 +444,7 @@ Status PgConnection::pipeline(const Step* steps, int n, Result* out) {
     const Step& s = steps[i];
     ok = s.statement ? PQsendQueryPrepared(pg_, s.statement->name.c_str(), s.params->size(),
                                            s.params->values(), s.params->lengths(),
-                                           s.params->formats(), 1)
+                                           s.params->formats(), s.statement->result_format())
                      : PQsendQueryParams(pg_, s.sql, 0, nullptr, nullptr, nullptr, nullptr, 1);
   }
   ok = ok && PQpipelineSync(pg_);
@@ -593,7 +598,7 @@ void PgConnection::send_ahead(Statement& st, Params& params, PlanWish wish, cons
   params.finish();
   // A failure to send leaves the connection broken, which the next statement finds.
   if (!PQsendQueryPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
-                           params.formats(), 1))
+                           params.formats(), st.result_format()))
     return;
   ++round_trips_;
   ++ahead_figures_.sent;
@@ -753,7 +758,7 @@ Status PgConnection::send_ready(Statement& st, Params& params, const TableDef& d
                                 bool one_row, long rows) {
   params.finish();
   if (!PQsendQueryPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
-                           params.formats(), 1)) {
+                           params.formats(), st.result_format())) {
     const std::string why = trimmed(PQerrorMessage(pg_));
     lost();
     return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);

@@ -85,6 +85,12 @@ public:
     return d;
   }
   bool boolean(int row, int col) const { return bytes(row, col) == std::string_view("\1", 1); }
+  // The same columns in the server's text form (Statement::text_rows): whole numbers in
+  // decimals, reals as the shortest text that reads back the same double (the session's
+  // extra_float_digits), bytea in hex (its bytea_output).
+  std::int64_t int8_text(int row, int col) const;
+  double float8_text(int row, int col) const;
+  std::string bytea_text(int row, int col) const;
   // Rows that an UPDATE or DELETE touched.
   long affected() const;
 
@@ -162,6 +168,11 @@ struct Statement {
   std::string sql;
   std::vector<Oid> types;
   std::size_t index = 0;  // the store's count of statements when it was made
+  // Answered in the server's text form (a page of rows), else in its binary one: the server
+  // sends a binary value through a buffer of a kilobyte of its own, which for a page of wide
+  // records cost more than the text it writes (Result's text decoding).
+  bool text_rows = false;
+  int result_format() const { return text_rows ? 0 : 1; }
   // For a read that wishes the generic plan: whether the server's generic plan of it reads
   // through the order's index only (Generic), through another index (Custom) or reads the
   // table whole (Default); None until asked. Asked again
@@ -174,7 +185,7 @@ struct Statement {
 // prepares each statement once, whichever thread asks.
 class Statements {
 public:
-  Statement& get(const std::string& sql, const std::vector<Oid>& types);
+  Statement& get(const std::string& sql, const std::vector<Oid>& types, bool text_rows = false);
 
 private:
   std::mutex mutex_;
@@ -375,8 +386,8 @@ public:
   // server's message.
   Status fail_result(const Result& r, Status otherwise = Status::StoreError);
   // A statement of this connection for the text and parameter types, prepared on first use.
-  Statement& statement(const std::string& sql, const std::vector<Oid>& types);
-  // Executes with binary parameters and results. TUPLES_OK and COMMAND_OK are success.
+  Statement& statement(const std::string& sql, const std::vector<Oid>& types, bool text_rows = false);
+  // Executes with binary parameters, its results in the statement's form (Statement::text_rows). TUPLES_OK and COMMAND_OK are success.
   // A wish that differs from the session's mode sets the mode first, in the same round trip.
   Status run(Statement& st, Params& params, Result& out, PlanWish wish = PlanWish::None);
   // The same, inside a transaction guarded by a savepoint, so that a failing statement (a

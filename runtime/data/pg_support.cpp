@@ -2,8 +2,10 @@
 // server function, binary parameters and results, connection strings.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "runtime/core/text.h"
 #include "runtime/data/pg_internal.h"
@@ -226,6 +228,37 @@ void write_be(std::array<char, 8>& out, std::uint64_t v, int n) {
 }
 
 }  // namespace
+
+std::int64_t Result::int8_text(int row, int col) const {
+  const std::string_view v = bytes(row, col);
+  std::int64_t n = 0;
+  std::from_chars(v.data(), v.data() + v.size(), n);
+  return n;
+}
+
+double Result::float8_text(int row, int col) const {
+  std::string_view v = bytes(row, col);
+  // from_chars takes no sign before the infinity's name, and the server spells it out.
+  const bool minus = v.starts_with('-');
+  if (minus) v.remove_prefix(1);
+  double d = 0;
+  if (v == "Infinity") d = std::numeric_limits<double>::infinity();
+  else if (v == "NaN") d = std::numeric_limits<double>::quiet_NaN();
+  else std::from_chars(v.data(), v.data() + v.size(), d);
+  return minus ? -d : d;
+}
+
+std::string Result::bytea_text(int row, int col) const {
+  std::string_view v = bytes(row, col);
+  if (v.starts_with("\\x")) v.remove_prefix(2);
+  const auto digit = [](char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+  };
+  std::string out(v.size() / 2, '\0');
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char>(digit(v[2 * i]) << 4 | digit(v[2 * i + 1]));
+  return out;
+}
 
 long Result::affected() const {
   const char* n = r_ ? PQcmdTuples(r_) : nullptr;

@@ -115,20 +115,37 @@ void load_value(const Result& r, int row, int col, FieldBase& f, const FieldDef&
   }
 }
 
+// The same value of a page's rows, in the server's text form (Statement::text_rows).
+void load_text_value(const Result& r, int row, int col, FieldBase& f, const FieldDef& d) {
+  switch (d.storage) {
+    case StorageClass::Integer: f.set_int(r.int8_text(row, col)); return;
+    case StorageClass::Real: f.set_real(r.float8_text(row, col)); return;
+    case StorageClass::Text: f.set_text(r.bytes(row, col)); return;
+    case StorageClass::Blob: f.set_text(r.bytea_text(row, col)); return;
+  }
+}
+
 void load_record(const Result& r, int row, int first, Record& out, const TableDef& def) {
   const auto& fields = out.fields();
   for (std::size_t i = 0; i < def.fields.size(); ++i)
     load_value(r, row, first + static_cast<int>(i), *fields[i], def.fields[i]);
 }
 
-// The fields a read asked for, the others blank; every field where it asked for none.
-void load_record(const Result& r, int row, int first, Record& out, const TableDef& def, const std::vector<int>& only) {
-  if (only.empty()) return load_record(r, row, first, out, def);
-  out.clear();
+// The fields a read asked for, the others blank; every field where it asked for none. `text`:
+// the page came in the server's text form.
+void load_record(const Result& r, int row, int first, Record& out, const TableDef& def, const std::vector<int>& only,
+                 bool text) {
+  const auto load = text ? load_text_value : load_value;
   const auto& fields = out.fields();
+  if (only.empty()) {
+    for (std::size_t i = 0; i < def.fields.size(); ++i)
+      load(r, row, first + static_cast<int>(i), *fields[i], def.fields[i]);
+    return;
+  }
+  out.clear();
   for (std::size_t i = 0; i < only.size(); ++i) {
     const auto f = static_cast<std::size_t>(only[i]);
-    load_value(r, row, first + static_cast<int>(i), *fields[f], def.fields[f]);
+    load(r, row, first + static_cast<int>(i), *fields[f], def.fields[f]);
   }
 }
 
@@ -758,7 +775,7 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
   if (it == reads_.end()) {
     types_.clear();
     const std::string sql = sql_.read_sql(spec, plan_, joined_, branches, types_);
-    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), plan_wish(sql_, spec, plan_),
+    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_), true), plan_wish(sql_, spec, plan_),
                                      plan_.few_words, sql_.index_first(spec, plan_)})
              .first;
   }
@@ -915,10 +932,10 @@ const PgTableStore::Read* PgTableStore::bind(const ReadSpec& spec, Page& page, S
 void PgTableStore::send_ahead(const ReadSpec& spec, const Result& res, int last) {
   if (conn_->in_transaction()) return;
   if (!ahead_from_) ahead_from_ = def_.make();
-  load_record(res, last, 1, *ahead_from_, def_, spec.fields);
+  load_record(res, last, 1, *ahead_from_, def_, spec.fields, true);
   ReadSpec next = spec;
   next.from = ahead_from_.get();
-  next.from_row = res.int8(last, 0);
+  next.from_row = res.int8_text(last, 0);
   next.inclusive = false;
   next.limit = spec.read_ahead;
   next.read_ahead = 0;
@@ -950,20 +967,20 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   const ReadMark mark = conn_->read_mark();
   for (int row = 0; row < rows; ++row) {
     const auto i = static_cast<std::size_t>(row);
-    page.ids.push_back(res.int8(row, 0));
+    page.ids.push_back(res.int8_text(row, 0));
     Record& own = page_row(page.rows, i, def_);
-    load_record(res, row, 1, own, def_, spec.fields);
+    load_record(res, row, 1, own, def_, spec.fields, true);
     own.set_read_mark(spec.fields.empty() ? mark : ReadMark{});
     int col = own_columns;
     for (std::size_t j = 0; j < spec.joins.size(); ++j) {
       const TableDef& jd = spec.joins[j].store->def();
       Record& buffer = page_row(page.joined[j], i, jd);
       const bool none = res.null(row, col);
-      page.joined_ids[j].push_back(none ? 0 : res.int8(row, col));
+      page.joined_ids[j].push_back(none ? 0 : res.int8_text(row, col));
       if (none) {
         buffer.clear();
       } else {
-        load_record(res, row, col + 1, buffer, jd, spec.joins[j].fields);
+        load_record(res, row, col + 1, buffer, jd, spec.joins[j].fields, true);
         if (spec.joins[j].fields.empty()) buffer.set_read_mark(mark);
       }
       col += read_columns(jd, spec.joins[j].fields);

@@ -175,6 +175,8 @@ TEST_P(DriverConformance, ValuesRoundTripExactly) {
       {-2147483648LL, "", "0.01", 4, 1, -1e300, "", ""},
       {2147483647LL, "twintig tekens lang!", "9999999.99", make_date(9999, 12, 31), 0, -0.0,
        std::string(2000, 'm'), std::string(100000, '\0')},
+      // A double that only seventeen digits give back, and bytes that read like the hex form.
+      {7, "zeventien cijfers", "-0.01", 1, 0, 0.1 + 0.2, "", "\\x41ff"},
   };
   std::vector<RowId> ids;
   for (const auto& c : cases) {
@@ -205,14 +207,16 @@ TEST_P(DriverConformance, ValuesRoundTripExactly) {
     spec.limit = 10;
     Page page;
     ASSERT_EQ(items->read(spec, page), Status::Ok) << conn().last_error();
-    ASSERT_EQ(page.count, 3);
+    ASSERT_EQ(page.count, static_cast<int>(std::size(cases)));
     for (int i = 0; i < page.count; ++i) {
       TESTART got;
       ASSERT_EQ(items->get(page.ids[static_cast<std::size_t>(i)], got), Status::Ok);
       EXPECT_TRUE(page.rows[static_cast<std::size_t>(i)]->equals(got)) << i;
     }
     EXPECT_EQ(static_cast<const TESTART&>(*page.rows[0]).NUMMER, -2147483648LL);  // in key order
-    EXPECT_EQ(static_cast<const TESTART&>(*page.rows[2]).BEDRAG.value().to_string(), "9999999.99");
+    EXPECT_EQ(static_cast<const TESTART&>(*page.rows.at(static_cast<std::size_t>(page.count - 1))).BEDRAG.value().to_string(),
+              "9999999.99");
+    EXPECT_EQ(static_cast<double>(static_cast<const TESTART&>(*page.rows[2]).GEWICHT), 0.1 + 0.2);
   }
   // An update writes every field too: give each row the values of the next.
   for (std::size_t i = 0; i < ids.size(); ++i) {
