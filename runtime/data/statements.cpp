@@ -1162,7 +1162,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   const KeyDef* kept = plan.few_words ? nullptr : plan.kept;
   // Whether the page's rows are first found in the index alone (index_first) and then read
   // by their row ids: the statement that reads them, or the one inside it that finds them.
-  const bool rows_first = part == SelectPart::Whole && index_first(spec, plan) != nullptr;
+  const bool rows_first = (part == SelectPart::Whole || part == SelectPart::Group) && index_first(spec, plan) != nullptr;
   const bool finding = part == SelectPart::IndexOnly;
   // Each component of the key asked for the range of its one value (ReadPlan::value_ranges):
   // the filter's equalities where they fix the whole key, else the position's values alone:
@@ -1494,9 +1494,13 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     // hash (every customer for a page of 16 slips, 4 ms at 2,000 customers) where a page
     // looks up its few rows.
     // So does every join of a read through a joined table's order that takes its rows from
-    // LATERAL subqueries, so that the rows stay in the order the subqueries give them.
+    // LATERAL subqueries, so that the rows stay in the order the subqueries give them, and of
+    // the rest of the position's group before them (SelectPart::Group): planned freely, that
+    // part hashed the regions for the group's few orders and then sorted those again, a sixth
+    // of a page of the history by the customers' names.
     const bool probed =
-        dialect_.probe_fixed_joins && (!join.on.empty() || part == SelectPart::AroundBranches || lateral);
+        dialect_.probe_fixed_joins &&
+        (!join.on.empty() || part == SelectPart::AroundBranches || part == SelectPart::Group || lateral);
     sql += join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ");
     if (probed)
       sql += "LATERAL (SELECT * FROM " + other.qualified_ + " AS " + a + " WHERE ";
@@ -1952,10 +1956,11 @@ std::string TableStatements::through_from_row_sql(const ReadSpec& spec, const Re
     sql += ")";
   };
   if (std::popcount(branches) == 1 || row_comparison(group, plan, branches)) {
-    if (branches != 0) part([&] { select_sql(group, plan, joined, branches, false, sql); });
+    if (branches != 0) part([&] { select_sql(group, plan, joined, branches, false, sql, SelectPart::Group); });
   } else {
     for (int b = plan.branches() - 1; b >= 0; --b)
-      if (branches >> b & 1) part([&] { select_sql(group, plan, joined, std::uint64_t{1} << b, false, sql); });
+      if (branches >> b & 1)
+        part([&] { select_sql(group, plan, joined, std::uint64_t{1} << b, false, sql, SelectPart::Group); });
   }
   part([&] { select_sql(rest, rest_plan, joined, 0, false, sql, SelectPart::AfterGroup, {}, limit_param); });
   sql += " LIMIT ";

@@ -332,8 +332,9 @@ private:
   // its own starts in (ReadSpec::Through::group), as the statement that reads that record's
   // rest first numbers its parameters: `spec` without the conditions that name the record's
   // rows and without the position, the record found by their values (the parameters after its
-  // conditions), its limit parameter `limit_param`.
-  enum class SelectPart { Whole, Branch, AroundBranches, IndexOnly, AfterGroup };
+  // conditions), its limit parameter `limit_param`. Or (Group) that record's rest: a Whole
+  // statement whose joins each look up their rows.
+  enum class SelectPart { Whole, Branch, AroundBranches, IndexOnly, Group, AfterGroup };
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql, SelectPart part = SelectPart::Whole,
                   std::string_view rows = {}, int limit_param = 0) const;
