@@ -387,7 +387,8 @@ public:
   Status fail_result(const Result& r, Status otherwise = Status::StoreError);
   // A statement of this connection for the text and parameter types, prepared on first use.
   Statement& statement(const std::string& sql, const std::vector<Oid>& types, bool text_rows = false);
-  // Executes with binary parameters, its results in the statement's form (Statement::text_rows). TUPLES_OK and COMMAND_OK are success.
+  // Executes with binary parameters, its results in the statement's form
+  // (Statement::text_rows). TUPLES_OK and COMMAND_OK are success.
   // A wish that differs from the session's mode sets the mode first, in the same round trip.
   Status run(Statement& st, Params& params, Result& out, PlanWish wish = PlanWish::None);
   // The same, inside a transaction guarded by a savepoint, so that a failing statement (a

@@ -1,5 +1,5 @@
 // Pieces of the postgres driver that need no server: names, the NOCASE sort form and its
-// server function, binary parameters and results, connection strings.
+// server function, binary parameters, results in either form, connection strings.
 
 #include <algorithm>
 #include <charconv>
