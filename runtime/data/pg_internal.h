@@ -85,7 +85,9 @@ public:
     return d;
   }
   bool boolean(int row, int col) const { return bytes(row, col) == std::string_view("\1", 1); }
-  // The same columns in the server's text form (Statement::text_rows): whole numbers in
+  // Whether the columns came in the server's text form (Statement::text_rows).
+  bool text() const { return r_ && PQnfields(r_) > 0 && PQfformat(r_, 0) == 0; }
+  // The same columns in the server's text form: whole numbers in
   // decimals, reals as the shortest text that reads back the same double (the session's
   // extra_float_digits), bytea in hex (its bytea_output).
   std::int64_t int8_text(int row, int col) const;

@@ -125,6 +125,11 @@ void load_text_value(const Result& r, int row, int col, FieldBase& f, const Fiel
   }
 }
 
+// A row id of a page, in the form the page came in.
+std::int64_t row_id(const Result& r, int row, int col, bool text) {
+  return text ? r.int8_text(row, col) : r.int8(row, col);
+}
+
 void load_record(const Result& r, int row, int first, Record& out, const TableDef& def) {
   const auto& fields = out.fields();
   for (std::size_t i = 0; i < def.fields.size(); ++i)
@@ -932,10 +937,11 @@ const PgTableStore::Read* PgTableStore::bind(const ReadSpec& spec, Page& page, S
 void PgTableStore::send_ahead(const ReadSpec& spec, const Result& res, int last) {
   if (conn_->in_transaction()) return;
   if (!ahead_from_) ahead_from_ = def_.make();
-  load_record(res, last, 1, *ahead_from_, def_, spec.fields, true);
+  const bool text = res.text();
+  load_record(res, last, 1, *ahead_from_, def_, spec.fields, text);
   ReadSpec next = spec;
   next.from = ahead_from_.get();
-  next.from_row = res.int8_text(last, 0);
+  next.from_row = row_id(res, last, 0, text);
   next.inclusive = false;
   next.limit = spec.read_ahead;
   next.read_ahead = 0;
@@ -965,22 +971,23 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   // Rows read whole carry the read's mark (TableStore::read_mark); the joined tables are of
   // this connection.
   const ReadMark mark = conn_->read_mark();
+  const bool text = res.text();
   for (int row = 0; row < rows; ++row) {
     const auto i = static_cast<std::size_t>(row);
-    page.ids.push_back(res.int8_text(row, 0));
+    page.ids.push_back(row_id(res, row, 0, text));
     Record& own = page_row(page.rows, i, def_);
-    load_record(res, row, 1, own, def_, spec.fields, true);
+    load_record(res, row, 1, own, def_, spec.fields, text);
     own.set_read_mark(spec.fields.empty() ? mark : ReadMark{});
     int col = own_columns;
     for (std::size_t j = 0; j < spec.joins.size(); ++j) {
       const TableDef& jd = spec.joins[j].store->def();
       Record& buffer = page_row(page.joined[j], i, jd);
       const bool none = res.null(row, col);
-      page.joined_ids[j].push_back(none ? 0 : res.int8_text(row, col));
+      page.joined_ids[j].push_back(none ? 0 : row_id(res, row, col, text));
       if (none) {
         buffer.clear();
       } else {
-        load_record(res, row, col + 1, buffer, jd, spec.joins[j].fields, true);
+        load_record(res, row, col + 1, buffer, jd, spec.joins[j].fields, text);
         if (spec.joins[j].fields.empty()) buffer.set_read_mark(mark);
       }
       col += read_columns(jd, spec.joins[j].fields);

@@ -1162,7 +1162,8 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   const KeyDef* kept = plan.few_words ? nullptr : plan.kept;
   // Whether the page's rows are first found in the index alone (index_first) and then read
   // by their row ids: the statement that reads them, or the one inside it that finds them.
-  const bool rows_first = (part == SelectPart::Whole || part == SelectPart::Group) && index_first(spec, plan) != nullptr;
+  const bool rows_first =
+      (part == SelectPart::Whole || part == SelectPart::Group) && index_first(spec, plan) != nullptr;
   const bool finding = part == SelectPart::IndexOnly;
   // Each component of the key asked for the range of its one value (ReadPlan::value_ranges):
   // the filter's equalities where they fix the whole key, else the position's values alone:

@@ -213,10 +213,12 @@ TEST_P(DriverConformance, ValuesRoundTripExactly) {
       ASSERT_EQ(items->get(page.ids[static_cast<std::size_t>(i)], got), Status::Ok);
       EXPECT_TRUE(page.rows[static_cast<std::size_t>(i)]->equals(got)) << i;
     }
-    EXPECT_EQ(static_cast<const TESTART&>(*page.rows[0]).NUMMER, -2147483648LL);  // in key order
-    EXPECT_EQ(static_cast<const TESTART&>(*page.rows.at(static_cast<std::size_t>(page.count - 1))).BEDRAG.value().to_string(),
-              "9999999.99");
-    EXPECT_EQ(static_cast<double>(static_cast<const TESTART&>(*page.rows[2]).GEWICHT), 0.1 + 0.2);
+    const auto row = [&](int i) -> const TESTART& {
+      return static_cast<const TESTART&>(*page.rows.at(static_cast<std::size_t>(i)));
+    };
+    EXPECT_EQ(row(0).NUMMER, -2147483648LL);  // in key order
+    EXPECT_EQ(static_cast<double>(row(2).GEWICHT), 0.1 + 0.2);
+    EXPECT_EQ(row(page.count - 1).BEDRAG.value().to_string(), "9999999.99");
   }
   // An update writes every field too: give each row the values of the next.
   for (std::size_t i = 0; i < ids.size(); ++i) {
