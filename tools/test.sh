@@ -124,33 +124,60 @@ run_benchmarks() {
     "ovprint/bench_prijslijst|^price list to PDF|"
     "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"
   )
-  local r run table server log n=0 started failed=
+  # Side by side, as many at once as the machine has cores: at the small size they measure
+  # nothing, and each works in a store (or on the data server in schemas) of its own.
+  local r run table server n=0 running=0 limit
+  limit=$(nproc)
   for r in "${runs[@]}"; do
     IFS='|' read -r run table server <<<"$r"
     n=$((n + 1))
     if [ -z "$table" ] && [ -z "${OVRIM_TEST_PG:-}" ]; then
-      echo "== $run: skipped, no PostgreSQL server"
+      echo "skipped, no PostgreSQL server" >"$out/$n.result"
       continue
     fi
-    log="$out/$n.log"
-    started=$SECONDS
-    # shellcheck disable=SC2086
-    if ! OVRIM_BENCH_SMALL=1 OVRIM_BENCH_PG="${OVRIM_TEST_PG:-}" QT_QPA_PLATFORM=offscreen "$b"/$run >"$log" 2>&1; then
-      failed="it failed"
-    elif [ -n "$table" ] && ! grep -qE -- "$table" "$log"; then
-      failed="no table (\"$table\")"
-    elif [ -n "$server" ] && [ -n "${OVRIM_TEST_PG:-}" ] && ! grep -qE -- "$server" "$log"; then
-      failed="no table on the data server (\"$server\")"
+    bench_once "$b" "$out/$n" "$run" "$table" "$server" &
+    running=$((running + 1))
+    if [ "$running" -ge "$limit" ]; then
+      wait -n || true
+      running=$((running - 1))
     fi
-    if [ -n "$failed" ]; then
-      cat "$log" >&2
-      echo "*** the benchmark $run: $failed" >&2
-      rm -rf "$out"
-      return 1
+  done
+  wait
+  local failed=0 result
+  n=0
+  for r in "${runs[@]}"; do
+    IFS='|' read -r run table server <<<"$r"
+    n=$((n + 1))
+    result=$(cat "$out/$n.result" 2>/dev/null || echo "failed: it did not end")
+    if [ "${result#failed}" != "$result" ]; then
+      cat "$out/$n.log" >&2
+      echo "*** the benchmark $run: ${result#failed: }" >&2
+      failed=1
+    else
+      echo "== $run: $result"
     fi
-    echo "== $run: $((SECONDS - started)) s"
   done
   rm -rf "$out"
+  return "$failed"
+}
+
+# One benchmark at its small size: its output in <base>.log, and in <base>.result "N s" or
+# "failed: why".
+bench_once() {
+  local b=$1 base=$2 run=$3 table=$4 server=$5 started=$SECONDS why=
+  # shellcheck disable=SC2086
+  if ! OVRIM_BENCH_SMALL=1 OVRIM_BENCH_PG="${OVRIM_TEST_PG:-}" QT_QPA_PLATFORM=offscreen "$b"/$run >"$base.log" 2>&1; then
+    why="it failed"
+  elif [ -n "$table" ] && ! grep -qE -- "$table" "$base.log"; then
+    why="no table (\"$table\")"
+  elif [ -n "$server" ] && [ -n "${OVRIM_TEST_PG:-}" ] && ! grep -qE -- "$server" "$base.log"; then
+    why="no table on the data server (\"$server\")"
+  fi
+  if [ -n "$why" ]; then
+    echo "failed: $why" >"$base.result"
+  else
+    echo "$((SECONDS - started)) s" >"$base.result"
+  fi
 }
 
 if [ "${1:-}" = --threads ]; then
@@ -163,6 +190,9 @@ if [ "${1:-}" = --threads ]; then
   timed "tests (threads)" run_threads
 else
   timed "tests (sanitized)" ctest --test-dir "$OVRIM_ROOT/build-asan" --output-on-failure -j "$(nproc)" --timeout 300
-  timed "tests (end to end)" ctest --test-dir "$OVRIM_ROOT/build" --output-on-failure -L e2e --timeout 600
+  # The scenarios side by side, each on a display of its own (the longest first: their COST in
+  # ovrim/CMakeLists.txt).
+  timed "tests (end to end)" ctest --test-dir "$OVRIM_ROOT/build" --output-on-failure -L e2e --timeout 600 \
+    -j "$(nproc)"
   timed "benchmarks (small sizes)" run_benchmarks
 fi

@@ -400,7 +400,7 @@ class Desktop:
         self.xdo("key", "--delay", "40", *keys)
 
     def type(self, text):
-        self.xdo("type", "--delay", "25", text)
+        self.xdo("type", "--delay", "25", "--", text)  # a text may start with "-"
 
     def click(self, acc, button=1, double=False):
         x, y, w, h = self.extents(acc)
@@ -643,6 +643,12 @@ def run(scenario, walk):
             print(f"{len(d.faults)} fault(s) in {scenario}:", flush=True)
             for f in d.faults:
                 print(f"  - {f}", flush=True)
+        if code != 0:
+            # Scenarios run side by side: what the program wrote is kept beside the scenario's
+            # pictures, where the failure names it, before the private folder goes.
+            for log in sorted(d.tmp.glob("program-*.log")):
+                shutil.copy(log, d.shots / log.name)
+            print(f"the program's output: {d.shots}/program-*.log", flush=True)
         print(f"screenshots: {d.shots}", flush=True)
     print(f"== {scenario}: {'passed' if code == 0 else 'FAILED'}", flush=True)
     sys.exit(code)
