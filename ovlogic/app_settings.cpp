@@ -103,8 +103,9 @@ const SettingEntry appset_table[] = {
     {"IPpoort", T::Number, 5, "5432", false, W::DataServer, "IP:POORT"},
     {"IPgebruiker", T::Text, 20, "", false, W::DataServer, "IP:GEBRUIKER"},
     // The connection's protection in libpq's words (rt::data::pg_sslmodes), and the server's
-    // certificate that "verify-full" checks it against.
-    {"IPbeveiliging", T::Choice, 11, "prefer", false, W::DataServer},
+    // certificate that "verify-full" checks it against. TLS unless switched off: the password
+    // and the books cross the office's network.
+    {"IPbeveiliging", T::Choice, 11, "require", false, W::DataServer},
     {"IPcertificaat", T::Text, 0, "", false, W::DataServer},
     // Kept by other windows.
     {"Aanmaningprinter", T::Printer, 80, "", false, W::Other},

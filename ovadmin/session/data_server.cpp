@@ -135,6 +135,7 @@ rt::data::PgConfig data_server_config() {
 }
 
 void set_data_server_tls(std::string sslmode, std::string server_certificate) {
+  if (sslmode == "require" && !server_certificate.empty()) sslmode = "verify-full";
   std::lock_guard lock(g_schema_mutex);
   g_sslmode = std::move(sslmode);
   g_server_certificate = std::move(server_certificate);

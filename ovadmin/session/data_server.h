@@ -29,8 +29,10 @@ void set_data_server_schema(std::string schema);
 std::string data_server_schema();
 
 // The protection of the connections to the server as the settings ask for it (libpq's
-// sslmode, "prefer" or empty for its default) and the server's certificate that "verify-full"
-// checks; INITAPPLICATIE sets them from the settings.
+// sslmode: "require", the settings' default, "verify-full", or "prefer" or empty where TLS is
+// switched off and taken only when the server offers it) and the server's certificate that
+// "verify-full" checks; "require" with a certificate named checks the server as "verify-full"
+// does, since naming it says whose server it must be. INITAPPLICATIE sets them from the settings.
 void set_data_server_tls(std::string sslmode, std::string server_certificate);
 
 // The store of the workstation's own tables in `working_folder`.

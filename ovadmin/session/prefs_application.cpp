@@ -220,9 +220,9 @@ std::vector<ui::ControlSpec> data_server_tab(AppPrefs& p) {
                ui::entry("?IPpassword", ui::bind(p["IPpassword"]), "@s20").password()}),
       ui::row({ui::prompt("&Beveiliging:", "?IPbeveiliging:Prompt"),
                ui::drop_list("?IPbeveiliging", ui::bind(p["IPbeveiliging"]),
-                             "Standaard: versleuteld (TLS) als de server het aanbiedt|#prefer|"
-                             "Versleuteld (TLS) vereist|#require|"
-                             "Versleuteld (TLS) vereist, certificaat van de server controleren|#verify-full")}),
+                             "Standaard: versleuteld (TLS) vereist|#require|"
+                             "Versleuteld (TLS) vereist, certificaat van de server controleren|#verify-full|"
+                             "Uit: versleuteld (TLS) alleen als de server het aanbiedt|#prefer")}),
       text_row(p, "IPcertificaat", "&Certificaat:", "@s254",
                "Bestand met het certificaat van de server (PEM), voor de controle van de server"),
       ui::string("?IPUitleg", "Een gewijzigde server wordt gebruikt vanaf de volgende start van Ovrim."),
@@ -335,7 +335,9 @@ ui::Verdict check_app_prefs(AppPrefs& p) {
   if (ui::Verdict v = check_port(p, "IPpoort", "IPserver", "data-server")) return v;
   // A server that is to be checked needs the certificate to check it against.
   const std::string certificate(rt::rtrim(p["IPcertificaat"]));
-  if (p["IPbeveiliging"] == "verify-full" && !rt::rtrim(p["IPserver"]).empty()) {
+  // A certificate named beside "require" checks the server as well (set_data_server_tls).
+  const bool checked = p["IPbeveiliging"] == "verify-full" || (p["IPbeveiliging"] == "require" && !certificate.empty());
+  if (checked && !rt::rtrim(p["IPserver"]).empty()) {
     if (certificate.empty())
       return ui::refuse(control("IPcertificaat"),
                         "Geef bij \"Certificaat\" het bestand met het certificaat van de server op: de beveiliging "

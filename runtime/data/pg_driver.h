@@ -49,7 +49,7 @@ struct PgConfig {
 };
 
 // The protections the settings offer, in libpq's words, the default first.
-inline constexpr const char* pg_sslmodes[] = {"prefer", "require", "verify-full"};
+inline constexpr const char* pg_sslmodes[] = {"require", "verify-full", "prefer"};
 
 // "user@host:port/database", for messages; never the password.
 std::string describe(const PgConfig& config);

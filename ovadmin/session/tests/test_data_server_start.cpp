@@ -17,6 +17,7 @@
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/ini.h"
 #include "runtime/data/pg_driver.h"
@@ -239,7 +240,7 @@ TEST_F(DataServerStart, TheIpServerTabAsksForTlsAndTheCertificateThatChecksTheSe
   auto run = start();
   run.screen().answer(MessageAnswer::Yes);
   Screen preferences = run.screen();
-  EXPECT_EQ(preferences.value("?IPbeveiliging"), "prefer");
+  EXPECT_EQ(preferences.value("?IPbeveiliging"), "require");
   EXPECT_EQ(preferences.value("?IPcertificaat"), "");
   preferences.type("?IPpoort", std::to_string(server_.port));
   preferences.choose("?IPbeveiliging", "Versleuteld (TLS) vereist, certificaat van de server controleren");
@@ -289,6 +290,25 @@ TEST_F(DataServerStart, TheIpServerTabAsksForTlsAndTheCertificateThatChecksTheSe
                      "WHERE a.application_name LIKE $1",
                      {"ovrim " + schema_ + "%"}),
             "true");
+}
+
+// TLS is asked for unless the settings switch it off; a certificate named beside it also says
+// whose server it must be, so the server is checked.
+TEST_F(DataServerStart, TheConnectionAsksForTlsAndChecksTheServerWhoseCertificateIsNamed) {
+  const struct {
+    const char *mode, *certificate, *asked;
+  } cases[] = {
+      {"require", "", "require"},
+      {"require", "/etc/ovrim/server.crt", "verify-full"},
+      {"verify-full", "/etc/ovrim/server.crt", "verify-full"},
+      {"prefer", "/etc/ovrim/server.crt", "prefer"},
+  };
+  for (const auto& c : cases) {
+    set_data_server_tls(c.mode, c.certificate);
+    EXPECT_EQ(data_server_config().sslmode, c.asked) << c.mode << " " << c.certificate;
+    EXPECT_EQ(data_server_config().server_certificate, c.certificate);
+  }
+  EXPECT_EQ(ovlogic::appset_setting("IPbeveiliging").default_value, rt::data::pg_sslmodes[0]);
 }
 
 TEST_F(DataServerStart, WithoutADataServerTheStartGoesStraightToTheSignOn) {

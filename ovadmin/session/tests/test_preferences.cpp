@@ -258,7 +258,7 @@ TEST_F(PreferencesTest, ApplicationFirstOpeningShowsTheDefaultsAndOkWritesThePar
   EXPECT_EQ(w.value("?SMTPport"), "25");
   EXPECT_EQ(w.value("?SMTPsecure"), "G");
   EXPECT_EQ(w.value("?IPpoort"), "5432");
-  EXPECT_EQ(w.value("?IPbeveiliging"), "prefer");
+  EXPECT_EQ(w.value("?IPbeveiliging"), "require");
   EXPECT_EQ(w.tooltip("?Labelprinter:Kies"), "Selecteer een printer");
   EXPECT_EQ(w.tooltip("?TestMail"), "Verstuur een test e-mail");
   // No mail user: no verification, and its entries are off.
