@@ -240,6 +240,7 @@ void invoicing(Catalog& c) {
         Def("FactuurReferentieGrootboek", sw()).glo(GV(GLO, FACTUURREFERENTIEGROOTBOEK)).on(T::Factuur, "Factuur referentie op grootboekkaart").by({9}).save(2).load(9),
         Def("IntraStatCode", choice(1, {{"C", "CBS statistiekcode"}, {"H", "HS-Code"}})).dflt("C").glo(GV(GLO, INTRASTATCODE)).on(T::Factuur, "Code op uitgaande documenten").by({11}).save(2).load(5),
         Def("ContactPersoonFactuur", str(40)).loc("LOC:CONTACTPERSOONFACTUUR").on(T::Factuur, "t.a.v. op factuur:").by({11}).save(2),
+        Def("Briefpapier", sw()).loc("LOC:BRIEFPAPIER").on(T::Factuur, "Factuur op briefpapier (eigen bedrijfsgegevens niet afdrukken)", "Het papier draagt de naam, het adres, het KvK-nummer, het btw-nummer en het IBAN al; een PDF-factuur toont ze altijd").by({11}).save(2),
     };
     for (Def& x : d) add(c, x);
   }

@@ -113,12 +113,31 @@ void BIJLAGEQUEUE(std::int32_t order) {
   }
 }
 
+namespace {
+
+// A mail setting that is missing, and where the user sets it.
+struct SmtpGap {
+  const char* what;
+  const char* where;
+};
+
+std::vector<SmtpGap> smtp_gaps() {
+  constexpr const char* server_where =
+      "Applicatie voorkeurinstellingen, tabblad Mail-server, of Administratie voorkeuren, tabblad Extra";
+  std::vector<SmtpGap> gaps;
+  if (SMTP::SERVER.get().find_first_not_of(' ') == std::string::npos) gaps.push_back({"de SMTP-server", server_where});
+  if (SMTP::PORT.load() <= 0) gaps.push_back({"de poort", server_where});
+  if (SMTP::SENDERADDRESS.get().find_first_not_of(' ') == std::string::npos)
+    gaps.push_back({"het afzenderadres", "Administratie voorkeuren, tabblad Extra"});
+  return gaps;
+}
+
+}  // namespace
+
 std::uint8_t CHECKSMTPSETTINGS(std::uint8_t by_mail_client) {
   if (by_mail_client != 0) return 0;
   std::vector<std::string> missing;
-  if (SMTP::SERVER.get().find_first_not_of(' ') == std::string::npos) missing.emplace_back("de SMTP-server");
-  if (SMTP::PORT.load() <= 0) missing.emplace_back("de poort");
-  if (SMTP::SENDERADDRESS.get().find_first_not_of(' ') == std::string::npos) missing.emplace_back("het afzenderadres");
+  for (const SmtpGap& g : smtp_gaps()) missing.emplace_back(g.what);
   if (missing.empty()) return 0;
   std::string named;
   for (std::size_t i = 0; i < missing.size(); ++i)
@@ -152,6 +171,13 @@ std::vector<rt::ui::Choice> layout_choices(std::string_view kind, bool this_admi
     out.push_back({std::string(rt::rtrim(r.OMSCHRIJVING.str())), std::to_string(r.NUMMER.value())});
   });
   view.close();
+  return out;
+}
+
+std::vector<std::string> smtp_setting_gaps(std::uint8_t by_mail_client) {
+  std::vector<std::string> out;
+  if (by_mail_client != 0) return out;
+  for (const Ovlogic::SmtpGap& g : Ovlogic::smtp_gaps()) out.push_back(std::string(g.what) + " (" + g.where + ")");
   return out;
 }
 

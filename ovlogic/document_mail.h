@@ -34,4 +34,9 @@ namespace ovlogic {
 // order; with `this_administration`, only those of no administration or of the open one.
 std::vector<rt::ui::Choice> layout_choices(std::string_view kind, bool this_administration);
 
+// The mail settings that sending by SMTP needs and lacks, each with where it is set ("de
+// SMTP-server (Applicatie voorkeurinstellingen, tabblad Mail-server ...)"), for a message that
+// names all that is missing at once; none for the desktop's mail client.
+std::vector<std::string> smtp_setting_gaps(std::uint8_t by_mail_client);
+
 }  // namespace ovlogic

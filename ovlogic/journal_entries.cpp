@@ -780,6 +780,93 @@ bool duplicate_invoice(std::int32_t relation, std::int32_t invoice, std::int32_t
   return found;
 }
 
+std::optional<int> mend_old_sales_counter_lines() {
+  namespace jd = journal_entry_detail;
+  rt::FileManager& documents = jd::documents();
+  rt::FileManager& lines = jd::lines_file();
+  const rt::OpenGuard use_documents(documents, use_silent), use_lines(lines, use_silent);
+  if (!use_documents || !use_lines) return std::nullopt;
+  auto& dbj = static_cast<DAGBOEKJOURNAAL&>(documents.buffer());
+  auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(lines.buffer());
+  // The sales entries the posting wrote: an invoice, a relation and its group's account in the
+  // header.
+  std::map<std::uint8_t, char> kinds;
+  std::vector<jd::Header> candidates;
+  {
+    rt::View view(documents);
+    view.order(&dbj.IDkey);
+    if (view.open() != jd::Status::Ok) return std::nullopt;
+    const bool read = each_row<DAGBOEKJOURNAAL>(view, [&](const DAGBOEKJOURNAAL& r) {
+      if (r.FACTUUR.value() == 0 || r.RELATIE.value() == 0 || r.REKENING.value() == 0) return;
+      auto kind = kinds.find(r.DAGBOEK.value());
+      if (kind == kinds.end()) kind = kinds.emplace(r.DAGBOEK.value(), journal_kind(r.DAGBOEK.value())).first;
+      if (kind->second == 'V') candidates.push_back(jd::header_of(r));
+    });
+    view.close();
+    if (!read) return std::nullopt;
+  }
+  int mended = 0;
+  bool failed = false;
+  for (const jd::Header& h : candidates) {
+    struct Line {
+      rt::Decimal number, amount, foreign;
+      std::int32_t account = 0, relation = 0, invoice = 0;
+    };
+    std::vector<Line> stored;
+    {
+      rt::View view(lines);
+      view.order(&gbj.IDkey);
+      gbj.clear();
+      gbj.ID = h.id;
+      view.range(1);
+      if (view.open() != jd::Status::Ok) return std::nullopt;
+      const bool read = each_row<GROOTBOEKJOURNAAL>(view, [&](const GROOTBOEKJOURNAAL& r) {
+        stored.push_back({r.REGEL.value(), r.BEDRAG.value(), r.BEDRAGVV.value(), static_cast<std::int32_t>(r.REKENING.value()),
+                          static_cast<std::int32_t>(r.RELATIE.value()), static_cast<std::int32_t>(r.FACTUUR.value())});
+      });
+      view.close();
+      if (!read) return std::nullopt;
+    }
+    // Written the old way: whole line numbers only; the last is the debtor line (the header's
+    // account, relation and invoice) and the lines before it carry neither; no line 0, or one
+    // of 0,00 that the entry form added beside it.
+    if (stored.empty()) continue;
+    const Line& last = stored.back();
+    const bool has_zero = stored.front().number.is_zero();
+    bool old_way = !last.number.is_zero() && last.account == h.account && last.relation == h.relation &&
+                   last.invoice == h.invoice;
+    for (std::size_t i = 0; old_way && i + 1 < stored.size(); ++i) {
+      const Line& l = stored[i];
+      if (l.number.is_zero()) old_way = i == 0 && l.amount.is_zero() && l.foreign.is_zero();
+      else old_way = jd::is_main(l.number) && l.relation == 0 && l.invoice == 0;
+    }
+    if (!old_way) continue;
+    rt::Transaction tx({&documents, &lines});
+    if (tx.status() != jd::Status::Ok) {
+      failed = true;
+      continue;
+    }
+    bool written = !has_zero || (jd::fetch_line(h.id, rt::Decimal(0)) && lines.try_delete_record() == jd::Status::Ok);
+    written = written && jd::fetch_line(h.id, last.number) && lines.try_delete_record() == jd::Status::Ok;
+    if (written) {
+      // The line key numbers a blank number itself: line 0 goes to the store as it is.
+      gbj.REGEL = rt::Decimal(0);
+      rt::data::RowId row = 0;
+      written = lines.table_store() != nullptr && lines.table_store()->insert(gbj, row) == jd::Status::Ok;
+      if (written) rt::Transaction::note_write(lines.connection());
+    }
+    if (written && tx.commit() == jd::Status::Ok) {
+      ++mended;
+    } else {
+      tx.rollback();
+      failed = true;
+    }
+  }
+  // An entry left as it was is found again next time; the ones mended now no longer are.
+  if (failed) return std::nullopt;
+  return mended;
+}
+
 }  // namespace ovlogic
 
 namespace ovlogic {

@@ -263,6 +263,14 @@ void close_entry(const OpenedEntry& opened, std::int32_t id);
 // `invoice`; an invoice number of 0 is never a duplicate. `except` is the entry itself.
 bool duplicate_invoice(std::int32_t relation, std::int32_t invoice, std::int32_t except);
 
+// Administrations posted before the invoice posting wrote its debtor line as line 0: each
+// sales entry whose debtor line (the header's account, relation and invoice) is its last line,
+// with no line 0 or one of 0,00 beside it that the entry form added, gets that line as its line
+// 0, one transaction per entry. Any other entry is left alone. How many were mended; nullopt
+// when the journal could not be read or an entry could not be written (a later call finds the
+// entries still to mend, and only those).
+std::optional<int> mend_old_sales_counter_lines();
+
 }  // namespace ovlogic
 
 namespace Ovlogic {

@@ -10,6 +10,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
@@ -60,6 +61,34 @@ rt::Decimal line_amount(const LineAmount& line, const rt::Decimal& step) {
   else
     divisor = divisor * unit;
   return divide_rounded(numerator, divisor, s);
+}
+
+namespace {
+
+// An order, invoice, purchase or repair line and a call-off contract line name their figures
+// alike.
+template <class Line>
+LineAmount figures_of(const Line& line, const rt::Decimal& quantity) {
+  return {.price = line.PRIJS.value(),
+          .discount = line.KORTING.value(),
+          .quantity = quantity,
+          .price_unit = line.EENHEIDPRIJS.value(),
+          .multiply = line.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0};
+}
+
+}  // namespace
+
+LineAmount line_figures(const REGEL& line, const rt::Decimal& quantity) { return figures_of(line, quantity); }
+LineAmount line_figures(const VERKOOPAFROEPREGEL& line, const rt::Decimal& quantity) {
+  return figures_of(line, quantity);
+}
+
+rt::Decimal line_amount(const REGEL& line, const rt::Decimal& quantity, const rt::Decimal& step) {
+  return line_amount(figures_of(line, quantity), step);
+}
+
+rt::Decimal line_amount(const VERKOOPAFROEPREGEL& line, const rt::Decimal& quantity, const rt::Decimal& step) {
+  return line_amount(figures_of(line, quantity), step);
 }
 
 rt::Decimal component_share(const rt::Decimal& price, const rt::Decimal& quantity, const rt::Decimal& price_unit,
@@ -474,7 +503,7 @@ std::string GETVERZENDKOSTEN(std::int32_t relation, std::uint8_t method, const r
 }
 
 rt::Decimal BRUTONETTO(const rt::Decimal& quantity, const rt::Decimal& discount, const rt::Decimal& price,
-                       std::int32_t price_unit, std::uint8_t multiply) {
+                       const rt::Decimal& price_unit, std::uint8_t multiply) {
   return ovlogic::line_amount({.price = price, .discount = discount, .quantity = quantity, .price_unit = price_unit,
                                .multiply = multiply != 0},
                               ovlogic::cent());

@@ -13,8 +13,10 @@
 
 #include "runtime/core/decimal.h"
 
+struct REGEL;
 struct RELATIE;
 struct VALUTA;
+struct VERKOOPAFROEPREGEL;
 
 namespace ovlogic {
 
@@ -50,6 +52,18 @@ struct LineAmount {
 
 // ROUND(P × (1 − K/100) × (q × u or q ÷ u), step), computed exactly and rounded once.
 rt::Decimal line_amount(const LineAmount& line, const rt::Decimal& step);
+
+// A document line (an order, packing slip, invoice, purchase or repair line) or a call-off
+// contract line as its amount takes it: its own price, discount, price unit (two decimals, never
+// cut to a whole number) and multiplication flag, at `quantity`. Which quantity counts is the
+// document's rule (what is still to deliver on an order, what is delivered on an invoice), so
+// the caller passes it.
+LineAmount line_figures(const REGEL& line, const rt::Decimal& quantity);
+LineAmount line_figures(const VERKOOPAFROEPREGEL& line, const rt::Decimal& quantity);
+// The amount of such a line at `quantity`, rounded to `step`: every window, run, print and file
+// that prices a line asks here, so that the order, the invoice and the ledger agree.
+rt::Decimal line_amount(const REGEL& line, const rt::Decimal& quantity, const rt::Decimal& step);
+rt::Decimal line_amount(const VERKOOPAFROEPREGEL& line, const rt::Decimal& quantity, const rt::Decimal& step);
 
 // A component's share of its product's warehouse price: the component's price per price unit
 // times the quantity in one product, divided by the unit, or multiplied by it where the
@@ -267,6 +281,6 @@ std::string GETVERZENDKOSTEN(std::int32_t relation, std::uint8_t method, const r
 // The line amount as the import of lines asks for it, rounded to cents: price × (1 − discount/100)
 // × (quantity × unit, or ÷ unit), unit 0 = 1 (line_amount at a step of a cent).
 rt::Decimal BRUTONETTO(const rt::Decimal& quantity, const rt::Decimal& discount, const rt::Decimal& price,
-                       std::int32_t price_unit, std::uint8_t multiply);
+                       const rt::Decimal& price_unit, std::uint8_t multiply);
 
 }  // namespace Ovlogic

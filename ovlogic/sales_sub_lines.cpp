@@ -222,12 +222,7 @@ void price_sales_sub_line(const Header& header, std::string_view article) {
   REG.KORTING = price.discount;
   REG.STAFFEL = price.level;
   const Outcome<CurrencyRate> rate = currency_rate(header.currency);
-  REG.BEDRAG = line_amount({.price = REG.PRIJS.value(),
-                            .discount = REG.KORTING.value(),
-                            .quantity = amount_basis,
-                            .price_unit = static_cast<std::int32_t>(REG.EENHEIDPRIJS.value().to_int()),
-                            .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                           rate ? rate->rounding : cent());
+  REG.BEDRAG = line_amount(REG, amount_basis, rate ? rate->rounding : cent());
 }
 
 // Priced at the supplier as any purchase line: the break of the ordered quantity and its price
@@ -253,12 +248,7 @@ void price_purchase_sub_line(const Header& header, std::string_view article, boo
   const Decimal ordered = REG.BESTELD.value(), earlier = REG.REEDSGELEVERD.value(), received = REG.GELEVERD.value();
   const Decimal quantity = received.abs() > ordered.abs() - earlier.abs() ? received : ordered - earlier;
   const Outcome<CurrencyRate> rate = currency_rate(header.currency);
-  REG.BEDRAG = line_amount({.price = REG.PRIJS.value(),
-                            .discount = REG.KORTING.value(),
-                            .quantity = quantity,
-                            .price_unit = REG.EENHEIDPRIJS.value(),
-                            .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                           rate ? rate->rounding : cent());
+  REG.BEDRAG = line_amount(REG, quantity, rate ? rate->rounding : cent());
 }
 
 // A purchase document gets a follow-up line only where the administration asks for it.

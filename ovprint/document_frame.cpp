@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/addresses.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/salutation.h"
 #include "ovlogic/settings.h"
@@ -92,6 +94,49 @@ void serial_number_bands(rt::report::PrintJob& job, std::string_view band) {
   while (Access::SERIENUMMER->try_next() == rt::data::Status::Ok && SER.VERKOOPORDER.value() == order &&
          SER.VERKOOPREGEL.value() == order_line)
     job.print(band);
+}
+
+std::vector<std::string> seller_lines(bool on_paper) {
+  if (on_paper) {
+    const std::string letterhead = clip(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "Briefpapier"));
+    if (!letterhead.empty() && letterhead != "0") return {};
+  }
+  const auto joined = [](std::initializer_list<std::string> parts) {
+    std::string line;
+    for (const std::string& p : parts)
+      if (!p.empty()) line += (line.empty() ? "" : " - ") + p;
+    return line;
+  };
+  std::string place = clip(GLO::AANGEVERPOSTCODE.get());
+  if (const std::string city = clip(GLO::AANGEVERPLAATS.get()); !city.empty()) place += (place.empty() ? "" : " ") + city;
+  const std::string street = clip(Ovlogic::FORMATADRESREGEL(GLO::AANGEVERADRES.get(), GLO::AANGEVERHUISNUMMER.load(),
+                                                             GLO::AANGEVERTOEVOEGING.get()));
+  const std::int32_t kvk = GLO::AANGEVERKVK.load();
+  char kvk_text[16] = {};
+  if (kvk > 0) std::snprintf(kvk_text, sizeof kvk_text, "%08d", static_cast<int>(kvk));
+  const std::string vat = clip(GLO::AANGEVERBTWNUMMER.get()), iban = clip(GLO::AANGEVERIBAN.get());
+  std::vector<std::string> lines;
+  for (std::string line : {joined({clip(GLO::AANGEVERNAAM.get()), street, place}),
+                           joined({kvk > 0 ? "KvK " + std::string(kvk_text) : std::string(),
+                                   vat.empty() ? std::string() : "Btw-nr. " + vat,
+                                   iban.empty() ? std::string() : "IBAN " + iban})})
+    if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+void add_seller_lines(rt::report::Band& footer, int y, int width, bool on_paper) {
+  constexpr int line_height = 160;
+  const std::vector<std::string> lines = seller_lines(on_paper);
+  if (lines.empty()) return;
+  for (const std::string& line : lines) {
+    footer.controls.push_back(rt::report::text(line, {0, y, width, 0}).size(7).centered());
+    y += line_height;
+  }
+  footer.height = std::max(footer.height, y + 20);
+}
+
+rt::report::Control vat_base_control(const rt::Decimal& base, rt::report::Rect at) {
+  return rt::report::expression([&base] { return "over " + money_text(base); }, "", at).right();
 }
 
 std::string clip(std::string_view text) {

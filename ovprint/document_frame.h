@@ -177,4 +177,18 @@ void goods_code_band(rt::report::PrintJob& job, rt::report::Report& report, bool
 // The band `band` once for each serial number of the line in REG (its order and order line).
 void serial_number_bands(rt::report::PrintJob& job, std::string_view band);
 
+// The seller's details that a Dutch invoice must carry, from the administration's own data
+// (GLO:AANGEVER...): its name and address on one line, its KvK number, VAT number and IBAN on
+// the next, each only where the administration has it. None `on_paper` when the
+// administration's setting "Briefpapier" says its paper carries them already; a PDF has no
+// letterhead and always carries them.
+std::vector<std::string> seller_lines(bool on_paper);
+// Adds those lines to the band `footer` from `y`, `width` wide, small and centred, and makes the
+// band as high as they need; nothing when there are none.
+void add_seller_lines(rt::report::Band& footer, int y, int width, bool on_paper);
+
+// The taxable amount of one VAT rate, printed beside its VAT ("over 1.234,50"): `base` as it
+// holds when the band prints.
+rt::report::Control vat_base_control(const rt::Decimal& base, rt::report::Rect at);
+
 }  // namespace ovprint

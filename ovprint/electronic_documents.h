@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/data/file_manager.h"
 #include "runtime/data/view.h"
@@ -40,6 +41,17 @@ namespace ovprint {
 // The random source of the message identifiers (a number, of which the identifier takes the
 // remainder by 34 per character); nothing gives the system's back. Tests fix it.
 void set_message_id_source(std::function<std::uint32_t()> source);
+
+// What the UBL file of the invoice in VKF needs of the own company and of its customer in REL
+// and the records lack, each with where it is set ("het KvK-nummer van de klant (debiteur 100,
+// tabblad Algemeen)").
+std::vector<std::string> ubl_party_gaps();
+
+// Whether the invoice in VKF can go by mail to its customer: the mail settings (none for the
+// desktop's mail program, `by_mail_client`), and for a customer who takes the UBL file what the
+// file must carry of the own company and of him. All that is missing is told in one message,
+// each with where it is set; true when nothing is. The REL buffer is left as it was.
+bool check_invoice_send(bool by_mail_client);
 
 // How a run over the lines of a document ended.
 enum class LinesRun : std::uint8_t { Completed, Cancelled, Failed };

@@ -64,7 +64,7 @@ std::string invoice_date(rt::DateNum d) { return d == 0 ? std::string() : rt::fo
 struct InvoiceValues {
   std::string quantity, feed_animal, slip_number, slip_date, slip_reference;
   Decimal protein, phosphorus, discount;
-  Decimal subtotal, shipping, total_excl, vat, total_incl;
+  Decimal subtotal, shipping, total_excl, vat, vat_base, total_incl;
   std::string reverse_charge_text, payment_discount_text, address;
 };
 
@@ -177,6 +177,7 @@ report::Report invoice_design(InvoiceValues& v) {
   r.bands.push_back(total_row("TOTEX", 75, 76, 77, "Totaal exclusief BTW", 78, v.total_excl, false));
   r.bands.push_back(total_row("BTW", 79, 0, 80, "BTW", 81, v.vat, false));
   r.control(80).named("BTWTEKST");
+  r.band("BTW").controls.push_back(vat_base_control(v.vat_base, {amount_x - 1900, 0, 1800, 0}));
   r.bands.push_back(band("TOTIN", 1500, {
       line(label_x, 40, w, 40).numbered(83),
       text("Totaal te betalen", {label_x, 80, amount_x - label_x - 400, 0}).numbered(84).bold(),
@@ -261,6 +262,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
 
   InvoiceValues v;
   report::Report r = invoice_design(v);
+  add_seller_lines(r.footer, 300, r.page.body_width(), output.empty());
   DocumentRun run;
   if (!head.font.empty()) r.font.family = head.font;
   REPLACEREPORTCONTROLS(r, layout, 1, 97, run);
@@ -507,6 +509,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
     for (const ovlogic::VatEntry& e : calculated->entries) {
       if (e.base.is_zero() && e.vat.is_zero()) continue;
       v.vat = e.vat;
+      v.vat_base = e.base;
       const PrefixedText rate(vat_label, std::string(clip(Ovlogic::DECIMAALNAARSTRING(e.percentage))) + "% ");
       job.print("BTW");
     }
@@ -521,6 +524,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
       Access::VERKOOPFACTUURBTW->set_from(VKB.FactuurKey);
       while (Access::VERKOOPFACTUURBTW->try_next() == Status::Ok && VKB.FACTUUR.value() == id) {
         v.vat = VKB.BEDRAGBTW.value();
+        v.vat_base = VKB.BEDRAG.value();
         const std::string kept = vat_label.text;
         if (VKB.VERLEGD.value() != 0) {
           BTW.clear();

@@ -364,13 +364,7 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
         if (kind.deliveries_only) {
           if (REG.GELEVERD.value().is_zero()) continue;
           quantity = REG.GELEVERD.value();
-          const Decimal unit = REG.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : REG.EENHEIDPRIJS.value();
-          REG.BEDRAG = ovlogic::line_amount({.price = REG.PRIJS.value(),
-                                             .discount = REG.KORTING.value(),
-                                             .quantity = quantity,
-                                             .price_unit = unit,
-                                             .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                                            step);
+          REG.BEDRAG = ovlogic::line_amount(REG, quantity, step);
         } else {
           const Decimal open = REG.BESTELD.value() - REG.REEDSGELEVERD.value();
           quantity = REG.GELEVERD.value() > open ? REG.GELEVERD.value() : open;

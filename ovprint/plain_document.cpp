@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovlogic/checks.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/report_texts.h"
 #include "ovlogic/settings.h"
@@ -243,6 +244,12 @@ std::uint8_t mail_files(const std::string& recipient, const std::string& subject
   const std::string text_file = clipped(Ovlogic::GETBASISVAR(GLO::ADMIN, text_setting));
   const std::string text = text_file.empty() ? std::string() : file_text(Ovlogic::document_path({}, text_file));
   if (GLO::SENDBYOUTLOOK != 0) {
+    // The desktop's mail program takes the recipient as an argument of its own: what is not an
+    // address (a typed note, an option) never reaches it.
+    if (const ovlogic::ValueCheck address = ovlogic::check_email(recipient); address.refused()) {
+      tell("E-mail", address.text + "|Het document staat in " + file.string() + ".");
+      return 0;
+    }
     if (rt::office::compose_mail({.recipient = recipient, .subject = subject, .text = text, .attachments = files}))
       return 1;
     tell("E-mail", "Het e-mailprogramma kon niet worden geopend met de e-mail aan " + recipient +

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/addresses.h"
+#include "ovlogic/document_mail.h"
 #include "ovlogic/money.h"
 #include "ovlogic/windows.h"
 #include "ovprint/document_frame.h"
@@ -111,6 +113,57 @@ bool has_country_prefix(std::string_view vat) {
          std::isalpha(static_cast<unsigned char>(vat[1]));
 }
 
+// The customer's name as the file names him: his name and its extra line.
+std::string customer_name() {
+  std::string name(rt::rtrim(REL.NAAM.get_text()));
+  if (!ubl_text(REL.NAAMEXTRA).empty()) name += " " + ubl_text(REL.NAAMEXTRA);
+  return name;
+}
+
+}  // namespace
+
+std::vector<std::string> ubl_party_gaps() {
+  const std::string own = " (Administratie voorkeuren, tabblad Algemeen)";
+  const std::string customer = " (debiteur " + std::to_string(REL.NUMMER.value()) + ", tabblad Algemeen)";
+  std::vector<std::string> missing;
+  if (clip(GLO::AANGEVERNAAM.get()).empty()) missing.push_back("de eigen bedrijfsnaam" + own);
+  if (clip(GLO::AANGEVERADRES.get()).empty() || clip(GLO::AANGEVERPLAATS.get()).empty() ||
+      clip(GLO::AANGEVERPOSTCODE.get()).empty())
+    missing.push_back("het eigen adres" + own);
+  if (clip(GLO::AANGEVERLAND.get()).empty()) missing.push_back("het eigen land" + own);
+  if (!has_country_prefix(clip(GLO::AANGEVERBTWNUMMER.get()))) missing.push_back("het eigen btw-nummer met landcode" + own);
+  if (GLO::AANGEVERKVK.load() <= 0) missing.push_back("het eigen KvK-nummer" + own);
+  // A payable invoice says where to pay.
+  if (VKF.TOTAALINCLUSIEF.value() > Decimal(0) && clip(GLO::AANGEVERIBAN.get()).empty())
+    missing.push_back("het eigen IBAN" + own);
+  const std::string country = rt::upper(ubl_text(REL.LAND));
+  if (clip(customer_name()).empty()) missing.push_back("de naam van de klant (debiteur " + std::to_string(REL.NUMMER.value()) + ")");
+  if (country.empty()) missing.push_back("het land van de klant" + customer);
+  if (country == "NL" && REL.KVK.value() <= 0) missing.push_back("het KvK-nummer van de klant" + customer);
+  return missing;
+}
+
+bool check_invoice_send(bool by_mail_client) {
+  std::vector<std::string> missing = ovlogic::smtp_setting_gaps(by_mail_client ? 1 : 0);
+  {
+    // The caller's window goes on with the relation it had in the buffer.
+    const std::unique_ptr<rt::Record> kept = REL.clone();
+    REL.clear();
+    REL.NUMMER = VKF.RELATIE.value();
+    document_read_or_clear(Access::RELATIE, REL.NummerKey, REL);
+    if (REL.KOPIEFACTUURDIGITAAL.value() != 0)
+      for (std::string& gap : ubl_party_gaps()) missing.push_back(std::move(gap));
+    REL.copy_from(*kept);
+  }
+  if (missing.empty()) return true;
+  std::string text = "De factuur kan niet worden verzonden. Vul eerst aan:";
+  for (const std::string& m : missing) text += "|- " + m;
+  rt::message_service()->show({.title = "Factuur verzenden", .text = text, .icon = rt::MessageIcon::Stop});
+  return false;
+}
+
+namespace {
+
 std::string UblInvoice::prepare(std::int32_t id, const fs::path& pdf) {
   id_ = id;
   pdf_ = pdf;
@@ -130,22 +183,10 @@ std::string UblInvoice::prepare(std::int32_t id, const fs::path& pdf) {
   currency_ = ubl_text(VKF.VALUTA);
 
   // What the rules need and the records lack, named all at once.
-  std::vector<std::string> missing;
+  std::vector<std::string> missing = ubl_party_gaps();
   const std::string own_country = rt::upper(clip(GLO::AANGEVERLAND.get()));
-  const std::string own_vat = clip(GLO::AANGEVERBTWNUMMER.get());
-  if (clip(GLO::AANGEVERNAAM.get()).empty()) missing.push_back("de eigen bedrijfsnaam");
-  if (clip(GLO::AANGEVERADRES.get()).empty() || clip(GLO::AANGEVERPLAATS.get()).empty() ||
-      clip(GLO::AANGEVERPOSTCODE.get()).empty())
-    missing.push_back("het eigen adres");
-  if (own_country.empty()) missing.push_back("het eigen land");
-  if (!has_country_prefix(own_vat)) missing.push_back("het eigen btw-nummer met landcode");
-  if (GLO::AANGEVERKVK.load() <= 0) missing.push_back("het eigen KvK-nummer");
-  customer_name_ = std::string(rt::rtrim(REL.NAAM.get_text()));
-  if (!ubl_text(REL.NAAMEXTRA).empty()) customer_name_ += " " + ubl_text(REL.NAAMEXTRA);
+  customer_name_ = customer_name();
   const std::string country = rt::upper(ubl_text(REL.LAND));
-  if (clip(customer_name_).empty()) missing.push_back("de naam van de klant");
-  if (country.empty()) missing.push_back("het land van de klant");
-  if (country == "NL" && REL.KVK.value() <= 0) missing.push_back("het KvK-nummer van de klant");
   if (static_cast<std::int32_t>(VKF.DATUM) <= 0) missing.push_back("de factuurdatum");
   if (static_cast<std::int32_t>(VKF.VERVALDATUM) <= 0 && ubl_text(BTC.OMSCHRIJVING).empty())
     missing.push_back("de vervaldatum of de betalingsconditie");
@@ -200,8 +241,6 @@ std::string UblInvoice::prepare(std::int32_t id, const fs::path& pdf) {
   if (needs_customer_vat && !has_country_prefix(customer_vat)) missing.push_back("het btw-nummer van de klant met landcode");
   if (!customer_vat.empty() && !has_country_prefix(customer_vat) && !needs_customer_vat)
     missing.push_back("de landcode in het btw-nummer van de klant");
-  if (VKF.TOTAALINCLUSIEF.value() > Decimal(0) && clip(GLO::AANGEVERIBAN.get()).empty())
-    missing.push_back("het eigen IBAN");
 
   // The lines: at least one, each of a known category.
   std::size_t lines = 0;
@@ -412,9 +451,10 @@ bool UblInvoice::line() {
   Decimal price = REG.PRIJS.value();
   const Decimal unit = REG.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : REG.EENHEIDPRIJS.value();
   const bool multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0;
-  const Decimal gross = ovlogic::line_amount({.price = price, .discount = Decimal(0), .quantity = quantity,
-                                              .price_unit = unit, .multiply = multiply},
-                                             ovlogic::cent());
+  // The line before its discount, the base of the allowance.
+  ovlogic::LineAmount undiscounted = ovlogic::line_figures(REG, quantity);
+  undiscounted.discount = Decimal(0);
+  const Decimal gross = ovlogic::line_amount(undiscounted, ovlogic::cent());
   // A price is never negative: the quantity carries the sign.
   if (price < Decimal(0)) price = -price, quantity = -quantity;
   if (multiply) price = price * unit;

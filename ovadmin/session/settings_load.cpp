@@ -1,6 +1,6 @@
 // OPENADMIN: the open administration's settings from BASISVAR into the session's globals, the
-// records every administration needs, the user's reminder list, and the signal that the load
-// has ended.
+// records every administration needs, the mends an administration of an earlier version takes
+// once, the user's reminder list, and the signal that the load has ended.
 
 #include "ovadmin/session/settings_load.h"
 
@@ -11,7 +11,9 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ovadmin/ovadmin.h"
@@ -24,6 +26,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/checks.h"
+#include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/ini.h"
@@ -172,6 +175,28 @@ void ensure_repair_statuses(const rt::OpenGuard& open) {
   tx.commit();
 }
 
+// The administration's own mark that its sales entries were mended.
+constexpr std::string_view sales_counter_lines_mended = "HerstelTegenboekingVerkoop";
+
+// Once per administration, its tables brought up to date by now: the sales entries posted
+// while the invoice posting wrote the debtor line last get it as their counter-booking, line 0,
+// each entry in its own transaction. The user hears how many there were, if any. A journal
+// that cannot be read, or an entry that cannot be written, leaves the mark unset, so the next
+// opening tries again.
+void mend_sales_counter_lines(std::int16_t admin, const Ovlogic::BasisRows& rows) {
+  if (rows.has(sales_counter_lines_mended)) return;
+  const std::optional<int> mended = ovlogic::mend_old_sales_counter_lines();
+  if (!mended) return;
+  Ovlogic::PUTBASISVAR(admin, sales_counter_lines_mended, "1");
+  if (*mended == 0) return;
+  ovlogic::tell({.title = "Administratie openen",
+                 .text = "Bij " + std::to_string(*mended) +
+                         (*mended == 1 ? " verkoopboeking" : " verkoopboekingen") +
+                         " is de debiteurregel hersteld als tegenboeking (regel 0).",
+                 .icon = rt::MessageIcon::Information,
+                 .buttons = rt::MessageButtons::Ok});
+}
+
 // How the user knows a secret: where the preferences show it ("Logistiek, GLS: Password"), or
 // its key.
 std::string secret_name(std::string_view key) {
@@ -218,6 +243,7 @@ void run_settings_load() {
     if (step == 13) rebuild_reminders(open);
     if (step == 14) ensure_repair_statuses(open);
   }
+  mend_sales_counter_lines(admin, rows);
   tell_unreadable_secrets(rows);
 }
 

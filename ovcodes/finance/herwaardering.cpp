@@ -87,6 +87,10 @@ public:
     DBJ.DATUM = r_.date;
     DBJ.PERIODE = month;
     DBJ.VALUTA = GLO::ADMINVALUTA.get();
+    // As the entry form keeps a memorial entry of the administration's currency, so that the
+    // form's OK changes nothing of it: rate 1, the difference account as counter account.
+    DBJ.KOERS = rt::Decimal(1);
+    if (const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account('M', r_.journal, 0)) DBJ.REKENING = *closing;
     DBJ.OMSCHRIJVING = r_.description;
     std::vector<ovlogic::LedgerLine> posted;
     posted.reserve(lines.size());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
@@ -18,6 +19,7 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/kit/settings_form.h"
 #include "runtime/ui/spec.h"
 #include "runtime/ui/window.h"
@@ -131,8 +133,11 @@ ui::SettingsFormDecl copy_form(Values& v) {
                             .tip("Selecteer het boekjaar")}),
                field_row("Omschrijving:", "?LOC:OMSCHRIJVING", ui::bind(v.description), "@s30", 160,
                          "Geef hier een korte omschrijving van het boekstuk op"),
-               field_row("Datum:", "?LOC:DATUM", ui::bind(v.date), "@d6-b", 50, "Geef hier de boekingsdatum op"),
-               field_row("Vervaldatum:", "?LOC:VERVALDATUM", ui::bind(v.due), "@d6-b", 50, "Geef hier de vervaldatum op"),
+               ui::with_calendar(field_row("Datum:", "?LOC:DATUM", ui::bind(v.date), "@d6-b", 50, "Geef hier de boekingsdatum op"),
+                                 std::string(CON::SELECTDATE)),
+               ui::with_calendar(
+                   field_row("Vervaldatum:", "?LOC:VERVALDATUM", ui::bind(v.due), "@d6-b", 50, "Geef hier de vervaldatum op"),
+                   std::string(CON::SELECTDATE)),
                field_row("Factuur:", "?LOC:FACTUUR", ui::bind(v.invoice), "@n_10b", 50, "Geef hier het factuurnummer op")}),
       })};
   d.on_open = [&v](ui::Window& w) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/ledger_tables.h"
@@ -97,7 +98,7 @@ struct EntryState {
   Decimal debit, credit, total, total_foreign, counter, still;
   Decimal account_balance;  // the journal account's balance, proposed as begin balance
   std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
-  std::string order_costs, shipping_costs;  // the supplier's costs, on a purchase entry
+  std::string order_costs, shipping_costs;  // the relation's costs, where it has any
   PurchaseLinks links;  // a purchase entry's orders
   // A sales entry of an invoice the program made: its total, which the counter-booking must
   // equal.
@@ -159,11 +160,11 @@ void totals(EntryState& s, const rt::ui::DocumentLines& lines) {
   s.still_text = amount_text(s.still);
 }
 
-// The supplier's order and shipping costs, in the entry's currency sign.
+// The relation's order and shipping costs, in the entry's currency sign.
 void cost_texts(EntryState& s) {
   s.order_costs.clear();
   s.shipping_costs.clear();
-  if (s.kind != 'I' || !fetch_relation(static_cast<std::int32_t>(DBJ.RELATIE.value()))) return;
+  if (!fetch_relation(static_cast<std::int32_t>(DBJ.RELATIE.value()))) return;
   VAL.clear();
   VAL.CODE = trimmed(DBJ.VALUTA.str());
   const std::string sign = Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok ? trimmed(VAL.MUNT.str()) : "";
@@ -183,7 +184,18 @@ void refresh_texts(EntryState& s) {
   s.period_warning = period != 0 && DBJ.DATUM.get_int() != 0 && period != rt::month_of(DBJ.DATUM.get_int())
                          ? "Datum komt niet overeen met boekingsperiode !"
                          : std::string();
-  if (s.window != nullptr) s.window->display();
+  if (s.window != nullptr) {
+    if (const rt::ui::ControlId id = s.window->find("?BUTTON:DOSSIER"); id != 0)
+      s.window->change(id).icon =
+          DBJ.PROJECT.value() != 0 ? "~Icons\\file_manager.ico" : "~Icons\\file_manager_close.ico";
+    s.window->display();
+  }
+}
+
+// The flag the entry carries, on the marker button; none shows the grey flag.
+void show_flag(rt::ui::Window& w) {
+  const rt::ui::ControlId id = w.id_of("?BUTTON:MARKER");
+  if (Ovlogic::GETICON(static_cast<std::uint8_t>(DBJ.MARKER.value()), "DBJ", w, id) == 0) w.change(id).icon = no_flag;
 }
 
 // The date rule: a date of another year than the entry's is put back at the edge of its year;
@@ -217,32 +229,35 @@ void currency_rule(EntryState& s) {
   DBJ.KOERS = rate;
 }
 
-// The relation rule: a relation of the other kind is refused; a good one brings its currency
-// (while nothing is booked yet), its group's account and its payment condition.
+// The relation rule: a relation of the other kind is refused and emptied; a good one brings its
+// currency (while nothing is booked yet), its group's account and its payment condition. Either
+// way the due date goes, to follow the date rule again, and the currency rule runs.
 void relation_rule(EntryState& s) {
   const auto relation = static_cast<std::int32_t>(DBJ.RELATIE.value());
   if (relation == s.saved_relation) return;
   const std::string wanted = s.kind == 'I' ? "C" : "D";
-  if (!fetch_relation(relation) || trimmed(REL.SOORT.str()) != wanted) {
+  const bool valid = fetch_relation(relation) && trimmed(REL.SOORT.str()) == wanted;
+  if (!valid) {
     Ovlogic::FOUTIEVEINVOER(std::string("U heeft een ongeldig ") + (s.kind == 'I' ? "crediteuren" : "debiteuren") +
                             "nummer opgegeven.");
     DBJ.RELATIE = 0;
     focus(s, "?DBJ:RELATIE");
-    return;
+  } else {
+    if (s.purchase_order == 0 && s.lines == 0) {
+      const std::string currency = trimmed(REL.VALUTA.str());
+      DBJ.VALUTA = currency.empty() ? admin_currency() : currency;
+    }
+    const ovlogic::Outcome<std::int32_t> account = ovlogic::counter_account(s.kind, DBJ.DAGBOEK.value(), relation);
+    if (account) DBJ.REKENING = *account;
+    DBJ.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value()
+                                                                : GLO::BETALINGSCONDITIE.load();
   }
-  if (s.purchase_order == 0 && s.lines == 0) {
-    const std::string currency = trimmed(REL.VALUTA.str());
-    DBJ.VALUTA = currency.empty() ? admin_currency() : currency;
-  }
-  const ovlogic::Outcome<std::int32_t> account = ovlogic::counter_account(s.kind, DBJ.DAGBOEK.value(), relation);
-  if (account) DBJ.REKENING = *account;
-  DBJ.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value()
-                                                              : GLO::BETALINGSCONDITIE.load();
-  s.saved_relation = relation;
+  s.saved_relation = static_cast<std::int32_t>(DBJ.RELATIE.value());
   s.saved_date = 0;
   DBJ.VERVALDATUM = 0;
   currency_rule(s);
   date_rule(s);
+  if (!valid) return;
   if (s.kind == 'V' && trimmed(DBJ.OMSCHRIJVING.str()).empty()) focus(s, "?DBJ:DATUM");
   else if (s.kind == 'I' && DBJ.FACTUUR.value() == 0) focus(s, "?DBJ:FACTUUR");
 }
@@ -370,6 +385,24 @@ void choose_relation_items(EntryState& s, const char* kind) {
   book_open_items(s, std::to_string(REL.NUMMER.value()), open_items_mode(s, true));
 }
 
+struct OpenItemAction {
+  const char* menu;  // the item of a bank entry's line menu
+  const char* text;  // and the menu item's text
+  std::function<void()> action;
+};
+
+// Receipts and payments, of all debtors or creditors or of one: the four open-item buttons and
+// the items of a bank entry's line menu.
+std::vector<OpenItemAction> open_item_actions(EntryState& s) {
+  EntryState* e = &s;
+  return {
+      {"?MENU:ONTVANGSTEN", "Ontvangsten", [e] { book_open_items(*e, "D", open_items_mode(*e, false)); }},
+      {"?MENU:DEBITEUR", "per Debiteur", [e] { choose_relation_items(*e, "D"); }},
+      {"?MENU:BETALINGEN", "Betalingen", [e] { book_open_items(*e, "C", open_items_mode(*e, false)); }},
+      {"?MENU:CREDITEUR", "per Crediteur", [e] { choose_relation_items(*e, "C"); }},
+  };
+}
+
 std::vector<rt::ui::FormButton> form_buttons(const std::shared_ptr<EntryState>& st) {
   EntryState* s = st.get();
   const auto button = [](const char* name, const char* text, const char* tip, std::function<void()> action,
@@ -429,22 +462,19 @@ std::vector<rt::ui::FormButton> form_buttons(const std::shared_ptr<EntryState>& 
   }
   if (s->kind == 'B' || s->kind == 'K' || s->kind == 'T') {
     const bool collection = s->kind == 'T' && DBJ.OPDRACHT.str() == "I";
+    const std::vector<OpenItemAction> actions = open_item_actions(*s);
     b.push_back({.name = "?BUTTON:ONTVANGSTEN", .text = collection ? "Incasso" : "Ontvangsten",
                  .tooltip = collection ? "Incasso-opdrachten selecteren" : "Openstaande debiteurenposten selecteren",
-                 .key = rt::ui::shift(rt::ui::KeyCode::F7),
-                 .action = [s] { book_open_items(*s, "D", open_items_mode(*s, false)); }, .changes_record = true});
+                 .key = rt::ui::shift(rt::ui::KeyCode::F7), .action = actions[0].action, .changes_record = true});
     b.push_back({.name = "?BUTTON:ONTVANGSTEN:DEBITEUR", .text = "Debiteur",
                  .tooltip = collection ? "incasso-opdrachten selecteren voor één debiteur"
                                        : "Openstaande posten van één debiteur selecteren",
-                 .key = rt::ui::plain(rt::ui::KeyCode::F7), .action = [s] { choose_relation_items(*s, "D"); },
-                 .changes_record = true});
+                 .key = rt::ui::plain(rt::ui::KeyCode::F7), .action = actions[1].action, .changes_record = true});
     b.push_back({.name = "?BUTTON:BETALINGEN", .text = "Betalingen", .tooltip = "Openstaande crediteurenposten selecteren",
-                 .key = rt::ui::shift(rt::ui::KeyCode::F8),
-                 .action = [s] { book_open_items(*s, "C", open_items_mode(*s, false)); }, .changes_record = true});
+                 .key = rt::ui::shift(rt::ui::KeyCode::F8), .action = actions[2].action, .changes_record = true});
     b.push_back({.name = "?BUTTON:BETALINGEN:CREDITEUR", .text = "Crediteur",
                  .tooltip = "Openstaande posten van één crediteur selecteren",
-                 .key = rt::ui::plain(rt::ui::KeyCode::F8), .action = [s] { choose_relation_items(*s, "C"); },
-                 .changes_record = true});
+                 .key = rt::ui::plain(rt::ui::KeyCode::F8), .action = actions[3].action, .changes_record = true});
   }
   return b;
 }
@@ -552,6 +582,12 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
   button("?CORRECTIE:1", "Correctie", [s] { correct_line(*s); }, true, "Correctie");
   if (kind == 'I')
     button("?INKOOPORDER:1", "Inkooporder", [s] { show_purchase_order(selected_order(*s)); }, true, "Inkooporder");
+  // A bank entry's menu does what its four open-item buttons do.
+  if (kind == 'B')
+    for (const auto& [name, text, action] : open_item_actions(*s)) {
+      button(name, text, action, false, text);
+      g.buttons.back().menu_only = true;
+    }
   return g;
 }
 
@@ -638,6 +674,14 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
   out.push_back({"?BUTTON:ONTVANGSTEN:DEBITEUR", {.hidden = !receipts, .disabled = !items}});
   out.push_back({"?BUTTON:BETALINGEN", {.hidden = !payments, .disabled = !items || (s.kind == 'B' && !admin)}});
   out.push_back({"?BUTTON:BETALINGEN:CREDITEUR", {.hidden = !payments, .disabled = !items}});
+  // The menu's items are greyed as their buttons are.
+  if (s.kind == 'B')
+    for (const auto& [item, button] : {std::pair{"?MENU:ONTVANGSTEN", "?BUTTON:ONTVANGSTEN"},
+                                       std::pair{"?MENU:DEBITEUR", "?BUTTON:ONTVANGSTEN:DEBITEUR"},
+                                       std::pair{"?MENU:BETALINGEN", "?BUTTON:BETALINGEN"},
+                                       std::pair{"?MENU:CREDITEUR", "?BUTTON:BETALINGEN:CREDITEUR"}})
+      for (const auto& [name, state] : std::vector(out))
+        if (name == button) out.push_back({item, {.disabled = state.disabled}});
   return out;
 }
 
@@ -648,6 +692,7 @@ std::vector<rt::ui::FormField> common_fields(const std::shared_ptr<EntryState>& 
   f.back().read_only_in_view = true;
   f.push_back(rt::ui::entry({.prompt = "&Datum:", .field = &DBJ.DATUM, .width = 10, .picture = "@d6-"}));
   f.back().read_only_in_view = true;
+  f.back().calendar = std::string(CON::SELECTDATE);
   f.push_back(rt::ui::entry({.prompt = "&Omschrijving:", .field = &DBJ.OMSCHRIJVING, .width = 30}));
   f.back().read_only_in_view = true;
   f.push_back({.kind = Kind::Display, .prompt = "Periode:", .field = &DBJ.PERIODE, .picture = "@n2"});
@@ -681,6 +726,7 @@ std::vector<rt::ui::FormField> purchase_sales_fields(const std::shared_ptr<Entry
   f.back().new_column = true;
   f.push_back(rt::ui::entry({.prompt = "Ve&rvaldatum:", .field = &DBJ.VERVALDATUM, .width = 10, .picture = "@d6-b"}));
   f.back().read_only_in_view = true;
+  f.back().calendar = std::string(CON::SELECTDATE);
   f.push_back(rt::ui::lookup({.prompt = "Betalingscon&ditie:", .field = &DBJ.BETALINGSCONDITIE, .width = 4,
                               .tooltip = "Geef hier een geldige betalingsconditie op"},
                              {.argument = std::string(1, st->kind)}));
@@ -826,6 +872,7 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
   f.keep_placement = true;
   f.before_show = [st, is_new](rt::ui::Window& w) {
     st->window = &w;
+    show_flag(w);
     const char k = st->kind;
     const char* first = "?Regels";
     if (is_new) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
@@ -38,6 +39,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/kit/settings_form.h"
 #include "runtime/ui/spec.h"
 #include "runtime/ui/window.h"
@@ -286,12 +288,14 @@ ui::SettingsFormDecl quick_form(Values& v, const ui::Call& call) {
                      "Geef hier een geldige betalingsconditie op", "Selecteer een betalingsconditie",
                      ui::bind([&v] { return fetch_condition(v.condition) ? trimmed(BTC.OMSCHRIJVING.str()) : ""; }, nullptr)),
           field_row("&Factuur:", "?DBJ:FACTUUR", ui::bind(v.invoice), "@n_10b", 50, "Geef hier het factuurnummer op"),
-          field_row("&Datum:", "?DBJ:DATUM", ui::bind(v.date), "@d6-b", 50, "Geef hier de factuurdatum op"),
+          ui::with_calendar(field_row("&Datum:", "?DBJ:DATUM", ui::bind(v.date), "@d6-b", 50, "Geef hier de factuurdatum op"),
+                            std::string(CON::SELECTDATE)),
           ui::string("?Datumwaarschuwing", "Datum komt niet overeen met boekingsperiode !").hidden(),
           ui::row({ui::prompt("Periode:", "?DBJ:PERIODE:Prompt"),
                    ui::ControlSpec(ui::ControlKind::Spin, "?DBJ:PERIODE").bind(ui::bind(v.period)).picture("@n2").range(0, 13).width(24)}),
-          field_row("&Vervaldatum:", "?DBJ:VERVALDATUM", ui::bind(v.due), "@d6-b", 50,
-                    "Geef hier de factuur vervaldatum op"),
+          ui::with_calendar(field_row("&Vervaldatum:", "?DBJ:VERVALDATUM", ui::bind(v.due), "@d6-b", 50,
+                                      "Geef hier de factuur vervaldatum op"),
+                            std::string(CON::SELECTDATE)),
           field_row("&Omschrijving:", "?DBJ:OMSCHRIJVING", ui::bind(v.description), "@s30", 160,
                     "Geef hier een korte omschrijving van het boekstuk op"),
           lookup_row("&Rekening:", "?LOC:REKENING", ui::bind(v.account), account_picture, 50, "",

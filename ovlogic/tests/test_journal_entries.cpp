@@ -30,6 +30,7 @@
 #include "runtime/data/tests/failing_store.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
+#include "tests/seed.h"
 
 namespace ovlogic::testing {
 namespace journal_entries_test {
@@ -451,9 +452,7 @@ TEST_P(JournalEntries, EachWriteThatFailsLeavesTheEntryAsItWas) {
 // renumberings; after each step every entry balances and follows the rules of its lines.
 TEST_P(JournalEntries, RandomWorkKeepsEveryEntryBalanced) {
   if (!store_) return;
-  const char* given = std::getenv("OVRIM_SEED");
-  const unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
-  std::cout << "seed " << seed << " (OVRIM_SEED repeats it)\n";
+  const unsigned seed = ovtest::test_seed(20261225);
   std::mt19937 random(seed);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const std::uint8_t journals[] = {10, 20, 30, 40, 50, 60, 70};
@@ -503,9 +502,12 @@ TEST_P(JournalEntries, RandomWorkKeepsEveryEntryBalanced) {
 
 // Two connections add 200 entries each: no ID and no document number twice; an ID is not given
 // again after a delete.
-TEST_P(JournalEntries, FourHundredEntriesFromTwoConnectionsNeverShareANumber) {
+// Two writers at once need the data server: the embedded store has one writer at a time, so
+// this suite is instantiated on the server alone.
+class JournalEntriesOnServer : public JournalEntries {};
+
+TEST_P(JournalEntriesOnServer, FourHundredEntriesFromTwoConnectionsNeverShareANumber) {
   if (!store_) return;
-  if (std::string(GetParam()) != "postgres") GTEST_SKIP() << "the embedded store has one writer at a time";
   std::vector<std::int32_t> ids[2];
   std::vector<std::int32_t> numbers[2];
   std::vector<std::string> refusals[2];
@@ -728,6 +730,7 @@ TEST_P(JournalEntries, DeletingAPurchaseEntryGivesItsOrdersBackInTheSameTransact
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, JournalEntries, ::testing::Values("sqlite", "postgres"));
+INSTANTIATE_TEST_SUITE_P(Stores, JournalEntriesOnServer, ::testing::Values("postgres"));
 
 TEST(LedgerRules, TheLineRulesOfAnEntry) {
   // VAT halves and the figures of a line: 121,00 including 21 % is 21,00; 100,00 excluding 21,00.

@@ -14,11 +14,14 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/money.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
 #include "runtime/data/file_manager.h"
+#include "tests/seed.h"
 
 namespace ovlogic::testing {
 namespace {
@@ -78,26 +81,56 @@ TEST(Money, TheLineAmountMultipliesFirstAndRoundsOnce) {
   }
 }
 
+// A stored line prices itself from its own fields: the price unit with its decimals (a price of
+// 10.00 per 2.50 is 20.00 for five, not 25.00 as a unit cut to 2 gives), 0 counting as 1, the
+// multiplication flag and the discount; a call-off contract line the same way.
+TEST(Money, AStoredLinesAmountTakesItsPriceUnitWithItsDecimals) {
+  const struct {
+    const char *unit, *discount;
+    std::uint8_t multiply;
+    const char* expected;
+  } cases[] = {
+      {"2.50", "0", 0, "20.00"},  {"0.50", "0", 0, "100.00"}, {"0", "0", 0, "50.00"},   {"1", "0", 0, "50.00"},
+      {"2.50", "0", 1, "125.00"}, {"0.50", "0", 1, "25.00"},  {"2.50", "10", 0, "18.00"}, {"1.25", "0", 0, "40.00"},
+  };
+  for (const auto& c : cases) {
+    REG.clear();
+    REG.PRIJS = dec("10.00");
+    REG.KORTING = dec(c.discount);
+    REG.EENHEIDPRIJS = dec(c.unit);
+    REG.EENHEIDPRIJSVERMENIGVULDIGING = c.multiply;
+    REG.GELEVERD = dec("5");
+    EXPECT_EQ(line_amount(REG, REG.GELEVERD.value(), cent()).to_string(), c.expected)
+        << c.unit << (c.multiply != 0 ? " multiplies" : " divides");
+    VAR.clear();
+    VAR.PRIJS = dec("10.00");
+    VAR.KORTING = dec(c.discount);
+    VAR.EENHEIDPRIJS = dec(c.unit);
+    VAR.EENHEIDPRIJSVERMENIGVULDIGING = c.multiply;
+    EXPECT_EQ(line_amount(VAR, dec("5"), cent()).to_string(), c.expected) << "call-off line, unit " << c.unit;
+  }
+}
+
 // The import's form of the line amount: exact at sizes a double cannot hold to the cent, halves
 // away from zero on either side, a credit line as negative as its quantity.
 TEST(Money, TheImportsLineAmountIsExactAndRoundsOnce) {
   const struct {
-    const char *quantity, *discount, *price;
-    std::int32_t unit;
+    const char *quantity, *discount, *price, *unit;
     std::uint8_t multiply;
     const char* expected;
   } cases[] = {
-      {"5", "10", "10", 1, 0, "45.00"},
-      {"5", "10", "10", 2, 1, "90.00"},
-      {"3", "0", "1.005", 1, 0, "3.02"},  // 3.015: the half goes up
-      {"-3", "0", "1.005", 1, 0, "-3.02"},
-      {"0.1", "0", "0.1", 0, 0, "0.01"},
-      {"1000000", "0", "123456789.015", 1, 0, "123456789015000.00"},
-      {"1", "0", "9999999999999.995", 1, 0, "10000000000000.00"},
-      {"-7", "33.33", "2.99", 1, 0, "-13.95"},
+      {"5", "10", "10", "1", 0, "45.00"},
+      {"5", "10", "10", "2", 1, "90.00"},
+      {"3", "0", "1.005", "1", 0, "3.02"},  // 3.015: the half goes up
+      {"-3", "0", "1.005", "1", 0, "-3.02"},
+      {"0.1", "0", "0.1", "0", 0, "0.01"},
+      {"1000000", "0", "123456789.015", "1", 0, "123456789015000.00"},
+      {"1", "0", "9999999999999.995", "1", 0, "10000000000000.00"},
+      {"-7", "33.33", "2.99", "1", 0, "-13.95"},
+      {"5", "0", "10", "2.50", 0, "20.00"},  // the imported line's price unit keeps its decimals
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Ovlogic::BRUTONETTO(dec(c.quantity), dec(c.discount), dec(c.price), c.unit, c.multiply).to_string(),
+    EXPECT_EQ(Ovlogic::BRUTONETTO(dec(c.quantity), dec(c.discount), dec(c.price), dec(c.unit), c.multiply).to_string(),
               c.expected)
         << c.quantity << " x " << c.price;
 }
@@ -394,7 +427,7 @@ TEST(Vat, AnUnknownCodeRefusesTheWholeDocument) {
 }
 
 TEST(Vat, EachCodesVatIsWithinHalfACentPerLineOfItsLinesRoundedVat) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = ovtest::test_seed(20261225);
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> cents(-20000, 200000), codes(1, 2), lines(1, 40);
   for (int document = 0; document < 200; ++document) {

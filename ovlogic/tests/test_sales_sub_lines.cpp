@@ -136,6 +136,36 @@ TEST_P(SubLines, AMovedMainLineTakesItsSubLinesAlong) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"5 PAKKET 2", "5.01 ZAK 6", "5.02 EMMER 1", "5.03 PALLET 2"}));
 }
 
+// A sub-line is priced with its article's price unit as it stands: 10.00 per 2.50 is 24.00 for
+// six, per 0.50 it is 120.00 (a unit cut to a whole number gave 30.00 and, for 0.50, 60.00).
+TEST_P(SubLines, ASalesSubLineKeepsThePriceUnitsDecimals) {
+  if (IsSkipped()) return;
+  for (const auto& [unit, expected] : {std::pair{"2.50", "24.00"}, std::pair{"0.50", "120.00"}, std::pair{"0", "60.00"}}) {
+    SCOPED_TRACE(unit);
+    TearDown();
+    SetUp();
+    ART.clear();
+    ART.CODE = "BAAL";
+    ART.EENHEIDPRIJS = dec(unit);
+    seed(*Access::ARTIKEL);
+    PRV.clear();
+    PRV.ARTIKEL = "BAAL";
+    PRV.VALUTA = "EUR";
+    PRV.PRIJS = dec("10.00");
+    seed(*Access::PRIJSVERKOOP);
+    SubLineCall follow = call(sub_line_add, "2", "BAAL");
+    follow.per_unit = 3;
+    ASSERT_TRUE(update_follow_up_line(follow));
+    REG.clear();
+    REG.VERKOOPORDER = 1;
+    REG.VERKOOPORDERREGEL = dec("1.01");
+    ASSERT_EQ(Access::REGEL->try_fetch(REG.OrderKey), rt::data::Status::Ok);
+    EXPECT_EQ(REG.BESTELD.value().normalized().to_string(), "6");
+    EXPECT_EQ(REG.PRIJS.value().to_string(), "10.00");
+    EXPECT_EQ(REG.BEDRAG.value().to_string(), expected);
+  }
+}
+
 // "number article ordered price amount" of each line of purchase document 7.
 std::vector<std::string> purchase_lines() {
   std::vector<std::string> out;

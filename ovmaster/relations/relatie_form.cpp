@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
@@ -229,7 +230,7 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   }
   finance.push_back(std::move(mandate));
   finance.push_back({.kind = Kind::Date, .prompt = "&Datum:", .field = &REL.INCASSOMANDAATDATUM, .width = 10,
-                     .history = true});
+                     .history = true, .calendar = std::string(CON::SELECTDATE)});
   finance.push_back({.kind = Kind::DropList, .prompt = "&Soort:", .field = &REL.INCASSOSOORT,
                      .choices = "Doorlopend|#RCUR|Eenmalig|#OOFF|Eerste|#FRST|Laatste|#FNAL", .history = true,
                      // Under the date it speaks of: beside it the tab grows wider than the frame.

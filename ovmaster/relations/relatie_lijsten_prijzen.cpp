@@ -17,6 +17,7 @@
 #include "runtime/core/text.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/spec.h"
 #include "runtime/ui/window.h"
 
 namespace ovmaster {
@@ -100,7 +101,7 @@ FormChild purchase_prices() {
       // As wide as the prices it is taken from.
       {.header = "Netto",
        .value = text([] { return formatted("@n-13`2b", netto_prijs(PRI.PRIJS.value(), PRI.KORTING.value())); }),
-       .width = 50, .align = Align::Right},
+       .width = rt::ui::column_width(50, "@n-13`2b"), .align = Align::Right},
       {.header = "Staffel 2", .value = step(2), .width = 60},
       {.header = "Staffel 3", .value = step(3), .width = 60},
       {.header = "Staffel 4", .value = step(4), .width = 60},

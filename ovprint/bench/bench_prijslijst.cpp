@@ -1,5 +1,5 @@
 // The long list reports of the document library: the sales price list over 100,000 articles
-// (10,000 of them in one group), standard and for a customer with 2,000 article and 50 group
+// (10,000 of them in one group), standard and for a customer with 2,000 article and 20 group
 // agreements, to PDF and to both sheets; and the open items of 20,000 debtors (200,000 items)
 // to PDF and to the sheet. Each against reading the same rows with their joins alone (the
 // ratio), with the resident memory after the run. Aim: a ratio of at most 2 (3 for the
@@ -8,9 +8,9 @@
 // quiet machine:
 //
 //   cmake --build build --target bench_prijslijst
-//   build/ovprint/bench/bench_prijslijst
-//   OVRIM_TEST_PG="host=127.0.0.1 ..." build/ovprint/bench/bench_prijslijst
-//   OVRIM_BENCH_ARTICLES=20000 OVRIM_BENCH_DEBTORS=4000 build/ovprint/bench/bench_prijslijst  # another size
+//   build/ovprint/bench_prijslijst
+//   OVRIM_TEST_PG="host=127.0.0.1 ..." build/ovprint/bench_prijslijst
+//   OVRIM_BENCH_ARTICLES=20000 OVRIM_BENCH_DEBTORS=4000 build/ovprint/bench_prijslijst  # another size
 
 #include <gtest/gtest.h>
 

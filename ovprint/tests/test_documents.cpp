@@ -332,6 +332,17 @@ TEST_P(Documents, WithTheMailClientBoxTheMailProgramGetsTheDraft) {
   EXPECT_EQ(ReportBevestiging(0, 1, 0, "M", "piet@example.nl"), 0);
   ASSERT_EQ(shown().size(), 1u);
   EXPECT_TRUE(contains(shown()[0], "Het e-mailprogramma kon niet worden geopend")) << shown()[0];
+
+  // What is no address never reaches the mail program, an option-like text least of all.
+  opener_->answer = true;
+  const std::size_t handed = opener_->drafts().size();
+  for (const char* recipient : {"--help", "piet", "piet@example nl"}) {
+    EXPECT_EQ(ReportBevestiging(0, 1, 0, "M", recipient), 0) << recipient;
+    EXPECT_EQ(opener_->drafts().size(), handed) << recipient;
+    EXPECT_TRUE(contains(shown().back(), "e-mailadres")) << shown().back();
+    EXPECT_TRUE(contains(shown().back(), "Het document staat in")) << shown().back();
+  }
+  EXPECT_EQ(shown().size(), 4u);
 }
 
 // Only the deliveries: the lines with a quantity to deliver now, at that quantity and its

@@ -45,6 +45,7 @@
 #include "runtime/ui/process_manager.h"
 #include "tests/skip.h"
 #include "tests/temp_folder.h"
+#include "tests/seed.h"
 
 namespace ovprint::testing {
 namespace electronic {
@@ -183,10 +184,7 @@ protected:
       REG.KORTING = dec(l.discount.c_str());
       REG.EENHEIDPRIJS = dec(l.unit.c_str());
       REG.EENHEIDPRIJSVERMENIGVULDIGING = l.multiply ? 1 : 0;
-      REG.BEDRAG = ovlogic::line_amount({.price = dec(l.price.c_str()), .discount = dec(l.discount.c_str()),
-                                         .quantity = dec(l.quantity.c_str()), .price_unit = dec(l.unit.c_str()),
-                                         .multiply = l.multiply},
-                                        ovlogic::cent());
+      REG.BEDRAG = ovlogic::line_amount(REG, REG.GELEVERD.value(), ovlogic::cent());
       REG.BTWCODE = l.code;
       REG.VERBERGEN = l.hidden;
       seed(*Access::REGEL);
@@ -463,13 +461,33 @@ TEST_P(ElectronicDocuments, UblInvoicesPassTheSchemaAndBothRuleSets) {
         EXPECT_TRUE(allowed_warning(failure)) << c.name << " (" << set << "): " << failure;
 }
 
-// Invoices of random lines, discounts, shipping costs and currencies, each through the one VAT
-// calculation, the schema and both rule sets. The seed is printed; OVRIM_SEED repeats a run.
+// The amounts of a written file: each invoice line's, in the file's order, and the total of the lines.
+struct UblAmounts {
+  std::vector<std::string> lines;
+  std::string total;
+};
+UblAmounts ubl_amounts(const std::string& text) {
+  const auto amount_after = [&text](std::size_t from) {
+    const std::size_t at = text.find("<cbc:LineExtensionAmount", from);
+    if (at == std::string::npos) return std::string();
+    const std::size_t begin = text.find('>', at) + 1;
+    return text.substr(begin, text.find('<', begin) - begin);
+  };
+  UblAmounts out;
+  for (std::size_t at = text.find("<cac:InvoiceLine>"); at != std::string::npos;
+       at = text.find("<cac:InvoiceLine>", at + 1))
+    out.lines.push_back(amount_after(at));
+  out.total = amount_after(text.find("<cac:LegalMonetaryTotal>"));
+  return out;
+}
+
+// Invoices of random lines (the price unit whole, with decimals or 0, dividing or multiplying),
+// discounts, shipping costs and currencies, each through the one VAT calculation, the schema
+// and both rule sets; each line in the file carries the invoice line's amount, and they add up
+// to the file's total. The seed is printed; OVRIM_SEED repeats a run.
 TEST_P(ElectronicDocuments, SeededInvoicesAddUpUnderEveryRule) {
   if (const std::string why = schema_missing(); !why.empty()) OVTEST_SKIP_MISSING(why);
-  const char* given = std::getenv("OVRIM_SEED");
-  const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
-  std::printf("SeededInvoicesAddUpUnderEveryRule: OVRIM_SEED=%u\n", seed);
+  const unsigned seed = ovtest::test_seed(20261225);
   std::mt19937 random(seed);
   const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   const auto cents = [](int v) {
@@ -490,12 +508,13 @@ TEST_P(ElectronicDocuments, SeededInvoicesAddUpUnderEveryRule) {
     const int lines = pick(1, 5);
     for (int l = 1; l <= lines; ++l) {
       const std::uint8_t codes[] = {1, 2, 3, 4, 5, 6};
+      const char* units[] = {"1", "1", "100", "2.50", "0.50", "1.25", "0"};
       c.lines.push_back({.slip = pick(0, 2) == 0 ? 0 : 1200 + pick(0, 1), .number = std::to_string(l),
                          .article = "ART" + std::to_string(l), .quantity = std::to_string(pick(-3, 40)),
                          .price = cents(pick(0, 9) == 0 ? -pick(1, 2000) : pick(0, 20000)),
                          .code = codes[pick(0, 5)], .discount = std::to_string(pick(0, 3) == 0 ? pick(-10, 50) : 0),
                          .hidden = static_cast<std::uint8_t>(pick(0, 9) == 0 ? 1 : 0),
-                         .unit = pick(0, 4) == 0 ? "100" : "1", .multiply = false});
+                         .unit = units[pick(0, 6)], .multiply = pick(0, 3) == 0});
     }
     const std::int32_t id = 1000 + n;
     store_invoice(c, id);
@@ -512,6 +531,26 @@ TEST_P(ElectronicDocuments, SeededInvoicesAddUpUnderEveryRule) {
     }
     ASSERT_TRUE(fs::exists(xml)) << "seed " << seed;
     EXPECT_EQ(schema_errors(xml), "") << xml.filename() << " seed " << seed;
+    // The invoice's shown lines in their order (slip descending, then line), as the file has them.
+    std::vector<std::pair<std::pair<std::int32_t, int>, rt::Decimal>> shown;
+    for (const UblLine& l : c.lines) {
+      if (l.hidden != 0) continue;
+      REG.clear();
+      REG.PRIJS = dec(l.price.c_str());
+      REG.KORTING = dec(l.discount.c_str());
+      REG.EENHEIDPRIJS = dec(l.unit.c_str());
+      REG.EENHEIDPRIJSVERMENIGVULDIGING = l.multiply ? 1 : 0;
+      shown.push_back({{-l.slip, std::stoi(l.number)}, ovlogic::line_amount(REG, dec(l.quantity.c_str()), ovlogic::cent())});
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const UblAmounts written = ubl_amounts(file_text(xml));
+    ASSERT_EQ(written.lines.size(), shown.size()) << xml.filename() << " seed " << seed;
+    rt::Decimal sum(0);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(written.lines[i], shown[i].second.is_zero() ? "0.00" : shown[i].second.to_string()) << xml.filename() << " line " << i + 1 << " seed " << seed;
+      sum = sum + shown[i].second;
+    }
+    EXPECT_EQ(written.total, sum.is_zero() ? "0.00" : sum.round(2).to_string()) << xml.filename() << " seed " << seed;
   }
   if (const std::string why = rules_missing(); !why.empty()) OVTEST_SKIP_MISSING(why);
   for (const auto& [file, failed] : rule_failures(out, folder_.path()))

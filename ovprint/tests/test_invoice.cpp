@@ -4,6 +4,7 @@
 // customer's digital copy, and the frame's file names and layout overlay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/tests/trade_world.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/electronic_documents.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/sales_documents.h"
 #include "ovprint/tests/kept_printer.h"
@@ -55,6 +57,26 @@ std::string bytes_of(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// The administration's own details as a test found them, put back when it ends.
+struct KeptOwnDetails {
+  std::string name = GLO::AANGEVERNAAM.get(), street = GLO::AANGEVERADRES.get(), suffix = GLO::AANGEVERTOEVOEGING.get(),
+              postcode = GLO::AANGEVERPOSTCODE.get(), place = GLO::AANGEVERPLAATS.get(), country = GLO::AANGEVERLAND.get(),
+              vat = GLO::AANGEVERBTWNUMMER.get(), iban = GLO::AANGEVERIBAN.get();
+  std::int32_t number = GLO::AANGEVERHUISNUMMER.load(), kvk = GLO::AANGEVERKVK.load();
+  ~KeptOwnDetails() {
+    GLO::AANGEVERNAAM = name;
+    GLO::AANGEVERADRES = street;
+    GLO::AANGEVERTOEVOEGING = suffix;
+    GLO::AANGEVERPOSTCODE = postcode;
+    GLO::AANGEVERPLAATS = place;
+    GLO::AANGEVERLAND = country;
+    GLO::AANGEVERBTWNUMMER = vat;
+    GLO::AANGEVERIBAN = iban;
+    GLO::AANGEVERHUISNUMMER = number;
+    GLO::AANGEVERKVK = kvk;
+  }
+};
 
 class Invoice : public OrderDocumentTest {
 protected:
@@ -278,6 +300,61 @@ TEST_P(Invoice, EveryCaseOfTheInvoicePrintsItsTextsAndAmounts) {
   }
 }
 
+// A Dutch invoice names its seller and the taxable amount of each VAT rate: the administration's
+// own details on every page, on paper unless its paper is a letterhead ("Briefpapier"), on the
+// PDF always; a detail the administration lacks is left out of its line.
+TEST_P(Invoice, TheSellersDetailsAndEachRatesTaxableAmountArePrinted) {
+  const KeptOwnDetails kept;
+  GLO::AANGEVERNAAM = "Handelsonderneming De Vries";
+  GLO::AANGEVERADRES = "Dorpsstraat";
+  GLO::AANGEVERHUISNUMMER = 12;
+  GLO::AANGEVERTOEVOEGING = "a";
+  GLO::AANGEVERPOSTCODE = "1234 AB";
+  GLO::AANGEVERPLAATS = "Ons Dorp";
+  GLO::AANGEVERKVK = 1234567;
+  GLO::AANGEVERBTWNUMMER = "NL001234567B01";
+  GLO::AANGEVERIBAN = "NL02ABNA0123456789";
+  const std::string identity = "Handelsonderneming De Vries - Dorpsstraat 12 a - 1234 AB Ons Dorp";
+  const std::string registration = "KvK 01234567 - Btw-nr. NL001234567B01 - IBAN NL02ABNA0123456789";
+  const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
+  // The texts of the first page on paper.
+  const auto paper = [] {
+    auto devices = std::make_shared<KeptPrinter>();
+    const auto previous = rt::report::set_devices(devices);
+    EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, ""), DocumentOutcome::Printed);
+    rt::report::set_devices(previous);
+    std::lock_guard lock(devices->mutex);
+    return devices->pages.empty() ? std::vector<std::string>{}
+                                  : rt::report::fixture::reading_order(devices->pages.front());
+  };
+  const auto shows = [](const std::vector<std::string>& texts, const std::string& t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+  };
+  for (const char* letterhead : {"0", "1"}) {
+    SCOPED_TRACE(letterhead);
+    ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Briefpapier", letterhead), 0);
+    const std::vector<std::string> printed = paper();
+    EXPECT_EQ(shows(printed, identity), letterhead[0] == '0');
+    EXPECT_EQ(shows(printed, registration), letterhead[0] == '0');
+    // The base of each rate beside its VAT, as the invoice's VAT rows hold them.
+    for (const char* base : {"over 25,00", "over 5,00"}) EXPECT_TRUE(shows(printed, base)) << base;
+    EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, "aanmaning"), DocumentOutcome::Saved);
+    const std::string pdf = pdf_text(documents_ / "Factuur7.pdf");
+    for (const std::string& t : {identity, registration, std::string("over 25,00")}) EXPECT_TRUE(has(pdf, t)) << t << "\n" << pdf;
+  }
+  // An administration without a KvK number or IBAN: the line names what there is.
+  GLO::AANGEVERKVK = 0;
+  GLO::AANGEVERIBAN = "";
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Briefpapier", "0"), 0);
+  EXPECT_TRUE(shows(paper(), "Btw-nr. NL001234567B01"));
+  // A proforma's bases come from the calculator.
+  VKF.NUMMER = 0;
+  VKF.TOTAALINCLUSIEF = dec("0");
+  const std::vector<std::string> proforma = paper();
+  for (const char* base : {"over 25,00", "over 5,00"}) EXPECT_TRUE(shows(proforma, base)) << base;
+  EXPECT_TRUE(shown().empty()) << shown()[0];
+}
+
 // What the invoice answers for each output, and "I" by the electronic message where there is one.
 TEST_P(Invoice, EachOutputAnswersWhatBecameOfTheInvoice) {
   auto devices = std::make_shared<KeptPrinter>();
@@ -400,6 +477,79 @@ TEST_P(Invoice, TheMailCarriesTheUblFilePerTheDigitalCopyAndThePaymentLinkIsALin
                                         "' ovprint_factuur 2>&1"),
             "");
   EXPECT_TRUE(fs::exists("ovprint_factuur.png"));
+}
+
+// A mailed invoice that lacks settings names all of them in one message, each with where it is
+// set: the mail server and sender, and for a customer who takes the UBL file what the file needs
+// of him and of the administration. Complete, it goes to the mail server.
+TEST_P(Invoice, AMailedInvoiceNamesAllItLacksInOneMessageAndThenGoes) {
+  const KeptOwnDetails kept;
+  GLO::AANGEVERNAAM = "Handelsonderneming De Vries";
+  GLO::AANGEVERADRES = "Dorpsstraat";
+  GLO::AANGEVERPOSTCODE = "1234 AB";
+  GLO::AANGEVERPLAATS = "Ons Dorp";
+  GLO::AANGEVERLAND = "NL";
+  GLO::AANGEVERKVK = 1234567;
+  GLO::AANGEVERBTWNUMMER = "NL001234567B01";
+  GLO::AANGEVERIBAN = "NL02ABNA0123456789";
+  // Two Dutch customers: 105 takes the UBL file with his invoice, 106 the PDF alone.
+  for (const std::int32_t relation : {105, 106}) {
+    REL.clear();
+    REL.NUMMER = relation;
+    REL.NAAM = "Klant " + std::to_string(relation);
+    REL.LAND = "NL";
+    REL.KOPIEFACTUURDIGITAAL = relation == 105 ? 1 : 0;
+    seed(*Access::RELATIE);
+  }
+  SMTP::SERVER = "";
+  SMTP::PORT = 25;
+  SMTP::SENDERADDRESS = "";
+  const std::string server = "de SMTP-server (Applicatie voorkeurinstellingen, tabblad Mail-server, of Administratie "
+                             "voorkeuren, tabblad Extra)";
+  const std::string sender = "het afzenderadres (Administratie voorkeuren, tabblad Extra)";
+  const std::string kvk = "het KvK-nummer van de klant (debiteur 105, tabblad Algemeen)";
+  const std::string lead = "Factuur verzenden: De factuur kan niet worden verzonden. Vul eerst aan:";
+  struct Case {
+    std::int32_t relation;
+    bool by_mail_client;
+    std::string told;  // empty: nothing missing
+  };
+  for (const Case& c : {Case{105, false, lead + "|- " + server + "|- " + sender + "|- " + kvk},
+                        Case{105, true, lead + "|- " + kvk},
+                        Case{106, false, lead + "|- " + server + "|- " + sender},
+                        Case{106, true, ""}}) {
+    SCOPED_TRACE(std::to_string(c.relation) + (c.by_mail_client ? " by the mail program" : " by SMTP"));
+    invoice_header(7, "35.70");
+    VKF.RELATIE = c.relation;
+    REL.clear();
+    REL.NUMMER = 999;
+    const std::size_t before = shown().size();
+    EXPECT_EQ(check_invoice_send(c.by_mail_client), c.told.empty());
+    ASSERT_EQ(shown().size(), before + (c.told.empty() ? 0 : 1));
+    if (!c.told.empty()) {
+      EXPECT_EQ(shown().back(), c.told);
+    }
+    EXPECT_EQ(REL.NUMMER.value(), 999);  // the caller's relation buffer as it was
+  }
+  // Put right, the check is silent and the invoice goes to the stand-in mail server.
+  ovtest::SmtpTestServer mail_server(ovtest::SmtpTestServer::Mode::Plain, {});
+  SMTP::SERVER = "127.0.0.1";
+  SMTP::PORT = 2525;
+  SMTP::SECURE = "G";
+  SMTP::USER = "";
+  SMTP::SENDERADDRESS = "info@jansen.nl";
+  invoice_header(7, "35.70");
+  VKF.RELATIE = 106;
+  const std::size_t before = shown().size();
+  EXPECT_TRUE(check_invoice_send(false));
+  // The stand-in server listens where the system gives it room, above the four digits a
+  // setting holds; the mail is sent there as to the setting's port.
+  SMTP::PORT = static_cast<std::int16_t>(mail_server.port());
+  const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
+  EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, "piet@example.nl"), DocumentOutcome::Mailed);
+  EXPECT_EQ(shown().size(), before);
+  ASSERT_EQ(mail_server.mails().size(), 1u);
+  EXPECT_EQ(mail_server.mails()[0].to, "piet@example.nl");
 }
 
 // The file names of the frame: the counter, the earlier file replaced or written over, the

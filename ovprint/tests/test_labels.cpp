@@ -272,8 +272,10 @@ TEST_P(Labels, TheLabelsBarcodeDecodesFromItsPdfAtTheLabelPrintersResolution) {
 
 // Pictures of an article label through a layout and of a shipping label, measured with the real
 // fonts, for a person to judge.
-TEST_P(Labels, PicturesOfAnArticleAndAShippingLabel) {
-  if (GetParam()) GTEST_SKIP() << "the pictures come from one store";
+// The pictures come from one store: this suite is instantiated on the embedded one alone.
+class LabelsPictures : public Labels {};
+
+TEST_P(LabelsPictures, PicturesOfAnArticleAndAShippingLabel) {
   const rt::qt::Application app({.offscreen = true});
   printer_->measure = rt::qt::make_report_devices();
   token_layout("E", 8, {"MOD:UFI", "MOD:TEKST"});
@@ -291,6 +293,8 @@ TEST_P(Labels, PicturesOfAnArticleAndAShippingLabel) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Labels, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(Drivers, LabelsPictures, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return "sqlite"; });
 
 }  // namespace
 }  // namespace ovprint::testing

@@ -245,8 +245,10 @@ TEST_P(Paklijst, PicturesStandBesideTheLinesWhoseArticleHasOne) {
 }
 
 // Pictures of both lists, measured with the real fonts, for a person to judge.
-TEST_P(Paklijst, PicturesOfBothLists) {
-  if (GetParam()) GTEST_SKIP() << "the pictures come from one store";
+// The pictures come from one store: this suite is instantiated on the embedded one alone.
+class PaklijstPictures : public Paklijst {};
+
+TEST_P(PaklijstPictures, PicturesOfBothLists) {
   const rt::qt::Application app({.offscreen = true});
   devices_->measure = rt::qt::make_report_devices();
   ReportPaklijst(1, "L", 0, 0, 0, "P");
@@ -270,6 +272,8 @@ TEST_P(Paklijst, BothAreExportedByNameWithTheirParameters) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Paklijst, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(Drivers, PaklijstPictures, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return "sqlite"; });
 
 }  // namespace
 }  // namespace ovprint::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -300,11 +301,11 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<ContractForm>
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?LOC:ADRESLABEL", .value = rt::ui::bind(s.label),
                .new_column = true});
   f.push_back({.kind = Kind::Date, .prompt = "Datum:", .field = &VAC.DATUM, .width = 10, .history = true,
-               .read_only_in_view = true});
+               .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE)});
   f.push_back({.kind = Kind::Date, .prompt = "Startdatum:", .field = &VAC.DATUMSTART, .width = 10, .history = true,
-               .read_only_in_view = true});
+               .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE)});
   f.push_back({.kind = Kind::Date, .prompt = "Einddatum:", .field = &VAC.DATUMEIND, .width = 10, .history = true,
-               .read_only_in_view = true});
+               .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE)});
   f.push_back({.kind = Kind::DropList, .prompt = "Status:", .field = &VAC.STATUS, .width = 14,
                .choices = "In voorbereiding|#0|Wacht op accoord|#1|Actief|#2|Gesloten|#9",
                .tooltip = "Selecteer hier de status van het afroepcontract", .history = true});

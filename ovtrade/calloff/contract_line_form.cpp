@@ -207,12 +207,7 @@ HeldPositions::~HeldPositions() { contract_line::held_next_position = std::move(
 
 rt::Decimal contract_line_amount() {
   if (VAR.EENHEIDPRIJS.value().is_zero()) VAR.EENHEIDPRIJS = rt::Decimal(1);
-  return ovlogic::line_amount({.price = VAR.PRIJS.value(),
-                               .discount = VAR.KORTING.value(),
-                               .quantity = rt::Decimal(VAR.AANTAL.value()),
-                               .price_unit = VAR.EENHEIDPRIJS.value(),
-                               .multiply = VAR.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                              ovlogic::cent());
+  return ovlogic::line_amount(VAR, rt::Decimal(VAR.AANTAL.value()), ovlogic::cent());
 }
 
 rt::ui::FormDecl contract_line_form(const rt::ui::Call& call) {

@@ -17,6 +17,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovprint/document_outcome.h"
+#include "ovprint/electronic_documents.h"
 #include "ovtrade/invoicing/invoice_states.h"
 #include "ovtrade/invoicing/posting.h"
 #include "ovtrade/ovtrade.h"
@@ -100,17 +101,19 @@ std::string send_document(std::uint8_t layout, bool copy, const std::string& out
 }
 
 // The invoice and its copies, each outcome kept: the first failure of the invoice itself or of
-// a copy names the invoice in the list of those not sent.
-void send_with_copies(std::uint8_t layout, const std::string& output, const std::string& link, RunOutcome& outcome) {
+// a copy names the invoice in the list of those not sent. True when the invoice itself went.
+bool send_with_copies(std::uint8_t layout, const std::string& output, const std::string& link, RunOutcome& outcome) {
   const auto number = static_cast<std::int32_t>(VKF.NUMMER.value());
   const auto customer = static_cast<std::int32_t>(VKF.RELATIE.value());
   std::string why = send_document(layout, false, output, link);
+  const bool went = why.empty();
   const std::uint8_t n = paper_copies();
   for (int i = 0; i < n; ++i) {
     const std::string copy = send_document(layout, true, {});
     if (why.empty() && !copy.empty()) why = "Kopie: " + copy;
   }
   if (!why.empty()) outcome.not_sent.push_back({number, customer, why});
+  return went;
 }
 
 // Posts the invoice in the buffer; its failure is told in the posting's one box. Empty when
@@ -181,16 +184,24 @@ bool finalise_invoice(std::int32_t id, const SendChoices& c, RunOutcome& outcome
     ovlogic::tell({.title = "Fout", .text = "Deze factuur is al verwerkt.", .icon = rt::MessageIcon::Stop});
     return false;
   }
+  const bool mail = c.output == "M";
+  // All that a mailed invoice lacks, told at once before it is posted: a posted invoice that
+  // cannot go out would wait for the next missing setting, one by one.
+  if (mail && !ovprint::check_invoice_send(GLO::SENDBYOUTLOOK.load() != 0)) return false;
   if (!post(c.number, c.date).empty()) return false;
   ++outcome.posted;
   read_invoice_by_id(id);
   read_customer();
-  const bool mail = c.output == "M";
   const std::string link = mail && c.payment_request != 0 && ovbase::payment_requests_available() ? new_payment_link()
                                                                                                     : std::string();
   const std::string output = c.output == "I" ? "I" : mail ? clipped(c.email) : std::string();
   const rt::report::CurrentPrinter device(c.printer);
-  send_with_copies(c.layout, output, link, outcome);
+  // A mailed or electronic invoice leaves no paper behind: the user is told it went.
+  if (send_with_copies(c.layout, output, link, outcome) && !output.empty())
+    ovlogic::tell({.title = "Voltooid",
+                   .text = "Factuur " + std::to_string(VKF.NUMMER.value()) +
+                           (output == "I" ? " is elektronisch verzonden." : " is verzonden naar " + output + "."),
+                   .icon = rt::MessageIcon::Information});
   return true;
 }
 

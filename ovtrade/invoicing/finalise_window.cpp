@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
@@ -12,12 +13,14 @@
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
+#include "ovprint/electronic_documents.h"
 #include "ovtrade/orders/print_windows.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/window.h"
 
 namespace ovtrade::invoicing {
@@ -116,7 +119,8 @@ bool window_checks_pass(Window& w, InvoicePrint& p, std::string_view output) {
     return false;
   }
   if (p.id == 0 || output != mail_choice) return true;
-  if (Ovlogic::CHECKSMTPSETTINGS(p.by_mail_client) != 0) return false;
+  // The mail settings and what a UBL file needs, all that is missing in one message.
+  if (!ovprint::check_invoice_send(p.by_mail_client != 0)) return false;
   if (!trimmed_text(p.choices.email).empty()) return true;
   ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
   w.select(w.id_of("?LOC:EMAIL"));
@@ -149,7 +153,8 @@ rt::ui::PrintOptionsDecl invoice_print_window(const std::shared_ptr<InvoicePrint
                        .disabled(!p->proposal.number_editable),
                    rt::ui::string("?LAATSTEFACTUUR", p->last_invoice).hidden(p->proposal.last_number == 0)}),
       rt::ui::row({rt::ui::prompt("Factuur&datum:", "?LOC:DATUM:Prompt"),
-                   rt::ui::entry("?LOC:DATUM", bind(p->choices.date), "@d6-b").width(20)}),
+                   rt::ui::entry("?LOC:DATUM", bind(p->choices.date), "@d6-b").width(20),
+                   rt::ui::calendar_button("?LOC:DATUM", std::string(CON::SELECTDATE))}),
   };
   d.printer = {.printer = &p->choices.printer, .title = std::string(CON::SELECTPRINTER), .not_for = {"M", "I"}};
   d.row_choice = {.value = bind(p->choices.layout),

@@ -154,10 +154,7 @@ InvoiceCopyOutcome copy_sales_invoice(std::int32_t source, const InvoiceCopyChoi
     REG.AFROEPCONTRACT = 0;
     if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
     const auto recompute = [&step] {
-      REG.BEDRAG = ovlogic::line_amount({.price = REG.PRIJS.value(), .discount = REG.KORTING.value(),
-                                         .quantity = REG.GELEVERD.value(), .price_unit = REG.EENHEIDPRIJS.value(),
-                                         .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                                        step);
+      REG.BEDRAG = ovlogic::line_amount(REG, REG.GELEVERD.value(), step);
     };
     if (c.reverse) {
       if (!REG.GELEVERD.value().is_zero()) {

@@ -16,6 +16,7 @@
 #include "ovlogic/document_mail.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
+#include "ovprint/electronic_documents.h"
 #include "ovtrade/invoicing/invoice_list_sorts.h"
 #include "ovtrade/invoicing/invoice_list_rights.h"
 #include "ovtrade/orders/print_windows.h"
@@ -103,7 +104,8 @@ void output_chosen(Window& w, CopyPrint& p, std::string_view output) {
 
 bool may_send(Window& w, const CopyPrint& p, std::string_view output) {
   if (output != mail_output) return true;
-  if (Ovlogic::CHECKSMTPSETTINGS(p.by_mail_client) != 0) return false;
+  // The mail settings and what a UBL file needs, all that is missing in one message.
+  if (!ovprint::check_invoice_send(p.by_mail_client != 0)) return false;
   if (!trimmed(p.email).empty()) return true;
   ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
   w.select(w.id_of("?LOC:EMAIL"));

@@ -130,10 +130,7 @@ void InvoiceLineRules::setup_breaks() {
 
 void InvoiceLineRules::amount() {
   if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
-  REG.BEDRAG = ovlogic::line_amount({.price = REG.PRIJS.value(), .discount = REG.KORTING.value(),
-                                     .quantity = REG.GELEVERD.value(), .price_unit = REG.EENHEIDPRIJS.value(),
-                                     .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                                    rounding_step());
+  REG.BEDRAG = ovlogic::line_amount(REG, REG.GELEVERD.value(), rounding_step());
   line_refresh();
 }
 
@@ -520,7 +517,7 @@ std::vector<std::pair<std::string, ControlState>> line_states(const LineForm& st
   const bool price_zero = REG.PRIJS.value().is_zero() && REG.GELEVERD.value().is_zero();
   const bool agreement_there = static_cast<bool>(ovbase::find_procedure("UpdateRelatiePrijsAfspraak"));
   const auto refused = [&st](std::int16_t right) { return st.refused(right); };
-  return {
+  std::vector<std::pair<std::string, ControlState>> out = {
       {field_control(REG.VERKOOPPAKBONREGEL), {.disabled = view || st.from_slip || sub_line}},
       {field_control(REG.ARTIKEL), {.disabled = view || st.from_slip || st.composed}},
       {field_control(REG.OMSCHRIJVING), {.disabled = view || st.from_slip || (article && refused(right_description))}},
@@ -547,6 +544,12 @@ std::vector<std::pair<std::string, ControlState>> line_states(const LineForm& st
        {.hidden = !(st.agreement_shown && st.group_agreement),
         .disabled = view || !agreement_there || refused(right_price_agreement)}},
   };
+  // The "Ovmineral" group: nutrient values are an article's.
+  const rt::FieldBase* const nutrients[] = {&REG.LEVERDATUM, &REG.AANTALKG, &REG.DROGESTOF, &REG.STIKSTOF, &REG.FOSFAAT,
+                                            &REG.UREUM, &REG.NITRAAT, &REG.AMMONIUM, &REG.CALCIUM, &REG.MAGNESIUM,
+                                            &REG.NDF, &REG.ZETMEEL, &REG.VEM, &REG.RAS, &REG.STALDIER};
+  for (const rt::FieldBase* f : nutrients) out.push_back({field_control(*f), {.disabled = view || !article}});
+  return out;
 }
 
 void agreement(LineForm& st, bool group) {

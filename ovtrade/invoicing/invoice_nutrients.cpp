@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ovbase/dictionary/agri_tables.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
@@ -79,7 +80,8 @@ rt::ui::FormDecl invoice_nutrients_form(const rt::ui::Call&) {
   f.captions = {"Wijzigen ovmineral gegevens", "Wijzigen ovmineral gegevens", "Wijzigen ovmineral gegevens"};
   std::vector<rt::ui::FormField> fields;
   fields.push_back({.kind = Kind::Date, .prompt = "&Leverdatum:", .field = &REG.LEVERDATUM, .width = 13,
-                    .picture = "@d6-b", .history = true, .read_only_in_view = true});
+                    .picture = "@d6-b", .history = true, .read_only_in_view = true,
+                    .calendar = std::string(CON::SELECTDATE)});
   fields.push_back(number("&Aantal:", REG.AANTALKG, 12, "@n-12`2~ kg~b", "Geef hier het aantal geleverde kilogrammen op"));
   fields.push_back(number("&Drogestof:", REG.DROGESTOF, 8, "@n-7`2b"));
   fields.push_back(number("&Stikstof:", REG.STIKSTOF, 8, "@n-9`3b", "Geef hier de waarde N op"));

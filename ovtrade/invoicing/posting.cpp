@@ -514,18 +514,18 @@ bool Posting::journal() {
     SCH.NUMMER = a.account;
     if (Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok) checked_accounts_.emplace(a.account, SCH.VERVALLEN.value() != 0);
   }
+  // The debtor line is line 0, the entry's counter-booking, as the journal itself keeps it: the
+  // entry form and the journal list read it there. The accounts' lines are 1, 2, 3 ...
   std::vector<ovlogic::LedgerLine> lines;
-  int count = 0;
-  for (const ovlogic::JournalAmount& a : amounts.lines)
-    lines.push_back({.number = Decimal(++count), .account = a.account, .amount = a.amount, .foreign = a.foreign});
-  // The debtor line comes last, numbered after the accounts' lines: a line number of 0 is one the
-  // journal's key would number itself.
-  lines.push_back({.number = Decimal(++count),
+  lines.push_back({.number = Decimal(0),
                    .account = amounts.debtor.account,
                    .amount = amounts.debtor.amount,
                    .foreign = amounts.debtor.foreign,
                    .relation = static_cast<std::int32_t>(VKF.RELATIE.value()),
                    .invoice = number_});
+  int count = 0;
+  for (const ovlogic::JournalAmount& a : amounts.lines)
+    lines.push_back({.number = Decimal(++count), .account = a.account, .amount = a.amount, .foreign = a.foreign});
   const ovlogic::Outcome<std::int32_t> posted = ovlogic::post_journal_entry(lines, {}, checked_accounts_);
   if (!posted) return fail(posted.message);
   return true;

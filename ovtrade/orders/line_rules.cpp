@@ -131,12 +131,7 @@ void LineRules::keep_accepted() {
 void compute_line_amount(const ovlogic::CurrencyRate& rate) {
   if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
   REG.BEDRAG = ovlogic::line_amount(
-      {.price = REG.PRIJS.value(),
-       .discount = REG.KORTING.value(),
-       .quantity = amount_basis(REG.BESTELD.value(), REG.GELEVERD.value(), REG.REEDSGELEVERD.value()),
-       .price_unit = REG.EENHEIDPRIJS.value(),
-       .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-      rate.rounding);
+      REG, amount_basis(REG.BESTELD.value(), REG.GELEVERD.value(), REG.REEDSGELEVERD.value()), rate.rounding);
 }
 
 void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate,

@@ -332,8 +332,24 @@ bool contact_online() {
   return Access::PERSOON->try_fetch(PER.NummerKey) == Status::Ok && PER.ONLINE.value() != 0;
 }
 
+// What the selected line holds for the buttons that act on it; REG's buffer is kept.
+struct SelectedLine {
+  bool article = false, warehouse = false;
+};
+SelectedLine selected_line(const OrderForm& st) {
+  const std::unique_ptr<rt::Record> keep = REG.clone();
+  SelectedLine out;
+  if (load_selected_line(st)) {
+    out.article = !trimmed(REG.ARTIKEL).empty();
+    out.warehouse = REG.MAGAZIJN.value() != 0;
+  }
+  REG.copy_from(*keep);
+  return out;
+}
+
 std::vector<std::pair<std::string, ControlState>> command_states(const OrderForm& st) {
   const OrderCommandsState& c = st.commands;
+  const SelectedLine selected = selected_line(st);
   const std::uint8_t s = status_now();
   const bool v = in_view(st);
   const bool lines = st.lines > 0;
@@ -350,7 +366,7 @@ std::vector<std::pair<std::string, ControlState>> command_states(const OrderForm
        {.hidden = quote, .disabled = pick || st.refused(right_process) || !there(processing_window)}},
       {"?BUTTON:PRIJZENACTUALISEREN",
        {.hidden = s == status_done, .disabled = v || !c.prices_unlocked || !there(price_refresh)}},
-      {"?BUTTON:VERZENDETIKET", {.disabled = !lines || !there(label_print)}},
+      {"?BUTTON:VERZENDETIKET", {.disabled = !lines || !selected.article || !there(label_print)}},
       {"?BUTTON:INKOOPORDER",
        {.hidden = !quote && s != status_order,
         .disabled = v || !lines || st.refused(right_edit_orders) || !there(sales_to_purchase)}},
@@ -364,7 +380,7 @@ std::vector<std::pair<std::string, ControlState>> command_states(const OrderForm
       {"?BUTTON:GRAFIEK", {.disabled = !relation || st.refused(right_graphs) || !there(turnover_graph)}},
       {"?BUTTON:HISTORIE", {.hidden = purchase_history_shown, .disabled = !relation || !there(sales_history)}},
       {"?BUTTON:HISTORIE:INKOOP", {.hidden = !purchase_history_shown, .disabled = !lines || !there(purchase_history)}},
-      {"?BUTTON:VOORRAAD", {.disabled = !lines || !there(stock_info)}},
+      {"?BUTTON:VOORRAAD", {.disabled = !lines || !selected.warehouse || !there(stock_info)}},
       {"?BUTTON:NAARORDER", {.hidden = !quote, .disabled = v || st.quote_to_order == 0}},
       {"?BUTTON:ACCEPTATIEORDER", {.hidden = s != status_portal, .disabled = v || st.online_accept == 0}},
   };

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -407,7 +408,8 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
   OrderForm& s = *st;
   const bool surcharges = GLO::ORDERTOESLAGTOESTAAN.load() == 1;
   std::vector<rt::ui::FormField> f;
-  f.push_back(rt::ui::lookup({.prompt = "Klant:", .field = &VKO.RELATIE, .width = 10,
+  // A relation number is a number, not an amount: no points between its thousands.
+  f.push_back(rt::ui::lookup({.prompt = "Klant:", .field = &VKO.RELATIE, .width = 10, .picture = "@n_10",
                               .tooltip = "Geef hier een geldig klantnummer op"},
                              {.argument = "K", .argument_of = [st] { return st->prospect; },
                               .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7), .blank_allowed = false,
@@ -456,9 +458,9 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
   f.push_back({.kind = Kind::Button, .prompt = "Eenmalige debiteur", .name = "?CALLLOOKUP:EENMALIGEDEBITEUR",
                .accepted = [st] { choose_one_time_address(*st); }, .same_line = true});
   f.push_back({.kind = Kind::Date, .prompt = "Datum:", .field = &VKO.DATUM, .width = 13, .picture = "@d6-b",
-               .history = true, .read_only_in_view = true});
+               .history = true, .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE)});
   f.push_back({.kind = Kind::Date, .prompt = "Leverdatum:", .field = &VKO.LEVERDATUM, .width = 13, .picture = "@d6-b",
-               .history = true, .read_only_in_view = true,
+               .history = true, .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE),
                .after_text = [] { return Ovlogic::GETDAGVANDEWEEK(day_of(VKO.LEVERDATUM)); }});
   f.push_back(rt::ui::lookup({.prompt = "Valuta:", .field = &VKO.VALUTA, .width = 5,
                               .tooltip = "Geef hier een geldige valutasoort op"}));
@@ -482,7 +484,7 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
                .choices = "Nee|#0|Ja|#1|Per order|#2", .history = true});
   f.push_back(rt::ui::check({.prompt = "Order blokkeren voor verwerking", .field = &VKO.BLOKKADE}));
   f.push_back(rt::ui::check({.prompt = "Offerte sluiten", .field = &VKO.SLUITEN}));
-  f.push_back(rt::ui::check({.prompt = "Interne productieoder", .field = &VKO.PRODUCTIEORDER,
+  f.push_back(rt::ui::check({.prompt = "Interne productieorder", .field = &VKO.PRODUCTIEORDER,
                              .tooltip = "Order is (interne) productieorder"}));
   const auto local_check = [](const char* name, const char* text, const char* tip, std::uint8_t& value) {
     return rt::ui::FormField{.kind = Kind::Check, .prompt = text, .tooltip = tip, .name = name,
@@ -505,7 +507,10 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
 }  // namespace
 
 rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode) {
-  auto st = std::make_shared<OrderForm>();
+  return order_document(std::make_shared<OrderForm>(), call, mode);
+}
+
+rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const rt::ui::Call& call, std::uint8_t mode) {
   st->request = call.request;
   st->mode = mode;
   st->refused = [call](std::int16_t right) { return call.is_refused(right); };
@@ -638,7 +643,8 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
       if (is_new) ovtrade::orders::discard_order(number);
       return Response::Cancelled;
     }
-    rt::ui::DocumentDecl d = order_document(call, mode);
+    const auto form = std::make_shared<ovtrade::orders::OrderForm>();
+    rt::ui::DocumentDecl d = order_document(form, call, mode);
     rt::ui::Call run = call;
     // Stored already: the form changes it, under the caption of a new document.
     if (is_new) {
@@ -646,6 +652,7 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
       d.header.captions.change = d.header.captions.insert;
     }
     Response answer = rt::ui::run_document(d, run);
+    ovtrade::orders::lines_closed(*form);
     // The hand-over asks for an OK that saved; a form given up asks for nothing.
     if (answer != Response::Completed) GLO::STARTPROCESS = 0, GLO::STARTCHANGE = 0;
     if (is_new && answer != Response::Completed && !ovtrade::orders::discard_order(number))

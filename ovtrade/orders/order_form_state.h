@@ -88,8 +88,15 @@ std::vector<StoredLine> stored_lines(std::int32_t number);
 // false when a row could not be written.
 bool refresh_claims(const std::vector<StoredLine>& lines);
 
+// The form's declaration over `st`, which the caller keeps to read after the form closed.
+rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const rt::ui::Call& call, std::uint8_t mode);
+
 // The grid of the lines, its totals and the refill that recomputes them (order_lines.cpp).
 void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st);
+
+// Once the form has closed: the switches of the lines the user keeps for the next order
+// ("ToonUitgebreideOmschrijving"), unless the form was asked to delete.
+void lines_closed(const OrderForm& st);
 
 // The command buttons beside the lines and the window keys that go with them (order_commands.cpp).
 void add_commands(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
@@ -360,6 +361,13 @@ struct LineForm {
   std::string customer_code;
   Decimal advice, cost, margin, percent;
   std::int32_t contract = 0;
+  // The quantities as OK's stock check left them. Its backorder is the check's, not one the
+  // user entered: while the delivery and the backorder stand as it left them, a new ordered
+  // quantity splits from itself alone, and the next OK checks the stock again.
+  struct StockSplit {
+    Decimal ordered, delivery, backorder;
+  };
+  std::optional<StockSplit> stock_split;
 };
 
 
@@ -444,6 +452,11 @@ void user_accepted(LineForm& st, const rt::FieldBase& field) {
   if (!st.rules) return;
   LineRules& r = *st.rules;
   if (&field == &REG.EENHEID && st.caps_unit) REG.EENHEID = rt::upper(REG.EENHEID.get_text());
+  if (&field == &REG.BESTELD && st.stock_split && REG.BESTELD.value() != st.stock_split->ordered) {
+    if (REG.GELEVERD.value() == st.stock_split->delivery && REG.BACKORDER.value() == st.stock_split->backorder)
+      REG.BACKORDER = Decimal(0);
+    st.stock_split.reset();
+  }
   if (&field == &REG.BESTELD) apply(st, r.ordered_changed());
   else if (&field == &REG.GELEVERD) apply(st, r.delivery_changed());
   else if (&field == &REG.STAFFEL) apply(st, r.break_changed());
@@ -576,7 +589,7 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   f.push_back({.kind = Kind::Memo, .field = &REG.OMSCHRIJVINGUITGEBREID, .width = 40, .history = true,
                .read_only_in_view = true, .lines = 4});
   f.push_back({.kind = Kind::Date, .prompt = "Afwijkende leverda&tum:", .field = &REG.LEVERDATUM, .width = 13,
-               .picture = "@d6-b", .history = true, .read_only_in_view = true,
+               .picture = "@d6-b", .history = true, .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE),
                .after_text = [st] { return st->rules ? st->rules->delivery_day() : std::string(); }});
   f.push_back(display("?LOC:AFROEPCONTRACT", "Afroep van contract:", s.contract, "@n_8b"));
   f.back().width = 9;
@@ -717,6 +730,7 @@ rt::ui::FormDecl order_line_form(const rt::ui::Call& call) {
   f.before_store = [st, request]() -> rt::ui::Verdict {
     if (request == Request::View) return rt::ui::passed();
     if (const std::optional<rt::Message> lowered = lower_delivery_to_stock(st->opening)) {
+      st->stock_split = LineForm::StockSplit{REG.BESTELD.value(), REG.GELEVERD.value(), REG.BACKORDER.value()};
       if (st->rules) st->rules->accept_line();
       ovlogic::tell(*lowered);
       refresh(*st);

@@ -556,6 +556,11 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
 
 }  // namespace
 
+void lines_closed(const OrderForm& st) {
+  // A delete only asked about the order: the user's choice of the line stays as it was.
+  if (st.request != Request::Delete) Ovlogic::keep_extended_description_choice(st.shown.extended);
+}
+
 void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
   d.grid = line_grid(st);
   OrderLinesState& s = st->shown;
@@ -590,6 +595,11 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
     return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .width = width,
                               .group = group, .group_text = group_text};
   };
+  // The panel says how it opens: Ctrl+M, which is nowhere else to be seen.
+  const auto margin = [](rt::ui::TotalField f) {
+    f.group_tip = "(Ctrl+M = tonen/verbergen)";
+    return f;
+  };
   d.totals = {
       figure("?LOC:SUBTOTAAL", "Subtotaal:", s.subtotal, "?GROEP:TOTAAL", "Totaal"),
       figure("?LOC:KORTING", "Korting:", s.discount, "?GROEP:TOTAAL", "Totaal"),
@@ -601,7 +611,7 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
       figure("?LOC:VOLUME", "Volume:", s.volume, "?GROEP:GEWICHT", "Totaal", 70),
       figure("?LOC:GEWICHTLEVERING", "Gewicht:", s.delivery_weight, "?GROEP:GEWICHTLEVERING", "Totaal deze levering:", 70),
       figure("?LOC:VOLUMELEVERING", "Volume:", s.delivery_volume, "?GROEP:GEWICHTLEVERING", "Totaal deze levering:", 70),
-      figure("?LOC:KOSTPRIJS", "Kostprijs:", s.cost, "?MARGE", "Marge"),
+      margin(figure("?LOC:KOSTPRIJS", "Kostprijs:", s.cost, "?MARGE", "Marge")),
       figure("?LOC:MARGE", "Marge:", s.margin, "?MARGE", "Marge"),
       figure("?LOC:MARGEPERCENTAGE", "Marge in %:", s.margin_percent, "?MARGE", "Marge"),
       figure("?LOC:DEBET", "Debet:", s.debit, "?PRODUCTIE", "Voorraadmutatie"),
@@ -667,10 +677,7 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
                .accepted = [st] { reread(*st); }});
   f.push_back({.kind = Kind::Check, .prompt = "Uitgebreide omschrijving tonen", .name = "?LOC:TOONUITGEBREIDEOMSCHRIJVING",
                .value = rt::ui::bind(s.extended),
-               .accepted = [st] {
-                 Ovlogic::keep_extended_description_choice(st->shown.extended);
-                 reread(*st);
-               }});
+               .accepted = [st] { reread(*st); }});
   f.back().in_view = true;
 
   d.header.hot_keys.push_back({.key = {rt::ui::letter('M'), rt::ui::modifier::Ctrl}, .action = [st] {

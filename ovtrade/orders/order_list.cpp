@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
@@ -328,7 +329,7 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
                .low = Ovlogic::GETBOEKJAARLAAG(), .high = Ovlogic::GETBOEKJAARHOOG()}};
     case tab_delivery:
       return {{.kind = ListControl::Kind::Entry, .name = "?LOC:Datum", .text = "Leverdatum:", .value = rt::ui::bind(s.date),
-               .picture = "@d6-b", .after = refill, .width = 50},
+               .picture = "@d6-b", .after = refill, .width = 50, .calendar = std::string(CON::SELECTDATE)},
               {.kind = ListControl::Kind::Check, .name = "?LOC:DatumVorige", .text = "Toon vorige data",
                .value = rt::ui::bind(s.earlier), .same_row = true, .after = refill},
               {.kind = ListControl::Kind::Button, .name = "?Button:Paklijsten", .text = "Paklijsten",

@@ -60,18 +60,6 @@ std::string line_number_text(const Decimal& number) { return number.normalized()
 
 bool is_main_line_number(const Decimal& number) { return number.truncate(0) == number; }
 
-// The line's price unit, 1 for 0, as its amount is computed.
-Decimal line_price_unit(const REGEL& line) { return line.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : line.EENHEIDPRIJS.value(); }
-
-Decimal line_value(const REGEL& line, const Decimal& quantity, const Decimal& rounding) {
-  return ovlogic::line_amount({.price = line.PRIJS.value(),
-                               .discount = line.KORTING.value(),
-                               .quantity = quantity,
-                               .price_unit = static_cast<std::int32_t>(line_price_unit(line).to_int()),
-                               .multiply = line.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                              rounding);
-}
-
 // The tables a run opens; ProcessingTables keeps the same open over a caller's run of orders.
 void open_processing_tables(std::optional<rt::OpenGuard>& guard) {
   guard.emplace(std::initializer_list<rt::OpenGuard::Table>{
@@ -641,7 +629,7 @@ bool ProcessingRun::one_line(const Decimal& number, const std::map<Decimal, rt::
   }
   if (REG.PRIJS.value().sign() != 0) {
     if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = 1;
-    REG.BEDRAG = line_value(REG, REG.GELEVERD.value(), currency_.rounding);
+    REG.BEDRAG = ovlogic::line_amount(REG, REG.GELEVERD.value(), currency_.rounding);
   }
   if (Access::REGEL->try_update() != Status::Ok) return fail("Orderegel " + line + " kan niet worden verwerkt.");
   if (REG.BACKORDER.value().sign() != 0) return backorder_line();
@@ -659,7 +647,7 @@ bool ProcessingRun::backorder_line() {
   REG.VERKOOPFACTUUR = 0;
   REG.REEDSGELEVERD = REG.REEDSGELEVERD.value() + REG.GELEVERD.value();
   REG.GELEVERD = 0;
-  REG.BEDRAG = line_value(REG, REG.BESTELD.value() - REG.REEDSGELEVERD.value(), currency_.rounding);
+  REG.BEDRAG = ovlogic::line_amount(REG, REG.BESTELD.value() - REG.REEDSGELEVERD.value(), currency_.rounding);
   REG.MAGAZIJNPRIJS = 0;
   REG.MAGAZIJNDATUM = 0;
   backorders_.push_back(REG.make());
@@ -785,6 +773,11 @@ bool ProcessingRun::memo_journal() {
   DBJ.DATUM = a_.date;
   DBJ.PERIODE = rt::month_of(a_.date);
   DBJ.VALUTA = GLO::ADMINVALUTA.get();
+  // As the entry form keeps a memorial entry of the administration's currency, so that its OK
+  // changes nothing of it: rate 1, the closing account as counter account.
+  DBJ.KOERS = Decimal(1);
+  if (const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account('M', memo_journal_, 0))
+    DBJ.REKENING = *closing;
   DBJ.OMSCHRIJVING = "Materiaal pakbon: " + std::to_string(a_.slip);
   // The accounts were read in this transaction as the lines were booked on them.
   const ovlogic::Outcome<std::int32_t> posted = ovlogic::post_journal_entry(

@@ -10,6 +10,7 @@
 
 #include "ovbase/connectors/payment_request.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
@@ -36,6 +37,7 @@
 #include "runtime/report/print_job.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/dialog.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/kit/settings_form.h"
 #include "runtime/ui/window.h"
 
@@ -481,9 +483,11 @@ std::vector<ui::ControlSpec> window_tabs(Processing& p) {
   ProcessingChoices& c = p.c;
   ui::ControlSpec shipment = ui::group(
       "Zending",
-      {ui::row({ui::prompt("Ver&werkingsdatum:", "?LOC:DATUM:Prompt"), ui::entry("?LOC:DATUM", ui::bind(c.date), "@d6-b")}),
+      {ui::row({ui::prompt("Ver&werkingsdatum:", "?LOC:DATUM:Prompt"), ui::entry("?LOC:DATUM", ui::bind(c.date), "@d6-b"),
+                ui::calendar_button("?LOC:DATUM", std::string(CON::SELECTDATE))}),
        ui::row({ui::prompt("&Leverdatum:", "?LOC:LEVERDATUM:Prompt"),
-                ui::entry("?LOC:LEVERDATUM", ui::bind(c.delivery), "@d6-b")}),
+                ui::entry("?LOC:LEVERDATUM", ui::bind(c.delivery), "@d6-b"),
+                ui::calendar_button("?LOC:LEVERDATUM", std::string(CON::SELECTDATE))}),
        ui::row({ui::prompt("Colli:", "?LOC:COLLI:Prompt"),
                 ui::entry("?LOC:COLLI", ui::bind(c.parcels), "@n_5b")
                     .tip("Geef hier het aantal colli op waaruit de zending bestaat")}),

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ovbase/dictionary/crm_tables.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -103,7 +104,8 @@ rt::ui::FormDecl quote_follow_up_form(const rt::ui::Call& call) {
                   .tooltip = "Selecteer een activiteit", .choice_text = &ASR.OMSCHRIJVING,
                   .choice_value = &ASR.NUMMER, .name = "?ASR:Omschrijving"},
                  {.kind = Kind::Date, .prompt = "Datum:", .field = &ACT.DATUMSTART,
-                  .tooltip = "Geef hier de startdatum op", .history = true, .read_only_in_view = true},
+                  .tooltip = "Geef hier de startdatum op", .history = true, .read_only_in_view = true,
+                  .calendar = std::string(CON::SELECTDATE)},
                  rt::ui::entry({.prompt = "Van:", .field = &ACT.TIJDSTART, .width = 8, .picture = "@t4",
                                 .tooltip = "Geef hier de begintijd op"}),
                  rt::ui::entry({.prompt = "tot:", .field = &ACT.TIJDEIND, .width = 8, .picture = "@t4",

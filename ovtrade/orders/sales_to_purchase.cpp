@@ -58,12 +58,7 @@ void price_line(std::int32_t supplier, std::string_view currency) {
   REG.KORTING = price.discount;
   if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(currency);
-  REG.BEDRAG = ovlogic::line_amount({.price = REG.PRIJS.value(),
-                                     .discount = REG.KORTING.value(),
-                                     .quantity = REG.BESTELD.value(),
-                                     .price_unit = REG.EENHEIDPRIJS.value(),
-                                     .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                                    rate ? rate->rounding : ovlogic::cent());
+  REG.BEDRAG = ovlogic::line_amount(REG, REG.BESTELD.value(), rate ? rate->rounding : ovlogic::cent());
 }
 
 void clear_price() {

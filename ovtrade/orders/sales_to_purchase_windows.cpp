@@ -8,6 +8,7 @@
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
@@ -134,9 +135,9 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<PurchaseHeade
   f.push_back({.kind = Kind::DropList, .prompt = "&Verzendwijze:", .field = &IKO.VERZENDWIJZE, .width = 30,
                .choice_text = &VZW.OMSCHRIJVING, .choice_value = &VZW.NUMMER, .name = "?VZW:Omschrijving"});
   f.push_back({.kind = Kind::Date, .prompt = "&Datum:", .field = &IKO.DATUM, .width = 13, .picture = "@d6-b",
-               .history = true, .read_only_in_view = true});
+               .history = true, .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE)});
   f.push_back({.kind = Kind::Date, .prompt = "&Leverdatum:", .field = &IKO.LEVERDATUM, .width = 13,
-               .picture = "@d6-b", .history = true, .read_only_in_view = true,
+               .picture = "@d6-b", .history = true, .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE),
                .after_text = [] { return Ovlogic::GETDAGVANDEWEEK(day_of(IKO.LEVERDATUM)); }});
   f.push_back(rt::ui::entry({.prompt = "&Referentie:", .field = &IKO.REFERENTIE, .width = 30}));
   f.push_back(rt::ui::entry({.prompt = "&Opmerking:", .field = &IKO.OPMERKING, .width = 30}));

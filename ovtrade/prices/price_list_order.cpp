@@ -65,6 +65,22 @@ std::int64_t last_line_of(std::int32_t order) {
   return last;
 }
 
+// The status of the order lines are added to: the caller's (the order form holds it in VKO's
+// buffer, with what the user typed), else as stored. A quote takes no call-off prices.
+std::uint8_t status_of(std::int32_t order) {
+  if (VKO.NUMMER.value() == order) return static_cast<std::uint8_t>(VKO.STATUS.value());
+  const std::unique_ptr<rt::Record> kept = VKO.clone();
+  const rt::FileManager::State position = Access::VERKOOPORDER->save_state();
+  VKO.clear();
+  VKO.NUMMER = order;
+  const std::uint8_t status = Access::VERKOOPORDER->try_fetch(VKO.NummerKey) == Status::Ok
+                                  ? static_cast<std::uint8_t>(VKO.STATUS.value())
+                                  : status_order;
+  Access::VERKOOPORDER->restore_state(position);
+  VKO.copy_from(*kept);
+  return status;
+}
+
 std::uint8_t setting_byte(std::string_view key) {
   return static_cast<std::uint8_t>(ovlogic::setting_integer(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key), 0, 255));
 }
@@ -165,10 +181,7 @@ std::string write_line(const DocumentRequest& r, const Planned& p, std::int32_t 
     REG.KORTING = price.discount;
     REG.STAFFEL = price.level;
   }
-  REG.BEDRAG = ovlogic::line_amount({.price = REG.PRIJS.value(), .discount = REG.KORTING.value(),
-                                     .quantity = REG.BESTELD.value(), .price_unit = REG.EENHEIDPRIJS.value(),
-                                     .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                                    step);
+  REG.BEDRAG = ovlogic::line_amount(REG, REG.BESTELD.value(), step);
   if (Access::REGEL->try_insert() != Status::Ok)
     return "Orderregel " + std::to_string(p.line) + " kan niet worden toegevoegd";
   // The economic stock index as UPDATEVOORRAADINDEXECONOMISCHNEW keeps it, with the answer
@@ -243,7 +256,7 @@ DocumentOutcome make_document(const DocumentRequest& r) {
 
   const std::uint8_t warehouse = GLO::MAGAZIJN.load();
   const bool existing = r.existing != 0;
-  const std::uint8_t status = existing ? status_order : r.kind == 'O' ? status_quote : status_order;
+  const std::uint8_t status = existing ? status_of(r.existing) : r.kind == 'O' ? status_quote : status_order;
   // Lines added to an order follow its last; the free-stock mode then stays "ask".
   const std::int64_t offset = existing ? last_line_of(r.existing) : 0;
   char mode = 'V';

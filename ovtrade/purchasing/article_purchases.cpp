@@ -1,5 +1,6 @@
 #include "ovtrade/purchasing/article_purchases.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -258,6 +259,15 @@ ovlogic::TableReport report(rt::DateNum from, rt::DateNum to, std::int32_t suppl
     view.filter(0, "MAGAZIJNDATUM", Op::Le, std::int64_t{to});
     if (!article.empty()) view.filter(0, "ARTIKEL", Op::Eq, article, true);
   };
+  // By the supplier's invoice, then the newest receipt first, across the orders of one invoice
+  // (all those not invoiced yet among them): no key holds the order's invoice beside the
+  // line's date, so the lines are sorted once read.
+  t.sort_key = [] {
+    const std::int64_t invoice = std::int64_t{IKO.FACTUUR.value()} - std::numeric_limits<std::int32_t>::min();
+    const std::int64_t newest_first = std::numeric_limits<std::int32_t>::max() - REG.MAGAZIJNDATUM.get_int();
+    return ovlogic::number_key(invoice) + ovlogic::number_key(newest_first);
+  };
+  t.kept = {Access::INKOOPORDER, Access::VALUTA};
   t.on_row = [r] { take_line(*r); };
   const std::string period = "Tijdvak: " + date_text(from) + " t/m " + date_text(to);
   const std::string who = "Leverancier: " + std::to_string(supplier) + "  " + trimmed(REL.NAAM.str());

@@ -135,7 +135,8 @@ ovlogic::Outcome<std::int32_t> book_direct_invoice(std::int32_t order_id, const 
   DBJ.DAGBOEK = static_cast<std::uint8_t>(admin_number("DagboekInkopen"));
   DBJ.STUKNUMMER = 0;
   DBJ.VALUTA = inv.currency;
-  DBJ.KOERS = foreign(inv) ? inv.rate : Decimal(0);
+  // The administration's own currency books at rate 1, as the entry form keeps it.
+  DBJ.KOERS = foreign(inv) ? inv.rate : Decimal(1);
   DBJ.DATUM = inv.date;
   DBJ.PERIODE = period;
   DBJ.VERVALDATUM = inv.due;

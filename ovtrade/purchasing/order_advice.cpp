@@ -275,12 +275,7 @@ private:
             Ovlogic::GETINKOOPPRIJS(supplier_, p.article, currency, static_cast<std::uint8_t>(REG.STAFFEL.value())));
         REG.PRIJS = price.price;
         REG.KORTING = price.discount;
-        REG.BEDRAG = ovlogic::line_amount({.price = REG.PRIJS.value(),
-                                           .discount = REG.KORTING.value(),
-                                           .quantity = REG.BESTELD.value(),
-                                           .price_unit = REG.EENHEIDPRIJS.value(),
-                                           .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                                          step);
+        REG.BEDRAG = ovlogic::line_amount(REG, REG.BESTELD.value(), step);
         REG.BTWCODE = Ovlogic::GETBTWCODE(supplier_, p.article);
         lines.push_back(REG.clone());
       }

@@ -4,6 +4,7 @@
 
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
@@ -17,6 +18,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/window.h"
 
@@ -109,7 +111,8 @@ rt::ui::PrintOptionsDecl placement_options(const std::shared_ptr<PlacementChoice
       ui::row({ui::prompt("&Indeling:"),
                ui::drop_list("?LOC:INDELING", bind(c.layout), "Tijdvak|#T|Jaar|#J|Kwartaal|#K|Maand|#M").width(80)}),
       ui::row({ui::prompt("&Tijdvak:", "?Periode:Prompt"), ui::entry("?LOC:Van", bind(c.from), "@d6-").width(13),
-               ui::prompt("t/m:", "?Tot:Prompt"), ui::entry("?LOC:Tot", bind(c.to), "@d6-").width(13)}),
+               ui::calendar_button("?LOC:Van", std::string(CON::SELECTDATE)), ui::prompt("t/m:", "?Tot:Prompt"),
+               ui::entry("?LOC:Tot", bind(c.to), "@d6-").width(13), ui::calendar_button("?LOC:Tot", std::string(CON::SELECTDATE))}),
       ui::row({ui::prompt("&Jaar:", "?Jaar:Prompt"), ui::entry("?LOC:VANJAAR", bind(c.from_year), "@n4").width(30),
                ui::prompt("t/m:", "?TotJaar:Prompt"), ui::entry("?LOC:TOTJAAR", bind(c.to_year), "@n4").width(30),
                ui::prompt("(max. 12 jaren)", "?Jaren:Note")}),

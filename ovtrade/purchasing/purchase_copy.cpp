@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -24,6 +25,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/kit/settings_form.h"
 #include "runtime/ui/spec.h"
 #include "runtime/ui/window.h"
@@ -131,12 +133,7 @@ PurchaseCopyOutcome copy_purchase_order(std::int32_t source_id, const PurchaseCo
       REG.PRIJS = price.price;
       REG.KORTING = price.discount;
       if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
-      REG.BEDRAG = ovlogic::line_amount({.price = REG.PRIJS.value(),
-                                         .discount = REG.KORTING.value(),
-                                         .quantity = REG.BESTELD.value(),
-                                         .price_unit = REG.EENHEIDPRIJS.value(),
-                                         .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                                        step);
+      REG.BEDRAG = ovlogic::line_amount(REG, REG.BESTELD.value(), step);
     }
     if (supplier != source_supplier && (!REG.PRIJS.value().is_zero() || !REG.BEDRAG.value().is_zero()))
       REG.BTWCODE = Ovlogic::GETBTWCODE(supplier, article);
@@ -206,7 +203,8 @@ ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
                      ui::check("?LOC:Voorkeuren", "Voorkeuren leverancier overnemen", ui::bind(v.preferences))
                          .tip("De voorkeurinstellingen van klant overnemen"),
                      ui::row({ui::prompt("Gewenste leverdatum:", "?LOC:Leverdatum:Prompt"),
-                              ui::entry("?LOC:Leverdatum", ui::bind(v.delivery), "@d6-b").width(50)}),
+                              ui::entry("?LOC:Leverdatum", ui::bind(v.delivery), "@d6-b").width(50),
+                              ui::calendar_button("?LOC:Leverdatum", std::string(CON::SELECTDATE))}),
                      ui::check("?LOC:LeverdatumReset", "Reset afwijkende leverdata orderregels", ui::bind(v.reset_dates)),
                      ui::check("?LOC:PrijzenActualiseren", "Prijzen actualiseren", ui::bind(v.refresh))
                          .tip("Prijzen worden geactualiseerd aan de hand van de actuele inkoopprijs"),

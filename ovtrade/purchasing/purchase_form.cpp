@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
@@ -310,10 +311,10 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<PurchaseForm>
   f.push_back({.kind = Kind::Display, .name = "?LOC:ORDERKOSTEN", .value = rt::ui::bind(s.order_costs)});
   f.push_back({.kind = Kind::Display, .name = "?LOC:VERZENDKOSTEN", .value = rt::ui::bind(s.shipping_costs)});
   f.push_back({.kind = Kind::Date, .prompt = "Datum:", .field = &IKO.DATUM, .width = 13, .picture = "@d6-b",
-               .history = true, .read_only_in_view = true});
+               .history = true, .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE)});
   f.back().new_column = true;
   f.push_back({.kind = Kind::Date, .prompt = "Leverdatum:", .field = &IKO.LEVERDATUM, .width = 13, .picture = "@d6-b",
-               .history = true, .read_only_in_view = true,
+               .history = true, .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE),
                .after_text = [] { return Ovlogic::GETDAGVANDEWEEK(static_cast<rt::DateNum>(IKO.LEVERDATUM.get_int())); }});
   f.push_back(rt::ui::check({.prompt = "Directe Levering", .field = &IKO.DIRECTELEVERING,
                              .tooltip = "Order rechtstreeks bij klant afleveren"}));
@@ -544,7 +545,8 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
   d.grid.icons = {"~Icons\\exclamation.ico"};
   d.grid.scan = rt::ui::ScanEntry{
       .name = "?LOC:EAN", .switch_name = "?LOC:BARCODESCANNEN", .off_text = "Scannen: UIT", .on_text = "Scannen: AAN",
-      .tooltip = "Orderregels toevoegen m.b.v. barcode scanner", .picture = "@n_14b", .width = 30,
+      .start_text = "Barcode scannen UIT", .tooltip = "Orderregels toevoegen m.b.v. barcode scanner",
+      .picture = "@n_14b", .width = 30,
       .scanned = [st](const std::string& value) { add_scanned(*st, value); }};
 
   d.header.control_states = [states = d.header.control_states, st] {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/ledger_tables.h"
@@ -371,7 +372,7 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   f.push_back({.kind = Kind::Memo, .prompt = "Uitgebreide omschrijving:", .field = &REG.OMSCHRIJVINGUITGEBREID,
                .width = 40, .history = true, .read_only_in_view = true, .lines = 4});
   f.push_back({.kind = Kind::Date, .prompt = "Afwijkende leverda&tum:", .field = &REG.LEVERDATUM, .width = 13,
-               .picture = "@d6-b", .history = true, .read_only_in_view = true,
+               .picture = "@d6-b", .history = true, .read_only_in_view = true, .calendar = std::string(CON::SELECTDATE),
                .after_text = [] { return Ovlogic::GETDAGVANDEWEEK(static_cast<rt::DateNum>(REG.LEVERDATUM.get_int())); }});
   return f;
 }

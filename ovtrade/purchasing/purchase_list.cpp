@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
@@ -198,7 +199,8 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
   switch (tab) {
     case tab_delivery:
       return {{.kind = ListControl::Kind::Entry, .name = "?LOC:Datum", .text = "Leverdatum:", .value = rt::ui::bind(s.date),
-               .picture = "@d6-b", .tooltip = "Selecteer een datum", .after = refill, .width = 50},
+               .picture = "@d6-b", .tooltip = "Selecteer een datum", .after = refill, .width = 50,
+               .calendar = std::string(CON::SELECTDATE)},
               {.kind = ListControl::Kind::Check, .name = "?LOC:OUDER", .text = "Toon oudere data",
                .value = rt::ui::bind(s.older), .same_row = true, .after = refill}};
     case tab_supplier:

@@ -167,12 +167,7 @@ Decimal purchase_line_amount() {
   const Decimal ordered = REG.BESTELD.value(), earlier = REG.REEDSGELEVERD.value(), received = REG.GELEVERD.value();
   Decimal quantity = ordered - earlier;
   if (received.abs() > ordered.abs() - earlier.abs()) quantity = received;
-  return ovlogic::line_amount({.price = REG.PRIJS.value(),
-                               .discount = REG.KORTING.value(),
-                               .quantity = quantity,
-                               .price_unit = REG.EENHEIDPRIJS.value(),
-                               .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                              currency_step());
+  return ovlogic::line_amount(REG, quantity, currency_step());
 }
 
 Decimal received_value() {

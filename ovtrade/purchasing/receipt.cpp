@@ -39,7 +39,6 @@ using rt::data::Status;
 
 namespace {
 
-Decimal receipt_hundred() { return Decimal(100); }
 Decimal receipt_round2(const Decimal& d) { return ovlogic::ROUND(d, ovlogic::cent()); }
 Decimal unit_or_one(const Decimal& u) { return u.is_zero() ? Decimal(1) : u; }
 
@@ -405,7 +404,6 @@ bool ReceiptRun::book_each_line() {
     // Read in this transaction: the line as read is the current record, without asking again.
     if (Access::REGEL->try_take(stored) != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
     const std::string article = trimmed(REG.ARTIKEL.get_text());
-    const Decimal net = REG.PRIJS.value() * (receipt_hundred() - REG.KORTING.value()) / receipt_hundred();
     if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
     if (!article.empty()) {
       ArticleFacts& facts = order_.articles[article];
@@ -416,8 +414,7 @@ bool ReceiptRun::book_each_line() {
       if (c_.price_list) facts.ratio = supplier_terms(false).ratio;
       if (c_.price_list && !update_price_list()) return false;
       // The amount from the price as ordered, before the conversion rounds it: 10/12 × 24 is 20.00.
-      REG.BEDRAG = receipt_round2(net * in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
-                                               REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0));
+      REG.BEDRAG = ovlogic::line_amount(REG, REG.GELEVERD.value(), ovlogic::cent());
       const std::int64_t ratio = order_ratio(facts);
       const Decimal ordered_price = REG.PRIJS.value();
       if (ratio != 0 && ratio != 1) {
@@ -449,7 +446,11 @@ bool ReceiptRun::book_each_line() {
       if (Access::REGEL->try_update() != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
       if (to_mix && !mix_price(article, facts, *to_mix, unit_cost)) return false;
     } else {
-      REG.BEDRAG = receipt_round2(net * REG.GELEVERD.value());
+      // A text line is priced on what came in, whatever price unit it carries.
+      ovlogic::LineAmount per_piece = ovlogic::line_figures(REG, REG.GELEVERD.value());
+      per_piece.price_unit = Decimal(1);
+      per_piece.multiply = false;
+      REG.BEDRAG = ovlogic::line_amount(per_piece, ovlogic::cent());
       REG.MAGAZIJNDATUM = c_.date;
       if (Access::REGEL->try_update() != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
     }
@@ -475,6 +476,12 @@ bool ReceiptRun::journal() {
     DBJ.STUKNUMMER = 0;
     DBJ.VALUTA = GLO::ADMINVALUTA.get();
     DBJ.KOERS = Decimal(1);
+    // The counter account the entry form keeps in a memorial entry's header, so that its OK
+    // changes nothing of it.
+    const char kind = ovlogic::journal_kind(c_.journal);
+    if (kind == 'M' || kind == 'O')
+      if (const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account(kind, c_.journal, 0))
+        DBJ.REKENING = *closing;
     DBJ.DATUM = c_.date;
     DBJ.PERIODE = static_cast<std::uint8_t>(rt::month_of(c_.date));
     DBJ.OMSCHRIJVING = c_.description.substr(0, 30);
@@ -536,12 +543,7 @@ bool ReceiptRun::backorder() {
     REG.MAGAZIJNDATUM = 0;
     REG.MAGAZIJNPRIJS = Decimal(0);
     if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
-    REG.BEDRAG = ovlogic::line_amount({.price = REG.PRIJS.value(),
-                                       .discount = REG.KORTING.value(),
-                                       .quantity = REG.BESTELD.value() - REG.REEDSGELEVERD.value(),
-                                       .price_unit = REG.EENHEIDPRIJS.value(),
-                                       .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-                                      step);
+    REG.BEDRAG = ovlogic::line_amount(REG, REG.BESTELD.value() - REG.REEDSGELEVERD.value(), step);
     if (Access::REGEL->try_insert() != Status::Ok) {
       (void)answer_writes("");
       return fail("Backorderregel " + REG.INKOOPREGEL.value().normalized().to_string() + " kan niet worden aangemaakt.");
@@ -676,10 +678,7 @@ JournalPreview preview_of(OrderLines& order, const ReceiptChoices& choices) {
       const std::int64_t ratio = order_ratio(a);
       if (ratio != 0) warehouse = receipt_round2(warehouse * Decimal(static_cast<long long>(ratio)));
     }
-    const Decimal net = REG.PRIJS.value() * (receipt_hundred() - REG.KORTING.value()) / receipt_hundred();
-    const Decimal units = in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
-                                         REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
-    const Decimal purchase = receipt_round2(receipt_round2(net * units) * choices.rate);
+    const Decimal purchase = receipt_round2(ovlogic::line_amount(REG, REG.GELEVERD.value(), ovlogic::cent()) * choices.rate);
     Decimal amount;
     std::int32_t account = 0;
     if (a.stock) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/ledger_tables.h"
@@ -21,6 +22,7 @@
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/settings_form.h"
 #include "runtime/ui/spec.h"
@@ -142,7 +144,8 @@ std::vector<ui::ControlSpec> window_tabs(ReceiptWindow& r) {
        ui::string("?TEKST2", "wordt direct bijgewerkt. Het boeken van de financiële voorraad is afhankelijk van de"),
        ui::string("?TEKST3", "door u gekozen instelling."),
        ui::row({ui::prompt("&Datum:", "?LOC:DATUM:Prompt"),
-                ui::entry("?LOC:DATUM", ui::bind(r.c.date), "@d6-b").tip("Geef hier de boekingsdatum op")}),
+                ui::entry("?LOC:DATUM", ui::bind(r.c.date), "@d6-b").tip("Geef hier de boekingsdatum op"),
+                ui::calendar_button("?LOC:DATUM", std::string(CON::SELECTDATE))}),
        ui::row({ui::prompt("Koers:", "?VAL:KOERS:Prompt"),
                 ui::string("?VAL:KOERS", ui::bind(r.rate))
                     .tip("De koers van de valuta per stuk t.o.v. de basisvaluta")}),

@@ -8,6 +8,7 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
@@ -28,6 +29,7 @@
 #include "runtime/report/print_job.h"
 #include "runtime/report/report.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/spec.h"
 #include "runtime/ui/window.h"
@@ -331,8 +333,9 @@ rt::ui::PrintOptionsDecl order_intake_options() {
   d.options_before = {
       ui::string("?Tekst1", "Met dit overzicht krijgt u informatie over uw verkooporders."),
       ui::string("?Tekst2", "Het tijdvak is gebaseerd op de orderdatum."),
-      ui::row({ui::prompt("Tijdvak:"), ui::entry("?LOC:Van", bind(o->from), "@d6-b").width(60), ui::prompt("t/m:"),
-               ui::entry("?LOC:Tot", bind(o->to), "@d6-b").width(60)})};
+      ui::row({ui::prompt("Tijdvak:"), ui::entry("?LOC:Van", bind(o->from), "@d6-b").width(60),
+               ui::calendar_button("?LOC:Van", std::string(CON::SELECTDATE)), ui::prompt("t/m:"),
+               ui::entry("?LOC:Tot", bind(o->to), "@d6-b").width(60), ui::calendar_button("?LOC:Tot", std::string(CON::SELECTDATE))})};
   d.options = {
       ui::check("?LOC:Marge", "Toon marge (op basis van magazijnprijs)", bind(o->margin)),
       ui::check("?LOC:RayonFilter", "Toon overzicht voor slechts één rayon of verkoper", bind(o->territory_only)),

@@ -328,7 +328,8 @@ rt::ui::FormDecl slip_reference_form(const rt::ui::Call&) {
   f.procedure = "UpdateVerkoopPakbonReferentie";
   f.access = Access::VERKOOPPAKBON;
   f.relate = Relate::VERKOOPPAKBON;
-  f.captions = {"Wijzigen pakbonreferentie", "Wijzigen pakbonreferentie", ""};
+  // Only a change names itself; an insert is refused before the window shows.
+  f.captions = {.view = "", .insert = "", .change = "Wijzigen pakbonreferentie"};
   FormField address = shown("", "?LOC:Adres", ui::bind(s.address), 40);
   address.kind = Kind::Memo;
   address.lines = 5;
@@ -366,7 +367,7 @@ rt::ui::FormDecl slip_reference_form(const rt::ui::Call&) {
     show_address(*state);
   };
   // A delivery address that the customer does not have opens the customer's addresses; a
-  // lookup left without a choice keeps the entry refused.
+  // lookup left without a choice keeps the entry refused, the focus on it, and says no more.
   f.field_rule = [state](const rt::FieldBase& field) -> std::string {
     if (&field != &VKP.AFLEVERADRES) return {};
     const auto number = static_cast<std::int32_t>(VKP.AFLEVERADRES.value());
@@ -379,7 +380,7 @@ rt::ui::FormDecl slip_reference_form(const rt::ui::Call&) {
       show_address(*state);
       return {};
     }
-    return "Kies een afleveradres van deze klant";
+    return std::string(ui::refused_quietly);
   };
   f.control_states = [] {
     return std::vector<std::pair<std::string, ui::ControlState>>{};

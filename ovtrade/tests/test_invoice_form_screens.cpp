@@ -18,7 +18,28 @@ namespace {
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
-using InvoiceFormScreen = InvoiceWorld<TradeTest>;
+class InvoiceFormScreen : public InvoiceWorld<TradeTest> {
+protected:
+  // Invoice 1 with a line of an article priced in breaks (line 1) and a free line (line 2).
+  void store_article_and_free_line() {
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "BRK";
+    ART.OMSCHRIJVING = "Met staffels";
+    ART.EENHEIDPRIJS = dec("1");
+  });
+  insert(Access::PRIJSVERKOOP, [] {
+    PRV.ARTIKEL = "BRK";
+    PRV.VALUTA = "EUR";
+    PRV.STAFFELS = "P";
+    PRV.PRIJS = dec("20.00");
+    PRV.STAFFEL2 = 10;
+    PRV.PRIJS2 = dec("18.00");
+  });
+  store_invoice({.id = 1});
+  store_invoice_line(1, 0, "1", "BRK", "Met staffels", "1", "20.00");
+  store_invoice_line(1, 0, "2", "", "Vrije tekst", "1", "5.00");
+  }
+};
 
 TEST_F(InvoiceFormScreen, ANumberedInvoiceOnlyShowsAndAPeriodicOneSaysSo) {
   store_invoice({.id = 1, .number = 2026001});
@@ -195,7 +216,7 @@ TEST_F(InvoiceFormScreen, FacturerenSavesClosesAndLeavesTheHandOverFlagAndAnEdit
   EXPECT_EQ(run.result(), 10);
 }
 
-TEST_F(InvoiceFormScreen, TheLineFormLocksAPackingSlipLineAndFollowsThePriceRights) {
+TEST_F(InvoiceFormScreen, TheLineFormLocksAPackingSlipLineButLeavesItsPrice) {
   store_invoice({.id = 1});
   store_invoice_line(1, 70, "1", "", "Van de pakbon", "2", "10.00");
   store_invoice_line(1, 0, "1", "", "Eigen regel", "1", "5.00");
@@ -220,25 +241,59 @@ TEST_F(InvoiceFormScreen, TheLineFormLocksAPackingSlipLineAndFollowsThePriceRigh
   }
 }
 
+// On a line of an article each right refuses what it guards, and nothing else: 64 the price
+// agreement, 154 the VAT code and the revenue account, 208 the break, 209 the price, 210 the
+// discount, 211 the description and the extended one. The nutrient group ("Ovmineral") is for a
+// line of an article: a free line has it off, rights or not.
+TEST_F(InvoiceFormScreen, EachRightOfTheLineFormRefusesWhatItGuards) {
+  store_article_and_free_line();
+  const std::vector<std::pair<int, std::vector<std::string>>> guards = {
+      {64, {"?BUTTON:PRIJSAFSPRAAK"}},
+      {154, {"?REG:BTWCODE", "?REG:REKENING"}},
+      {208, {"?REG:STAFFEL"}},
+      {209, {"?REG:PRIJS"}},
+      {210, {"?REG:KORTING"}},
+      {211, {"?REG:OMSCHRIJVING", "?REG:OMSCHRIJVINGUITGEBREID"}},
+  };
+  const std::vector<std::string> nutrients = {"?REG:LEVERDATUM", "?REG:AANTALKG", "?REG:STIKSTOF", "?REG:VEM",
+                                              "?REG:STALDIER"};
+  const auto open_line = [this](const char* number) {
+    auto run = line_form(2, 1, 0, number);
+    Screen s = run.screen();
+    s.key({rt::ui::letter('P'), rt::ui::modifier::Ctrl});  // the price agreement's button shown
+    s.check("?REG:OMSCHRIJVINGUITGEBREIDFACTUUR", true);
+    return run;
+  };
+  const auto close = [](rt::ui::testing::Run<int>& run) {
+    run.screen().press("?Annuleren");
+    if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
+    run.result();
+  };
+  // 0: nothing refused.
+  for (int refused : {0, 64, 154, 208, 209, 210, 211}) {
+    SCOPED_TRACE(refused);
+    for (const int right : {64, 154, 208, 209, 210, 211}) GLO::USERBEVOEGDHEID[right] = 0;
+    if (refused != 0) refuse(refused);
+    auto run = open_line("1");
+    Screen s = run.screen();
+    for (const auto& [right, controls] : guards)
+      for (const std::string& c : controls) EXPECT_EQ(s.enabled(c), right != refused) << c;
+    for (const std::string& c : nutrients) EXPECT_TRUE(s.enabled(c)) << c;
+    close(run);
+  }
+  for (const int right : {64, 154, 208, 209, 210, 211}) refuse(right);
+  auto run = open_line("2");
+  Screen s = run.screen();
+  for (const std::string& c : nutrients) EXPECT_FALSE(s.enabled(c)) << c;
+  // A free line's price, VAT code and description are no article's: the rights leave them.
+  for (const char* c : {"?REG:OMSCHRIJVING", "?REG:PRIJS", "?REG:BTWCODE"}) EXPECT_TRUE(s.enabled(c)) << c;
+  close(run);
+}
+
 // The break spin box runs over the breaks of the line's article (none: 0 to 0; a line priced
 // outside them keeps its 0 in reach), and the article lookup is the sales price list.
 TEST_F(InvoiceFormScreen, TheLineFormsBreaksAreTheArticlesAndItsLookupIsThePriceList) {
-  insert(Access::ARTIKEL, [] {
-    ART.CODE = "BRK";
-    ART.OMSCHRIJVING = "Met staffels";
-    ART.EENHEIDPRIJS = dec("1");
-  });
-  insert(Access::PRIJSVERKOOP, [] {
-    PRV.ARTIKEL = "BRK";
-    PRV.VALUTA = "EUR";
-    PRV.STAFFELS = "P";
-    PRV.PRIJS = dec("20.00");
-    PRV.STAFFEL2 = 10;
-    PRV.PRIJS2 = dec("18.00");
-  });
-  store_invoice({.id = 1});
-  store_invoice_line(1, 0, "1", "BRK", "Met staffels", "1", "20.00");
-  store_invoice_line(1, 0, "2", "", "Vrije tekst", "1", "5.00");
+  store_article_and_free_line();
   const auto range = [](const Screen& s) {
     const rt::ui::Control box = s.control("?REG:STAFFEL");
     return std::pair{box.low, box.high};

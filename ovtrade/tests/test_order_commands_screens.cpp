@@ -39,7 +39,7 @@ protected:
           return rt::ui::Result();
         };
       if (n != "PresetVerkoopOrder" && n != "PRESETVERKOOPNAARINKOOPORDER" && n != "BrowseVoorraadInfo" &&
-          n != "BrowseOpenposten")
+          n != "BrowseOpenposten" && n != "PresetArtikelEtiket")
         return {};
       return [this, n](const std::vector<std::string>& a) {
         std::string line = n;
@@ -216,6 +216,37 @@ TEST_F(OrderCommands, SideWindowsStartWithTheCustomerOrTheSelectedArticle) {
   EXPECT_EQ(s.caption(), "Wijzigen order 1");
   cancel(run);
   GLO::BOEKINGSDATUM = 0;
+}
+
+// "Voorraad" asks for a line from a warehouse, "Etiket" for a line of an article: each follows
+// the line selected, and a text line has neither.
+TEST_F(OrderCommands, StockAndLabelFollowTheSelectedLine) {
+  store_order({.number = 1, .status = 4});
+  store_line(1, "1", "ZAK", "Zak voer", "10", "0", "12");
+  for (const auto& [number, article] : {std::pair{"2", "ZAK"}, std::pair{"3", ""}})
+    insert(Access::REGEL, [&] {
+      REG.VERKOOPORDER = 1;
+      REG.VERKOOPORDERREGEL = dec(number);
+      REG.ARTIKEL = article;
+      REG.OMSCHRIJVING = "Zonder magazijn";
+      REG.BESTELD = dec("1");
+      REG.GELEVERD = dec("1");
+    });
+  auto run = form(2, 1);
+  Screen s = run.screen();
+  const struct {
+    int row;
+    bool stock, label;
+  } cases[] = {{0, true, true}, {1, false, true}, {2, false, false}, {0, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    s.select_row("?Regels", c.row);
+    EXPECT_EQ(s.enabled("?BUTTON:VOORRAAD"), c.stock);
+    EXPECT_EQ(s.enabled("?BUTTON:VERZENDETIKET"), c.label);
+  }
+  s.press("?BUTTON:VERZENDETIKET");
+  EXPECT_EQ(calls(1), std::vector<std::string>{"PresetArtikelEtiket "});
+  cancel(run);
 }
 
 // The confirmation's answer goes into bit 2 of the printed documents, and its button shows it;

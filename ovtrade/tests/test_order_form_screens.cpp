@@ -266,6 +266,24 @@ TEST_F(OrderFormScreen, TheHeaderRulesAsTheUserMeetsThem) {
   GLO::ORDERTOESLAGTOESTAAN = 0;
 }
 
+// A relation number shows as the number it is, without points between its thousands; the
+// production order's box reads as it should.
+TEST_F(OrderFormScreen, TheRelationNumberShowsWithoutThousandsPoints) {
+  insert(Access::RELATIE, [] {
+    REL.NUMMER = 100000;
+    REL.SOORT = "D";
+    REL.NAAM = "Groothandel Honderdduizend";
+    REL.VALUTA = "EUR";
+  });
+  auto run = form(1, 0, 0, 4);
+  Screen s = run.screen();
+  EXPECT_EQ(s.text("?VKO:PRODUCTIEORDER"), "Interne productieorder");
+  s.type("?VKO:RELATIE", "100000");
+  s = run.screen();
+  EXPECT_EQ(strip(s.value("?VKO:RELATIE")), "100000");
+  EXPECT_EQ(cancel(run), 2);
+}
+
 // A quote for a prospect: its relation lookup lists prospects, not customers.
 TEST_F(OrderFormScreen, AProspectQuotesRelationLookupListsProspects) {
   insert(Access::RELATIE, [] {

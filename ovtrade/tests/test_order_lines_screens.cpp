@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/sync_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/app_settings.h"
+#include "runtime/core/ini.h"
 #include "ovtrade/tests/order_form_world.h"
 
 namespace ovtrade::testing {
@@ -55,6 +58,7 @@ TEST_F(OrderLinesScreen, TheTotalsAndThePanelsOfWeightAndMargin) {
     s.press("?BUTTON:TOTAAL");
     EXPECT_FALSE(s.hidden("?GROEP:TOTAAL"));
     EXPECT_TRUE(s.hidden("?MARGE"));
+    EXPECT_EQ(s.control("?MARGE").tooltip, "(Ctrl+M = tonen/verbergen)");
     s.key({rt::ui::letter('M'), rt::ui::modifier::Ctrl});
     EXPECT_EQ(s.hidden("?MARGE"), !margin_allowed);
     EXPECT_EQ(cell(s.list("?Regels"), 0, "Marge") != "<Marge not shown>", margin_allowed);
@@ -212,6 +216,48 @@ TEST_F(OrderLinesScreen, InkoopInTheContextMenuFollowsRight302) {
     cancel(run);
   }
   ovbase::set_procedure_finder(nullptr);
+}
+
+// "Uitgebreide omschrijving tonen" is the user's for the next order: kept in his preferences
+// when the form closes, however it closes, not while he tries it; a form that was asked to
+// delete keeps nothing.
+TEST_F(OrderLinesScreen, TheExtendedDescriptionChoiceIsKeptWhenTheFormCloses) {
+  store_order({.number = 1, .status = 4});
+  store_line(1, "1", "KAS-27N", "Kalk", "12", "0", "10");
+  const std::string kept_file = CON::VOORKEUREN.get();
+  const std::filesystem::path file = folder_ / "appset.ini";
+  CON::VOORKEUREN = file.string();
+  const auto choice = [&file] { return rt::IniFile(file).get(ovlogic::user_section("JAN"), "ToonUitgebreideOmschrijving"); };
+  for (const bool by_ok : {false, true}) {
+    SCOPED_TRACE(by_ok);
+    auto run = form(2, 1);
+    Screen s = run.screen();
+    const bool was = s.value("?LOC:TOONUITGEBREIDEOMSCHRIJVING") == "1";
+    const std::string before = choice();
+    s.check("?LOC:TOONUITGEBREIDEOMSCHRIJVING", !was);
+    s.check("?LOC:TOONUITGEBREIDEOMSCHRIJVING", was);
+    s.check("?LOC:TOONUITGEBREIDEOMSCHRIJVING", !was);
+    EXPECT_EQ(choice(), before) << "written on a toggle";
+    if (by_ok) {
+      s.press("?OK");
+      if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::No);
+      run.result();
+    } else {
+      cancel(run);
+    }
+    EXPECT_EQ(choice(), was ? "0" : "1");
+  }
+  rt::IniFile(file).put(ovlogic::user_section("JAN"), "ToonUitgebreideOmschrijving", "1");
+  auto run = form(3, 1);
+  while (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::No);
+  if (!run.ended()) {
+    Screen s = run.screen();
+    s.check("?LOC:TOONUITGEBREIDEOMSCHRIJVING", false);
+    cancel(run);
+  }
+  run.result();
+  EXPECT_EQ(choice(), "1");
+  CON::VOORKEUREN = kept_file;
 }
 
 // A web order whose total differs from the shop's: the warning once per opening of the form,

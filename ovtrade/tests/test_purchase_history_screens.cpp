@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -269,8 +270,8 @@ TEST_F(PurchaseHistory, TheHistorySheetHasItsNineColumnsAndATotalOnlyInOneCurren
   const auto rows = ovcodes::testing::sheet_cells(*s, 4, 9);
   EXPECT_EQ(rows[0], (Texts{"Inkooporder", "Leverdatum", "Artikel", "Omschrijving", "Aantal", "Prijs", "%", "Bedrag", "-"}));
   EXPECT_EQ(rows[1][0], "12345-01");
-  EXPECT_EQ(rows[1][2], "BOUT");
-  EXPECT_EQ(rows[1][7], "15");
+  EXPECT_EQ(rows[2][2], "BOUT");
+  EXPECT_EQ(rows[2][7], "15");
   EXPECT_EQ(s->cell("H2")->type, "n");
   EXPECT_EQ(s->cell("F4")->value, "Totaal");
   ASSERT_NE(s->cell("H4"), nullptr);
@@ -282,6 +283,42 @@ TEST_F(PurchaseHistory, TheHistorySheetHasItsNineColumnsAndATotalOnlyInOneCurren
   // Nothing in the period: no sheet.
   EXPECT_TRUE(says_nothing_found("ReportArtikelInkopen",
                                  [] { ReportArtikelInkopen(march12 + 1, march12 + 9, westland, "", 0, "E"); }));
+}
+
+// By the supplier's invoice (none first), then the newest receipt first across the orders of
+// one invoice, whatever the order of the orders and their lines.
+TEST_F(PurchaseHistory, TheHistoryListsTheNewestReceiptFirstWithinEachInvoice) {
+  world();
+  const rt::DateNum march11 = rt::make_date(2026, 3, 11);
+  for (const Order& o : {Order{6, 160, 0, westland, 9, "EUR", "0", 88}, Order{7, 170, 0, westland, 9, "EUR", "0"}})
+    insert(Access::INKOOPORDER, [&] {
+      IKO.ID = o.id;
+      IKO.NUMMER = o.number;
+      IKO.RELATIE = o.supplier;
+      IKO.STATUS = o.status;
+      IKO.VALUTA = o.currency;
+      IKO.FACTUUR = o.invoice;
+    });
+  int n = 20;
+  for (const auto& [order, article, day] : {std::tuple{6, "RING", march12}, std::tuple{6, "BOUT", march10},
+                                            std::tuple{7, "RING", march11}})
+    insert(Access::REGEL, [&] {
+      REG.INKOOPID = order;
+      REG.INKOOPREGEL = rt::Decimal(++n);
+      REG.ARTIKEL = article;
+      REG.GELEVERD = dec("1");
+      REG.MAGAZIJNDATUM = day;
+    });
+  const auto s = sheet("ReportArtikelInkopen", [] { ReportArtikelInkopen(march10, march12, westland, "", 0, "E"); });
+  ASSERT_TRUE(s.has_value());
+  std::vector<Texts> lines = ovcodes::testing::sheet_cells(*s, 7, 3);
+  lines.erase(lines.begin());
+  EXPECT_EQ(lines, (std::vector<Texts>{{"12345-01", "46093", "MOER"},
+                                       {"170-00", "46092", "RING"},
+                                       {"12345-01", "46091", "BOUT"},
+                                       {"160-00", "46093", "RING"},
+                                       {"160-00", "46091", "BOUT"},
+                                       {"-", "-", "-"}}));
 }
 
 void PurchaseHistory::open_orders() {

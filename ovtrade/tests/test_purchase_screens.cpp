@@ -204,6 +204,13 @@ TEST_F(PurchasingScreens, ARequestIsTypedWithALineAndFoundInTheList) {
   EXPECT_FALSE(form.hidden("?LOC:OMZETTEN"));
   EXPECT_TRUE(form.hidden("?Button:Boeken"));
   EXPECT_TRUE(form.enabled("?INSERT"));
+  // The scanner's switch says what it is for until it is first used.
+  EXPECT_EQ(form.text("?LOC:BARCODESCANNEN"), "Barcode scannen UIT");
+  form.check("?LOC:BARCODESCANNEN", true);
+  EXPECT_EQ(form.text("?LOC:BARCODESCANNEN"), "Scannen: AAN");
+  EXPECT_EQ(form.focus(), "?LOC:EAN");
+  form.check("?LOC:BARCODESCANNEN", false);
+  EXPECT_EQ(form.text("?LOC:BARCODESCANNEN"), "Scannen: UIT");
   form.press("?INSERT");
 
   Screen line = run.screen();

@@ -425,8 +425,8 @@ protected:
       VKP.VERZENDWIJZE = 1;
     });
   }
-  rt::ui::testing::Run<int> reference_form(std::int32_t slip) {
-    return driver_->start("UpdateVerkoopPakbonReferentie", [slip] {
+  rt::ui::testing::Run<int> reference_form(std::int32_t slip, std::uint8_t request = 2) {
+    return driver_->start("UpdateVerkoopPakbonReferentie", [slip, request] {
       Relate::VERKOOPPAKBON->open();
       Relate::RELATIE->open();
       VKP.clear();
@@ -435,7 +435,7 @@ protected:
       REL.clear();
       REL.NUMMER = VKP.RELATIE.value();
       Access::RELATIE->fetch(REL.NummerKey);
-      GLOBALREQUEST = 2;
+      GLOBALREQUEST = request;
       UpdateVerkoopPakbonReferentie();
       Relate::RELATIE->close();
       Relate::VERKOOPPAKBON->close();
@@ -533,6 +533,41 @@ TEST_F(SlipReferenceScreens, TheReferenceGoesToTheFirstLinesOrderAndInvoiceInOne
     EXPECT_EQ(order_reference(502), "oud");
     EXPECT_EQ(invoice_reference(32), "oud");
   }
+}
+
+// Only a change names itself: a view has no caption. An address the customer does not have
+// opens his addresses; leaving them without a choice puts the focus back on the entry, which
+// stays refused, and nothing more is said.
+TEST_F(SlipReferenceScreens, TheCaptionIsAChangesAndALookupLeftWithoutAChoiceRefusesQuietly) {
+  {
+    auto run = reference_form(12, 6);
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "");
+    s.press("?OK");
+    run.result();
+  }
+  auto run = reference_form(12);
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Wijzigen pakbonreferentie");
+  s.type("?VKP:AFLEVERADRES", "9");
+  Screen addresses = run.screen();
+  EXPECT_EQ(addresses.procedure(), "SelectAfleveradres");
+  addresses.close();
+  s = run.screen();
+  ASSERT_EQ(s.kind(), rt::ui::WindowKind::Normal);
+  EXPECT_EQ(s.procedure(), "UpdateVerkoopPakbonReferentie");
+  EXPECT_EQ(s.focus(), "?VKP:AFLEVERADRES");
+  EXPECT_EQ(strip(s.text("?Melding")), "");
+  // OK takes the entry again: the addresses open once more, and the slip keeps its own.
+  s.press("?OK");
+  addresses = run.screen();
+  EXPECT_EQ(addresses.procedure(), "SelectAfleveradres");
+  addresses.close();
+  s = run.screen();
+  EXPECT_TRUE(s.open());
+  s.type("?VKP:AFLEVERADRES", "0");
+  s.press("?OK");
+  EXPECT_EQ(run.result(), 1);
 }
 
 class SlipCopyScreens : public SlipScreens {

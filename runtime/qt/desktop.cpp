@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cctype>
@@ -1233,6 +1234,12 @@ struct Desktop::Impl {
     auto* menu = new QMenu(main);
     menu->setObjectName(QStringLiteral("?Popup"));
     auto chosen = std::make_shared<bool>(false);
+    const auto grid = std::find_if(s.controls.begin(), s.controls.end(),
+                                   [](const Control& c) { return c.kind == ControlKind::MonthGrid; });
+    if (grid != s.controls.end()) {
+      show_month_popup(ref, *grid, menu);
+      return;
+    }
     std::vector<const Control*> items;
     std::vector<QString> texts;
     for (const Control& c : s.controls) {
@@ -1270,6 +1277,22 @@ struct Desktop::Impl {
     });
     menus[ref.id()] = menu;
     menu->popup(detail::take_popup_anchor().value_or(QCursor::pos()));
+  }
+
+  // A month grid that pops up under the control that opened it (the date's calendar button
+  // has the focus): a day picked closes it with that day, anything else dismisses it.
+  void show_month_popup(const WindowRef& ref, const Control& c, QMenu* menu) {
+    QWidget* grid = detail::make_month_grid(ref, c, menu);
+    grid->setObjectName(q(c.name));
+    auto* holder = new QWidgetAction(menu);
+    holder->setDefaultWidget(grid);
+    menu->addAction(holder);
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [ref] { ref.post(Event{.kind = EventKind::CloseRequest}); });
+    menus[ref.id()] = menu;
+    QWidget* under = QApplication::focusWidget();
+    const QPoint at = under && under->window() == main ? under->mapToGlobal(QPoint(0, under->height())) : QCursor::pos();
+    menu->popup(detail::take_popup_anchor().value_or(at));
+    grid->setFocus();
   }
 
   QPixmap frame_shot() const {

@@ -11,10 +11,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "runtime/report/print_job.h"
 #include "runtime/ui/dialog.h"
 
 namespace rt::qt::detail {
@@ -132,14 +134,19 @@ public:
   PrinterDialog(const ui::DialogRequest& r, QWidget* parent, std::shared_ptr<Answer> answer)
       : QPrintDialog(own_printer.get(), parent), answer_(std::move(answer)) {
     setWindowTitle(q(r.title));
-    if (!r.printer.empty() && QPrinterInfo::availablePrinterNames().contains(q(r.printer)))
+    if (const std::optional<std::filesystem::path> file = report::pdf_file_printer(r.printer))
+      own_printer->setOutputFileName(q(file->string()));
+    else if (!r.printer.empty() && QPrinterInfo::availablePrinterNames().contains(q(r.printer)))
       own_printer->setPrinterName(q(r.printer));
     setOption(QAbstractPrintDialog::PrintPageRange, r.pages > 0);
     if (r.pages > 0) setMinMax(1, r.pages);
     QObject::connect(this, &QDialog::accepted, this, [this] {
       const QPrinter& p = *own_printer;
       const bool range = p.printRange() == QPrinter::PageRange;
-      answer_->give({{"?Printer", p.printerName().toStdString()},
+      // Printing into a file names no printer: the file is the printer chosen.
+      const bool to_file = p.printerName().isEmpty() && p.outputFormat() == QPrinter::PdfFormat &&
+                           !p.outputFileName().isEmpty();
+      answer_->give({{"?Printer", (to_file ? p.outputFileName() : p.printerName()).toStdString()},
                      {"?Van", std::to_string(range ? p.fromPage() : 0)},
                      {"?Tot", std::to_string(range ? p.toPage() : 0)},
                      {"?Aantal", std::to_string(p.copyCount())}});

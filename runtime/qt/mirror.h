@@ -43,6 +43,13 @@ namespace rt::qt::detail {
 void set_popup_anchor(QPoint global);
 std::optional<QPoint> take_popup_anchor();
 
+// The widget of a month grid (ControlKind::MonthGrid) of the window `ref`: a click on a day or
+// Enter posts its Accepted with the day's number, a move by mouse or keys its Changed. The
+// popup of a date entry's calendar and a window's own grid are both made here.
+QWidget* make_month_grid(const ui::WindowRef& ref, const ui::Control& c, QWidget* parent);
+// Shows the model's chosen day in a grid made above, without posting it back.
+void show_month_grid(QWidget* grid, const ui::Control& c);
+
 // Whether the front end itself is moving Qt's focus to follow a model; the focus tracker
 // posts no Selected for such a move.
 bool applying_focus();

@@ -31,7 +31,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 #include <algorithm>
 #include <memory>
@@ -133,13 +132,6 @@ protected:
 private:
   std::optional<Picture> picture_;
 };
-
-std::optional<Picture> date_picture(const Control& c) {
-  if (c.picture.empty()) return std::nullopt;
-  std::optional<Picture> p = Picture::parse(c.picture);
-  if (!p || p->kind() != Picture::Kind::Date) return std::nullopt;
-  return p;
-}
 
 bool number_picture(const Control& c) {
   if (c.picture.empty()) return false;
@@ -369,6 +361,42 @@ QStyle* keyboard_menu_bar_style() {
     style->setParent(qApp);  // goes with the application
   }
   return style;
+}
+
+namespace {
+QDate qdate_of(const Control& c) {
+  bool ok = false;
+  const int day = QString::fromStdString(c.value).trimmed().toInt(&ok);
+  const Ymd d = ok ? to_ymd(day) : Ymd{};
+  return d.year != 0 ? QDate(d.year, d.month, d.day) : QDate::currentDate();
+}
+}  // namespace
+
+QWidget* make_month_grid(const ui::WindowRef& ref, const Control& c, QWidget* parent) {
+  auto* grid = new QCalendarWidget(parent);
+  grid->setFirstDayOfWeek(Qt::Monday);
+  grid->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  grid->setSelectedDate(qdate_of(c));
+  const auto day_of = [](const QDate& d) { return std::to_string(make_date(d.year(), d.month(), d.day())); };
+  const auto pick = [ref, id = c.id, day_of](const QDate& d) {
+    ref.post(Event{.kind = EventKind::Accepted, .control = id, .text = day_of(d)});
+  };
+  QObject::connect(grid, &QCalendarWidget::clicked, grid, pick);
+  QObject::connect(grid, &QCalendarWidget::activated, grid, pick);
+  QObject::connect(grid, &QCalendarWidget::selectionChanged, grid, [ref, id = c.id, grid, day_of] {
+    if (grid->property("rt.showing").toBool()) return;
+    ref.post(Event{.kind = EventKind::Changed, .control = id, .text = day_of(grid->selectedDate())});
+  });
+  return grid;
+}
+
+void show_month_grid(QWidget* widget, const Control& c) {
+  auto* grid = static_cast<QCalendarWidget*>(widget);
+  const QDate day = qdate_of(c);
+  if (grid->selectedDate() == day) return;
+  grid->setProperty("rt.showing", true);
+  grid->setSelectedDate(day);
+  grid->setProperty("rt.showing", false);
 }
 
 void set_popup_anchor(QPoint global) { g_popup_anchor = global; }
@@ -622,14 +650,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
         const QChar shown = c.password ? QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit))
                                        : QLatin1Char('0');
         const int count = std::min(c.password ? std::max(chars, 8) : chars, 60);
-        int px = edit->fontMetrics().horizontalAdvance(QString(count, shown)) + 14;
-        // A date's calendar button (below) stands inside the field, at its end: room for it
-        // as Qt gives a trailing action (the icon, its padding and a margin of a quarter icon),
-        // or the date's first digits scroll out of sight.
-        if (date_picture(c)) {
-          const int icon = edit->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, edit);
-          px += icon + 6 + icon / 4;
-        }
+        const int px = edit->fontMetrics().horizontalAdvance(QString(count, shown)) + 14;
         if (c.grow == ui::Grow::Width || c.grow == ui::Grow::Both) w->setMinimumWidth(std::min(px, 120));
         else w->setFixedWidth(std::max(px, c.kind == ControlKind::DropCombo ? 80 : 40));
       }
@@ -639,34 +660,6 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       QObject::connect(edit, &QLineEdit::returnPressed, edit, [this, id] {
         if (std::optional<Event> e = leave(id)) post(std::move(*e));
       });
-      if (std::optional<Picture> date = date_picture(c)) {
-        // A date also comes from a calendar: the day chosen is typed through the picture and
-        // accepted, as if the user had typed it.
-        QAction* pick = edit->addAction(load_icon("Icons\\calendar.ico"), QLineEdit::TrailingPosition);
-        pick->setToolTip(QStringLiteral("Selecteer een datum"));
-        QObject::connect(pick, &QAction::triggered, edit, [this, id, edit, picture = *date] {
-          if (edit->isReadOnly()) return;
-          QMenu menu(edit);
-          auto* calendar = new QCalendarWidget(&menu);
-          calendar->setFirstDayOfWeek(Qt::Monday);
-          const std::optional<DateNum> shown = picture.parse_date(edit->text().toStdString());
-          if (shown && *shown > 0) {
-            const Ymd d = to_ymd(*shown);
-            calendar->setSelectedDate(QDate(d.year, d.month, d.day));
-          }
-          auto* holder = new QWidgetAction(&menu);
-          holder->setDefaultWidget(calendar);
-          menu.addAction(holder);
-          QObject::connect(calendar, &QCalendarWidget::clicked, &menu, [this, id, edit, &menu, picture](const QDate& day) {
-            const QString text = QString::fromStdString(picture.format_date(make_date(day.year(), day.month(), day.day())));
-            edit->setText(text);
-            shown_[id] = text;
-            post(Event{.kind = EventKind::Accepted, .control = id, .text = text.toStdString()});
-            menu.close();
-          });
-          menu.exec(edit->mapToGlobal(QPoint(0, edit->height())));
-        });
-      }
       if (c.immediate)
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this, id](const QString& t) {
           shown_[id] = t;
@@ -732,6 +725,8 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       return combo;
     }
     case ControlKind::List: return make_list(c);
+    case ControlKind::MonthGrid:
+      return make_month_grid(ref_, c, nullptr);
     case ControlKind::Button:
     case ControlKind::ColourButton: {
       auto* b = new QPushButton;

@@ -331,8 +331,6 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
     case ControlKind::Entry: {
       auto* edit = static_cast<QLineEdit*>(w);
       edit->setReadOnly(c.read_only);
-      // A date's calendar writes the field: shut with it.
-      for (QAction* a : edit->actions()) a->setEnabled(!c.read_only);
       edit->setEchoMode(c.password ? QLineEdit::Password : QLineEdit::Normal);
       show_text(c.id, q(c.value));
       // Read-only fields look it; text the picture refused stands out until it is corrected.
@@ -415,6 +413,9 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
       else b->setMinimumWidth(std::max(button_width(b), b->sizeHint().width()));
       break;
     }
+    case ControlKind::MonthGrid:
+      show_month_grid(w, c);
+      break;
     case ControlKind::ColourButton: {
       // The colour as a swatch beside the text; the model's colours are 0x00BBGGRR.
       auto* b = static_cast<QPushButton*>(w);

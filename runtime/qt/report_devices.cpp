@@ -14,6 +14,7 @@
 #include "runtime/qt/report_paint.h"
 #include "runtime/qt/report_pdf.h"
 #include "runtime/qt/report_printer.h"
+#include "runtime/report/print_job.h"
 #include "runtime/ui/dialog.h"
 
 namespace rt::qt {
@@ -79,6 +80,9 @@ public:
         return;
       }
       if (!name.isEmpty() && printers.contains(name)) p->setPrinterName(name);
+      // The print dialog's printing into a file, chosen before: the dialog starts on it.
+      if (const std::optional<std::filesystem::path> file = report::pdf_file_printer(request.printer))
+        p->setOutputFileName(QString::fromStdString(file->string()));
       const std::string& job = request.job_name.empty() ? request.info.title : request.job_name;
       p->setDocName(QString::fromStdString(job));
       p->setCreator(QString::fromStdString(request.info.creator));

@@ -1,9 +1,11 @@
 #include "runtime/report/print_job.h"
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "runtime/core/messages.h"
+#include "runtime/core/text.h"
 #include "runtime/report/preview.h"
 
 namespace rt::report {
@@ -26,7 +28,23 @@ private:
   PdfAhead* ahead_;
 };
 
+// The file a job on a PDF file printer writes: the one chosen, else the first free one beside
+// it ("factuur-1.pdf").
+std::filesystem::path free_pdf_file(const std::filesystem::path& chosen) {
+  std::error_code ec;
+  std::filesystem::path file = chosen;
+  for (int n = 1; std::filesystem::exists(file, ec); ++n)
+    file = chosen.parent_path() / (chosen.stem().string() + "-" + std::to_string(n) + chosen.extension().string());
+  return file;
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> pdf_file_printer(std::string_view printer) {
+  const std::filesystem::path file{std::string(printer)};
+  if (!file.is_absolute() || rt::lower(file.extension().string()) != ".pdf" || !file.has_stem()) return std::nullopt;
+  return file;
+}
 
 const std::string& current_printer() { return this_threads_printer; }
 
@@ -76,6 +94,12 @@ bool PrintJob::open() {
       PrinterRequest request{.info = report_.info, .ask = output_.ask,
                              .printer = output_.printer.empty() ? current_printer() : output_.printer,
                              .job_name = output_.job_name, .label = output_.label};
+      // The dialog's printing into a file: the pages are that file's, whatever printers the
+      // workstation has (none, often, where it is the choice made).
+      if (const std::optional<std::filesystem::path> file = pdf_file_printer(request.printer); file && !request.ask) {
+        sink_ = devices_->pdf(free_pdf_file(*file), report_.info, why);
+        break;
+      }
       sink_ = devices_->printer(request, why);
       break;
     }

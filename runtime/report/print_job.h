@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -121,6 +122,12 @@ public:
 private:
   std::string before_;
 };
+
+// A printer name that is the full path of a PDF file stands for the print dialog's printing
+// into that file (on a workstation without a printer the only choice the dialog offers); the
+// file, or nothing for a name of a printer. A job without its dialog on such a printer writes
+// the file, or beside it the first free numbered one: the next job never writes over it.
+std::optional<std::filesystem::path> pdf_file_printer(std::string_view printer);
 
 // Tells the user why an output failed, in a message box titled "Afdrukken".
 void tell_output_failed(const std::string& why);

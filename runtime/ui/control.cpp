@@ -29,6 +29,7 @@ const char* kind_name(ControlKind kind) {
     case ControlKind::Toolbar: return "toolbar";
     case ControlKind::StatusBar: return "status bar";
     case ControlKind::ColourButton: return "colour button";
+    case ControlKind::MonthGrid: return "month grid";
   }
   return "control";
 }
@@ -42,6 +43,7 @@ bool takes_value(ControlKind k) {
     case ControlKind::Option:
     case ControlKind::DropList:
     case ControlKind::DropCombo:
+    case ControlKind::MonthGrid:
       return true;
     default:
       return false;

@@ -36,6 +36,10 @@ enum class ControlKind : std::uint8_t {
   Toolbar,    // a row of buttons (icons with tooltips) and other controls above the window
   StatusBar,  // zones of text along the bottom of the window
   ColourButton,  // a button showing a colour; its value is the colour (Colour, as a number)
+  // A month of days in a grid, weeks from Monday; its value is the day chosen, as a day number
+  // (rt::DateNum). The user moves the choice by mouse or keys (date_popup.h, day_after_key);
+  // picking a day, by a click or Enter, is its Accepted with that day's number.
+  MonthGrid,
 };
 
 const char* kind_name(ControlKind kind);

@@ -649,4 +649,12 @@ void Screen::choose_item(std::string_view text) {
   throw DriverError("popup menu has no item \"" + std::string(text) + "\"");
 }
 
+void Screen::choose_day(std::string_view grid, DateNum day) {
+  auto s = ready();
+  const Control& c = usable(*s, grid);
+  if (c.kind != ControlKind::MonthGrid) throw DriverError("control " + std::string(grid) + " is no month grid");
+  if (to_ymd(day).year == 0) throw DriverError("no day " + std::to_string(day) + " to click in " + std::string(grid));
+  post({Event{.kind = EventKind::Accepted, .control = c.id, .text = std::to_string(day)}});
+}
+
 }  // namespace rt::ui::testing

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/desktop.h"
@@ -188,6 +189,8 @@ public:
   DialogRequest dialog() const;
   void answer(const DialogAnswer& answer);
   void choose_item(std::string_view text);  // popups; "&Wijzigen" or "Wijzigen"
+  // Month grids: a click on `day`, which picks it.
+  void choose_day(std::string_view grid, DateNum day);
 
 private:
   const Control& usable(const WindowSnapshot& s, std::string_view name) const;

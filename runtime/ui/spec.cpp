@@ -1,5 +1,10 @@
 #include "runtime/ui/spec.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "runtime/core/date.h"
+#include "runtime/core/picture.h"
 #include "runtime/data/field.h"
 #include "runtime/data/table.h"
 
@@ -48,11 +53,21 @@ ColumnSpec column(std::string header, FieldBase& field, int width, std::string p
   return column(std::move(header), bind(field), width, std::move(picture));
 }
 
+int column_width(int declared, std::string_view picture) {
+  if (declared <= 0 || picture.empty()) return declared;
+  const std::optional<Picture> p = Picture::parse(picture);
+  if (!p || p->kind() == Picture::Kind::String || p->kind() == Picture::Kind::KeyIn) return declared;
+  // Five dialog units a character (a digit is about a quarter wider than the average one) and
+  // one character's room for the cell's margins.
+  constexpr int per_character = 5, margins = 4;
+  return std::max(declared, p->width() * per_character + margins);
+}
+
 ColumnSpec column(std::string header, std::shared_ptr<Binding> value, int width,
                   std::string picture) {
   ColumnSpec c;
   c.look.header = std::move(header);
-  c.look.width = width;
+  c.look.width = column_width(width, picture);
   c.look.picture = std::move(picture);
   c.source.value = std::move(value);
   return c;
@@ -332,6 +347,13 @@ ControlSpec image(std::string name, std::shared_ptr<Binding> file) {
 
 ControlSpec colour_button(std::string name, std::string text) {
   return ControlSpec(ControlKind::ColourButton, std::move(name), std::move(text));
+}
+
+ControlSpec month_grid(std::string name, std::int32_t day, std::shared_ptr<Binding> value) {
+  ControlSpec s(ControlKind::MonthGrid, std::move(name));
+  s.value(std::to_string(day > 0 ? day : rt::today()));
+  if (value) s.bind(std::move(value));
+  return s;
 }
 
 ControlSpec progress(std::string name, int low, int high) {

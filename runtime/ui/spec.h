@@ -15,8 +15,10 @@
 // Controls are numbered in declaration order, depth first, from 1. A control declared without
 // a name gets none; a field's entry is named after the field ("?LND:CODE").
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/ui/binding.h"
@@ -57,6 +59,13 @@ struct ColumnSpec {
   // A second line under the text (a description's extension).
   ColumnSpec& second_line(std::shared_ptr<Binding> text);
 };
+
+// The width a shown list column takes (dialog units): the declared one, or more where a number,
+// date or time of its picture needs more. Such a picture's largest value fills all its
+// characters, mostly digits, which run wider than the average character a dialog unit counts;
+// the cell adds its margins. A text picture leaves the width as declared (a long name may be
+// cut), and 0 stays 0: the column is hidden.
+int column_width(int declared, std::string_view picture);
 
 ColumnSpec column(std::string header, FieldBase& field, int width, std::string picture = {});
 ColumnSpec column(std::string header, std::shared_ptr<Binding> value, int width,
@@ -127,6 +136,9 @@ ControlSpec image(std::string name, std::string file);
 // An image box showing the file whose path `file` gives (a preview, scaled to the box).
 ControlSpec image(std::string name, std::shared_ptr<Binding> file);
 ControlSpec colour_button(std::string name, std::string text);
+// A month grid with `day` chosen (a day number; 0: today), bound to `value` where given (a
+// variable that holds the day number).
+ControlSpec month_grid(std::string name, std::int32_t day, std::shared_ptr<Binding> value = nullptr);
 ControlSpec progress(std::string name, int low = 0, int high = 100);
 // A menu: in a window's menu bar, or a sub-menu of the menu it sits in. Items are menu items,
 // separators and menus; an item's tooltip is the help text the frame's status bar shows while

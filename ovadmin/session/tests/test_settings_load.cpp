@@ -19,6 +19,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/data/file_manager.h"
@@ -262,6 +263,114 @@ TEST_F(SettingsLoad, ReadersWaitUntilTheLoadHasEnded) {
   EXPECT_EQ(GLO::AANGEVERNAAM.get(), "Handelsonderneming De Vries");
   EXPECT_EQ(count("VALUTA"), 1);
 }
+
+// An administration whose sales entries were posted with the debtor line last, on the embedded
+// store and on the data server: its first opening mends them and says how many, once.
+class OldSalesEntries : public SessionTest, public ::testing::WithParamInterface<bool> {
+protected:
+  static constexpr std::int16_t admin = 2;
+  static constexpr std::uint8_t sales_journal = 4;
+  static constexpr std::int32_t debtor = 1001, debtors = 1300, vat = 1500, revenue = 8000;
+
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (GetParam()) {
+      if (!use_data_server()) return;
+      add_user("JAN", "Jan Jansen");
+    }
+    started_ = true;
+    add_administration(admin, "Tweede");
+    add_fiscal_year(admin, static_cast<std::int16_t>(rt::year_of(rt::today())));
+    sign_on("JAN");
+  }
+  void open() {
+    ASSERT_EQ(INITADMIN(admin, ""), 0);
+    wait_for_administration_settings();
+  }
+
+  // A sales entry as the invoice posting wrote it before: the accounts' lines 1 and 2, the
+  // debtor line 3 with the relation and invoice the header carries.
+  static std::int32_t old_posting(std::int32_t invoice) {
+    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL})
+      EXPECT_EQ(f->open(), rt::Severity::Benign);
+    std::int32_t id = 0;
+    {
+      rt::Transaction tx({Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL});
+      DBJ.clear();
+      DBJ.BOEKJAAR = 2026;
+      DBJ.DAGBOEK = sales_journal;
+      DBJ.STUKNUMMER = invoice;
+      DBJ.FACTUUR = invoice;
+      DBJ.RELATIE = debtor;
+      DBJ.REKENING = debtors;
+      DBJ.DATUM = rt::make_date(2026, 3, 10);
+      DBJ.PERIODE = 3;
+      const ovlogic::Outcome<std::int32_t> posted = ovlogic::post_journal_entry(
+          {{.number = rt::Decimal(1), .account = vat, .amount = rt::Decimal(-21)},
+           {.number = rt::Decimal(2), .account = revenue, .amount = rt::Decimal(-100)},
+           {.number = rt::Decimal(3), .account = debtors, .amount = rt::Decimal(121), .relation = debtor,
+            .invoice = invoice}},
+          {}, {{vat, false}, {revenue, false}, {debtors, false}});
+      EXPECT_TRUE(posted) << posted.message;
+      EXPECT_EQ(tx.commit(), rt::data::Status::Ok);
+      id = posted ? *posted : 0;
+    }
+    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) f->close();
+    return id;
+  }
+  // The lines of entry `id` as "regel:rekening:bedrag".
+  static std::vector<std::string> lines_of(std::int32_t id) {
+    std::vector<std::string> out;
+    rt::FileManager& f = *Access::GROOTBOEKJOURNAAL;
+    EXPECT_EQ(f.open(), rt::Severity::Benign);
+    GBJ.clear();
+    GBJ.ID = id;
+    f.set_from(GBJ.IDkey);
+    while (f.try_next() == rt::data::Status::Ok && GBJ.ID.value() == id)
+      out.push_back(GBJ.REGEL.value().normalized().to_string() + ":" + std::to_string(GBJ.REKENING.value()) + ":" +
+                    GBJ.BEDRAG.value().normalized().to_string());
+    f.close();
+    return out;
+  }
+
+  bool started_ = false;
+};
+
+TEST_P(OldSalesEntries, TheFirstOpeningMendsTheirDebtorLinesAndSaysHowManyOnce) {
+  if (!started_) return;
+  // The administration as an earlier version left it: a sales journal and two entries.
+  set_administration_file_names(admin);
+  ASSERT_EQ(Access::DAGBOEK->open(), rt::Severity::Benign);
+  DGB.clear();
+  DGB.NUMMER = sales_journal;
+  DGB.NAAM = "Verkoop";
+  DGB.SOORT = "V";
+  ASSERT_EQ(Access::DAGBOEK->try_insert(), rt::data::Status::Ok);
+  Access::DAGBOEK->close();
+  const std::int32_t first = old_posting(600), second = old_posting(601);
+  ASSERT_NE(first, 0);
+  ASSERT_NE(second, 0);
+
+  open();
+  EXPECT_EQ(shown(), (std::vector<std::string>{
+                         "Administratie openen: Bij 2 verkoopboekingen is de debiteurregel hersteld als "
+                         "tegenboeking (regel 0)."}));
+  for (const std::int32_t id : {first, second})
+    EXPECT_EQ(lines_of(id), (std::vector<std::string>{"0:1300:121", "1:1500:-21", "2:8000:-100"})) << id;
+
+  // Opened again, even with an entry of the old way written since by an older workstation: the
+  // mend has been done, nothing is told and nothing touched.
+  const std::int32_t later = old_posting(602);
+  open();
+  EXPECT_EQ(shown().size(), 1U);
+  EXPECT_EQ(Ovlogic::GETBASISVAR(admin, "HerstelTegenboekingVerkoop"), "1");
+  EXPECT_EQ(lines_of(later), (std::vector<std::string>{"1:1500:-21", "2:8000:-100", "3:1300:121"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, OldSalesEntries, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "DataServer" : "Embedded";
+                         });
 
 }  // namespace
 }  // namespace ovadmin::testing

@@ -431,7 +431,10 @@ TEST_F(Wizard, GeenWritesTheSettingsAndReadsNoBaseData) {
   wait_for_administration_settings();
   EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
   EXPECT_EQ(GLO::ADMIN.load(), 2);
-  EXPECT_EQ(stored_settings(2), 25);
+  // The wizard's settings, and the opening's mark that the administration's sales entries need
+  // no mend.
+  EXPECT_EQ(stored_settings(2), 26);
+  EXPECT_EQ(Ovlogic::GETBASISVAR(2, "HerstelTegenboekingVerkoop"), "1");
   EXPECT_EQ(Ovlogic::GETBASISVAR(2, "RekeningSluit"), "2900");
   EXPECT_EQ(count("RUBRIEK"), 0);
   EXPECT_EQ(count("LAND"), 0);

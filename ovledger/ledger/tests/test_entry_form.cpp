@@ -2,6 +2,7 @@
 // totals and the balance question, what a cancelled new entry leaves, and Shift+Ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,6 +67,8 @@ protected:
       if (number == 2001) {
         REL.ORDERKOSTEN = *Decimal::parse("12.50");
         REL.ORDERKOSTENVERVALLEN = Decimal(250);
+      } else {
+        REL.VERZENDKOSTEN = *Decimal::parse("7.50");
       }
       ASSERT_EQ(relations.try_insert_unchecked(), rt::data::Status::Ok);
     }
@@ -184,6 +187,146 @@ TEST_P(EntryFormTest, ARelationOfTheOtherKindIsRefusedAndAGoodOneBringsItsAccoun
   EXPECT_EQ(DBJ.REKENING.value(), 1300);
   EXPECT_EQ(DBJ.FACTUUR.value(), DBJ.STUKNUMMER.value());
   Relate::DAGBOEKJOURNAAL->close();
+}
+
+// Refused, the relation still clears the due date and takes its address along, as a good one does.
+TEST_P(EntryFormTest, ARefusedRelationStillClearsTheDueDateAndTheAddress) {
+  auto form = new_entry(4);
+  Screen f = form.screen();
+  f.type("?DBJ:RELATIE", "1001");
+  EXPECT_NE(trimmed(f.text("?LOC:ADRESLABEL")), "");
+  f.type("?DBJ:VERVALDATUM", "15-03-2026");
+  EXPECT_EQ(f.value("?DBJ:VERVALDATUM"), "15-03-2026");
+  f.type("?DBJ:RELATIE", "2001");
+  form.screen().answer(MessageAnswer::Ok);
+  EXPECT_EQ(trimmed(f.value("?DBJ:RELATIE")), "");
+  EXPECT_EQ(trimmed(f.value("?DBJ:VERVALDATUM")), "");
+  EXPECT_EQ(trimmed(f.text("?LOC:ADRESLABEL")), "");
+  EXPECT_EQ(f.focus(), "?DBJ:RELATIE");
+  f.press("?Annuleren");
+  if (!form.ended()) form.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(form.result(), 2);
+}
+
+// The relation's order and shipping costs show whatever the kind of entry, each only when set.
+TEST_P(EntryFormTest, TheRelationsCostsShowForPurchaseAndSalesAlike) {
+  struct Case {
+    int journal;
+    std::int32_t relation;
+    const char* order_costs;  // empty: hidden
+    const char* shipping_costs;
+  };
+  for (const Case& c : {Case{1, 2001, "Orderkosten 12,50 (vervalt vanaf 250,00)", ""},
+                        Case{4, 1001, "", "Verzendkosten 7,50"}}) {
+    SCOPED_TRACE(c.journal);
+    const std::int32_t id = entry(c.journal, {{4000, 100}}, c.relation);
+    auto form = open_entry(id, 2);
+    Screen f = form.screen();
+    for (const auto& [control, text] : {std::pair{"?ORDERKOSTEN", c.order_costs}, std::pair{"?VERZENDKOSTEN", c.shipping_costs}}) {
+      EXPECT_EQ(f.hidden(control), std::string(text).empty()) << control;
+      if (!std::string(text).empty()) {
+        EXPECT_EQ(f.text(control), text);
+      }
+    }
+    f.press("?Annuleren");
+    if (!form.ended()) form.screen().answer(MessageAnswer::Yes);
+    form.result();
+  }
+}
+
+// A flagged entry shows its flag from the start; one without a flag the grey one.
+TEST_P(EntryFormTest, AnEntryOpensWithItsFlagsIcon) {
+  for (const auto& [marker, icon] : {std::pair{3, "Icons\\bolgroen.ico"}, std::pair{0, "~Icons\\flag_grey.ico"}}) {
+    const std::int32_t id = entry(6, {{4000, 100}, {8000, -100}});
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->open(), rt::Severity::Benign);
+    DBJ.clear();
+    DBJ.ID = id;
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey), rt::data::Status::Ok);
+    DBJ.MARKER = static_cast<std::uint8_t>(marker);
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_update(), rt::data::Status::Ok);
+    Access::DAGBOEKJOURNAAL->close();
+    auto form = open_entry(id, 2);
+    Screen f = form.screen();
+    EXPECT_EQ(f.control("?BUTTON:MARKER").icon, icon);
+    f.press("?Annuleren");
+    if (!form.ended()) form.screen().answer(MessageAnswer::Yes);
+    form.result();
+  }
+}
+
+// A bank entry's line menu books open items as the four buttons do; other kinds' menus lack them.
+TEST_P(EntryFormTest, ABankEntrysLineMenuBooksOpenItemsAsItsButtonsDo) {
+  std::vector<std::string> calls;  // what the open-item list was asked, on the form's thread
+  struct Finder {
+    ~Finder() { ovbase::set_procedure_finder(nullptr); }
+  } const uninstalled_after;
+  ovbase::set_procedure_finder([&calls](std::string_view name) -> ovbase::NamedProcedure {
+    if (name == "BrowseOpenposten")
+      return [&calls](const std::vector<std::string>& a) { calls.push_back(a.at(0) + " " + a.at(2)); };
+    if (name == "SelectRelatie")
+      return [](const std::vector<std::string>& a) {
+        REL.NUMMER = a.at(0) == "C" ? 2001 : 1001;
+        GLOBALREQUEST = 0;
+        GLOBALRESPONSE = 1;
+        return rt::ui::Result::of_long(static_cast<std::int32_t>(REL.NUMMER.value()));
+      };
+    return {};
+  });
+  const std::vector<std::string> items = {"Ontvangsten", "per Debiteur", "Betalingen", "per Crediteur"};
+  const std::int32_t bank = entry(2, {{4000, 100}});
+  auto form = open_entry(bank, 2);
+  Screen f = form.screen();
+  for (const std::string& item : items) {
+    f.context_menu("?Regels", 0);
+    Screen menu = form.screen();
+    const std::vector<std::string> shown = menu.items();
+    for (const std::string& i : items) EXPECT_NE(std::find(shown.begin(), shown.end(), i), shown.end()) << i;
+    menu.choose_item(item);
+  }
+  f.press("?Annuleren");
+  if (!form.ended()) form.screen().answer(MessageAnswer::Yes);
+  form.result();
+  EXPECT_EQ(calls, (std::vector<std::string>{"D T", "1001 T", "C T", "2001 T"}));
+  const std::int32_t memorial = entry(6, {{4000, 100}, {8000, -100}});
+  auto other = open_entry(memorial, 2);
+  Screen m = other.screen();
+  m.context_menu("?Regels", 0);
+  Screen menu = other.screen();
+  for (const std::string& i : menu.items()) EXPECT_EQ(std::find(items.begin(), items.end(), i), items.end()) << i;
+  menu.close();
+  m.press("?Annuleren");
+  if (!other.ended()) other.screen().answer(MessageAnswer::Yes);
+  other.result();
+}
+
+// The date's calendar: the day picked runs the date rule as a typed date does; in a view, and
+// beside the date of an invoice the program made, it is shut.
+TEST_P(EntryFormTest, TheDateCalendarRunsTheDateRuleAndIsShutInAView) {
+  auto form = new_entry(6);
+  Screen f = form.screen();
+  for (const char* calendar : {"?DBJ:DATUMKalender", "?DBJ:VERVALDATUMKalender"})
+    EXPECT_EQ(f.tooltip(calendar), "Selecteer een datum") << calendar;
+  f.press("?DBJ:DATUMKalender");
+  form.screen().choose_day("?Maand", rt::make_date(2027, 1, 5));
+  Screen year = form.screen();
+  EXPECT_EQ(year.message().text, "De boekingsdatum valt niet binnen het huidige boekjaar");
+  year.answer(MessageAnswer::Ok);
+  EXPECT_EQ(f.value("?DBJ:DATUM"), "31-12-2026");
+  f.press("?DBJ:DATUMKalender");
+  Screen grid = form.screen();
+  EXPECT_EQ(grid.value("?Maand"), std::to_string(rt::make_date(2026, 12, 31)));
+  grid.key(rt::ui::plain(rt::ui::KeyCode::Home));
+  grid.key(rt::ui::plain(rt::ui::KeyCode::Enter));
+  EXPECT_EQ(f.value("?DBJ:DATUM"), " 1-12-2026");
+  f.press("?Annuleren");
+  if (!form.ended()) form.screen().answer(MessageAnswer::Yes);
+  form.result();
+  const std::int32_t id = entry(6, {{4000, 100}, {8000, -100}});
+  auto view = open_entry(id, 6);
+  Screen v = view.screen();
+  EXPECT_FALSE(v.enabled("?DBJ:DATUMKalender"));
+  v.press("?OK");
+  view.result();
 }
 
 TEST_P(EntryFormTest, ACancelledNewEntryLeavesNothingAndItsIdIsNotGivenAgain) {

@@ -443,8 +443,16 @@ TEST_P(LedgerLists, TheCopyWindowAsksForADateOutsideThePeriodAndRefusesReceivedI
     // Without a relation neither due date nor invoice.
     EXPECT_TRUE(f.hidden("?LOC:FACTUUR"));
     EXPECT_TRUE(f.hidden("?LOC:VERVALDATUM"));
+    EXPECT_TRUE(f.hidden("?LOC:VERVALDATUMKalender"));
     EXPECT_EQ(strip(f.value("?LOC:PERIODE")), "3");
-    f.type("?LOC:DATUM", "10-05-2026");
+    // The date typed, or picked in its calendar: the same date to the window.
+    if (answer == MessageAnswer::No) {
+      f.type("?LOC:DATUM", "10-05-2026");
+    } else {
+      f.press("?LOC:DATUMKalender");
+      form.screen().choose_day("?Maand", rt::make_date(2026, 5, 10));
+      EXPECT_EQ(f.value("?LOC:DATUM"), "10-05-2026");
+    }
     f.press("?OK");
     Screen question = form.screen();
     EXPECT_EQ(question.message().text,

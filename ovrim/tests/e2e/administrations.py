@@ -120,7 +120,7 @@ def walk(d):
     d.wait_gone("Voorkeuren")
 
 
-PROTECTION_DEFAULT = "Standaard: versleuteld (TLS) als de server het aanbiedt"
+PROTECTION_DEFAULT = "Standaard: versleuteld (TLS) vereist"
 PROTECTION_CHECKED = "Versleuteld (TLS) vereist, certificaat van de server controleren"
 
 
@@ -139,7 +139,7 @@ def data_server_protection(d, w):
     d.wait_focus("the server's entry to take the focus", lambda f: f.name == "Server:")
     d.type("db.kantoor.example")
     d.reach(PROTECTION_DEFAULT, "combo box", w)
-    d.key("End")
+    d.key("Down")
     wait_for("the choice that checks the server", lambda: d.find("combo box", PROTECTION_CHECKED, root=w), 5)
     d.shot("data-server-protection")
     d.press_default("Applicatie voorkeurinstellingen", "OK", lambda: d.messages(), limit=5)

@@ -140,3 +140,58 @@ def open_countries(d):
     w = d.wait_window(COUNTRIES)
     d.wait_focus("the list to have the focus", lambda f: f.getRoleName() in ("table cell", "table"))
     return w
+
+
+JOURNALS = "Selecteer een dagboek"
+ENTRIES = "Journaalposten"
+ACCOUNTS = "Grootboekkaart"
+
+
+def journal_entries(d, journal):
+    """"Grootboek" > "Journaalposten", the journal of that name chosen in the lookup by the
+    arrows and Enter: the entries list and its table, on the period of the booking date."""
+    d.open_menu("Grootboek", "Journaalposten")
+    lookup = d.wait_window(JOURNALS)
+    table = wait_for("the journals", lambda: d.find("table", root=lookup))
+    wait_for("a journal selected", lambda: d.selected_row(table), 10)
+    d.key("ctrl+Home")
+    for _ in range(len(d.rows(table))):
+        if any(journal == (c or "").strip() for c in d.selected_row(table)):
+            break
+        before = d.selected_row(table)
+        d.key("Down")
+        settles(lambda: d.selected_row(table) != before, 1.0, 0.05)
+    else:
+        raise Stop(f'the journals\' lookup offers no "{journal}": {d.rows(table)}')
+    d.key("Return")
+    d.wait_gone(JOURNALS)
+    w = d.wait_window(ENTRIES)
+    return w, wait_for("the entries", lambda: d.find("table", root=w))
+
+
+def cells(d, table):
+    """The rows of a list with the blanks around each cell's text taken off."""
+    return [[(c or "").strip() for c in r] for r in d.rows(table)]
+
+
+def by_header(d, table):
+    """The rows of a list as {header: text}, the blanks around each text taken off."""
+    headers = [(h.name or "").strip() for h in d.find_all("table column header", root=table)]
+    return [dict(zip(headers, r)) for r in cells(d, table)]
+
+
+def ledger_card(d, account):
+    """"Grootboek" > "Kaart op scherm", the account typed in "Ga naar:": the accounts window and
+    the card of that account beside the accounts (its list and its figures' labels)."""
+    d.open_menu("Grootboek", "Kaart op scherm")
+    w = d.wait_window(ACCOUNTS)
+    accounts = wait_for("the accounts", lambda: d.find("table", root=w))
+    wait_for("the chart of accounts", lambda: d.rows(accounts), 10)
+    d.reach("Ga naar:", "text", w, limit=20)
+    d.key("ctrl+a", "BackSpace")
+    d.type(str(account))
+    if not settles(lambda: d.selected_row(accounts)[:1] and d.selected_row(accounts)[0].strip() == str(account), 5):
+        raise Stop(f"\"Ga naar:\" {account} does not select the account: {d.selected_row(accounts)}")
+    card = wait_for("the card beside the accounts", lambda: d.find("table", root=w, where=lambda t: t != accounts and d.find(
+        "table column header", "Stuknr.", root=t) is not None), 10)
+    return w, card

@@ -3,7 +3,9 @@ discount, two lines in two VAT codes (21 % and 9 %); the totals under the lines 
 prices, the discount and the codes make. "Factureren" stores the invoice and opens "Factuur
 afdrukken en verwerken"; its OK posts it (this machine has no printer: the run says so). After a
 restart "Historie" shows the invoice with its number and total; its form's "Afdrukken" shows the
-copy in the preview. "Overzichten" > "Facturenboek" of this month to the preview lists it."""
+copy in the preview. "Overzichten" > "Facturenboek" of this month to the preview lists it. The
+sales journal's entries list shows the posted entry with the invoice's total, and so does the
+card of the debtors' account, on the customer's line."""
 
 import datetime
 import subprocess
@@ -14,13 +16,16 @@ import flows
 import orders
 import relations
 from e2e import Stop, settles, wait_for
+from article_print import pdf_text
 from order_processing import to_rows
-from printing import page_shows_report
+from printing import page_shows_report, save_pdf
 
 INVOICES = "Verkoopfacturen"
 FINALISE = "Factuur afdrukken en verwerken"
 COPY = "Afdrukken kopie factuur"
 BOOK = "Facturenboek afdrukken"
+SALES_JOURNAL = "Verkoop"
+DEBTORS_ACCOUNT = 1300  # the account of the home debtors' group
 PREVIEW = "Afdrukvoorbeeld"
 DISCOUNT = 10
 # The administration's base data: group 101 sells at 21 %, group 102 at 9 %.
@@ -101,6 +106,8 @@ def walk(d):
     print_copy(d, w, number)
     relations.leave(d, w, INVOICES)
     invoice_book(d, number)
+    in_sales_journal(d, number, money(total))
+    on_card(d, DEBTORS_ACCOUNT, "Debet", money(total), customer)
 
 
 def rows(d, table):
@@ -162,9 +169,10 @@ def answer_run(d):
     d.check(not d.messages(), f"finalising the invoice goes on telling {d.messages()}")
 
 
-def print_copy(d, w, number):
+def print_copy(d, w, number, pdf=None):
     """The posted invoice opened from "Historie": its form's "Afdrukken" opens the copy window;
-    OK shows the copy in the preview."""
+    OK shows the copy in the preview. With a file name the preview is saved as that PDF, whose
+    text it returns."""
     to_rows(d)
     d.key("ctrl+Home")
     d.key("Return")
@@ -178,11 +186,13 @@ def print_copy(d, w, number):
     d.press_default(COPY, "OK", lambda: d.window(COPY) is None or orders.window_starting(d, PREVIEW), limit=15)
     preview = wait_for("the copy's preview", lambda: orders.window_starting(d, PREVIEW), 30)
     page_shows_report(d, preview)
+    text = pdf_text(d, save_pdf(d, preview, pdf)) if pdf else None
     d.key("Escape")
     d.check(settles(lambda: orders.window_starting(d, PREVIEW) is None, 5), "Escape does not close the preview")
     d.wait_gone(COPY)
     d.key("Escape")
     d.wait_gone(title)
+    return text
 
 
 def invoice_book(d, number):
@@ -200,6 +210,28 @@ def invoice_book(d, number):
     d.key("Escape")
     d.check(settles(lambda: orders.window_starting(d, PREVIEW) is None, 5), "Escape does not close the preview")
     d.wait_gone(BOOK)
+
+
+def in_sales_journal(d, number, amount):
+    """The sales journal's entries list: the invoice's entry with its total in "Debet"."""
+    w, table = flows.journal_entries(d, SALES_JOURNAL)
+    d.check(settles(lambda: any(r.get("Factuur") == number and r.get("Debet") == amount
+                                for r in flows.by_header(d, table)), 5),
+            f'the sales journal does not show invoice {number} with {amount} in "Debet": {d.rows(table)}')
+    d.shot("sales-journal")
+    relations.leave(d, w, flows.ENTRIES)
+
+
+def on_card(d, account, side, amount, relation=None):
+    """The account's card shows a line of that amount on that side (of that relation)."""
+    w, card = flows.ledger_card(d, account)
+    d.check(settles(lambda: any(r.get(side) == amount and (relation is None or r.get("Deb/cred") == relation)
+                                for r in flows.by_header(d, card)), 5),
+            f"the card of {account} does not show {amount} in \"{side}\"" + (f" for {relation}" if relation else "") +
+            f": {d.rows(card)}")
+    d.shot(f"card-{account}")
+    d.key("Escape")
+    d.wait_gone(flows.ACCOUNTS)
 
 
 if __name__ == "__main__":

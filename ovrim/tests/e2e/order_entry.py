@@ -44,17 +44,7 @@ def walk(d):
     customer = orders.customer_number(d)
     seed_articles(d)
 
-    w, table = orders.open_list(d, "Orders")
-    relations.to_list(d, w)
-    d.key("Insert")
-    form = wait_for("the form of a new order", lambda: orders.window_starting(d, "Aanmaken nieuwe order"))
-    title = form.name
-    number = title.split()[-1]
-    d.tab_to("Klant:", role=None)
-    d.key("ctrl+a")
-    d.type(customer)
-    d.tab_to("Referentie:", role=None)
-    d.type("e2e regels")
+    w, table, form, title, number = orders.start_document(d, "Orders", "order", customer, "e2e regels")
 
     grid = wait_for("the order's lines", lambda: d.find("table", root=form))
     for i in range(1, COUNT + 1):
@@ -106,19 +96,7 @@ def seed_articles(d):
 def add_line(d, form, grid, i):
     """Ins on the grid opens the line form on the article; its code, Tab (the article's rule
     puts the focus on the ordered quantity), the quantity, Enter: the grid shows the line."""
-    if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
-        d.reach(None, "table cell", form) if d.rows(grid) else d.tab_to(None, role="table")
-    d.key("Insert")
-    title = wait_for(f"the form of line {i}", lambda: orders.window_starting(d, "Aanmaken nieuwe orderregel")).name
-    d.wait_focus("the article to have the focus", lambda f: f.name == "Artikel:")
-    d.type(article(i))
-    d.key("Tab")
-    d.wait_focus("the ordered quantity to have the focus", lambda f: (f.name or "").startswith("Besteld"))
-    # The rule that put the focus there selected the quantity shown: what is typed replaces it.
-    d.type(str(quantity(i)))
-    d.key("Return")
-    if not settles(lambda: d.window(title) is None, 10):
-        raise Stop(f"line {i} is not stored: {d.messages()}")
+    orders.add_line(d, form, grid, i, article(i), quantity(i))
     # Priced by the customer's price: the subtotal under the grid grows by the line's amount.
     want = money(subtotal(i))
     d.check(settles(lambda: want in orders.labels(d, form), 5),

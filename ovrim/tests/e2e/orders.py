@@ -388,8 +388,9 @@ def numbers(d, table):
     return [c.strip() for r in d.rows(table) for c in r if c.strip().isdigit()]
 
 
-def new_document(d, item, kind, customer):
-    """Insert on the list the menu item opens, the customer typed, OK: the list shows it."""
+def start_document(d, item, kind, customer, reference):
+    """Insert on the list the menu item opens, the customer and the reference typed: the list,
+    its table, the new document's form, its title and its number."""
     w, table = open_list(d, item)
     relations.to_list(d, w)
     d.key("Insert")
@@ -401,7 +402,13 @@ def new_document(d, item, kind, customer):
     d.type(customer)
     # Leaving the number shows the customer's name, payment condition and shipping method.
     d.tab_to("Referentie:", role=None)
-    d.type(f"e2e {kind}")
+    d.type(reference)
+    return w, table, form, title, number
+
+
+def new_document(d, item, kind, customer):
+    """Insert on the list the menu item opens, the customer typed, OK: the list shows it."""
+    w, table, form, title, number = start_document(d, item, kind, customer, f"e2e {kind}")
     form_texts = [a.name for a in d.find_all("label", root=form)]
     d.check(any(CUSTOMER in (t or "") for t in form_texts), f"the {kind}'s form does not name {CUSTOMER}: {form_texts}")
     d.shot(f"new-{kind}")
@@ -413,6 +420,24 @@ def new_document(d, item, kind, customer):
     d.shot(f"{kind}-listed")
     relations.leave(d, w, ORDERS)
     return number
+
+
+def add_line(d, form, grid, i, code, quantity):
+    """Ins on the order's grid opens the line form on the article; its code, Tab (the article's
+    rule puts the focus on the ordered quantity), the quantity, Enter: the line is stored."""
+    if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
+        d.reach(None, "table cell", form) if d.rows(grid) else d.tab_to(None, role="table")
+    d.key("Insert")
+    title = wait_for(f"the form of line {i}", lambda: window_starting(d, "Aanmaken nieuwe orderregel")).name
+    d.wait_focus("the article to have the focus", lambda f: f.name == "Artikel:")
+    d.type(code)
+    d.key("Tab")
+    d.wait_focus("the ordered quantity to have the focus", lambda f: (f.name or "").startswith("Besteld"))
+    # The rule that put the focus there selected the quantity shown: what is typed replaces it.
+    d.type(str(quantity))
+    d.key("Return")
+    if not settles(lambda: d.window(title) is None, 10):
+        raise Stop(f"line {i} is not stored: {d.messages()}")
 
 
 def open_first_quote(d):

@@ -243,6 +243,44 @@ TEST_P(FinaliseRun, TheSingleRunMailsWithThePaymentLinkThenPrintsTheCopies) {
   EXPECT_EQ(out.posted, 1);
 }
 
+// A single invoice by mail: what it lacks is named in one message before anything is posted; put
+// right, it is posted, goes out and the user is told it went. An electronic one is told as well.
+TEST_P(FinaliseRun, AMailedInvoiceLacksNothingBeforeItIsPostedAndIsConfirmedWhenItWent) {
+  if (IsSkipped()) return;
+  SMTP::SERVER = "";
+  SMTP::SENDERADDRESS = "";
+  invoice(1, mail_customer);
+  const SendChoices c{.number = 500, .date = day(2026, 3, 10), .layout = 4, .output = "M", .email = "jan@klant.nl"};
+  RunOutcome out;
+  EXPECT_FALSE(finalise_invoice(1, c, out));
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0],
+            "Factuur verzenden: De factuur kan niet worden verzonden. Vul eerst aan:|- de SMTP-server (Applicatie "
+            "voorkeurinstellingen, tabblad Mail-server, of Administratie voorkeuren, tabblad Extra)|- het afzenderadres "
+            "(Administratie voorkeuren, tabblad Extra)");
+  EXPECT_EQ(stored(1), (std::pair<std::int32_t, std::uint8_t>{0, 0}));
+  EXPECT_TRUE(calls().empty());
+
+  SMTP::SERVER = "127.0.0.1";
+  SMTP::SENDERADDRESS = "verkoop@bedrijf.nl";
+  EXPECT_TRUE(finalise_invoice(1, c, out));
+  EXPECT_EQ(stored(1), (std::pair<std::int32_t, std::uint8_t>{500, 9}));
+  EXPECT_EQ(calls(), std::vector<std::string>{"500: 4 0 1 jan@klant.nl @"});
+  EXPECT_EQ(shown().back(), "Voltooid: Factuur 500 is verzonden naar jan@klant.nl.");
+
+  invoice(2, edi_customer);
+  EXPECT_TRUE(finalise_invoice(2, {.number = 501, .date = day(2026, 3, 10), .output = "I"}, out));
+  EXPECT_EQ(shown().back(), "Voltooid: Factuur 501 is elektronisch verzonden.");
+  // One that did not go is not confirmed: it is listed as not sent.
+  failing_.insert(debtor);
+  invoice(3, debtor);
+  const std::size_t before = shown().size();
+  EXPECT_TRUE(finalise_invoice(3, {.number = 502, .date = day(2026, 3, 10), .output = "M", .email = "a@b.nl"}, out));
+  EXPECT_EQ(shown().size(), before);
+  ASSERT_FALSE(out.not_sent.empty());
+  EXPECT_EQ(out.not_sent.back().number, 502);
+}
+
 TEST(DocumentAnswer, WhatTheDocumentAnswersTellsWhetherItWentOut) {
   using rt::ui::Result;
   const std::pair<Result, const char*> cases[] = {

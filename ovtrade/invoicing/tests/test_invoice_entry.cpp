@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/price_tables.h"
 #include "ovlogic/money.h"
 #include "ovtrade/invoicing/invoice_copy.h"
 #include "ovtrade/invoicing/invoice_form.h"
 #include "ovtrade/invoicing/invoice_line_form.h"
 #include "ovtrade/invoicing/invoice_nutrients.h"
 #include "ovtrade/invoicing/tests/posting_world.h"
+#include "runtime/core/text.h"
 
 namespace ovtrade::invoicing::testing {
 namespace {
@@ -340,6 +342,152 @@ TEST_P(InvoiceEntry, AHiddenLineIsZeroedAndAnUnknownVatCodeOrAccountRefused) {
   EXPECT_EQ(account.errors, std::vector<std::string>{"U heeft een ongeldige grootboekrekening opgegeven"});
   EXPECT_EQ(REG.REKENING.value(), 0);
 }
+
+// Articles of group 30 (VAT code 2, revenue 8010) by packing unit and expiry, the one of a
+// price priced at 4.00 a piece.
+class InvoiceLineArticles : public InvoiceEntry {
+protected:
+  void SetUp() override {
+    InvoiceEntry::SetUp();
+    if (IsSkipped()) return;
+    GRP.clear();
+    GRP.NUMMER = 30;
+    GRP.SOORT = "A";
+    GRP.BTWCODE = 2;
+    GRP.REKENINGOPBRENGST = 8010;
+    seed(*Access::GROEP);
+    const struct {
+      const char* code;
+      std::int32_t unit;
+      std::uint8_t expired;
+    } articles[] = {{"ZES", 6, 0}, {"VIJF", 5, 0}, {"LOS", 0, 0}, {"OUD", 0, 1}};
+    for (const auto& a : articles) {
+      ART.clear();
+      ART.CODE = a.code;
+      ART.OMSCHRIJVING = a.code;
+      ART.GROEP = 30;
+      ART.EENHEIDPRIJS = dec("1");
+      ART.EENHEIDVERPAKKING = a.unit;
+      ART.VERVALLEN = a.expired;
+      seed(*Access::ARTIKEL);
+    }
+    PRV.clear();
+    PRV.ARTIKEL = "LOS";
+    PRV.VALUTA = "EUR";
+    PRV.STAFFELS = "G";
+    PRV.PRIJS = dec("4.00");
+    seed(*Access::PRIJSVERKOOP);
+    open_invoice({.id = 1});
+    read_invoice(1);
+  }
+
+  // A line of invoice 1 of `article` and `quantity`, taken as the form opens it.
+  static void line(InvoiceLineRules& rules, const char* article, const char* quantity) {
+    REG.clear();
+    REG.VERKOOPFACTUUR = 1;
+    REG.ARTIKEL = article;
+    REG.GELEVERD = dec(quantity);
+    rules.accept_line();
+  }
+};
+
+TEST_P(InvoiceLineArticles, AQuantityTypedThatNoPackingUnitHoldsBecomesTheUnit) {
+  if (IsSkipped()) return;
+  InvoiceLineRules rules([](const rt::Message&) { return true; });
+  const struct {
+    const char* typed;
+    const char* kept;
+  } cases[] = {{"10", "6"}, {"12", "12"}, {"5", "6"}, {"18", "18"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    line(rules, "ZES", "6");
+    REG.GELEVERD = dec(c.typed);
+    const LineRuleResult r = rules.quantity_changed();
+    EXPECT_EQ(REG.GELEVERD.value(), dec(c.kept));
+    // A quantity put right keeps the focus for another try.
+    EXPECT_EQ(r.focus == &REG.GELEVERD, std::string(c.typed) != c.kept);
+  }
+}
+
+// A new article keeps the quantity only where its packing unit divides it; one without a unit
+// makes it 1. It brings its VAT code and revenue account and its price.
+TEST_P(InvoiceLineArticles, AnotherArticleKeepsTheQuantityOnlyWhereItsPackingUnitDividesIt) {
+  if (IsSkipped()) return;
+  InvoiceLineRules rules([](const rt::Message&) { return true; });
+  const struct {
+    const char* quantity;
+    const char* article;
+    const char* becomes;
+  } cases[] = {{"5", "VIJF", "5"}, {"10", "VIJF", "10"}, {"5", "ZES", "6"}, {"12", "ZES", "12"}, {"5", "LOS", "1"},
+               {"0", "VIJF", "5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.article) + " " + c.quantity);
+    line(rules, "", c.quantity);
+    REG.ARTIKEL = c.article;
+    const LineRuleResult r = rules.article_changed();
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(std::string(rt::rtrim(REG.ARTIKEL.str())), c.article);
+    EXPECT_EQ(REG.GELEVERD.value(), dec(c.becomes));
+    EXPECT_EQ(REG.BTWCODE.value(), 2);
+    EXPECT_EQ(REG.REKENING.value(), 8010);
+    EXPECT_EQ(r.focus, &REG.GELEVERD);
+  }
+  EXPECT_EQ(REG.PRIJS.value(), dec("0"));
+  line(rules, "ZES", "6");
+  REG.ARTIKEL = "LOS";
+  (void)rules.article_changed();
+  EXPECT_EQ(REG.PRIJS.value(), dec("4.00"));
+  EXPECT_EQ(REG.BEDRAG.value(), dec("4.00"));
+}
+
+// An expired article is asked about, No first: No keeps the article the line had.
+TEST_P(InvoiceLineArticles, AnExpiredArticleIsTakenOnlyAfterYes) {
+  if (IsSkipped()) return;
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    std::vector<rt::Message> asked;
+    InvoiceLineRules rules([&asked, yes](const rt::Message& m) {
+      asked.push_back(m);
+      return yes;
+    });
+    line(rules, "ZES", "6");
+    REG.ARTIKEL = "OUD";
+    const LineRuleResult r = rules.article_changed();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Vervallen artikel");
+    EXPECT_EQ(asked[0].text, "U heeft een vervallen artikel geselecteerd, wilt u doorgaan?");
+    EXPECT_EQ(asked[0].buttons, rt::MessageButtons::YesNo);
+    EXPECT_EQ(asked[0].default_answer, rt::MessageAnswer::No);
+    EXPECT_EQ(std::string(rt::rtrim(REG.ARTIKEL.str())), yes ? "OUD" : "ZES");
+    EXPECT_EQ(REG.GELEVERD.value(), dec(yes ? "1" : "6"));
+    EXPECT_EQ(r.focus, yes ? static_cast<const rt::FieldBase*>(&REG.GELEVERD) : &REG.ARTIKEL);
+  }
+}
+
+// "Factuuregel niet afdrukken" cleared again: the line is priced anew from the customer's
+// price, with its VAT code and account; a free line stays at nothing.
+TEST_P(InvoiceLineArticles, ClearingTheHiddenFlagPricesTheLineAgain) {
+  if (IsSkipped()) return;
+  InvoiceLineRules rules([](const rt::Message&) { return true; });
+  for (const char* article : {"LOS", ""}) {
+    SCOPED_TRACE(article);
+    line(rules, article, "3");
+    REG.VERBERGEN = 1;
+    (void)rules.hidden_changed();
+    ASSERT_EQ(REG.BEDRAG.value(), dec("0"));
+    ASSERT_EQ(REG.BTWCODE.value(), 0);
+    REG.VERBERGEN = 0;
+    (void)rules.hidden_changed();
+    const bool priced = *article != '\0';
+    EXPECT_EQ(REG.PRIJS.value(), dec(priced ? "4.00" : "0"));
+    EXPECT_EQ(REG.BEDRAG.value(), dec(priced ? "12.00" : "0"));
+    EXPECT_EQ(REG.BTWCODE.value(), priced ? 2 : 0);
+    EXPECT_EQ(REG.REKENING.value(), priced ? 8010 : 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, InvoiceLineArticles, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
 
 INSTANTIATE_TEST_SUITE_P(Drivers, InvoiceEntry, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });

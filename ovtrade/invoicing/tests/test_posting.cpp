@@ -16,6 +16,7 @@
 #include "ovlogic/open_items.h"
 #include "ovlogic/reservations.h"
 #include "ovtrade/invoicing/tests/posting_world.h"
+#include "tests/seed.h"
 
 namespace ovtrade::invoicing::testing {
 namespace {
@@ -49,14 +50,14 @@ bool free_elsewhere(std::int32_t id) {
 }
 
 constexpr const char* example_ledger =
+    "GBJ 0 1300 164.00/0.00\n"
     "GBJ 1 1500 -19.95/0.00\n"
     "GBJ 2 1510 -4.05/0.00\n"
     "GBJ 3 8000 -100.00/0.00\n"
     "GBJ 4 8010 -50.00/0.00\n"
     "GBJ 5 8050 -5.00/0.00\n"
     "GBJ 6 8091 5.00/0.00\n"
-    "GBJ 7 8092 10.00/0.00\n"
-    "GBJ 8 1300 164.00/0.00\n";
+    "GBJ 7 8092 10.00/0.00\n";
 
 const std::string unposted = "VKF 0 s0 0.00/0.00/0.00 bk0 koers0\n";
 
@@ -89,14 +90,14 @@ TEST_P(Posting, EachCaseStoresWhatThePostingPromisesAndSaysOneThing) {
                  "VKB 1:45.00/4.05 @1510 g0\n"
                  "VKB 2:95.00/19.95 @1500 g0\n"
                  "DBJ 2026/60/500 p3 USD\n"
+                 "GBJ 0 1300 202.47/164.00\n"
                  "GBJ 1 1500 -24.63/-19.95\n"
                  "GBJ 2 1510 -5.00/-4.05\n"
                  "GBJ 3 8000 -123.46/-100.00\n"
                  "GBJ 4 8010 -61.73/-50.00\n"
                  "GBJ 5 8050 -6.17/-5.00\n"
                  "GBJ 6 8091 6.17/5.00\n"
-                 "GBJ 7 8092 12.35/10.00\n"
-                 "GBJ 8 1300 202.47/164.00\n"},
+                 "GBJ 7 8092 12.35/10.00\n"},
       {.name = "a credit without right 219",
        .invoice = {.lines = {{.amount = "-100.00"}}},
        .before = [] { GLO::USERBEVOEGDHEID[219] = 1; },
@@ -107,9 +108,9 @@ TEST_P(Posting, EachCaseStoresWhatThePostingPromisesAndSaysOneThing) {
        .stored = "VKF 500 s9 -100.00/-100.00/-121.00 bk0 koers1\n"
                  "VKB 2:-100.00/-21.00 @1500 g0\n"
                  "DBJ 2026/60/500 p3 EUR\n"
+                 "GBJ 0 1300 -121.00/0.00\n"
                  "GBJ 1 1500 21.00/0.00\n"
-                 "GBJ 2 8000 100.00/0.00\n"
-                 "GBJ 3 1300 -121.00/0.00\n"},
+                 "GBJ 2 8000 100.00/0.00\n"},
       {.name = "a currency that is not in the table",
        .invoice = {.currency = "XYZ"},
        .error = "U heeft een ongeldige valutasoort opgegeven.",
@@ -126,23 +127,23 @@ TEST_P(Posting, EachCaseStoresWhatThePostingPromisesAndSaysOneThing) {
        .invoice = {.lines = {{.amount = "0.00", .number = "1"}, {.amount = "0.00", .code = 9, .number = "2"}}},
        .stored = "VKF 500 s9 0.00/0.00/0.00 bk0 koers1\n"
                  "DBJ 2026/60/500 p3 EUR\n"
-                 "GBJ 1 1300 0.00/0.00\n"},
+                 "GBJ 0 1300 0.00/0.00\n"},
       {.name = "a hidden line counts nowhere",
        .invoice = {.lines = {{.amount = "100.00"}, {.amount = "50.00", .code = 1, .number = "2", .hidden = true}}},
        .stored = "VKF 500 s9 100.00/100.00/121.00 bk2 koers1\n"
                  "VKB 2:100.00/21.00 @1500 g0\n"
                  "DBJ 2026/60/500 p3 EUR\n"
+                 "GBJ 0 1300 121.00/0.00\n"
                  "GBJ 1 1500 -21.00/0.00\n"
-                 "GBJ 2 8000 -100.00/0.00\n"
-                 "GBJ 3 1300 121.00/0.00\n"},
+                 "GBJ 2 8000 -100.00/0.00\n"},
       {.name = "a G-account share is kept on the VAT line",
        .invoice = {.lines = {{.amount = "33.33", .code = 3}}},
        .stored = "VKF 500 s9 33.33/33.33/40.33 bk2 koers1\n"
                  "VKB 3:33.33/7.00 @1500 g30\n"
                  "DBJ 2026/60/500 p3 EUR\n"
+                 "GBJ 0 1300 40.33/0.00\n"
                  "GBJ 1 1500 -7.00/0.00\n"
-                 "GBJ 2 8000 -33.33/0.00\n"
-                 "GBJ 3 1300 40.33/0.00\n"},
+                 "GBJ 2 8000 -33.33/0.00\n"},
       {.name = "material of a closed slip on its whole account",
        .invoice = {.lines = {{.amount = "100.00", .slip = 40, .article = "VOER", .warehouse_price = "12.50"}}},
        .before =
@@ -155,11 +156,11 @@ TEST_P(Posting, EachCaseStoresWhatThePostingPromisesAndSaysOneThing) {
        .stored = "VKF 500 s9 100.00/100.00/121.00 bk2 koers1\n"
                  "VKB 2:100.00/21.00 @1500 g0\n"
                  "DBJ 2026/60/500 p3 EUR\n"
+                 "GBJ 0 1300 121.00/0.00\n"
                  "GBJ 1 1500 -21.00/0.00\n"
                  "GBJ 2 7000 12.50/0.00\n"
                  "GBJ 3 8000 -100.00/0.00\n"
-                 "GBJ 4 3100001 -12.50/0.00\n"
-                 "GBJ 5 1300 121.00/0.00\n"},
+                 "GBJ 4 3100001 -12.50/0.00\n"},
       {.name = "a number another invoice has",
        .invoice = worked_example(),
        .before = [] { open_invoice({.id = 2, .status = 9, .number = 500, .lines = {}}); },
@@ -398,12 +399,7 @@ TEST_P(Posting, AFailedWriteAnywhereLeavesEveryTableAsItWasAndTheInvoiceOpen) {
 
 TEST_P(Posting, RandomInvoicesBalanceInBothColumnsBookWhatTheCalculatorGaveAndAreTheOpenItems) {
   if (IsSkipped()) return;
-  // OVRIM_POSTING_SEED replays a run.
-  const char* given = std::getenv("OVRIM_POSTING_SEED");
-  const unsigned seed_value = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
-                                               : std::random_device{}();
-  std::printf("invoice posting: seed %u (OVRIM_POSTING_SEED replays it)\n", seed_value);
-  RecordProperty("seed", std::to_string(seed_value));
+  const unsigned seed_value = ovtest::test_seed(20261225);
   std::mt19937 random(seed_value);
   SCOPED_TRACE("seed " + std::to_string(seed_value));
   std::uniform_int_distribution<int> cents(-5000, 200000), lines_of(0, 8), codes(1, 3), discount(-10, 25),
@@ -474,6 +470,7 @@ TEST_P(Posting, RandomInvoicesBalanceInBothColumnsBookWhatTheCalculatorGaveAndAr
       base += GBJ.BEDRAG.value();
       foreign += GBJ.BEDRAGVV.value();
       if (GBJ.REKENING.value() == debtors_account) {
+        EXPECT_TRUE(GBJ.REGEL.value().is_zero()) << "the debtor line is the counter-booking, line 0";
         debtor_base = GBJ.BEDRAG.value();
         debtor_foreign = GBJ.BEDRAGVV.value();
         EXPECT_EQ(GBJ.FACTUUR.value(), 1000 + id);

@@ -26,6 +26,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/language_texts.h"
+#include "ovlogic/money.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/tests/trade_world.h"
@@ -56,6 +57,7 @@ struct Line {
   const char* back_order = "0";
   const char* price = "4";
   std::int32_t slip = 0;  // already on a packing slip
+  const char* unit = "1";  // the price is per this many
 };
 
 struct Order {
@@ -174,7 +176,8 @@ protected:
       REG.GELEVERD = dec(l.deliver);
       REG.BACKORDER = dec(l.back_order);
       REG.PRIJS = dec(l.price);
-      REG.BEDRAG = dec(l.price) * dec(l.ordered);
+      REG.EENHEIDPRIJS = dec(l.unit);
+      REG.BEDRAG = ovlogic::line_amount(REG, REG.BESTELD.value(), ovlogic::cent());
       REG.BTWCODE = 2;
       REG.VERKOOPPAKBON = l.slip;
       ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);

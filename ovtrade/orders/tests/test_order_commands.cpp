@@ -98,7 +98,7 @@ protected:
 };
 
 // Two lines of bolts, 6 and 5 to deliver against 10 in stock: each fits, together they do not.
-TEST_P(OrderCommands, PakbonEnFactuurChecksInTheOrderOfThePart) {
+TEST_P(OrderCommands, PakbonEnFactuurCheckStockStopPartialAndCreditInTurn) {
   if (IsSkipped()) return;
   const struct {
     const char* name;

@@ -14,8 +14,14 @@
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovtrade/orders/order_line_form.h"
 #include "ovtrade/orders/order_status.h"
+#include "ovcodes/tests/raw_rows.h"
+#include "ovlogic/stock.h"
+#include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/tests/ovtrade_fixture.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
+#include "runtime/ui/driver.h"
 
 namespace ovtrade::orders::testing {
 namespace {
@@ -463,6 +469,134 @@ TEST_P(OrderLineForm, AFailedWriteLeavesLinesClaimsAndDerivedLinesAsTheyWere) {
     }
   }
 }
+
+// The form by keyboard in the program's chain: order 1 of the customer in euros, and articles
+// kept in stock in warehouse 1 with 6 of each there.
+class OrderLineByKeyboard : public ovtrade::testing::OnEitherStore {
+protected:
+  void SetUp() override {
+    OnEitherStore::SetUp();
+    if (IsSkipped()) return;
+    using ovcodes::testing::raw_insert;
+    raw_insert(Access::VALUTA, [] {
+      VAL.CODE = "EUR";
+      VAL.KOERS = ovtrade::testing::dec("1");
+    });
+    raw_insert(Access::RELATIE, [] {
+      REL.NUMMER = customer;
+      REL.SOORT = "D";
+      REL.NAAM = "Jansen";
+    });
+    raw_insert(Access::MAGAZIJN, [] {
+      MAG.NUMMER = 1;
+      MAG.NAAM = "Hoofdmagazijn";
+    });
+    raw_insert(Access::VERKOOPORDER, [] {
+      VKO.NUMMER = 1;
+      VKO.RELATIE = customer;
+      VKO.VALUTA = "EUR";
+      VKO.STATUS = 4;
+    });
+  }
+
+  static void article_in_stock(const char* code) {
+    using ovcodes::testing::raw_insert;
+    raw_insert(Access::ARTIKEL, [code] {
+      ART.CODE = code;
+      ART.OMSCHRIJVING = code;
+      ART.VOORRAAD = 1;
+    });
+    raw_insert(Access::REGEL, [code] {
+      REG.ARTIKEL = code;
+      REG.MAGAZIJN = 1;
+      REG.GELEVERD = ovtrade::testing::dec("6");
+      REG.MAGAZIJNDATUM = day(2026, 1, 2);
+    });
+    const rt::OpenGuard open({*Access::REGEL, *Access::VOORRAAD});
+    ASSERT_TRUE(ovlogic::refresh_stock_row(code, 1));
+  }
+
+  // The form for a new line of order 1, on a thread of its own as the order form opens it.
+  auto new_line() {
+    return driver_->start("UpdateVerkoopOrderRegel", [] {
+      const rt::OpenGuard order(*Access::VERKOOPORDER);
+      VKO.clear();
+      VKO.NUMMER = 1;
+      if (!order || Access::VERKOOPORDER->try_fetch(VKO.NummerKey) != Status::Ok) return rt::ui::Response::Cancelled;
+      REG.clear();
+      ovlogic::set_request(Request::Insert);
+      UpdateVerkoopOrderRegel();
+      return ovlogic::last_response();
+    });
+  }
+
+  // "ordered/delivery/backorder" of the stored line of order 1 with `article`.
+  static std::string stored(const char* article) {
+    const rt::OpenGuard open(*Access::REGEL);
+    REG.clear();
+    REG.VERKOOPORDER = 1;
+    Access::REGEL->set_from(REG.OrderKey);
+    while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == 1)
+      if (trimmed(REG.ARTIKEL) == article)
+        return REG.BESTELD.value().normalized().to_string() + "/" + REG.GELEVERD.value().normalized().to_string() +
+               "/" + REG.BACKORDER.value().normalized().to_string();
+    return "(geen)";
+  }
+};
+
+// 10 ordered with 6 in stock: OK lowers the delivery to 6 with 4 in backorder and says so. The
+// ordered quantity then changed splits again from the quantity entered last, whether the user
+// leaves the field first or presses OK at once.
+TEST_P(OrderLineByKeyboard, AnOrderedQuantityChangedAfterTheStockMessageSplitsFromTheLastOne) {
+  if (IsSkipped()) return;
+  const struct {
+    const char* article;
+    const char* again;
+    bool leave_first;
+    const char* shown;  // delivery/backorder after leaving the field, as the screen shows them
+    const char* stored;
+  } cases[] = {
+      {"RAISED", "12", true, "12,00/", "12/6/6"},
+      {"RAISEDOK", "12", false, "", "12/6/6"},
+      {"LOWERED", "5", true, "5,00/", "5/5/0"},
+      {"LOWEREDOK", "5", false, "", "5/5/0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.article);
+    article_in_stock(c.article);
+    auto run = new_line();
+    rt::ui::testing::Screen w = run.screen();
+    w.type("?REG:ARTIKEL", c.article);
+    w.type("?REG:MAGAZIJN", "1");
+    w.type("?REG:BESTELD", "10");
+
+    w.press("?OK");
+    {
+      rt::ui::testing::Screen told = driver_->screen(run.thread());
+      EXPECT_EQ(told.message().title, "Onvoldoende voorraad");
+      told.answer(rt::MessageAnswer::Ok);
+    }
+    EXPECT_EQ(ovtrade::testing::strip(w.value("?REG:GELEVERD")) + "/" + ovtrade::testing::strip(w.value("?REG:BACKORDER")), "6,00/4,00");
+    w.type("?REG:BESTELD", c.again);
+    if (c.leave_first) {
+      w.focus("?REG:GELEVERD");
+      EXPECT_EQ(ovtrade::testing::strip(w.value("?REG:GELEVERD")) + "/" + ovtrade::testing::strip(w.value("?REG:BACKORDER")), c.shown);
+    }
+    w.press("?OK");
+    // Where more than the stock is left to deliver, OK lowers it once more and says so.
+    if (!run.ended() && driver_->screen(run.thread()).kind() == rt::ui::WindowKind::Message) {
+      rt::ui::testing::Screen told = driver_->screen(run.thread());
+      EXPECT_EQ(told.message().title, "Onvoldoende voorraad");
+      told.answer(rt::MessageAnswer::Ok);
+      w.press("?OK");
+    }
+    EXPECT_EQ(run.result(), rt::ui::Response::Completed);
+    EXPECT_EQ(stored(c.article), c.stored);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, OrderLineByKeyboard, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "postgres" : "sqlite"; });
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OrderLineForm, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });

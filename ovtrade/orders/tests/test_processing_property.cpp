@@ -3,7 +3,8 @@
 // After every step what the stored documents say must hold together: the stock index equals the
 // lines, each ordered quantity is what slips carry plus what is still open, an order is a
 // backorder exactly while a line is open, every delivered line sits on one invoice with its
-// amount on the delivery, shipping comes once per run of an order in status 4, every memo entry
+// amount on the delivery as the order's line entry prices it (the price unit drawn whole, with
+// decimals and 0, dividing or multiplying, with the price and discount), shipping comes once per run of an order in status 4, every memo entry
 // balances, advances are deducted once, and a failed run changed nothing.
 //
 // The seed is printed; OVRIM_PROCESSING_SEED replays one, OVRIM_PROCESSING_STEPS runs longer.
@@ -16,12 +17,16 @@
 #include "ovlogic/money.h"
 #include "ovlogic/sales_sub_lines.h"
 #include "ovlogic/stock.h"
+#include "ovtrade/orders/line_rules.h"
 #include "ovtrade/orders/tests/processing_world.h"
 
 namespace ovtrade::orders::testing {
 namespace {
 
 constexpr const char* kit = "SET";  // composed of 2 bolts and 1 drill, not kept in stock
+
+// The order's currency as the line entry rounds it.
+ovlogic::CurrencyRate euro() { return {.code = "", .rate = rt::Decimal(1), .rounding = ovlogic::cent(), .base = true}; }
 
 unsigned from_environment(const char* name, unsigned fallback) {
   const char* text = std::getenv(name);
@@ -60,6 +65,9 @@ protected:
            .production = pick(6) == 0,
            .lines = {}});
     const char* articles[] = {bolts, service, drill, kit};
+    const char* prices[] = {"4", "10.00", "2.99", "0.35"};
+    const char* discounts[] = {"0", "5", "12.5"};
+    const char* units[] = {"1", "2", "100", "2.50", "0.50", "1.25", "0"};
     const int lines = 1 + pick(4);
     for (int l = 1; l <= lines; ++l) {
       const std::string article = articles[pick(4)];
@@ -71,9 +79,13 @@ protected:
       REG.ARTIKEL = article;
       REG.MAGAZIJN = article == service || article == kit ? 0 : 1;
       REG.BESTELD = quantity;
-      REG.PRIJS = 4;
-      REG.BEDRAG = quantity * rt::Decimal(4);
+      REG.PRIJS = dec(prices[pick(4)]);
+      REG.KORTING = dec(discounts[pick(3)]);
+      REG.EENHEIDPRIJS = dec(units[pick(7)]);
+      REG.EENHEIDPRIJSVERMENIGVULDIGING = pick(4) == 0 ? 1 : 0;
       REG.BTWCODE = 2;
+      // Priced as the order's line entry prices it.
+      compute_line_amount(euro());
       ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
       if (article == kit) {
         ASSERT_TRUE(ovlogic::update_component_lines(
@@ -149,10 +161,17 @@ protected:
       if (l.VERKOOPPAKBON.value() != 0) {
         accounted[{order, l.ARTIKEL.str()}] += l.GELEVERD.value();
         if (l.PRIJS.value().sign() != 0) {
-          EXPECT_EQ(l.BEDRAG.value(),
-                    ovlogic::line_amount({.price = l.PRIJS.value(), .discount = l.KORTING.value(),
-                                          .quantity = l.GELEVERD.value(), .price_unit = 1},
-                                         ovlogic::cent()));
+          // What the order's line entry shows for the quantity delivered.
+          const std::unique_ptr<rt::Record> stored = REG.clone();
+          REG.BESTELD = l.GELEVERD.value();
+          REG.REEDSGELEVERD = rt::Decimal(0);
+          compute_line_amount(euro());
+          const rt::Decimal entered = REG.BEDRAG.value();
+          REG.copy_from(*stored);
+          EXPECT_EQ(REG.BEDRAG.value().to_string(), entered.to_string())
+              << order << " line " << REG.VERKOOPORDERREGEL.value().to_string() << ": " << REG.GELEVERD.value().to_string()
+              << " at " << REG.PRIJS.value().to_string() << " -" << REG.KORTING.value().to_string() << "% per "
+              << REG.EENHEIDPRIJS.value().to_string() << (REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0 ? " (x)" : "");
         }
         if (productions_.count(order) == 0 && !(l.GELEVERD.value().is_zero() && l.BACKORDER.value().sign() != 0)) {
           EXPECT_NE(l.VERKOOPFACTUUR.value(), 0) << order;

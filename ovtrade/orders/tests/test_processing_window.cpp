@@ -19,6 +19,7 @@
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovlogic/reservations.h"
+#include "ovlogic/windows.h"
 #include "ovprint/sales_documents.h"
 #include "ovtrade/orders/processing_window.h"
 #include "ovtrade/orders/tests/processing_world.h"
@@ -27,6 +28,8 @@
 #include "runtime/qt/report_devices.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/print_job.h"
+#include "runtime/ui/dialog.h"
+#include "runtime/ui/driver.h"
 #include "tests/report_fixture.h"
 #include "tests/smtp_server.h"
 
@@ -396,7 +399,8 @@ TEST_P(ProcessingWindow, EachDocumentGoesToItsOwnPrinterWithItsCopiesAndTheInvoi
                             "ReportPakbonEtiket(4,1,2)@Etiketprinter",
                             // EDI: the invoice goes out under the address "I"; its copy is printed.
                             "ReportVerkoopFactuur(5,0,1,I)@Factuurprinter", "ReportVerkoopFactuur(5,1,1,)@Factuurprinter"}));
-  EXPECT_EQ(shown(), std::vector<std::string>{});
+  // The electronic invoice leaves no paper behind: the user is told it went.
+  EXPECT_EQ(shown(), std::vector<std::string>{"Voltooid: Factuur 900 is elektronisch verzonden."});
   // Posted under the number and on the date chosen in the window before it went out.
   EXPECT_EQ(stored_invoice(invoice), (std::pair<std::int64_t, std::int64_t>{900, 9}));
   EXPECT_EQ(static_cast<rt::DateNum>(VKF.DATUM), day(2026, 3, 10));
@@ -510,6 +514,74 @@ TEST_P(ProcessingWindow, ThePackingSlipIsPrintedAndMailedAfterTheProcessingOrTol
   SMTP::PORT = 0;
   SMTP::SENDERNAME = "";
   SMTP::SENDERADDRESS = "";
+}
+
+// The printer chosen in the window's print dialog is the one the documents go to, on a
+// workstation without a printer too, where the dialog offers only its printing into a PDF file:
+// the slip and then the invoice are written there, the invoice beside the slip since a job never
+// writes over a file, and nothing is told.
+TEST_P(ProcessingWindow, ThePrinterChosenInThePrintDialogIsTheOneTheDocumentsGoTo) {
+  if (IsSkipped()) return;
+  order({.lines = {Line{.article = service, .ordered = "3", .deliver = "3", .price = "45"}}});
+  ready_to_post(0);
+  GLO::BOEKINGSDATUM = day(2026, 3, 10);
+  ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+    if (name == "ReportPakbon")
+      return [](const std::vector<std::string>& a) {
+        ReportPakbon(static_cast<std::uint8_t>(std::stoi(a.at(0))), static_cast<std::uint8_t>(std::stoi(a.at(1))),
+                     static_cast<std::uint8_t>(std::stoi(a.at(2))), a.at(3));
+        return rt::ui::Result();
+      };
+    if (name == "ReportVerkoopFactuur")
+      return [](const std::vector<std::string>& a) {
+        return rt::ui::Result::of_byte(static_cast<std::uint8_t>(
+            ReportVerkoopFactuur(static_cast<std::uint8_t>(std::stoi(a.at(0))),
+                                 static_cast<std::uint8_t>(std::stoi(a.at(1))),
+                                 static_cast<std::uint8_t>(std::stoi(a.at(2))), a.at(3))));
+      };
+    return {};
+  });
+  const std::filesystem::path chosen = folder_ / "Afdrukken" / "dag.pdf";
+  std::filesystem::create_directories(chosen.parent_path());
+  {
+    // The front end's PDF writer, and no printer.
+    const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
+    rt::ui::testing::Driver driver;
+    auto run = driver.start("PresetVerkoopOrder", [] {
+      // The thread's own managers, as the program's threads get them.
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      PresetVerkoopOrder(1);
+      const rt::ui::Response answer = ovlogic::last_response();
+      ovbase::kill_thread_managers();
+      return answer;
+    });
+    rt::ui::testing::Screen w = run.screen();
+    ASSERT_EQ(w.caption(), "Order verwerken");
+    for (const char* button : {"?BUTTON:PAKBONPRINTER", "?BUTTON:FACTUURPRINTER"}) {
+      w.press(button);
+      rt::ui::testing::Screen dialog = run.screen();
+      ASSERT_EQ(dialog.dialog().kind, rt::ui::DialogKind::Printer) << button;
+      dialog.answer({.chosen = true, .printer = chosen.string()});
+    }
+    EXPECT_EQ(w.value("?LOC:PAKBONPRINTER"), chosen.string());
+    EXPECT_EQ(w.value("?LOC:FACTUURPRINTER"), chosen.string());
+    w.check("?LOC:PAKBONAFDRUKKEN", true);
+    w.check("?LOC:VERZENDAFDRUKKEN", false);
+    w.check("?LOC:FACTUURAFDRUKKEN", true);
+    w.type("?LOC:FACTUUR", "900");
+    w.press("?OK");
+    // A document that did not go out would be told in a box that holds the run up.
+    EXPECT_EQ(run.result(), rt::ui::Response::Completed);
+  }
+  EXPECT_EQ(stored_status(1), 9);
+  const std::string slip = ovcodes::testing::pdf_text(chosen);
+  for (const char* t : {"Pakbon", service}) EXPECT_NE(slip.find(t), std::string::npos) << t << "\n" << slip;
+  const std::filesystem::path beside = chosen.parent_path() / "dag-1.pdf";
+  ASSERT_TRUE(std::filesystem::exists(beside));
+  const std::string invoice = ovcodes::testing::pdf_text(beside);
+  for (const char* t : {"Factuur", "900", "135,00"}) EXPECT_NE(invoice.find(t), std::string::npos) << t << "\n" << invoice;
+  GLO::BOEKINGSDATUM = 0;
+  ovbase::set_procedure_finder(nullptr);
 }
 
 TEST_P(ProcessingWindow, APrinterThatFailsIsToldAndTheProcessingAndTheNextDocumentsStand) {

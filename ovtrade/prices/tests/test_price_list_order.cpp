@@ -3,6 +3,7 @@
 // last, free stock by the administration's setting, and nothing stored when any write fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,43 @@ TEST_P(PriceListOrder, LinesFollowTheExistingOrdersLastAndAQuoteNeverAsksForStoc
   ASSERT_TRUE(made.written);
   EXPECT_EQ(lines_of(made.number), (std::vector<std::string>{"1.00 BOUT 500.00/0.00/500.00 2000.00"}));
   for (const rt::Message& m : messages_->shown()) EXPECT_NE(m.title, "Onvoldoende voorraad");
+}
+
+// Lines added to an existing document follow its status: an order takes the customer's
+// call-off contract and its price, a quote the customer's own price, with no contract and no
+// word of one exceeded.
+TEST_P(PriceListOrder, LinesAddedToAQuoteTakeTheCustomersPriceNotTheContracts) {
+  if (IsSkipped()) return;
+  stock(bolts, "20");
+  call_off_contract();
+  call_off_line(1, bolts, "3.00", "10");
+  const struct {
+    std::uint8_t status;
+    const char* line;
+    std::uint16_t contract;
+  } cases[] = {{0, "2.00 BOUT 8.00/0.00/8.00 32.00", 0}, {4, "2.00 BOUT 8.00/0.00/8.00 21.60", 1}};
+  std::int32_t number = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.status));
+    order({.number = ++number, .status = c.status,
+           .lines = {{.number = "1", .article = service, .ordered = "1", .deliver = "1"}}});
+    const std::size_t told_before = messages_->shown().size();
+    messages_->script(rt::MessageAnswer::Yes);
+    const DocumentOutcome made = make_document(
+        {.kind = 'V', .existing = number, .customer = customer, .currency = "EUR", .picks = {{bolts, dec("8")}}});
+    ASSERT_TRUE(made.written);
+    EXPECT_EQ(lines_of(number).back(), c.line);
+    REG.clear();
+    REG.VERKOOPORDER = number;
+    REG.VERKOOPORDERREGEL = dec("2");
+    ASSERT_EQ(Access::REGEL->try_fetch(REG.OrderKey), Status::Ok);
+    EXPECT_EQ(REG.AFROEPCONTRACT.value(), c.contract);
+    // Eight against the contract's five.
+    const std::vector<rt::Message> told = messages_->shown();
+    const bool exceeded = std::any_of(told.begin() + static_cast<std::ptrdiff_t>(told_before), told.end(),
+                                      [](const rt::Message& m) { return m.title == "Overschrijving afroepcontract"; });
+    EXPECT_EQ(exceeded, c.contract != 0);
+  }
 }
 
 // Free stock by "ControleVrijeVoorraad": with 'B' the rest goes in back order after a notice;

@@ -20,6 +20,7 @@
 #include "ovtrade/orders/tests/processing_world.h"
 #include "ovtrade/purchasing/purchase_order.h"
 #include "ovtrade/purchasing/receipt.h"
+#include "tests/seed.h"
 
 namespace ovtrade::purchasing::testing {
 namespace {
@@ -72,9 +73,7 @@ protected:
 
 TEST_P(ReceiptProperty, IndexJournalAndChainsStaySound) {
   if (IsSkipped()) return;
-  const char* fixed = std::getenv("OVRIM_SEED");
-  const unsigned seed_value = fixed != nullptr ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
-  std::cerr << "seed " << seed_value << " (OVRIM_SEED repeats it)\n";
+  const unsigned seed_value = ovtest::test_seed(20261225);
   std::mt19937 random(seed_value);
   const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   const char* articles[] = {bolts, drill, service};

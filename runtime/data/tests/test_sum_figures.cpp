@@ -156,8 +156,10 @@ TEST_P(SumFigures, WhatNoFigureCanSayIsRefused) {
   EXPECT_EQ(table_->sum_figures(of_contract(1), {}, totals), Status::StoreError);
 }
 
-TEST_P(SumFigures, TheSumReadsThroughTheKeysIndex) {
-  if (GetParam().name != "sqlite") GTEST_SKIP() << "the server plans a table this small by scanning it";
+// The embedded store's plan alone: the server plans a table this small by scanning it.
+class SumFiguresEmbedded : public SumFigures {};
+
+TEST_P(SumFiguresEmbedded, TheSumReadsThroughTheKeysIndex) {
   const std::string plan = sqlite_sum_figures_plan(*table_, of_contract(1), balance_figures());
   EXPECT_NE(plan.find("USING INDEX DRAWLINE$ContractKey (CONTRACT=?)"), std::string::npos) << plan;
   EXPECT_EQ(plan.find("SCAN t0\n"), std::string::npos) << plan;
@@ -169,6 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
     Drivers, SumFigures,
     ::testing::Values(SumFactory{"sqlite", [] { return std::make_unique<SqliteStore>(conformance::fresh_store_folder()); }},
                       SumFactory{"postgres", []() -> std::unique_ptr<Store> { return pg_test::make_store(); }}),
+    [](const ::testing::TestParamInfo<SumFactory>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, SumFiguresEmbedded,
+    ::testing::Values(SumFactory{"sqlite", [] { return std::make_unique<SqliteStore>(conformance::fresh_store_folder()); }}),
     [](const ::testing::TestParamInfo<SumFactory>& info) { return info.param.name; });
 
 }  // namespace sum_figures_test

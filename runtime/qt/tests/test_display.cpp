@@ -228,8 +228,8 @@ TEST_F(DisplayTest, EntriesLineUpAndAPasswordShowsEightCharacters) {
   const int frame = password->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, password);
   EXPECT_GE(password->width() - 2 * frame - 4, password->fontMetrics().horizontalAdvance(QString(8, dot)));
 
-  // A whole date shows beside its calendar button: the end of the text is as far from its start
-  // as the text is wide, where a field too narrow scrolls its first digits away.
+  // A whole date shows: the end of the text is as far from its start as the text is wide, where
+  // a field too narrow scrolls its first digits away.
   auto* date = view->findChild<QLineEdit*>("?Datum");
   ASSERT_NE(date, nullptr);
   const QString day = QStringLiteral("28-12-2026");

@@ -3,6 +3,7 @@
 // that takes the keys when a lookup or a form closes.
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QMessageBox>
 #include <QLineEdit>
@@ -10,13 +11,16 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/date.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/qt/tests/desktop_fixture.h"
+#include "runtime/ui/date_popup.h"
 #include "tests/form_kit.h"
 
 namespace rt::qt::fixture {
@@ -58,11 +62,6 @@ TEST_F(FormKitDesktopTest, ALookupFieldLinkTicksAndInPlaceEditsThroughTheWidgets
   EXPECT_EQ(form->findChild<QLineEdit*>("?PAR:LAND")->text().trimmed(), "BE");
   EXPECT_EQ(form->findChild<QLabel*>("?LandNaam")->text(), "België");
   ASSERT_NE(form->findChild<QPushButton*>("?LandZoek"), nullptr);
-  // A date field offers its calendar beside the typed date, shut while the field is.
-  const QList<QAction*> calendar = form->findChild<QLineEdit*>("?PAR:SINDS")->actions();
-  ASSERT_EQ(calendar.size(), 1);
-  EXPECT_EQ(calendar.front()->toolTip(), "Selecteer een datum");
-  EXPECT_TRUE(calendar.front()->isEnabled());
   EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_form_lookup.png"));
 
   auto* tabs = form->findChild<QTabWidget*>("?Sheet");
@@ -135,23 +134,44 @@ ui::Response Notitie() {
 
 // The window the user works in after a lookup or a form closed: the one that opened it, in
 // front, with the focus where its procedure put it, so that the keys go on there.
-// A record only shown: its date's calendar writes nothing either.
-TEST_F(FormKitDesktopTest, TheCalendarOfAFieldOnlyShownIsShut) {
-  auto run = driver_->start("UpdatePartij", [] {
-    PartyTables t;
-    const OpenGuard open(t.par);
-    t.PAR.NUMMER = 1;
-    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return ui::Response::None;
-    return ui::fixture::UpdatePartij(t, ui::Request::View, {});
-  });
+// A date's month grid pops up as a calendar of weeks from Monday: the keys move its day on the
+// screen and in the model, Enter or a click picks a day, and the grid closed leaves none.
+TEST_F(FormKitDesktopTest, TheMonthGridIsWorkedByKeysAndMouse) {
+  const auto grid_of = [this](ui::WindowId id) -> QCalendarWidget* {
+    QWidget* popup = desktop().view(id);
+    return popup ? popup->findChild<QCalendarWidget*>("?Maand") : nullptr;
+  };
+  {
+    auto run = driver_->start("Kalender", [] { return ui::choose_date(make_date(2026, 3, 31)); });
+    settle();
+    const ui::WindowId id = run.screen().ref().id();
+    QCalendarWidget* grid = grid_of(id);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->selectedDate(), QDate(2026, 3, 31));
+    EXPECT_EQ(grid->firstDayOfWeek(), Qt::Monday);
+    EXPECT_TRUE(desktop().save_screenshot(id, "qt_month_grid.png"));
+    auto* days = grid->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    QTest::keyClick(days, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(run.screen().value("?Maand"), std::to_string(make_date(2026, 4, 1)));
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(run.result(), make_date(2026, 4, 1));
+  }
+  {
+    auto run = driver_->start("Kalender", [] { return ui::choose_date(make_date(2026, 3, 31)); });
+    settle();
+    QCalendarWidget* grid = grid_of(run.screen().ref().id());
+    ASSERT_NE(grid, nullptr);
+    emit grid->clicked(QDate(2026, 3, 12));  // as a click on the 12th does
+    EXPECT_EQ(run.result(), make_date(2026, 3, 12));
+  }
+  auto run = driver_->start("Kalender", [] { return ui::choose_date(make_date(2026, 3, 31)); });
   settle();
-  QMdiSubWindow* form = sub_window(desktop(), "Partij raadplegen");
-  ASSERT_NE(form, nullptr);
-  const QList<QAction*> calendar = form->findChild<QLineEdit*>("?PAR:SINDS")->actions();
-  ASSERT_EQ(calendar.size(), 1);
-  EXPECT_FALSE(calendar.front()->isEnabled());
-  run.screen().press("?OK");
-  run.result();
+  QWidget* popup = desktop().view(run.screen().ref().id());
+  ASSERT_NE(popup, nullptr);
+  popup->hide();  // a click elsewhere
+  EXPECT_EQ(run.result(), std::nullopt);
 }
 
 // Where the program puts the focus in a text entry, at the form's start and when a rule sends

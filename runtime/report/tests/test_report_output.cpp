@@ -291,6 +291,45 @@ TEST_F(OutputTest, AJobWithoutAPrinterGoesToTheThreadsCurrentOne) {
   EXPECT_EQ(print(""), "");
 }
 
+// A printer that is a PDF file, the print dialog's printing into one, takes the job without its
+// dialog as that file; a file that is there already is never written over. Other names, and a
+// job that shows its dialog, go to the printers.
+TEST_F(OutputTest, APrinterThatIsAPdfFileWritesItOrTheFirstFreeOneBesideIt) {
+  const std::filesystem::path folder = ovtest::make_temp_folder("pdfprinter");
+  const std::filesystem::path chosen = folder / "dag.pdf";
+  const struct {
+    std::string printer;
+    bool file;
+  } names[] = {
+      {chosen.string(), true},   {(folder / "DAG.PDF").string(), true}, {"dag.pdf", false},
+      {"Kantoor", false},        {(folder / ".pdf").string(), false},   {(folder / "dag.txt").string(), false},
+  };
+  for (const auto& n : names) EXPECT_EQ(pdf_file_printer(n.printer).has_value(), n.file) << n.printer;
+
+  Report r = three_pages();
+  const auto print = [&](std::string printer, bool ask) {
+    PrintJob job(r, Output{.to = Destination::Printer, .ask = ask, .printer = std::move(printer)});
+    feed(job, 1);
+    EXPECT_EQ(job.finish(), Outcome::Printed);
+  };
+  print(chosen.string(), false);
+  std::ofstream(chosen) << "er al";
+  std::ofstream(folder / "dag-1.pdf") << "er ook al";
+  {
+    const CurrentPrinter dialogs_choice(chosen.string());
+    print("", false);
+  }
+  print(chosen.string(), true);
+  ASSERT_EQ(devices_->pdfs.size(), 2u);
+  EXPECT_EQ(devices_->pdfs[0]->file, chosen);
+  EXPECT_EQ(devices_->pdfs[1]->file, folder / "dag-2.pdf");
+  EXPECT_EQ(devices_->pdfs[1]->pages.size(), 1u);
+  ASSERT_EQ(devices_->printed.size(), 1u) << "the dialog asks, and starts on the file";
+  EXPECT_EQ(devices_->printed[0]->request.printer, chosen.string());
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
 TEST_F(OutputTest, CancellingAndFailingOutputsPrintNothing) {
   Report r = three_pages();
   {  // No file named: the user is asked, and cancels.

@@ -15,6 +15,7 @@
 #include "runtime/ui/binding.h"
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/popup.h"
+#include "runtime/ui/spec.h"
 
 namespace rt::ui {
 
@@ -99,6 +100,7 @@ public:
         }
         ControlSpec box = group(t.group_text, std::move(lines));
         box.control.name = t.group;
+        if (!t.group_tip.empty()) box.tip(t.group_tip);
         boxes.push_back(std::move(box));
       }
       if (!figures.empty()) boxes.insert(boxes.begin(), row(std::move(figures)));
@@ -432,6 +434,7 @@ private:
         if (look.width > 0) columns[i].width = look.width;
         if (!look.shown) columns[i].width = 0;
       }
+      columns[i].width = column_width(columns[i].width, columns[i].picture);
       // A document only shown takes nothing in its cells.
       columns[i].editable = c.editable && c.field != nullptr && columns[i].width > 0 &&
                             form_->request() != Request::View && !g_.stored && !g_.by_form;

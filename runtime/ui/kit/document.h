@@ -161,6 +161,7 @@ struct TotalField {
   // states can hide), the boxes side by side; empty: the one row of the panel.
   std::string group;
   std::string group_text;  // the box's caption
+  std::string group_tip;   // the box's tooltip (how to show or hide it), taken from its first figure
   // A picture in place of a figure: `value` holds the icon file it shows ("Icons\\tick.ico"),
   // empty for none.
   bool image = false;

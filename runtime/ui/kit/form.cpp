@@ -8,6 +8,7 @@
 
 #include "runtime/core/fault.h"
 #include "runtime/core/messages.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
@@ -16,6 +17,7 @@
 #include "runtime/ui/child_list.h"
 #include "runtime/ui/form_fields.h"
 #include "runtime/ui/form_manager.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/kit/registry.h"
 #include "runtime/ui/spec.h"
 
@@ -488,6 +490,11 @@ std::vector<ControlSpec> tab_controls(const FormTab& t, FormLocals& locals, bool
       if (c.control.kind == ControlKind::Row) c.children.push_back(string({}, f.after));
       else c = row({std::move(c), string({}, f.after)});
     }
+    if (!f.calendar.empty()) {
+      ControlSpec pick = calendar_button(name_of(f), f.calendar);
+      if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(pick));
+      else c = row({std::move(c), std::move(pick)});
+    }
     if (!f.clear_tip.empty() && f.field != nullptr) {
       ControlSpec clear = button(name_of(f) + "Wis", "").icon("Icons\\cross.ico").tip(f.clear_tip).width(14);
       if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(clear));
@@ -592,7 +599,7 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
 }
 
 // The controls that come and go with a control: for a field's control its line (the prompt
-// before it, its lookup button and name, the texts after it, its clear or file button), the
+// before it, its lookup button and name, the texts after it, its calendar, clear or file button), the
 // control first; for anything else (a tab, a button) the control alone.
 std::vector<ControlId> line_of(const FormDecl& d, const Window& w, const std::string& control) {
   const ControlId id = w.id_of(control);
@@ -610,7 +617,7 @@ std::vector<ControlId> line_of(const FormDecl& d, const Window& w, const std::st
   if (!own_text && id > 1)
     if (const Control& before = w.control(id - 1); before.kind == ControlKind::Prompt && before.parent == c.parent)
       out.push_back(before.id);
-  for (const char* part : {"Zoek", "Naam", "Kies", "Wis", "Tekst"})
+  for (const char* part : {"Zoek", "Naam", "Kies", "Kalender", "Wis", "Tekst"})
     if (const ControlId p = w.find(name_of(*field) + part)) out.push_back(p);
   if (!field->after.empty()) {
     const auto last = static_cast<ControlId>(w.controls().size());
@@ -666,7 +673,13 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
   if (d.control_states) {
     f.set_state_rule([&d, &w] {
       std::vector<std::pair<ControlId, ControlState>> out;
-      for (const auto& [name, state] : d.control_states()) out.emplace_back(w.id_of(name), state);
+      for (const auto& [name, state] : d.control_states()) {
+        out.emplace_back(w.id_of(name), state);
+        // A date shut to the user is shut to its calendar too: the calendar would write it.
+        if (state.hidden || state.disabled || state.read_only)
+          if (const ControlId pick = w.find(name + "Kalender"))
+            out.emplace_back(pick, ControlState{.hidden = state.hidden, .disabled = true, .why = state.why});
+      }
       return out;
     });
   }
@@ -697,6 +710,19 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     p.id = w.id_of(name_of(*p.field));
     // Typing a password is a change that "Annuleren" asks about, like any other.
     f.add_save_step({.pending = [&p] { return p.typed != p.at_open; }});
+  }
+  // A calendar types the day picked into its date, which takes it as typed: the form's rules
+  // for the field run as for any value the user enters.
+  for (const FormTab& t : d.tabs) {
+    for (const FormField& field : t.fields) {
+      if (field.calendar.empty()) continue;
+      const std::string name = name_of(field);
+      const ControlId entry_id = w.id_of(name);
+      const std::optional<Picture> picture = Picture::parse(w.control(entry_id).picture);
+      if (!picture || picture->kind() != Picture::Kind::Date)
+        rt::fault(d.procedure + ": a calendar beside " + name + ", which holds no date");
+      f.add_button(w.id_of(name + "Kalender"), [&w, entry_id] { pick_date(w, entry_id); }, true);
+    }
   }
   // The clear buttons follow their fields: usable only while there is something to clear.
   auto clears = std::make_shared<std::vector<std::pair<ControlId, const FieldBase*>>>();
@@ -769,7 +795,8 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         const FieldBase* fb = field.field;
         f.add_field_hook(id, [&d, &f, fb, id] {
           const std::string refusal = d.field_rule(*fb);
-          return refusal.empty() ? Next::Default : f.refuse(id, refusal);
+          if (refusal.empty()) return Next::Default;
+          return f.refuse(id, refusal == refused_quietly ? std::string() : refusal);
         });
       }
       if (d.on_accepted && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password &&

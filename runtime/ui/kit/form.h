@@ -124,6 +124,11 @@ struct FormField {
   // blanks and a number to 0, with this tooltip; disabled while the field is empty or the
   // record only shown. Empty: none.
   std::string clear_tip;
+  // Entries of a date: a calendar button after the field (its name followed by "Kalender")
+  // with this tooltip, whose month grid (date_popup.h) starts on the date the field holds; the
+  // day picked is typed into the field through its picture and accepted, as if the user had
+  // typed it. Shut while the field is shut. Empty: none.
+  std::string calendar;
   // A text on the same line after the field that follows the buffers, read again at every
   // display (the supplier's currency beside a price); its control is the field's name with
   // "Tekst" added. Empty: none.
@@ -394,13 +399,17 @@ SavedKey saved_key(T& global, const FieldBase& key) {
 // A refusal of that store on a field of another page shows that page.
 struct FormWizard {
   // Its pages, one per tab (none: every tab a page without hooks), how the buttons stand and
-  // `tell`. Its sheet and buttons are the form's own controls, whatever the spec names; a
+  // `tell`. Its sheet and buttons are the form's own controls, whatever the wizard declares; a
   // form stores through on_save, so `tables`, `complete` and `completed` stay empty.
   WizardSpec spec;
   std::string previous_text = "<< Vo&rige";
   std::string next_text = "&Volgende >>";
   std::string ok_tip;  // "OK"'s tooltip; empty: the form's own
 };
+
+// A field_rule's refusal that says nothing: the user has just left what would have made the
+// value valid (a list closed without a choice) and knows why; the field keeps the focus.
+inline constexpr std::string_view refused_quietly{"\0", 1};
 
 struct FormDecl {
   std::string procedure;  // "UpdateLand": the error context and the key of the kept position
@@ -432,7 +441,8 @@ struct FormDecl {
   bool save_and_stay = false;        // an "Opslaan" button: stores and keeps the form on the stored record
   // At open, after the record is read or primed and before the window shows.
   std::function<void()> on_open;
-  // A rule of a field when it is accepted and on "OK": the text of a refusal, shown in the form; empty accepts.
+  // A rule of a field when it is accepted and on "OK": the text of a refusal, shown in the form; empty accepts;
+  // refused_quietly refuses with no text at all.
   std::function<std::string(const FieldBase&)> field_rule;
   // A list of the form (FormChild::name) got a new selected row.
   std::function<void(const std::string& list)> on_selection;

@@ -15,6 +15,7 @@
 #include "runtime/ui/browse_manager.h"
 #include "runtime/ui/form_fields.h"
 #include "runtime/ui/form_manager.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/spec.h"
 
 namespace rt::ui {
@@ -104,7 +105,8 @@ public:
       for (const ColumnDecl& c : d_.columns) widths.push_back(c.width);
     std::vector<ListColumn>& columns = window().change(list).list.columns;
     const std::size_t first = d_.expired != nullptr && !d_.expired_in_first_column ? 1 : 0;
-    for (std::size_t i = 0; i < widths.size() && first + i < columns.size(); ++i) columns[first + i].width = widths[i];
+    for (std::size_t i = 0; i < widths.size() && first + i < columns.size(); ++i)
+      columns[first + i].width = column_width(widths[i], columns[first + i].picture);
   }
   // The declaration's further controls, by their place in ListDecl::controls.
   std::vector<ControlId> controls;
@@ -393,6 +395,7 @@ private:
   const Call& call_;
   Request request_;
   ListLocals& locals_;
+  CalendarButtons calendars_{*this};
 };
 
 class ListBrowse final : public BrowseManager {
@@ -681,6 +684,8 @@ void add_control(std::vector<ControlSpec>& line, const ListControl& c) {
   }
   line.back().hidden(c.hidden);
   if (c.width > 0) line.back().width(c.width);
+  if (c.kind == ListControl::Kind::Entry && !c.calendar.empty())
+    line.push_back(calendar_button(c.name, c.calendar).hidden(c.hidden));
 }
 
 // The list control of `d`, named `name`, with its columns and icons.

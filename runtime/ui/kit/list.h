@@ -261,6 +261,9 @@ struct ListControl {
   // search that first tries the text as a code). False: the entry's value is taken, but the
   // list keeps its rows as they are and `accepted` does not run.
   std::function<bool(ListHandle&)> on_enter;
+  // Date entries: a calendar button after the entry with this tooltip (calendar.h); the day
+  // picked is taken as if typed. Empty: none.
+  std::string calendar;
 };
 
 // A tab after the sort orders' tabs that holds controls of the procedure instead of a locator

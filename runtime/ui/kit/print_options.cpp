@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "runtime/ui/dialog.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/window_manager.h"
 
@@ -50,7 +51,7 @@ void follow_output_parts(Window& w, const PrintOptionsDecl& d, std::string_view 
 class PrintOptionsWindow final : public WindowManager {
 public:
   PrintOptionsWindow(Window& w, const PrintOptionsDecl& d, const std::string& output, Response on_cancel)
-      : WindowManager(w, d.procedure), d_(d), output_(output), on_cancel_(on_cancel) {
+      : WindowManager(w, d.procedure), d_(d), output_(output), on_cancel_(on_cancel), calendars_(*this) {
     choice_ = w.id_of("?Uitvoer");
     set_ok_control(w.id_of("?OK"));
     set_close_control(w.id_of("?Annuleren"), on_cancel);
@@ -64,7 +65,14 @@ public:
     return WindowManager::init();
   }
 
+  // The calendars follow the states the hooks left their dates in.
   Next take_event(const Event& e) override {
+    const Next next = take_any(e);
+    calendars_.follow();
+    return next;
+  }
+
+  Next take_any(const Event& e) {
     if (e.kind == EventKind::Key)
       for (const KeyedOption& k : d_.keyed_options) {
         if (!(k.key == e.key)) continue;
@@ -156,6 +164,7 @@ private:
   const std::string& output_;
   Response on_cancel_;
   ControlId choice_ = 0;
+  CalendarButtons calendars_;
 };
 
 WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {

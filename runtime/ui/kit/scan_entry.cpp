@@ -7,7 +7,8 @@
 namespace rt::ui {
 
 ControlSpec ScanControls::switch_spec() {
-  ControlSpec toggle = check(scan_.switch_name, scan_.off_text, bind(scanning_));
+  ControlSpec toggle =
+      check(scan_.switch_name, scan_.start_text.empty() ? scan_.off_text : scan_.start_text, bind(scanning_));
   toggle.tip(scan_.tooltip);
   if (!scan_.icon.empty()) toggle.icon(scan_.icon);
   return toggle;

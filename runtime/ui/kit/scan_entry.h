@@ -21,6 +21,7 @@ struct ScanEntry {
   std::string name;          // the entry ("?LOC:EAN")
   std::string switch_name;   // the check box ("?LOC:BARCODESCANNEN")
   std::string off_text, on_text;  // the check box's text ("Scannen: UIT", "Scannen: AAN")
+  std::string start_text;         // its text until first switched ("Barcode scannen UIT"); empty: off_text
   std::string tooltip;       // the check box's
   std::string picture;       // the entry's
   int width = 60;

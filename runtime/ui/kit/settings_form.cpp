@@ -6,6 +6,7 @@
 #include "runtime/core/messages.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/transaction.h"
+#include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/window_manager.h"
 
@@ -24,7 +25,7 @@ std::string without_ampersand(std::string_view text) {
 
 class SettingsWindow final : public WindowManager {
  public:
-  SettingsWindow(Window& w, const SettingsFormDecl& d) : WindowManager(w, d.procedure), d_(d) {
+  SettingsWindow(Window& w, const SettingsFormDecl& d) : WindowManager(w, d.procedure), d_(d), calendars_(*this) {
     set_ok_control(w.id_of("?OK"));
     set_cancel_control(w.id_of("?Annuleren"));
     for (const WindowKey& k : d.keys) w.add_key(k.key);
@@ -37,6 +38,13 @@ class SettingsWindow final : public WindowManager {
     }
     if (d_.on_open) d_.on_open(window());
     return true;
+  }
+
+  // The calendars follow the states the hooks left their dates in.
+  Next take_event(const Event& e) override {
+    const Next next = WindowManager::take_event(e);
+    calendars_.follow();
+    return next;
   }
 
   Next take_window_event(const Event& e) override {
@@ -111,6 +119,7 @@ class SettingsWindow final : public WindowManager {
   }
 
   const SettingsFormDecl& d_;
+  CalendarButtons calendars_;
 };
 
 WindowSpec window_spec(const SettingsFormDecl& d) {

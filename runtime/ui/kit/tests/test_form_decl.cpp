@@ -63,6 +63,7 @@ FormDecl partij_form(PartyTables& t, bool on_save_ok, std::vector<std::string>& 
   d.for_kinds = {{.control = "?PAR:KORTING", .shown = {"D"}}};
   d.save_and_stay = true;
   d.field_rule = [](const FieldBase& f) {
+    if (f.name() == "NAAM" && f.get_text() == "Y") return std::string(refused_quietly);
     return f.name() == "NAAM" && f.get_text() == "X" ? std::string("Een naam van een letter is te kort.") : std::string();
   };
   d.on_selection = [&selections](const std::string& list) { selections.push_back(list); };
@@ -120,6 +121,10 @@ TEST_F(FormDeclTest, EveryDeclaredCapabilityReachesTheForm) {
   f.type("?PAR:NUMMER", "30");
   f.type("?PAR:NAAM", "X");
   EXPECT_EQ(f.text("?Melding"), "Een naam van een letter is te kort.");
+  // A quiet refusal says nothing, not even what was said before, and keeps the focus.
+  f.type("?PAR:NAAM", "Y");
+  EXPECT_EQ(f.text("?Melding"), "");
+  EXPECT_EQ(f.focus(), "?PAR:NAAM");
   f.type("?PAR:NAAM", "Xander");
   f.type("?PAR:LAND", "FR");  // not a country: the lookup list
   Screen list = run.screen();

@@ -235,6 +235,39 @@ TEST_F(KitListTest, ACrossInTheFirstCellAndAListThatOnlySelects) {
   EXPECT_EQ(run.result(), (std::pair{Response::Completed, std::string("B")}));
 }
 
+// An amount, a number or a date is never cut: its column is at least as wide as its picture's
+// largest value, however narrow it was declared, on every tab; a text keeps its declared width.
+TEST_F(KitListTest, ANumberOrDateColumnIsAsWideAsItsPicturesLargestValue) {
+  seed({{"A", "Mango", 728, 0}});
+  auto run = driver_->start("BrowseCode", [this] {
+    Tables t;
+    ListDecl d = code_list(t);
+    d.columns.push_back({.header = "Bedrag", .field = &t.TST.GETAL, .width = 30, .picture = "@n-15`2"});
+    d.columns.push_back({.header = "Getal", .field = &t.TST.GETAL, .width = 10});  // the field's own picture
+    d.columns.push_back({.header = "Datum", .field = &t.TST.GETAL, .width = 20, .picture = "@d6-"});
+    d.columns.push_back({.header = "Breed", .field = &t.TST.GETAL, .width = 120, .picture = "@n-15`2"});
+    d.orders[1].widths = {28, 100, 30, 10, 0, 120};  // the second tab hides the date
+    return run_list(d, recording_call(Request::None, settings_.get(), calls_));
+  });
+  Screen s = run.screen();
+  const auto widths = [&s] {
+    std::vector<int> w;
+    for (const ListColumn& c : s.list("?Browse").columns) w.push_back(c.width);
+    return w;
+  };
+  const int getal = column_width(1, s.list("?Browse").columns[4].picture);
+  EXPECT_GT(getal, 10);
+  // The cross's column first; then code and name (texts), the amount, the number, the date.
+  EXPECT_EQ(widths(), (std::vector<int>{0, 28, 100, 15 * 5 + 4, getal, 10 * 5 + 4, 120}));
+  EXPECT_EQ(s.rows("?Browse")[0][3], "         728,00");
+  s.choose_tab("?CurrentTab", "Naam");
+  EXPECT_EQ(widths(), (std::vector<int>{0, 28, 100, 15 * 5 + 4, getal, 0, 120}));
+  s.close();
+  run.result();
+  for (const char* p : {"@s40", "@k##k", "", "geen picture"}) EXPECT_EQ(column_width(12, p), 12) << p;
+  EXPECT_EQ(column_width(0, "@n-15`2"), 0);
+}
+
 TEST_F(KitListTest, ExpiredRowsShowWithTheirCrossOnlyWhileTheBoxIsTicked) {
   seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 1}, {"C", "Peer", 0, 0}});
   auto run = list(Request::None);
