@@ -5,9 +5,11 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/checks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
+#include "runtime/ui/kit/party.h"
 
 namespace ovlogic {
 
@@ -77,6 +79,13 @@ Outcome<bool> check_payment_condition(std::int64_t code, std::optional<TradeSide
         Access::BETALINGSCONDITIE, BTC, &BETALINGSCONDITIE::CodeKey, [code](BETALINGSCONDITIE& c) { c.CODE = code; },
         [&row](const BETALINGSCONDITIE& c) { row = ConditionRow{c.VERKOOP.value() != 0, c.INKOOP.value() != 0}; });
   return payment_condition_check(code, row, side, required);
+}
+
+rt::ui::PartyBlock party_block(TradeSide side, rt::FieldBase& relation, rt::FieldBase& condition) {
+  return {.relation = &relation,
+          .condition = &condition,
+          .check_condition = [side, &condition] { return check_payment_condition(condition.get_int(), side).message; },
+          .tell = [](std::string_view message) { Ovlogic::FOUTIEVEINVOER(message); }};
 }
 
 }  // namespace ovlogic

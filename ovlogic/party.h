@@ -14,6 +14,13 @@
 
 struct RELATIE;
 
+namespace rt {
+class FieldBase;
+}
+namespace rt::ui {
+struct PartyBlock;
+}
+
 namespace ovlogic {
 
 // The side of trade a document is on: a sales document's relation is a debtor (or, on a quote,
@@ -81,5 +88,11 @@ Outcome<bool> payment_condition_check(std::int64_t code, const std::optional<Con
                                       std::optional<TradeSide> side, bool required = false);
 // The same, with the row read from the store.
 Outcome<bool> check_payment_condition(std::int64_t code, std::optional<TradeSide> side, bool required = false);
+
+// The kit's party block (runtime/ui/kit/party.h) of a header of `side`, with what every header
+// shares: its relation and payment condition fields, the condition checked by the rule above and
+// a refusal told as a wrong entry. The header adds what fits, its defaults and the passing
+// customers.
+rt::ui::PartyBlock party_block(TradeSide side, rt::FieldBase& relation, rt::FieldBase& condition);
 
 }  // namespace ovlogic

@@ -427,14 +427,14 @@ void refresh_prices(OrderForm& st) {
   // The refresh wrote the lines themselves: the grid and its totals read them again.
   if (st.shown.grid != nullptr) st.shown.grid->reread();
   bool changed = false;
-  if (VKO.RELATIE.value() != st.saved_relation && fetch_relation()) {
+  if (VKO.RELATIE.value() != st.party->taken_for() && fetch_relation()) {
     if (REL.BETALINGSCONDITIE.value() != 0) VKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value();
     if (REL.VERZENDWIJZE.value() != 0) VKO.VERZENDWIJZE = REL.VERZENDWIJZE.value();
     if (!trimmed(REL.RAYON).empty()) VKO.RAYON = REL.RAYON.get_text();
     VKO.AFLEVERADRES = REL.AFLEVERADRES.value();
     VKO.KORTING = REL.KORTINGORDERFACTUUR.value();
     VKO.PERSOON = order_setting("PresetContactPersoonOfferte") == "0" ? REL.CONTACTPERSOON.value() : 0;
-    st.saved_relation = VKO.RELATIE.value();
+    st.party->taken_by_form();
     st.saved_address = VKO.AFLEVERADRES.value();
     changed = true;
   }

@@ -23,6 +23,7 @@
 #include "ovlogic/day_names.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/party.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
@@ -37,6 +38,7 @@
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/document.h"
+#include "runtime/ui/kit/party.h"
 #include "runtime/ui/window.h"
 
 namespace ovtrade::orders {
@@ -253,67 +255,41 @@ void tell_delivery_stop() {
                  .icon = rt::MessageIcon::Warning});
 }
 
-// The one-time debtor's delivery address and contact person follow its relation number.
-void one_time_debtor(OrderForm& st) {
-  st.one_time = VKO.RELATIE.value() != 0 && VKO.RELATIE.value() == st.one_time_debtor;
-  if (st.one_time) VKO.PERSOON = 0;
+// The relation put in, as an order takes it: a debtor (a prospect, on a quote for one), in the
+// user's own region when he is held to it.
+std::string relation_refusal(const OrderForm& st) {
+  const bool fits = fetch_relation() &&
+                    ovlogic::relation_fits(ovlogic::party_row(REL), ovlogic::TradeSide::Sales, st.prospect == "P",
+                                           st.own_orders ? ovlogic::own_region() : std::string());
+  return fits ? std::string() : std::string(rt::ui::refused_quietly);
 }
 
-// A document of the one-time debtor without its address: "Eenmalige debiteur" is pressed at
-// once, once the window takes events, so that the user picks the address straight away.
-void offer_one_time_address(const OrderForm& st) {
-  if (!st.one_time || VKO.AFLEVERADRES.value() != 0 || in_view(st) || st.window == nullptr) return;
-  st.window->post({.kind = rt::ui::EventKind::Accepted, .control = st.window->id_of("?CALLLOOKUP:EENMALIGEDEBITEUR")});
-}
-
-// The relation's defaults, when the relation differs from the one they were last taken for;
-// false when it does not.
-bool take_over_relation(OrderForm& st) {
-  if (VKO.RELATIE.value() == st.saved_relation) return false;
-  const std::string kind = st.prospect == "P" ? "P" : "D";
-  const bool found = fetch_relation();
-  if (!found || trimmed(REL.SOORT) != kind ||
-      (st.own_orders && trimmed(REL.RAYON) != ovlogic::own_region())) {
-    VKO.RELATIE = 0;
-    st.saved_relation = 0;
-    return true;
-  }
-  one_time_debtor(st);
-  VKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value() : GLO::BETALINGSCONDITIE.load();
-  VKO.VERZENDWIJZE = REL.VERZENDWIJZE.value() != 0 ? REL.VERZENDWIJZE.value() : GLO::VERZENDWIJZE.load();
-  VKO.VALUTA = trimmed(REL.VALUTA).empty() ? trimmed(GLO::ADMINVALUTA.get()) : trimmed(REL.VALUTA);
-  if (!st.one_time) {
-    VKO.AFLEVERADRES = REL.AFLEVERADRES.value();
-    if (REL.CONTACTINKOOP.value() != 0) VKO.PERSOON = REL.CONTACTINKOOP.value();
-    else if (order_setting("PresetContactPersoonOfferte") == "0") VKO.PERSOON = REL.CONTACTPERSOON.value();
+// The relation's defaults; the passing customers' relation keeps the address and contact of
+// the customer chosen.
+void take_relation(OrderForm& st) {
+  const ovlogic::RelationDefaults d =
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), ovlogic::TradeSide::Sales);
+  VKO.BETALINGSCONDITIE = d.condition;
+  VKO.VERZENDWIJZE = d.shipping;
+  VKO.VALUTA = d.currency;
+  if (!st.party->passing()) {
+    VKO.AFLEVERADRES = d.delivery_address;
+    VKO.PERSOON = d.contact;
   }
   VKO.RAYON = st.own_orders ? ovlogic::own_region() : Ovlogic::GETRAYONVERKOPER().substr(0, 2);
-  const int surcharge = GLO::ORDERTOESLAG.load();
-  VKO.KORTING = surcharge != 0 ? -surcharge : REL.KORTINGORDERFACTUUR.value();
-  if (GLO::PRESETVERZAMELFACTUUR.load() != 0) VKO.VERZAMELFACTUUR = REL.VERZAMELFACTUUR.value();
-  st.saved_relation = VKO.RELATIE.value();
+  VKO.KORTING = d.discount;
+  if (d.collective) VKO.VERZAMELFACTUUR = *d.collective;
   st.saved_address = VKO.AFLEVERADRES.value();
   if (REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
-  offer_one_time_address(st);
-  return true;
 }
 
 // The rules of a window reset that change values: the shipping costs of a method without
-// manual costs, a payment condition that is no sales condition, the block of an unapproved
-// web order.
+// manual costs, the block of an unapproved web order.
 void reset_values(OrderForm& st) {
   VZW.NUMMER = VKO.VERZENDWIJZE.value();
   const bool manual = VKO.VERZENDWIJZE.value() != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok &&
                       VZW.VERZENDKOSTENHANDMATIG.value() != 0;
   if (!manual) VKO.VERZENDKOSTEN = Decimal(0);
-  if (VKO.BETALINGSCONDITIE.value() != 0) {
-    BTC.CODE = VKO.BETALINGSCONDITIE.value();
-    if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok && BTC.VERKOOP.value() == 0) {
-      Ovlogic::FOUTIEVEINVOER("U heeft een ongeldige betalingsconditie opgegeven.");
-      VKO.BETALINGSCONDITIE = 0;
-      BTC.clear();
-    }
-  }
   const std::uint8_t s = status_now();
   if ((s == status_web || s == status_portal) && st.approve_web == 0) VKO.BLOKKADE = 1;
   if (VKO.RELATIE.value() == 0) VKO.PERSOON = 0;
@@ -368,9 +344,8 @@ std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
       {"?VKO:VERZENDWIJZE", {.disabled = st.refused(right_shipping)}},
       {"?VKO:RAYON", {.disabled = st.own_orders}},
       {"?VKO:VERZENDKOSTEN", {.hidden = !manual_shipping()}},
-      {"?VKO:AFLEVERADRES", {.hidden = st.one_time}},
-      {"?CALLLOOKUP:EENMALIGEDEBITEUR", {.hidden = !st.one_time, .disabled = v}},
-      {"?LOC:CONTACTPERSOON", {.hidden = st.one_time, .disabled = v || !relation || online}},
+      {"?VKO:AFLEVERADRES", {.hidden = st.party->passing()}},
+      {"?LOC:CONTACTPERSOON", {.hidden = st.party->passing(), .disabled = v || !relation || online}},
       {"?VKO:KORTING", {.disabled = st.discount_locked}},
       {"?VKO:VERZAMELFACTUUR", {.hidden = v || GLO::PRESETVERZAMELFACTUUR.load() == 0}},
       {"?VKO:BLOKKADE", {.hidden = s == status_quote || s == status_done, .disabled = block_disabled}},
@@ -427,7 +402,7 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
                      st->prospect_applied = st->prospect;
                      if (st->prospect == "P") st->quote_to_order = 0;
                      VKO.RELATIE = 0;
-                     st->saved_relation = 0;
+                     st->party->forget();
                      if (st->window != nullptr) {
                        st->window->select(st->window->id_of("?VKO:RELATIE"));
                        st->window->display();
@@ -551,37 +526,46 @@ rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const 
   };
   f.on_open = [st] {
     st->discount_locked = order_setting("GeenOrderFactuurKorting") == "1" && VKO.KORTING.value() == 0;
-    if (st->request != Request::Insert) {
-      st->saved_relation = VKO.RELATIE.value();
-      st->saved_address = VKO.AFLEVERADRES.value();
-    }
+    if (st->request != Request::Insert) st->saved_address = VKO.AFLEVERADRES.value();
     if (status_now() == status_quote && fetch_relation() && trimmed(REL.SOORT) == "P") {
       st->prospect = "P";
       st->prospect_applied = "P";
     }
-    const bool taken_over = take_over_relation(*st);
-    one_time_debtor(*st);
-    if (!taken_over) offer_one_time_address(*st);
-    reset_values(*st);
-    if (!taken_over && fetch_relation() && REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
   };
-  // The window reset after a value the user changed; the pass of OK over every field skips it.
+  // The window reset after a value the user changed (the party block took a relation put in
+  // first); the pass of OK over every field skips it.
   f.on_user_accepted = [st](const rt::FieldBase& field) {
-    if (&field == &VKO.RELATIE) take_over_relation(*st);
     // An address chosen of another relation: that relation's defaults, the chosen address kept.
     if (&field == &VKO.AFLEVERADRES) {
       const std::int32_t chosen = VKO.AFLEVERADRES.value();
-      if (take_over_relation(*st) && VKO.RELATIE.value() != 0) VKO.AFLEVERADRES = chosen;
+      if (st->party->take() && VKO.RELATIE.value() != 0) VKO.AFLEVERADRES = chosen;
       st->saved_address = VKO.AFLEVERADRES.value();
     }
     if (&field == &VKO.PRODUCTIEORDER && VKO.PRODUCTIEORDER.value() != 0 && VKO.RELATIE.value() == 0) {
       if (trimmed(VKO.OPMERKING).empty()) VKO.OPMERKING = "** Productieorder **";
       VKO.RELATIE = static_cast<std::int32_t>(order_setting_number("ProductieDebiteur"));
-      if (VKO.RELATIE.value() != 0) take_over_relation(*st);
+      if (VKO.RELATIE.value() != 0) st->party->take();
     }
     reset_values(*st);
   };
   f.control_states = [st] { return states(*st); };
+  // A debtor's defaults (a prospect's on a quote for one), the order's own region and discount;
+  // the passing customers' relation asks for its customer at once.
+  rt::ui::PartyBlock party =
+      ovlogic::party_block(ovlogic::TradeSide::Sales, VKO.RELATIE, VKO.BETALINGSCONDITIE);
+  party.is_new = [st] { return st->request == Request::Insert; };
+  party.fits = [st] { return relation_refusal(*st); };
+  party.take = [st] { take_relation(*st); };
+  party.passing = [st] { return std::int64_t{st->one_time_debtor}; };
+  party.choose_address = "?CALLLOOKUP:EENMALIGEDEBITEUR";
+  party.address = &VKO.AFLEVERADRES;
+  party.contact = &VKO.PERSOON;
+  party.viewing = [st] { return in_view(*st); };
+  party.opened = [st](bool taken) {
+    reset_values(*st);
+    if (!taken && fetch_relation() && REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
+  };
+  st->party = rt::ui::add_party_block(f, std::move(party));
   f.before_store = [st]() -> rt::ui::Verdict {
     st->pending = confirm_order({.quote_to_order = st->quote_to_order != 0,
                                  .approve_web = st->approve_web != 0,

@@ -18,6 +18,7 @@
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
 #include "runtime/ui/kit/form.h"
+#include "runtime/ui/kit/party.h"
 
 namespace rt {
 class FieldBase;
@@ -40,9 +41,8 @@ struct OrderForm {
   bool discount_locked = false;   // "GeenOrderFactuurKorting" with no discount at open
   std::string prospect = "K";     // 'P' for a prospect
   std::string prospect_applied = "K";
-  std::int32_t saved_relation = 0;
+  std::shared_ptr<rt::ui::Party> party;  // the relation, its defaults and the passing customers
   std::int32_t saved_address = 0;
-  bool one_time = false;
   std::int32_t one_time_debtor = 0;
   bool shipping_required = false;  // "AutoVerzendkosten"
   std::uint8_t quote_to_order = 0, to_backorder = 0, approve_web = 0;

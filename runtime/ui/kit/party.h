@@ -61,6 +61,10 @@ public:
   bool take();
   // The defaults are taken again for the next relation put in, even the same one.
   void forget() { taken_for_ = 0; }
+  // The relation whose defaults the header holds; a rule of the form that put them in itself
+  // says so, for the block to leave them.
+  std::int64_t taken_for() const { return taken_for_; }
+  void taken_by_form() { taken_for_ = block_.relation->get_int(); }
   // The relation now is the one that stands for passing customers.
   bool passing() const { return passing_; }
   // Refuses a payment condition the check does not accept: false when it did so.
