@@ -25,6 +25,7 @@
 #include "ovlogic/documents.h"
 #include "ovlogic/icons.h"
 #include "ovlogic/memo_systeem.h"
+#include "ovlogic/party.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
@@ -40,6 +41,7 @@
 #include "runtime/data/transaction.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/document.h"
+#include "runtime/ui/kit/party.h"
 #include "runtime/ui/window.h"
 
 namespace ovtrade::invoicing {
@@ -245,8 +247,7 @@ struct InvoiceForm {
   bool is_new = false;
   bool own_only = false;
   std::int32_t one_time_debtor = 0;
-  bool one_time = false;
-  std::int32_t previous_relation = 0;
+  std::shared_ptr<rt::ui::Party> party;  // the customer, his defaults and the passing customers
   std::string previous_currency;
   std::int32_t previous_method = 0;
   bool discount_locked = false;
@@ -280,7 +281,7 @@ bool relation_note() {
 void fill_label(InvoiceForm& st) {
   st.label = VKF.RELATIE.value() == 0
                  ? std::string()
-                 : Ovlogic::GETADRESLABEL(VKF.RELATIE.value(), "T", st.one_time ? VKF.AFLEVERADRES.value() : 0, "");
+                 : Ovlogic::GETADRESLABEL(VKF.RELATIE.value(), "T", st.party->passing() ? VKF.AFLEVERADRES.value() : 0, "");
 }
 
 void show_totals(InvoiceForm& st) {
@@ -315,11 +316,6 @@ bool fetch_selected(const InvoiceForm& st) {
   return fetch_line(VKF.ID.value(), k);
 }
 
-void one_time_debtor(InvoiceForm& st) {
-  st.one_time = VKF.RELATIE.value() != 0 && VKF.RELATIE.value() == st.one_time_debtor;
-  fill_label(st);
-}
-
 void choose_one_time_address(InvoiceForm& st) {
   fetch_relation();
   AFL.clear();
@@ -328,55 +324,42 @@ void choose_one_time_address(InvoiceForm& st) {
   if (ovlogic::call_window([] { SelectAfleveradres(1); }, Request::Select) == rt::ui::Response::Completed) {
     VKF.RELATIE = AFL.RELATIE.value();
     VKF.AFLEVERADRES = AFL.NUMMER.value();
+    st.party->take();
   }
   fill_label(st);
   if (st.window != nullptr) st.window->display();
 }
 
-// A customer other than the one the defaults were last taken for: its defaults, or the field
-// cleared when it may not be invoiced here.
-void take_over_relation(InvoiceForm& st) {
-  if (VKF.RELATIE.value() == st.previous_relation) return;
-  if (!fetch_relation() || ovtrade::orders::trimmed(REL.SOORT) != "D" ||
-      (st.own_only && ovtrade::orders::trimmed(REL.RAYON) != ovlogic::own_region())) {
-    VKF.RELATIE = 0;
-    st.previous_relation = 0;
-    if (st.window != nullptr) st.window->select(st.window->id_of("?VKF:RELATIE"));
-    fill_label(st);
-    return;
-  }
-  VKF.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value() : GLO::BETALINGSCONDITIE.load();
-  VKF.VALUTA = ovtrade::orders::trimmed(REL.VALUTA).empty() ? ovtrade::orders::trimmed(GLO::ADMINVALUTA.get()) : ovtrade::orders::trimmed(REL.VALUTA);
+// The customer put in, as an invoice takes him: a debtor, in the user's own region when he is held
+// to it.
+std::string relation_refusal(const InvoiceForm& st) {
+  const bool fits = fetch_relation() && ovlogic::relation_fits(ovlogic::party_row(REL), ovlogic::TradeSide::Sales, false,
+                                                               st.own_only ? ovlogic::own_region() : std::string());
+  return fits ? std::string() : std::string(rt::ui::refused_quietly);
+}
+
+// The customer's defaults. An invoice's shipping method and address are those of its packing
+// slips: the customer does not bring them.
+void take_relation(InvoiceForm& st) {
+  const ovlogic::RelationDefaults d =
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), ovlogic::TradeSide::Sales);
+  VKF.BETALINGSCONDITIE = d.condition;
+  VKF.VALUTA = d.currency;
   VKF.RAYON = Ovlogic::GETRAYONVERKOPER().substr(0, 2);
-  const int surcharge = GLO::ORDERTOESLAG.load();
-  VKF.KORTING = surcharge != 0 ? -surcharge : REL.KORTINGORDERFACTUUR.value();
-  st.previous_relation = VKF.RELATIE.value();
+  VKF.KORTING = d.discount;
   st.customer_codes = REL.ARTIKELCODEKLANTTONEN.value() != 0;
-  one_time_debtor(st);
-  if (st.one_time && VKF.AFLEVERADRES.value() == 0 && !in_view(st) && st.window != nullptr)
-    st.window->post({.kind = rt::ui::EventKind::Accepted, .control = st.window->id_of("?CALLLOOKUP:EENMALIGEDEBITEUR")});
   if (GLO::REMINDERRELATIEVERKOOP.load() != 0 && relation_note())
     Ovlogic::UPDATEMEMOSYSTEEM("REL", VKF.RELATIE.value());
 }
 
-// The rules of a refresh that change values: the currency's sign, a payment condition that is
-// no sales condition, the shipping costs of a changed method once the user agrees.
+// The rules of a refresh that change values: the currency's sign, the shipping costs of a
+// changed method once the user agrees.
 void refresh_values(InvoiceForm& st) {
-  take_over_relation(st);
   if (ovtrade::orders::trimmed(VKF.VALUTA) != st.previous_currency) {
     VAL.clear();
     VAL.CODE = ovtrade::orders::trimmed(VKF.VALUTA);
     if (Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok) VKF.MUNT = VAL.MUNT.get_text();
     st.previous_currency = ovtrade::orders::trimmed(VKF.VALUTA);
-  }
-  if (VKF.BETALINGSCONDITIE.value() != 0) {
-    BTC.clear();
-    BTC.CODE = VKF.BETALINGSCONDITIE.value();
-    if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok && BTC.VERKOOP.value() == 0) {
-      Ovlogic::FOUTIEVEINVOER("U heeft een ongeldige betalingsconditie opgegeven.");
-      VKF.BETALINGSCONDITIE = 0;
-      if (st.window != nullptr) st.window->select(st.window->id_of("?VKF:BETALINGSCONDITIE"));
-    }
   }
   if (VKF.VERZENDWIJZE.value() != st.previous_method) {
     if (VKF.NUMMER.value() == 0 &&
@@ -418,7 +401,6 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
       {"?VKF:BLOKKADE", {.hidden = is_periodic || st.shipping_by_key}},
       {"?LOC:TOONUITGEBREIDEOMSCHRIJVING", {.hidden = st.shipping_by_key}},
       {"?VKF:VERZENDWIJZE", {.hidden = !st.shipping_shown}},
-      {"?CALLLOOKUP:EENMALIGEDEBITEUR", {.hidden = !st.one_time, .disabled = view}},
       {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
       {"?INSERT", {.disabled = view || !line_form_there || !has_relation || ovtrade::orders::trimmed(VKF.VALUTA).empty()}},
       {"?CHANGE", {.disabled = view || !line_form_there || !has_lines}},
@@ -730,12 +712,10 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
   };
   f.on_open = [st] {
     st->discount_locked = admin_setting("GeenOrderFactuurKorting") == "1" && VKF.KORTING.value() == 0;
-    st->previous_relation = VKF.RELATIE.value();
     st->previous_currency = ovtrade::orders::trimmed(VKF.VALUTA);
     st->previous_method = static_cast<std::int32_t>(VKF.VERZENDWIJZE.value());
     st->shipping_shown = !VKF.VERZENDKOSTEN.value().is_zero() && VKF.VERZENDWIJZE.value() == 0;
     st->customer_codes = fetch_relation() && REL.ARTIKELCODEKLANTTONEN.value() != 0;
-    one_time_debtor(*st);
   };
   f.on_user_accepted = [st](const rt::FieldBase& field) {
     if (&field == &VKF.AFLEVERADRES) fill_label(*st);
@@ -743,6 +723,17 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
     if (st->window != nullptr) st->window->display();
   };
   f.control_states = [st] { return states(*st); };
+  // A debtor's defaults; the passing customers' relation asks for its customer at once.
+  rt::ui::PartyBlock party = ovlogic::party_block(ovlogic::TradeSide::Sales, VKF.RELATIE, VKF.BETALINGSCONDITIE);
+  party.fits = [st] { return relation_refusal(*st); };
+  party.take = [st] { take_relation(*st); };
+  party.settled = [st](bool) { fill_label(*st); };
+  party.passing = [st] { return std::int64_t{st->one_time_debtor}; };
+  party.choose_address = "?CALLLOOKUP:EENMALIGEDEBITEUR";
+  party.address = &VKF.AFLEVERADRES;
+  party.viewing = [st] { return in_view(*st); };
+  party.opened = [st](bool) { fill_label(*st); };
+  st->party = rt::ui::add_party_block(f, std::move(party));
   // A numbered invoice is only looked at, whatever was asked.
   f.view_only = [] { return VKF.NUMMER.value() != 0; };
   // Read again once reserved, so that a stale buffer is never written back.
