@@ -18,6 +18,7 @@
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/article_language.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/party.h"
 #include "ovlogic/purchase_prices.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
@@ -132,22 +133,27 @@ void prime_purchase_order(std::uint8_t status, std::int32_t supplier) {
   IKO.RELATIE = supplier;
 }
 
-bool take_supplier_defaults() {
+bool supplier_fits() {
   REL.clear();
   REL.NUMMER = IKO.RELATIE.value();
-  if (IKO.RELATIE.value() == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok ||
-      rt::upper(trimmed(REL.SOORT)) != "C") {
+  return IKO.RELATIE.value() != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok &&
+         ovlogic::relation_fits(ovlogic::party_row(REL), ovlogic::TradeSide::Purchase, false, {});
+}
+
+void take_supplier_values() {
+  const ovlogic::RelationDefaults d =
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), ovlogic::TradeSide::Purchase);
+  IKO.VALUTA = d.currency;
+  IKO.BETALINGSCONDITIE = d.condition;
+  IKO.VERZENDWIJZE = d.shipping != 0 ? d.shipping : VKO.VERZENDWIJZE.value();
+}
+
+bool take_supplier_defaults() {
+  if (!supplier_fits()) {
     IKO.RELATIE = 0;
     return false;
   }
-  const std::string currency = trimmed(REL.VALUTA);
-  IKO.VALUTA = currency.empty() ? trimmed(GLO::ADMINVALUTA.get()) : currency;
-  IKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value()
-                                                              : Ovlogic::basis_number("Betalingsconditie");
-  std::int64_t post = REL.VERZENDWIJZE.value();
-  if (post == 0) post = Ovlogic::basis_number("Verzendwijze");
-  if (post == 0) post = VKO.VERZENDWIJZE.value();
-  IKO.VERZENDWIJZE = post;
+  take_supplier_values();
   return true;
 }
 

@@ -65,6 +65,10 @@ std::int32_t purchase_number();
 // last two from the settings, then the sales order's shipping method in VKO's buffer. False, with
 // IKO:Relatie emptied, when it is no creditor. REL's buffer holds the supplier afterwards.
 bool take_supplier_defaults();
+// Its two halves: the supplier read into REL's buffer, true when he is a creditor; and his
+// defaults taken from that buffer.
+bool supplier_fits();
+void take_supplier_values();
 // Direct delivery in IKO:DirecteLevering: on, the customer, delivery address, reference, remark
 // and delivery date of the sales order in VKO's buffer; off, no customer. The delivery date is
 // checked after. The customer's delivery address as a label, empty when off.

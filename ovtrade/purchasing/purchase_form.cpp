@@ -28,6 +28,7 @@
 #include "ovlogic/icons.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/memo_systeem.h"
+#include "ovlogic/party.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -45,6 +46,7 @@
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/document.h"
+#include "runtime/ui/kit/party.h"
 #include "runtime/ui/window.h"
 
 namespace ovtrade::purchasing {
@@ -81,7 +83,7 @@ struct PurchaseForm {
   rt::ui::Window* window = nullptr;
   Request request = Request::None;
   std::function<bool(std::int16_t)> refused;
-  std::int32_t seen_supplier = 0;
+  std::shared_ptr<rt::ui::Party> party;  // the supplier and his defaults
   std::string currency_sign;
   std::string address, direct_address, order_costs, shipping_costs;
   std::uint8_t convert = 0;  // "Aanvraag omzetten inkooporder"
@@ -144,31 +146,6 @@ bool supplier_has_note(std::int32_t supplier) {
   return Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok;
 }
 
-// The supplier's defaults when the supplier differs from the one last seen.
-void supplier_rule(PurchaseForm& st) {
-  if (IKO.RELATIE.value() == st.seen_supplier) return;
-  if (!take_over_supplier()) {
-    st.seen_supplier = 0;
-    if (st.window != nullptr) st.window->select(st.window->id_of("?IKO:RELATIE"));
-    return;
-  }
-  st.seen_supplier = static_cast<std::int32_t>(IKO.RELATIE.value());
-  if (GLO::REMINDERRELATIEINKOOP.load() != 0 && supplier_has_note(st.seen_supplier))
-    Ovlogic::UPDATEMEMOSYSTEEM("REL", st.seen_supplier);
-}
-
-// A payment condition that is not one for purchasing is refused.
-void payment_rule(PurchaseForm& st) {
-  if (IKO.BETALINGSCONDITIE.value() == 0) return;
-  BTC.clear();
-  BTC.CODE = IKO.BETALINGSCONDITIE.value();
-  if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok && BTC.INKOOP.value() == 0) {
-    Ovlogic::FOUTIEVEINVOER("U heeft een ongeldige betalingsconditie opgegeven.");
-    IKO.BETALINGSCONDITIE = 0;
-    if (st.window != nullptr) st.window->select(st.window->id_of("?IKO:BETALINGSCONDITIE"));
-  }
-}
-
 void check_delivery_date() {
   if (IKO.LEVERDATUM.get_int() != 0 && IKO.LEVERDATUM.get_int() < IKO.DATUM.get_int())
     IKO.LEVERDATUM = static_cast<std::int32_t>(IKO.DATUM.get_int());
@@ -216,8 +193,6 @@ void button_icons(PurchaseForm& st) {
 
 // Every reset of the window: the rules that change values, then the texts.
 void reset(PurchaseForm& st) {
-  supplier_rule(st);
-  payment_rule(st);
   check_delivery_date();
   if (IKO.DIRECTELEVERING.value() == 0) {
     IKO.AFNEMER = 0;
@@ -646,16 +621,6 @@ rt::ui::Verdict complete(PurchaseForm& st) {
 
 }  // namespace
 
-bool take_over_supplier() {
-  // The sales order's shipping method is no fallback of a purchase document of its own.
-  const std::unique_ptr<rt::Record> sales = VKO.clone();
-  VKO.clear();
-  const bool taken = orders::take_supplier_defaults();
-  VKO.copy_from(*sales);
-  if (taken) IKO.PERSOON = REL.CONTACTINKOOP.value();
-  return taken;
-}
-
 bool has_received_lines(std::int32_t id) {
   bool any = false;
   rt::FileManager& lines = *Access::REGEL;
@@ -755,15 +720,27 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
       (void)Ovlogic::GETICON(static_cast<std::uint8_t>(IKO.MARKER.value()), "IKO", w, w.id_of("?Button:Vlag"));
     w.select(w.id_of(IKO.RELATIE.value() != 0 ? "?Regels" : "?IKO:RELATIE"));
   };
-  f.on_open = [st] {
-    if (st->request != Request::Insert) st->seen_supplier = static_cast<std::int32_t>(IKO.RELATIE.value());
-    reset(*st);
-  };
   f.on_user_accepted = [st](const rt::FieldBase& field) {
     if (&field == &IKO.DIRECTELEVERING) direct_delivery();
     reset(*st);
   };
   f.control_states = [st] { return states(*st); };
+  // A creditor's defaults and his purchasing contact; the sales order's shipping method is no
+  // fallback of a purchase document of its own.
+  rt::ui::PartyBlock party = ovlogic::party_block(ovlogic::TradeSide::Purchase, IKO.RELATIE, IKO.BETALINGSCONDITIE);
+  party.is_new = [st] { return st->request == Request::Insert; };
+  party.fits = [] { return orders::supplier_fits() ? std::string() : std::string(rt::ui::refused_quietly); };
+  party.take = [] {
+    const std::unique_ptr<rt::Record> sales = VKO.clone();
+    VKO.clear();
+    orders::take_supplier_values();
+    VKO.copy_from(*sales);
+    IKO.PERSOON = REL.CONTACTINKOOP.value();
+    const auto supplier = static_cast<std::int32_t>(IKO.RELATIE.value());
+    if (GLO::REMINDERRELATIEINKOOP.load() != 0 && supplier_has_note(supplier)) Ovlogic::UPDATEMEMOSYSTEEM("REL", supplier);
+  };
+  party.opened = [st](bool) { reset(*st); };
+  st->party = rt::ui::add_party_block(f, std::move(party));
   f.before_store = [st]() -> rt::ui::Verdict { return complete(*st); };
   f.on_save = [st] {
     // An order that went out claims its lines as on order, in the save's transaction.

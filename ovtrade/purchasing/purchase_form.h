@@ -25,11 +25,6 @@ struct DocumentDecl;
 
 namespace ovtrade::purchasing {
 
-// The supplier in IKO:Relatie taken over: currency, payment condition and shipping method as
-// every purchase document takes them, and the supplier's purchasing contact. False, with the
-// supplier cleared, when the relation is missing or no creditor.
-bool take_over_supplier();
-
 // Whether some line of `id` not booked yet has a received quantity.
 bool has_received_lines(std::int32_t id);
 
