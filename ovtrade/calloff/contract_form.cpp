@@ -19,6 +19,7 @@
 #include "ovlogic/address_label.h"
 #include "ovlogic/call_off.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/party.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -36,6 +37,7 @@
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/document.h"
 #include "runtime/ui/kit/kept_document.h"
+#include "runtime/ui/kit/party.h"
 #include "runtime/ui/window.h"
 
 namespace ovtrade::calloff {
@@ -58,7 +60,8 @@ constexpr const char* stock_info = "BrowseVoorraadInfo";
 struct ContractForm {
   Request request = Request::None;
   std::function<bool(std::int16_t)> refused;
-  std::int32_t saved_customer = 0, saved_address = 0;
+  std::shared_ptr<rt::ui::Party> party;  // the customer and his defaults
+  std::int32_t saved_address = 0;
   std::string label, total;
   int lines = 0;
   std::uint8_t show_deliveries = 0;  // "Toon leveringen"
@@ -97,20 +100,22 @@ void focus_lines(ContractForm& st) {
   if (st.window != nullptr) st.window->select(st.window->id_of("?Regels"));
 }
 
-// The customer's defaults when he changed, the address label when the delivery address did.
-void follow_customer(ContractForm& st) {
-  if (VAC.RELATIE.value() != st.saved_customer) {
-    if (!take_customer_defaults()) {
-      if (st.window != nullptr) st.window->select(st.window->id_of(control_of(VAC.RELATIE)));
-    }
-    fill_label(st);
-    st.saved_customer = VAC.RELATIE.value();
-    st.saved_address = VAC.AFLEVERADRES.value();
-  } else if (VAC.AFLEVERADRES.value() != st.saved_address) {
+// The address label when the delivery address changed (the party block follows the customer).
+void follow_address(ContractForm& st) {
+  if (VAC.AFLEVERADRES.value() != st.saved_address) {
     fill_label(st);
     st.saved_address = VAC.AFLEVERADRES.value();
   }
   if (VAC.RELATIE.value() == 0) VAC.PERSOON = 0;
+}
+
+// The customer put in, as a contract takes him: a debtor.
+std::string customer_refusal() {
+  REL.clear();
+  REL.NUMMER = VAC.RELATIE.value();
+  const bool fits = VAC.RELATIE.value() != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok &&
+                    ovlogic::relation_fits(ovlogic::party_row(REL), ovlogic::TradeSide::Sales, false, {});
+  return fits ? std::string() : std::string(rt::ui::refused_quietly);
 }
 
 // The position after the highest of the lines the form holds.
@@ -352,27 +357,24 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<ContractForm>& st) {
 
 }  // namespace contract_doc
 
-bool take_customer_defaults() {
-  REL.clear();
-  REL.NUMMER = VAC.RELATIE.value();
-  if (VAC.RELATIE.value() == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok ||
-      ovtrade::orders::trimmed(REL.SOORT) != "D") {
-    VAC.RELATIE = 0;
-    return false;
-  }
-  VAC.BETALINGSCONDITIE =
-      REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value() : std::int64_t{GLO::BETALINGSCONDITIE.load()};
-  VAC.VERZENDWIJZE = REL.VERZENDWIJZE.value() != 0 ? REL.VERZENDWIJZE.value() : std::int64_t{GLO::VERZENDWIJZE.load()};
-  const std::string currency = ovtrade::orders::trimmed(REL.VALUTA);
-  VAC.VALUTA = currency.empty() ? ovtrade::orders::trimmed(GLO::ADMINVALUTA.get()) : currency;
-  VAC.AFLEVERADRES = REL.AFLEVERADRES.value();
+namespace contract_doc {
+
+// The customer's defaults over the header's own: payment condition, shipping method, currency,
+// delivery address, contact person, and the territory of the user.
+void take_customer_defaults() {
+  const ovlogic::RelationDefaults d =
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), ovlogic::TradeSide::Sales);
+  VAC.BETALINGSCONDITIE = d.condition;
+  VAC.VERZENDWIJZE = d.shipping;
+  VAC.VALUTA = d.currency;
+  VAC.AFLEVERADRES = d.delivery_address;
+  VAC.PERSOON = d.contact;
   VAC.RAYON = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), contract_doc::right_own_territory) == 0
                   ? GLO::USER.get().substr(0, 2)
                   : Ovlogic::GETRAYONVERKOPER();
-  if (ovtrade::orders::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PresetContactPersoonOfferte")) == "0")
-    VAC.PERSOON = REL.CONTACTPERSOON.value();
-  return true;
 }
+
+}  // namespace contract_doc
 
 namespace contract_doc {
 
@@ -462,17 +464,26 @@ rt::ui::DocumentDecl contract_document(const rt::ui::Call& call) {
     w.select(w.id_of(VAC.RELATIE.value() != 0 ? "?Regels" : control_of(VAC.RELATIE)));
   };
   f.on_open = [st] {
-    // A contract being changed keeps the defaults it has; a new one takes its customer's.
-    st->saved_customer = st->request == Request::Insert ? 0 : VAC.RELATIE.value();
     st->saved_address = st->request == Request::Insert ? 0 : VAC.AFLEVERADRES.value();
     fill_label(*st);
   };
   f.on_user_accepted = [st](const rt::FieldBase&) {
     if (in_view(*st)) return;
-    follow_customer(*st);
+    follow_address(*st);
     if (st->window != nullptr) st->window->display();
   };
   f.control_states = [st] { return states(*st); };
+  // A contract being changed keeps the defaults it has; a new one takes its customer's.
+  rt::ui::PartyBlock party = ovlogic::party_block(ovlogic::TradeSide::Sales, VAC.RELATIE, VAC.BETALINGSCONDITIE);
+  party.is_new = [s = st.get()] { return s->request == Request::Insert; };
+  party.fits = [] { return customer_refusal(); };
+  party.take = [] { take_customer_defaults(); };
+  party.settled = [s = st.get()](bool) {
+    fill_label(*s);
+    s->saved_address = VAC.AFLEVERADRES.value();
+  };
+  party.viewing = [s = st.get()] { return in_view(*s); };
+  st->party = rt::ui::add_party_block(f, std::move(party));
 
   d.grid = line_grid(st);
   d.refill_after = {&VAC.RELATIE};

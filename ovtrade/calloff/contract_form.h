@@ -16,11 +16,6 @@ struct DocumentDecl;
 
 namespace ovtrade::calloff {
 
-// The customer in VAC:Relatie takes over his defaults, overwriting the header's payment
-// condition, shipping method, currency, delivery address, territory and (as the administration
-// sets it) contact person. False, with the customer cleared, when he is no debtor.
-bool take_customer_defaults();
-
 // The sum of VAR:Bedrag over every line of contract `number`.
 rt::Decimal contract_total(std::int32_t number);
 int contract_line_count(std::int32_t number);

@@ -725,14 +725,14 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
   f.control_states = [st] { return states(*st); };
   // A debtor's defaults; the passing customers' relation asks for its customer at once.
   rt::ui::PartyBlock party = ovlogic::party_block(ovlogic::TradeSide::Sales, VKF.RELATIE, VKF.BETALINGSCONDITIE);
-  party.fits = [st] { return relation_refusal(*st); };
-  party.take = [st] { take_relation(*st); };
-  party.settled = [st](bool) { fill_label(*st); };
-  party.passing = [st] { return std::int64_t{st->one_time_debtor}; };
+  party.fits = [s = st.get()] { return relation_refusal(*s); };
+  party.take = [s = st.get()] { take_relation(*s); };
+  party.settled = [s = st.get()](bool) { fill_label(*s); };
+  party.passing = [s = st.get()] { return std::int64_t{s->one_time_debtor}; };
   party.choose_address = "?CALLLOOKUP:EENMALIGEDEBITEUR";
   party.address = &VKF.AFLEVERADRES;
-  party.viewing = [st] { return in_view(*st); };
-  party.opened = [st](bool) { fill_label(*st); };
+  party.viewing = [s = st.get()] { return in_view(*s); };
+  party.opened = [s = st.get()](bool) { fill_label(*s); };
   st->party = rt::ui::add_party_block(f, std::move(party));
   // A numbered invoice is only looked at, whatever was asked.
   f.view_only = [] { return VKF.NUMMER.value() != 0; };

@@ -553,16 +553,16 @@ rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const 
   // the passing customers' relation asks for its customer at once.
   rt::ui::PartyBlock party =
       ovlogic::party_block(ovlogic::TradeSide::Sales, VKO.RELATIE, VKO.BETALINGSCONDITIE);
-  party.is_new = [st] { return st->request == Request::Insert; };
-  party.fits = [st] { return relation_refusal(*st); };
-  party.take = [st] { take_relation(*st); };
-  party.passing = [st] { return std::int64_t{st->one_time_debtor}; };
+  party.is_new = [s = st.get()] { return s->request == Request::Insert; };
+  party.fits = [s = st.get()] { return relation_refusal(*s); };
+  party.take = [s = st.get()] { take_relation(*s); };
+  party.passing = [s = st.get()] { return std::int64_t{s->one_time_debtor}; };
   party.choose_address = "?CALLLOOKUP:EENMALIGEDEBITEUR";
   party.address = &VKO.AFLEVERADRES;
   party.contact = &VKO.PERSOON;
-  party.viewing = [st] { return in_view(*st); };
-  party.opened = [st](bool taken) {
-    reset_values(*st);
+  party.viewing = [s = st.get()] { return in_view(*s); };
+  party.opened = [s = st.get()](bool taken) {
+    reset_values(*s);
     if (!taken && fetch_relation() && REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
   };
   st->party = rt::ui::add_party_block(f, std::move(party));

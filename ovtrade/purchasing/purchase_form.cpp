@@ -728,7 +728,7 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
   // A creditor's defaults and his purchasing contact; the sales order's shipping method is no
   // fallback of a purchase document of its own.
   rt::ui::PartyBlock party = ovlogic::party_block(ovlogic::TradeSide::Purchase, IKO.RELATIE, IKO.BETALINGSCONDITIE);
-  party.is_new = [st] { return st->request == Request::Insert; };
+  party.is_new = [s = st.get()] { return s->request == Request::Insert; };
   party.fits = [] { return orders::supplier_fits() ? std::string() : std::string(rt::ui::refused_quietly); };
   party.take = [] {
     const std::unique_ptr<rt::Record> sales = VKO.clone();
@@ -739,7 +739,7 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
     const auto supplier = static_cast<std::int32_t>(IKO.RELATIE.value());
     if (GLO::REMINDERRELATIEINKOOP.load() != 0 && supplier_has_note(supplier)) Ovlogic::UPDATEMEMOSYSTEEM("REL", supplier);
   };
-  party.opened = [st](bool) { reset(*st); };
+  party.opened = [s = st.get()](bool) { reset(*s); };
   st->party = rt::ui::add_party_block(f, std::move(party));
   f.before_store = [st]() -> rt::ui::Verdict { return complete(*st); };
   f.on_save = [st] {

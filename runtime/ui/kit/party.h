@@ -16,6 +16,8 @@
 
 namespace rt::ui {
 
+// The hooks outlive nothing of the form: a form's state that keeps the Party below is taken by
+// a plain pointer in them, never shared, or the two would keep each other alive past the form.
 struct PartyBlock {
   FieldBase* relation = nullptr;
   // A new document takes the defaults of a relation it carries at open; a stored one keeps its
