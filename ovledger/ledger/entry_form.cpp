@@ -23,6 +23,7 @@
 #include "ovlogic/discounts.h"
 #include "ovlogic/icons.h"
 #include "ovlogic/memo_systeem.h"
+#include "ovlogic/party.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/settings.h"
@@ -34,6 +35,7 @@
 #include "runtime/ui/window.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/kit/document.h"
+#include "runtime/ui/kit/party.h"
 
 namespace ovledger {
 
@@ -91,6 +93,7 @@ struct EntryState {
   std::int32_t to_book = 0;
   // The values the change rules last handled, to tell a real change.
   std::int32_t saved_relation = 0;
+  std::shared_ptr<rt::ui::Party> party;  // the relation, its defaults and the payment condition's check
   std::string saved_currency;
   rt::DateNum saved_date = 0;
   // The line list: its size and whether the selected line is a sub-line.
@@ -229,47 +232,53 @@ void currency_rule(EntryState& s) {
   DBJ.KOERS = rate;
 }
 
+ovlogic::TradeSide side_of(const EntryState& s) {
+  return s.kind == 'I' ? ovlogic::TradeSide::Purchase : ovlogic::TradeSide::Sales;
+}
+
 // The relation rule: a relation of the other kind is refused and emptied; a good one brings its
 // currency (while nothing is booked yet), its group's account and its payment condition. Either
 // way the due date goes, to follow the date rule again, and the currency rule runs.
-void relation_rule(EntryState& s) {
+std::string relation_refusal(const EntryState& s) {
   const auto relation = static_cast<std::int32_t>(DBJ.RELATIE.value());
-  if (relation == s.saved_relation) return;
-  const std::string wanted = s.kind == 'I' ? "C" : "D";
-  const bool valid = fetch_relation(relation) && trimmed(REL.SOORT.str()) == wanted;
-  if (!valid) {
-    Ovlogic::FOUTIEVEINVOER(std::string("U heeft een ongeldig ") + (s.kind == 'I' ? "crediteuren" : "debiteuren") +
-                            "nummer opgegeven.");
-    DBJ.RELATIE = 0;
-    focus(s, "?DBJ:RELATIE");
-  } else {
-    if (s.purchase_order == 0 && s.lines == 0) {
-      const std::string currency = trimmed(REL.VALUTA.str());
-      DBJ.VALUTA = currency.empty() ? admin_currency() : currency;
-    }
-    const ovlogic::Outcome<std::int32_t> account = ovlogic::counter_account(s.kind, DBJ.DAGBOEK.value(), relation);
-    if (account) DBJ.REKENING = *account;
-    DBJ.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value()
-                                                                : GLO::BETALINGSCONDITIE.load();
-  }
+  if (fetch_relation(relation) && ovlogic::relation_fits(ovlogic::party_row(REL), side_of(s), false, {}))
+    return {};
+  return std::string("U heeft een ongeldig ") + (s.kind == 'I' ? "crediteuren" : "debiteuren") + "nummer opgegeven.";
+}
+
+void take_relation(const EntryState& s) {
+  const ovlogic::RelationDefaults d =
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), side_of(s));
+  if (s.purchase_order == 0 && s.lines == 0) DBJ.VALUTA = d.currency;
+  const ovlogic::Outcome<std::int32_t> account =
+      ovlogic::counter_account(s.kind, DBJ.DAGBOEK.value(), static_cast<std::int32_t>(DBJ.RELATIE.value()));
+  if (account) DBJ.REKENING = *account;
+  DBJ.BETALINGSCONDITIE = d.condition;
+}
+
+void settle_relation(EntryState& s, bool taken) {
   s.saved_relation = static_cast<std::int32_t>(DBJ.RELATIE.value());
   s.saved_date = 0;
   DBJ.VERVALDATUM = 0;
   currency_rule(s);
   date_rule(s);
-  if (!valid) return;
+  if (!taken) return;
   if (s.kind == 'V' && trimmed(DBJ.OMSCHRIJVING.str()).empty()) focus(s, "?DBJ:DATUM");
   else if (s.kind == 'I' && DBJ.FACTUUR.value() == 0) focus(s, "?DBJ:FACTUUR");
 }
 
-void condition_rule(EntryState& s) {
-  if (s.kind != 'I' && s.kind != 'V') return;
-  const auto condition = static_cast<std::uint8_t>(DBJ.BETALINGSCONDITIE.value());
-  if (condition == 0 || !fetch_condition(condition)) return;
-  if ((s.kind == 'I' && BTC.INKOOP.value() == 0) || (s.kind == 'V' && BTC.VERKOOP.value() == 0)) {
-    Ovlogic::FOUTIEVEINVOER("U heeft een ongeldige betalingsconditie opgegeven.");
-    focus(s, "?DBJ:BETALINGSCONDITIE");
+// The same rule before the window opens (a new entry of received invoices), where the form's
+// party block is not running yet.
+void relation_rule(EntryState& s) {
+  if (static_cast<std::int32_t>(DBJ.RELATIE.value()) == s.saved_relation) return;
+  const std::string refusal = relation_refusal(s);
+  if (refusal.empty()) {
+    take_relation(s);
+  } else {
+    Ovlogic::FOUTIEVEINVOER(refusal);
+    DBJ.RELATIE = 0;
   }
+  settle_relation(s, refusal.empty());
 }
 
 // The line form on the selected line (or a new one), then the lines again.
@@ -902,11 +911,10 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
     }
     refresh_texts(*st);
   };
+  // The party block takes a relation put in and checks the payment condition first.
   f.on_user_accepted = [st](const rt::FieldBase& field) {
-    if (&field == &DBJ.RELATIE) relation_rule(*st);
-    else if (&field == &DBJ.VALUTA) currency_rule(*st);
+    if (&field == &DBJ.VALUTA) currency_rule(*st);
     else if (&field == &DBJ.DATUM) date_rule(*st);
-    else if (&field == &DBJ.BETALINGSCONDITIE) condition_rule(*st);
     else if (&field == &DBJ.INVOERCONTROLE) {
       if (DBJ.INVOERCONTROLE.value() != 0 && DBJ.BEGINSALDO.value() == Decimal(0))
         DBJ.BEGINSALDO = st->account_balance;
@@ -920,6 +928,15 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
     refresh_texts(*st);
   };
   f.control_states = [st] { return states(*st); };
+  // A creditor on a purchase entry, a debtor on any other, and the payment condition of a
+  // purchase or sales entry for its side.
+  rt::ui::PartyBlock party = ovlogic::party_block(side_of(*st), DBJ.RELATIE, DBJ.BETALINGSCONDITIE);
+  if (st->kind != 'I' && st->kind != 'V') party.check_condition = nullptr;
+  party.fits = [s = st.get()] { return relation_refusal(*s); };
+  party.take = [s = st.get()] { take_relation(*s); };
+  party.settled = [s = st.get()](bool taken) { settle_relation(*s, taken); };
+  party.viewing = [s = st.get()] { return in_view(*s); };
+  st->party = rt::ui::add_party_block(f, std::move(party));
   // OK: the balance question, then the telebanking orders, each refusal before any export.
   f.before_store = [st]() -> rt::ui::Verdict {
     if ((DBJ.INVOERCONTROLE.value() != 0 || st->memorial) && st->still != Decimal(0)) {

@@ -73,11 +73,10 @@ void Party::open() {
   const bool fresh = block_.is_new && block_.is_new();
   taken_for_ = fresh ? 0 : block_.relation->get_int();
   const bool taken = take();
+  // A stored document opens without a word about its condition: the check is on a change.
   if (!taken) {
     follow_passing();
     offer_address();
-    // A stored condition the check refuses is put right before it is written again.
-    if (!(block_.viewing && block_.viewing())) check_condition();
   }
   if (block_.opened) block_.opened(taken);
 }

@@ -29,8 +29,8 @@ struct PartyBlock {
   // The relation's defaults into the header, once `fits` accepted it.
   std::function<void()> take;
 
-  // The header's payment condition (null: none): checked when the user changes it, at open and
-  // after the defaults. Empty accepts; a text is told, the field emptied and focused.
+  // The header's payment condition (null: none): checked when the user changes it and after
+  // the defaults, never at open of a stored document. Empty accepts; a text is told, the field emptied and focused.
   FieldBase* condition = nullptr;
   std::function<std::string()> check_condition;
 
