@@ -17,6 +17,7 @@
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/party.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -83,15 +84,12 @@ void follow_currency(RelatieFormState& s) {
 
 // A payment condition the relation's kind may not use is refused, and the field cleared.
 void check_condition(const RelatieFormState& s) {
-  if (REL.BETALINGSCONDITIE.value() == 0) return;
   const std::string kind = REL.SOORT.str();
   if (kind != "D" && kind != "C") return;
-  const rt::OpenGuard open(*Access::BETALINGSCONDITIE, {.report = false});
-  if (!open) return;
-  BTC.CODE = REL.BETALINGSCONDITIE.value();
-  if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) != rt::data::Status::Ok) return;
-  if ((kind == "C" && BTC.INKOOP.value() != 0) || (kind == "D" && BTC.VERKOOP.value() != 0)) return;
-  Ovlogic::FOUTIEVEINVOER("U heeft een ongeldige betalingsconditie opgegeven.");
+  const ovlogic::Outcome<bool> checked = ovlogic::check_payment_condition(
+      REL.BETALINGSCONDITIE.value(), kind == "C" ? ovlogic::TradeSide::Purchase : ovlogic::TradeSide::Sales);
+  if (checked) return;
+  Ovlogic::FOUTIEVEINVOER(checked.message);
   REL.BETALINGSCONDITIE = 0;
   BTC.clear();
   if (const rt::ui::ControlId id = find(s, "?REL:BETALINGSCONDITIE")) s.window->select(id);

@@ -22,6 +22,7 @@
 #include "ovlogic/group_accounts.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/money.h"
+#include "ovlogic/party.h"
 #include "ovlogic/periods.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
@@ -220,7 +221,14 @@ bool Posting::check_header() {
   }
   if (!found_.currency) return fail("U heeft een ongeldige valutasoort opgegeven.");
   currency_sign_ = VAL.MUNT.str();
-  if (!found_.condition) return fail("U heeft een ongeldige betalingsconditie opgegeven.");
+  // The condition's terms are booked: it must be in the table, of whatever side.
+  const std::optional<ovlogic::ConditionRow> condition =
+      found_.condition ? std::optional(ovlogic::ConditionRow{BTC.VERKOOP.value() != 0, BTC.INKOOP.value() != 0})
+                       : std::nullopt;
+  if (const ovlogic::Outcome<bool> checked =
+          ovlogic::payment_condition_check(VKF.BETALINGSCONDITIE.value(), condition, std::nullopt, true);
+      !checked)
+    return fail(checked.message);
   payment_term_ = static_cast<std::uint16_t>(BTC.TERMIJN.value());
   payment_discount_term_ = static_cast<std::uint8_t>(BTC.KORTINGTERMIJN.value());
   header_.payment_discount_percent = BTC.KORTING.value();
