@@ -33,13 +33,16 @@ PartyRow party_row(const RELATIE& r) {
           .collective = r.VERZAMELFACTUUR.value()};
 }
 
-PartyFallbacks party_fallbacks() {
-  return {.condition = GLO::BETALINGSCONDITIE.load(),
-          .shipping = GLO::VERZENDWIJZE.load(),
-          .currency = cut(GLO::ADMINVALUTA.get()),
-          .surcharge = GLO::ORDERTOESLAG.load(),
-          .preset_contact = cut(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PresetContactPersoonOfferte")) == "0",
-          .preset_collective = GLO::PRESETVERZAMELFACTUUR.load() != 0};
+PartyFallbacks party_fallbacks(TradeSide side) {
+  PartyFallbacks f{.condition = GLO::BETALINGSCONDITIE.load(),
+                   .shipping = GLO::VERZENDWIJZE.load(),
+                   .currency = cut(GLO::ADMINVALUTA.get())};
+  if (side == TradeSide::Sales) {
+    f.surcharge = GLO::ORDERTOESLAG.load();
+    f.preset_contact = cut(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PresetContactPersoonOfferte")) == "0";
+    f.preset_collective = GLO::PRESETVERZAMELFACTUUR.load() != 0;
+  }
+  return f;
 }
 
 RelationDefaults relation_defaults(const PartyRow& r, const PartyFallbacks& f, TradeSide side) {

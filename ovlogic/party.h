@@ -53,8 +53,9 @@ struct PartyFallbacks {
   bool preset_contact = false;    // a sales document takes the general contact after the buyer
   bool preset_collective = false; // a sales document takes the relation's collective invoice
 };
-// As the settings of the administration stand.
-PartyFallbacks party_fallbacks();
+// As the settings of the administration stand, for a document of `side` (a purchase document
+// reads none of the sales presets).
+PartyFallbacks party_fallbacks(TradeSide side);
 
 // The relation's values for a new header. A field a document does not hold it leaves out.
 struct RelationDefaults {

@@ -248,7 +248,7 @@ std::string relation_refusal(const EntryState& s) {
 
 void take_relation(const EntryState& s) {
   const ovlogic::RelationDefaults d =
-      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), side_of(s));
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(side_of(s)), side_of(s));
   if (s.purchase_order == 0 && s.lines == 0) DBJ.VALUTA = d.currency;
   const ovlogic::Outcome<std::int32_t> account =
       ovlogic::counter_account(s.kind, DBJ.DAGBOEK.value(), static_cast<std::int32_t>(DBJ.RELATIE.value()));

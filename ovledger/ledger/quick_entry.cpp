@@ -22,6 +22,7 @@
 #include "ovcodes/finance/schema.h"
 #include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/betalingsconditie.h"
+#include "ovlogic/party.h"
 #include "ovledger/ledger/journal_access.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/address_label.h"
@@ -188,10 +189,10 @@ void refresh(Values& v, ui::Window& w) {
       fetch_group(static_cast<std::int32_t>(REL.GROEP.value()));
       v.account = static_cast<std::int32_t>(REL.REKENING.value());
       v.vat_code = static_cast<std::int32_t>(GRP.BTWCODE.value());
-      v.currency = trimmed(REL.VALUTA.str());
-      if (v.currency.empty()) v.currency = trimmed(GLO::ADMINVALUTA.get());
-      v.condition = static_cast<std::int32_t>(REL.BETALINGSCONDITIE.value());
-      if (v.condition == 0) v.condition = GLO::BETALINGSCONDITIE.load();
+      const ovlogic::RelationDefaults d = ovlogic::relation_defaults(
+          ovlogic::party_row(REL), ovlogic::party_fallbacks(ovlogic::TradeSide::Purchase), ovlogic::TradeSide::Purchase);
+      v.currency = d.currency;
+      v.condition = static_cast<std::int32_t>(d.condition);
       w.select(w.id_of("?DBJ:FACTUUR"));
     }
     v.seen_relation = v.relation;

@@ -172,14 +172,21 @@ TEST_P(PartyOnTheStore, TheRelationsRowTheSettingsAndTheConditionsRowAreRead) {
 
   GLO::BETALINGSCONDITIE = 3;
   GLO::VERZENDWIJZE = 5;
-  GLO::ORDERTOESLAG = 0;
+  GLO::ORDERTOESLAG = 4;
   GLO::ADMINVALUTA = "EUR";
   ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "PresetContactPersoonOfferte", "0"), 0);
-  const PartyFallbacks f = party_fallbacks();
+  const PartyFallbacks f = party_fallbacks(Side::Sales);
   EXPECT_EQ(f.condition, 3);
   EXPECT_EQ(f.shipping, 5);
   EXPECT_EQ(f.currency, "EUR");
+  EXPECT_EQ(f.surcharge, 4);
   EXPECT_TRUE(f.preset_contact);
+  // The sales presets are no purchase document's.
+  const PartyFallbacks p = party_fallbacks(Side::Purchase);
+  EXPECT_EQ(p.condition, 3);
+  EXPECT_EQ(p.surcharge, 0);
+  EXPECT_FALSE(p.preset_contact);
+  GLO::ORDERTOESLAG = 0;
 
   // The buffer of the conditions is the caller's after the check.
   BTC.clear();

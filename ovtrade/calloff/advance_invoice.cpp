@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/trade/betalingsconditie.h"
+#include "ovlogic/party.h"
 #include "ovlogic/language_texts.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -227,9 +228,8 @@ rt::ui::SettingsFormDecl advance_window(const std::shared_ptr<Advance>& a) {
     // More than the principal is no advance on it.
     if (a->amount > a->principal) return ui::refuse("?LOC:Voorschot", "Het voorschot is hoger dan de hoofdsom.");
     if (trimmed(a->description).empty()) return ui::refuse("?LOC:Omschrijving");
-    BTC.clear();
-    BTC.CODE = a->payment_condition;
-    if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) != Status::Ok || BTC.VERKOOP.value() == 0)
+    // The advance books the condition's terms: one for sales, and there.
+    if (!ovlogic::check_payment_condition(a->payment_condition, ovlogic::TradeSide::Sales, true))
       return ui::refuse("?LOC:Betalingsconditie");
     if (const ovlogic::Outcome<AdvanceTexts> t = filled_advance_texts(*a); !t)
       return ui::refuse("?LOC:Omschrijving", t.message);

@@ -363,7 +363,7 @@ namespace contract_doc {
 // delivery address, contact person, and the territory of the user.
 void take_customer_defaults() {
   const ovlogic::RelationDefaults d =
-      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), ovlogic::TradeSide::Sales);
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(ovlogic::TradeSide::Sales), ovlogic::TradeSide::Sales);
   VAC.BETALINGSCONDITIE = d.condition;
   VAC.VERZENDWIJZE = d.shipping;
   VAC.VALUTA = d.currency;

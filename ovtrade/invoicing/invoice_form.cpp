@@ -342,7 +342,7 @@ std::string relation_refusal(const InvoiceForm& st) {
 // slips: the customer does not bring them.
 void take_relation(InvoiceForm& st) {
   const ovlogic::RelationDefaults d =
-      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), ovlogic::TradeSide::Sales);
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(ovlogic::TradeSide::Sales), ovlogic::TradeSide::Sales);
   VKF.BETALINGSCONDITIE = d.condition;
   VKF.VALUTA = d.currency;
   VKF.RAYON = Ovlogic::GETRAYONVERKOPER().substr(0, 2);

@@ -268,7 +268,7 @@ std::string relation_refusal(const OrderForm& st) {
 // the customer chosen.
 void take_relation(OrderForm& st) {
   const ovlogic::RelationDefaults d =
-      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), ovlogic::TradeSide::Sales);
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(ovlogic::TradeSide::Sales), ovlogic::TradeSide::Sales);
   VKO.BETALINGSCONDITIE = d.condition;
   VKO.VERZENDWIJZE = d.shipping;
   VKO.VALUTA = d.currency;

@@ -142,7 +142,7 @@ bool supplier_fits() {
 
 void take_supplier_values() {
   const ovlogic::RelationDefaults d =
-      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(), ovlogic::TradeSide::Purchase);
+      ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(ovlogic::TradeSide::Purchase), ovlogic::TradeSide::Purchase);
   IKO.VALUTA = d.currency;
   IKO.BETALINGSCONDITIE = d.condition;
   IKO.VERZENDWIJZE = d.shipping != 0 ? d.shipping : VKO.VERZENDWIJZE.value();

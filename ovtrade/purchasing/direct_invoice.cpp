@@ -13,6 +13,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/periods.h"
+#include "ovlogic/party.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
@@ -99,8 +100,10 @@ DirectInvoice direct_invoice_defaults(std::int32_t relation, rt::DateNum date, s
   REL.clear();
   REL.NUMMER = relation;
   if (relation != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok) {
-    i.payment = static_cast<std::uint8_t>(REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value()
-                                                                             : GLO::BETALINGSCONDITIE.load());
+    i.payment = static_cast<std::uint8_t>(
+        ovlogic::relation_defaults(ovlogic::party_row(REL), ovlogic::party_fallbacks(ovlogic::TradeSide::Purchase),
+                                   ovlogic::TradeSide::Purchase)
+            .condition);
     GRP.clear();
     GRP.NUMMER = REL.GROEP.value();
     if (Access::GROEP->try_fetch(GRP.NummerKey) == Status::Ok) i.creditor_account = static_cast<std::int32_t>(GRP.REKENING.value());
