@@ -22,6 +22,7 @@
 #include "ovlogic/documents.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/money.h"
+#include "ovlogic/party.h"
 #include "ovlogic/purchase_prices.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovlogic/stock.h"
@@ -241,9 +242,14 @@ private:
     IKO.clear();
     IKO.RELATIE = supplier_;
     IKO.VALUTA = currency;
-    IKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value()
-                                                                : admin_number("Betalingsconditie");
-    IKO.VERZENDWIJZE = REL.VERZENDWIJZE.value() != 0 ? REL.VERZENDWIJZE.value() : admin_number("Verzendwijze");
+    // The run reads the administration's defaults as they are stored now.
+    ovlogic::PartyFallbacks fallbacks = ovlogic::party_fallbacks(ovlogic::TradeSide::Purchase);
+    fallbacks.condition = admin_number("Betalingsconditie");
+    fallbacks.shipping = admin_number("Verzendwijze");
+    const ovlogic::RelationDefaults d =
+        ovlogic::relation_defaults(ovlogic::party_row(REL), fallbacks, ovlogic::TradeSide::Purchase);
+    IKO.BETALINGSCONDITIE = d.condition;
+    IKO.VERZENDWIJZE = d.shipping;
     IKO.STATUS = status_to_place;
     IKO.DATUM = GLO::BOEKINGSDATUM.load();
     const Decimal step = currency_step();

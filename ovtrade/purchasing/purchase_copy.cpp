@@ -17,6 +17,7 @@
 #include "ovlogic/lookups.h"
 #include "ovlogic/money.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/party.h"
 #include "ovlogic/purchase_prices.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
@@ -79,11 +80,11 @@ PurchaseCopyOutcome copy_purchase_order(std::int32_t source_id, const PurchaseCo
   IKO.RELATIE = c.supplier;
   if (c.supplier != source_supplier) IKO.PERSOON = REL.CONTACTINKOOP.value();
   if (c.preferences) {
-    const std::string currency = trimmed(REL.VALUTA.get_text());
-    IKO.VALUTA = currency.empty() ? trimmed(GLO::ADMINVALUTA.get()) : currency;
-    IKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value()
-                                                                : GLO::BETALINGSCONDITIE.load();
-    IKO.VERZENDWIJZE = REL.VERZENDWIJZE.value() != 0 ? REL.VERZENDWIJZE.value() : GLO::VERZENDWIJZE.load();
+    const ovlogic::RelationDefaults d = ovlogic::relation_defaults(
+        ovlogic::party_row(REL), ovlogic::party_fallbacks(ovlogic::TradeSide::Purchase), ovlogic::TradeSide::Purchase);
+    IKO.VALUTA = d.currency;
+    IKO.BETALINGSCONDITIE = d.condition;
+    IKO.VERZENDWIJZE = d.shipping;
   }
   IKO.BEVESTIGING = "";
   IKO.FACTUUR = 0;

@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/party.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/purchasing/purchase_line.h"
 #include "ovtrade/purchasing/purchase_order.h"
@@ -38,10 +39,14 @@ void fill_header(const PurchasePickRequest& r) {
   IKO.RELATIE = r.supplier;
   IKO.PERSOON = REL.CONTACTINKOOP.value();
   IKO.VALUTA = r.currency;
-  const std::int64_t condition = REL.BETALINGSCONDITIE.value();
-  IKO.BETALINGSCONDITIE = condition != 0 ? condition : admin_number("Betalingsconditie");
-  const std::int64_t shipping = REL.VERZENDWIJZE.value();
-  IKO.VERZENDWIJZE = shipping != 0 ? shipping : admin_number("Verzendwijze");
+  // The administration's defaults as they are stored now.
+  ovlogic::PartyFallbacks fallbacks = ovlogic::party_fallbacks(ovlogic::TradeSide::Purchase);
+  fallbacks.condition = admin_number("Betalingsconditie");
+  fallbacks.shipping = admin_number("Verzendwijze");
+  const ovlogic::RelationDefaults d =
+      ovlogic::relation_defaults(ovlogic::party_row(REL), fallbacks, ovlogic::TradeSide::Purchase);
+  IKO.BETALINGSCONDITIE = d.condition;
+  IKO.VERZENDWIJZE = d.shipping;
 }
 
 // Writes the picks as lines of the document in IKO's buffer, in the caller's transaction, from
