@@ -16,6 +16,7 @@
 #include "ovlogic/group_accounts.h"
 #include "ovlogic/money.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/party.h"
 #include "ovlogic/prices.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/sales_sub_lines.h"
@@ -134,15 +135,18 @@ void fill_header(const DocumentRequest& r, std::uint8_t status) {
   VKO.STATUS = status;
   VKO.DATUM = rt::today();
   VKO.RELATIE = r.customer;
-  VKO.PERSOON = REL.CONTACTINKOOP.value();
+  // The administration's stored defaults; the relation's own discount, no order surcharge.
+  const ovlogic::PartyFallbacks fallbacks{.condition = setting_byte("Betalingsconditie"),
+                                          .shipping = setting_byte("Verzendwijze")};
+  const ovlogic::RelationDefaults d =
+      ovlogic::relation_defaults(ovlogic::party_row(REL), fallbacks, ovlogic::TradeSide::Sales);
+  VKO.PERSOON = d.contact;
   VKO.VALUTA = r.currency;
   VKO.RAYON = Ovlogic::GETRAYONVERKOPER();
-  const std::uint8_t condition = static_cast<std::uint8_t>(REL.BETALINGSCONDITIE.value());
-  VKO.BETALINGSCONDITIE = condition != 0 ? condition : setting_byte("Betalingsconditie");
-  const std::uint8_t shipping = static_cast<std::uint8_t>(REL.VERZENDWIJZE.value());
-  VKO.VERZENDWIJZE = shipping != 0 ? shipping : setting_byte("Verzendwijze");
-  VKO.AFLEVERADRES = REL.AFLEVERADRES.value();
-  VKO.KORTING = REL.KORTINGORDERFACTUUR.value();
+  VKO.BETALINGSCONDITIE = d.condition;
+  VKO.VERZENDWIJZE = d.shipping;
+  VKO.AFLEVERADRES = d.delivery_address;
+  VKO.KORTING = d.discount;
 }
 
 // Writes one planned line in the caller's transaction; the message of a refusal.
