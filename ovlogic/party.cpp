@@ -5,6 +5,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
@@ -31,6 +32,10 @@ PartyRow party_row(const RELATIE& r) {
           .buying_contact = r.CONTACTINKOOP.value(),
           .discount = r.KORTINGORDERFACTUUR.value(),
           .collective = r.VERZAMELFACTUUR.value()};
+}
+
+std::int64_t passing_relation(std::int16_t admin) {
+  return setting_integer(Ovlogic::GETBASISVAR(admin, "EenmaligeDebiteur"), 0, 99999999);
 }
 
 PartyFallbacks party_fallbacks(TradeSide side) {

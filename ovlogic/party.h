@@ -44,6 +44,10 @@ struct PartyRow {
 };
 PartyRow party_row(const RELATIE& relation);
 
+// The relation that stands for passing customers, each an address of its own (0: none), as
+// administration `admin` names it.
+std::int64_t passing_relation(std::int16_t admin);
+
 // What the administration puts in where the relation names nothing.
 struct PartyFallbacks {
   std::int64_t condition = 0;

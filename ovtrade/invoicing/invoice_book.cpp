@@ -13,6 +13,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/money.h"
+#include "ovlogic/party.h"
 #include "ovlogic/report_customer.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
@@ -341,8 +342,7 @@ void report_invoice_book(rt::DateNum from, rt::DateNum to, std::int32_t customer
   b->from = from;
   b->to = to;
   b->customer = customer;
-  b->one_time_debtor = static_cast<std::int32_t>(
-      ovlogic::setting_integer(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "Eenmaligedebiteur"), 0, 99999999));
+  b->one_time_debtor = static_cast<std::int32_t>(ovlogic::passing_relation(GLO::ADMIN.load()));
   const rt::OpenGuard tables({Access::BTWCODE, Access::VERKOOPFACTUURBTW, Access::AFLEVERADRES});
   if (!tables) return;
   ovlogic::run_report(report(b), output, Ovtrade::settings());

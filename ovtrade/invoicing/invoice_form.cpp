@@ -677,7 +677,7 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
   st->request = VKF.NUMMER.value() != 0 && call.request == Request::Change ? Request::View : call.request;
   st->refused = [call](std::int16_t right) { return call.is_refused(right); };
   st->own_only = GLO::ALLEENEIGENORDERSFACTUREN.load() != 0;
-  st->one_time_debtor = static_cast<std::int32_t>(std::atoll(admin_setting("EenmaligeDebiteur").c_str()));
+  st->one_time_debtor = static_cast<std::int32_t>(ovlogic::passing_relation(GLO::ADMIN.load()));
 
   rt::ui::DocumentDecl d;
   rt::ui::FormDecl& f = d.header;

@@ -17,6 +17,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/memo_systeem.h"
+#include "ovlogic/party.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
@@ -187,9 +188,7 @@ std::uint8_t mode_status(std::string_view mode) {
 std::size_t set_up(ListState& s, const std::string& relation) {
   s.no_rights = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_invoices) != 0;
   const std::int16_t admin = GLO::ADMIN.load();
-  constexpr std::int64_t most = 99999999;
-  s.one_time_debtor =
-      static_cast<std::int32_t>(ovlogic::setting_integer(Ovlogic::GETBASISVAR(admin, "Eenmaligedebiteur"), 0, most));
+  s.one_time_debtor = static_cast<std::int32_t>(ovlogic::passing_relation(admin));
   s.year_filter = ovlogic::setting_integer(Ovlogic::GETBASISVAR(admin, "PresetBrowseJaarFilter"), 0, 1) != 0 ? 1 : 0;
   s.year = s.year_filter != 0 ? GLO::BOEKJAAR.load() : std::int16_t{0};
   year_rule(s);

@@ -491,7 +491,7 @@ rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const 
   st->refused = [call](std::int16_t right) { return call.is_refused(right); };
   st->own_orders = ovlogic::held_to_own_region();
   st->production_allowed = !call.is_refused(right_production);
-  st->one_time_debtor = static_cast<std::int32_t>(order_setting_number("EenmaligeDebiteur"));
+  st->one_time_debtor = static_cast<std::int32_t>(ovlogic::passing_relation(GLO::ADMIN.load()));
   st->shipping_required = order_setting("AutoVerzendkosten") == "1";
 
   rt::ui::DocumentDecl d;

@@ -22,6 +22,7 @@
 #include "ovlogic/app_settings.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/memo_systeem.h"
+#include "ovlogic/party.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -164,9 +165,7 @@ void year_rule(ListState& s) {
 std::size_t set_up(ListState& s) {
   s.no_rights = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_orders) != 0;
   const std::int16_t admin = GLO::ADMIN.load();
-  constexpr std::int64_t most = 99999999;
-  s.one_time_debtor =
-      static_cast<std::int32_t>(ovlogic::setting_integer(Ovlogic::GETBASISVAR(admin, "Eenmaligedebiteur"), 0, most));
+  s.one_time_debtor = static_cast<std::int32_t>(ovlogic::passing_relation(admin));
   s.year_filter = ovlogic::setting_integer(Ovlogic::GETBASISVAR(admin, "PresetBrowseJaarFilter"), 0, 1) != 0 ? 1 : 0;
   s.date = GLO::BOEKINGSDATUM.load();
   s.own_orders = GLO::ALLEENEIGENORDERSFACTUREN.load() != 0;

@@ -15,6 +15,7 @@
 #include "ovlogic/address_label.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/article_language.h"
+#include "ovlogic/party.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
@@ -52,8 +53,7 @@ void call_by_name(const char* procedure, const std::vector<std::string>& argumen
 }
 
 std::int32_t one_time_debtor() {
-  return static_cast<std::int32_t>(
-      ovlogic::setting_integer(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EenmaligeDebiteur"), 0, 99999999));
+  return static_cast<std::int32_t>(ovlogic::passing_relation(GLO::ADMIN.load()));
 }
 
 bool has_shipments(std::int32_t slip) {
