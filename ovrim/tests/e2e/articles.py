@@ -28,8 +28,7 @@ CATEGORIES = ("1:0:1:Kaas", "2:1:1:Boerenkaas", "3:1:2:Geitenkaas", "4:0:2:Zuive
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     seed_categories(d)
     # A new administration starts with the article groups of its base data.
     group = "101"

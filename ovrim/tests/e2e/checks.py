@@ -33,8 +33,7 @@ DOUBTFUL_VAT = "NL123456789B01"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     d.open_menu("Stamgegevens", LIST)
     w = d.wait_window(LIST)
     table = wait_for("the list of creditors", lambda: d.find("table", root=w))

@@ -187,8 +187,7 @@ def group_discount(d):
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     for item, caption, new in TABLES:
         d.open_menu("Stamgegevens", item)
         w = d.wait_window(caption)

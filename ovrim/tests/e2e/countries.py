@@ -11,8 +11,7 @@ VIEW = "Land raadplegen"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     w = flows.open_countries(d)
     table = d.find("table", root=w)
     d.shot("countries")

@@ -27,8 +27,7 @@ LINES = [(4590, "125,00"), (1800, "-125,00")]
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     entries(d)
     accounts(d)
     cost_centres(d)

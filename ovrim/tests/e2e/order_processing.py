@@ -20,8 +20,7 @@ PROCESSING = "Order verwerken"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     relations.add_debtor(d)
     customer = orders.customer_number(d)
     number = orders.new_document(d, "Orders", "order", customer)

@@ -39,8 +39,7 @@ ACTIVITY = "Offerte nabellen"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     relations.add_debtor(d)
     number = customer_number(d)
 

@@ -15,8 +15,7 @@ SAVE_PDF = "Opslaan als PDF"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     flows.open_countries(d)
 
     options = print_options(d)
