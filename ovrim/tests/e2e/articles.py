@@ -101,7 +101,7 @@ def search(d, w, table, text, expected):
     d.key("Return")
     if expected is not None and not settles(lambda: [[c for c in r if c == expected] for r in d.rows(table)] == [[expected]], 5):
         d.fault(f'the search "{text}" lists {d.rows(table)}, not {expected} alone')
-    d.check(not settles(lambda: d.window(NEW) or d.window("Artikel wijzigen"), 2),
+    d.check(d.holds_off(lambda: d.window(NEW) or d.window("Artikel wijzigen"), 2),
             "Enter in the search text opens the article form")
     d.shot(f"search-{text}")
 

@@ -58,7 +58,7 @@ def walk(d):
         d.shot("refused-" + label.strip(":").lower().replace(" ", "-").replace(".", ""))
         # "OK" checks every field again: the form stays, nothing is stored.
         d.key("Return")
-        d.check(not settles(lambda: d.window(NEW) is None, 3),
+        d.check(d.holds_off(lambda: d.window(NEW) is None, 3),
                 f'"OK" stored the creditor with "{wrong}" in "{label}"')
         if d.window(NEW) is None:
             raise Stop(f'the form closed with "{wrong}" in "{label}"')
@@ -108,7 +108,7 @@ def walk(d):
         d.check(d.text(entry).strip() == value, f'"{label}" shows {d.text(entry)!r} after storing {value!r}')
     d.shot("opened-again")
     d.key("Escape")
-    if settles(lambda: d.messages(), 2):
+    if not d.holds_off(lambda: d.messages(), 2):
         d.key("Return")
     d.wait_gone(CHANGE)
 
