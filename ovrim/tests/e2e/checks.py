@@ -127,7 +127,8 @@ def to_entry(d, form, label, tab, focus=True):
     page = d.find("page tab", root=form, where=lambda a: a.name.replace("&", "") == tab)
     if page is not None and d.atspi.STATE_SELECTED not in d.states(page):
         d.click(page)
-        settles(lambda: d.atspi.STATE_SELECTED in d.states(page), 2)
+        # Not every tab says it is selected: the entry in sight says so as well.
+        settles(lambda: d.atspi.STATE_SELECTED in d.states(page) or d.field(label, root=form) is not None, 2)
     entry = wait_for(f'the entry "{label}"', lambda: d.field(label, root=form))
     if focus and not (d.focused() is not None and d.focused().name == label):
         d.click(entry)

@@ -286,7 +286,7 @@ class Desktop:
         """True when probe stays false until the program has settled after the last key: it has
         told something through the accessibility tree since that key and then nothing for `calm`
         seconds. A negative check waits so for what proves the program is done, not out its whole
-        limit; where the program tells nothing at all, the limit."""
+        limit."""
         self._pump()
         told, start = self._told_at_key, time.monotonic()
         not_yet = _not_yet()
@@ -303,7 +303,9 @@ class Desktop:
             now = time.monotonic()
             if self._told != told and now - self._last_told >= calm:
                 return not now_true()
-            if now - start >= limit:
+            # A key the program answers without a change on the screen (OK refused where the
+            # form already says why) tells nothing: quiet three times as long counts as settled.
+            if now - max(start, self._last_told) >= 3 * calm or now - start >= limit:
                 return True
             time.sleep(0.05)
 
