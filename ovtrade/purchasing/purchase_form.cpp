@@ -681,6 +681,7 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
   f.procedure = "UpdateInkoopOrder";
   f.access = Access::INKOOPORDER;
   f.relate = Relate::INKOOPORDER;
+  ovlogic::reserve_document(f, "IKO", IKO.ID);
   const std::uint8_t status = status_now();
   const std::int64_t number = IKO.NUMMER.value(), sequence = IKO.VOLGNUMMER.value();
   f.captions = {purchase_caption(Request::View, status, number, sequence),
@@ -811,32 +812,19 @@ void UpdateInkoopOrder() {
       Ovlogic::UPDATEIPHOLD("IKO", id, 3);
       return answer;
     }
-    const bool is_new = call.request == Request::Insert;
-    if (is_new) {
-      const ovlogic::Outcome<std::int64_t> id = insert_new_purchase_order();
-      if (!id) {
-        ovlogic::tell({.title = "Fout", .text = id.message, .icon = rt::MessageIcon::Stop});
-        return Response::Cancelled;
-      }
-    }
-    const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
-    const bool reserve = call.request != Request::View;
-    if (reserve && Ovlogic::UPDATEIPHOLD("IKO", id, 1) != 0) {
-      if (is_new) discard_purchase_order(id);
-      return Response::Cancelled;
-    }
-    rt::ui::DocumentDecl d = purchase_document(call);
-    rt::ui::Call run = call;
-    // Stored already: the form changes it, under the caption of a new document.
-    if (is_new) {
-      run.request = Request::Change;
-      d.header.captions.change = d.header.captions.insert;
-    }
-    const Response answer = rt::ui::run_document(d, run);
-    if (is_new && answer != Response::Completed && !discard_purchase_order(id))
-      ovlogic::tell({.title = "Fout", .text = "De nieuwe inkooporder kan niet worden verwijderd.",
-                     .icon = rt::MessageIcon::Stop});
-    if (reserve) Ovlogic::UPDATEIPHOLD("IKO", id, 3);
-    return call.request == Request::View ? Response::Cancelled : answer;
+    const auto made = std::make_shared<std::int32_t>(0);
+    return rt::ui::run_document(
+        rt::ui::StoredAtOnce{
+            .create = [made] {
+              const ovlogic::Outcome<std::int64_t> id = insert_new_purchase_order();
+              *made = static_cast<std::int32_t>(IKO.ID.value());
+              return id ? std::string() : id.message;
+            },
+            .declare = [](const rt::ui::Call& c) -> std::optional<rt::ui::DocumentDecl> { return purchase_document(c); },
+            .discard = [made] {
+              return discard_purchase_order(*made) ? std::string() : "De nieuwe inkooporder kan niet worden verwijderd.";
+            },
+        },
+        call);
   });
 }
