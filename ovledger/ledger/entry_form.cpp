@@ -292,12 +292,10 @@ void open_line(EntryState& s, Request request) {
       focus(s, "?Regels");
       return;
     }
-  } else {
-    GBJ.clear();
-    GBJ.ID = DBJ.ID.value();
   }
-  (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
-  reread(s);
+  if (s.grid != nullptr)
+    (void)s.grid->line_form(
+        request, [request] { (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request); });
   focus(s, "?Regels");
 }
 

@@ -455,19 +455,15 @@ void show_icons(InvoiceForm& st) {
 
 // The line form on this thread, on the selected line or a new one; it writes the line itself.
 void open_line_form(InvoiceForm& st, Request request) {
-  if (!present(line_form)) return;
-  if (request == Request::Insert) {
-    REG.clear();
-    REG.VERKOOPFACTUUR = VKF.ID.value();
-  } else if (!fetch_selected(st)) {
-    return;
-  }
-  // The line form prices for the invoice's currency.
-  VAL.clear();
-  VAL.CODE = ovtrade::orders::trimmed(VKF.VALUTA);
-  (void)Access::VALUTA->try_fetch(VAL.CodeKey);
-  (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
-  reread(st);
+  if (!present(line_form) || st.grid == nullptr) return;
+  (void)st.grid->line_form(request, [request] {
+    // The line form prices for the invoice's currency.
+    VAL.clear();
+    VAL.CODE = ovtrade::orders::trimmed(VKF.VALUTA);
+    (void)Access::VALUTA->try_fetch(VAL.CodeKey);
+    (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
+  });
+  if (st.window != nullptr) st.window->display();
 }
 
 // The grid's delete: a packing-slip or repair line is refused or, once the user agrees,

@@ -335,20 +335,10 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<PurchaseForm>
 // The line form on the selected line or a new one of this document; the grid reads the lines
 // again afterwards.
 void open_line_form(PurchaseForm& st, Request request) {
-  if (!present(line_form)) return;
-  if (request == Request::Insert) {
-    REG.clear();
-    REG.INKOOPID = document_id();
-  } else if (!selected_line(st)) {
-    return;
-  }
-  const int before = st.grid != nullptr ? st.grid->size() : 0;
-  (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
-  reread(st);
-  if (request == Request::Insert && st.grid != nullptr && st.grid->size() > before) {
-    // The new line: the one with the number the form gave, which is the highest.
-    st.grid->select(st.grid->size() - 1);
-  }
+  if (!present(line_form) || st.grid == nullptr) return;
+  (void)st.grid->line_form(
+      request, [request] { (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request); });
+  show(st);
 }
 
 void tell_error(const std::string& text) {

@@ -269,6 +269,36 @@ public:
     apply_states();
   }
 
+  bool line_form(Request request, const std::function<void()>& form) override {
+    if (!g_.stored) rt::fault(d_.header.procedure + ": a line form writes stored lines only");
+    std::vector<std::unique_ptr<Record>> before;
+    for (const Line& l : lines_) before.push_back(l.values->clone());
+    if (request == Request::Insert) {
+      buffer().clear();
+      take_header_key(buffer());
+    } else {
+      const int at = selected();
+      if (at < 0 || at >= size()) return false;
+      // As the store holds it now, and the table positioned on it for the form's write.
+      load(at);
+      if (g_.lines->try_fetch(*g_.key) != data::Status::Ok) {
+        reread();
+        return false;
+      }
+    }
+    form();
+    reread();
+    if (request != Request::Insert) return true;
+    for (int i = 0; i < size(); ++i) {
+      const Record& now = *lines_[static_cast<std::size_t>(i)].values;
+      if (std::none_of(before.begin(), before.end(), [&](const auto& b) { return same_key(now, *b); })) {
+        select(i);
+        break;
+      }
+    }
+    return true;
+  }
+
   void add() override {
     lines_.push_back({.values = buffer().clone(), .changed = true});
     window().change(list_).list.selected = size() - 1;

@@ -17,11 +17,11 @@
 //
 // A grid of stored lines (LineGrid::stored) instead shows what the store holds: each line is
 // written by a form of its own, which the document's buttons call, and the grid reads the
-// lines again afterwards (DocumentLines::reread); the document's save writes no lines. Such a
-// document's header is stored when a new one is made (StoredAtOnce, at the end), and the kit
-// runs that life: create, reserve, discard when given up, release. Enter opens the selected
-// line through `opened`, Shift+Ins runs the renumber hook (which writes), and nothing is
-// entered in place.
+// lines again afterwards (DocumentLines::line_form, or reread); the document's save writes no
+// lines. Such a document's header is stored when a new one is made (StoredAtOnce, at the end),
+// and the kit runs that life: create, reserve, discard when given up, release. Enter opens the
+// selected line through `opened`, Shift+Ins runs the renumber hook (which writes), and nothing
+// is entered in place.
 //
 // Buffered lines may instead be entered by a form of their own (LineGrid::by_form): the
 // buttons open it on a line in the lines' buffer (a form entered for its caller, form.h), and
@@ -202,6 +202,12 @@ public:
   // stays on the line of the same key where there is one, and the form's states follow it.
   // Buffered lines: the looks, the refill, the rows and the states again, of the lines as held.
   virtual void reread() = 0;
+  // Stored lines: `form`, a line form that writes the line itself, on the selected line (in the
+  // buffer as the store holds it now), or for Insert on a new one, the buffer cleared but for
+  // the header's key. Afterwards the lines are read again (as reread), and a line the form added
+  // is selected: the first the grid did not hold before (lines that follow it come after it).
+  // False, the form not run: no line selected, or the selected one is gone (then read again).
+  virtual bool line_form(Request request, const std::function<void()>& form) = 0;
   // Buffered lines: the lines' buffer as a new line after the last, selected; then as reread.
   virtual void add() = 0;
   // Buffered lines: line i leaves the document once the user confirms (after the grid's

@@ -261,5 +261,67 @@ TEST_F(StoredAtOnceTest, ADiscardThatFailsIsToldAndTheReservationStillReleased) 
   EXPECT_EQ(life_.log, (Log{"create 2", "declare new 2", "reserve 2", "closed cancelled", "discard 2", "release 2"}));
 }
 
+// The line form of a stored grid: on the selected line as the store holds it, or on a new one
+// that has the header's key; the lines read again afterwards, a line it added selected.
+TEST_F(StoredAtOnceTest, ALineFormWorksOnTheSelectedOrANewLineAndTheLinesAreReadAgain) {
+  struct Seen {
+    std::vector<std::string> buffers;  // "doc|volg|artikel" as each form found the buffer
+    std::vector<bool> ran;             // what line_form answered
+  };
+  Seen seen;
+  auto r = driver_->start("UpdateDocument", [&seen] {
+    Tables t;
+    Totals totals;
+    const OpenGuard open({t.dkp, t.drg});
+    t.DKP.NUMMER = 1;
+    EXPECT_EQ(t.dkp.try_fetch(t.DKP.NummerKey), data::Status::Ok);
+    DocumentLines* lines = nullptr;
+    const auto look = [&] {
+      seen.buffers.push_back(std::to_string(t.DRG.DOC.get_int()) + "|" + std::to_string(t.DRG.VOLG.get_int()) + "|" +
+                             std::string(t.DRG.ARTIKEL.get_text()));
+    };
+    DocumentDecl d = document(t, totals);
+    d.grid.stored = true;
+    d.attached = [&lines](DocumentLines& l) { lines = &l; };
+    d.grid.buttons = {
+        {.name = "?Wijzig", .text = "Wijzig", .action = [&] {
+           seen.ran.push_back(lines->line_form(Request::Change, [&] {
+             look();
+             t.DRG.AANTAL = 9;
+             EXPECT_EQ(t.drg.try_update(), data::Status::Ok) << "the table stands on the line";
+           }));
+         }},
+        // A line and the one that follows it, as an article with a deposit line would.
+        {.name = "?Bij", .text = "Bij", .action = [&] {
+           seen.ran.push_back(lines->line_form(Request::Insert, [&] {
+             look();
+             for (auto [volg, artikel] : {std::pair{3, "KIWI"}, {4, "STATIEGELD"}}) {
+               t.DRG.VOLG = volg;
+               t.DRG.ARTIKEL = artikel;
+               t.DRG.AANTAL = 1;
+               EXPECT_EQ(t.drg.try_insert(), data::Status::Ok);
+             }
+           }));
+         }},
+    };
+    return run_document(d, Call{.request = Request::Change});
+  });
+  Screen f = r.screen();
+  f.select_row("?Regels", 1);
+  f.press("?Wijzig");
+  std::string aantal = f.rows("?Regels").at(1).at(3);
+  aantal.erase(0, aantal.find_first_not_of(' '));
+  EXPECT_EQ(aantal, "9") << "read again";
+  EXPECT_EQ(f.selected("?Regels"), 1);
+  f.select_row("?Regels", 0);
+  f.press("?Bij");
+  ASSERT_EQ(f.rows("?Regels").size(), 4u);
+  EXPECT_EQ(f.selected("?Regels"), 2) << "the first line added, not the last";
+  f.press("?Annuleren");
+  EXPECT_EQ(r.result(), Response::Cancelled);
+  EXPECT_EQ(seen.buffers, (std::vector<std::string>{"1|2|PEER", "1|0|"}));
+  EXPECT_EQ(seen.ran, (std::vector<bool>{true, true}));
+}
+
 }  // namespace
 }  // namespace rt::ui
