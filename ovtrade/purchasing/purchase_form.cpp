@@ -792,14 +792,16 @@ void UpdateInkoopOrder() {
     if (call.request == Request::Delete) {
       // Reserved like a change, then the standard question; the lines and their claims go with it.
       const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
-      if (Ovlogic::UPDATEIPHOLD("IKO", id, 1) != 0) return Response::Cancelled;
+      rt::ui::FormDecl held{.access = Access::INKOOPORDER};
+      ovlogic::reserve_document(held, "IKO", IKO.ID);
+      if (!held.reserve()) return Response::Cancelled;
       Response answer = Response::Cancelled;
       rt::ErrorObject& errors = Access::INKOOPORDER->errors();
       if (errors.show_as(11, errors.message_text(11)) == rt::Severity::Benign) {
         if (discard_purchase_order(id)) answer = Response::Completed;
         else ovlogic::tell({.title = "Fout", .text = "De inkooporder kan niet worden verwijderd.", .icon = rt::MessageIcon::Stop});
       }
-      Ovlogic::UPDATEIPHOLD("IKO", id, 3);
+      held.release();
       return answer;
     }
     const auto made = std::make_shared<std::int32_t>(0);

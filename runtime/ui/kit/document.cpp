@@ -731,10 +731,11 @@ Response run_document(const StoredAtOnce& document, const Call& call) {
     run.request = Request::Change;
     declared->header.captions.change = declared->header.captions.insert;
   }
-  // The kit holds the reservation past the form, for the discard of a new one.
+  // The kit holds the reservation past the form, for the discard of a new one; a delete is
+  // reserved as a change is.
   FormDecl& header = declared->header;
   const bool only_shown = run.request == Request::Change && header.view_only && header.view_only();
-  const bool held = run.request != Request::View && run.request != Request::Delete && !only_shown;
+  const bool held = run.request != Request::View && !only_shown;
   if (held && header.reserve && !header.reserve()) {
     if (is_new) (void)document.discard();
     return Response::Cancelled;
