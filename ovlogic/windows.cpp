@@ -1,15 +1,34 @@
 #include "ovlogic/windows.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "ovbase/dictionary/globals_session.h"
 #include "ovlogic/addresses.h"
+#include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/kit/print_options.h"
 
 namespace ovlogic {
+
+void reserve_document(rt::ui::FormDecl& form, std::string kind, rt::FieldBase& number, const rt::Key* reread) {
+  // What was reserved, for the release: the buffer may hold another record by then.
+  const auto held = std::make_shared<std::int32_t>(0);
+  form.reserve = [kind, &number, reread, held, table = form.access] {
+    *held = static_cast<std::int32_t>(number.get_int());
+    if (Ovlogic::UPDATEIPHOLD(kind, *held, 1) != 0) return false;
+    if (reread == nullptr) return true;
+    table->buffer().clear();
+    number.set_int(*held);
+    if (table->try_fetch(*reread) == rt::data::Status::Ok) return true;
+    Ovlogic::UPDATEIPHOLD(kind, *held, 3);
+    return false;
+  };
+  form.release = [kind = std::move(kind), held] { Ovlogic::UPDATEIPHOLD(kind, *held, 3); };
+}
 
 rt::ui::Request take_request() {
   const auto request = static_cast<rt::ui::Request>(GLOBALREQUEST);

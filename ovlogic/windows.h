@@ -12,8 +12,10 @@
 //
 // `settings` is the calling library's store of window positions and sort orders.
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 #include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
@@ -21,6 +23,7 @@
 
 namespace rt {
 class FieldBase;
+class Key;
 class SettingsStore;
 }  // namespace rt
 
@@ -43,6 +46,15 @@ void run_print_options(const rt::ui::PrintOptionsDecl& options, rt::SettingsStor
 // The same for a form whose declaration was built with `call` (take_call below), which the
 // procedure took first because the declaration follows its request.
 void run_form(const rt::ui::FormDecl& form, const rt::ui::Call& call);
+
+// A document's reservation for its form (FormDecl::reserve and release), the one way every
+// document takes it: through UPDATEIPHOLD, of `kind` ("VKO", "VKF", "IKO") and the value of its
+// `number` field in the form's buffer when the form reserves; the release is of the number
+// reserved. With `reread` (a key on that field alone) the record is read again once reserved,
+// so that a stale buffer is never written back; a record gone meanwhile is released again and
+// the form refused.
+void reserve_document(rt::ui::FormDecl& form, std::string kind, rt::FieldBase& number,
+                      const rt::Key* reread = nullptr);
 
 // An address's country, postcode and place on a form: the postcode picture of the country
 // (postcode_picture) and the place its POSTCODE range gives (GETPLAATSNAAM); a postcode no

@@ -301,12 +301,10 @@ void open_line(EntryState& s, Request request) {
       focus(s, "?Regels");
       return;
     }
-  } else {
-    GBJ.clear();
-    GBJ.ID = DBJ.ID.value();
   }
-  (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
-  reread(s);
+  if (s.grid != nullptr)
+    (void)s.grid->line_form(
+        request, [request] { (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request); });
   focus(s, "?Regels");
 }
 
@@ -1007,6 +1005,41 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
   return d;
 }
 
+// Read again once reserved, so that a stale buffer is never written back.
+bool reread_entry(std::int32_t id) {
+  DBJ.clear();
+  DBJ.ID = id;
+  return Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey) == Status::Ok;
+}
+
+// The whole entry in the buffer goes in one transaction, once reserved and the user agreed,
+// purchase orders given back with it.
+rt::ui::Response delete_whole_entry(std::uint8_t period) {
+  const std::int32_t id = static_cast<std::int32_t>(DBJ.ID.value());
+  const ovlogic::OpenedEntry opened = ovlogic::open_entry(3, period);
+  if (opened.how == ovlogic::EntryOpening::Cancelled) return rt::ui::Response::Cancelled;
+  if (opened.reserved && !reread_entry(id)) {
+    ovlogic::close_entry(opened, id);
+    return rt::ui::Response::Cancelled;
+  }
+  rt::ui::Response answer = rt::ui::Response::Cancelled;
+  if (ovlogic::ask({.title = "Verwijderen", .text = "Weet u zeker dat u het geselecteerde record wilt verwijderen?",
+                    .icon = rt::MessageIcon::Question})) {
+    const ovlogic::Outcome<std::vector<std::int32_t>> gone = ovlogic::delete_entry(id);
+    if (gone) answer = rt::ui::Response::Completed;
+    else ovlogic::tell({.title = "Fout", .text = gone.message, .icon = rt::MessageIcon::Stop});
+    // The orders that carried its invoice number count as received, not invoiced, again.
+    if (gone)
+      for (const std::int32_t number : *gone)
+        ovlogic::tell({.title = "Info",
+                       .text = "Inkooporder " + std::to_string(number) +
+                               " is teruggeplaatst in de lijst nog te ontvangen facturen.",
+                       .icon = rt::MessageIcon::Information});
+  }
+  ovlogic::close_entry(opened, id);
+  return answer;
+}
+
 }  // namespace ovledger::entry_form_detail
 
 void UpdateDagboekJournaal(std::uint8_t period, std::int32_t purchase_order, std::int32_t to_book) {
@@ -1028,73 +1061,56 @@ void UpdateDagboekJournaal(std::uint8_t period, std::int32_t purchase_order, std
     const bool is_new = call.request == Request::Insert;
     std::uint8_t the_period = period;
     if (the_period == 0 && st->kind != 'O') the_period = static_cast<std::uint8_t>(rt::month_of(GLO::BOEKINGSDATUM.load()));
-    if (is_new) {
-      prime_new(*st, the_period);
-      const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
-      if (!id) {
-        ovlogic::tell({.title = "Fout", .text = id.message, .icon = rt::MessageIcon::Stop});
-        return rt::ui::Response::Cancelled;
-      }
-    }
-    const std::int32_t id = static_cast<std::int32_t>(DBJ.ID.value());
-    const int asked = call.request == Request::View ? 6 : call.request == Request::Delete ? 3 : is_new ? 1 : 2;
-    const ovlogic::OpenedEntry opened = ovlogic::open_entry(static_cast<std::uint8_t>(asked), period);
-    if (opened.how == ovlogic::EntryOpening::Cancelled) return rt::ui::Response::Cancelled;
-    if (opened.reserved) {
-      // Read again once reserved, so that a stale buffer is never written back.
-      DBJ.clear();
-      DBJ.ID = id;
-      if (Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey) != Status::Ok) {
-        ovlogic::close_entry(opened, id);
-        return rt::ui::Response::Cancelled;
-      }
-    }
-    st->rate_locked = opened.rate_locked;
-    if (call.request == Request::Delete) {
-      // The whole entry goes in one transaction, purchase orders given back with it.
-      rt::ui::Response answer = rt::ui::Response::Cancelled;
-      if (ovlogic::ask({.title = "Verwijderen", .text = "Weet u zeker dat u het geselecteerde record wilt verwijderen?",
-                        .icon = rt::MessageIcon::Question})) {
-        const ovlogic::Outcome<std::vector<std::int32_t>> gone = ovlogic::delete_entry(id);
-        if (gone) answer = rt::ui::Response::Completed;
-        else ovlogic::tell({.title = "Fout", .text = gone.message, .icon = rt::MessageIcon::Stop});
-        // The orders that carried its invoice number count as received, not invoiced, again.
-        if (gone)
-          for (const std::int32_t number : *gone)
-            ovlogic::tell({.title = "Info",
-                           .text = "Inkooporder " + std::to_string(number) +
-                                   " is teruggeplaatst in de lijst nog te ontvangen facturen.",
-                           .icon = rt::MessageIcon::Information});
-      }
-      ovlogic::close_entry(opened, id);
-      return answer;
-    }
-    st->request = opened.how == ovlogic::EntryOpening::View ? Request::View : Request::Change;
-    st->is_new = is_new;
-    if (st->kind == 'I') {
-      st->links = ovledger::purchase_links_of_entry();
-      // A new entry from received invoices has their lines before its window shows, and the
-      // relation they name brings its account, currency and terms.
-      if (is_new && st->request != Request::View && purchase_order != 0) {
-        ovledger::book_received_at_start(st->links, purchase_order);
-        st->lines = ovlogic::entry_totals(id).lines;
-        if (DBJ.RELATIE.value() != 0) relation_rule(*st);
-      }
-    }
-    rt::ui::DocumentDecl d = entry_document(st, is_new);
-    rt::ui::Call run = call;
-    run.request = st->request;
-    if (is_new && st->request != Request::View) d.header.captions.change = d.header.captions.insert;
-    const rt::ui::Response answer = rt::ui::run_document(d, run);
-    if (st->kind == 'I')
-      ovledger::link_orders_at_close(st->links, answer == rt::ui::Response::Completed && st->request != Request::View);
-    ovlogic::close_entry(opened, id);
-    // A new entry given up goes with every line made for it, in one transaction.
-    if (is_new && answer != rt::ui::Response::Completed) {
-      const ovlogic::Outcome<std::vector<std::int32_t>> gone = ovlogic::delete_entry(id);
-      if (!gone) ovlogic::tell({.title = "Fout", .text = gone.message, .icon = rt::MessageIcon::Stop});
-    }
-    return call.request == Request::View || st->request == Request::View ? rt::ui::Response::Cancelled : answer;
+    if (call.request == Request::Delete) return delete_whole_entry(period);
+    const auto made = std::make_shared<std::int32_t>(0);
+    return rt::ui::run_document(
+        rt::ui::StoredAtOnce{
+            .create = [st, the_period, made] {
+              prime_new(*st, the_period);
+              const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
+              *made = id ? *id : 0;
+              return id ? std::string() : id.message;
+            },
+            .declare = [st, is_new, period, purchase_order](const rt::ui::Call& c) -> std::optional<rt::ui::DocumentDecl> {
+              const std::int32_t id = static_cast<std::int32_t>(DBJ.ID.value());
+              // The opening checks the period, reserves, and may allow only a look.
+              const auto opened = std::make_shared<ovlogic::OpenedEntry>(
+                  ovlogic::open_entry(static_cast<std::uint8_t>(c.request == Request::View ? 6 : is_new ? 1 : 2), period));
+              if (opened->how == ovlogic::EntryOpening::Cancelled) return std::nullopt;
+              if (opened->reserved && !reread_entry(id)) {
+                ovlogic::close_entry(*opened, id);
+                return std::nullopt;
+              }
+              st->rate_locked = opened->rate_locked;
+              st->request = opened->how == ovlogic::EntryOpening::View ? Request::View : Request::Change;
+              st->is_new = is_new;
+              if (st->kind == 'I') {
+                st->links = ovledger::purchase_links_of_entry();
+                // A new entry from received invoices has their lines before its window shows, and the
+                // relation they name brings its account, currency and terms.
+                if (is_new && st->request != Request::View && purchase_order != 0) {
+                  ovledger::book_received_at_start(st->links, purchase_order);
+                  st->lines = ovlogic::entry_totals(id).lines;
+                  if (DBJ.RELATIE.value() != 0) relation_rule(*st);
+                }
+              }
+              rt::ui::DocumentDecl d = entry_document(st, is_new);
+              // Reserved by the opening already; the kit lets it go after the form and the discard.
+              d.header.release = [opened, id] { ovlogic::close_entry(*opened, id); };
+              d.header.view_only = [st] { return st->request == Request::View; };
+              return d;
+            },
+            .closed = [st](rt::ui::Response answer) {
+              if (st->kind == 'I')
+                ovledger::link_orders_at_close(st->links, answer == rt::ui::Response::Completed && st->request != Request::View);
+            },
+            // A new entry given up goes with every line made for it, in one transaction.
+            .discard = [made] {
+              const ovlogic::Outcome<std::vector<std::int32_t>> gone = ovlogic::delete_entry(*made);
+              return gone ? std::string() : gone.message;
+            },
+        },
+        call);
   });
 }
 

@@ -437,19 +437,15 @@ void show_icons(InvoiceForm& st) {
 
 // The line form on this thread, on the selected line or a new one; it writes the line itself.
 void open_line_form(InvoiceForm& st, Request request) {
-  if (!present(line_form)) return;
-  if (request == Request::Insert) {
-    REG.clear();
-    REG.VERKOOPFACTUUR = VKF.ID.value();
-  } else if (!fetch_selected(st)) {
-    return;
-  }
-  // The line form prices for the invoice's currency.
-  VAL.clear();
-  VAL.CODE = ovtrade::orders::trimmed(VKF.VALUTA);
-  (void)Access::VALUTA->try_fetch(VAL.CodeKey);
-  (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
-  reread(st);
+  if (!present(line_form) || st.grid == nullptr) return;
+  (void)st.grid->line_form(request, [request] {
+    // The line form prices for the invoice's currency.
+    VAL.clear();
+    VAL.CODE = ovtrade::orders::trimmed(VKF.VALUTA);
+    (void)Access::VALUTA->try_fetch(VAL.CodeKey);
+    (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
+  });
+  if (st.window != nullptr) st.window->display();
 }
 
 // The grid's delete: a packing-slip or repair line is refused or, once the user agrees,
@@ -737,16 +733,7 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
   // A numbered invoice is only looked at, whatever was asked.
   f.view_only = [] { return VKF.NUMMER.value() != 0; };
   // Read again once reserved, so that a stale buffer is never written back.
-  f.reserve = [] {
-    const std::int32_t id = VKF.ID.value();
-    if (Ovlogic::UPDATEIPHOLD("VKF", id, 1) != 0) return false;
-    VKF.clear();
-    VKF.ID = id;
-    if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == rt::data::Status::Ok) return true;
-    Ovlogic::UPDATEIPHOLD("VKF", id, 3);
-    return false;
-  };
-  f.release = [id = VKF.ID.value()] { Ovlogic::UPDATEIPHOLD("VKF", id, 3); };
+  ovlogic::reserve_document(f, "VKF", VKF.ID, &VKF.IDkey);
   // A new invoice with lines asks before it is given up.
   f.save_pending = [st] { return st->is_new && st->lines > 0; };
 
@@ -820,30 +807,29 @@ void UpdateVerkoopFactuur(std::uint8_t status) {
                        Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::VALUTA, Relate::MEMOSYSTEEM,
                        Relate::ARTIKEL, Relate::BTWCODE, Relate::SCHEMA, Relate::VERKOOPFACTUURBTW, Relate::GROEP,
                        Relate::RAYON},
-                      Ovtrade::settings(), [status](const rt::ui::Call& taken) {
-    rt::ui::Call call = taken;
-    const bool is_new = call.request == Request::Insert;
-    if (is_new) {
-      const ovlogic::Outcome<std::int32_t> id = insert_new_invoice(status);
-      if (!id) {
-        ovlogic::tell({.title = "Fout", .text = id.message, .icon = rt::MessageIcon::Stop});
-        return Response::Cancelled;
-      }
-    }
-    const std::int32_t id = VKF.ID.value();
-    // The form reserves the invoice and turns a numbered one into a view itself.
-    rt::ui::DocumentDecl d = invoice_document(call, status);
-    rt::ui::Call run = call;
-    // Stored already: the form changes it, under the caption of a new invoice.
-    if (is_new) {
-      run.request = Request::Change;
-      d.header.captions.change = d.header.captions.insert;
-    }
-    d.header.save_pending = [is_new, id] { return is_new && invoice_line_count(id) > 0; };
-    const Response answer = rt::ui::run_document(d, run);
-    if (answer != Response::Completed) GLO::STARTPROCESS = 0;
-    if (is_new && answer != Response::Completed && !discard_invoice(id))
-      ovlogic::tell({.title = "Fout", .text = "De nieuwe factuur kan niet worden verwijderd.", .icon = rt::MessageIcon::Stop});
-    return call.request == Request::View ? Response::Cancelled : answer;
+                      Ovtrade::settings(), [status](const rt::ui::Call& call) {
+    const auto made = std::make_shared<std::int32_t>(0);
+    return rt::ui::run_document(
+        rt::ui::StoredAtOnce{
+            .create = [status, made] {
+              const ovlogic::Outcome<std::int32_t> id = insert_new_invoice(status);
+              *made = id ? *id : 0;
+              return id ? std::string() : id.message;
+            },
+            // The form turns a numbered invoice into a view itself.
+            .declare = [status, made](const rt::ui::Call& c) -> std::optional<rt::ui::DocumentDecl> {
+              rt::ui::DocumentDecl d = invoice_document(c, status);
+              const bool is_new = c.request == Request::Insert;
+              d.header.save_pending = [is_new, made] { return is_new && invoice_line_count(*made) > 0; };
+              return d;
+            },
+            .closed = [](Response answer) {
+              if (answer != Response::Completed) GLO::STARTPROCESS = 0;
+            },
+            .discard = [made] {
+              return discard_invoice(*made) ? std::string() : "De nieuwe factuur kan niet worden verwijderd.";
+            },
+        },
+        call);
   });
 }

@@ -7,7 +7,6 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/address_label.h"
-#include "ovlogic/reservations.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
@@ -34,16 +33,7 @@ rt::ui::FormDecl invoice_reference_form(const rt::ui::Call&) {
                         rt::ui::entry({.prompt = "&Opmerking:", .field = &VKF.OPMERKING, .width = 30,
                                        .tooltip = "Geef hier een opmerking op"})}}};
   f.ok_tip = "Gegevens opslaan";
-  f.reserve = [] {
-    const std::int32_t id = VKF.ID.value();
-    if (Ovlogic::UPDATEIPHOLD("VKF", id, 1) != 0) return false;
-    VKF.clear();
-    VKF.ID = id;
-    if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == rt::data::Status::Ok) return true;
-    Ovlogic::UPDATEIPHOLD("VKF", id, 3);
-    return false;
-  };
-  f.release = [id = VKF.ID.value()] { Ovlogic::UPDATEIPHOLD("VKF", id, 3); };
+  ovlogic::reserve_document(f, "VKF", VKF.ID, &VKF.IDkey);
   return f;
 }
 

@@ -516,6 +516,7 @@ rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const 
                    if (st->window != nullptr) st->window->display();
                  }}};
   st->is_new = is_new;
+  ovlogic::reserve_document(f, "VKO", VKO.NUMMER);
 
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
@@ -598,7 +599,6 @@ rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const 
 }  // namespace ovtrade::orders
 
 void UpdateVerkoopOrder(std::uint8_t mode) {
-  using ovtrade::orders::order_document;
   using rt::ui::Request;
   using rt::ui::Response;
   ovlogic::run_window({Relate::VERKOOPORDER, Relate::REGEL, Relate::RELATIE, Relate::AFLEVERADRES,
@@ -613,35 +613,27 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
       return Response::Cancelled;
     }
     if (VKO.STATUS.value() == 9) call.request = Request::View;
-    const bool is_new = call.request == Request::Insert;
-    if (is_new) {
-      const ovlogic::Outcome<std::int64_t> n = ovtrade::orders::insert_new_order(mode);
-      if (!n) {
-        ovlogic::tell({.title = "Fout", .text = n.message, .icon = rt::MessageIcon::Stop});
-        return Response::Cancelled;
-      }
-    }
-    const std::int32_t number = VKO.NUMMER.value();
-    const bool reserve = call.request != Request::View;
-    if (reserve && Ovlogic::UPDATEIPHOLD("VKO", number, 1) != 0) {
-      if (is_new) ovtrade::orders::discard_order(number);
-      return Response::Cancelled;
-    }
     const auto form = std::make_shared<ovtrade::orders::OrderForm>();
-    rt::ui::DocumentDecl d = order_document(form, call, mode);
-    rt::ui::Call run = call;
-    // Stored already: the form changes it, under the caption of a new document.
-    if (is_new) {
-      run.request = Request::Change;
-      d.header.captions.change = d.header.captions.insert;
-    }
-    Response answer = rt::ui::run_document(d, run);
-    ovtrade::orders::lines_closed(*form);
-    // The hand-over asks for an OK that saved; a form given up asks for nothing.
-    if (answer != Response::Completed) GLO::STARTPROCESS = 0, GLO::STARTCHANGE = 0;
-    if (is_new && answer != Response::Completed && !ovtrade::orders::discard_order(number))
-      ovlogic::tell({.title = "Fout", .text = "De nieuwe order kan niet worden verwijderd.", .icon = rt::MessageIcon::Stop});
-    if (reserve) Ovlogic::UPDATEIPHOLD("VKO", number, 3);
-    return call.request == Request::View ? Response::Cancelled : answer;
+    const auto made = std::make_shared<std::int32_t>(0);
+    return rt::ui::run_document(
+        rt::ui::StoredAtOnce{
+            .create = [mode, made] {
+              const ovlogic::Outcome<std::int64_t> n = ovtrade::orders::insert_new_order(mode);
+              *made = VKO.NUMMER.value();
+              return n ? std::string() : n.message;
+            },
+            .declare = [form, mode](const rt::ui::Call& c) -> std::optional<rt::ui::DocumentDecl> {
+              return ovtrade::orders::order_document(form, c, mode);
+            },
+            .closed = [form](Response answer) {
+              ovtrade::orders::lines_closed(*form);
+              // The hand-over asks for an OK that saved; a form given up asks for nothing.
+              if (answer != Response::Completed) GLO::STARTPROCESS = 0, GLO::STARTCHANGE = 0;
+            },
+            .discard = [made] {
+              return ovtrade::orders::discard_order(*made) ? std::string() : "De nieuwe order kan niet worden verwijderd.";
+            },
+        },
+        call);
   });
 }

@@ -325,41 +325,14 @@ void reread(OrderForm& st) {
   if (st.window != nullptr) st.window->display();
 }
 
-// The numbers of the lines the grid holds.
-std::vector<Decimal> grid_numbers(const OrderLinesState& s) {
-  std::vector<Decimal> out;
-  if (s.grid != nullptr) s.grid->for_each([&out] { out.push_back(REG.VERKOOPORDERREGEL.value()); });
-  return out;
-}
-
-// The lines read again with the line that was added selected (the first the grid did not hold
-// before; its follow-up and component lines come after it), so that "Wijzigen" and
-// "Verwijderen" act on it and the grid shows it.
-void reread_to_new_line(OrderForm& st, const std::vector<Decimal>& before) {
-  reread(st);
-  OrderLinesState& s = st.shown;
-  const std::vector<Decimal> now = grid_numbers(s);
-  for (std::size_t i = 0; i < now.size(); ++i)
-    if (std::ranges::find(before, now[i]) == before.end()) {
-      s.grid->select(static_cast<int>(i));
-      break;
-    }
-}
-
 // The line form on this thread, on the selected line or a new one of this order; it writes the
-// line itself, and the grid reads the lines again afterwards.
+// line itself, and the grid reads the lines again afterwards, a line added selected (its
+// follow-up and component lines come after it), so that "Wijzigen" and "Verwijderen" act on it.
 void open_line_form(OrderForm& st, Request request) {
-  if (!present(line_form)) return;
-  const std::vector<Decimal> before = grid_numbers(st.shown);
-  if (request == Request::Insert) {
-    REG.clear();
-    REG.VERKOOPORDER = VKO.NUMMER.value();
-  } else if (!fetch_selected(st.shown)) {
-    return;
-  }
-  (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
-  if (request == Request::Insert) reread_to_new_line(st, before);
-  else reread(st);
+  if (!present(line_form) || st.shown.grid == nullptr) return;
+  (void)st.shown.grid->line_form(
+      request, [request] { (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request); });
+  if (st.window != nullptr) st.window->display();
 }
 
 void tell_refusal(const LinesWritten& w) {

@@ -310,20 +310,10 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<PurchaseForm>
 // The line form on the selected line or a new one of this document; the grid reads the lines
 // again afterwards.
 void open_line_form(PurchaseForm& st, Request request) {
-  if (!present(line_form)) return;
-  if (request == Request::Insert) {
-    REG.clear();
-    REG.INKOOPID = document_id();
-  } else if (!selected_line(st)) {
-    return;
-  }
-  const int before = st.grid != nullptr ? st.grid->size() : 0;
-  (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
-  reread(st);
-  if (request == Request::Insert && st.grid != nullptr && st.grid->size() > before) {
-    // The new line: the one with the number the form gave, which is the highest.
-    st.grid->select(st.grid->size() - 1);
-  }
+  if (!present(line_form) || st.grid == nullptr) return;
+  (void)st.grid->line_form(
+      request, [request] { (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request); });
+  show(st);
 }
 
 void tell_error(const std::string& text) {
@@ -646,6 +636,7 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
   f.procedure = "UpdateInkoopOrder";
   f.access = Access::INKOOPORDER;
   f.relate = Relate::INKOOPORDER;
+  ovlogic::reserve_document(f, "IKO", IKO.ID);
   const std::uint8_t status = status_now();
   const std::int64_t number = IKO.NUMMER.value(), sequence = IKO.VOLGNUMMER.value();
   f.captions = {purchase_caption(Request::View, status, number, sequence),
@@ -778,42 +769,31 @@ void UpdateInkoopOrder() {
     if (call.request == Request::Delete) {
       // Reserved like a change, then the standard question; the lines and their claims go with it.
       const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
-      if (Ovlogic::UPDATEIPHOLD("IKO", id, 1) != 0) return Response::Cancelled;
+      rt::ui::FormDecl held{.access = Access::INKOOPORDER};
+      ovlogic::reserve_document(held, "IKO", IKO.ID);
+      if (!held.reserve()) return Response::Cancelled;
       Response answer = Response::Cancelled;
       rt::ErrorObject& errors = Access::INKOOPORDER->errors();
       if (errors.show_as(11, errors.message_text(11)) == rt::Severity::Benign) {
         if (discard_purchase_order(id)) answer = Response::Completed;
         else ovlogic::tell({.title = "Fout", .text = "De inkooporder kan niet worden verwijderd.", .icon = rt::MessageIcon::Stop});
       }
-      Ovlogic::UPDATEIPHOLD("IKO", id, 3);
+      held.release();
       return answer;
     }
-    const bool is_new = call.request == Request::Insert;
-    if (is_new) {
-      const ovlogic::Outcome<std::int64_t> id = insert_new_purchase_order();
-      if (!id) {
-        ovlogic::tell({.title = "Fout", .text = id.message, .icon = rt::MessageIcon::Stop});
-        return Response::Cancelled;
-      }
-    }
-    const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
-    const bool reserve = call.request != Request::View;
-    if (reserve && Ovlogic::UPDATEIPHOLD("IKO", id, 1) != 0) {
-      if (is_new) discard_purchase_order(id);
-      return Response::Cancelled;
-    }
-    rt::ui::DocumentDecl d = purchase_document(call);
-    rt::ui::Call run = call;
-    // Stored already: the form changes it, under the caption of a new document.
-    if (is_new) {
-      run.request = Request::Change;
-      d.header.captions.change = d.header.captions.insert;
-    }
-    const Response answer = rt::ui::run_document(d, run);
-    if (is_new && answer != Response::Completed && !discard_purchase_order(id))
-      ovlogic::tell({.title = "Fout", .text = "De nieuwe inkooporder kan niet worden verwijderd.",
-                     .icon = rt::MessageIcon::Stop});
-    if (reserve) Ovlogic::UPDATEIPHOLD("IKO", id, 3);
-    return call.request == Request::View ? Response::Cancelled : answer;
+    const auto made = std::make_shared<std::int32_t>(0);
+    return rt::ui::run_document(
+        rt::ui::StoredAtOnce{
+            .create = [made] {
+              const ovlogic::Outcome<std::int64_t> id = insert_new_purchase_order();
+              *made = static_cast<std::int32_t>(IKO.ID.value());
+              return id ? std::string() : id.message;
+            },
+            .declare = [](const rt::ui::Call& c) -> std::optional<rt::ui::DocumentDecl> { return purchase_document(c); },
+            .discard = [made] {
+              return discard_purchase_order(*made) ? std::string() : "De nieuwe inkooporder kan niet worden verwijderd.";
+            },
+        },
+        call);
   });
 }

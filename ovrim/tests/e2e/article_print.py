@@ -18,8 +18,7 @@ ARTICLES = {"KAAS-01": "Goudse kaas jong", "BOTER-02": "Roomboter"}
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     d.open_menu("Stamgegevens", articles.LIST)
     w = d.wait_window(articles.LIST)
     wait_for("the article list", lambda: d.find("table", root=w))

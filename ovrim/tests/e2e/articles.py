@@ -28,8 +28,7 @@ CATEGORIES = ("1:0:1:Kaas", "2:1:1:Boerenkaas", "3:1:2:Geitenkaas", "4:0:2:Zuive
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     seed_categories(d)
     # A new administration starts with the article groups of its base data.
     group = "101"
@@ -102,7 +101,7 @@ def search(d, w, table, text, expected):
     d.key("Return")
     if expected is not None and not settles(lambda: [[c for c in r if c == expected] for r in d.rows(table)] == [[expected]], 5):
         d.fault(f'the search "{text}" lists {d.rows(table)}, not {expected} alone')
-    d.check(not settles(lambda: d.window(NEW) or d.window("Artikel wijzigen"), 2),
+    d.check(d.holds_off(lambda: d.window(NEW) or d.window("Artikel wijzigen"), 2),
             "Enter in the search text opens the article form")
     d.shot(f"search-{text}")
 

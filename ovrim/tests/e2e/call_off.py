@@ -24,8 +24,7 @@ AMOUNT = "100,00"  # 40 at 2,50
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     relations.add_debtor(d)
     customer = orders.customer_number(d)
     seed_article(d)

@@ -33,8 +33,7 @@ DOUBTFUL_VAT = "NL123456789B01"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     d.open_menu("Stamgegevens", LIST)
     w = d.wait_window(LIST)
     table = wait_for("the list of creditors", lambda: d.find("table", root=w))
@@ -59,7 +58,7 @@ def walk(d):
         d.shot("refused-" + label.strip(":").lower().replace(" ", "-").replace(".", ""))
         # "OK" checks every field again: the form stays, nothing is stored.
         d.key("Return")
-        d.check(not settles(lambda: d.window(NEW) is None, 3),
+        d.check(d.holds_off(lambda: d.window(NEW) is None, 3),
                 f'"OK" stored the creditor with "{wrong}" in "{label}"')
         if d.window(NEW) is None:
             raise Stop(f'the form closed with "{wrong}" in "{label}"')
@@ -109,7 +108,7 @@ def walk(d):
         d.check(d.text(entry).strip() == value, f'"{label}" shows {d.text(entry)!r} after storing {value!r}')
     d.shot("opened-again")
     d.key("Escape")
-    if settles(lambda: d.messages(), 2):
+    if not d.holds_off(lambda: d.messages(), 2):
         d.key("Return")
     d.wait_gone(CHANGE)
 
@@ -128,7 +127,8 @@ def to_entry(d, form, label, tab, focus=True):
     page = d.find("page tab", root=form, where=lambda a: a.name.replace("&", "") == tab)
     if page is not None and d.atspi.STATE_SELECTED not in d.states(page):
         d.click(page)
-        settles(lambda: d.atspi.STATE_SELECTED in d.states(page), 2)
+        # Not every tab says it is selected: the entry in sight says so as well.
+        settles(lambda: d.atspi.STATE_SELECTED in d.states(page) or d.field(label, root=form) is not None, 2)
     entry = wait_for(f'the entry "{label}"', lambda: d.field(label, root=form))
     if focus and not (d.focused() is not None and d.focused().name == label):
         d.click(entry)

@@ -78,7 +78,7 @@ def journal(d, form):
     wait_for("the list of kinds to open", lambda: d.find("list", root=kind), 5)
     d.key("Down", "Return")
     d.check(settles(lambda: d.window(form.name) is not None and not d.find("list", root=kind), 3)
-            and not settles(lambda: d.window(form.name) is None, 1),
+            and d.holds_off(lambda: d.window(form.name) is None, 1),
             'Enter on the open "Soort:" list leaves it open or closes the form')
     d.check(settles(lambda: d.focused() is not None and d.focused().getRoleName() == "combo box"
                     and d.focused().name != before, 3),
@@ -125,7 +125,7 @@ IN_FORM = {
 
 def leave_form(d, title):
     d.key("Escape")
-    if settles(lambda: d.messages(), 2):
+    if not d.holds_off(lambda: d.messages(), 2):
         d.press("Ja")  # the changes go
         wait_for("the question to close", lambda: not d.messages(), 5)
     d.wait_gone(title)
@@ -187,8 +187,7 @@ def group_discount(d):
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     for item, caption, new in TABLES:
         d.open_menu("Stamgegevens", item)
         w = d.wait_window(caption)

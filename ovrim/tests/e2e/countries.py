@@ -11,8 +11,7 @@ VIEW = "Land raadplegen"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     w = flows.open_countries(d)
     table = d.find("table", root=w)
     d.shot("countries")
@@ -114,14 +113,14 @@ def empty_form(d, w, table):
             d.key("Tab")
             d.type(name)
         d.press_default(NEW, "OK", lambda: d.window(NEW) is None or d.messages())
-        d.check(not settles(lambda: d.window(NEW) is None, 3),
+        d.check(d.holds_off(lambda: d.window(NEW) is None, 3),
                 f"OK on a form with only the name {name!r} closes it and stores a country without a code")
         for _ in d.messages():
             d.key("Return")
         if d.window(NEW) is not None:
             back_in_form(d, d.window(NEW))
             d.key("Escape")
-            if settles(lambda: d.messages(), 2):
+            if not d.holds_off(lambda: d.messages(), 2):
                 close_message(d, "Wijzigingen niet opslaan!", "Ja")
             d.wait_gone(NEW)
         to_list(d, w)
@@ -204,14 +203,14 @@ def view(d, w, table):
     ticked = d.atspi.STATE_CHECKED in d.states(eu)
     if reachable(d, "EU lidstaat", "check box"):
         d.key("space")
-    d.check(not settles(lambda: (d.atspi.STATE_CHECKED in d.states(eu)) != ticked, 1),
+    d.check(d.holds_off(lambda: (d.atspi.STATE_CHECKED in d.states(eu)) != ticked, 1),
             f'the EU box can be ticked in "{VIEW}"')
     cbs = d.field("CBS:", root=f)
     before = d.text(cbs)
     if reachable(d, "CBS:", "spin button"):
         d.key("Up")
         d.type("9")
-    d.check(not settles(lambda: d.text(cbs) != before, 1), f'the CBS code can be changed in "{VIEW}"')
+    d.check(d.holds_off(lambda: d.text(cbs) != before, 1), f'the CBS code can be changed in "{VIEW}"')
     d.key("Escape")
     if not settles(lambda: d.window(VIEW) is None, 3):
         for _ in d.messages():

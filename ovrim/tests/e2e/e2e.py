@@ -33,6 +33,11 @@ _WEAK = ("page tab", "page tab list", "table", "table cell", "list", "list item"
          "tool bar")
 _CONTAINERS = ("application", "frame", "dialog", "alert", "window", "filler", "panel", "layered pane",
                "scroll pane", "viewport", "internal frame", "desktop frame", "split pane")
+# Below these there is no window and no label, only their own items: a search for those passes
+# them by instead of reading every cell of a long list (each object read is a round trip on the
+# accessibility bus).
+LEAVES = ("menu bar", "tool bar", "status bar", "table", "tree table", "list", "combo box")
+_WINDOW_ROLES = ("frame", "dialog", "alert", "window", "file chooser")
 
 
 class Stop(Exception):
@@ -262,7 +267,47 @@ class Desktop:
                 if event.detail1:
                     self._last_focus = event.source
             pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+            # Whatever the program tells, for waiting until it has settled (quiet below).
+            self._told = self._told_at_key = 0
+            self._last_told = time.monotonic()
+
+            def on_any(event):
+                self._told += 1
+                self._last_told = time.monotonic()
+            pyatspi.Registry.registerEventListener(on_any, "object", "window")
         return self._atspi
+
+    def _pump(self):
+        self.atspi
+        while self._events.iteration(False):
+            pass
+
+    def holds_off(self, probe, limit=3.0, calm=0.5):
+        """True when probe stays false until the program has settled after the last key: it has
+        told something through the accessibility tree since that key and then nothing for `calm`
+        seconds. A negative check waits so for what proves the program is done, not out its whole
+        limit."""
+        self._pump()
+        told, start = self._told_at_key, time.monotonic()
+        not_yet = _not_yet()
+
+        def now_true():
+            try:
+                return bool(probe())
+            except not_yet:
+                return False
+        while True:
+            if now_true():
+                return False
+            self._pump()
+            now = time.monotonic()
+            if self._told != told and now - self._last_told >= calm:
+                return not now_true()
+            # A key the program answers without a change on the screen (OK refused where the
+            # form already says why) tells nothing: quiet three times as long counts as settled.
+            if now - max(start, self._last_told) >= 3 * calm or now - start >= limit:
+                return True
+            time.sleep(0.05)
 
     def app(self):
         desk = self.atspi.Registry.getDesktop(0)
@@ -311,8 +356,11 @@ class Desktop:
 
     def window(self, title):
         """A shown window with this title: a window in the frame, a dialog or a message box."""
-        return self.find(where=lambda a: a.name == title and a.getRoleName() in (
-            "frame", "dialog", "alert", "window", "file chooser"))
+        return self.window_where(lambda a: a.name == title)
+
+    def window_where(self, where):
+        """The first shown window for which `where` holds."""
+        return self.find(where=lambda a: a.getRoleName() in _WINDOW_ROLES and where(a), skip=LEAVES)
 
     def wait_window(self, title, limit=15):
         return wait_for(f'the window "{title}"', lambda: self.window(title), limit)
@@ -321,8 +369,7 @@ class Desktop:
         wait_for(f'the window "{title}" to close', lambda: self.window(title) is None, limit)
 
     def windows(self):
-        return [a.name for a in self.walk() if a.getRoleName() in ("frame", "dialog", "alert", "window",
-                                                                   "file chooser") and a.name]
+        return [a.name for a in self.walk(skip=LEAVES) if a.getRoleName() in _WINDOW_ROLES and a.name]
 
     def focused(self):
         """The innermost object with the keyboard focus."""
@@ -335,6 +382,13 @@ class Desktop:
         try:
             if last is not None and last.getRoleName() not in _CONTAINERS + _WEAK and \
                     {focused, self.atspi.STATE_SHOWING} <= self.states(last):
+                return last
+            # A list's current cell, while the list itself holds the focus: what the search
+            # below would find, without reading every cell of the list.
+            if last is not None and last.getRoleName() == "table cell" and \
+                    {focused, self.atspi.STATE_SHOWING} <= self.states(last) and \
+                    last.parent is not None and last.parent.getRoleName() == "table" and \
+                    focused in self.states(last.parent):
                 return last
         except Exception:  # gone with its window
             pass
@@ -394,6 +448,10 @@ class Desktop:
     def xdo(self, *args):
         if TRACE:
             print(f"  {time.monotonic() - self.started:6.1f} s    xdotool {' '.join(args)}", flush=True)
+        # What the program told before this key counts as told before it (holds_off).
+        if self._atspi is not None:
+            self._pump()
+            self._told_at_key = self._told
         subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30)
 
     def key(self, *keys):
@@ -445,9 +503,24 @@ class Desktop:
                                lambda f: (name is None or f.name == name) and f.getRoleName() in roles)
 
     def selected_row(self, table):
-        """The texts of the selected row of a list."""
-        sel = self.atspi.STATE_SELECTED
-        return [c.name for c in self.find_all("table cell", root=table) if sel in self.states(c)]
+        """The texts of the selected row of a list, where it is in sight (empty when not): through
+        the list's table interface, which names the selected rows, rather than every cell read."""
+        try:
+            t = table.queryTable()
+        except NotImplementedError:
+            t = None
+        if t is None:
+            sel = self.atspi.STATE_SELECTED
+            return [c.name for c in self.find_all("table cell", root=table) if sel in self.states(c)]
+        shown = []
+        for r in range(t.nRows):
+            if not t.isRowSelected(r):
+                continue
+            for c in range(t.nColumns):
+                cell = t.getAccessibleAt(r, c)
+                if cell is not None and self.showing(cell):
+                    shown.append(cell.name)
+        return shown
 
     def rows(self, table):
         """The rows that the list shows, as lists of cell texts."""

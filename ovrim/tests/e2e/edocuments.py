@@ -26,8 +26,7 @@ SENDER = "info@proefbedrijf.nl"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     seed(d)
     # The folder's setting holds 40 characters: a short name of its own.
     export = Path(tempfile.mkdtemp(prefix="ovedi-"))

@@ -1,6 +1,10 @@
 """Walks that several scenarios share: the first start and signing on."""
 
-from e2e import Stop, settles, wait_for
+import os
+import shutil
+import sqlite3
+
+from e2e import BUILD, Stop, settles, wait_for
 
 USER = "ADMIN"
 PASSWORD = "Gr4sland"
@@ -75,6 +79,50 @@ def first_start(d, through_run_sh=False):
     d.shot("offer-new-administration")
     d.key("Return")  # "Ja" has the focus
     wizard(d)
+
+
+# The working folder and home of a first start, made once per run of the suite by the scenario
+# "world" (the same walk as first_start), which the scenarios that do not test the first start
+# itself copy, so that each begins at the signed-on frame.
+WORLD = BUILD / "e2e-world"
+
+
+def make_world(d):
+    """Walks the first start, ends the program and keeps its working folder and home as the
+    world the other scenarios start from. Written beside and then renamed, so a scenario never
+    copies half a world."""
+    first_start(d)
+    wait_ready(d)
+    quit_program(d)
+    part = WORLD.with_name(WORLD.name + f".{os.getpid()}")
+    shutil.rmtree(part, ignore_errors=True)
+    shutil.copytree(d.work, part / "work", symlinks=True)
+    shutil.copytree(d.home, part / "home", symlinks=True,
+                    ignore=shutil.ignore_patterns(".cache"))
+    (part / "made-in").write_text(str(d.work))
+    shutil.rmtree(WORLD, ignore_errors=True)
+    os.rename(part, WORLD)
+
+
+def signed_on(d):
+    """The frame with the administration of a first start open, signed on as ADMIN: from a copy
+    of the run's world where there is one, else by walking the first start (a scenario started
+    by hand, outside the suite)."""
+    if not (WORLD / "made-in").exists():
+        first_start(d)
+        return wait_ready(d)
+    shutil.copytree(WORLD / "work", d.work, symlinks=True, dirs_exist_ok=True)
+    shutil.copytree(WORLD / "home", d.home, symlinks=True, dirs_exist_ok=True)
+    # The wizard proposes the administration's folder under the working folder; where it was
+    # stored in full, the copy's folder is named instead of the original's.
+    made_in = (WORLD / "made-in").read_text()
+    with sqlite3.connect(d.work / "ovrim.db") as db:
+        db.execute("UPDATE BASIS SET MAP = ? || substr(MAP, ?) WHERE substr(MAP, 1, ?) = ?",
+                   (str(d.work), len(made_in) + 1, len(made_in), made_in))
+    db.close()
+    d.start_program()
+    sign_on(d, USER, PASSWORD)
+    return wait_ready(d)
 
 
 def wizard(d):

@@ -27,8 +27,7 @@ LINES = [(4590, "125,00"), (1800, "-125,00")]
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     entries(d)
     accounts(d)
     cost_centres(d)
@@ -78,7 +77,7 @@ def cost_centres(d):
     d.shot("cost-centres")
     d.key("Escape")
     d.wait_gone(CENTRES)
-    d.check(not settles(lambda: d.window("Kostenplaats") is not None, 2),
+    d.check(d.holds_off(lambda: d.window("Kostenplaats") is not None, 2),
             "Escape in the cost centres' lookup still opens the card")
 
 
@@ -106,7 +105,7 @@ def memorial_entry(d):
     # "Nee" is the default: Enter keeps the entry open.
     d.key("Return")
     d.check(settles(lambda: not d.messages(), 3), f"the balance question stays: {d.messages()}")
-    d.check(not settles(lambda: d.window(NEW_ENTRY) is None, 1), '"Nee" to the balance question closes the entry')
+    d.check(d.holds_off(lambda: d.window(NEW_ENTRY) is None, 1), '"Nee" to the balance question closes the entry')
     add_line(d, form, grid, *LINES[1])
     d.shot("memorial-balanced")
     d.press("OK")

@@ -14,8 +14,7 @@ PREFERENCES = "Voorkeuren"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     debtor_with_a_country(d, "windows")
     tabs_on(d)
     debtor_with_a_country(d, "tabs")

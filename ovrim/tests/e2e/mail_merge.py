@@ -21,8 +21,7 @@ STREET, NUMBER, POSTCODE, PLACE = "Dorpsstraat", "12", "1234 AB", "Ede"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     d.open_menu("Stamgegevens", LIST)
     w = d.wait_window(LIST)
     wait_for("the creditor list", lambda: d.find("table", root=w))

@@ -20,8 +20,7 @@ PROCESSING = "Order verwerken"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     relations.add_debtor(d)
     customer = orders.customer_number(d)
     number = orders.new_document(d, "Orders", "order", customer)
@@ -41,7 +40,7 @@ def walk(d):
 def nothing_open(d, number):
     """"Orders per artikel" for the order's article lists no line of the processed order."""
     w, table = orders.open_lines_per_article(d)
-    d.check(not settles(lambda: number in orders.numbers(d, table), 2),
+    d.check(d.holds_off(lambda: number in orders.numbers(d, table), 2),
             f'"{orders.PER_ARTICLE}" still lists the processed order {number}: {d.rows(table)}')
     d.shot("nothing-open")
     relations.leave(d, w, orders.PER_ARTICLE)

@@ -49,8 +49,7 @@ def expected():
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     price_unit_with_decimals(d)
     relations.add_debtor(d)
     customer = orders.customer_number(d)

@@ -39,8 +39,7 @@ ACTIVITY = "Offerte nabellen"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     relations.add_debtor(d)
     number = customer_number(d)
 
@@ -91,7 +90,7 @@ def seed_lines(d, order):
 
 
 def labels(d, form):
-    return [(a.name or "").strip() for a in d.find_all("label", root=form) if d.showing(a)]
+    return [(a.name or "").strip() for a in d.find_all("label", root=form, skip=e2e.LEAVES)]
 
 
 def check_lines(d, form):
@@ -374,7 +373,7 @@ def customer_number(d):
 
 
 def window_starting(d, text):
-    return d.find(where=lambda a: (a.name or "").startswith(text) and a.getRoleName() in ("frame", "dialog"))
+    return d.window_where(lambda a: (a.name or "").startswith(text) and a.getRoleName() in ("frame", "dialog"))
 
 
 def open_list(d, item):
@@ -494,7 +493,7 @@ def prospect_lookup(d):
     d.wait_gone(lookup)
     d.shot("prospect-quote")
     d.key("Escape")
-    if settles(lambda: d.messages(), 2):
+    if not d.holds_off(lambda: d.messages(), 2):
         d.press("Ja")  # the changes go
     d.wait_gone(title)
     d.check(settles(lambda: numbers(d, table) == before, 5), f'the quote given up is listed: {d.rows(table)}')

@@ -24,8 +24,7 @@ CHANGE_PRICE = "Verkoopprijs wijzigen"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     seed(d)
     relations.add_debtor(d)
     add_agreement(d)

@@ -24,8 +24,7 @@ def title():
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     relations.add_debtor(d)
     customer = orders.customer_number(d)
     seed_articles(d)

@@ -15,8 +15,7 @@ SAVE_PDF = "Opslaan als PDF"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     flows.open_countries(d)
 
     options = print_options(d)
@@ -68,7 +67,7 @@ def drop_list_escape(d, options):
     d.shot("drop-list-open")
     d.key("Escape")
     d.check(settles(lambda: d.window(OPTIONS) is not None and not d.find("list", root=combo), 2)
-            and not settles(lambda: d.window(OPTIONS) is None, 1),
+            and d.holds_off(lambda: d.window(OPTIONS) is None, 1),
             "Esc on the open drop list closes the print options window")
     if d.window(OPTIONS) is None:
         print_options(d)

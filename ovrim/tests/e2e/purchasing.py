@@ -38,8 +38,7 @@ ADVICE = "Besteladvies"
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     seed(d, "vat:1:21", "group:90:1", f"supplier:{SUPPLIER}:Zaadhandel Westland:11",
          f"article:{ARTICLE}:90:4.00:1:{SUPPLIER}", f"purchase:{ARTICLE}:{SUPPLIER}:3.20:6")
 

@@ -31,8 +31,7 @@ NEW_USER = "Een nieuwe gebruiker aanmaken"
 
 
 def walk(d):
-    flows.first_start(d)
-    frame = flows.wait_ready(d)
+    frame = flows.signed_on(d)
     fx, fy, fw, fh = d.extents(frame)
     d.check(fw >= e2e.SCREEN[0] * 0.95 and fh >= e2e.SCREEN[1] * 0.9,
             f"the frame opens at {fw}x{fh} on a screen of {e2e.SCREEN[0]}x{e2e.SCREEN[1]}")

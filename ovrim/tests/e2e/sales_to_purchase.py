@@ -19,8 +19,7 @@ ARTICLE = "E2E-KALK"  # the article the order lines' seed tool writes its lines 
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     relations.add_debtor(d)
     customer = orders.customer_number(d)
     seed(d, "ovrim_seed_articles", "vat:1:21", "group:90:1", f"supplier:{SUPPLIER}:Kunstmest Import:11",

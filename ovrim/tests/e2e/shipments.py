@@ -73,8 +73,7 @@ class Carrier:
 
 
 def walk(d):
-    flows.first_start(d)
-    flows.wait_ready(d)
+    flows.signed_on(d)
     relations.add_debtor(d)
     customer = orders.customer_number(d)
     carrier = Carrier()

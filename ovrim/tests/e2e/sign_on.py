@@ -26,8 +26,11 @@ def walk(d):
     d.start_program()
     w = d.wait_window(UPGRADE, limit=60)
     d.shot("upgrade")
-    texts = " ".join(a.name for a in d.find_all("label", root=w))
-    d.check("Tabel USERS wordt bijgewerkt" in texts, f'the upgrade\'s window does not say which table: "{texts}"')
+    # The window may show before its texts on a busy machine.
+    def texts():
+        return " ".join(a.name for a in d.find_all("label", root=w))
+    d.check(settles(lambda: "Tabel USERS wordt bijgewerkt" in texts(), 10),
+            f'the upgrade\'s window does not say which table: "{texts()}"')
     d.wait_gone(UPGRADE, limit=300)
     flows.sign_on(d, flows.USER, flows.PASSWORD, shot="sign-on-again")
     flows.wait_ready(d)

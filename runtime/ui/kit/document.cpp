@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "runtime/core/fault.h"
@@ -266,6 +267,36 @@ public:
     // under the selection), not only a new selection: Enter and Shift+Ins reread without a
     // button pressed.
     apply_states();
+  }
+
+  bool line_form(Request request, const std::function<void()>& form) override {
+    if (!g_.stored) rt::fault(d_.header.procedure + ": a line form writes stored lines only");
+    std::vector<std::unique_ptr<Record>> before;
+    for (const Line& l : lines_) before.push_back(l.values->clone());
+    if (request == Request::Insert) {
+      buffer().clear();
+      take_header_key(buffer());
+    } else {
+      const int at = selected();
+      if (at < 0 || at >= size()) return false;
+      // As the store holds it now, and the table positioned on it for the form's write.
+      load(at);
+      if (g_.lines->try_fetch(*g_.key) != data::Status::Ok) {
+        reread();
+        return false;
+      }
+    }
+    form();
+    reread();
+    if (request != Request::Insert) return true;
+    for (int i = 0; i < size(); ++i) {
+      const Record& now = *lines_[static_cast<std::size_t>(i)].values;
+      if (std::none_of(before.begin(), before.end(), [&](const auto& b) { return same_key(now, *b); })) {
+        select(i);
+        break;
+      }
+    }
+    return true;
   }
 
   void add() override {
@@ -674,6 +705,55 @@ Response run_document(const DocumentDecl& document, const Call& call) {
   const OpenGuard lines(*document.grid.relate);
   if (!lines) return Response::Cancelled;
   return run_form(form, call);
+}
+
+Response run_document(const StoredAtOnce& document, const Call& call) {
+  const auto tell = [](const std::string& text) {
+    rt::message_service()->show({.title = "Fout", .text = text, .icon = rt::MessageIcon::Stop});
+  };
+  const bool is_new = call.request == Request::Insert;
+  if (is_new) {
+    if (!document.create || !document.discard) rt::fault("a document stored at once needs its create and discard");
+    if (const std::string refused = document.create(); !refused.empty()) {
+      tell(refused);
+      return Response::Cancelled;
+    }
+  }
+  std::optional<DocumentDecl> declared = document.declare(call);
+  if (!declared) {
+    // Another's reservation may be why: the discard then leaves the document to its holder.
+    if (is_new) (void)document.discard();
+    return Response::Cancelled;
+  }
+  if (!declared->grid.stored) rt::fault(declared->header.procedure + ": a document stored at once has stored lines");
+  Call run = call;
+  if (is_new) {
+    run.request = Request::Change;
+    declared->header.captions.change = declared->header.captions.insert;
+  }
+  // The kit holds the reservation past the form, for the discard of a new one; a delete is
+  // reserved as a change is.
+  FormDecl& header = declared->header;
+  const bool only_shown = run.request == Request::Change && header.view_only && header.view_only();
+  const bool held = run.request != Request::View && !only_shown;
+  if (held && header.reserve && !header.reserve()) {
+    if (is_new) (void)document.discard();
+    return Response::Cancelled;
+  }
+  const std::function<void()> release = std::exchange(header.release, {});
+  header.reserve = {};
+  struct Reservation {
+    const std::function<void()>& release;
+    bool held;
+    ~Reservation() {
+      if (held && release) release();
+    }
+  } reservation{release, held};
+  const Response answer = run_document(*declared, run);
+  if (document.closed) document.closed(answer);
+  if (is_new && answer != Response::Completed)
+    if (const std::string refused = document.discard(); !refused.empty()) tell(refused);
+  return call.request == Request::View ? Response::Cancelled : answer;
 }
 
 }  // namespace rt::ui

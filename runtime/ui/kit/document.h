@@ -17,9 +17,11 @@
 //
 // A grid of stored lines (LineGrid::stored) instead shows what the store holds: each line is
 // written by a form of its own, which the document's buttons call, and the grid reads the
-// lines again afterwards (DocumentLines::reread); the document's save writes no lines. Enter
-// opens the selected line through `opened`, Shift+Ins runs the renumber hook (which writes),
-// and nothing is entered in place.
+// lines again afterwards (DocumentLines::line_form, or reread); the document's save writes no
+// lines. Such a document's header is stored when a new one is made (StoredAtOnce, at the end),
+// and the kit runs that life: create, reserve, discard when given up, release. Enter opens the
+// selected line through `opened`, Shift+Ins runs the renumber hook (which writes), and nothing
+// is entered in place.
 //
 // Buffered lines may instead be entered by a form of their own (LineGrid::by_form): the
 // buttons open it on a line in the lines' buffer (a form entered for its caller, form.h), and
@@ -200,6 +202,12 @@ public:
   // stays on the line of the same key where there is one, and the form's states follow it.
   // Buffered lines: the looks, the refill, the rows and the states again, of the lines as held.
   virtual void reread() = 0;
+  // Stored lines: `form`, a line form that writes the line itself, on the selected line (in the
+  // buffer as the store holds it now), or for Insert on a new one, the buffer cleared but for
+  // the header's key. Afterwards the lines are read again (as reread), and a line the form added
+  // is selected: the first the grid did not hold before (lines that follow it come after it).
+  // False, the form not run: no line selected, or the selected one is gone (then read again).
+  virtual bool line_form(Request request, const std::function<void()>& form) = 0;
   // Buffered lines: the lines' buffer as a new line after the last, selected; then as reread.
   virtual void add() = 0;
   // Buffered lines: line i leaves the document once the user confirms (after the grid's
@@ -212,5 +220,40 @@ protected:
 
 // Runs the document's form on the calling thread and gives its answer, as run_form does.
 Response run_document(const DocumentDecl& document, const Call& call);
+
+// A document whose new header is stored at once, before its form opens: its lines are written
+// by forms of their own (a grid of stored lines), which need a header that exists, and it is
+// reserved for the workstation from before its window opens until after it closed, as a stored
+// one is. The kit runs its whole life:
+//   a new one is created (stored and numbered), then declared, reserved through the header's
+//   `reserve` (a view reserves nothing, nor a record the header's `view_only` only shows), run
+//   as a change under the caption of a new one; after the window closed `closed` hears the
+//   answer, a new one given up in any way ("Annuleren", closed without "OK", its reservation
+//   refused) is discarded with its lines, and the reservation is released last, whatever
+//   happened, so that no other workstation takes a document that is being removed.
+// A document whose header is not stored before its "OK" is a plain DocumentDecl: its lines are
+// buffered and written with the header (run_document above).
+struct StoredAtOnce {
+  // A new header from the buffer as the caller primed it: stored and numbered, and left in the
+  // buffer as stored. Answers empty, or why it could not be (told in a box titled "Fout"; then
+  // nothing opens and the answer is Cancelled).
+  std::function<std::string()> create;
+  // The document on the record in the buffer, for the caller's request (Insert for a new one,
+  // though it is stored by then); none when it cannot be opened after all (the hook has told the
+  // user why). Its grid is one of stored lines; the kit takes the header's reserve and release
+// (a header whose declaration reserved the record already declares only the release).
+  std::function<std::optional<DocumentDecl>(const Call&)> declare;
+  // After the window closed, before a new one is discarded and the reservation released: what
+  // follows the form's answer (empty: nothing).
+  std::function<void(Response)> closed;
+  // A new one given up: the header and its lines removed in one transaction. Answers empty, or
+  // why they could not be (told in a box titled "Fout"), unless the form never opened (then
+  // another's reservation may be why, and the document is the holder's, who told the user).
+  std::function<std::string()> discard;
+};
+
+// Runs the document's life and its form on the calling thread and gives the form's answer
+// (a view, also one the header's view_only made, answers Cancelled).
+Response run_document(const StoredAtOnce& document, const Call& call);
 
 }  // namespace rt::ui
