@@ -21,18 +21,10 @@ namespace ovlogic::testing {
 
 namespace {
 
-class ProgramEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { Ovlogic::INIT(&program_errors(), &program_settings()); }
-  void TearDown() override { Ovlogic::KILL(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ProgramEnvironment);
-
 // The world a test started again from (OvlogicTest::start_again): the embedded store's files,
 // or the database on the data server, as the world's SetUp left them. One at a time, for the
-// running test; it goes when another test keeps one, and at the end of the program.
+// running test; it goes when another test keeps one, and when the tests end (not later: the
+// server's connection library is gone by the time the program's statics are destroyed).
 struct KeptWorld {
   std::string owner;  // the test and its fixture
   std::filesystem::path files;
@@ -47,7 +39,6 @@ struct KeptWorld {
     database.clear();
     schema.clear();
   }
-  ~KeptWorld() { drop(); }
 };
 
 KeptWorld& kept_world() {
@@ -61,6 +52,18 @@ std::string running_test() {
   return std::string(info->test_suite_name()) + "." + info->name() + "/" +
          (info->value_param() != nullptr ? info->value_param() : "");
 }
+
+class ProgramEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override { Ovlogic::INIT(&program_errors(), &program_settings()); }
+  void TearDown() override {
+    kept_world().drop();
+    Ovlogic::KILL();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ProgramEnvironment);
 
 void reset_session() {
   GLO::USER = "";
