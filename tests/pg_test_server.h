@@ -166,7 +166,7 @@ inline std::unique_ptr<TestStore> make_store_copy(const std::string& copy_of = {
   config.database = fresh_schema() + "d";
   RawConnection raw;
   const std::vector<std::string> made =
-      raw.column("CREATE DATABASE \"" + config.database + "\" ENCODING 'UTF8' STRATEGY FILE_COPY TEMPLATE " +
+      raw.column("CREATE DATABASE \"" + config.database + "\" ENCODING 'UTF8' TEMPLATE " +
                  (copy_of.empty() ? std::string("template0") : "\"" + copy_of + "\""));
   if (!made.empty()) {
     ADD_FAILURE() << "CREATE DATABASE: " << (made[0].empty() ? std::string("no connection") : made[0]);
