@@ -104,20 +104,37 @@ inline void drop_schemas(const std::string& schema) {
     raw.column("DROP SCHEMA \"" + name + "\" CASCADE");
 }
 
-// A store on the test server in schemas of its own, which go with it.
+// Drops a database of the tests, with whatever connections are still on it.
+inline void drop_database(const std::string& database) {
+  RawConnection raw;
+  if (raw.ok()) raw.column("DROP DATABASE IF EXISTS \"" + database + "\" WITH (FORCE)");
+}
+
+// A store on the test server in schemas of its own, which go with it; or in a database of its
+// own (`own_database`), which goes with it unless it is kept to be copied (keep()).
 class TestStore final : public Store {
 public:
-  explicit TestStore(PgConfig config) : schema_(config.schema), store_(std::make_unique<PgStore>(std::move(config))) {}
+  explicit TestStore(PgConfig config, bool own_database = false)
+      : schema_(config.schema), database_(own_database ? config.database : std::string()),
+        store_(std::make_unique<PgStore>(std::move(config))) {}
   ~TestStore() override {
     store_.reset();
-    drop_schemas(schema_);
+    if (database_.empty())
+      drop_schemas(schema_);
+    else if (!kept_)
+      drop_database(database_);
   }
   std::string_view driver_name() const override { return store_->driver_name(); }
   Connection& connection() override { return store_->connection(); }
   const PgConfig& config() const { return store_->config(); }
+  // The database stays when the store goes, for stores copied from it (make_store_copy); whoever
+  // keeps it drops it. Only for a store in a database of its own.
+  void keep() { kept_ = !database_.empty(); }
 
 private:
   std::string schema_;
+  std::string database_;
+  bool kept_ = false;
   std::unique_ptr<PgStore> store_;
 };
 
@@ -131,6 +148,31 @@ inline std::unique_ptr<TestStore> make_store() {
   }
   config.schema = fresh_schema();
   return std::make_unique<TestStore>(std::move(config));
+}
+
+// A fresh store in a new database of its own, made from `copy_of` (a database no one is connected
+// to, with the store's schemas named `schema`) or, where that is empty, from nothing: null, with
+// the test failed, when the server cannot make it; null after skip_without_server() without a
+// server. The server copies a database as files, much quicker than the tables and records of a
+// test's world are made again.
+inline std::unique_ptr<TestStore> make_store_copy(const std::string& copy_of = {}, const std::string& schema = {}) {
+  PgConfig config;
+  std::string why;
+  if (!server(config, why)) {
+    skip_without_server(why);
+    return nullptr;
+  }
+  config.schema = schema.empty() ? fresh_schema() : schema;
+  config.database = fresh_schema() + "d";
+  RawConnection raw;
+  const std::vector<std::string> made =
+      raw.column("CREATE DATABASE \"" + config.database + "\" ENCODING 'UTF8' TEMPLATE " +
+                 (copy_of.empty() ? std::string("template0") : "\"" + copy_of + "\""));
+  if (!made.empty()) {
+    ADD_FAILURE() << "CREATE DATABASE: " << (made[0].empty() ? std::string("no connection") : made[0]);
+    return nullptr;
+  }
+  return std::make_unique<TestStore>(std::move(config), true);
 }
 
 }  // namespace rt::data::pg_test

@@ -35,8 +35,19 @@ protected:
   // embedded store kept) when there is no server.
   bool use_data_server();
 
+  // Starts the running test again, as TearDown() and SetUp() would, in the world SetUp makes:
+  // the first time the world is made and kept, and every later start begins from a copy of its
+  // store (the embedded store's files, or on the data server a database made from the kept one),
+  // so that a loop over many write points costs a copy for each and not a world. SetUp still
+  // does all it does besides writing records: where copied() it leaves the records out.
+  void start_again();
+  // In SetUp: the store is a copy of the kept world, whose records are there already.
+  bool copied() const { return copying_; }
+
   std::filesystem::path folder_;
   std::shared_ptr<rt::data::Store> store_;
+  bool copying_ = false;  // SetUp starts from the kept world
+  bool keeping_ = false;  // TearDown keeps the store as the world to start from
   std::shared_ptr<rt::RecordingMessageService> messages_;
   std::shared_ptr<rt::MessageService> previous_messages_;
 };

@@ -23,7 +23,7 @@ class SubLines : public TradeTest {
 protected:
   void SetUp() override {
     TradeTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || copied()) return;
     for (const char* code : {"PAKKET", "ZAK", "EMMER", "PALLET"}) {
       ART.clear();
       ART.CODE = code;
@@ -142,8 +142,7 @@ TEST_P(SubLines, ASalesSubLineKeepsThePriceUnitsDecimals) {
   if (IsSkipped()) return;
   for (const auto& [unit, expected] : {std::pair{"2.50", "24.00"}, std::pair{"0.50", "120.00"}, std::pair{"0", "60.00"}}) {
     SCOPED_TRACE(unit);
-    TearDown();
-    SetUp();
+    start_again();
     ART.clear();
     ART.CODE = "BAAL";
     ART.EENHEIDPRIJS = dec(unit);

@@ -34,6 +34,7 @@ void TradeTest::SetUp() {
   for (rt::FileManager* file : {Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::REPARATIE,
                                 Access::VOORRAAD, Access::VOORRAADSUB})
     ASSERT_EQ(file->open(), rt::Severity::Benign) << file->label();
+  if (copied()) return;
 
   for (const std::int32_t number : {customer, supplier}) {
     REL.clear();

@@ -82,6 +82,8 @@ protected:
     TradeTest::SetUp();
     if (IsSkipped()) return;
     for (rt::FileManager* file : tables()) ASSERT_EQ(file->open(), rt::Severity::Benign) << file->label();
+    GLO::ADMINVALUTA = "EUR";
+    if (copied()) return;
     GRP.clear();
     GRP.NUMMER = 20;
     GRP.SOORT = "D";
@@ -156,7 +158,6 @@ protected:
     BAJ.JAAR = 2026;
     seed(*Access::BASISJAAR);
     Ovlogic::PUTBASISVAR(1, "DagboekVerkopen", std::to_string(sales_journal));
-    GLO::ADMINVALUTA = "EUR";
   }
   void TearDown() override {
     GLO::ADMINVALUTA = "";

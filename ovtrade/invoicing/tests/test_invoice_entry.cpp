@@ -236,8 +236,7 @@ TEST_P(InvoiceEntry, ACopyThatFailsAtAnyWriteLeavesNoCopy) {
   use_store(store_);
   for (int at = 1; at <= writes; ++at) {
     SCOPED_TRACE(at);
-    TearDown();
-    SetUp();
+    start_again();
     open_invoice({.id = 1, .lines = {{.number = "1"}, {.number = "2"}, {.number = "3"}}});
     failing = std::make_shared<rt::data::testing::FailingStore>(store_);
     use_store(failing);
@@ -350,6 +349,10 @@ protected:
   void SetUp() override {
     InvoiceEntry::SetUp();
     if (IsSkipped()) return;
+    if (!copied()) seed_articles();
+    read_invoice(1);
+  }
+  static void seed_articles() {
     GRP.clear();
     GRP.NUMMER = 30;
     GRP.SOORT = "A";
@@ -378,7 +381,6 @@ protected:
     PRV.PRIJS = dec("4.00");
     seed(*Access::PRIJSVERKOOP);
     open_invoice({.id = 1});
-    read_invoice(1);
   }
 
   // A line of invoice 1 of `article` and `quantity`, taken as the form opens it.

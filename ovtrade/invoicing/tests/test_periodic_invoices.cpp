@@ -162,8 +162,7 @@ TEST_P(Periodic, ACopyWhoseWriteFailsAnywhereLeavesNoPartOfAnInvoice) {
   ASSERT_GE(writes, 4);
   for (int at = 1; at <= writes; ++at) {
     SCOPED_TRACE(at);
-    TearDown();
-    SetUp();
+    start_again();
     world();
     failing = std::make_shared<rt::data::testing::FailingStore>(store_);
     use_store(failing);

@@ -227,8 +227,7 @@ TEST_P(Posting, EachCaseStoresWhatThePostingPromisesAndSaysOneThing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    start_again();
     open_invoice(c.invoice);
     if (c.before) c.before();
     const PostingOutcome out = post(c.invoice.id, 500, c.date);
@@ -365,8 +364,7 @@ TEST_P(Posting, AFailedWriteAnywhereLeavesEveryTableAsItWasAndTheInvoiceOpen) {
   int refused = 0, kept_anyway = 0;
   for (int at = 1; at <= writes; ++at) {
     SCOPED_TRACE(at);
-    TearDown();
-    SetUp();
+    start_again();
     world();
     ASSERT_EQ(tables_text(), before);
     failing = std::make_shared<rt::data::testing::FailingStore>(store_);
@@ -588,8 +586,7 @@ TEST_P(Posting, TwoConnectionsPostingAtOnceNeverPostOneInvoiceOrOneNumberTwice) 
   };
   for (const Race& race : {Race{"one invoice twice", {1, 1}, {500, 501}}, Race{"two under one number", {1, 2}, {500, 500}}}) {
     SCOPED_TRACE(race.name);
-    TearDown();
-    SetUp();
+    start_again();
     open_invoice(worked_example());
     OpenInvoice second = worked_example();
     second.id = 2;

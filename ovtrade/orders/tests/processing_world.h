@@ -90,6 +90,22 @@ protected:
     for (rt::FileManager* file : {Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::SERIENUMMER,
                                   Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORSCHOTNOTA})
       ASSERT_EQ(file->open(), rt::Severity::Benign);
+    if (!copied()) seed_world();
+    GLO::ADMINVALUTA = "EUR";
+    called_ = {};
+    asked_.clear();
+    answer_yes_ = false;
+    finalise_present_ = true;
+    ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
+      if (name == "ZendingAanmelden")
+        return [this](const std::vector<std::string>& a) { called_.shipments.push_back(a.at(0)); };
+      if (name == "PresetVerkoopFactuur" && finalise_present_)
+        return [this](const std::vector<std::string>& a) { called_.finalised.push_back(a.at(0)); };
+      return {};
+    });
+  }
+  // The records every processing test starts from.
+  static void seed_world() {
     GRP.clear();
     GRP.NUMMER = 10;
     GRP.SOORT = "A";
@@ -123,18 +139,6 @@ protected:
       seed(*Access::VERZENDWIJZE);
     }
     Ovlogic::PUTBASISVAR(1, "Dagboekmemo", std::to_string(memo_journal));
-    GLO::ADMINVALUTA = "EUR";
-    called_ = {};
-    asked_.clear();
-    answer_yes_ = false;
-    finalise_present_ = true;
-    ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
-      if (name == "ZendingAanmelden")
-        return [this](const std::vector<std::string>& a) { called_.shipments.push_back(a.at(0)); };
-      if (name == "PresetVerkoopFactuur" && finalise_present_)
-        return [this](const std::vector<std::string>& a) { called_.finalised.push_back(a.at(0)); };
-      return {};
-    });
   }
   void TearDown() override {
     ovbase::set_procedure_finder(nullptr);
@@ -272,7 +276,7 @@ protected:
   // A write of several records that must be all or nothing: `write` runs on a store that fails
   // nothing (it must answer true), then again from a fresh `world` with the store failing at
   // each of those writes in turn (it must answer false), `failed` checking what was left each
-  // time; the world is fresh again afterwards.
+  // time; the world is fresh again afterwards. Each fresh start is a copy (start_again).
   void each_failed_write(const std::function<void()>& world, const std::function<bool()>& write,
                          const std::function<void()>& failed) {
     world();
@@ -285,8 +289,7 @@ protected:
     ASSERT_GE(writes, 2);
     for (int at = 1; at <= writes; ++at) {
       SCOPED_TRACE(at);
-      TearDown();
-      SetUp();
+      start_again();
       world();
       use_store(failing);
       failing->fail_at(at);
@@ -294,8 +297,7 @@ protected:
       use_store(store_);
       failed();
     }
-    TearDown();
-    SetUp();
+    start_again();
     world();
   }
   static std::vector<rt::FileManager*> held_open() {

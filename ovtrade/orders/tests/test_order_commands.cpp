@@ -36,7 +36,7 @@ class OrderCommands : public Processing {
 protected:
   void SetUp() override {
     Processing::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || copied()) return;
     for (const auto& [code, percentage] : {std::pair{0, "0"}, std::pair{2, "21"}}) {
       BTW.clear();
       BTW.CODE = code;
@@ -126,8 +126,7 @@ TEST_P(OrderCommands, PakbonEnFactuurCheckStockStopPartialAndCreditInTurn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    start_again();
     stock_row(bolts, "10");
     order({.number = 1, .production = c.production,
            .lines = {{.number = "1", .ordered = "6", .deliver = "6"},
@@ -159,8 +158,7 @@ TEST_P(OrderCommands, APickListIsRefusedOnADeliveryStopOrPartialDeliveries) {
       {0, 1, "0", {"credit"}, true, {"credit"}},
   };
   for (const auto& c : cases) {
-    TearDown();
-    SetUp();
+    start_again();
     order({.number = 1, .lines = {{.number = "1", .ordered = "6", .deliver = "5", .back_order = c.back_order}}});
     customer_flags(c.stop, c.no_partial);
     VKO.NUMMER = 1;
@@ -214,8 +212,7 @@ TEST_P(OrderCommands, APortalAddressIsStoredWithItsAcknowledgementOrNotAtAll) {
   };
   world();
   const std::string before = text();
-  TearDown();
-  SetUp();
+  start_again();
   each_failed_write(world, [&accept] { return accept() != 0; }, [&text, &before] {
     EXPECT_EQ(VKO.AFLEVERADRES.value(), 0);
     EXPECT_EQ(text(), before);

@@ -74,6 +74,8 @@ protected:
                                   Access::VERKOOPAFROEPCONTRACT, Access::VERKOOPAFROEPREGEL, Access::GROEP})
       ASSERT_EQ(file->open(), rt::Severity::Benign) << file->label();
     user_ = GLO::USER.get();
+    GLO::BOEKINGSDATUM = day(2026, 3, 10);
+    if (copied()) return;
     // The other customers' group books on its own VAT code and revenue account.
     GRP.clear();
     GRP.NUMMER = 20;
@@ -97,7 +99,6 @@ protected:
     PRV.STAFFELS = "G";
     PRV.PRIJS = dec("6");
     seed(*Access::PRIJSVERKOOP);
-    GLO::BOEKINGSDATUM = day(2026, 3, 10);
   }
   void TearDown() override {
     GLO::VOORRAADCONTROLE = "";
@@ -185,8 +186,7 @@ protected:
     int writes = 1 << 20;
     for (int at = 0; at <= writes; ++at) {
       SCOPED_TRACE(at);
-      TearDown();
-      SetUp();
+      start_again();
       world();
       const auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
       use_store(failing);
@@ -259,8 +259,7 @@ TEST_P(OrderCopy, TheHeaderComesFromTheSourceOrFromTheCustomersPreferences) {
     EXPECT_EQ(VKO.STATUS.value(), status_order);
   }
   // A quote stays a quote, also for a prospect.
-  TearDown();
-  SetUp();
+  start_again();
   source(0, {Stored{}});
   const CopyOutcome o = copy({.relation = prospect});
   ASSERT_EQ(o.error, "");
@@ -298,8 +297,7 @@ TEST_P(OrderCopy, EachLineAsCopied) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    start_again();
     source(9, c.lines);
     const CopyOutcome o = copy(c.choices);
     ASSERT_EQ(o.error, "");
@@ -336,8 +334,7 @@ TEST_P(OrderCopy, TheFreeStockIsAskedAboutBeforeAnythingIsWrittenOneStockPerArti
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.answers.size()));
-    TearDown();
-    SetUp();
+    start_again();
     stock(bolts, "10");
     source(9, {{.number = "1", .ordered = "6"}, {.number = "2", .ordered = "6"}, {.number = "3", .ordered = "5"}});
     GLO::VOORRAADCONTROLE = c.control;
@@ -354,8 +351,7 @@ TEST_P(OrderCopy, TheFreeStockIsAskedAboutBeforeAnythingIsWrittenOneStockPerArti
     EXPECT_TRUE(stock_index_sound());
   }
   // A quote is not checked.
-  TearDown();
-  SetUp();
+  start_again();
   source(0, {{.number = "1", .ordered = "60"}});
   GLO::VOORRAADCONTROLE = "B";
   const CopyOutcome o = copy({.relation = customer});
@@ -434,8 +430,7 @@ TEST_P(PriceRefresh, OnlyTheLinesStillToDeliverArePricedAgainAndAHiddenLineLoses
   } cases[] = {{customer, "1:10/0/10 6 60 v2 a0 u1"}, {other, "1:10/0/10 6 60 v1 a8100 u1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.relation);
-    TearDown();
-    SetUp();
+    start_again();
     world();
     const RefreshOutcome o = refresh_line_prices(c.relation, "EUR");
     ASSERT_TRUE(o.written) << o.refused;
@@ -483,8 +478,7 @@ TEST_P(PriceRefresh, AnotherCurrencyIsRefusedWhileASkippedLineKeepsAPriceOrAnAmo
   EXPECT_EQ(tables_text(), before);
   EXPECT_EQ(trimmed(VKO.VALUTA), "EUR");
   // With only lines it prices (and the hidden one, zeroed), the currency changes.
-  TearDown();
-  SetUp();
+  start_again();
   dollars();
   source(4, {{.number = "1"}, {.number = "3", .price = "0", .amount = "12.50", .hidden = 1}});
   read_order();

@@ -133,8 +133,7 @@ TEST_P(OrderForm, AGivenUpOrderLeavesNoLineAndNoClaimAndAFailedRemovalLeavesAll)
   world();
   ASSERT_EQ(sold(bolts), "18/0");
   const std::string before = tables_text();
-  TearDown();
-  SetUp();
+  start_again();
   each_failed_write(world, [] { return discard_order(1); }, [&before] { EXPECT_EQ(tables_text(), before); });
 
   ASSERT_TRUE(discard_order(1));
@@ -174,8 +173,7 @@ TEST_P(OrderForm, AQuoteBecomesAnOrderWithTheStockQuestionsOfEachSetting) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.control);
-    TearDown();
-    SetUp();
+    start_again();
     stock(bolts, "12");
     order({.number = 1, .status = 0, .lines = {{.number = "1", .ordered = "10", .deliver = "10"},
                                                {.number = "2", .ordered = "5", .deliver = "5"},
@@ -254,8 +252,7 @@ TEST_P(OrderForm, AFailedWriteOfOkLeavesEverythingUnchanged) {
   EXPECT_EQ(sold(bolts), "10/10");
   for (int at = 1; at <= writes; ++at) {
     SCOPED_TRACE(at);
-    TearDown();
-    SetUp();
+    start_again();
     GLO::VOORRAADCONTROLE = "B";
     world();
     failing = std::make_shared<rt::data::testing::FailingStore>(store_);

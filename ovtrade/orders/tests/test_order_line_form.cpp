@@ -113,6 +113,7 @@ protected:
     for (rt::FileManager* file : {Access::ARTIKEL, Access::SAMENSTELLING, Access::VERKOOPAFROEPCONTRACT,
                                   Access::VERKOOPAFROEPREGEL})
       ASSERT_EQ(file->open(), rt::Severity::Benign);
+    if (copied()) return;
     // A composed product of two bolts and a crate whose deposit follows it, one per crate.
     article(product, true, "5", 0);
     article(deposit, false, "0", 0);
@@ -444,8 +445,7 @@ TEST_P(OrderLineForm, AFailedWriteLeavesLinesClaimsAndDerivedLinesAsTheyWere) {
   };
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
-    TearDown();
-    SetUp();
+    start_again();
     world();
     const std::string before = tables_text();
     auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
@@ -457,8 +457,7 @@ TEST_P(OrderLineForm, AFailedWriteLeavesLinesClaimsAndDerivedLinesAsTheyWere) {
     ASSERT_GE(writes, 3);
     for (int at = 1; at <= writes; ++at) {
       SCOPED_TRACE(at);
-      TearDown();
-      SetUp();
+      start_again();
       world();
       failing = std::make_shared<rt::data::testing::FailingStore>(store_);
       use_store(failing);

@@ -18,7 +18,7 @@ class OrderLines : public Processing {
 protected:
   void SetUp() override {
     Processing::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || copied()) return;
     for (const auto& [code, percentage] : {std::pair{1, "21"}, std::pair{2, "9"}, std::pair{3, "0"}}) {
       BTW.clear();
       BTW.CODE = code;
@@ -83,8 +83,7 @@ protected:
     ASSERT_GE(writes, 2);
     for (int at = 1; at <= writes; ++at) {
       SCOPED_TRACE(at);
-      TearDown();
-      SetUp();
+      start_again();
       world();
       failing = std::make_shared<rt::data::testing::FailingStore>(store_);
       use_store(failing);
@@ -95,8 +94,7 @@ protected:
       EXPECT_FALSE(w.refused.empty());
       EXPECT_EQ(tables_text(), before);
     }
-    TearDown();
-    SetUp();
+    start_again();
     world();
   }
 };
@@ -240,8 +238,7 @@ TEST_P(OrderLines, InAndOutOfBackorderUnderEachStockControl) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.control) + (c.yes ? " yes" : " no"));
-    TearDown();
-    SetUp();
+    start_again();
     world();
     ASSERT_TRUE(lines_to_backorder(1).written);
     GLO::VOORRAADCONTROLE = c.control;
@@ -254,8 +251,7 @@ TEST_P(OrderLines, InAndOutOfBackorderUnderEachStockControl) {
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(lines(1), c.lines);
   }
-  TearDown();
-  SetUp();
+  start_again();
   GLO::VOORRAADCONTROLE = "G";
   all_or_nothing([&] { world(); ASSERT_TRUE(lines_to_backorder(1).written); },
                  [] { return lines_from_backorder(1, [](const rt::Message&) { return true; }); });
@@ -325,8 +321,7 @@ TEST_P(OrderLines, AScannedEanAddsALineAboveTheHighest) {
   EXPECT_FALSE(w.written);
   EXPECT_EQ(w.refused, "EAN-code (8712345678900) niet gevonden.");
   EXPECT_EQ(lines(1).size(), 3u);
-  TearDown();
-  SetUp();
+  start_again();
   all_or_nothing(world, [] {
     read(1);
     return add_scanned_line(8712345678906.0);

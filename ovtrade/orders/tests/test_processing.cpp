@@ -133,8 +133,7 @@ TEST_P(ProcessingCases, EachCaseStoresWhatTheRunPromises) {
   if (IsSkipped()) return;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    start_again();
     for (const auto& [key, value] : c.settings) Ovlogic::PUTBASISVAR(1, key, value);
     for (const Invoice& i : c.invoices) open_invoice(i);
     order(c.order);
@@ -199,8 +198,7 @@ TEST_P(ProcessingCases, WithoutMaterialBookingTheAccountsAreStillChecked) {
   ASSERT_EQ(run({}).error, "");
   EXPECT_EQ(count(*Access::DAGBOEKJOURNAAL), 0);
 
-  TearDown();
-  SetUp();
+  start_again();
   Ovlogic::PUTBASISVAR(1, "MateriaalVerbruikPakbon", "1");
   GRP.clear();
   GRP.NUMMER = 10;
@@ -240,8 +238,7 @@ TEST_P(ProcessingCases, AdvancesAreDeductedOnceAndAProductionOrderKeepsThem) {
   ASSERT_EQ(run({.slip = 501}).error, "");
   EXPECT_EQ(count(*Access::VOORSCHOTNOTA), 3);
 
-  TearDown();
-  SetUp();
+  start_again();
   order({.production = true});
   advance(1, "100");
   ASSERT_EQ(run({}).error, "");
@@ -279,14 +276,12 @@ TEST_P(ProcessingCases, TheCarrierAndTheFinalisationComeAfterTheCommitOnly) {
   EXPECT_EQ(called_.finalised, std::vector<std::string>{"1"});
 
   // A run that fails after the slip registers nothing; a blocked invoice is not finalised.
-  TearDown();
-  SetUp();
+  start_again();
   order({.post = carrier_post, .lines = {{.article = "ONBEKEND"}}});
   EXPECT_EQ(run({}).error, "U heeft een ongeldige artikelcode opgegeven op regel 1");
   EXPECT_TRUE(called_.shipments.empty());
 
-  TearDown();
-  SetUp();
+  start_again();
   order({});
   answer_yes_ = true;
   const ProcessOutcome blocked = run({.collective = 2, .block = 1});
@@ -296,8 +291,7 @@ TEST_P(ProcessingCases, TheCarrierAndTheFinalisationComeAfterTheCommitOnly) {
   EXPECT_EQ(blocked.messages[0].text, "De factuur is geblokkeerd en kan niet direct worden verwerkt.");
 
   // Without the finalisation window nothing is asked.
-  TearDown();
-  SetUp();
+  start_again();
   finalise_present_ = false;
   order({});
   ASSERT_EQ(run({.collective = 2}).error, "");
@@ -323,8 +317,7 @@ TEST_P(ProcessingCases, RefusalsWriteNothing) {
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.text);
-    TearDown();
-    SetUp();
+    start_again();
     order(r.order);
     const ProcessOutcome out = run(r.arguments);
     EXPECT_EQ(out.error, r.text);
@@ -359,8 +352,7 @@ TEST_P(ProcessingCases, WhatTheRunDidNotFindIsStillLookedUp) {
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
-    TearDown();
-    SetUp();
+    start_again();
     for (const Invoice& i : r.invoices) open_invoice(i);
     order(r.order);
     if (r.removed != Removed::none) {
@@ -562,8 +554,7 @@ TEST_P(ProcessingCases, AFailedWriteAnywhereLeavesEveryTableAsItWas) {
   std::set<std::string> errors;
   for (int at = 1; at <= writes; ++at) {
     SCOPED_TRACE(at);
-    TearDown();
-    SetUp();
+    start_again();
     world();
     ASSERT_EQ(tables_text(), before);
     failing = std::make_shared<rt::data::testing::FailingStore>(store_);

@@ -217,8 +217,7 @@ TEST_P(ProcessingWindow, TheSlipNumberFollowsTheLastSlipAndItsYear) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    start_again();
     for (const Stored& s : c.slips) slip(s.number, s.date);
     Ovlogic::PUTBASISVAR(1, "EerstePakbon", c.first);
     const SlipProposal p = propose_slip_number(c.date);

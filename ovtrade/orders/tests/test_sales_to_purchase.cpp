@@ -84,6 +84,8 @@ protected:
     for (rt::FileManager* file : {Access::ARTIKEL, Access::RELATIE, Access::PRIJSINKOOP, Access::PRIJSAFSPRAAK,
                                   Access::TAALARTIKEL})
       ASSERT_EQ(file->open(), rt::Severity::Benign);
+    GLO::MAGAZIJN = 1;
+    if (copied()) return;
     REL.clear();
     REL.NUMMER = supplier;
     REL.NAAM = "Leverancier";
@@ -109,7 +111,6 @@ protected:
     PRI.PRIJS = dec("3");
     PRI.BESTELVERHOUDING = 6;
     seed(*Access::PRIJSINKOOP);
-    GLO::MAGAZIJN = 1;
   }
 
   // Order 1: 4 bolts still to deliver, 7 drills to deliver now, a text, and an hour of service
@@ -201,8 +202,7 @@ TEST_P(SalesToPurchaseRun, TheOptionsAndLanguageModesChooseTheLinesAndTheirTexts
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    start_again();
     sales_order();
     ASSERT_TRUE(store(c.status, c.options));
     EXPECT_EQ(purchase_lines(), c.lines);
@@ -241,8 +241,7 @@ TEST_P(SalesToPurchaseRun, APurchaseOrderIsStoredWithAllItsLinesOrNotAtAll) {
   EXPECT_EQ(none.added, 0);
   EXPECT_EQ(purchase_text(), before);
 
-  TearDown();
-  SetUp();
+  start_again();
   each_failed_write([this] { sales_order(); }, [] { return store(purchase_to_place, {.zero_lines = true}); },
                     [this] {
                       EXPECT_TRUE(purchase_lines().empty());
@@ -286,8 +285,7 @@ TEST_P(SalesToPurchaseRun, TheSingleLineIsPlacedOnlyWithRight303) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    start_again();
     sales_order();
     Ovlogic::PUTBASISVAR(1, "EersteInkooporder", "100");
     ASSERT_TRUE(single());
@@ -310,8 +308,7 @@ TEST_P(SalesToPurchaseRun, TheSingleLineIsPlacedOnlyWithRight303) {
     const std::optional<ovlogic::StockFigures> f = ovlogic::stock_from_index(bolts, 1);
     EXPECT_EQ(f ? f->on_order.normalized().to_string() : "0", c.on_order);
   }
-  TearDown();
-  SetUp();
+  start_again();
   each_failed_write([this] { sales_order(); }, single, [this] {
     IKO.clear();
     Access::INKOOPORDER->set_from(IKO.IDkey);

@@ -30,6 +30,7 @@ protected:
     Processing::SetUp();
     if (IsSkipped()) return;
     GLO::MAGAZIJN = 1;
+    if (copied()) return;
     for (const auto& [code, amount] : {std::pair{bolts, "4.00"}, std::pair{drill, "120.00"}, std::pair{service, "50.00"}}) {
       PRV.clear();
       PRV.ARTIKEL = code;
@@ -154,8 +155,7 @@ TEST_P(PriceListOrder, FreeStockSetsTheBackOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(static_cast<int>(c.answer)));
     // Each case on a fresh administration with 4 in stock and nothing sold.
-    TearDown();
-    SetUp();
+    start_again();
     stock(bolts, "4");
     ASSERT_EQ(Ovlogic::GETVOORRAADBESCHIKBAAR(1, bolts).to_string(), "4.00");
     Ovlogic::PUTBASISVAR(1, "ControleVrijeVoorraad", c.mode);

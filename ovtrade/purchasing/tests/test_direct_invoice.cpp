@@ -74,6 +74,7 @@ protected:
     for (rt::FileManager* file : {Access::RELATIE, Access::BTWCODE, Access::SCHEMA, Access::DAGBOEK, Access::VALUTA})
       ASSERT_EQ(file->open(), rt::Severity::Benign) << file->label();
     GLO::ADMINVALUTA = "EUR";
+    if (copied()) return;
     for (const std::int32_t account : {1600, 1510}) {
       SCH.clear();
       SCH.NUMMER = account;

@@ -97,6 +97,7 @@ protected:
       ASSERT_EQ(file->open(), rt::Severity::Benign) << file->label();
     GLO::ADMINVALUTA = "EUR";
     GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 10);
+    if (copied()) return;
     SCH.clear();
     SCH.NUMMER = to_receive_account;
     SCH.NAAM = "Te ontvangen facturen";
@@ -219,8 +220,7 @@ protected:
     ASSERT_GE(writes, 2);
     for (int at = 1; at <= writes; ++at) {
       SCOPED_TRACE(at);
-      TearDown();
-      SetUp();
+      start_again();
       world();
       on_store(failing);
       failing->fail_at(at);
@@ -228,8 +228,7 @@ protected:
       on_store(store_);
       failed();
     }
-    TearDown();
-    SetUp();
+    start_again();
     world();
   }
 

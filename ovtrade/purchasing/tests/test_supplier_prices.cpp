@@ -238,6 +238,7 @@ protected:
     GLO::ADMINMUNT = "E";
     opener_ = std::make_shared<ovtest::RecordingOpener>();
     previous_ = rt::office::set_document_opener(opener_);
+    if (copied()) return;
     VAL.clear();
     VAL.CODE = "USD";
     VAL.KOERS = dec("0.5");

@@ -14,6 +14,7 @@
 #include "runtime/data/pg_internal.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
+#include "runtime/data/tests/pg_plan_tree.h"
 #include "tests/pg_test_server.h"
 
 namespace rt::data {
@@ -289,21 +290,15 @@ TEST_P(CarriedStore, AJoinedConditionReadsTheKeysOrderThroughTheCarryingIndex) {
     ASSERT_EQ(pg.run_text("SHOW plan_cache_mode", {}, none, r), Status::Ok) << pg.last_error();
     ASSERT_EQ(r.rows(), 1);
     EXPECT_EQ(r.bytes(0, 0), "force_generic_plan");
-    ASSERT_EQ(pg.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements "
-                          "WHERE statement LIKE '%carryslip%ANY(ARRAY(%'",
-                          {}, none, r),
-              Status::Ok);
-    EXPECT_GE(r.rows(), 3) << "the first page, the pages after a row, a page from a row";
-    for (int i = 0; i < r.rows(); ++i) {
-      std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(i, 0)) + "(";
-      for (int p = 0, n = std::stoi(std::string(r.bytes(i, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
-      pg_detail::Result plan;
-      ASSERT_EQ(pg.run_text(explain + ")", {}, none, plan), Status::Ok) << pg.last_error();
-      std::string steps;
-      for (int j = 0; j < plan.rows(); ++j) steps += std::string(plan.bytes(j, 0)) + "\n";
-      EXPECT_NE(steps.find("Index Only Scan"), std::string::npos) << steps;
-      EXPECT_NE(steps.find("using carryslip_pkey"), std::string::npos) << steps;
-      EXPECT_EQ(steps.find("NummerKey\" on carryslip"), std::string::npos) << steps;
+    const std::vector<fixture::PlanSteps> plans =
+        fixture::prepared_plan_steps(pg, "statement LIKE '%carryslip%ANY(ARRAY(%'");
+    EXPECT_GE(plans.size(), 3u) << "the first page, the pages after a row, a page from a row";
+    for (const fixture::PlanSteps& steps : plans) {
+      EXPECT_TRUE(fixture::has_step_type(steps, {"Index Only Scan"})) << fixture::plan_text(steps);
+      EXPECT_TRUE(fixture::reads_index(steps, "carryslip_pkey")) << fixture::plan_text(steps);
+      EXPECT_FALSE(fixture::any_step(steps, [](const fixture::PlanStep& s) {
+        return s.reads("carryslip") && s.index.ends_with("NummerKey");
+      })) << fixture::plan_text(steps);
     }
   } else {
     spec.from = nullptr;

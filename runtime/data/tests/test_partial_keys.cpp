@@ -19,6 +19,7 @@
 #include "runtime/data/schema_upgrade.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
+#include "runtime/data/tests/pg_plan_tree.h"
 #include "tests/pg_test_server.h"
 
 namespace rt::data {
@@ -324,28 +325,27 @@ TEST_P(PartialKeyStore, TheOpenOrdersReadThePartialIndexAndTheHistoryItsKeys) {
     // as the range of its one value: pg_table.cpp, bind): each reads the partial index.
     const std::string which = std::string("statement LIKE '%partord\" AS t0%ORDER BY%' AND statement ") +
                               (history ? "NOT " : "") + "LIKE '%t0.\"STATUS\" < 9%'";
-    ASSERT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE " + which, {},
-                         none, r),
-              Status::Ok);
+    const std::vector<fixture::PlanSteps> plans = fixture::prepared_plan_steps(c, which);
     if (!history) {
-      EXPECT_GE(r.rows(), 2) << "the first page and the page after a row";
+      EXPECT_GE(plans.size(), 2u) << "the first page and the page after a row";
     }
     int through_own = 0;
-    for (int s = 0; s < r.rows(); ++s) {
-      std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(s, 0)) + "(";
-      for (int p = 0, n = std::stoi(std::string(r.bytes(s, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
-      pg_detail::Result plan;
-      ASSERT_EQ(c.run_text(explain + ")", {}, none, plan), Status::Ok) << c.last_error();
-      std::string steps;
-      for (int i = 0; i < plan.rows(); ++i) steps += std::string(plan.bytes(i, 0)) + "\n";
-      through_own += steps.find("using \"" + own + "\" on partord t0") != std::string::npos;
+    for (const fixture::PlanSteps& steps : plans) {
+      const auto on_orders = [&steps](const std::function<bool(const fixture::PlanStep&)>& holds) {
+        return fixture::any_step(steps, [&](const fixture::PlanStep& s) { return s.reads("partord") && holds(s); });
+      };
+      through_own += on_orders([&](const fixture::PlanStep& s) { return s.index == own; });
       if (history) {
-        EXPECT_EQ(steps.find(open_orders), std::string::npos) << steps;
+        EXPECT_FALSE(on_orders([&](const fixture::PlanStep& s) { return s.index == partial; }))
+            << fixture::plan_text(steps);
         continue;
       }
-      EXPECT_NE(steps.find("using \"" + partial + "\" on partord t0"), std::string::npos) << steps;
-      for (const char* other : {"StatusKey", "partord_pkey", "Seq Scan on partord t0", "Sort  ("})
-        EXPECT_EQ(steps.find(other), std::string::npos) << steps;
+      EXPECT_TRUE(on_orders([&](const fixture::PlanStep& s) { return s.index == partial; })) << fixture::plan_text(steps);
+      EXPECT_FALSE(on_orders([](const fixture::PlanStep& s) {
+        return s.index.ends_with("StatusKey") || s.index == "partord_pkey" || s.type == "Seq Scan";
+      })) << fixture::plan_text(steps);
+      EXPECT_FALSE(fixture::any_step(steps, [](const fixture::PlanStep& s) { return s.type.find("Sort") != std::string::npos; }))
+          << fixture::plan_text(steps);
     }
     // Every order of the region, its first page and the page after a row, through its key.
     if (history) {

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/data/pg_internal.h"
+#include "runtime/data/tests/pg_plan_tree.h"
 #include "runtime/data/tests/fixture_tables.h"
 #include "runtime/data/view.h"
 
@@ -30,29 +30,15 @@ using data::pg_detail::PgConnection;
 constexpr const char* generic = "force_generic_plan";
 constexpr const char* server_default = "auto";
 
-// The plan the server keeps for each prepared statement of the session whose text matches
-// `where` (conditions on pg_prepared_statements), run with every parameter NULL: its steps, a
-// line each.
-std::vector<std::string> prepared_plans(PgConnection& c, const std::string& where) {
-  data::pg_detail::Params none;
-  data::pg_detail::Result statements;
-  EXPECT_EQ(c.run_text("SELECT name, cardinality(parameter_types) FROM pg_prepared_statements WHERE " + where, {},
-                       none, statements),
-            Status::Ok);
-  std::vector<std::string> plans;
-  for (int s = 0; s < statements.rows(); ++s) {
-    std::string explain = "EXPLAIN EXECUTE " + std::string(statements.bytes(s, 0)) + "(";
-    for (int p = 0, n = std::stoi(std::string(statements.bytes(s, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
-    data::pg_detail::Result plan;
-    if (c.run_text(explain + ")", {}, none, plan) != Status::Ok) {
-      ADD_FAILURE() << c.last_error();
-      continue;
-    }
-    std::string steps;
-    for (int i = 0; i < plan.rows(); ++i) steps += std::string(plan.bytes(i, 0)) + "\n";
-    plans.push_back(steps);
-  }
-  return plans;
+// A step that joins by merging or hashing, or sorts: what a plan that probes an index for each
+// row needs none of.
+bool merges_hashes_or_sorts(const PlanStep& s) {
+  return s.type.find("Merge") != std::string::npos || s.type.find("Hash") != std::string::npos ||
+         s.type.find("Sort") != std::string::npos;
+}
+// A step that reads a whole table, or gathers its rows in a bitmap first.
+bool reads_whole_or_by_bitmap(const PlanStep& s) {
+  return s.type == "Seq Scan" || s.type.starts_with("Bitmap");
 }
 
 // Articles with a unique EAN code (an OPT key) and an order on EAN code and code, as a list
@@ -366,10 +352,9 @@ TEST_P(PgPlans, AJoinOnAFixedValueProbesTheJoinedKeyForEachRow) {
   auto& c = dynamic_cast<PgConnection&>(store_->connection());
   PgConnection::Lease lease(c);
   const auto plans =
-      prepared_plans(c, "statement LIKE '%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%>%'");
+      prepared_plan_steps(c, "statement LIKE '%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%>%'");
   ASSERT_FALSE(plans.empty());
-  for (const std::string& steps : plans)
-    for (const char* whole : {"Merge", "Hash", "Sort"}) EXPECT_EQ(steps.find(whole), std::string::npos) << steps;
+  for (const PlanSteps& steps : plans) EXPECT_FALSE(any_step(steps, merges_hashes_or_sorts)) << plan_text(steps);
 }
 
 // A small table joined by its key (a few pages of categories, as the territories of an invoice
@@ -410,11 +395,12 @@ TEST_P(PgPlans, ASmallJoinedTableIsLookedUpInItsKeysIndex) {
 
   auto& c = dynamic_cast<PgConnection&>(store_->connection());
   PgConnection::Lease lease(c);
-  const auto plans = prepared_plans(c, "statement LIKE '%kla001%' AND statement LIKE '%cat001%'");
+  const auto plans = prepared_plan_steps(c, "statement LIKE '%kla001%' AND statement LIKE '%cat001%'");
   ASSERT_FALSE(plans.empty());
-  for (const std::string& steps : plans) {
-    EXPECT_NE(steps.find("on cat001"), std::string::npos) << steps;
-    EXPECT_EQ(steps.find("Seq Scan on cat001"), std::string::npos) << steps;
+  for (const PlanSteps& steps : plans) {
+    EXPECT_TRUE(any_step(steps, [](const PlanStep& s) { return s.reads("cat001"); })) << plan_text(steps);
+    EXPECT_FALSE(any_step(steps, [](const PlanStep& s) { return s.reads("cat001") && s.type == "Seq Scan"; }))
+        << plan_text(steps);
   }
 }
 
@@ -537,12 +523,13 @@ TEST_P(PgPlans, APageOfOneValueOfAKeyThatIsNotUniqueIsReadInTheKeysIndex) {
   data::pg_detail::Params none;
   data::pg_detail::Result mode;
   ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, mode), Status::Ok);
-  const auto plans = prepared_plans(c, "statement LIKE '%plp001%\"SOORT\" >= %'");
+  const auto plans = prepared_plan_steps(c, "statement LIKE '%plp001%\"SOORT\" >= %'");
   EXPECT_GE(plans.size(), 2u);
-  for (const std::string& steps : plans) {
-    EXPECT_NE(steps.find("using \"plp001$SoortKey\""), std::string::npos) << steps;
-    for (const char* other : {"plp001_pkey", "Seq Scan", "Bitmap", "Sort"})
-      EXPECT_EQ(steps.find(other), std::string::npos) << steps;
+  for (const PlanSteps& steps : plans) {
+    EXPECT_TRUE(reads_index(steps, "plp001$SoortKey")) << plan_text(steps);
+    EXPECT_FALSE(reads_index(steps, "plp001_pkey")) << plan_text(steps);
+    EXPECT_FALSE(any_step(steps, reads_whole_or_by_bitmap)) << plan_text(steps);
+    EXPECT_FALSE(any_step(steps, merges_hashes_or_sorts)) << plan_text(steps);
   }
   ASSERT_EQ(c.run_text("RESET plan_cache_mode", {}, none, mode), Status::Ok);
 }
@@ -615,12 +602,15 @@ TEST_P(PgPlans, APageAfterARowOfANumberThatIsNotUniqueKeepsThePlanMadeOnce) {
   data::pg_detail::Params none;
   data::pg_detail::Result mode;
   ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, mode), Status::Ok);
-  const auto plans = prepared_plans(c, "statement LIKE '%pld001%\"NUMMER\" >= %'");
+  const auto plans = prepared_plan_steps(c, "statement LIKE '%pld001%\"NUMMER\" >= %'");
   EXPECT_GE(plans.size(), 1u);
-  for (const std::string& steps : plans) {
-    EXPECT_NE(steps.find("SortDAG_SOORT_NUMMER_DESC"), std::string::npos) << steps;
-    for (const char* other : {"pld001_pkey", "SortSOORT_NUMMER\"", "Seq Scan", "Bitmap"})
-      EXPECT_EQ(steps.find(other), std::string::npos) << steps;
+  for (const PlanSteps& steps : plans) {
+    EXPECT_TRUE(any_step(steps, [](const PlanStep& s) { return s.index.ends_with("SortDAG_SOORT_NUMMER_DESC"); }))
+        << plan_text(steps);
+    EXPECT_FALSE(any_step(steps, [](const PlanStep& s) {
+      return s.index == "pld001_pkey" || s.index.ends_with("SortSOORT_NUMMER");
+    })) << plan_text(steps);
+    EXPECT_FALSE(any_step(steps, reads_whole_or_by_bitmap)) << plan_text(steps);
   }
   ASSERT_EQ(c.run_text("RESET plan_cache_mode", {}, none, mode), Status::Ok);
 }
@@ -654,16 +644,21 @@ TEST_P(PgPlans, ThePageOfAFewValuesOfAKeysFirstComponentIsReadInTheKeysOrder) {
   data::pg_detail::Params none;
   data::pg_detail::Result r;
   ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, r), Status::Ok) << c.last_error();
-  const auto plans = prepared_plans(c, "statement LIKE '%adr001%' AND statement LIKE '%KLANT%ANY%'");
+  const auto plans = prepared_plan_steps(c, "statement LIKE '%adr001%' AND statement LIKE '%KLANT%ANY%'");
   ASSERT_FALSE(plans.empty());
-  for (const std::string& steps : plans) {
-    std::string values_sought;
-    std::istringstream lines(steps);
-    for (std::string step; std::getline(lines, step);)
-      if (step.find("ANY") != std::string::npos) values_sought = step;
+  for (const PlanSteps& steps : plans) {
     // Sought in the index, not tried on every row of the key's order.
-    EXPECT_NE(values_sought.find("Index Cond"), std::string::npos) << steps;
-    for (const char* whole : {"Bitmap", "Sort", "Seq Scan"}) EXPECT_EQ(steps.find(whole), std::string::npos) << steps;
+    EXPECT_TRUE(any_step(steps, [](const PlanStep& s) {
+      return s.reads("adr001") && !s.index.empty() && s.tests("ANY");
+    })) << plan_text(steps);
+    EXPECT_FALSE(any_step(steps, [](const PlanStep& s) {
+      return std::any_of(s.conditions.begin(), s.conditions.end(), [](const std::string& condition) {
+        return condition.find("ANY") != std::string::npos && !condition.starts_with("Index Cond");
+      });
+    })) << "the values tried on the rows\n" << plan_text(steps);
+    EXPECT_FALSE(any_step(steps, reads_whole_or_by_bitmap)) << plan_text(steps);
+    EXPECT_FALSE(any_step(steps, [](const PlanStep& s) { return s.type.find("Sort") != std::string::npos; }))
+        << plan_text(steps);
   }
 }
 
@@ -713,21 +708,26 @@ TEST_P(PgPlans, AConditionOnAJoinedTableIsASetFoundOnceThroughItsIndex) {
   // The plan for any code: planned for no code at all the server would read nothing.
   data::pg_detail::Result mode;
   ASSERT_EQ(c.run_text("SET plan_cache_mode = force_generic_plan", {}, none, mode), Status::Ok);
-  const auto plans =
-      prepared_plans(c, "statement LIKE '%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%_sort_CODE%'");
+  const auto plans = prepared_plan_steps(
+      c, "statement LIKE '%adr001%' AND statement LIKE '%kla001%' AND statement LIKE '%_sort_CODE%'");
   ASSERT_FALSE(plans.empty());
+  // A set found once is a step below a subplan that the server hashes; it finds the customers
+  // of the code through their code's index.
+  const auto below_a_subplan = [](const PlanSteps& steps) {
+    return any_step(steps, [](const PlanStep& s) { return s.parent == "SubPlan"; });
+  };
   std::size_t sets = 0;
-  for (const std::string& steps : plans) {
-    const bool set = steps.find("hashed SubPlan") != std::string::npos;
-    sets += set ? 1 : 0;
-    if (set) {
-      EXPECT_NE(steps.find("CodeKey"), std::string::npos) << steps;
-    }
+  for (const PlanSteps& steps : plans) {
+    if (!below_a_subplan(steps)) continue;
+    ++sets;
+    EXPECT_TRUE(any_step(steps, [](const PlanStep& s) { return s.tests("hashed SubPlan"); })) << plan_text(steps);
+    EXPECT_TRUE(any_step(steps, [](const PlanStep& s) { return s.reads("kla001") && s.index.ends_with("CodeKey"); }))
+        << plan_text(steps);
   }
-  const auto listed = prepared_plans(c, "statement LIKE '%adr001%' AND statement LIKE '%_sort_CODE%' AND "
-                                        "statement LIKE '%ANY%'");
+  const auto listed = prepared_plan_steps(c, "statement LIKE '%adr001%' AND statement LIKE '%_sort_CODE%' AND "
+                                             "statement LIKE '%ANY%'");
   ASSERT_FALSE(listed.empty());
-  for (const std::string& steps : listed) EXPECT_EQ(steps.find("SubPlan"), std::string::npos) << steps;
+  for (const PlanSteps& steps : listed) EXPECT_FALSE(below_a_subplan(steps)) << plan_text(steps);
   EXPECT_EQ(sets, plans.size() - listed.size());
   ASSERT_EQ(c.run_text("RESET plan_cache_mode", {}, none, mode), Status::Ok);
 }

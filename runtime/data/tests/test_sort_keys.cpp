@@ -19,6 +19,7 @@
 #include "runtime/data/pg_internal.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
+#include "runtime/data/tests/pg_plan_tree.h"
 #include "tests/pg_test_server.h"
 
 namespace rt::data {
@@ -134,11 +135,11 @@ protected:
   }
 
   // The data server's plan made once of the one prepared statement `like` picks out, asked for
-  // with every parameter NULL as a plan for any value: its statement and its steps, a line
-  // each. Empty, with a failure, where the session does not plan once or not one statement
-  // matches.
+  // with every parameter NULL as a plan for any value: its statement and its steps. Empty,
+  // with a failure, where the session does not plan once or not one statement matches.
   struct GenericPlan {
-    std::string statement, steps;
+    std::string statement;
+    fixture::PlanSteps steps;
   };
   GenericPlan generic_plan(const std::string& like) {
     auto& c = dynamic_cast<pg_detail::PgConnection&>(store_->connection());
@@ -157,14 +158,14 @@ protected:
       return {};
     }
     GenericPlan out{.statement = std::string(r.bytes(0, 2)), .steps = {}};
-    std::string explain = "EXPLAIN EXECUTE " + std::string(r.bytes(0, 0)) + "(";
+    std::string explain = "EXPLAIN (FORMAT JSON) EXECUTE " + std::string(r.bytes(0, 0)) + "(";
     for (int p = 0, n = std::stoi(std::string(r.bytes(0, 1))); p < n; ++p) explain += p ? ", NULL" : "NULL";
     pg_detail::Result plan;
-    if (c.run_text(explain + ")", {}, none, plan) != Status::Ok) {
+    if (c.run_text(explain + ")", {}, none, plan) != Status::Ok || plan.rows() != 1) {
       ADD_FAILURE() << c.last_error();
       return {};
     }
-    for (int i = 0; i < plan.rows(); ++i) out.steps += std::string(plan.bytes(i, 0)) + "\n";
+    out.steps = fixture::plan_steps(plan.bytes(0, 0));
     return out;
   }
 
@@ -323,11 +324,10 @@ TEST_P(SortDocStore, APageAfterADocumentIsPlannedOnceOnTheDataServer) {
       generic_plan("statement LIKE '%sortdoc%' AND statement LIKE '%\"DATUM\" >%'");
   EXPECT_EQ(after.statement.find("_row\" >"), std::string::npos) << after.statement;
   int steps = 0;
-  for (std::size_t at = 0, end; (end = after.steps.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string step = after.steps.substr(at, end - at);
-    if (step.find(" on sortdoc ") == std::string::npos) continue;
+  for (const fixture::PlanStep& step : after.steps) {
+    if (!step.reads("sortdoc")) continue;
     ++steps;
-    EXPECT_NE(step.find("using \"sortdoc$" + by_date + "\""), std::string::npos) << step;
+    EXPECT_EQ(step.index, "sortdoc$" + by_date) << fixture::plan_text(after.steps);
   }
   EXPECT_GT(steps, 0);
 
@@ -470,11 +470,15 @@ TEST_P(SortOrderStore, TheDeliveryDateSortPagesThroughItsOwnKey) {
       EXPECT_EQ(pages(n, backward), wanted(backward)) << "by " << n << (backward ? ", backward" : "");
   if (GetParam().name != "postgres") return;
 
-  const std::string steps =
+  const fixture::PlanSteps steps =
       generic_plan("statement LIKE '%sortord%' AND statement LIKE '%\"RELATIE\", t0.\"_row\") >%'").steps;
-  EXPECT_NE(steps.find("using \"sortord$" + by_delivery + "\" on sortord"), std::string::npos) << steps;
-  EXPECT_EQ(steps.find(delivery_tab), std::string::npos) << steps;
-  EXPECT_EQ(steps.find("Sort  ("), std::string::npos) << "no sort of what an index gives: " << steps;
+  EXPECT_TRUE(fixture::any_step(steps, [&](const fixture::PlanStep& s) {
+    return s.reads("sortord") && s.index == "sortord$" + by_delivery;
+  })) << fixture::plan_text(steps);
+  EXPECT_FALSE(fixture::any_step(steps, [&](const fixture::PlanStep& s) { return s.index.ends_with(delivery_tab); }))
+      << fixture::plan_text(steps);
+  EXPECT_FALSE(fixture::any_step(steps, [](const fixture::PlanStep& s) { return s.type.find("Sort") != std::string::npos; }))
+      << "no sort of what an index gives: " << fixture::plan_text(steps);
 }
 
 std::vector<std::string> sqlite_indexes(Store& store) {

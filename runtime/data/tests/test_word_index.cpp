@@ -21,6 +21,7 @@
 #include "runtime/data/pg_internal.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
+#include "runtime/data/tests/pg_plan_tree.h"
 #include "tests/pg_test_server.h"
 
 namespace rt::data {
@@ -274,9 +275,10 @@ TEST_P(WordIndexStore, OnTheServerASearchRunsOnThePlanMadeOnceForAnyText) {
     EXPECT_EQ(std::count(name.begin(), name.end(), '\n'), 1) << gathers;
     const std::string params = ask("SELECT cardinality(parameter_types) FROM pg_prepared_statements WHERE name = '" +
                                    name.substr(0, name.find('\n')) + "'");
-    std::string explain = "EXPLAIN EXECUTE " + name.substr(0, name.find('\n')) + "(";
+    std::string explain = "EXPLAIN (FORMAT JSON) EXECUTE " + name.substr(0, name.find('\n')) + "(";
     for (int p = 0, n = std::atoi(params.c_str()); p < n; ++p) explain += p ? ", NULL" : "NULL";
-    return ask(explain + ")");
+    const std::string json = ask(explain + ")");
+    return fixture::plan_steps(json);
   };
   std::string modes[2];
   for (int i = 0; const char* t : {"zeldzaam", "pieters"}) {
@@ -285,10 +287,13 @@ TEST_P(WordIndexStore, OnTheServerASearchRunsOnThePlanMadeOnceForAnyText) {
               expected(rows_, [&](const Row& r) { return holds(r.naam, t) || holds(r.plaats, t); }));
     modes[i++] = ask("SHOW plan_cache_mode");
   }
-  const std::string rare = kept_plan(true), common = kept_plan(false);
-  const bool walks = rare.find("NummerKey\" on wordrel t0") != std::string::npos;
-  EXPECT_EQ(modes[0], walks ? "force_custom_plan\n" : "force_generic_plan\n") << rare;
-  EXPECT_EQ(common.find("_words_"), std::string::npos) << common;
+  const fixture::PlanSteps rare = kept_plan(true), common = kept_plan(false);
+  const bool walks = fixture::any_step(
+      rare, [](const fixture::PlanStep& s) { return s.reads("wordrel") && s.index.ends_with("NummerKey"); });
+  EXPECT_EQ(modes[0], walks ? "force_custom_plan\n" : "force_generic_plan\n") << fixture::plan_text(rare);
+  EXPECT_FALSE(fixture::any_step(common, [](const fixture::PlanStep& s) {
+    return s.index.find("_words_") != std::string::npos || s.relation.find("_words_") != std::string::npos;
+  })) << fixture::plan_text(common);
   EXPECT_EQ(modes[1], "force_generic_plan\n");
 }
 
