@@ -85,8 +85,6 @@ void call_by_name(const char* procedure, const std::vector<std::string>& argumen
   if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
 }
 
-std::string trimmed(std::string_view s) { return std::string(rt::rtrim(s.substr(std::min(s.find_first_not_of(' '), s.size())))); }
-
 char kind_of(std::uint8_t journal) { return ovlogic::journal_kind(journal); }
 
 bool copies(char kind) { return kind == 'I' || kind == 'M' || kind == 'O'; }
@@ -138,9 +136,9 @@ void row_values(ListState& s) {
   s.debit = Decimal(0);
   s.credit = Decimal(0);
   if (s.kind == 'I' || s.kind == 'V') {
-    const std::string currency = trimmed(DBJ.VALUTA.str());
+    const std::string currency = rt::stripped(DBJ.VALUTA.str());
     const JournalRowAmounts a =
-        journal_row_amounts(amount, foreign, !currency.empty() && currency != trimmed(GLO::ADMINVALUTA.get()));
+        journal_row_amounts(amount, foreign, !currency.empty() && currency != rt::stripped(GLO::ADMINVALUTA.get()));
     s.debit = a.debit;
     s.credit = a.credit;
   }
@@ -151,12 +149,12 @@ void row_values(ListState& s) {
     if (counter_booking_differs(DBJ.BEGINSALDO.value(), DBJ.EINDSALDO.value(), amount, foreign))
       s.difference_icon = icon_warning;
   }
-  const bool note = trimmed(MMS.CODE.str()) == "DBJ" && MMS.ID.value() == DBJ.ID.value();
+  const bool note = rt::stripped(MMS.CODE.str()) == "DBJ" && MMS.ID.value() == DBJ.ID.value();
   s.note_icon = note ? icon_note : 0;
   s.note_tip = note ? rt::fit_string(MMS.MEMO.str(), 40) : "";
   const std::int64_t marker = DBJ.MARKER.value();
   s.marker_icon = journal_marker_icon(marker);
-  s.marker_tip = s.marker_icon != 0 ? trimmed(GLO::LEGENDA[legend_entries][static_cast<int>(marker)].get()) : "";
+  s.marker_tip = s.marker_icon != 0 ? rt::stripped(GLO::LEGENDA[legend_entries][static_cast<int>(marker)].get()) : "";
 }
 
 // A new header of the shown year and journal; the entry form (or the quick booking) numbers it.
@@ -272,7 +270,7 @@ rt::ui::ListDecl journal_entries_list() {
   s.year = GLO::BOEKJAAR.load();
   s.journal = static_cast<std::uint8_t>(DGB.NUMMER.value());
   s.kind = kind_of(s.journal);
-  s.stock_financial = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel")) == "M";
+  s.stock_financial = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel")) == "M";
   s.period = first_period(s);
 
   rt::ui::ListDecl b;
@@ -348,7 +346,7 @@ rt::ui::ListDecl journal_entries_list() {
              v.filter(Filter::where(DGB.VERVALLEN, Op::Eq, 0));
              // The journals this user may work in, quietly.
              v.filter(std::function<bool()>([] {
-               const std::string kind = trimmed(DGB.SOORT.str());
+               const std::string kind = rt::stripped(DGB.SOORT.str());
                const std::int16_t right = ovlogic::journal_right(kind.empty() ? ' ' : kind[0]);
                return right != 0 && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) == 0;
              }));

@@ -62,12 +62,6 @@ void call_by_name(const char* procedure, const std::vector<std::string>& argumen
   if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
 }
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(rt::rtrim(s.substr(b)));
-}
-
 bool entries_refused() { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_entries) != 0; }
 
 struct CardState {
@@ -91,8 +85,8 @@ void read_account(CardState& s) {
   SCH.NUMMER = s.account;
   const bool found = s.account != 0 && Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok;
   if (!found) SCH.clear();
-  s.account_name = found ? trimmed(SCH.NAAM.str()) : "";
-  s.currency = found ? trimmed(SCH.VALUTA.str()) : "";
+  s.account_name = found ? rt::stripped(SCH.NAAM.str()) : "";
+  s.currency = found ? rt::stripped(SCH.VALUTA.str()) : "";
   if (s.currency.empty()) s.foreign = 0;
 }
 
@@ -404,7 +398,7 @@ rt::ui::ListDecl cost_centre_card_list(std::int16_t centre) {
   const auto centre_name = [state] {
     KST.clear();
     KST.NUMMER = state->centre;
-    return state->centre != 0 && Access::KOSTENPLAATS->try_fetch(KST.NummerKey) == Status::Ok ? trimmed(KST.NAAM.str())
+    return state->centre != 0 && Access::KOSTENPLAATS->try_fetch(KST.NummerKey) == Status::Ok ? rt::stripped(KST.NAAM.str())
                                                                                               : std::string();
   };
   b.controls = {
@@ -444,7 +438,7 @@ void BrowseGrootboekkaart(std::string_view account) {
                               Relate::KOSTENPLAATS, Relate::SCHEMA});
   if (!tables) return;
   CardState start;
-  const std::string typed = trimmed(account);
+  const std::string typed = rt::stripped(account);
   if (!typed.empty()) {
     start.account = static_cast<std::int32_t>(std::atol(typed.c_str()));
   } else if (!choose_account(start)) {

@@ -24,6 +24,7 @@
 #include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/window.h"
 
@@ -35,11 +36,7 @@ using rt::Decimal;
 using rt::data::Status;
 using Kind = rt::ui::FormField::Kind;
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+std::string trimmed(std::string_view s) { return rt::stripped(s); }
 
 bool foreign_entry() {
   const std::string c = trimmed(DBJ.VALUTA.str());

@@ -31,6 +31,7 @@
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
@@ -47,7 +48,6 @@ using rt::Decimal;
 using rt::data::Status;
 using rt::ui::ControlState;
 using rt::ui::Request;
-using ovtrade::orders::trimmed;
 
 constexpr std::int16_t right_own_territory = 257, right_turnover = 214, right_open_items = 162;
 constexpr const char* open_items = "BrowseOpenposten";
@@ -88,7 +88,7 @@ bool load_selected(const ContractForm& st) {
 
 std::string selected_article(const ContractForm& st) {
   const std::unique_ptr<rt::Record> keep = VAR.clone();
-  const std::string out = load_selected(st) ? trimmed(VAR.ARTIKEL) : std::string();
+  const std::string out = load_selected(st) ? rt::rtrimmed(VAR.ARTIKEL) : std::string();
   VAR.copy_from(*keep);
   return out;
 }
@@ -235,7 +235,7 @@ std::vector<std::pair<std::string, ControlState>> states(ContractForm& st) {
       {"?BUTTON:OPENPOSTEN", {.disabled = !customer || st.refused(right_open_items) || !present(open_items)}},
       {"?BUTTON:VOORRAAD", {.disabled = !stock_article || !present(stock_info)}},
       {"?BUTTON:BEWAARDOC", {.disabled = view}},
-      {"?BUTTON:DOCUMENT", {.disabled = trimmed(VAC.DOCUMENTNAAM).empty()}},
+      {"?BUTTON:DOCUMENT", {.disabled = rt::rtrimmed(VAC.DOCUMENTNAAM).empty()}},
       // The print reads the contract as stored: lines entered since wait for "OK".
       {"?BUTTON:AFDRUKKEN", {.disabled = !has_lines || st.unsaved}},
       // Deliveries exist only once a contract is in force.
@@ -257,7 +257,7 @@ void keep_document(ContractForm& st) {
 // A copy of the kept document, opened with the desktop's program for it; the copies go when the
 // form closes. A copy that cannot be written is not opened.
 void open_document(ContractForm& st) {
-  const std::string name = trimmed(VAC.DOCUMENTNAAM);
+  const std::string name = rt::rtrimmed(VAC.DOCUMENTNAAM);
   if (name.empty()) return;
   if (!st.copies) st.copies = std::make_unique<rt::ui::DocumentCopies>(std::filesystem::path(Ovlogic::GETTEMPFOLDER()));
   if (const auto copy = st.copies->write(name, VAC.DOCUMENTIMAGE.bytes())) (void)Ovlogic::OPENDOCUMENT("", copy->string());
@@ -356,20 +356,20 @@ bool take_customer_defaults() {
   REL.clear();
   REL.NUMMER = VAC.RELATIE.value();
   if (VAC.RELATIE.value() == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok ||
-      ovtrade::orders::trimmed(REL.SOORT) != "D") {
+      rt::rtrimmed(REL.SOORT) != "D") {
     VAC.RELATIE = 0;
     return false;
   }
   VAC.BETALINGSCONDITIE =
       REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value() : std::int64_t{GLO::BETALINGSCONDITIE.load()};
   VAC.VERZENDWIJZE = REL.VERZENDWIJZE.value() != 0 ? REL.VERZENDWIJZE.value() : std::int64_t{GLO::VERZENDWIJZE.load()};
-  const std::string currency = ovtrade::orders::trimmed(REL.VALUTA);
-  VAC.VALUTA = currency.empty() ? ovtrade::orders::trimmed(GLO::ADMINVALUTA.get()) : currency;
+  const std::string currency = rt::rtrimmed(REL.VALUTA);
+  VAC.VALUTA = currency.empty() ? rt::rtrimmed(GLO::ADMINVALUTA.get()) : currency;
   VAC.AFLEVERADRES = REL.AFLEVERADRES.value();
   VAC.RAYON = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), contract_doc::right_own_territory) == 0
                   ? GLO::USER.get().substr(0, 2)
                   : Ovlogic::GETRAYONVERKOPER();
-  if (ovtrade::orders::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PresetContactPersoonOfferte")) == "0")
+  if (rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PresetContactPersoonOfferte")) == "0")
     VAC.PERSOON = REL.CONTACTPERSOON.value();
   return true;
 }

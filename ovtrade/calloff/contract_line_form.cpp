@@ -17,6 +17,7 @@
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/window.h"
@@ -30,7 +31,6 @@ using rt::Decimal;
 using rt::data::Status;
 using rt::ui::ControlState;
 using rt::ui::Request;
-using ovtrade::orders::trimmed;
 
 constexpr const char* price_list = "BrowsePrijslijst";
 
@@ -55,7 +55,7 @@ bool fetch_article(const std::string& code) {
 // The price list priced for the contract's customer and currency leaves its article in ART's
 // buffer; without it the article table's own lookup stands in.
 void price_list_lookup() {
-  (void)ovbase::call_procedure(price_list, {trimmed(VAC.VALUTA), std::to_string(VAC.RELATIE.value()), ""});
+  (void)ovbase::call_procedure(price_list, {rt::rtrimmed(VAC.VALUTA), std::to_string(VAC.RELATIE.value()), ""});
 }
 
 void recompute() { VAR.BEDRAG = contract_line_amount(); }
@@ -63,7 +63,7 @@ void recompute() { VAR.BEDRAG = contract_line_amount(); }
 // The article's data into the line once its code changed: texts in the customer's language,
 // unit, price unit, its packing unit as the quantity, and the customer's price for that.
 void take_over(LineState& st) {
-  const std::string code = trimmed(VAR.ARTIKEL);
+  const std::string code = rt::rtrimmed(VAR.ARTIKEL);
   if (code == st.last_article) return;
   if (!fetch_article(code)) {
     // Tried again at every refresh until the code is valid.
@@ -81,7 +81,7 @@ void take_over(LineState& st) {
   VAR.EENHEIDPRIJSVERMENIGVULDIGING = ART.EENHEIDPRIJSVERMENIGVULDIGING.value();
   VAR.AANTAL = ART.EENHEIDVERPAKKING.value() != 0 ? ART.EENHEIDVERPAKKING.value() : 1;
   const ovlogic::SalesPrice price = ovlogic::unpack_sales_price(Ovlogic::GETVERKOOPPRIJSRELATIE(
-      VAC.RELATIE.value(), code, trimmed(VAC.VALUTA), Decimal(VAR.AANTAL.value()), 1));
+      VAC.RELATIE.value(), code, rt::rtrimmed(VAC.VALUTA), Decimal(VAR.AANTAL.value()), 1));
   VAR.PRIJS = price.price;
   VAR.KORTING = price.discount;
   recompute();
@@ -93,7 +93,7 @@ void take_over(LineState& st) {
 // price found for the earlier quantity stays.
 void quantity_changed(LineState& st) {
   if (VAR.AANTAL.value() == st.last_quantity) return;
-  if (fetch_article(trimmed(VAR.ARTIKEL)) && ART.EENHEIDVERPAKKING.value() != 0 &&
+  if (fetch_article(rt::rtrimmed(VAR.ARTIKEL)) && ART.EENHEIDVERPAKKING.value() != 0 &&
       Ovlogic::CHECKVERPAKKINGSEENHEID(Decimal(VAR.AANTAL.value())) != 0) {
     VAR.AANTAL = ART.EENHEIDVERPAKKING.value();
     if (st.window != nullptr) st.window->select(st.window->id_of(control_of(VAR.AANTAL)));
@@ -107,8 +107,8 @@ void extended_text_rule() {
     VAR.OMSCHRIJVINGUITGEBREID = std::string();
     return;
   }
-  if (!trimmed(VAR.OMSCHRIJVINGUITGEBREID.str()).empty()) return;
-  const std::string code = trimmed(VAR.ARTIKEL);
+  if (!rt::rtrimmed(VAR.OMSCHRIJVINGUITGEBREID.str()).empty()) return;
+  const std::string code = rt::rtrimmed(VAR.ARTIKEL);
   if (!fetch_article(code)) return;
   Ovlogic::GETARTIKELTAAL(code, VAC.RELATIE.value());
   VAR.OMSCHRIJVINGUITGEBREID = std::string(ART.OMSCHRIJVINGUITGEBREID.get_text());
@@ -124,9 +124,9 @@ void refresh(LineState& st) {
   MAG.clear();
   MAG.NUMMER = VAR.MAGAZIJN.value();
   st.warehouse_text = VAR.MAGAZIJN.value() == 0 ? std::string("(alleen indien afwijkend)")
-                      : Access::MAGAZIJN->try_fetch(MAG.NummerKey) == Status::Ok ? trimmed(MAG.NAAM)
+                      : Access::MAGAZIJN->try_fetch(MAG.NummerKey) == Status::Ok ? rt::rtrimmed(MAG.NAAM)
                                                                                 : std::string();
-  const bool article = fetch_article(trimmed(VAR.ARTIKEL));
+  const bool article = fetch_article(rt::rtrimmed(VAR.ARTIKEL));
   if (st.window != nullptr) {
     rt::ui::Window& w = *st.window;
     const int step = article && ART.EENHEIDVERPAKKING.value() > 0 ? static_cast<int>(ART.EENHEIDVERPAKKING.value()) : 1;
@@ -234,11 +234,11 @@ rt::ui::FormDecl contract_line_form(const rt::ui::Call& call) {
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
     // A line with an article starts at its quantity, a new one at its article.
-    w.select(w.id_of(trimmed(VAR.ARTIKEL).empty() ? control_of(VAR.ARTIKEL) : control_of(VAR.AANTAL)));
+    w.select(w.id_of(rt::rtrimmed(VAR.ARTIKEL).empty() ? control_of(VAR.ARTIKEL) : control_of(VAR.AANTAL)));
     refresh(*st);
   };
   f.on_open = [st] {
-    st->last_article = trimmed(VAR.ARTIKEL);
+    st->last_article = rt::rtrimmed(VAR.ARTIKEL);
     st->last_quantity = VAR.AANTAL.value();
     st->opened = true;
   };

@@ -14,6 +14,7 @@
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/binding.h"
@@ -29,7 +30,6 @@ using rt::ui::Align;
 using rt::ui::ListControl;
 using rt::ui::ListHandle;
 using Op = rt::Filter::Op;
-using ovtrade::orders::trimmed;
 
 constexpr const char* remaining_report = "PresetArfroepContracten";
 
@@ -56,7 +56,7 @@ Filter selection_of(BrowseState* s) {
 std::string relation_name(std::int32_t number) {
   REL.clear();
   REL.NUMMER = number;
-  return Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok ? trimmed(REL.NAAM) : std::string();
+  return Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok ? rt::rtrimmed(REL.NAAM) : std::string();
 }
 
 void tab_routine(BrowseState& s, ListHandle& h) {
@@ -137,7 +137,7 @@ rt::ui::ListDecl contract_list() {
                  rt::ui::Response::Completed)
                return;
              state->customer = REL.NUMMER.value();
-             state->customer_name = trimmed(REL.NAAM);
+             state->customer_name = rt::rtrimmed(REL.NAAM);
            },
        .width = 20, .key = rt::ui::plain(rt::ui::KeyCode::F7)},
   };

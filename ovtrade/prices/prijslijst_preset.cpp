@@ -52,8 +52,6 @@ struct PrijslijstKeuze {
   std::string taal;
 };
 
-std::string list_trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 // The rows of a code table as drop-list choices ("text|#value|..."), in the order of `key`,
 // those `wanted` passes; the value a number, or the code's text with `coded`. The buffer is
 // left as it was.
@@ -67,7 +65,7 @@ std::string table_choices(rt::FileManager& file, const rt::Key& key, const rt::F
   while (file.try_next() == rt::data::Status::Ok) {
     if (wanted != nullptr && !wanted()) continue;
     if (!out.empty()) out += "|";
-    out += list_trimmed(text) + "|#" + (coded ? list_trimmed(value) : std::to_string(value.get_int()));
+    out += rt::rtrimmed(text) + "|#" + (coded ? rt::rtrimmed(value) : std::to_string(value.get_int()));
   }
   return out;
 }
@@ -78,7 +76,7 @@ std::string supplier_name(std::int32_t nummer) {
   const rt::OpenGuard use(*Access::RELATIE, {.report = false, .keep_position = true});
   REL.NUMMER = nummer;
   if (!use || Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) return {};
-  return list_trimmed(REL.NAAM);
+  return rt::rtrimmed(REL.NAAM);
 }
 
 void list_states(ui::Window& w, const PrijslijstKeuze& k) {
@@ -122,7 +120,7 @@ ui::PrintOptionsDecl prijslijst_preset(std::string_view valuta, std::int32_t kla
       ui::row({ui::prompt("&Groep:", "?Groep:Prompt"),
                ui::drop_list("?LOC:Groep", bind(k->groep),
                              table_choices(*Access::GROEP, GRP.NummerKey, GRP.NAAM, GRP.NUMMER,
-                                           [] { return list_trimmed(GRP.SOORT) == "A"; }))
+                                           [] { return rt::rtrimmed(GRP.SOORT) == "A"; }))
                    .width(120)
                    .striped()
                    .tip("Geef hier de naam van de groep op")}),

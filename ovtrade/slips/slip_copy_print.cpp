@@ -40,8 +40,6 @@ constexpr std::string_view printer_output = "P", mail_output = "M";
 constexpr const char* slip_document = "ReportPakbon";
 constexpr const char* label_document = "ReportPakbonEtiket";
 
-std::string copy_trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
-
 struct SlipCopy {
   std::uint8_t copy = 1;
   std::uint8_t skip_preview = 0;  // the check ticked (a preview) stores 0
@@ -55,14 +53,14 @@ struct SlipCopy {
 };
 
 std::uint8_t admin_byte(const char* key) {
-  return static_cast<std::uint8_t>(ovlogic::setting_integer(copy_trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
+  return static_cast<std::uint8_t>(ovlogic::setting_integer(rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
 }
 
 std::uint8_t slip_mail_client() {
   const std::string file = CON::VOORKEUREN.get();
   if (file.empty()) return 0;
   const rt::IniFile ini{std::filesystem::path(file)};
-  return ovlogic::setting_integer(copy_trimmed(ovlogic::read_user_setting(ini, GLO::USER.get(), "SendByOutlook")), 0, 1) != 0
+  return ovlogic::setting_integer(rt::rtrimmed(ovlogic::read_user_setting(ini, GLO::USER.get(), "SendByOutlook")), 0, 1) != 0
              ? 1
              : 0;
 }
@@ -102,7 +100,7 @@ void output_chosen(Window& w, SlipCopy& p, std::string_view output) {
   if (const rt::ui::ControlId id = w.find("?GLO:SENDBYOUTLOOK")) w.hide(id, output != mail_output);
   if (output == mail_output) {
     p.skip_preview = 1;
-    if (copy_trimmed(p.email).empty()) p.email = p.first_address;
+    if (rt::rtrimmed(p.email).empty()) p.email = p.first_address;
   } else {
     p.email.clear();
   }
@@ -112,7 +110,7 @@ void output_chosen(Window& w, SlipCopy& p, std::string_view output) {
 bool may_send(Window& w, const SlipCopy& p, std::string_view output) {
   if (output != mail_output) return true;
   if (Ovlogic::CHECKSMTPSETTINGS(p.by_mail_client) != 0) return false;
-  if (!copy_trimmed(p.email).empty()) return true;
+  if (!rt::rtrimmed(p.email).empty()) return true;
   ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
   w.select(w.id_of("?LOC:EMAIL"));
   return false;
@@ -125,7 +123,7 @@ void print(const SlipCopy& p, std::string_view output) {
                                  {std::to_string(p.label_layout), std::to_string(p.first), std::to_string(p.last)});
   }
   const rt::report::CurrentPrinter device(p.printer);
-  const std::string to = output == mail_output ? copy_trimmed(p.email) : std::string();
+  const std::string to = output == mail_output ? rt::rtrimmed(p.email) : std::string();
   (void)ovbase::call_procedure(slip_document,
                                {std::to_string(p.layout), std::to_string(p.copy), std::to_string(p.skip_preview), to});
 }
