@@ -79,12 +79,6 @@ struct ListState {
   std::string marker_tip, note_tip, blank;
 };
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
-
 char kind_of(std::uint8_t journal) { return ovlogic::journal_kind(journal); }
 
 bool copies(char kind) { return kind == 'I' || kind == 'M' || kind == 'O'; }
@@ -205,10 +199,10 @@ void quick_booking(ListState& s, ListHandle& h) {
 
 void received_invoices(ListState& s, ListHandle& h) {
   const char* window = s.year > 2016 && s.stock_financial ? received_2017 : received_before;
-  if (!present(window)) return;
+  if (!ovbase::has_procedure(window)) return;
   GLO::TAGQUEUE.clear();
   ovlogic::set_request(Request::Select);
-  call_by_name(window, {});
+  (void)ovbase::call_procedure(window, {});
   if (ovlogic::last_response() != Response::Completed) return;
   s.received = GLO::TAGQUEUE.empty() ? static_cast<std::int32_t>(IKO.ID.value()) : -1;
   if (insert_entry(s) == Response::Completed) h.refill();
@@ -378,9 +372,9 @@ rt::ui::ListDecl journal_entries_list() {
          DGB.clear();
          DGB.NUMMER = state->journal;
          (void)Access::DAGBOEK->try_fetch(DGB.NummerKey);
-         call_by_name(print_window, {std::to_string(state->year), std::to_string(state->period)});
+         (void)ovbase::call_procedure(print_window, {std::to_string(state->year), std::to_string(state->period)});
        },
-       .needs_rows = true, .menu_text = "Afdrukken", .allowed = [] { return present(print_window); },
+       .needs_rows = true, .menu_text = "Afdrukken", .allowed = [] { return ovbase::has_procedure(print_window); },
        .key = rt::ui::plain(rt::ui::KeyCode::F5)},
       {.name = "?Snelboeken", .text = "Snelboeken", .icon = "Icons\\wizard.ico",
        .tooltip = "Snelle invoer voor enkelvoudige facturen",
@@ -388,15 +382,15 @@ rt::ui::ListDecl journal_entries_list() {
       {.name = "?Importeren", .text = "Importeren", .icon = "Icons\\inbox_download.ico",
        .tooltip = "Bankmutaties inlezen",
        .action = [state] {
-         call_by_name(import_window, {std::to_string(state->journal), std::to_string(state->year),
+         (void)ovbase::call_procedure(import_window, {std::to_string(state->journal), std::to_string(state->year),
                                       std::to_string(state->period)});
        },
-       .hidden = true, .menu_text = "Importeren", .allowed = [] { return present(import_window); }},
+       .hidden = true, .menu_text = "Importeren", .allowed = [] { return ovbase::has_procedure(import_window); }},
       {.name = "?OntvangenFacturen", .text = "Ontvangen facturen", .icon = "Icons\\door_in.ico",
        .tooltip = "Kies een nog te ontvangen factuur van een inkooporder",
        .with_list = [state](ListHandle& h) { received_invoices(*state, h); }, .hidden = true, .menu_text = "Orders",
        .allowed = [state] {
-         return present(state->year > 2016 && state->stock_financial ? received_2017 : received_before);
+         return ovbase::has_procedure(state->year > 2016 && state->stock_financial ? received_2017 : received_before);
        }},
   };
   // Kopiëren only where the journal's kind copies, and as Wijzigen can.

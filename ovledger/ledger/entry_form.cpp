@@ -62,7 +62,7 @@ constexpr const char* no_flag = "~Icons\\flag_grey.ico";
 
 bool whole_number(const Decimal& d) { return d == d.truncate(0); }
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+bool present(const char* procedure) { return ovbase::has_procedure(procedure); }
 
 std::string trimmed(std::string_view s) { return rt::stripped(s); }
 

@@ -56,12 +56,6 @@ constexpr std::int16_t right_entries = 101, right_accounts = 2;
 const std::array<const char*, 13> tab_texts = {"Jaar", "&Jan", "&Feb", "&Mrt", "&Apr", "Me&i", "J&un",
                                                "Ju&l", "Au&g", "&Sep", "&Okt", "&Nov", "&Dec"};
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
-
 bool entries_refused() { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_entries) != 0; }
 
 struct CardState {
@@ -187,15 +181,15 @@ void declare_card(rt::ui::ListDecl& b, const std::shared_ptr<CardState>& state) 
   b.close_text = "Sluiten";
   b.actions = {
       {.name = "?BUTTON:GRAFIEK", .text = "Grafiek", .icon = "Icons\\chart_bar.ico", .tooltip = "Toon grafiek",
-       .action = [state] { call_by_name(graph_window, {"", std::to_string(state->account), std::to_string(state->year)}); },
-       .allowed = [] { return present(graph_window); }},
+       .action = [state] { (void)ovbase::call_procedure(graph_window, {"", std::to_string(state->account), std::to_string(state->year)}); },
+       .allowed = [] { return ovbase::has_procedure(graph_window); }},
       {.name = "?BUTTON:AFDRUKKEN", .text = "Afdrukken", .icon = "Icons\\print.ico",
        .tooltip = "Grootboekkaart afdrukken of exporteren (F5)",
        .action = [state] {
-         call_by_name(card_print, {std::to_string(state->account), std::to_string(state->year),
+         (void)ovbase::call_procedure(card_print, {std::to_string(state->account), std::to_string(state->year),
                                    std::to_string(state->periods.first)});
        },
-       .allowed = [] { return present(card_print); }, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
+       .allowed = [] { return ovbase::has_procedure(card_print); }, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
   };
 }
 
@@ -424,8 +418,8 @@ rt::ui::ListDecl cost_centre_card_list(std::int16_t centre) {
   b.actions = {
       {.name = "?BUTTON:AFDRUKKEN", .text = "Afdrukken", .icon = "Icons\\print.ico",
        .tooltip = "Kostenplaatskaart afdrukken of exporteren",
-       .action = [state] { call_by_name(centre_print, {std::to_string(state->centre), std::to_string(state->year)}); },
-       .needs_rows = true, .menu_text = "Afdrukken", .allowed = [] { return present(centre_print); }},
+       .action = [state] { (void)ovbase::call_procedure(centre_print, {std::to_string(state->centre), std::to_string(state->year)}); },
+       .needs_rows = true, .menu_text = "Afdrukken", .allowed = [] { return ovbase::has_procedure(centre_print); }},
   };
   return b;
 }

@@ -75,7 +75,7 @@ rt::DateNum open_items_date() {
 // The open items of the line's relation; the chosen one sets the amount that closes it, its
 // invoice and description, and the payment discount it offers.
 void choose_open_item(LineState& s) {
-  if (GBJ.RELATIE.value() == 0 || !ovbase::find_procedure(open_items)) return;
+  if (GBJ.RELATIE.value() == 0 || !ovbase::has_procedure(open_items)) return;
   const std::string currency = foreign_entry() ? "VV" + trimmed(DBJ.VALUTA.str()) : std::string();
   const std::vector<std::string> arguments = {std::to_string(GBJ.RELATIE.value()), std::to_string(open_items_date()),
                                               currency};
@@ -306,7 +306,7 @@ rt::ui::FormDecl line_form() {
     const bool locked = st->from_received_invoice;
     const bool offered = !st->discount.is_zero();
     return {
-        {"?BUTTON:OPENPOSTEN", {.disabled = view || !relation || !ovbase::find_procedure(open_items)}},
+        {"?BUTTON:OPENPOSTEN", {.disabled = view || !relation || !ovbase::has_procedure(open_items)}},
         {"?LOC:BETALINGSKORTINGACCEPTEREN", {.hidden = !offered, .disabled = view}},
         {"?LOC:BETALINGSKORTINGVERVALDATUM", {.hidden = !offered}},
         {"?LOC:BETALINGSKORTING", {.hidden = !offered}},

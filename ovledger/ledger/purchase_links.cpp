@@ -178,7 +178,7 @@ void book_received_at_start(PurchaseLinks& l, std::int32_t parameter) {
 }
 
 bool choose_received_invoices(PurchaseLinks& l) {
-  if (!ovbase::find_procedure(pld::received_list)) return false;
+  if (!ovbase::has_procedure(pld::received_list)) return false;
   GLO::TAGQUEUE.clear();
   const std::string supplier = std::to_string(DBJ.RELATIE.value());
   if (ovlogic::call_window([&supplier] { (void)ovbase::call_procedure(pld::received_list, {supplier}); },
@@ -232,7 +232,7 @@ void link_orders_at_close(const PurchaseLinks& l, bool saved) {
 }
 
 void show_purchase_order(std::int32_t order) {
-  if (order == 0 || !ovbase::find_procedure(pld::order_form) || !pld::read_order(order).found) return;
+  if (order == 0 || !ovbase::has_procedure(pld::order_form) || !pld::read_order(order).found) return;
   // The order's row stays in its buffer for the form.
   rt::FileManager& file = ovlogic::manager_of(Access::INKOOPORDER, IKO);
   const rt::OpenGuard use(file, {.report = false});

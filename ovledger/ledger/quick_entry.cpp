@@ -263,7 +263,7 @@ ui::SettingsFormDecl quick_form(Values& v, const ui::Call& call) {
   d.ok_tip = "Gegevens opslaan en venster sluiten";
   const std::string account_picture = Ovlogic::SETSCHEMANUMMERSTRING();
   const std::string relation_picture = Ovlogic::SETRELATIENUMMERSTRING();
-  const bool dossier = static_cast<bool>(ovbase::find_procedure(dossier_call));
+  const bool dossier = ovbase::has_procedure(dossier_call);
   d.tabs = {ui::tab(
       "Algemeen",
       {

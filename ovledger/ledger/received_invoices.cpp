@@ -319,8 +319,6 @@ using Filter = rt::Filter;
 
 constexpr const char* relation_lookup = "SelectRelatie";
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
 bool tagged(std::int32_t order) {
   return std::ranges::any_of(GLO::TAGQUEUE, [order](const ovbase::TaggedRow& t) { return t.RELATIETAG == order; });
 }
@@ -497,7 +495,7 @@ rt::ui::ListDecl received_invoices_2017(std::int32_t supplier) {
       {.kind = ListControl::Kind::Entry, .name = "?LOC:RELATIE", .value = rt::ui::bind(s->relatie), .picture = "@n_8b",
        .tooltip = "Geef hier een geldige leverancier op", .same_row = true, .after = refill,
        .accepted = [s] {
-         if (s->relatie == 0 || is_relation(s->relatie) || !present(relation_lookup)) return;
+         if (s->relatie == 0 || is_relation(s->relatie) || !ovbase::has_procedure(relation_lookup)) return;
          if (ovlogic::call_window([] { (void)ovbase::call_procedure(relation_lookup, {"L"}); },
                                   rt::ui::Request::Select) == rt::ui::Response::Completed)
            s->relatie = static_cast<std::int32_t>(REL.NUMMER.value());
@@ -510,7 +508,7 @@ rt::ui::ListDecl received_invoices_2017(std::int32_t supplier) {
                                   rt::ui::Request::Select) == rt::ui::Response::Completed)
            s->relatie = static_cast<std::int32_t>(REL.NUMMER.value());
        },
-       .enabled = [s] { return s->filter != 0 && present(relation_lookup); }, .width = 20, .hidden = supplier != 0,
+       .enabled = [s] { return s->filter != 0 && ovbase::has_procedure(relation_lookup); }, .width = 20, .hidden = supplier != 0,
        .key = rt::ui::plain(rt::ui::KeyCode::F8)},
       {.kind = ListControl::Kind::Check, .name = "?LOC:MULTISELECTIE", .text = "Selecteer meerdere leveringen",
        .value = rt::ui::bind(s->multi), .after = ListControl::After::Redraw,
@@ -681,7 +679,7 @@ rt::ui::ListDecl received_orders() {
                                   rt::ui::Request::Select) == rt::ui::Response::Completed)
            s->relatie = static_cast<std::int32_t>(REL.NUMMER.value());
        },
-       .enabled = [] { return present(relation_lookup); }, .width = 20},
+       .enabled = [] { return ovbase::has_procedure(relation_lookup); }, .width = 20},
   };
   return d;
 }

@@ -144,10 +144,10 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
       {.name = "?Label", .text = "Label", .icon = "Icons\\tag_blue.ico",
        .tooltip = "Artikel etiket(ten) van geselecteerde afdrukken",
        .action = [] {
-         if (auto labels = ovbase::find_procedure(label_procedure)) labels({std::string(rt::rtrim(ART.CODE.str()))});
+         (void)ovbase::call_procedure(label_procedure, {rt::rtrimmed(ART.CODE.str())});
        },
        .needs_rows = true, .menu_text = "Label",
-       .allowed = [] { return static_cast<bool>(ovbase::find_procedure(label_procedure)); }, .loads_row = true},
+       .allowed = [] { return ovbase::has_procedure(label_procedure); }, .loads_row = true},
   };
 
   const auto refill = ListControl::After::Refill;

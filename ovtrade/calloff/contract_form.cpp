@@ -71,8 +71,6 @@ struct ContractForm {
 
 bool in_view(const ContractForm& st) { return st.request == Request::View; }
 std::string control_of(const rt::FieldBase& f) { return "?VAC:" + std::string(f.name()); }
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
 void fill_label(ContractForm& st) {
   st.label = VAC.RELATIE.value() == 0
                  ? std::string()
@@ -230,10 +228,10 @@ std::vector<std::pair<std::string, ControlState>> states(ContractForm& st) {
       {"?CHANGE", {.disabled = view || !customer || !has_lines}},
       {"?DELETE", {.disabled = view || !customer || !has_lines}},
       {"?VIEW", {.disabled = !customer || !has_lines}},
-      {"?BUTTON:HISTORIE", {.disabled = !customer || !present(sales_history)}},
-      {"?BUTTON:OMZET", {.disabled = !customer || st.refused(right_turnover) || !present(turnover_graph)}},
-      {"?BUTTON:OPENPOSTEN", {.disabled = !customer || st.refused(right_open_items) || !present(open_items)}},
-      {"?BUTTON:VOORRAAD", {.disabled = !stock_article || !present(stock_info)}},
+      {"?BUTTON:HISTORIE", {.disabled = !customer || !ovbase::has_procedure(sales_history)}},
+      {"?BUTTON:OMZET", {.disabled = !customer || st.refused(right_turnover) || !ovbase::has_procedure(turnover_graph)}},
+      {"?BUTTON:OPENPOSTEN", {.disabled = !customer || st.refused(right_open_items) || !ovbase::has_procedure(open_items)}},
+      {"?BUTTON:VOORRAAD", {.disabled = !stock_article || !ovbase::has_procedure(stock_info)}},
       {"?BUTTON:BEWAARDOC", {.disabled = view}},
       {"?BUTTON:DOCUMENT", {.disabled = rt::rtrimmed(VAC.DOCUMENTNAAM).empty()}},
       // The print reads the contract as stored: lines entered since wait for "OK".

@@ -153,7 +153,7 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineState>& st)
   f.back().read_only_in_view = true;
   f.push_back(rt::ui::lookup({.prompt = "Artikel:", .field = &VAR.ARTIKEL, .width = 14,
                               .tooltip = "Geef hier een artikelcode op"},
-                             {.list = ovbase::find_procedure(price_list) ? price_list_lookup : nullptr, .key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
+                             {.list = ovbase::has_procedure(price_list) ? price_list_lookup : nullptr, .key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
                               .button_tip = "Selecteer een artikel (F9)"}));
   f.back().read_only_in_view = true;
   f.push_back(rt::ui::entry({.prompt = "Omschrijving:", .field = &VAR.OMSCHRIJVING, .width = 40}));

@@ -73,7 +73,7 @@ void tab_routine(BrowseState& s, ListHandle& h) {
 
 void button_rule(ListHandle& h) {
   rt::ui::Window& w = h.window();
-  w.enable(w.id_of("?Button:Afdrukken"), !h.empty() && ovbase::find_procedure(remaining_report));
+  w.enable(w.id_of("?Button:Afdrukken"), !h.empty() && ovbase::has_procedure(remaining_report));
 }
 
 std::vector<int> widths_of(std::size_t tab) {

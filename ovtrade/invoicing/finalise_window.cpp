@@ -71,7 +71,7 @@ void prepare(InvoicePrint& p) {
 
 // The payment request goes with a mailed euro invoice while the service is on and there.
 bool payable(const InvoicePrint& p) {
-  return p.id != 0 && p.euro && GLO::TIKKIEACTIEF.load() != 0 && ovbase::find_procedure("TIKKIEBETAALVERZOEK");
+  return p.id != 0 && p.euro && GLO::TIKKIEACTIEF.load() != 0 && ovbase::has_procedure("TIKKIEBETAALVERZOEK");
 }
 
 // The date within the window's bounds; outside them the date goes back with the message.

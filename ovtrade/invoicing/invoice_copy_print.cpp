@@ -137,7 +137,7 @@ std::string url_of(const std::string& token) {
 
 std::string payment_link() {
   PaymentLinkChoice choice = choose_payment_request(requests_of_invoice());
-  if (choice.make_new && ovbase::find_procedure(payment_request)) {
+  if (choice.make_new && ovbase::has_procedure(payment_request)) {
     const rt::ui::Result made = ovbase::call_procedure(
         payment_request, {"", "F", std::to_string(VKF.NUMMER.value()), rt::rtrimmed(VKF.VALUTA.str()),
                           VKF.TOTAALINCLUSIEF.value().to_string(), std::to_string(static_cast<rt::DateNum>(VKF.VERVALDATUM))});

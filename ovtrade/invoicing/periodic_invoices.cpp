@@ -129,7 +129,7 @@ bool send(const PeriodicChoices& c) {
     Ovlogic::GETEMAILADRESSEN(addresses, REL.NUMMER.value(), REL.CONTACTFACTUUR.value());
     if (!addresses.empty()) output = addresses.front();
   }
-  if (!ovbase::find_procedure(invoice_document)) return false;
+  if (!ovbase::has_procedure(invoice_document)) return false;
   const bool printer = rt::report::devices() && rt::report::devices()->has_printer();
   if (output.empty() && !printer) return false;
   (void)ovbase::call_procedure(invoice_document, {std::to_string(layout), "0", "1", output});

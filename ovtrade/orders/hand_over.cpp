@@ -27,7 +27,7 @@ Response hand_over(Request request, const std::function<void()>& before_reopen) 
   if (!form) return Response::Cancelled;
   Response answer = Response::Cancelled;
   for (;;) {
-    GLO::STARTPROCESS = 0;
+    ovlogic::clear_hand_off();
     GLO::STARTCHANGE = 0;
     ovlogic::set_request(request);
     form({"0"});
@@ -46,11 +46,7 @@ Response hand_over(Request request, const std::function<void()>& before_reopen) 
     }
     request = VKO.STATUS.value() == status_order ? Request::Change : Request::View;
   }
-  if (GLO::STARTPROCESS != 0) {
-    GLO::STARTPROCESS = 0;
-    if (const ovbase::NamedProcedure process = ovbase::find_procedure(process_procedure))
-      process({std::to_string(VKO.NUMMER.value())});
-  }
+  ovlogic::carry_out_hand_off(process_procedure, VKO.NUMMER.value());
   GLO::VOLUME = rt::Decimal(0);
   GLO::GEWICHT = rt::Decimal(0);
   return answer;

@@ -298,10 +298,6 @@ std::vector<std::string> quick_order_arguments(const ListState& s) {
   return {"", s.tab == tab_customer ? std::to_string(s.customer) : "D", s.tab == tab_quotes ? "O" : "V"};
 }
 
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
-
 // The price list's quick order: the list moves to the order it made.
 void quick_order(const ListState& s, ListHandle& h) {
   const ovbase::NamedProcedure price_list = ovbase::find_procedure(quick_procedure);
@@ -462,7 +458,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
   b.actions = {
       {.name = "?Copy", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
        .tooltip = "Geselecteerde order kopiëren",
-       .action = [] { call_by_name(copy_procedure, {std::to_string(VKO.NUMMER.value())}); }, .menu_text = "Kopiëren",
+       .action = [] { (void)ovbase::call_procedure(copy_procedure, {std::to_string(VKO.NUMMER.value())}); }, .menu_text = "Kopiëren",
        .loads_row = true},
       {.name = "?Snel", .text = "Snel", .icon = "Icons\\lightning.ico",
        .tooltip = "Selecteer artikelen uit prijslijst voor nieuwe order",
@@ -471,7 +467,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("VKO", VKO.NUMMER.value()); }, .menu_text = "Notitie",
        .loads_row = true},
       {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico", .tooltip = "Lijst afdrukken (F5)",
-       .action = [state] { call_by_name(running_orders_procedure, running_orders_arguments(*state)); },
+       .action = [state] { (void)ovbase::call_procedure(running_orders_procedure, running_orders_arguments(*state)); },
        .menu_text = "Afdrukken", .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
   };
 

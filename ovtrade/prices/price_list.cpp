@@ -81,7 +81,6 @@ constexpr const char* sales_history = "BrowseArtikelHistorieVerkopen";
 constexpr const char* purchase_history = "BrowseArtikelHistorieInkopen";
 constexpr const char* stock_info = "BrowseVoorraadInfo";
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 bool allowed(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) == 0; }
 constexpr std::string_view money_picture = "@n-12`2";
 
@@ -276,7 +275,7 @@ void panel_row(PriceListState& s, ListHandle& h, bool has_row) {
   rt::ui::Window& w = h.window();
   const std::string code = has_row ? rt::rtrimmed(ART.CODE) : std::string();
   const bool stock_article = has_row && ART.VOORRAAD.value() != 0;
-  w.enable(w.id_of("?Voorraad"), stock_article && allowed(right_stock) && present(stock_info));
+  w.enable(w.id_of("?Voorraad"), stock_article && allowed(right_stock) && ovbase::has_procedure(stock_info));
   // The article's group stands in for its first image, its data sheet and its discount: read
   // once, and only when one of them is missing.
   bool group_read = false;
@@ -644,7 +643,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
        .allowed =
            [state] {
              return allowed(right_sales_history) &&
-                    present(for_customer(*state) ? sales_history_customer : sales_history);
+                    ovbase::has_procedure(for_customer(*state) ? sales_history_customer : sales_history);
            },
        .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F3), .swap_key = rt::ui::ctrl(rt::ui::letter('I')),
        .swap_with = "?HistorieInkoop"},
@@ -652,12 +651,12 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
        .tooltip = "Toon inkoophistorie van geselecteerde artikel (F3)",
        .action = [call_named] { call_named(purchase_history, false, {rt::rtrimmed(ART.CODE)}); }, .hidden = side == nullptr,
        .needs_rows = true, .menu_text = "Historie ink.",
-       .allowed = [] { return allowed(right_purchase_history) && present(purchase_history); }, .loads_row = true,
+       .allowed = [] { return allowed(right_purchase_history) && ovbase::has_procedure(purchase_history); }, .loads_row = true,
        .key = rt::ui::plain(rt::ui::KeyCode::F3)},
       {.name = "?Voorraad", .text = "Voorraad", .icon = "Icons\\package.ico",
        .tooltip = "Toon actuele voorraad van geselecteerde artikel (F4)",
        .action = [call_named] { call_named(stock_info, true, {rt::rtrimmed(ART.CODE)}); }, .needs_rows = true,
-       .menu_text = "Voorraad", .allowed = [] { return allowed(right_stock) && present(stock_info); },
+       .menu_text = "Voorraad", .allowed = [] { return allowed(right_stock) && ovbase::has_procedure(stock_info); },
        .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F4)},
   };
   if (!picking && !side)
@@ -671,7 +670,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
                                            std::to_string(st.merk)});
                              },
                          .needs_rows = true, .menu_text = "Afdrukken",
-                         .allowed = [] { return present(print_procedure); },
+                         .allowed = [] { return ovbase::has_procedure(print_procedure); },
                          .key = rt::ui::plain(rt::ui::KeyCode::F5)});
   if (picking)
     b.actions.push_back({.name = "?Order", .text = o.kind == 'O' ? "Offerte" : "Order", .icon = "Icons\\cart_go.ico",
@@ -689,7 +688,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
                                call_named(bulk_procedure, false, {state->currency, std::to_string(state->groep)});
                              },
                          .hidden = true, .show_key = rt::ui::ctrl(rt::ui::letter('B')),
-                         .allowed = [] { return allowed(right_price) && present(bulk_procedure); }});
+                         .allowed = [] { return allowed(right_price) && ovbase::has_procedure(bulk_procedure); }});
   if (customer && allowed(right_favourite)) {
     const auto favourite_action = [state](const char* name, const char* text, std::uint8_t status) {
       return rt::ui::ListAction{.name = name, .text = text,

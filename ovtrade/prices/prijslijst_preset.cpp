@@ -154,7 +154,7 @@ ui::PrintOptionsDecl prijslijst_preset(std::string_view valuta, std::int32_t kla
   d.before_show = [k](ui::Window& w) {
     list_states(w, *k);
     // The report is the document library's: until the program has it, there is nothing to hand over to.
-    if (!ovbase::find_procedure(report_name)) {
+    if (!ovbase::has_procedure(report_name)) {
       const ui::ControlId ok = w.id_of("?OK");
       w.disable(ok);
       w.change(ok).tooltip = "De prijslijst kan in deze versie nog niet worden afgedrukt";
@@ -194,7 +194,7 @@ ui::PrintOptionsDecl prijslijst_preset(std::string_view valuta, std::int32_t kla
         k->taal,
         out,
         std::to_string(k->filter_leverancier != 0 ? k->leverancier : 0)};
-    if (ovbase::NamedProcedure report = ovbase::find_procedure(report_name)) report(arguments);
+    (void)ovbase::call_procedure(report_name, arguments);
     (void)rt::default_ini().put("Uitvoer", "Prijslijst", out);
   };
   return d;

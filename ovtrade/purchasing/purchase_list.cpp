@@ -55,7 +55,7 @@ constexpr const char* copy_procedure = "CopyInkoopOrder";
 constexpr const char* quick_procedure = "BrowsePrijslijstInkoop";
 constexpr const char* running_procedure = "PresetLopendeInkoopOrders";
 
-bool listed_procedure_present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+bool listed_procedure_present(const char* procedure) { return ovbase::has_procedure(procedure); }
 
 // The header sorts of the columns that no key of the table holds, declared before the table is
 // first described.
@@ -225,10 +225,6 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
   }
 }
 
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
-
 void quick_document(const ListState& s, ListHandle& h) {
   const ovbase::NamedProcedure list = ovbase::find_procedure(quick_procedure);
   if (!list) return;
@@ -317,7 +313,7 @@ rt::ui::ListDecl purchase_list(std::string_view start) {
   b.actions = {
       {.name = "?Copy", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
        .tooltip = "Geselecteerde order kopiëren",
-       .action = [] { call_by_name(copy_procedure, {std::to_string(IKO.ID.value()), std::to_string(IKO.NUMMER.value())}); },
+       .action = [] { (void)ovbase::call_procedure(copy_procedure, {std::to_string(IKO.ID.value()), std::to_string(IKO.NUMMER.value())}); },
        .menu_text = "Kopiëren", .loads_row = true},
       {.name = "?Snel", .text = "Snel", .icon = "Icons\\lightning.ico",
        .tooltip = "Selecteer artikelen voor een nieuwe inkooporder",
@@ -326,7 +322,7 @@ rt::ui::ListDecl purchase_list(std::string_view start) {
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("IKO", static_cast<std::int32_t>(IKO.ID.value())); },
        .menu_text = "Notitie", .loads_row = true},
       {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico", .tooltip = "Lijst afdrukken (F5)",
-       .action = [state] { call_by_name(running_procedure, {std::to_string(state->supplier)}); },
+       .action = [state] { (void)ovbase::call_procedure(running_procedure, {std::to_string(state->supplier)}); },
        .menu_text = "Afdrukken", .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
   };
 

@@ -88,7 +88,7 @@ std::vector<std::pair<std::string, ControlState>> states(const PriceForm& st) {
     out.emplace_back(netto_control[i], mode == "K" ? shown(true) : hidden);
   }
   out.emplace_back("?LOC:STANDAARDKORTING", st.figures.agreement.is_zero() ? hidden : shown(true));
-  const bool present = static_cast<bool>(ovbase::find_procedure(revaluation));
+  const bool present = ovbase::has_procedure(revaluation);
   out.emplace_back("?BUTTON:MAGAZIJNPRIJS", shown(present && ovlogic::warehouse_price_differs(st.figures)));
   out.emplace_back("?PRI:MUTATIEDATUM", ControlState{.read_only = true});
   return out;

@@ -137,7 +137,7 @@ std::vector<rt::ui::ControlSpec> panel_rows(SupplierPanel& p) {
 // one when he has none.
 rt::ui::Response price_form(std::int32_t supplier, rt::ui::Request request, const std::string& currency) {
   if (request == rt::ui::Request::Insert || request == rt::ui::Request::Delete) return rt::ui::Response::Cancelled;
-  if (!ovbase::find_procedure(price_form_procedure)) return rt::ui::Response::Cancelled;
+  if (!ovbase::has_procedure(price_form_procedure)) return rt::ui::Response::Cancelled;
   const std::string article = text_of(ART.CODE);
   PRI.clear();
   PRI.RELATIE = supplier;

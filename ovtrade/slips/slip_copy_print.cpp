@@ -81,7 +81,7 @@ void enable_if(Window& w, std::string_view name, bool on) {
 }
 
 bool labels_possible(const SlipCopy& p) {
-  return p.parcels > 0 && static_cast<bool>(ovbase::find_procedure(label_document));
+  return p.parcels > 0 && ovbase::has_procedure(label_document);
 }
 
 void label_section(Window& w, const SlipCopy& p) {
