@@ -25,6 +25,7 @@
 #include "ovlogic/lookups.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/periods.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
@@ -50,10 +51,10 @@ using rt::ui::Response;
 using Op = rt::Filter::Op;
 
 // The windows of other subsystems it opens, called by name: each may come later than the list.
-constexpr const char* print_window = "PresetDagboekJournaal";
-constexpr const char* import_window = "ImporterenDagafschriftCAMT";
-constexpr const char* received_2017 = "SelectOntvangenFactuur2017";
-constexpr const char* received_before = "SelectOntvangenFactuur";
+constexpr std::string_view print_window = ovlogic::procedures::PresetDagboekJournaal;
+constexpr std::string_view import_window = ovlogic::procedures::ImporterenDagafschriftCAMT;
+constexpr std::string_view received_2017 = ovlogic::procedures::SelectOntvangenFactuur2017;
+constexpr std::string_view received_before = ovlogic::procedures::SelectOntvangenFactuur;
 
 // The list's icons, numbered from 1.
 const std::vector<std::string> list_icons = {
@@ -198,7 +199,7 @@ void quick_booking(ListState& s, ListHandle& h) {
 }
 
 void received_invoices(ListState& s, ListHandle& h) {
-  const char* window = s.year > 2016 && s.stock_financial ? received_2017 : received_before;
+  const std::string_view window = s.year > 2016 && s.stock_financial ? received_2017 : received_before;
   if (!ovbase::has_procedure(window)) return;
   GLO::TAGQUEUE.clear();
   ovlogic::set_request(Request::Select);

@@ -18,6 +18,7 @@
 #include "ovledger/ovledger.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/lookups.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/text.h"
@@ -44,9 +45,9 @@ using rt::ui::Response;
 using Op = rt::Filter::Op;
 
 // Windows of other subsystems, called by name: each may come later than the cards.
-constexpr const char* graph_window = "WindowGrafiekOmzet";
-constexpr const char* card_print = "PresetGrootboekkaart";
-constexpr const char* centre_print = "PresetGrootboekKostenplaats";
+constexpr std::string_view graph_window = ovlogic::procedures::WindowGrafiekOmzet;
+constexpr std::string_view card_print = ovlogic::procedures::PresetGrootboekkaart;
+constexpr std::string_view centre_print = ovlogic::procedures::PresetGrootboekKostenplaats;
 constexpr std::int16_t right_entries = 101, right_accounts = 2;
 
 // The card's header sort by date pages through a key of its own: the account's lines of the

@@ -13,6 +13,7 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/procedures.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
@@ -27,8 +28,8 @@ namespace purchase_links_detail {
 
 using rt::data::Status;
 
-constexpr const char* order_form = "UpdateInkoopOrder";
-constexpr const char* received_list = "SelectOntvangenFactuur2017";
+constexpr std::string_view order_form = ovlogic::procedures::UpdateInkoopOrder;
+constexpr std::string_view received_list = ovlogic::procedures::SelectOntvangenFactuur2017;
 
 struct Order {
   bool found = false;

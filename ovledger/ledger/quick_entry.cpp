@@ -32,6 +32,7 @@
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/money.h"
 #include "ovlogic/periods.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
@@ -52,7 +53,7 @@ namespace ui = rt::ui;
 using rt::Decimal;
 using rt::data::Status;
 
-constexpr const char* dossier_call = "CHECKPROJECT";
+constexpr std::string_view dossier_call = ovlogic::procedures::CHECKPROJECT;
 
 // The form's values; the header's go to the DAGBOEKJOURNAAL buffer on "OK".
 struct Values {

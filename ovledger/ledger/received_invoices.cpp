@@ -22,6 +22,7 @@
 #include "ovlogic/address_label.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/money.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
@@ -317,7 +318,7 @@ using rt::ui::ListControl;
 using rt::ui::ListHandle;
 using Filter = rt::Filter;
 
-constexpr const char* relation_lookup = "SelectRelatie";
+constexpr std::string_view relation_lookup = ovlogic::procedures::SelectRelatie;
 
 bool tagged(std::int32_t order) {
   return std::ranges::any_of(GLO::TAGQUEUE, [order](const ovbase::TaggedRow& t) { return t.RELATIETAG == order; });

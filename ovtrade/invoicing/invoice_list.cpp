@@ -17,6 +17,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/memo_systeem.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
@@ -60,9 +61,9 @@ const std::vector<std::string> icons = {
     "~Icons\\flag_yellow.ico", "~Icons\\flag_orange.ico", "~Icons\\flag_red.ico",        "~Icons\\note.ico"};
 
 // This library's windows of these lists, called by name as well so that a test can stand in.
-constexpr const char* to_invoice_window = "PresetNogTeFactureren";
-constexpr const char* copies_window = "PresetKopieFactuur";
-constexpr const char* periodic_window = "PresetPeriodiekeFactuur";
+constexpr std::string_view to_invoice_window = ovlogic::procedures::PresetNogTeFactureren;
+constexpr std::string_view copies_window = ovlogic::procedures::PresetKopieFactuur;
+constexpr std::string_view periodic_window = ovlogic::procedures::PresetPeriodiekeFactuur;
 
 // The columns, by place. The date and the amount take the room their widest text needs in the
 // front end's font ("30-03-2026", "-12.345.678,90").

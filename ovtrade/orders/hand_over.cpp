@@ -6,6 +6,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "runtime/core/decimal.h"
@@ -17,8 +18,8 @@ using rt::ui::Response;
 
 namespace {
 
-constexpr const char* form_procedure = "UpdateVerkoopOrder";
-constexpr const char* process_procedure = "PresetVerkoopOrder";
+constexpr std::string_view form_procedure = ovlogic::procedures::UpdateVerkoopOrder;
+constexpr std::string_view process_procedure = ovlogic::procedures::PresetVerkoopOrder;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "ovtrade/orders/order_list.h"
+#include "ovlogic/procedure_names.h"
 #include "ovtrade/orders/order_rights.h"
 
 #include <algorithm>
@@ -62,9 +63,9 @@ const std::vector<std::string> icons = {
     "~Icons\\flag_orange.ico", "~Icons\\flag_red.ico",    "~Icons\\note.ico"};
 
 // The procedures of later parts, called by name; their buttons stay off while they are missing.
-constexpr const char* copy_procedure = "CopyVerkoopOrder";
-constexpr const char* quick_procedure = "BrowsePrijslijst";
-constexpr const char* running_orders_procedure = "PresetLopendeOrders";
+constexpr std::string_view copy_procedure = ovlogic::procedures::CopyVerkoopOrder;
+constexpr std::string_view quick_procedure = ovlogic::procedures::BrowsePrijslijst;
+constexpr std::string_view running_orders_procedure = ovlogic::procedures::PresetLopendeOrders;
 
 
 // The columns' widths, on every tab but where the tab routine changes them. A date and the kind

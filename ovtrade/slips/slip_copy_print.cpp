@@ -14,6 +14,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/document_mail.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/print_windows.h"
@@ -38,7 +39,7 @@ using rt::ui::Window;
 constexpr std::string_view printer_output = "P", mail_output = "M";
 // The printing library's slip and its labels, called by name: the labels may come later.
 constexpr const char* slip_document = "ReportPakbon";
-constexpr const char* label_document = "ReportPakbonEtiket";
+constexpr std::string_view label_document = ovlogic::procedures::ReportPakbonEtiket;
 
 struct SlipCopy {
   std::uint8_t copy = 1;

@@ -15,6 +15,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/lookups.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -44,10 +45,10 @@ using Op = rt::Filter::Op;
 constexpr std::int16_t right_all_slips = 257, right_reference = 251;
 
 // The windows it opens, called by name: each may come later than the list.
-constexpr const char* slip_window = "UpdateVerkoopPakbon";
-constexpr const char* reference_window = "UpdateVerkoopPakbonReferentie";
-constexpr const char* copy_window = "PresetKopiePakbon";
-constexpr const char* report_window = "PresetPakbonnen";
+constexpr std::string_view slip_window = ovlogic::procedures::UpdateVerkoopPakbon;
+constexpr std::string_view reference_window = ovlogic::procedures::UpdateVerkoopPakbonReferentie;
+constexpr std::string_view copy_window = ovlogic::procedures::PresetKopiePakbon;
+constexpr std::string_view report_window = ovlogic::procedures::PresetPakbonnen;
 
 struct ListState {
   std::size_t tab = slip_tab_general;

@@ -16,6 +16,7 @@
 #include "ovlogic/app_settings.h"
 #include "ovlogic/article_language.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -41,9 +42,9 @@ using Kind = rt::ui::FormField::Kind;
 
 // The windows it opens, called by name: the carrier's registration and cancellation come later
 // than the slip window, and the copy print may too.
-constexpr const char* register_window = "ZendingAanmelden";
-constexpr const char* cancel_procedure = "ZENDINGAFMELDEN";
-constexpr const char* copy_window = "PresetKopiePakbon";
+constexpr std::string_view register_window = ovlogic::procedures::ZendingAanmelden;
+constexpr std::string_view cancel_procedure = ovlogic::procedures::ZENDINGAFMELDEN;
+constexpr std::string_view copy_window = ovlogic::procedures::PresetKopiePakbon;
 
 std::int32_t one_time_debtor() {
   return static_cast<std::int32_t>(
