@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/net/smtp.h"
 #include "runtime/core/text.h"
+#include "runtime/net/smtp.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

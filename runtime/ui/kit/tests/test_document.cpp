@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/data/sqlite_driver.h"
 #include "runtime/core/text.h"
+#include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/kit/registry.h"
