@@ -18,6 +18,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/article_codes.h"
 #include "ovlogic/checks.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovpick/artikel_wizard_prijs.h"
@@ -43,7 +44,7 @@ using rt::ui::passed;
 using rt::ui::refuse;
 using rt::ui::Verdict;
 
-constexpr std::string_view procedure = "UpdateArtikelWizard";
+constexpr std::string_view procedure = ovlogic::procedures::UpdateArtikelWizard;
 constexpr std::size_t message_size = 80;  // what the page checks keep of a text
 
 

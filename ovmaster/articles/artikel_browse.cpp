@@ -10,6 +10,7 @@
 #include "ovbase/procedures.h"
 #include "ovcodes/trade/groep.h"
 #include "ovlogic/article_filter.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
@@ -37,7 +38,7 @@ namespace {
 // Inserting, changing and deleting articles, copying included.
 constexpr std::int16_t right_change = 43;
 // The labels of the selected article, a window of the sales library, found by name.
-constexpr const char* label_procedure = "PresetArtikelEtiket";
+constexpr std::string_view label_procedure = ovlogic::procedures::PresetArtikelEtiket;
 
 // The articles of one group in code order, declared as a key, so that a narrow group among a
 // million articles is read from its own part of the index instead of being sifted from them all.

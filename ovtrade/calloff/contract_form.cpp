@@ -19,6 +19,7 @@
 #include "ovlogic/address_label.h"
 #include "ovlogic/call_off.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -50,10 +51,10 @@ using rt::ui::ControlState;
 using rt::ui::Request;
 
 constexpr std::int16_t right_own_territory = 257, right_turnover = 214, right_open_items = 162;
-constexpr const char* open_items = "BrowseOpenposten";
-constexpr const char* turnover_graph = "WindowGrafiekOmzet";
-constexpr const char* sales_history = "BrowseArtikelVerkopen";
-constexpr const char* stock_info = "BrowseVoorraadInfo";
+constexpr std::string_view open_items = ovlogic::procedures::BrowseOpenposten;
+constexpr std::string_view turnover_graph = ovlogic::procedures::WindowGrafiekOmzet;
+constexpr std::string_view sales_history = ovlogic::procedures::BrowseArtikelVerkopen;
+constexpr std::string_view stock_info = ovlogic::procedures::BrowseVoorraadInfo;
 
 struct ContractForm {
   Request request = Request::None;
@@ -261,7 +262,7 @@ void open_document(ContractForm& st) {
   if (const auto copy = st.copies->write(name, VAC.DOCUMENTIMAGE.bytes())) (void)Ovlogic::OPENDOCUMENT("", copy->string());
 }
 
-void start_side(ContractForm& st, const char* procedure, std::vector<std::string> arguments) {
+void start_side(ContractForm& st, std::string_view procedure, std::vector<std::string> arguments) {
   ovbase::start_procedure(procedure, std::move(arguments));
   focus_lines(st);
 }

@@ -14,6 +14,7 @@
 #include "ovlogic/article_language.h"
 #include "ovlogic/money.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
@@ -32,7 +33,7 @@ using rt::data::Status;
 using rt::ui::ControlState;
 using rt::ui::Request;
 
-constexpr const char* price_list = "BrowsePrijslijst";
+constexpr std::string_view price_list = ovlogic::procedures::BrowsePrijslijst;
 
 struct LineState {
   Request request = Request::None;

@@ -9,6 +9,7 @@
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
 #include "ovtrade/calloff/contract_form.h"
@@ -31,7 +32,7 @@ using rt::ui::ListControl;
 using rt::ui::ListHandle;
 using Op = rt::Filter::Op;
 
-constexpr const char* remaining_report = "PresetArfroepContracten";
+constexpr std::string_view remaining_report = ovlogic::procedures::PresetArfroepContracten;
 
 // The status each status tab shows, by place.
 constexpr std::uint8_t tab_status[] = {0, 1, 2, 9};

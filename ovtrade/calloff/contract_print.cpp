@@ -12,6 +12,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/document_mail.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
@@ -30,7 +31,7 @@ using rt::ui::Window;
 
 constexpr std::string_view printer_output = "P";
 constexpr std::string_view mail_output = "M";
-constexpr const char* contract_report_name = "ReportAfroepContract";
+constexpr std::string_view contract_report_name = ovlogic::procedures::ReportAfroepContract;
 
 // The mail-client box starts from the user's own choice in the preferences.
 std::uint8_t contract_mail_client() {

@@ -25,6 +25,7 @@
 #include "ovlogic/article_language.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovpick/artikel_wizard.h"
@@ -74,12 +75,12 @@ constexpr int icon_cart = 1, icon_blue = 2, icon_green = 3, icon_orange = 4, ico
               icon_yellow = 7, icon_minus = 8, icon_plus = 9, icon_down = 10, icon_up = 11, icon_world = 12;
 
 // The windows of other subsystems, called by name; their buttons stay off while they are missing.
-constexpr const char* print_procedure = "PresetPrijslijst";
-constexpr const char* bulk_procedure = "PresetPrijsVerkoopBulk";
-constexpr const char* sales_history_customer = "BrowseArtikelVerkopen";
-constexpr const char* sales_history = "BrowseArtikelHistorieVerkopen";
-constexpr const char* purchase_history = "BrowseArtikelHistorieInkopen";
-constexpr const char* stock_info = "BrowseVoorraadInfo";
+constexpr std::string_view print_procedure = ovlogic::procedures::PresetPrijslijst;
+constexpr std::string_view bulk_procedure = ovlogic::procedures::PresetPrijsVerkoopBulk;
+constexpr std::string_view sales_history_customer = ovlogic::procedures::BrowseArtikelVerkopen;
+constexpr std::string_view sales_history = ovlogic::procedures::BrowseArtikelHistorieVerkopen;
+constexpr std::string_view purchase_history = ovlogic::procedures::BrowseArtikelHistorieInkopen;
+constexpr std::string_view stock_info = ovlogic::procedures::BrowseVoorraadInfo;
 
 bool allowed(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) == 0; }
 constexpr std::string_view money_picture = "@n-12`2";
@@ -615,7 +616,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
   });
   b.search = Ovlogic::article_text_search(s.searched);
 
-  const auto call_named = [state](const char* procedure, bool start, std::vector<std::string> arguments) {
+  const auto call_named = [state](std::string_view procedure, bool start, std::vector<std::string> arguments) {
     if (start) (void)ovbase::start_procedure(procedure, std::move(arguments));
     else (void)ovbase::call_procedure(procedure, arguments);
   };

@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/discounts.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
@@ -32,7 +33,7 @@ namespace {
 
 namespace ui = rt::ui;
 
-constexpr const char* report_name = "ReportPrijslijst";
+constexpr std::string_view report_name = ovlogic::procedures::ReportPrijslijst;
 
 // The window's values, as the report takes them.
 struct PrijslijstKeuze {

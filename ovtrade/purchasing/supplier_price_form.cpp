@@ -19,6 +19,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/purchase_price_figures.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -39,7 +40,7 @@ using Kind = rt::ui::FormField::Kind;
 using rt::ui::ControlState;
 using rt::ui::Request;
 
-constexpr const char* revaluation = "PresetMagazijnprijzen";
+constexpr std::string_view revaluation = ovlogic::procedures::PresetMagazijnprijzen;
 
 struct PriceForm {
   rt::ui::Window* window = nullptr;

@@ -15,6 +15,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/purchase_prices.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
@@ -36,7 +37,7 @@ namespace supplier_list_detail {
 
 // "Inkoopprijs bijwerken": changing a supplier's price.
 constexpr std::int16_t right_purchase_price = 62;
-constexpr const char* price_form_procedure = "UpdateRelatiePrijsInkoop";
+constexpr std::string_view price_form_procedure = ovlogic::procedures::UpdateRelatiePrijsInkoop;
 constexpr const char* supplier_filter_key = "FilterArtikelenLeverancier";
 
 std::string_view trim_blanks(std::string_view t) {
