@@ -115,6 +115,21 @@ bool LibraryLife::first_init(rt::ErrorObject* errors, rt::SettingsStore* setting
 
 bool LibraryLife::first_kill() { return !kill_done_.exchange(true); }
 
+void LibraryLife::init(const LibraryParts& parts, rt::ErrorObject* errors, rt::SettingsStore* settings) {
+  if (!first_init(errors, settings, parts.tables)) return;
+  start_libraries(parts.uses, errors, settings);
+  if (parts.register_windows != nullptr) parts.register_windows();
+  exports_ = exports_of(parts.name, parts.windowless != nullptr ? parts.windowless() : std::vector<Export>{});
+}
+
+void LibraryLife::kill(const LibraryParts& parts) {
+  if (first_kill()) stop_libraries(parts.uses);
+}
+
+std::span<const Export> LibraryLife::exports() const { return exports_; }
+
+const Export* LibraryLife::find_export(std::string_view name) const { return ovbase::find_export(exports_, name); }
+
 const Export* find_export(std::span<const Export> table, std::string_view name) {
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   for (const Export& e : table)

@@ -48,6 +48,19 @@ std::string dependency_order_fault(std::span<const Library* const> uses);
 void start_libraries(std::span<const Library* const> uses, rt::ErrorObject* errors, rt::SettingsStore* settings);
 void stop_libraries(std::span<const Library* const> uses);
 
+struct Export;
+
+// What a library with windows is made of, as its INIT and KILL need it: declared once in its
+// <library>.cpp, so that the steps of INIT and KILL are written once, here.
+struct LibraryParts {
+  std::string_view name;                     // "Ovcodes": its exports are named after it
+  std::span<const std::string_view> tables;  // the tables it uses, handed the error object
+  std::span<const Library* const> uses;      // started in this order, stopped in the reverse
+  void (*register_windows)() = nullptr;
+  // Its procedures without a window of their own, exported beside its windows; null: none.
+  std::vector<Export> (*windowless)() = nullptr;
+};
+
 class LibraryLife {
 public:
   LibraryLife();
@@ -72,6 +85,16 @@ public:
   // The first call after load answers true, later ones false.
   bool first_kill();
 
+  // A library's INIT and KILL: the first INIT after a load (first_init) starts the libraries it
+  // uses with the two objects as they came, registers its windows and keeps its exports; the
+  // first KILL stops the libraries it uses. Later calls do nothing.
+  void init(const LibraryParts& parts, rt::ErrorObject* errors, rt::SettingsStore* settings);
+  void kill(const LibraryParts& parts);
+  // What the first INIT exported (exports_of): its windows and its procedures without one.
+  std::span<const Export> exports() const;
+  // The export of that name (compared without case), or null.
+  const Export* find_export(std::string_view name) const;
+
   // The first INIT's objects where it gave them, else the library's own; null outside
   // load .. unload unless INIT gave them.
   rt::ErrorObject* errors() const { return errors_.load(); }
@@ -90,6 +113,7 @@ private:
   std::atomic<rt::SettingsStore*> settings_{nullptr};
   std::atomic<bool> init_done_{false};
   std::atomic<bool> kill_done_{false};
+  std::vector<Export> exports_;
 };
 
 // Numeric arguments as the exported-name callers pass them, as text: the digits (blanks

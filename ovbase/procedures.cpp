@@ -34,6 +34,8 @@ NamedProcedure find_procedure(std::string_view name) {
   return finder ? finder(name) : NamedProcedure();
 }
 
+bool has_procedure(std::string_view name) { return static_cast<bool>(find_procedure(name)); }
+
 rt::ui::Result call_procedure(std::string_view name, const std::vector<std::string>& arguments) {
   const NamedProcedure p = find_procedure(name);
   return p ? p(arguments) : rt::ui::Result();

@@ -54,6 +54,10 @@ bool has_procedure_finder();
 // The procedure of that name; empty when no finder is installed or it has none.
 NamedProcedure find_procedure(std::string_view name);
 
+// Whether the procedure of that name is there: a button or menu line that calls it by name is
+// offered only then.
+bool has_procedure(std::string_view name);
+
 // Calls the procedure of that name on the calling thread and answers its result; nothing when
 // there is no such procedure.
 rt::ui::Result call_procedure(std::string_view name, const std::vector<std::string>& arguments);

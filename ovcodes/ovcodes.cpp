@@ -65,8 +65,6 @@ static_assert(std::size(tables) == 87);
 
 using rt::ui::ArgType;
 
-std::vector<Export> g_exports;
-
 // What the library exports beside its registered windows: the reports the print options
 // windows run (the output as one STRING), the warehouse's history clean-up and the group
 // images' run.
@@ -99,30 +97,24 @@ std::vector<Export> windowless() {
   };
 }
 
+constexpr ovbase::LibraryParts g_parts{.name = "Ovcodes", .tables = tables, .uses = g_uses,
+                                       .register_windows = ovcodes::register_windows, .windowless = windowless};
+
 }  // namespace
 
 void load() { g_life.load(); }
 void unload() { g_life.unload(); }
 
-void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  if (!g_life.first_init(errors, settings, tables)) return;
-  ovbase::start_libraries(uses(), errors, settings);
-  ovcodes::register_windows();
-  g_exports = ovbase::exports_of("Ovcodes", windowless());
-}
-
-void KILL() {
-  if (!g_life.first_kill()) return;
-  ovbase::stop_libraries(uses());
-}
+void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) { g_life.init(g_parts, errors, settings); }
+void KILL() { g_life.kill(g_parts); }
 
 rt::ErrorObject* errors() { return g_life.errors(); }
 rt::SettingsStore* settings() { return g_life.settings(); }
 
 std::span<const ovbase::Library* const> uses() { return g_uses; }
 
-std::span<const Export> exports() { return g_exports; }
+std::span<const Export> exports() { return g_life.exports(); }
 
-const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
+const Export* find_export(std::string_view name) { return g_life.find_export(name); }
 
 }  // namespace Ovcodes

@@ -45,8 +45,6 @@ constexpr std::string_view g_tables[] = {
 };
 static_assert(std::size(g_tables) == 92);
 
-std::vector<Export> g_exports;
-
 // What the library exports beside its registered windows: the journal checks that the entries
 // browse, the ledger cards and the journal processes call.
 std::vector<Export> windowless() {
@@ -106,22 +104,16 @@ std::vector<Export> windowless() {
           {.name = "EXCELGROOTBOEKJOURNAAL", .procedure = ExcelGrootboekJournaal}};
 }
 
+constexpr ovbase::LibraryParts g_parts{.name = "Ovledger", .tables = g_tables, .uses = g_uses,
+                                       .register_windows = ovledger::register_windows, .windowless = windowless};
+
 }  // namespace
 
 void load() { g_life.load(); }
 void unload() { g_life.unload(); }
 
-void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  if (!g_life.first_init(errors, settings, g_tables)) return;
-  ovbase::start_libraries(uses(), errors, settings);
-  ovledger::register_windows();
-  g_exports = ovbase::exports_of("Ovledger", windowless());
-}
-
-void KILL() {
-  if (!g_life.first_kill()) return;
-  ovbase::stop_libraries(uses());
-}
+void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) { g_life.init(g_parts, errors, settings); }
+void KILL() { g_life.kill(g_parts); }
 
 rt::ErrorObject* errors() { return g_life.errors_or_root(); }
 rt::SettingsStore* settings() { return g_life.settings_or_root(); }
@@ -130,8 +122,8 @@ std::span<const ovbase::Library* const> uses() { return g_uses; }
 
 std::span<const std::string_view> tables() { return g_tables; }
 
-std::span<const Export> exports() { return g_exports; }
+std::span<const Export> exports() { return g_life.exports(); }
 
-const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
+const Export* find_export(std::string_view name) { return g_life.find_export(name); }
 
 }  // namespace Ovledger

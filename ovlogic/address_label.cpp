@@ -26,12 +26,6 @@ namespace {
 
 using rt::data::Status;
 
-std::string trimmed(std::string_view s) {
-  const std::string_view t = rt::rtrim(s);
-  const auto first = t.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(t.substr(first));
-}
-
 // The name of a country code, the code itself where LAND has no name for it.
 std::string country_name(const std::string& code) {
   rt::FileManager& file = manager_of(Access::LAND, LND);
@@ -40,7 +34,7 @@ std::string country_name(const std::string& code) {
   LND.clear();
   LND.CODE = code;
   if (file.try_fetch(LND.CodeKey) != Status::Ok) return code;
-  const std::string name = trimmed(LND.NAAM.str());
+  const std::string name = rt::stripped(LND.NAAM.str());
   return name.empty() ? code : name;
 }
 
@@ -53,7 +47,7 @@ std::string person_of(std::int32_t relation, std::int32_t person) {
   PER.clear();
   PER.NUMMER = person;
   if (file.try_fetch(PER.NummerKey) != Status::Ok || PER.RELATIE.value() != relation) return {};
-  return trimmed(Ovlogic::GETCONTACTPERSOON());
+  return rt::stripped(Ovlogic::GETCONTACTPERSOON());
 }
 
 bool only_digits(std::string_view s) {
@@ -67,16 +61,16 @@ bool only_digits(std::string_view s) {
 struct Block {
   std::vector<std::string> lines;
   void add(std::string line) {
-    line = trimmed(line);
+    line = rt::stripped(line);
     if (!line.empty()) lines.push_back(std::move(line));
   }
   void add_place(std::string_view postcode, std::string_view place) {
-    const std::string p = trimmed(postcode), q = trimmed(place);
+    const std::string p = rt::stripped(postcode), q = rt::stripped(place);
     // Two blanks between postcode and place, as the postal services ask.
     add(p.empty() ? q : q.empty() ? p : p + "  " + q);
   }
   void add_country(std::string_view code) {
-    const std::string c = trimmed(code);
+    const std::string c = rt::stripped(code);
     if (!c.empty() && rt::compare_nocase(c, own_country()) != 0) add(country_name(c));
   }
   std::string text() const {
@@ -92,12 +86,12 @@ struct Block {
 // The label of the relation in the RELATIE buffer.
 std::string label_of_buffer(std::string_view kind, std::int32_t address, std::string_view contact) {
   const std::int32_t relation = static_cast<std::int32_t>(REL.NUMMER.value());
-  const std::string how = trimmed(contact);
+  const std::string how = rt::stripped(contact);
   std::string attention;
   if (how == "S") {
     attention = person_of(relation, static_cast<std::int32_t>(REL.CONTACTPERSOON.value()));
   } else if (how == "A") {
-    attention = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "ContactPersoonFactuur"));
+    attention = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "ContactPersoonFactuur"));
   } else if (only_digits(how) && how.size() <= 9) {
     attention = person_of(relation, static_cast<std::int32_t>(std::stol(how)));
   }
@@ -111,7 +105,7 @@ std::string label_of_buffer(std::string_view kind, std::int32_t address, std::st
     AFL.RELATIE = relation;
     AFL.NUMMER = address;
     if (file.try_fetch(AFL.RelatieKey) != Status::Ok) return {};
-    b.add(trimmed(AFL.NAAM.str()).empty() ? REL.NAAM.str() : AFL.NAAM.str());
+    b.add(rt::stripped(AFL.NAAM.str()).empty() ? REL.NAAM.str() : AFL.NAAM.str());
     b.add(AFL.NAAMEXTRA.str());
     if (!attention.empty()) b.add("t.a.v. " + attention);
     b.add(Ovlogic::FORMATADRESREGEL(AFL.ADRES.str(), static_cast<std::int32_t>(AFL.HUISNUMMER.value()),
@@ -124,9 +118,9 @@ std::string label_of_buffer(std::string_view kind, std::int32_t address, std::st
   b.add(REL.NAAM.str());
   b.add(REL.NAAMEXTRA.str());
   if (!attention.empty()) b.add("t.a.v. " + attention);
-  const std::string k = trimmed(kind);
-  const bool postal = k == "P" && !(trimmed(REL.ADRES2.str()).empty() && REL.HUISNUMMER2.value() == 0 &&
-                                    trimmed(REL.POSTCODE2.str()).empty() && trimmed(REL.PLAATS2.str()).empty());
+  const std::string k = rt::stripped(kind);
+  const bool postal = k == "P" && !(rt::stripped(REL.ADRES2.str()).empty() && REL.HUISNUMMER2.value() == 0 &&
+                                    rt::stripped(REL.POSTCODE2.str()).empty() && rt::stripped(REL.PLAATS2.str()).empty());
   if (postal) {
     b.add(Ovlogic::FORMATADRESREGEL(REL.ADRES2.str(), static_cast<std::int32_t>(REL.HUISNUMMER2.value()),
                                     REL.TOEVOEGING2.str()));
@@ -138,8 +132,8 @@ std::string label_of_buffer(std::string_view kind, std::int32_t address, std::st
   }
   b.add_country(REL.LAND.str());
   if (k.empty() || k == "T") {
-    if (!trimmed(REL.TELEFOON.str()).empty()) b.add("Tel: " + REL.TELEFOON.str());
-    if (!trimmed(REL.EMAIL.str()).empty()) b.add("E-mail: " + REL.EMAIL.str());
+    if (!rt::stripped(REL.TELEFOON.str()).empty()) b.add("Tel: " + REL.TELEFOON.str());
+    if (!rt::stripped(REL.EMAIL.str()).empty()) b.add("E-mail: " + REL.EMAIL.str());
   }
   return b.text();
 }

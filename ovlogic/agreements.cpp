@@ -13,8 +13,6 @@ namespace ovlogic {
 
 namespace {
 
-std::string agreement_trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 std::string agreement_admin_currency() {
   const std::string code = GLO::ADMINVALUTA.get();
   return std::string(rt::rtrim(code));
@@ -29,13 +27,13 @@ AgreementShape agreement_shape() {
   if (PRA.STAFFEL.value() != 0) s.soort = "S";
   else if (!PRA.KORTING.value().is_zero() || !PRA.KORTING2.value().is_zero()) s.soort = "K";
   else s.soort = "P";
-  s.staffels = agreement_trimmed(PRA.STAFFELS) == "G" ? "N" : "J";
+  s.staffels = rt::rtrimmed(PRA.STAFFELS) == "G" ? "N" : "J";
   return s;
 }
 
 bool group_agreement(const AgreementShape& shape) {
   if (!shape.onderwerp.empty()) return shape.onderwerp == "G";
-  return PRA.GROEP.value() != 0 && agreement_trimmed(PRA.ARTIKEL).empty();
+  return PRA.GROEP.value() != 0 && rt::rtrimmed(PRA.ARTIKEL).empty();
 }
 
 void apply_agreement_rules(AgreementShape& shape, std::string_view relation_currency) {
@@ -56,7 +54,7 @@ void apply_agreement_rules(AgreementShape& shape, std::string_view relation_curr
     PRA.PRIJS = none;
     PRA.STAFFEL = 0;
   } else {
-    if (agreement_trimmed(PRA.VALUTA).empty())
+    if (rt::rtrimmed(PRA.VALUTA).empty())
       PRA.VALUTA = relation_currency.empty() ? agreement_admin_currency() : std::string(rt::rtrim(relation_currency));
     PRA.KORTING = none;
     PRA.STAFFEL = 0;
@@ -102,8 +100,8 @@ void apply_agreement_rules(AgreementShape& shape, std::string_view relation_curr
 int agreement_levels(AgreementShape& shape) {
   int highest = 4;
   if (!group_agreement(shape)) {
-    const std::string currency = agreement_trimmed(PRA.VALUTA);
-    highest = sales_break_range(agreement_trimmed(PRA.ARTIKEL), currency.empty() ? agreement_admin_currency() : currency)
+    const std::string currency = rt::rtrimmed(PRA.VALUTA);
+    highest = sales_break_range(rt::rtrimmed(PRA.ARTIKEL), currency.empty() ? agreement_admin_currency() : currency)
                   .high;
   }
   if (highest == 0) {

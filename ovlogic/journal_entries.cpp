@@ -21,6 +21,7 @@
 #include "ovlogic/windows.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 
@@ -29,12 +30,6 @@ namespace ovlogic {
 namespace journal_entry_detail {
 
 using rt::data::Status;
-
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
 
 rt::FileManager& documents() { return manager_of(Access::DAGBOEKJOURNAAL, DBJ); }
 rt::FileManager& lines_file() { return manager_of(Access::GROOTBOEKJOURNAAL, GBJ); }
@@ -99,8 +94,8 @@ bool is_main(const rt::Decimal& number) { return number.truncate(0) == number; }
 // An entry in the administration's currency (or none) books at rate 1; a foreign one needs a
 // rate, or its base amounts would all be 0. The refusal, or empty.
 std::string settle_rate(DAGBOEKJOURNAAL& dbj) {
-  const std::string currency = trimmed(dbj.VALUTA.str());
-  const std::string own = trimmed(GLO::ADMINVALUTA.get());
+  const std::string currency = rt::stripped(dbj.VALUTA.str());
+  const std::string own = rt::stripped(GLO::ADMINVALUTA.get());
   if (currency.empty()) dbj.VALUTA = own;
   if (currency.empty() || currency == own) {
     dbj.KOERS = rt::Decimal(1);
@@ -350,7 +345,7 @@ char journal_kind(std::uint8_t journal) {
   read_row(
       Access::DAGBOEK, DGB, &DAGBOEK::NummerKey, [journal](DAGBOEK& r) { r.NUMMER = journal; },
       [&](const DAGBOEK& r) {
-        const std::string s = jd::trimmed(r.SOORT.str());
+        const std::string s = rt::stripped(r.SOORT.str());
         if (!s.empty()) kind = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
       });
   return kind;
@@ -396,7 +391,7 @@ Outcome<std::int32_t> counter_account(char kind, std::uint8_t journal, std::int3
     }
     case 'M':
     case 'O': {
-      const std::string text = jd::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "RekeningSluit"));
+      const std::string text = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "RekeningSluit"));
       account = static_cast<std::int32_t>(std::atol(text.c_str()));
       if (account == 0) return Result::refused("U heeft geen rekening opgegeven in de instelling \"RekeningSluit\".");
       return Result::ok(account);
@@ -625,7 +620,7 @@ Outcome<std::vector<std::int32_t>> delete_entry(std::int32_t id) {
   if (found == Status::Ok && !deleted) return Result::refused(write.fail("Het boekstuk kan niet worden verwijderd."));
   std::vector<std::int32_t> restored;
   if (h && journal_kind(h->journal) == 'I' && h->relation != 0 && h->invoice != 0 &&
-      (h->year < 2017 || jd::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel")) != "M")) {
+      (h->year < 2017 || rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel")) != "M")) {
     const Outcome<std::vector<std::int32_t>> orders = jd::restore_purchase_orders(h->relation, h->invoice);
     if (!orders) return Result::refused(write.fail(orders.message));
     restored = *orders;
@@ -680,9 +675,9 @@ Outcome<std::vector<rt::Decimal>> add_entry_lines(std::int32_t id, const EntryAd
     return Result::refused(write.fail("De regels van het boekstuk kunnen niet worden gelezen."));
   }
   // The entry's currency: one entry is booked in one currency.
-  const std::string own = jd::trimmed(GLO::ADMINVALUTA.get());
-  const std::string stored = jd::trimmed(dbj.VALUTA.str()).empty() ? own : jd::trimmed(dbj.VALUTA.str());
-  const std::string wanted = jd::trimmed(addition.currency).empty() ? own : jd::trimmed(addition.currency);
+  const std::string own = rt::stripped(GLO::ADMINVALUTA.get());
+  const std::string stored = rt::stripped(dbj.VALUTA.str()).empty() ? own : rt::stripped(dbj.VALUTA.str());
+  const std::string wanted = rt::stripped(addition.currency).empty() ? own : rt::stripped(addition.currency);
   const bool has_lines = std::ranges::any_of(*lines, [](const jd::StoredLine& l) { return !l.number.is_zero(); });
   if (has_lines && stored != wanted) {
     put_back();
@@ -699,7 +694,7 @@ Outcome<std::vector<rt::Decimal>> add_entry_lines(std::int32_t id, const EntryAd
   }
   // The header is written only where the addition changes it.
   const auto& before = static_cast<const DAGBOEKJOURNAAL&>(*stored_header);
-  const bool header_changes = jd::trimmed(before.VALUTA.str()) != jd::trimmed(dbj.VALUTA.str()) ||
+  const bool header_changes = rt::stripped(before.VALUTA.str()) != rt::stripped(dbj.VALUTA.str()) ||
                               before.KOERS.value() != dbj.KOERS.value() || before.RELATIE.value() != dbj.RELATIE.value();
   if (header_changes && headers.try_update() != Status::Ok) {
     put_back();
@@ -889,8 +884,8 @@ OpenedEntry open_entry(std::uint8_t request, std::uint8_t period) {
   if (Ovlogic::UPDATEIPHOLD("DBJ", id, 1) != 0) return opened;
   opened.reserved = true;
   opened.how = EntryOpening::Open;
-  const std::string currency = jd::trimmed(DBJ.VALUTA.str());
-  if (request != 2 || currency.empty() || currency == jd::trimmed(GLO::ADMINVALUTA.get())) return opened;
+  const std::string currency = rt::stripped(DBJ.VALUTA.str());
+  if (request != 2 || currency.empty() || currency == rt::stripped(GLO::ADMINVALUTA.get())) return opened;
   const bool kept_in_currency = read_row(
       Access::SCHEMA, SCH, &SCHEMA::ValutaKey, [&](SCHEMA& r) { r.VALUTA = currency; }, [](const SCHEMA&) {});
   rt::Decimal current(0);

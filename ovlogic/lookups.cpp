@@ -43,12 +43,10 @@ std::optional<std::string> fetch_name(rt::FileManager& file, const rt::Key& key,
   return take();
 }
 
-std::string trimmed(const std::string& s) { return std::string(rt::rtrim(s)); }
-
 // The layout in the buffer is of `kind` (any when empty) and of every administration or the
 // open one.
 bool offered_layout(std::string_view kind) {
-  if (!kind.empty() && rt::compare_nocase(trimmed(LAY.SOORT.str()), kind) != 0) return false;
+  if (!kind.empty() && rt::compare_nocase(rt::rtrimmed(LAY.SOORT.str()), kind) != 0) return false;
   return LAY.ADMINISTRATIE == 0 || LAY.ADMINISTRATIE == GLO::ADMIN.load();
 }
 
@@ -57,13 +55,13 @@ bool offered_layout(std::string_view kind) {
 std::optional<std::string> account_name(std::int32_t account) {
   if (account == 0) return std::nullopt;
   return fetch_name(manager_of(Access::SCHEMA, SCH), SCH.NummerKey, [&] { SCH.NUMMER = account; },
-                    [] { return std::optional(trimmed(SCH.NAAM.str())); });
+                    [] { return std::optional(rt::rtrimmed(SCH.NAAM.str())); });
 }
 
 std::optional<std::string> journal_name(std::int32_t journal) {
   if (journal <= 0 || journal > 255) return std::nullopt;
   return fetch_name(manager_of(Access::DAGBOEK, DGB), DGB.NummerKey, [&] { DGB.NUMMER = journal; },
-                    [] { return std::optional(trimmed(DGB.NAAM.str())); });
+                    [] { return std::optional(rt::rtrimmed(DGB.NAAM.str())); });
 }
 
 std::optional<std::string> layout_name(std::int32_t layout, std::string_view kind) {
@@ -71,7 +69,7 @@ std::optional<std::string> layout_name(std::int32_t layout, std::string_view kin
   return fetch_name(manager_of(Access::LAYOUT, LAY), LAY.NummerKey, [&] { LAY.NUMMER = layout; },
                     [kind]() -> std::optional<std::string> {
                       if (!offered_layout(kind)) return std::nullopt;
-                      return trimmed(LAY.OMSCHRIJVING.str());
+                      return rt::rtrimmed(LAY.OMSCHRIJVING.str());
                     });
 }
 
@@ -82,7 +80,7 @@ std::vector<std::pair<std::int32_t, std::string>> layouts_of_kind(std::string_vi
   if (!use) return out;
   file.set(&LAY.NummerKey);
   while (file.try_next() == Status::Ok)
-    if (offered_layout(kind)) out.emplace_back(static_cast<std::int32_t>(LAY.NUMMER.value()), trimmed(LAY.OMSCHRIJVING.str()));
+    if (offered_layout(kind)) out.emplace_back(static_cast<std::int32_t>(LAY.NUMMER.value()), rt::rtrimmed(LAY.OMSCHRIJVING.str()));
   return out;
 }
 
@@ -90,9 +88,9 @@ std::optional<std::string> relation_name(std::int32_t relation, std::string_view
   if (relation == 0) return std::nullopt;
   return fetch_name(manager_of(Access::RELATIE, REL), REL.NummerKey, [&] { REL.NUMMER = relation; },
                     [kind]() -> std::optional<std::string> {
-                      if (!kind.empty() && rt::compare_nocase(trimmed(REL.SOORT.str()), kind) != 0)
+                      if (!kind.empty() && rt::compare_nocase(rt::rtrimmed(REL.SOORT.str()), kind) != 0)
                         return std::nullopt;
-                      return trimmed(REL.NAAM.str());
+                      return rt::rtrimmed(REL.NAAM.str());
                     });
 }
 
@@ -110,25 +108,25 @@ std::optional<std::pair<std::int32_t, std::string>> debtor_named(std::string_vie
 std::optional<std::string> payment_condition_name(std::int32_t code) {
   if (code <= 0 || code > 255) return std::nullopt;
   return fetch_name(manager_of(Access::BETALINGSCONDITIE, BTC), BTC.CodeKey, [&] { BTC.CODE = code; },
-                    [] { return std::optional(trimmed(BTC.OMSCHRIJVING.str())); });
+                    [] { return std::optional(rt::rtrimmed(BTC.OMSCHRIJVING.str())); });
 }
 
 std::optional<std::string> shipping_method_name(std::int32_t number) {
   if (number <= 0 || number > 255) return std::nullopt;
   return fetch_name(manager_of(Access::VERZENDWIJZE, VZW), VZW.NummerKey, [&] { VZW.NUMMER = number; },
-                    [] { return std::optional(trimmed(VZW.OMSCHRIJVING.str())); });
+                    [] { return std::optional(rt::rtrimmed(VZW.OMSCHRIJVING.str())); });
 }
 
 std::optional<std::string> warehouse_name(std::int32_t number) {
   if (number <= 0 || number > 255) return std::nullopt;
   return fetch_name(manager_of(Access::MAGAZIJN, MAG), MAG.NummerKey, [&] { MAG.NUMMER = number; },
-                    [] { return std::optional(trimmed(MAG.NAAM.str())); });
+                    [] { return std::optional(rt::rtrimmed(MAG.NAAM.str())); });
 }
 
 std::optional<std::string> group_kind(std::int32_t group) {
   if (group <= 0) return std::nullopt;
   return fetch_name(manager_of(Access::GROEP, GRP), GRP.NummerKey, [&] { GRP.NUMMER = group; },
-                    [] { return std::optional(trimmed(GRP.SOORT.str())); });
+                    [] { return std::optional(rt::rtrimmed(GRP.SOORT.str())); });
 }
 
 }  // namespace ovlogic

@@ -35,8 +35,7 @@ rt::Decimal divide_rounded(const rt::Decimal& a, const rt::Decimal& b, const rt:
 }
 
 std::string trimmed_upper(std::string_view text) {
-  std::string out(rt::rtrim(text));
-  while (!out.empty() && out.front() == ' ') out.erase(out.begin());
+  std::string out = rt::stripped(text);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;

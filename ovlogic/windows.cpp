@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/procedures.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
@@ -42,6 +44,14 @@ void set_request(rt::ui::Request request) { GLOBALREQUEST = static_cast<std::uin
 void set_response(rt::ui::Response response) { GLOBALRESPONSE = static_cast<std::uint8_t>(response); }
 
 rt::ui::Response last_response() { return static_cast<rt::ui::Response>(GLOBALRESPONSE); }
+
+void clear_hand_off() { GLO::STARTPROCESS = 0; }
+
+void carry_out_hand_off(std::string_view process, std::int64_t document) {
+  if (GLO::STARTPROCESS == 0) return;
+  GLO::STARTPROCESS = 0;
+  (void)ovbase::call_procedure(process, {std::to_string(document)});
+}
 
 rt::ui::Response call_window(const std::function<void()>& procedure, rt::ui::Request request) {
   set_request(request);

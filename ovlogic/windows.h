@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
@@ -98,6 +99,14 @@ void set_request(rt::ui::Request request);
 // The called window's answer, and the caller's reading of it afterwards.
 void set_response(rt::ui::Response response);
 rt::ui::Response last_response();
+
+// A form's hand-off to what follows it: a form that closes on a document to be carried on
+// ("Verwerken" on the order, "Factureren" on the invoice) sets GLO::STARTPROCESS, and its
+// caller clears that before calling the form and carries it out after: when the form asked,
+// the request is cleared and `process` is called by name with the number of the document the
+// form showed last (nothing where `process` is not there).
+void clear_hand_off();
+void carry_out_hand_off(std::string_view process, std::int64_t document);
 
 // The answer of a window that completed, or else cancelled.
 using rt::ui::completed_or_cancelled;

@@ -67,8 +67,6 @@ static_assert(std::size(tables) == 84);
 using rt::ui::ArgType;
 using rt::ui::Arguments;
 
-std::vector<Export> g_exports;
-
 // What the library exports beside its registered windows: the reports its print options
 // windows run, the dispatcher of the related-article row forms and the shell's open.
 std::vector<Export> windowless() {
@@ -102,6 +100,9 @@ std::vector<Export> windowless() {
   };
 }
 
+constexpr ovbase::LibraryParts g_parts{.name = "Ovmaster", .tables = tables, .uses = g_uses,
+                                       .register_windows = ovmaster::register_windows, .windowless = windowless};
+
 }  // namespace
 
 void load() {
@@ -113,25 +114,16 @@ void load() {
 }
 void unload() { g_life.unload(); }
 
-void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  if (!g_life.first_init(errors, settings, tables)) return;
-  ovbase::start_libraries(uses(), errors, settings);
-  ovmaster::register_windows();
-  g_exports = ovbase::exports_of("Ovmaster", windowless());
-}
-
-void KILL() {
-  if (!g_life.first_kill()) return;
-  ovbase::stop_libraries(uses());
-}
+void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) { g_life.init(g_parts, errors, settings); }
+void KILL() { g_life.kill(g_parts); }
 
 rt::ErrorObject* errors() { return g_life.errors_or_root(); }
 rt::SettingsStore* settings() { return g_life.settings_or_root(); }
 
 std::span<const ovbase::Library* const> uses() { return g_uses; }
 
-std::span<const Export> exports() { return g_exports; }
+std::span<const Export> exports() { return g_life.exports(); }
 
-const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
+const Export* find_export(std::string_view name) { return g_life.find_export(name); }
 
 }  // namespace Ovmaster

@@ -18,6 +18,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/article_codes.h"
 #include "ovlogic/checks.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovpick/artikel_wizard_prijs.h"
@@ -43,7 +44,7 @@ using rt::ui::passed;
 using rt::ui::refuse;
 using rt::ui::Verdict;
 
-constexpr std::string_view procedure = "UpdateArtikelWizard";
+constexpr std::string_view procedure = ovlogic::procedures::UpdateArtikelWizard;
 constexpr std::size_t message_size = 80;  // what the page checks keep of a text
 
 
@@ -57,8 +58,6 @@ struct Locals {
     if (const rt::ui::ControlId id = window->find(name)) window->select(id);
   }
 };
-
-std::string trimmed(std::string_view s) { return std::string(rt::rtrim(s)); }
 
 // Reads the row whose key `set` primes into the table's buffer; a table without that row
 // leaves the buffer cleared.
@@ -88,12 +87,12 @@ bool fetch_supplier() {
 
 std::string shown_supplier_name() {
   fetch_supplier();
-  return trimmed(REL.NAAM.get_text());
+  return rt::rtrimmed(REL.NAAM.get_text());
 }
 
 std::string shown_supplier_currency() {
   fetch_supplier();
-  return trimmed(REL.VALUTA.get_text());
+  return rt::rtrimmed(REL.VALUTA.get_text());
 }
 
 bool same_code(std::string_view a, std::string_view b) {
@@ -109,7 +108,7 @@ Verdict check_identification() {
   if (!message.empty()) return refuse("?ART:CODE", message);
   const std::int64_t group = ART.GROEP;
   if (group == 0 || !fetch_row(Access::GROEP, GRP.NummerKey, [group] { GRP.NUMMER = group; }) ||
-      trimmed(GRP.SOORT.get_text()) != "A")
+      rt::rtrimmed(GRP.SOORT.get_text()) != "A")
     return refuse("?ART:GROEP", "U heeft geen óf een ongeldige artikelgroep opgegeven.");
   if (ART.OMSCHRIJVING.is_blank()) return refuse("?ART:OMSCHRIJVING", "U bent verplicht een artikelomschrijving op te geven.");
   return passed();
@@ -118,7 +117,7 @@ Verdict check_identification() {
 Verdict check_purchase() {
   if (!PRI.PRIJS.is_blank() && ART.LEVERANCIER == 0)
     return refuse("?ART:LEVERANCIER", "U bent verplicht een leverancier op te geven.");
-  if (ART.LEVERANCIER != 0 && (!fetch_supplier() || trimmed(REL.SOORT.get_text()) != "C"))
+  if (ART.LEVERANCIER != 0 && (!fetch_supplier() || rt::rtrimmed(REL.SOORT.get_text()) != "C"))
     return refuse("?ART:LEVERANCIER", "U heeft geen óf een ongeldige leverancier opgegeven.");
   return passed();
 }
@@ -180,8 +179,8 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> control_states() {
 Verdict before_store() {
   fetch_supplier();
   const std::string admin_currency = GLO::ADMINVALUTA.get();
-  PRI.VALUTA = REL.VALUTA.is_blank() ? admin_currency : trimmed(REL.VALUTA.get_text());
-  const std::string currency = trimmed(PRI.VALUTA.get_text());
+  PRI.VALUTA = REL.VALUTA.is_blank() ? admin_currency : rt::rtrimmed(REL.VALUTA.get_text());
+  const std::string currency = rt::rtrimmed(PRI.VALUTA.get_text());
   const bool derived = ART.VOORRAAD == 1 && ART.LEVERANCIER != 0;
   if (!derived) ART.MAGAZIJNPRIJS = 0;
   if (PRI.PRIJS.is_blank() && !derived) return passed();

@@ -42,37 +42,29 @@ constexpr std::string_view tables[] = {
 };
 static_assert(std::size(tables) == 81);
 
-std::vector<Export> g_exports;
-
 // What the library exports beside its registered windows: the reference chart's export file.
 std::vector<Export> windowless() {
   return {{.name = "EXPORTREFERENTIEGROOTBOEKSCHEMA", .procedure = ExportReferentieGrootboekschema}};
 }
+
+constexpr ovbase::LibraryParts g_parts{.name = "Ovpick", .tables = tables, .uses = g_uses,
+                                       .register_windows = ovpick::register_windows, .windowless = windowless};
 
 }  // namespace
 
 void load() { g_life.load(); }
 void unload() { g_life.unload(); }
 
-void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  if (!g_life.first_init(errors, settings, tables)) return;
-  ovbase::start_libraries(uses(), errors, settings);
-  ovpick::register_windows();
-  g_exports = ovbase::exports_of("Ovpick", windowless());
-}
-
-void KILL() {
-  if (!g_life.first_kill()) return;
-  ovbase::stop_libraries(uses());
-}
+void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) { g_life.init(g_parts, errors, settings); }
+void KILL() { g_life.kill(g_parts); }
 
 rt::ErrorObject* errors() { return g_life.errors_or_root(); }
 rt::SettingsStore* settings() { return g_life.settings_or_root(); }
 
 std::span<const ovbase::Library* const> uses() { return g_uses; }
 
-std::span<const Export> exports() { return g_exports; }
+std::span<const Export> exports() { return g_life.exports(); }
 
-const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
+const Export* find_export(std::string_view name) { return g_life.find_export(name); }
 
 }  // namespace Ovpick

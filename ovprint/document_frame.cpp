@@ -139,10 +139,7 @@ rt::report::Control vat_base_control(const rt::Decimal& base, rt::report::Rect a
   return rt::report::expression([&base] { return "over " + money_text(base); }, "", at).right();
 }
 
-std::string clip(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
-}
+std::string clip(std::string_view text) { return rt::rtrimmed(text); }
 
 void DocumentRun::set(std::string_view token, std::string value) { tokens[rt::upper(token)] = std::move(value); }
 

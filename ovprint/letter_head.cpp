@@ -15,15 +15,9 @@ namespace ovprint {
 
 namespace {
 
-std::string trimmed_both(std::string_view text) {
-  const std::string t = clip(text);
-  const auto first = t.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : t.substr(first);
-}
-
 // The infix as a salutation writes it after the title: "van" becomes "Van".
 std::string capitalised(std::string_view text) {
-  std::string t = trimmed_both(text);
+  std::string t = rt::stripped(text);
   if (!t.empty()) t = rt::upper(t.substr(0, 1)) + t.substr(1);
   return t;
 }
@@ -40,7 +34,7 @@ std::string salutation(LetterKind kind, bool found) {
   }
   if (title.empty()) return "Geachte relatie,";
   std::string text = "Geachte " + title;
-  for (const std::string& part : {capitalised(PER.TUSSENVOEGSEL.get_text()), trimmed_both(PER.NAAM.get_text())})
+  for (const std::string& part : {capitalised(PER.TUSSENVOEGSEL.get_text()), rt::stripped(PER.NAAM.get_text())})
     if (!part.empty()) text += " " + part;
   return text + ",";
 }

@@ -47,8 +47,6 @@ constexpr std::string_view tables[] = {
 };
 static_assert(std::size(tables) == 87);
 
-std::vector<Export> g_exports;
-
 // Every procedure the library exports: its reports and its services.
 std::vector<Export> reports() {
   using rt::ui::ArgType;
@@ -136,30 +134,24 @@ std::vector<Export> reports() {
   };
 }
 
+constexpr ovbase::LibraryParts g_parts{.name = "Ovprint", .tables = tables, .uses = g_uses,
+                                       .register_windows = ovprint::register_windows, .windowless = reports};
+
 }  // namespace
 
 void load() { g_life.load(); }
 void unload() { g_life.unload(); }
 
-void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  if (!g_life.first_init(errors, settings, tables)) return;
-  ovbase::start_libraries(uses(), errors, settings);
-  ovprint::register_windows();
-  g_exports = ovbase::exports_of("Ovprint", reports());
-}
-
-void KILL() {
-  if (!g_life.first_kill()) return;
-  ovbase::stop_libraries(uses());
-}
+void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) { g_life.init(g_parts, errors, settings); }
+void KILL() { g_life.kill(g_parts); }
 
 rt::ErrorObject* errors() { return g_life.errors_or_root(); }
 rt::SettingsStore* settings() { return g_life.settings_or_root(); }
 
 std::span<const ovbase::Library* const> uses() { return g_uses; }
 
-std::span<const Export> exports() { return g_exports; }
+std::span<const Export> exports() { return g_life.exports(); }
 
-const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
+const Export* find_export(std::string_view name) { return g_life.find_export(name); }
 
 }  // namespace Ovprint

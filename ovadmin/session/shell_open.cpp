@@ -54,16 +54,10 @@ bool shell_open(std::string_view target) {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  text = rt::rtrim(text);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
-
 }  // namespace
 
 bool example_address(std::string_view address) {
-  std::string host = rt::lower(trimmed(address));
+  std::string host = rt::lower(rt::strip(address));
   if (const auto scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
   host = host.substr(0, host.find_first_of("/:?#"));
   if (const auto at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
@@ -78,7 +72,7 @@ bool example_address(std::string_view address) {
 }
 
 bool open_website(std::string_view address) {
-  const std::string shown(trimmed(address));
+  const std::string shown(rt::strip(address));
   std::string why;
   if (shown.empty() || example_address(shown))
     why = "Het adres van de website is in deze versie nog niet ingesteld. Vraag uw leverancier naar het adres.";

@@ -48,11 +48,8 @@ struct DocFree {
 };
 using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
-}
+// What the service's answers and the settings file may pad a value with.
+constexpr std::string_view blanks = " \t\r\n";
 
 // The first element in document order with this local name in the service's namespace.
 xmlNode* first_element(xmlNode* node, const char* name) {
@@ -151,7 +148,7 @@ private:
 };
 
 std::chrono::milliseconds hundredths(const std::string& text, std::chrono::milliseconds otherwise) {
-  const std::string t = trimmed(text);
+  const std::string t = rt::stripped(text, blanks);
   long n = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
   constexpr long a_day = 24L * 60 * 60 * 100;
@@ -166,7 +163,7 @@ VatCheckSettings vat_check_settings() {
   const std::string file = CON::VOORKEUREN.get();
   if (file.empty()) return s;
   const rt::IniFile ini(file);
-  if (std::string address = trimmed(ini.get("AppSet", "VIESadres")); !address.empty()) s.address = std::move(address);
+  if (std::string address = rt::stripped(ini.get("AppSet", "VIESadres"), blanks); !address.empty()) s.address = std::move(address);
   s.idle_timeout = hundredths(ini.get("AppSet", "VIESwachttijd"), s.idle_timeout);
   return s;
 }
@@ -206,7 +203,7 @@ VatAnswer read_vat_answer(std::string_view reply) {
   xmlNode* valid = first_element(root, "valid");
   if (valid == nullptr) return a;
   // xsd:boolean: "true" or "1", blanks around it collapsed.
-  const std::string v = trimmed(text_of(valid));
+  const std::string v = rt::stripped(text_of(valid), blanks);
   a.outcome = v == "true" || v == "1" ? VatAnswer::Outcome::Valid : VatAnswer::Outcome::Invalid;
   a.name = rt::fit_string(text_of(first_element(root, "name")), 50);
   a.address = rt::fit_string(text_of(first_element(root, "address")), 254);

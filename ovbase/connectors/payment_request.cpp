@@ -28,7 +28,7 @@ std::string web_link(std::string_view url) {
 
 }  // namespace
 
-bool payment_requests_available() { return static_cast<bool>(find_procedure(payment_service)); }
+bool payment_requests_available() { return has_procedure(payment_service); }
 
 PaymentLink request_payment(const PaymentRequest& request) {
   TIK.clear();

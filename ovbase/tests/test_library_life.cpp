@@ -71,6 +71,37 @@ TEST(LibraryUses, StartedInTheListsOrderStoppedInTheReverseAndAWrongOrderStartsN
   EXPECT_EQ(g_log, std::vector<std::string>{});
 }
 
+// A library's INIT and KILL from its parts: the first INIT starts the libraries it uses,
+// registers its windows and exports them with its procedures without one; the first KILL stops
+// what it started; a second of either changes nothing.
+TEST(LibraryLife, TheFirstInitStartsRegistersAndExportsAndTheFirstKillStops) {
+  g_log.clear();
+  static constexpr const ovbase::Library* uses[] = {&a, &b};
+  static constexpr ovbase::LibraryParts parts{
+      .name = "Ovtest",
+      .uses = uses,
+      .register_windows = [] {
+        g_log.emplace_back("windows");
+        rt::ui::register_windows("Ovtest", {{.procedure = "BrowseNone", .run = [] {}}});
+      },
+      .windowless = [] { return std::vector<ovbase::Export>{{.name = "REPORTNONE", .procedure = [] {}}}; }};
+  ovbase::LibraryLife life;
+  EXPECT_EQ(life.find_export("BrowseNone"), nullptr);
+  life.init(parts, nullptr, nullptr);
+  life.init(parts, nullptr, nullptr);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"A+", "B+", "windows"}));
+  std::vector<std::string> names;
+  for (const ovbase::Export& e : life.exports()) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"BROWSENONE", "REPORTNONE"}));
+  EXPECT_NE(life.find_export("reportnone"), nullptr);
+
+  g_log.clear();
+  life.kill(parts);
+  life.kill(parts);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"B-", "A-"}));
+  rt::ui::register_windows("Ovtest", {});
+}
+
 // A library's exports follow from its registered windows and its few procedures without a
 // window; a caller by name hands each every argument as its parameter's type, and no other
 // number of them.
@@ -137,6 +168,8 @@ TEST(LibraryExports, AnswerTheirResultToACallerByName) {
     if (e == nullptr) return {};
     return [e](const std::vector<std::string>& arguments) { return (*e)(arguments); };
   });
+  EXPECT_TRUE(ovbase::has_procedure("browseprijslijst"));
+  EXPECT_FALSE(ovbase::has_procedure("BrowseNotThere"));
   EXPECT_EQ(ovbase::find_procedure("BrowsePrijslijst")({"", "D", "V"}).as_long(), 0);
   EXPECT_EQ(ovbase::call_procedure("BrowsePrijslijst", {"", "D", "O"}).as_long(), 4711);
   EXPECT_TRUE(ovbase::call_procedure("BrowseNotThere", {}).empty());
@@ -146,6 +179,7 @@ TEST(LibraryExports, AnswerTheirResultToACallerByName) {
   EXPECT_TRUE(quiet({}).empty());
   EXPECT_FALSE(ovbase::NamedProcedure(std::function<void(const std::vector<std::string>&)>()));
   ovbase::set_procedure_finder(nullptr);
+  EXPECT_FALSE(ovbase::has_procedure("BrowsePrijslijst"));
   rt::ui::register_windows("Ovtest", {});
 }
 

@@ -25,6 +25,7 @@
 #include "ovlogic/windows.h"
 #include "ovlogic/work_files.h"
 #include "runtime/core/messages.h"
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
@@ -38,12 +39,6 @@ namespace {
 
 namespace ui = rt::ui;
 using rt::data::Status;
-
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
 
 // Reads every row of `view` page by page.
 template <class Table, class Take>
@@ -121,7 +116,7 @@ public:
       SCH.clear();
       schema.set(&SCH.NummerKey);
       while (schema.try_next() == Status::Ok)
-        if (trimmed(SCH.VALUTA.str()) == r_.currency) accounts.push_back(static_cast<std::int32_t>(SCH.NUMMER.value()));
+        if (rt::stripped(SCH.VALUTA.str()) == r_.currency) accounts.push_back(static_cast<std::int32_t>(SCH.NUMMER.value()));
     }
     const auto year = static_cast<std::int16_t>(rt::year_of(r_.date));
     const auto month = static_cast<std::uint8_t>(rt::month_of(r_.date));
@@ -147,7 +142,7 @@ public:
     };
     std::vector<Item> items;
     const bool gathered = ovlogic::collect_open_items(kind, r_.date, file) && file.each([&](const OPENPOSTEN& o) {
-      if (trimmed(o.VALUTA.str()) == r_.currency)
+      if (rt::stripped(o.VALUTA.str()) == r_.currency)
         items.push_back({static_cast<std::int32_t>(o.RELATIE.value()), static_cast<std::int32_t>(o.FACTUUR.value()),
                          o.SALDO.value()});
     });
@@ -171,7 +166,7 @@ public:
       view.order(&REL.NummerKey);
       if (!each_row<RELATIE>(view, [&](const RELATIE& r) {
             const auto it = relations.find(static_cast<std::int32_t>(r.NUMMER.value()));
-            if (it != relations.end()) it->second = {trimmed(r.SOORT.str()), static_cast<std::int16_t>(r.GROEP.value())};
+            if (it != relations.end()) it->second = {rt::stripped(r.SOORT.str()), static_cast<std::int16_t>(r.GROEP.value())};
           }))
         return fail("De relaties kunnen niet worden gelezen.");
     }
@@ -243,7 +238,7 @@ std::optional<RevaluationRefusal> check_revaluation(const Revaluation& r) {
       return RevaluationRefusal{"?LOC:REKENING", "Geef een geldige rekening koersverschillen op."};
     if (SCH.VERVALLEN.value() != 0)
       return RevaluationRefusal{"?LOC:REKENING", "U kunt niet boeken op een vervallen rekening."};
-    if (trimmed(SCH.SOORT.str()) == "B")
+    if (rt::stripped(SCH.SOORT.str()) == "B")
       return RevaluationRefusal{"?LOC:REKENING", "U kunt niet boeken op een balansrekening."};
   }
   {
@@ -251,7 +246,7 @@ std::optional<RevaluationRefusal> check_revaluation(const Revaluation& r) {
     const rt::OpenGuard use(journals, {.report = false, .keep_position = true});
     DGB.clear();
     DGB.NUMMER = r.journal;
-    if (!use || r.journal == 0 || journals.try_fetch(DGB.NummerKey) != Status::Ok || trimmed(DGB.SOORT.str()) != "M")
+    if (!use || r.journal == 0 || journals.try_fetch(DGB.NummerKey) != Status::Ok || rt::stripped(DGB.SOORT.str()) != "M")
       return RevaluationRefusal{"?LOC:DAGBOEK", "U bent verplicht een memoriaal dagboek op te geven."};
   }
   if (r.old_rate <= rt::Decimal(0) || r.new_rate <= rt::Decimal(0))
@@ -311,7 +306,7 @@ struct WindowValues {
     v.date = date;
     v.account = account;
     v.journal = static_cast<std::uint8_t>(journal);
-    v.description = trimmed(description);
+    v.description = rt::stripped(description);
     v.currency = currency;
     v.ledger = ledger != 0;
     v.debtors = debtors != 0;
@@ -436,7 +431,7 @@ void ProcessValutaHerwaardering(std::string_view currency, const rt::Decimal& ol
     v.account = ovcodes::setting_number("RekeningKoersen");
     v.journal = ovcodes::setting_number("DagBoekMemo");
     v.description = "Herwaardering valutasoort";
-    v.currency = ovcodes::trimmed(currency.substr(0, 3));
+    v.currency = rt::stripped(currency.substr(0, 3));
     v.old_rate = old_rate;
     v.new_rate = new_rate;
     return rt::ui::run_settings_form(ovcodes::window_decl(v, call), call);

@@ -36,13 +36,7 @@ namespace {
 constexpr const char* rate_picture = "@n10`6b";
 constexpr const char* inverse_name = "?LOC:InverseKoers";
 
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
-bool is_base(std::string_view code) { return trimmed(code) == trimmed(GLO::ADMINVALUTA.get()); }
+bool is_base(std::string_view code) { return rt::stripped(code) == rt::stripped(GLO::ADMINVALUTA.get()); }
 
 // What the form keeps from its opening to its end.
 struct FormState {
@@ -140,7 +134,7 @@ void after_save(const FormState& s) {
   if (s.renamed) GLO::ADMINVALUTA = VAL.CODE.str();
   const rt::Decimal rate = VAL.KOERS.value();
   if (s.request != rt::ui::Request::Change || rate == s.rate_at_open) return;
-  const std::string code = trimmed(VAL.CODE.str());
+  const std::string code = rt::stripped(VAL.CODE.str());
   if (!has_ledger_accounts(code)) return;
   if (ovlogic::ask({.title = "Herwaarderen",
                     .text = "U heeft de valutakoers aangepast, wilt u grootboekrekening(en) herwaarderen?",
@@ -233,7 +227,7 @@ std::string inverse_rate_line(std::string_view base, std::string_view code, cons
   static const rt::Picture picture = *rt::Picture::parse(rate_picture);
   // A rate of 0 has no inverse: the line shows none.
   const rt::Decimal inverse = rate == rt::Decimal(0) ? rt::Decimal(0) : (rt::Decimal(1) / rate).round(6);
-  return "1 " + trimmed(base) + " = " + trimmed(picture.format(inverse)) + " " + std::string(code);
+  return "1 " + rt::stripped(base) + " = " + rt::stripped(picture.format(inverse)) + " " + std::string(code);
 }
 
 std::string last_rate_key(int year, std::string_view code) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/core/text.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/ui/driver.h"
@@ -51,11 +52,7 @@ protected:
 };
 
 // A value as a screen or a page shows it, without the blanks its picture pads it with.
-inline std::string strip(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+inline std::string strip(std::string_view text) { return rt::stripped(text); }
 
 // Started as the program starts them, with windows.
 class CodeTableTest : public LibraryTest {

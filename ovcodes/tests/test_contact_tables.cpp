@@ -36,8 +36,6 @@ std::vector<std::int64_t> values(rt::FileManager* file, const rt::FieldBase& fie
   return out;
 }
 
-std::string trimmed(const std::string& s) { return strip(s); }
-
 struct Case {
   const char* table;
   void (*browse)();
@@ -118,13 +116,13 @@ TEST_F(ContactTablesTest, EachTableListsPrimesChecksAndDeletesAsItsDeclarationSa
     EXPECT_EQ(list.caption(), c.caption);
     const auto rows = list.rows("?Browse");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(trimmed(rows[1][0]), c.cell_of_7);
+    EXPECT_EQ(strip(rows[1][0]), c.cell_of_7);
 
     // A new row: its number, where the focus is, and a number out of range refused quietly.
     list.press("?Toevoegen");
     Screen form = run.screen();
     EXPECT_EQ(form.caption(), c.insert_caption);
-    EXPECT_EQ(trimmed(form.value(c.number_name)), c.primed);
+    EXPECT_EQ(strip(form.value(c.number_name)), c.primed);
     EXPECT_EQ(form.focus(), c.first_focus);
     form.type(c.text_name, "Nieuw");
     if (c.out_of_range != nullptr) {
@@ -196,7 +194,7 @@ TEST_F(ContactTablesTest, ListsDifferInTheirSortMemoryPrintKeyAndLookupPrinting)
       Screen list = run.screen();
       list.header_click("?Browse", 0);
       list.header_click("?Browse", 0);
-      EXPECT_EQ(trimmed(list.rows("?Browse")[0][0]), "2");
+      EXPECT_EQ(strip(list.rows("?Browse")[0][0]), "2");
       // F5: the print options window, or nothing.
       list.key("?Browse", rt::ui::plain(rt::ui::KeyCode::F5));
       Screen after = run.screen();
@@ -208,7 +206,7 @@ TEST_F(ContactTablesTest, ListsDifferInTheirSortMemoryPrintKeyAndLookupPrinting)
     {
       auto run = open(0);
       Screen list = run.screen();
-      EXPECT_EQ(trimmed(list.rows("?Browse")[0][0]), c.sort_kept ? "2" : "1");
+      EXPECT_EQ(strip(list.rows("?Browse")[0][0]), c.sort_kept ? "2" : "1");
       list.close();
       run.result();
     }

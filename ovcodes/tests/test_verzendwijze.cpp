@@ -13,6 +13,7 @@
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovcodes/tests/trade_stock_fixture.h"
 #include "ovcodes/trade/verzendwijze.h"
+#include "runtime/core/text.h"
 #include "runtime/data/relation_manager.h"
 
 namespace ovcodes::testing {
@@ -20,11 +21,6 @@ namespace {
 
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  return s;
-}
 
 class VerzendwijzeTest : public CodeTableTest {
 protected:
@@ -119,8 +115,9 @@ TEST_F(VerzendwijzeTest, EachCostModeEnablesItsFieldsAndTickingOneBoxSettlesTheO
     EXPECT_EQ(f.enabled("?VZW:VERZENDKOSTENVERVALLEN"), c.costs_entry);
     EXPECT_EQ(f.enabled("?VZW:BTWCODE"), c.vat_entry);
     EXPECT_EQ(f.enabled("?VZW:REKENING"), c.vat_entry);
-    EXPECT_EQ(trimmed(f.value("?VZW:VERZENDKOSTEN")), c.costs_shown);
-    EXPECT_EQ(trimmed(f.value("?VZW:VERZENDKOSTENVERVALLEN")), c.threshold_shown);
+    const std::string costs = f.value("?VZW:VERZENDKOSTEN"), threshold = f.value("?VZW:VERZENDKOSTENVERVALLEN");
+    EXPECT_EQ(rt::ltrim(costs), c.costs_shown);
+    EXPECT_EQ(rt::ltrim(threshold), c.threshold_shown);
     // The VAT code and the account keep their values in every mode.
     EXPECT_EQ(f.value("?VZW:BTWCODE"), "01");
     f.press("?OK");

@@ -25,6 +25,7 @@
 #include "ovlogic/lookups.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/periods.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
@@ -50,10 +51,10 @@ using rt::ui::Response;
 using Op = rt::Filter::Op;
 
 // The windows of other subsystems it opens, called by name: each may come later than the list.
-constexpr const char* print_window = "PresetDagboekJournaal";
-constexpr const char* import_window = "ImporterenDagafschriftCAMT";
-constexpr const char* received_2017 = "SelectOntvangenFactuur2017";
-constexpr const char* received_before = "SelectOntvangenFactuur";
+constexpr std::string_view print_window = ovlogic::procedures::PresetDagboekJournaal;
+constexpr std::string_view import_window = ovlogic::procedures::ImporterenDagafschriftCAMT;
+constexpr std::string_view received_2017 = ovlogic::procedures::SelectOntvangenFactuur2017;
+constexpr std::string_view received_before = ovlogic::procedures::SelectOntvangenFactuur;
 
 // The list's icons, numbered from 1.
 const std::vector<std::string> list_icons = {
@@ -78,14 +79,6 @@ struct ListState {
   int marker_icon = 0, note_icon = 0, difference_icon = 0;
   std::string marker_tip, note_tip, blank;
 };
-
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
-
-std::string trimmed(std::string_view s) { return std::string(rt::rtrim(s.substr(std::min(s.find_first_not_of(' '), s.size())))); }
 
 char kind_of(std::uint8_t journal) { return ovlogic::journal_kind(journal); }
 
@@ -138,9 +131,9 @@ void row_values(ListState& s) {
   s.debit = Decimal(0);
   s.credit = Decimal(0);
   if (s.kind == 'I' || s.kind == 'V') {
-    const std::string currency = trimmed(DBJ.VALUTA.str());
+    const std::string currency = rt::stripped(DBJ.VALUTA.str());
     const JournalRowAmounts a =
-        journal_row_amounts(amount, foreign, !currency.empty() && currency != trimmed(GLO::ADMINVALUTA.get()));
+        journal_row_amounts(amount, foreign, !currency.empty() && currency != rt::stripped(GLO::ADMINVALUTA.get()));
     s.debit = a.debit;
     s.credit = a.credit;
   }
@@ -151,12 +144,12 @@ void row_values(ListState& s) {
     if (counter_booking_differs(DBJ.BEGINSALDO.value(), DBJ.EINDSALDO.value(), amount, foreign))
       s.difference_icon = icon_warning;
   }
-  const bool note = trimmed(MMS.CODE.str()) == "DBJ" && MMS.ID.value() == DBJ.ID.value();
+  const bool note = rt::stripped(MMS.CODE.str()) == "DBJ" && MMS.ID.value() == DBJ.ID.value();
   s.note_icon = note ? icon_note : 0;
   s.note_tip = note ? rt::fit_string(MMS.MEMO.str(), 40) : "";
   const std::int64_t marker = DBJ.MARKER.value();
   s.marker_icon = journal_marker_icon(marker);
-  s.marker_tip = s.marker_icon != 0 ? trimmed(GLO::LEGENDA[legend_entries][static_cast<int>(marker)].get()) : "";
+  s.marker_tip = s.marker_icon != 0 ? rt::stripped(GLO::LEGENDA[legend_entries][static_cast<int>(marker)].get()) : "";
 }
 
 // A new header of the shown year and journal; the entry form (or the quick booking) numbers it.
@@ -206,11 +199,11 @@ void quick_booking(ListState& s, ListHandle& h) {
 }
 
 void received_invoices(ListState& s, ListHandle& h) {
-  const char* window = s.year > 2016 && s.stock_financial ? received_2017 : received_before;
-  if (!present(window)) return;
+  const std::string_view window = s.year > 2016 && s.stock_financial ? received_2017 : received_before;
+  if (!ovbase::has_procedure(window)) return;
   GLO::TAGQUEUE.clear();
   ovlogic::set_request(Request::Select);
-  call_by_name(window, {});
+  (void)ovbase::call_procedure(window, {});
   if (ovlogic::last_response() != Response::Completed) return;
   s.received = GLO::TAGQUEUE.empty() ? static_cast<std::int32_t>(IKO.ID.value()) : -1;
   if (insert_entry(s) == Response::Completed) h.refill();
@@ -272,7 +265,7 @@ rt::ui::ListDecl journal_entries_list() {
   s.year = GLO::BOEKJAAR.load();
   s.journal = static_cast<std::uint8_t>(DGB.NUMMER.value());
   s.kind = kind_of(s.journal);
-  s.stock_financial = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel")) == "M";
+  s.stock_financial = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel")) == "M";
   s.period = first_period(s);
 
   rt::ui::ListDecl b;
@@ -348,7 +341,7 @@ rt::ui::ListDecl journal_entries_list() {
              v.filter(Filter::where(DGB.VERVALLEN, Op::Eq, 0));
              // The journals this user may work in, quietly.
              v.filter(std::function<bool()>([] {
-               const std::string kind = trimmed(DGB.SOORT.str());
+               const std::string kind = rt::stripped(DGB.SOORT.str());
                const std::int16_t right = ovlogic::journal_right(kind.empty() ? ' ' : kind[0]);
                return right != 0 && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) == 0;
              }));
@@ -380,9 +373,9 @@ rt::ui::ListDecl journal_entries_list() {
          DGB.clear();
          DGB.NUMMER = state->journal;
          (void)Access::DAGBOEK->try_fetch(DGB.NummerKey);
-         call_by_name(print_window, {std::to_string(state->year), std::to_string(state->period)});
+         (void)ovbase::call_procedure(print_window, {std::to_string(state->year), std::to_string(state->period)});
        },
-       .needs_rows = true, .menu_text = "Afdrukken", .allowed = [] { return present(print_window); },
+       .needs_rows = true, .menu_text = "Afdrukken", .allowed = [] { return ovbase::has_procedure(print_window); },
        .key = rt::ui::plain(rt::ui::KeyCode::F5)},
       {.name = "?Snelboeken", .text = "Snelboeken", .icon = "Icons\\wizard.ico",
        .tooltip = "Snelle invoer voor enkelvoudige facturen",
@@ -390,15 +383,15 @@ rt::ui::ListDecl journal_entries_list() {
       {.name = "?Importeren", .text = "Importeren", .icon = "Icons\\inbox_download.ico",
        .tooltip = "Bankmutaties inlezen",
        .action = [state] {
-         call_by_name(import_window, {std::to_string(state->journal), std::to_string(state->year),
+         (void)ovbase::call_procedure(import_window, {std::to_string(state->journal), std::to_string(state->year),
                                       std::to_string(state->period)});
        },
-       .hidden = true, .menu_text = "Importeren", .allowed = [] { return present(import_window); }},
+       .hidden = true, .menu_text = "Importeren", .allowed = [] { return ovbase::has_procedure(import_window); }},
       {.name = "?OntvangenFacturen", .text = "Ontvangen facturen", .icon = "Icons\\door_in.ico",
        .tooltip = "Kies een nog te ontvangen factuur van een inkooporder",
        .with_list = [state](ListHandle& h) { received_invoices(*state, h); }, .hidden = true, .menu_text = "Orders",
        .allowed = [state] {
-         return present(state->year > 2016 && state->stock_financial ? received_2017 : received_before);
+         return ovbase::has_procedure(state->year > 2016 && state->stock_financial ? received_2017 : received_before);
        }},
   };
   // Kopiëren only where the journal's kind copies, and as Wijzigen can.

@@ -31,12 +31,6 @@ namespace copy_entry_detail {
 namespace ui = rt::ui;
 using rt::data::Status;
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(rt::rtrim(s.substr(b)));
-}
-
 // Whether a line of entry `id` was booked from a received invoice.
 bool has_received_lines(std::int32_t id) {
   rt::FileManager* file = Access::TEONTVANGENFACTUREN;
@@ -240,7 +234,7 @@ void CopyDagboekjournaal(std::int32_t id) {
     if (!v.found) DBJ.clear();
     v.source = id;
     v.number = static_cast<std::int32_t>(DBJ.STUKNUMMER.value());
-    v.source_description = trimmed(DBJ.OMSCHRIJVING.str());
+    v.source_description = rt::stripped(DBJ.OMSCHRIJVING.str());
     v.year = static_cast<std::int32_t>(DBJ.BOEKJAAR.value());
     v.period = static_cast<std::int32_t>(DBJ.PERIODE.value());
     v.date = GLO::BOEKINGSDATUM.load();

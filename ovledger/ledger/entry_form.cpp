@@ -31,6 +31,7 @@
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/window.h"
 #include "runtime/data/open_guard.h"
@@ -63,13 +64,9 @@ constexpr const char* no_flag = "~Icons\\flag_grey.ico";
 
 bool whole_number(const Decimal& d) { return d == d.truncate(0); }
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+bool present(const char* procedure) { return ovbase::has_procedure(procedure); }
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+std::string trimmed(std::string_view s) { return rt::stripped(s); }
 
 std::string admin_currency() { return trimmed(GLO::ADMINVALUTA.get()); }
 

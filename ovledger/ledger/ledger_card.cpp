@@ -18,6 +18,7 @@
 #include "ovledger/ovledger.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/lookups.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/text.h"
@@ -44,9 +45,9 @@ using rt::ui::Response;
 using Op = rt::Filter::Op;
 
 // Windows of other subsystems, called by name: each may come later than the cards.
-constexpr const char* graph_window = "WindowGrafiekOmzet";
-constexpr const char* card_print = "PresetGrootboekkaart";
-constexpr const char* centre_print = "PresetGrootboekKostenplaats";
+constexpr std::string_view graph_window = ovlogic::procedures::WindowGrafiekOmzet;
+constexpr std::string_view card_print = ovlogic::procedures::PresetGrootboekkaart;
+constexpr std::string_view centre_print = ovlogic::procedures::PresetGrootboekKostenplaats;
 constexpr std::int16_t right_entries = 101, right_accounts = 2;
 
 // The card's header sort by date pages through a key of its own: the account's lines of the
@@ -55,18 +56,6 @@ constexpr std::int16_t right_entries = 101, right_accounts = 2;
 
 const std::array<const char*, 13> tab_texts = {"Jaar", "&Jan", "&Feb", "&Mrt", "&Apr", "Me&i", "J&un",
                                                "Ju&l", "Au&g", "&Sep", "&Okt", "&Nov", "&Dec"};
-
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
-
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(rt::rtrim(s.substr(b)));
-}
 
 bool entries_refused() { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_entries) != 0; }
 
@@ -91,8 +80,8 @@ void read_account(CardState& s) {
   SCH.NUMMER = s.account;
   const bool found = s.account != 0 && Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok;
   if (!found) SCH.clear();
-  s.account_name = found ? trimmed(SCH.NAAM.str()) : "";
-  s.currency = found ? trimmed(SCH.VALUTA.str()) : "";
+  s.account_name = found ? rt::stripped(SCH.NAAM.str()) : "";
+  s.currency = found ? rt::stripped(SCH.VALUTA.str()) : "";
   if (s.currency.empty()) s.foreign = 0;
 }
 
@@ -193,15 +182,15 @@ void declare_card(rt::ui::ListDecl& b, const std::shared_ptr<CardState>& state) 
   b.close_text = "Sluiten";
   b.actions = {
       {.name = "?BUTTON:GRAFIEK", .text = "Grafiek", .icon = "Icons\\chart_bar.ico", .tooltip = "Toon grafiek",
-       .action = [state] { call_by_name(graph_window, {"", std::to_string(state->account), std::to_string(state->year)}); },
-       .allowed = [] { return present(graph_window); }},
+       .action = [state] { (void)ovbase::call_procedure(graph_window, {"", std::to_string(state->account), std::to_string(state->year)}); },
+       .allowed = [] { return ovbase::has_procedure(graph_window); }},
       {.name = "?BUTTON:AFDRUKKEN", .text = "Afdrukken", .icon = "Icons\\print.ico",
        .tooltip = "Grootboekkaart afdrukken of exporteren (F5)",
        .action = [state] {
-         call_by_name(card_print, {std::to_string(state->account), std::to_string(state->year),
+         (void)ovbase::call_procedure(card_print, {std::to_string(state->account), std::to_string(state->year),
                                    std::to_string(state->periods.first)});
        },
-       .allowed = [] { return present(card_print); }, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
+       .allowed = [] { return ovbase::has_procedure(card_print); }, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
   };
 }
 
@@ -404,7 +393,7 @@ rt::ui::ListDecl cost_centre_card_list(std::int16_t centre) {
   const auto centre_name = [state] {
     KST.clear();
     KST.NUMMER = state->centre;
-    return state->centre != 0 && Access::KOSTENPLAATS->try_fetch(KST.NummerKey) == Status::Ok ? trimmed(KST.NAAM.str())
+    return state->centre != 0 && Access::KOSTENPLAATS->try_fetch(KST.NummerKey) == Status::Ok ? rt::stripped(KST.NAAM.str())
                                                                                               : std::string();
   };
   b.controls = {
@@ -430,8 +419,8 @@ rt::ui::ListDecl cost_centre_card_list(std::int16_t centre) {
   b.actions = {
       {.name = "?BUTTON:AFDRUKKEN", .text = "Afdrukken", .icon = "Icons\\print.ico",
        .tooltip = "Kostenplaatskaart afdrukken of exporteren",
-       .action = [state] { call_by_name(centre_print, {std::to_string(state->centre), std::to_string(state->year)}); },
-       .needs_rows = true, .menu_text = "Afdrukken", .allowed = [] { return present(centre_print); }},
+       .action = [state] { (void)ovbase::call_procedure(centre_print, {std::to_string(state->centre), std::to_string(state->year)}); },
+       .needs_rows = true, .menu_text = "Afdrukken", .allowed = [] { return ovbase::has_procedure(centre_print); }},
   };
   return b;
 }
@@ -444,7 +433,7 @@ void BrowseGrootboekkaart(std::string_view account) {
                               Relate::KOSTENPLAATS, Relate::SCHEMA});
   if (!tables) return;
   CardState start;
-  const std::string typed = trimmed(account);
+  const std::string typed = rt::stripped(account);
   if (!typed.empty()) {
     start.account = static_cast<std::int32_t>(std::atol(typed.c_str()));
   } else if (!choose_account(start)) {

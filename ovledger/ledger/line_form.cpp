@@ -24,6 +24,7 @@
 #include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/window.h"
 
@@ -35,11 +36,7 @@ using rt::Decimal;
 using rt::data::Status;
 using Kind = rt::ui::FormField::Kind;
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+std::string trimmed(std::string_view s) { return rt::stripped(s); }
 
 bool foreign_entry() {
   const std::string c = trimmed(DBJ.VALUTA.str());
@@ -78,7 +75,7 @@ rt::DateNum open_items_date() {
 // The open items of the line's relation; the chosen one sets the amount that closes it, its
 // invoice and description, and the payment discount it offers.
 void choose_open_item(LineState& s) {
-  if (GBJ.RELATIE.value() == 0 || !ovbase::find_procedure(open_items)) return;
+  if (GBJ.RELATIE.value() == 0 || !ovbase::has_procedure(open_items)) return;
   const std::string currency = foreign_entry() ? "VV" + trimmed(DBJ.VALUTA.str()) : std::string();
   const std::vector<std::string> arguments = {std::to_string(GBJ.RELATIE.value()), std::to_string(open_items_date()),
                                               currency};
@@ -309,7 +306,7 @@ rt::ui::FormDecl line_form() {
     const bool locked = st->from_received_invoice;
     const bool offered = !st->discount.is_zero();
     return {
-        {"?BUTTON:OPENPOSTEN", {.disabled = view || !relation || !ovbase::find_procedure(open_items)}},
+        {"?BUTTON:OPENPOSTEN", {.disabled = view || !relation || !ovbase::has_procedure(open_items)}},
         {"?LOC:BETALINGSKORTINGACCEPTEREN", {.hidden = !offered, .disabled = view}},
         {"?LOC:BETALINGSKORTINGVERVALDATUM", {.hidden = !offered}},
         {"?LOC:BETALINGSKORTING", {.hidden = !offered}},

@@ -13,9 +13,11 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/procedures.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
@@ -26,14 +28,8 @@ namespace purchase_links_detail {
 
 using rt::data::Status;
 
-constexpr const char* order_form = "UpdateInkoopOrder";
-constexpr const char* received_list = "SelectOntvangenFactuur2017";
-
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+constexpr std::string_view order_form = ovlogic::procedures::UpdateInkoopOrder;
+constexpr std::string_view received_list = ovlogic::procedures::SelectOntvangenFactuur2017;
 
 struct Order {
   bool found = false;
@@ -119,7 +115,7 @@ std::string order_description(std::int32_t order) {
 PurchaseLinks purchase_links_of_entry() {
   PurchaseLinks l;
   l.line_method = DBJ.BOEKJAAR.value() > 2016 &&
-                  pld::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel")) == "M";
+                  rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel")) == "M";
   if (l.line_method || DBJ.FACTUUR.value() == 0 || DBJ.RELATIE.value() == 0) return l;
   GLO::TAGQUEUE.clear();
   rt::FileManager& orders = ovlogic::manager_of(Access::INKOOPORDER, IKO);
@@ -152,7 +148,7 @@ void book_received_at_start(PurchaseLinks& l, std::int32_t parameter) {
       pld::project_rule(l, order);
       DBJ.OMSCHRIJVING = order_description(order);
       GBJ.clear();
-      if (pld::book(order, pld::trimmed(DBJ.OMSCHRIJVING.str()))) ++booked;
+      if (pld::book(order, rt::stripped(DBJ.OMSCHRIJVING.str()))) ++booked;
       if (const pld::Received r = pld::read_received(order); r.found) DBJ.RELATIE = r.relation;
     }
     if (booked > 1) DBJ.OMSCHRIJVING = "Inkooporders";
@@ -164,7 +160,7 @@ void book_received_at_start(PurchaseLinks& l, std::int32_t parameter) {
     for (const std::int32_t order : pld::tagged_orders()) {
       pld::project_rule(l, order);
       if (DBJ.RELATIE.value() == 0) DBJ.RELATIE = pld::read_order(order).relation;
-      if (pld::trimmed(DBJ.OMSCHRIJVING.str()).empty()) DBJ.OMSCHRIJVING = "Inkooporders";
+      if (rt::stripped(DBJ.OMSCHRIJVING.str()).empty()) DBJ.OMSCHRIJVING = "Inkooporders";
       GBJ.clear();
       (void)pld::book(order, order_description(order));
     }
@@ -183,7 +179,7 @@ void book_received_at_start(PurchaseLinks& l, std::int32_t parameter) {
 }
 
 bool choose_received_invoices(PurchaseLinks& l) {
-  if (!ovbase::find_procedure(pld::received_list)) return false;
+  if (!ovbase::has_procedure(pld::received_list)) return false;
   GLO::TAGQUEUE.clear();
   const std::string supplier = std::to_string(DBJ.RELATIE.value());
   if (ovlogic::call_window([&supplier] { (void)ovbase::call_procedure(pld::received_list, {supplier}); },
@@ -193,7 +189,7 @@ bool choose_received_invoices(PurchaseLinks& l) {
   }
   l.project_conflict = GLO::DOSSIERINKOOP.load() != 1;
   bool any = false;
-  const std::string description = pld::trimmed(DBJ.OMSCHRIJVING.str());
+  const std::string description = rt::stripped(DBJ.OMSCHRIJVING.str());
   if (GLO::TAGQUEUE.empty()) {
     const auto order = static_cast<std::int32_t>(TOF.INKOOPORDER.value());
     pld::project_rule(l, order);
@@ -237,7 +233,7 @@ void link_orders_at_close(const PurchaseLinks& l, bool saved) {
 }
 
 void show_purchase_order(std::int32_t order) {
-  if (order == 0 || !ovbase::find_procedure(pld::order_form) || !pld::read_order(order).found) return;
+  if (order == 0 || !ovbase::has_procedure(pld::order_form) || !pld::read_order(order).found) return;
   // The order's row stays in its buffer for the form.
   rt::FileManager& file = ovlogic::manager_of(Access::INKOOPORDER, IKO);
   const rt::OpenGuard use(file, {.report = false});

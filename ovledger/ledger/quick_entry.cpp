@@ -33,6 +33,7 @@
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/money.h"
 #include "ovlogic/periods.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
@@ -53,13 +54,7 @@ namespace ui = rt::ui;
 using rt::Decimal;
 using rt::data::Status;
 
-constexpr const char* dossier_call = "CHECKPROJECT";
-
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(rt::rtrim(s.substr(b)));
-}
+constexpr std::string_view dossier_call = ovlogic::procedures::CHECKPROJECT;
 
 // The form's values; the header's go to the DAGBOEKJOURNAAL buffer on "OK".
 struct Values {
@@ -145,7 +140,7 @@ bool fetch_currency(const std::string& code) {
   return !code.empty() && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok;
 }
 
-bool foreign(const Values& v) { return !v.currency.empty() && v.currency != trimmed(GLO::ADMINVALUTA.get()); }
+bool foreign(const Values& v) { return !v.currency.empty() && v.currency != rt::stripped(GLO::ADMINVALUTA.get()); }
 
 // Why a cost account cannot be booked on directly, or empty.
 std::string account_refusal(std::int32_t account) {
@@ -153,7 +148,7 @@ std::string account_refusal(std::int32_t account) {
   SCH.NUMMER = account;
   if (Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok) return "U heeft een ongeldige grootboekrekening opgegeven.";
   const std::string named = "U kunt niet direct op de grootboekrekening ( " + std::to_string(account) + " " +
-                            trimmed(SCH.NAAM.str()) + ") boeken, deze rekening is gekoppeld aan een ";
+                            rt::stripped(SCH.NAAM.str()) + ") boeken, deze rekening is gekoppeld aan een ";
   // The journal of the entry stays in the DAGBOEK buffer; a journal's account wins over a group's.
   const std::unique_ptr<rt::Record> journal = DGB.clone();
   bool journal_account = false;
@@ -161,7 +156,7 @@ std::string account_refusal(std::int32_t account) {
   DGB.REKENING = account;
   Access::DAGBOEK->set_from(DGB.RekeningKey);
   while (!journal_account && Access::DAGBOEK->try_next() == Status::Ok && DGB.REKENING.value() == account) {
-    const std::string kind = trimmed(DGB.SOORT.str());
+    const std::string kind = rt::stripped(DGB.SOORT.str());
     journal_account = kind == "B" || kind == "K";
   }
   DGB.copy_from(*journal);
@@ -170,7 +165,7 @@ std::string account_refusal(std::int32_t account) {
   GRP.REKENING = account;
   Access::GROEP->set_from(GRP.RekeningKey);
   while (Access::GROEP->try_next() == Status::Ok && GRP.REKENING.value() == account) {
-    const std::string kind = trimmed(GRP.SOORT.str());
+    const std::string kind = rt::stripped(GRP.SOORT.str());
     if (kind == "D" || kind == "C") return named + "sub-administratie.";
   }
   return {};
@@ -180,7 +175,7 @@ std::string account_refusal(std::int32_t account) {
 void refresh(Values& v, ui::Window& w) {
   const bool known = fetch_relation(v.relation);
   if (v.relation != v.seen_relation) {
-    const std::string kind = known ? trimmed(REL.SOORT.str()) : "";
+    const std::string kind = known ? rt::stripped(REL.SOORT.str()) : "";
     if (known && ((!kind.empty() && kind != "C") || REL.VERVALLEN.value() != 0)) {
       Ovlogic::FOUTIEVEINVOER("U heeft een ongeldige crediteur opgegeven");
       v.relation = 0;
@@ -205,7 +200,7 @@ void refresh(Values& v, ui::Window& w) {
   const bool fictitious = vat && BTW.FICTIEF.value() != 0;
   const Decimal percentage = vat ? BTW.PERCENTAGE.value() : Decimal(0);
   if (v.vat_code == 0 || fictitious) v.inclusive = 0;
-  v.vat_text = vat ? rt::fit_string(trimmed(BTW.OMSCHRIJVING.str()) + " (" + percentage.to_string() + "%)", 30) : "";
+  v.vat_text = vat ? rt::fit_string(rt::stripped(BTW.OMSCHRIJVING.str()) + " (" + percentage.to_string() + "%)", 30) : "";
   for (const char* name : {"?LOC:BTWBEDRAG", "?LOC:BTWINCLUSIEF"})
     w.enable(w.id_of(name), v.vat_code != 0 && !fictitious);
   if (v.date != 0 && rt::year_of(v.date) != v.year) {
@@ -232,10 +227,10 @@ QuickBooking booking_of(const Values& v) {
                  .amount = v.amount,
                  .inclusive = v.inclusive != 0,
                  .vat_amount = v.vat_amount,
-                 .fictitious_by_vat_amount = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "FictieveBTW")) == "B",
+                 .fictitious_by_vat_amount = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "FictieveBTW")) == "B",
                  .foreign = foreign(v),
                  .rate = v.rate,
-                 .description = trimmed(v.description)};
+                 .description = rt::stripped(v.description)};
   if (v.vat_code != 0 && fetch_vat(v.vat_code))
     q.vat = {.code = static_cast<std::uint8_t>(v.vat_code),
              .fictitious = BTW.FICTIEF.value() != 0,
@@ -270,7 +265,7 @@ ui::SettingsFormDecl quick_form(Values& v, const ui::Call& call) {
   d.ok_tip = "Gegevens opslaan en venster sluiten";
   const std::string account_picture = Ovlogic::SETSCHEMANUMMERSTRING();
   const std::string relation_picture = Ovlogic::SETRELATIENUMMERSTRING();
-  const bool dossier = static_cast<bool>(ovbase::find_procedure(dossier_call));
+  const bool dossier = ovbase::has_procedure(dossier_call);
   d.tabs = {ui::tab(
       "Algemeen",
       {
@@ -287,7 +282,7 @@ ui::SettingsFormDecl quick_form(Values& v, const ui::Call& call) {
                      "Selecteer een valuta", nullptr),
           lookup_row("&Betalingsconditie:", "?DBJ:BETALINGSCONDITIE", ui::bind(v.condition), "@n2b", 20,
                      "Geef hier een geldige betalingsconditie op", "Selecteer een betalingsconditie",
-                     ui::bind([&v] { return fetch_condition(v.condition) ? trimmed(BTC.OMSCHRIJVING.str()) : ""; }, nullptr)),
+                     ui::bind([&v] { return fetch_condition(v.condition) ? rt::stripped(BTC.OMSCHRIJVING.str()) : ""; }, nullptr)),
           field_row("&Factuur:", "?DBJ:FACTUUR", ui::bind(v.invoice), "@n_10b", 50, "Geef hier het factuurnummer op"),
           ui::with_calendar(field_row("&Datum:", "?DBJ:DATUM", ui::bind(v.date), "@d6-b", 50, "Geef hier de factuurdatum op"),
                             std::string(CON::SELECTDATE)),
@@ -308,7 +303,7 @@ ui::SettingsFormDecl quick_form(Values& v, const ui::Call& call) {
                        KST.clear();
                        KST.NUMMER = v.cost_centre;
                        return v.cost_centre != 0 && Access::KOSTENPLAATS->try_fetch(KST.NummerKey) == Status::Ok
-                                  ? trimmed(KST.NAAM.str())
+                                  ? rt::stripped(KST.NAAM.str())
                                   : std::string();
                      }, nullptr)),
           field_row("&Bedrag:", "?LOC:BEDRAG", ui::bind(v.amount), "@n-11`2", 60, "Geef hier te boeken bedrag op"),
@@ -331,7 +326,7 @@ ui::SettingsFormDecl quick_form(Values& v, const ui::Call& call) {
       known = v.currency.empty() || fetch_currency(v.currency);
       if (only_unknown && known) return;
       r = call.call_procedure([] { BrowseValuta(); }, ui::Request::Select);
-      if (r == ui::Response::Completed) v.currency = trimmed(VAL.CODE.str());
+      if (r == ui::Response::Completed) v.currency = rt::stripped(VAL.CODE.str());
     } else if (field == "?DBJ:BETALINGSCONDITIE") {
       known = v.condition == 0 || fetch_condition(v.condition);
       if (only_unknown && known) return;
@@ -520,7 +515,7 @@ void InsertDagboekJournaal(std::uint8_t period) {
     v.year = static_cast<std::int16_t>(DBJ.BOEKJAAR.value());
     v.date = GLO::BOEKINGSDATUM.load();
     v.period = period != 0 ? period : rt::month_of(v.date);
-    v.currency = trimmed(GLO::ADMINVALUTA.get());
+    v.currency = rt::stripped(GLO::ADMINVALUTA.get());
     const ui::SettingsFormDecl d = quick_form(v, call);
     return ui::run_settings_form(d, call);
   });

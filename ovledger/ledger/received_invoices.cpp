@@ -22,11 +22,13 @@
 #include "ovlogic/address_label.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/money.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/window.h"
 #include "runtime/data/open_guard.h"
@@ -40,17 +42,11 @@ namespace received_detail {
 using rt::Decimal;
 using rt::data::Status;
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-std::string own_currency() { return trimmed(GLO::ADMINVALUTA.get()); }
+std::string own_currency() { return rt::stripped(GLO::ADMINVALUTA.get()); }
 
 // An account setting of the administration; 0 when absent.
 std::int32_t account_setting(const char* key) {
-  const std::string value = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key));
+  const std::string value = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key));
   const std::optional<Decimal> d = Decimal::parse(value);
   return d ? static_cast<std::int32_t>(d->truncate(0).to_int()) : 0;
 }
@@ -88,7 +84,7 @@ void add(Booking& b, std::int32_t account, std::uint8_t vat, const Decimal& amou
 // group's account and the rest on price differences, another article in full on its group's
 // cost account; a receipt that posted takes every line on the account of invoices to receive.
 void take_line(Booking& b) {
-  if (trimmed(REG.ARTIKEL.str()).empty()) return;
+  if (rt::stripped(REG.ARTIKEL.str()).empty()) return;
   struct Article {
     bool stock = false;
     Decimal price, unit;
@@ -139,7 +135,7 @@ bool read_order(Booking& b) {
   ovlogic::read_row(
       Access::INKOOPORDER, IKO, &INKOOPORDER::IDkey, [&](INKOOPORDER& r) { r.ID = b.order; },
       [&](const INKOOPORDER& r) {
-        o = {true, trimmed(r.VALUTA.str()), r.KOERS.value(), r.GEBOEKT.value(), static_cast<std::int32_t>(r.RELATIE.value())};
+        o = {true, rt::stripped(r.VALUTA.str()), r.KOERS.value(), r.GEBOEKT.value(), static_cast<std::int32_t>(r.RELATIE.value())};
       });
   if (!o.found) {
     b.refusal = "Inkooporder " + std::to_string(b.order) + " bestaat niet meer.";
@@ -226,7 +222,7 @@ Vat purchase_vat(std::uint8_t code) {
   ovlogic::read_row(
       Access::BTWCODE, BTW, &BTWCODE::CodeKey, [&](BTWCODE& r) { r.CODE = code; },
       [&](const BTWCODE& r) {
-        v.valid = trimmed(r.SOORT.str()) == "I";
+        v.valid = rt::stripped(r.SOORT.str()) == "I";
         v.percentage = r.PERCENTAGE.value();
         v.line = {.code = code, .fictitious = r.FICTIEF.value() != 0,
                   .account = static_cast<std::int32_t>(r.REKENING.value()),
@@ -242,7 +238,7 @@ Vat purchase_vat(std::uint8_t code) {
 ovlogic::Outcome<ovlogic::EntryAddition> lines_of(const Booking& b, std::uint8_t period) {
   using Result = ovlogic::Outcome<ovlogic::EntryAddition>;
   ovlogic::EntryAddition out{.currency = b.currency, .rate = b.rate, .received_order = 0};
-  const bool by_vat_amount = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "FictieveBTW")) == "B";
+  const bool by_vat_amount = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "FictieveBTW")) == "B";
   const std::string description = b.description.substr(0, 30);
   std::int32_t exchange_account = -1;
   int position = 0;
@@ -322,9 +318,7 @@ using rt::ui::ListControl;
 using rt::ui::ListHandle;
 using Filter = rt::Filter;
 
-constexpr const char* relation_lookup = "SelectRelatie";
-
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+constexpr std::string_view relation_lookup = ovlogic::procedures::SelectRelatie;
 
 bool tagged(std::int32_t order) {
   return std::ranges::any_of(GLO::TAGQUEUE, [order](const ovbase::TaggedRow& t) { return t.RELATIETAG == order; });
@@ -502,7 +496,7 @@ rt::ui::ListDecl received_invoices_2017(std::int32_t supplier) {
       {.kind = ListControl::Kind::Entry, .name = "?LOC:RELATIE", .value = rt::ui::bind(s->relatie), .picture = "@n_8b",
        .tooltip = "Geef hier een geldige leverancier op", .same_row = true, .after = refill,
        .accepted = [s] {
-         if (s->relatie == 0 || is_relation(s->relatie) || !present(relation_lookup)) return;
+         if (s->relatie == 0 || is_relation(s->relatie) || !ovbase::has_procedure(relation_lookup)) return;
          if (ovlogic::call_window([] { (void)ovbase::call_procedure(relation_lookup, {"L"}); },
                                   rt::ui::Request::Select) == rt::ui::Response::Completed)
            s->relatie = static_cast<std::int32_t>(REL.NUMMER.value());
@@ -515,7 +509,7 @@ rt::ui::ListDecl received_invoices_2017(std::int32_t supplier) {
                                   rt::ui::Request::Select) == rt::ui::Response::Completed)
            s->relatie = static_cast<std::int32_t>(REL.NUMMER.value());
        },
-       .enabled = [s] { return s->filter != 0 && present(relation_lookup); }, .width = 20, .hidden = supplier != 0,
+       .enabled = [s] { return s->filter != 0 && ovbase::has_procedure(relation_lookup); }, .width = 20, .hidden = supplier != 0,
        .key = rt::ui::plain(rt::ui::KeyCode::F8)},
       {.kind = ListControl::Kind::Check, .name = "?LOC:MULTISELECTIE", .text = "Selecteer meerdere leveringen",
        .value = rt::ui::bind(s->multi), .after = ListControl::After::Redraw,
@@ -686,7 +680,7 @@ rt::ui::ListDecl received_orders() {
                                   rt::ui::Request::Select) == rt::ui::Response::Completed)
            s->relatie = static_cast<std::int32_t>(REL.NUMMER.value());
        },
-       .enabled = [] { return present(relation_lookup); }, .width = 20},
+       .enabled = [] { return ovbase::has_procedure(relation_lookup); }, .width = 20},
   };
   return d;
 }

@@ -148,13 +148,13 @@ ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
   };
   t.sheet = {
       {.title = "Rekening", .width = 10, .value = [] { return whole(GBJ.REKENING.value()); }},
-      {.title = "Naam", .width = 30, .format = "@", .value = [] { return clipped(SCH.NAAM.str()); }},
+      {.title = "Naam", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(SCH.NAAM.str()); }},
       {.title = "Periode", .width = 8, .value = [] { return whole(GBJ.PERIODE.value()); }},
       {.title = "Datum", .width = 10, .value = [] { return whole(static_cast<rt::DateNum>(GBJ.DATUM)); },
        .cell_format = "D"},
       {.title = "Stuknummer", .width = 12, .value = [] { return whole(DBJ.STUKNUMMER.value()); }},
-      {.title = "Dagboek", .width = 15, .format = "@", .value = [] { return clipped(DGB.NAAM.str()); }},
-      {.title = "Omschrijving", .width = 30, .format = "@", .value = [] { return clipped(GBJ.OMSCHRIJVING.str()); }},
+      {.title = "Dagboek", .width = 15, .format = "@", .value = [] { return rt::rtrimmed(DGB.NAAM.str()); }},
+      {.title = "Omschrijving", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(GBJ.OMSCHRIJVING.str()); }},
       {.title = "Debet", .width = 11, .format = "#.##0,00",
        .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? r->debit.to_string() : std::string(); },
        .cell_format = "D2"},
@@ -168,10 +168,10 @@ ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
        .cell_format = "D2"},
       {.title = "Deb/cred", .width = 10,
        .value = [] { return DBJ.RELATIE.value() != 0 ? whole(DBJ.RELATIE.value()) : std::string(); }},
-      {.title = "Naam", .width = 30, .format = "@", .value = [] { return clipped(REL.NAAM.str()); }},
+      {.title = "Naam", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(REL.NAAM.str()); }},
       {.title = "Code", .width = 6,
        .value = [] { return GBJ.KOSTENPLAATS.value() != 0 ? whole(GBJ.KOSTENPLAATS.value()) : std::string(); }},
-      {.title = "Kostenplaats", .width = 30, .format = "@", .value = [] { return clipped(KST.NAAM.str()); }},
+      {.title = "Kostenplaats", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(KST.NAAM.str()); }},
   };
   // The goods-received account's purchase order gets a column of its own, beside the relation.
   if (r->purchase_orders)
@@ -226,8 +226,8 @@ void read_account(CardChoice& c) {
   SCH.clear();
   SCH.NUMMER = c.account;
   if (c.account == 0 || !use || Access::SCHEMA->try_fetch(SCH.NummerKey) != rt::data::Status::Ok) SCH.clear();
-  c.name = clipped(SCH.NAAM.str());
-  c.currency = clipped(SCH.VALUTA.str());
+  c.name = rt::rtrimmed(SCH.NAAM.str());
+  c.currency = rt::rtrimmed(SCH.VALUTA.str());
 }
 
 void card_states(ui::Window& w, CardChoice& c) {
@@ -417,15 +417,15 @@ ovlogic::TableReport centre_report(std::shared_ptr<CentreRun> r) {
   };
   t.sheet = {
       {.title = "Nummer", .width = 8, .value = [] { return whole(GBJ.KOSTENPLAATS.value()); }},
-      {.title = "Kostenplaats", .width = 30, .format = "@", .value = [] { return clipped(KST.NAAM.str()); }},
+      {.title = "Kostenplaats", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(KST.NAAM.str()); }},
       {.title = "Periode", .width = 8, .value = [] { return whole(GBJ.PERIODE.value()); }},
       {.title = "Datum", .width = 10, .value = [] { return whole(static_cast<rt::DateNum>(GBJ.DATUM)); },
        .cell_format = "D"},
       {.title = "Stuknummer", .width = 12, .value = [] { return whole(DBJ.STUKNUMMER.value()); }},
-      {.title = "Dagboek", .width = 15, .format = "@", .value = [] { return clipped(DGB.NAAM.str()); }},
+      {.title = "Dagboek", .width = 15, .format = "@", .value = [] { return rt::rtrimmed(DGB.NAAM.str()); }},
       {.title = "Rekening", .width = 8, .value = [] { return whole(GBJ.REKENING.value()); }},
-      {.title = "Naam", .width = 30, .format = "@", .value = [] { return clipped(SCH.NAAM.str()); }},
-      {.title = "Omschrijving", .width = 30, .format = "@", .value = [] { return clipped(GBJ.OMSCHRIJVING.str()); }},
+      {.title = "Naam", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(SCH.NAAM.str()); }},
+      {.title = "Omschrijving", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(GBJ.OMSCHRIJVING.str()); }},
       {.title = "Debet", .width = 11, .format = "#.##0,00",
        .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? r->debit.to_string() : std::string(); },
        .cell_format = "D2"},
@@ -482,7 +482,7 @@ void read_centre(CentreChoice& c) {
   KST.clear();
   KST.NUMMER = c.centre;
   if (c.centre == 0 || !use || Access::KOSTENPLAATS->try_fetch(KST.NummerKey) != rt::data::Status::Ok) KST.clear();
-  c.name = clipped(KST.NAAM.str());
+  c.name = rt::rtrimmed(KST.NAAM.str());
 }
 
 void centre_states(ui::Window& w, CentreChoice& c) {
@@ -596,8 +596,8 @@ void ReportGrootboekkaart(std::int32_t account, std::int16_t year, std::uint8_t 
     SCH.clear();
     SCH.NUMMER = account;
     if (Access::SCHEMA->try_fetch(SCH.NummerKey) == rt::data::Status::Ok) {
-      r->account_name = clipped(SCH.NAAM.str());
-      r->currency = clipped(SCH.VALUTA.str());
+      r->account_name = rt::rtrimmed(SCH.NAAM.str());
+      r->currency = rt::rtrimmed(SCH.VALUTA.str());
     }
   }
   ovlogic::run_report(card_detail::card_report(std::move(r)), output, Ovledger::settings());

@@ -55,8 +55,6 @@ void line_periods(rt::View& view, std::uint8_t first, std::uint8_t last) {
   view.filter([first, last] { return GBJ.PERIODE.value() >= first && GBJ.PERIODE.value() <= last; });
 }
 
-std::string clipped(std::string_view text) { return std::string(rt::rtrim(text)); }
-
 std::string shown(const rt::Decimal& value, std::string_view picture) {
   std::string text = rt::format(picture, value);
   const std::size_t first = text.find_first_not_of(' ');
@@ -67,8 +65,8 @@ std::string shown(const rt::Decimal& value, std::string_view picture) {
 
 rt::Decimal line_vat_in_base() {
   if (GBJ.BTWCODE.value() == 0) return rt::Decimal(0);
-  const std::string currency = clipped(DBJ.VALUTA.str());
-  if (currency == clipped(GLO::ADMINVALUTA.get())) return GBJ.BTWBEDRAG.value();
+  const std::string currency = rt::rtrimmed(DBJ.VALUTA.str());
+  if (currency == rt::rtrimmed(GLO::ADMINVALUTA.get())) return GBJ.BTWBEDRAG.value();
   return ovlogic::converted(GBJ.BTWBEDRAG.value(), DBJ.KOERS.value());
 }
 

@@ -49,8 +49,6 @@ void order_periods(rt::ui::Window& w, std::uint8_t first, std::uint8_t& last);
 // position made each page of an account's lines start again from its first period.
 void line_periods(rt::View& view, std::uint8_t first, std::uint8_t last);
 
-// A text of the buffers without trailing blanks.
-std::string clipped(std::string_view text);
 // A number as the picture shows it, without its padding.
 std::string shown(const rt::Decimal& value, std::string_view picture);
 

@@ -16,6 +16,7 @@
 #include "ovlogic/table_report.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/report/report.h"
@@ -47,10 +48,10 @@ void entry_line(EntryRun& r) {
   r.credit_total += s.credit;
   if (GBJ.RELATIE.value() != 0) {
     r.number = shown(Decimal(GBJ.RELATIE.value()), r.relation_picture);
-    r.name = clipped(REL.NAAM.str());
+    r.name = rt::rtrimmed(REL.NAAM.str());
   } else {
     r.number = shown(Decimal(GBJ.REKENING.value()), r.account_picture);
-    r.name = clipped(SCH.NAAM.str());
+    r.name = rt::rtrimmed(SCH.NAAM.str());
   }
 }
 
@@ -102,20 +103,20 @@ ovlogic::TableReport entry_report(std::shared_ptr<EntryRun> r) {
          return entry_whole(GBJ.RELATIE.value() != 0 ? GBJ.RELATIE.value() : GBJ.REKENING.value());
        }},
       {.title = "Naam", .width = 28, .format = "@",
-       .value = [] { return clipped(GBJ.RELATIE.value() != 0 ? REL.NAAM.str() : SCH.NAAM.str()); }},
-      {.title = "Omschrijving", .width = 28, .format = "@", .value = [] { return clipped(GBJ.OMSCHRIJVING.str()); }},
+       .value = [] { return rt::rtrimmed(GBJ.RELATIE.value() != 0 ? REL.NAAM.str() : SCH.NAAM.str()); }},
+      {.title = "Omschrijving", .width = 28, .format = "@", .value = [] { return rt::rtrimmed(GBJ.OMSCHRIJVING.str()); }},
       {.title = "Debet", .width = 11, .format = "#.##0,00",
        .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? r->debit.to_string() : std::string(); },
        .cell_format = "D2"},
       {.title = "Credit", .width = 11, .format = "#.##0,00",
        .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? std::string() : r->credit.to_string(); },
        .cell_format = "D2"},
-      {.title = "Kostenplaats", .width = 28, .format = "@", .value = [] { return clipped(KST.NAAM.str()); }},
+      {.title = "Kostenplaats", .width = 28, .format = "@", .value = [] { return rt::rtrimmed(KST.NAAM.str()); }},
       {.title = "", .width = 8, .value = [] { return std::string(); }},
       // The ledger account also on a relation's line, and the relation's kind.
       {.title = "", .width = 8, .value = [] { return entry_whole(GBJ.REKENING.value()); }},
       {.title = "", .width = 4, .format = "@",
-       .value = [] { return GBJ.RELATIE.value() != 0 ? clipped(REL.SOORT.str()) : std::string(); }},
+       .value = [] { return GBJ.RELATIE.value() != 0 ? rt::rtrimmed(REL.SOORT.str()) : std::string(); }},
   };
   t.sheet_totals_gap = 1;
   t.sheet_totals = {{.column = 7, .text = [] { return std::string("Totaal"); }},
@@ -142,9 +143,9 @@ std::shared_ptr<EntryRun> entry_run() {
   auto r = std::make_shared<EntryRun>();
   r->id = GBJ.ID.value();
   r->year = DBJ.BOEKJAAR.value() != 0 ? DBJ.BOEKJAAR.value() : GBJ.BOEKJAAR.value();
-  r->journal = std::to_string(DBJ.DAGBOEK.value()) + " " + clipped(DGB.NAAM.str());
+  r->journal = std::to_string(DBJ.DAGBOEK.value()) + " " + rt::rtrimmed(DGB.NAAM.str());
   r->document = std::to_string(DBJ.STUKNUMMER.value());
-  r->description = clipped(DBJ.OMSCHRIJVING.str());
+  r->description = rt::rtrimmed(DBJ.OMSCHRIJVING.str());
   r->relation_picture = Ovlogic::SETRELATIENUMMERSTRING();
   r->account_picture = Ovlogic::SETSCHEMANUMMERSTRING();
   return r;

@@ -18,6 +18,7 @@
 #include "ovledger/ovledger.h"
 #include "ovlogic/table_report.h"
 #include "runtime/core/date.h"
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/report/report.h"
@@ -68,7 +69,7 @@ std::string vat_description(std::uint8_t code) {
   BTW.clear();
   BTW.CODE = code;
   if (!use || Access::BTWCODE->try_fetch(BTW.CodeKey) != rt::data::Status::Ok) return {};
-  return clipped(BTW.OMSCHRIJVING.str());
+  return rt::rtrimmed(BTW.OMSCHRIJVING.str());
 }
 
 void book_line(BookRun& r) {
@@ -82,7 +83,7 @@ void book_line(BookRun& r) {
     it->second.vat += vat;
   }
   // The foreign column shows a sign only for an entry in another currency.
-  r.sign = clipped(DBJ.VALUTA.str()) == clipped(GLO::ADMINVALUTA.get()) ? std::string() : clipped(VAL.MUNT.str());
+  r.sign = rt::rtrimmed(DBJ.VALUTA.str()) == rt::rtrimmed(GLO::ADMINVALUTA.get()) ? std::string() : rt::rtrimmed(VAL.MUNT.str());
   if (DBJ.ID.value() != r.entry) {
     r.entry = DBJ.ID.value();
     r.entry_exclusive = r.entry_vat = r.entry_inclusive = r.entry_foreign = Decimal(0);
@@ -106,7 +107,7 @@ void book_line(BookRun& r) {
                           .date = static_cast<rt::DateNum>(DBJ.DATUM),
                           .invoice = static_cast<std::int32_t>(DBJ.FACTUUR.value()),
                           .relation = static_cast<std::int32_t>(DBJ.RELATIE.value()),
-                          .name = clipped(REL.NAAM.str())};
+                          .name = rt::rtrimmed(REL.NAAM.str())};
   }
   r.current.exclusive += exclusive;
   r.current.vat += vat;
@@ -277,11 +278,11 @@ void ReportDagboekJournaalInkoop(std::int16_t year, std::uint8_t first, std::uin
   using namespace ovledger::reports;
   auto r = std::make_shared<book_detail::BookRun>();
   r->journal = static_cast<std::uint8_t>(DGB.NUMMER.value());
-  r->journal_name = clipped(DGB.NAAM.str());
+  r->journal_name = rt::rtrimmed(DGB.NAAM.str());
   r->year = year;
   r->first = first;
   r->last = last;
-  r->admin_sign = clipped(GLO::ADMINMUNT.get());
+  r->admin_sign = rt::rtrimmed(GLO::ADMINMUNT.get());
   const rt::OpenGuard tables({*Access::DAGBOEKJOURNAAL, *Access::VALUTA, *Access::RELATIE, *Access::BTWCODE},
                              {.report = false});
   ovlogic::run_report(book_detail::book_report(std::move(r)), output, Ovledger::settings());

@@ -75,10 +75,10 @@ void take_line(JournalRun& r) {
   r.credit_total += s.credit;
   if (GBJ.RELATIE.value() != 0) {
     r.number = std::to_string(GBJ.RELATIE.value());
-    r.name = clipped(REL.NAAM.str()) + " (" + std::to_string(GBJ.REKENING.value()) + ")";
+    r.name = rt::rtrimmed(REL.NAAM.str()) + " (" + std::to_string(GBJ.REKENING.value()) + ")";
   } else {
     r.number = std::to_string(GBJ.REKENING.value());
-    r.name = clipped(SCH.NAAM.str());
+    r.name = rt::rtrimmed(SCH.NAAM.str());
   }
   // Document number, date and invoice print on a document's first line only.
   r.first_of_document = DBJ.STUKNUMMER.value() != r.last_document;
@@ -136,14 +136,14 @@ ovlogic::TableReport journal_report(std::shared_ptr<JournalRun> r) {
          return std::to_string(GBJ.RELATIE.value() != 0 ? GBJ.RELATIE.value() : GBJ.REKENING.value());
        }},
       {.title = "Naam", .width = 28, .format = "@",
-       .value = [] { return clipped(GBJ.RELATIE.value() != 0 ? REL.NAAM.str() : SCH.NAAM.str()); }},
+       .value = [] { return rt::rtrimmed(GBJ.RELATIE.value() != 0 ? REL.NAAM.str() : SCH.NAAM.str()); }},
       {.title = "Debet", .width = 11, .format = "#.##0,00",
        .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? amount_cell(r->debit) : std::string(); },
        .cell_format = "D2"},
       {.title = "Credit", .width = 11, .format = "#.##0,00",
        .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? std::string() : amount_cell(r->credit); },
        .cell_format = "D2"},
-      {.title = "Kostenplaats", .width = 28, .format = "@", .value = [] { return clipped(KST.NAAM.str()); }},
+      {.title = "Kostenplaats", .width = 28, .format = "@", .value = [] { return rt::rtrimmed(KST.NAAM.str()); }},
   };
   t.sheet_totals_gap = 1;
   t.sheet_totals = {{.column = 6, .text = [] { return std::string("Totaal"); }},
@@ -173,7 +173,7 @@ ovlogic::TableReport journal_report(std::shared_ptr<JournalRun> r) {
 std::shared_ptr<JournalRun> journal_run(std::int16_t year, std::uint8_t first, std::uint8_t last) {
   auto r = std::make_shared<JournalRun>();
   r->journal = static_cast<std::uint8_t>(DGB.NUMMER.value());
-  r->journal_name = clipped(DGB.NAAM.str());
+  r->journal_name = rt::rtrimmed(DGB.NAAM.str());
   r->year = year;
   r->first = first;
   r->last = last;
@@ -212,9 +212,9 @@ rt::ui::PrintOptionsDecl journal_options(std::int16_t year, std::uint8_t period)
   c->year = year;
   if (period != 0) c->first = c->last = period;
   // An opening-balance journal only ever has period 0.
-  c->opening = clipped(DGB.SOORT.str()) == "O";
+  c->opening = rt::rtrimmed(DGB.SOORT.str()) == "O";
   if (c->opening) c->first = c->last = 0;
-  const bool purchase = clipped(DGB.SOORT.str()) == "I";
+  const bool purchase = rt::rtrimmed(DGB.SOORT.str()) == "I";
   ui::PrintOptionsDecl d;
   d.procedure = "PresetDagboekJournaal";
   d.caption = "Afdrukken dagboekjournaal";

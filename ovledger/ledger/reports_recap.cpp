@@ -17,6 +17,7 @@
 #include "ovlogic/table_report.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/report/report.h"
@@ -149,7 +150,7 @@ ovlogic::TableReport recap_report(std::shared_ptr<RecapRun> r) {
     t.header_lines.push_back([r] { return "Dagboek: " + std::to_string(r->journal) + " " + r->journal_name; });
   const ui::Align right = ui::Align::Right;
   const auto journal_name = [] {
-    return DBJ.DAGBOEK.value() != 0 ? std::to_string(DBJ.DAGBOEK.value()) + " " + clipped(DGB.NAAM.str())
+    return DBJ.DAGBOEK.value() != 0 ? std::to_string(DBJ.DAGBOEK.value()) + " " + rt::rtrimmed(DGB.NAAM.str())
                                     : std::string();
   };
   std::vector<int> widths;
@@ -161,7 +162,7 @@ ovlogic::TableReport recap_report(std::shared_ptr<RecapRun> r) {
         {.title = "Per.", .value = bind(GBJ.PERIODE), .picture = "@n2", .width = mm(widths[2]), .align = right},
         {.title = "Rekening",
          .value = bind([r] { return shown(Decimal(GBJ.REKENING.value()), r->account_picture) + "  " +
-                                    clipped(SCH.NAAM.str()); },
+                                    rt::rtrimmed(SCH.NAAM.str()); },
                        nullptr),
          .width = mm(widths[3])},
         {.title = "Omschrijving", .value = bind(GBJ.OMSCHRIJVING), .width = mm(widths[4])},
@@ -201,15 +202,15 @@ ovlogic::TableReport recap_report(std::shared_ptr<RecapRun> r) {
                                   .value = [] { return number_text(static_cast<rt::DateNum>(GBJ.DATUM)); },
                                   .cell_format = "D"};
   const ovlogic::SheetColumn description{.title = "Omschrijving", .width = 30, .format = "@",
-                                         .value = [] { return clipped(GBJ.OMSCHRIJVING.str()); }};
+                                         .value = [] { return rt::rtrimmed(GBJ.OMSCHRIJVING.str()); }};
   const ovlogic::SheetColumn document{.title = "Stuknummer", .width = 12,
                                       .value = [] { return number_text(DBJ.STUKNUMMER.value()); }};
   switch (r->kind) {
     case Recap::Account:
       t.sheet = {{.title = "Rekening", .width = 10, .value = [] { return number_text(GBJ.REKENING.value()); }},
-                 {.title = "Naam", .width = 30, .format = "@", .value = [] { return clipped(SCH.NAAM.str()); }},
+                 {.title = "Naam", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(SCH.NAAM.str()); }},
                  period, date,
-                 {.title = "Dagboek", .width = 15, .format = "@", .value = [] { return clipped(DGB.NAAM.str()); }},
+                 {.title = "Dagboek", .width = 15, .format = "@", .value = [] { return rt::rtrimmed(DGB.NAAM.str()); }},
                  document, description};
       amounts(t.sheet);
       t.sheet.push_back({.title = "BTW-code", .width = 9, .value = [] {
@@ -221,19 +222,19 @@ ovlogic::TableReport recap_report(std::shared_ptr<RecapRun> r) {
                          .cell_format = "D2"});
       break;
     case Recap::Journal:
-      t.sheet = {{.title = "Dagboek", .width = 20, .format = "@", .value = [] { return clipped(DGB.NAAM.str()); }},
+      t.sheet = {{.title = "Dagboek", .width = 20, .format = "@", .value = [] { return rt::rtrimmed(DGB.NAAM.str()); }},
                  {.title = "Stuknummer", .width = 12, .value = [] { return number_text(DBJ.STUKNUMMER.value()); }},
                  period, date,
                  {.title = "Rekening", .width = 10, .value = [] { return number_text(GBJ.REKENING.value()); }},
-                 {.title = "Naam", .width = 30, .format = "@", .value = [] { return clipped(SCH.NAAM.str()); }},
+                 {.title = "Naam", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(SCH.NAAM.str()); }},
                  description};
       amounts(t.sheet);
       break;
     case Recap::CostCentre:
       t.sheet = {{.title = "Kostenplaats", .width = 12, .value = [] { return number_text(GBJ.KOSTENPLAATS.value()); }},
-                 {.title = "Naam", .width = 30, .format = "@", .value = [] { return clipped(KST.NAAM.str()); }},
+                 {.title = "Naam", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(KST.NAAM.str()); }},
                  period, date,
-                 {.title = "Dagboek", .width = 15, .format = "@", .value = [] { return clipped(DGB.NAAM.str()); }},
+                 {.title = "Dagboek", .width = 15, .format = "@", .value = [] { return rt::rtrimmed(DGB.NAAM.str()); }},
                  document, description};
       amounts(t.sheet);
       break;
@@ -322,7 +323,7 @@ std::string journal_choices() {
   file.set(&DGB.NummerKey);
   while (file.try_next() == rt::data::Status::Ok) {
     if (!out.empty()) out += "|";
-    out += clipped(DGB.NAAM.str()) + "|#" + std::to_string(DGB.NUMMER.value());
+    out += rt::rtrimmed(DGB.NAAM.str()) + "|#" + std::to_string(DGB.NUMMER.value());
   }
   return out;
 }
@@ -445,7 +446,7 @@ void ReportRecapitulatieDagboek(std::uint8_t journal, std::int16_t year, std::ui
     const rt::OpenGuard journals(*Access::DAGBOEK, {.report = false, .keep_position = true});
     DGB.NUMMER = journal;
     if (journals && Access::DAGBOEK->try_fetch(DGB.NummerKey) == rt::data::Status::Ok)
-      r->journal_name = ovledger::reports::clipped(DGB.NAAM.str());
+      r->journal_name = rt::rtrimmed(DGB.NAAM.str());
   }
   run_recap(std::move(r), output);
 }

@@ -2,7 +2,12 @@
 // it opens with theirs, asks the signed-on user's rights and answers in the globals.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/procedures.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
 #include "ovlogic/windows.h"
 
@@ -57,6 +62,39 @@ TEST_F(Windows, AWindowWhoseTableCannotBeOpenedDoesNotRunAndIsCancelled) {
   EXPECT_FALSE(ran);
   EXPECT_EQ(last_response(), Response::Cancelled);
   EXPECT_EQ(GLOBALREQUEST, 0);
+}
+
+// A form that closes asking for its document to be carried on hands it over once: the process
+// is called with the document's number, the request is gone after, and a form that did not ask,
+// or a process that is not there, calls nothing.
+TEST_F(Windows, AFormsHandOffCallsTheProcessOnceForTheDocumentItShowedLast) {
+  std::vector<std::string> calls;
+  ovbase::set_procedure_finder([&calls](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "PresetVerkoopOrder") return {};
+    return [&calls](const std::vector<std::string>& arguments) { calls.push_back(arguments.at(0)); };
+  });
+  const struct {
+    std::uint8_t asked;
+    std::string_view process;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0, "PresetVerkoopOrder", {}},
+      {1, "PresetVerkoopOrder", {"4711"}},
+      {1, "PresetNietAanwezig", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asked) + " " + std::string(c.process));
+    calls.clear();
+    GLO::STARTPROCESS = 1;
+    clear_hand_off();
+    EXPECT_EQ(GLO::STARTPROCESS, 0) << "a form called afterwards starts without a request";
+    GLO::STARTPROCESS = c.asked;  // as the form leaves it when it closes
+    carry_out_hand_off(c.process, 4711);
+    carry_out_hand_off(c.process, 4711);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(GLO::STARTPROCESS, 0);
+  }
+  ovbase::set_procedure_finder(nullptr);
 }
 
 }  // namespace

@@ -340,7 +340,7 @@ States control_states(Acties& a) {
     bool disabled = moved;
     if (s.procedure != nullptr) {
       // Another subsystem's window: there once it is, and only for a stored article.
-      disabled = disabled || a.request == Request::Insert || !ovbase::find_procedure(s.procedure);
+      disabled = disabled || a.request == Request::Insert || !ovbase::has_procedure(s.procedure);
       if (s.right != 0 && refused(s.right)) disabled = true;
     }
     out.emplace_back(s.name, ControlState{.hidden = s.stock && ART.VOORRAAD.value() == 0, .disabled = disabled});

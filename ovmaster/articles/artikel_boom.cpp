@@ -39,13 +39,11 @@ struct Boom {
   bool broken = false;  // a read failed: the tab is off for the rest of the form
 };
 
-std::string clip(std::string_view s) { return std::string(rt::rtrim(s)); }
-
 // The code the article's memberships are stored under: the one the form remembered (as
 // opened), else what the buffer holds.
 std::string article_code(const Boom& b) {
-  const std::string remembered = b.form ? clip(b.form->code) : std::string();
-  return remembered.empty() ? clip(ART.CODE.str()) : remembered;
+  const std::string remembered = b.form ? rt::rtrimmed(b.form->code) : std::string();
+  return remembered.empty() ? rt::rtrimmed(ART.CODE.str()) : remembered;
 }
 
 // Whether the article is filed under `category`; a read error throws, as the categories' do.

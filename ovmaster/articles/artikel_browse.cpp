@@ -10,6 +10,7 @@
 #include "ovbase/procedures.h"
 #include "ovcodes/trade/groep.h"
 #include "ovlogic/article_filter.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
@@ -37,7 +38,7 @@ namespace {
 // Inserting, changing and deleting articles, copying included.
 constexpr std::int16_t right_change = 43;
 // The labels of the selected article, a window of the sales library, found by name.
-constexpr const char* label_procedure = "PresetArtikelEtiket";
+constexpr std::string_view label_procedure = ovlogic::procedures::PresetArtikelEtiket;
 
 // The articles of one group in code order, declared as a key, so that a narrow group among a
 // million articles is read from its own part of the index instead of being sifted from them all.
@@ -144,10 +145,10 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
       {.name = "?Label", .text = "Label", .icon = "Icons\\tag_blue.ico",
        .tooltip = "Artikel etiket(ten) van geselecteerde afdrukken",
        .action = [] {
-         if (auto labels = ovbase::find_procedure(label_procedure)) labels({std::string(rt::rtrim(ART.CODE.str()))});
+         (void)ovbase::call_procedure(label_procedure, {rt::rtrimmed(ART.CODE.str())});
        },
        .needs_rows = true, .menu_text = "Label",
-       .allowed = [] { return static_cast<bool>(ovbase::find_procedure(label_procedure)); }, .loads_row = true},
+       .allowed = [] { return ovbase::has_procedure(label_procedure); }, .loads_row = true},
   };
 
   const auto refill = ListControl::After::Refill;

@@ -50,8 +50,6 @@ namespace {
 
 constexpr const char* not_copied = "Het artikel is niet gedupliceerd; er is niets opgeslagen.";
 
-std::string clip(std::string_view s) { return std::string(rt::rtrim(s)); }
-
 // What the window holds besides the new article in the ARTIKEL buffer.
 struct CopyForm {
   rt::ui::Window* window = nullptr;
@@ -98,7 +96,7 @@ void read_order_data(CopyForm& st) {
   if (!prices || Access::PRIJSINKOOP->try_fetch(PRI.RelatieKey) != Status::Ok) return;
   st.bestelaantal = static_cast<std::int32_t>(PRI.BESTELAANTAL.value());
   st.verpakking = static_cast<std::int32_t>(PRI.BESTELVERPAKKING.value());
-  st.eenheid = clip(PRI.BESTELEENHEID.str());
+  st.eenheid = rt::rtrimmed(PRI.BESTELEENHEID.str());
   if (PRI.BESTELVERHOUDING.value() != 0) st.ratio = PRI.BESTELVERHOUDING.value();
 }
 
@@ -146,7 +144,7 @@ std::vector<std::unique_ptr<rt::Record>> rows_of(rt::FileManager& file, const rt
   article.set_text(code);
   file.set_from(key);
   Status st;
-  while ((st = file.try_next()) == Status::Ok && rt::upper(clip(article.get_text())) == rt::upper(code))
+  while ((st = file.try_next()) == Status::Ok && rt::upper(rt::rtrimmed(article.get_text())) == rt::upper(code))
     out.push_back(file.buffer().clone());
   read = read && (st == Status::Ok || st == Status::RecordNotAvailable);
   return out;
@@ -155,7 +153,7 @@ std::vector<std::unique_ptr<rt::Record>> rows_of(rt::FileManager& file, const rt
 // The related rows of the copy, inside the article's transaction. Empty when all were
 // stored; else why not, as the user reads it.
 std::string copy_rows(CopyForm& st) {
-  const std::string code = clip(ART.CODE.str());
+  const std::string code = rt::rtrimmed(ART.CODE.str());
   const std::string from = st.save_code;
   std::vector<rt::FileManager*> tables = {Access::PRIJSVERKOOP, Access::PRIJSAFSPRAAK, Access::PRIJSINKOOP,
                                           Access::ARTIKELCATEGORIE, Access::SAMENSTELLING, Access::PRODUCT};
@@ -194,13 +192,13 @@ std::string copy_rows(CopyForm& st) {
     return std::string(not_copied) + "|" + what + " kan niet worden toegevoegd" + (why.empty() ? std::string(".") : ": " + why);
   };
   const auto staffels = [](rt::FieldBase& f) {
-    if (clip(f.get_text()).empty()) f.set_text("G");
+    if (rt::rtrimmed(f.get_text()).empty()) f.set_text("G");
   };
   for (const auto& row : verkoop) {
     PRV.copy_from(*row);
     PRV.ARTIKEL = code;
     staffels(PRV.STAFFELS);
-    if (auto e = add(*Access::PRIJSVERKOOP, "De verkoopprijs in " + clip(PRV.VALUTA.str())); !e.empty()) return e;
+    if (auto e = add(*Access::PRIJSVERKOOP, "De verkoopprijs in " + rt::rtrimmed(PRV.VALUTA.str())); !e.empty()) return e;
   }
   for (const auto& row : afspraken) {
     PRA.copy_from(*row);
@@ -221,8 +219,8 @@ std::string copy_rows(CopyForm& st) {
   for (const auto& row : inkoop) {
     PRI.copy_from(*row);
     PRI.ARTIKEL = code;
-    if (!clip(st.inkoop_bestelcode).empty()) PRI.BESTELCODE = st.inkoop_bestelcode;
-    if (!clip(st.inkoop_omschrijving).empty()) PRI.BESTELOMSCHRIJVING = st.inkoop_omschrijving;
+    if (!rt::rtrimmed(st.inkoop_bestelcode).empty()) PRI.BESTELCODE = st.inkoop_bestelcode;
+    if (!rt::rtrimmed(st.inkoop_omschrijving).empty()) PRI.BESTELOMSCHRIJVING = st.inkoop_omschrijving;
     staffels(PRI.STAFFELS);
     if (auto e = add(*Access::PRIJSINKOOP, "De inkoopprijs van leverancier " + std::to_string(PRI.RELATIE.value()));
         !e.empty())
@@ -261,7 +259,7 @@ std::string copy_rows(CopyForm& st) {
   for (const auto& row : samenstelling) {
     SAM.copy_from(*row);
     SAM.PRODUCT = code;
-    if (auto e = add(*Access::SAMENSTELLING, "Het onderdeel " + clip(SAM.ARTIKEL.str())); !e.empty()) return e;
+    if (auto e = add(*Access::SAMENSTELLING, "Het onderdeel " + rt::rtrimmed(SAM.ARTIKEL.str())); !e.empty()) return e;
   }
   if (tx.commit() != Status::Ok)
     return std::string(not_copied) + "|De wijzigingen kunnen niet worden vastgelegd" +
@@ -288,7 +286,7 @@ std::vector<std::pair<std::string, ControlState>> states(const CopyForm& st) {
       {"?LOC:INKOOPOMSCHRIJVING", on(supplier)},
       {"?OPMERKINGWEBARTIKEL", source.WEB.value() != 0 ? on(true) : hidden},
       {"?ART:EANOMVERPAKKING",
-       clip(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EanOmverpakking")) == "1" ? on(true) : hidden},
+       rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EanOmverpakking")) == "1" ? on(true) : hidden},
       {"?LOC:SAMENSTELLING", source.SAMENGESTELDPRODUCT.value() != 0 ? on(true) : hidden},
       {"?SAVECODE", ControlState{.read_only = true}},
       {"?SAVEOMSCHRIJVING", ControlState{.read_only = true}},
@@ -304,7 +302,7 @@ std::shared_ptr<rt::ui::Binding> constant(std::string text) {
 rt::ui::FormDecl artikel_dupliceren_form() {
   auto st = std::make_shared<CopyForm>();
   st->source = ART.clone();
-  st->verkoop_valuta = clip(GLO::ADMINVALUTA.get());
+  st->verkoop_valuta = rt::rtrimmed(GLO::ADMINVALUTA.get());
   st->inkoop_valuta = st->verkoop_valuta;
   const std::string price = "@n13`2b";
   // The rules of the two price groups: a price copied takes no new price.
@@ -393,8 +391,8 @@ rt::ui::FormDecl artikel_dupliceren_form() {
   f.prime = [st] {
     // The copy starts as the source, without what identifies the source.
     ART.copy_from(*st->source);
-    st->save_code = clip(ART.CODE.str());
-    st->save_omschrijving = clip(ART.OMSCHRIJVING.str());
+    st->save_code = rt::rtrimmed(ART.CODE.str());
+    st->save_omschrijving = rt::rtrimmed(ART.OMSCHRIJVING.str());
     ART.CODE = "";
     ART.EAN = 0.0;
     ART.EANOMVERPAKKING = 0.0;
@@ -412,8 +410,8 @@ rt::ui::FormDecl artikel_dupliceren_form() {
     const rt::OpenGuard relations(*Access::RELATIE, {.report = false, .keep_position = true});
     REL.clear();
     REL.NUMMER = source.LEVERANCIER.value();
-    if (relations && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok && !clip(REL.VALUTA.str()).empty())
-      st->inkoop_valuta = clip(REL.VALUTA.str());
+    if (relations && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok && !rt::rtrimmed(REL.VALUTA.str()).empty())
+      st->inkoop_valuta = rt::rtrimmed(REL.VALUTA.str());
   };
   f.control_states = [st] { return states(*st); };
   // The code as the administration wants it, and free: the copy is a new article.

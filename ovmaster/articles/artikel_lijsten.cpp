@@ -78,8 +78,6 @@ ArtikelLijstForms forms() {
 
 bool refused(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; }
 
-std::string clip(const std::string& s) { return std::string(rt::rtrim(std::string_view(s))); }
-
 std::shared_ptr<rt::ui::Binding> text(std::function<std::string()> show) { return rt::ui::bind(std::move(show), nullptr); }
 
 std::string discount_text(const Decimal& discount) { return Ovlogic::DECIMAALNAARSTRING(discount, "%"); }
@@ -115,8 +113,8 @@ void range_on_code(FormChild& c, const rt::Key& key, const std::shared_ptr<Lists
   c.parent_fields = {&l->remembered->CODE};
   c.usable_when = [l] {
     const std::string code = l->form ? l->form->code : std::string();
-    if (clip(l->remembered->CODE.str()) != clip(code)) l->remembered->CODE = code;
-    return !clip(code).empty();
+    if (rt::rtrimmed(l->remembered->CODE.str()) != rt::rtrimmed(code)) l->remembered->CODE = code;
+    return !rt::rtrimmed(code).empty();
   };
 }
 

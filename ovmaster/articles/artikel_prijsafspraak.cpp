@@ -35,8 +35,6 @@ namespace {
 
 constexpr const char* invalid_customer = "U heeft een ongeldige klant opgegeven.";
 
-std::string trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 std::string admin_currency() {
   const std::string code = GLO::ADMINVALUTA.get();
   return std::string(rt::rtrim(code));
@@ -79,7 +77,7 @@ void show_levels(AfspraakForm& st) {
 // The level range for the currency the agreement has now.
 void read_levels(AfspraakForm& st) {
   st.levels = ovlogic::agreement_levels(st.vorm);
-  st.last_currency = trimmed(PRA.VALUTA);
+  st.last_currency = rt::rtrimmed(PRA.VALUTA);
   show_levels(st);
 }
 
@@ -88,29 +86,29 @@ void read_levels(AfspraakForm& st) {
 void reset(AfspraakForm& st) {
   if (PRA.RELATIE.value() != st.last_relation) {
     const bool found = ovlogic::read_agreement_customer();
-    if (PRA.RELATIE.value() != 0 && (!found || trimmed(REL.SOORT) != "D")) {
+    if (PRA.RELATIE.value() != 0 && (!found || rt::rtrimmed(REL.SOORT) != "D")) {
       Ovlogic::FOUTIEVEINVOER(invalid_customer);
       PRA.RELATIE = 0;
       REL.clear();
       if (st.window != nullptr) st.window->select(st.window->id_of("?PRA:RELATIE"));
     } else if (st.vorm.soort == "P") {
       // Only a price is in a currency: a discount or a level stays without one.
-      const std::string own = trimmed(REL.VALUTA);
+      const std::string own = rt::rtrimmed(REL.VALUTA);
       PRA.VALUTA = own.empty() ? admin_currency() : own;
     }
     st.last_relation = static_cast<std::int32_t>(PRA.RELATIE.value());
   }
-  if (trimmed(PRA.VALUTA) != st.last_currency) read_levels(st);
+  if (rt::rtrimmed(PRA.VALUTA) != st.last_currency) read_levels(st);
   else show_levels(st);
   // A discount or a level has no currency, and no currency's name beside the entry.
-  if (trimmed(PRA.VALUTA).empty()) VAL.clear();
+  if (rt::rtrimmed(PRA.VALUTA).empty()) VAL.clear();
   if (st.window != nullptr) st.window->display();
 }
 
 // The kind rule, then the reset.
 void rules(AfspraakForm& st) {
   ovlogic::read_agreement_customer();
-  ovlogic::apply_agreement_rules(st.vorm, trimmed(REL.VALUTA));
+  ovlogic::apply_agreement_rules(st.vorm, rt::rtrimmed(REL.VALUTA));
   reset(st);
 }
 
@@ -118,7 +116,7 @@ void rules(AfspraakForm& st) {
 
 ovlogic::AgreementFault afspraak_fout(const ovlogic::AgreementShape& vorm) {
   if (PRA.RELATIE.value() == 0) return {"U heeft geen klant opgegeven.", "?PRA:RELATIE"};
-  if (!ovlogic::read_agreement_customer() || trimmed(REL.SOORT) != "D") return {invalid_customer, "?PRA:RELATIE"};
+  if (!ovlogic::read_agreement_customer() || rt::rtrimmed(REL.SOORT) != "D") return {invalid_customer, "?PRA:RELATIE"};
   return ovlogic::agreement_fault(vorm);
 }
 
@@ -127,7 +125,7 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
   // The request the form is called with, before the run takes it over: the declaration is made per call.
   st->request = static_cast<Request>(GLOBALREQUEST);
   // The caller leaves the article of a new agreement in the buffer, which priming clears.
-  st->artikel = trimmed(PRA.ARTIKEL);
+  st->artikel = rt::rtrimmed(PRA.ARTIKEL);
   const auto kind_rules = [st] { rules(*st); };
   const std::string discount = Ovlogic::discount_picture();
   const std::string price = "@n-13`2b";
@@ -204,12 +202,12 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
   f.saved_key = {[] {
                    B2B::SAVEPRIJSAFRPAAKKEY = {.SAVERELATIE = static_cast<std::int32_t>(PRA.RELATIE.value()),
                                                .SAVEGROEP = static_cast<std::int16_t>(PRA.GROEP.value()),
-                                               .SAVEARTIKEL = trimmed(PRA.ARTIKEL),
-                                               .SAVEVALUTA = trimmed(PRA.VALUTA)};
+                                               .SAVEARTIKEL = rt::rtrimmed(PRA.ARTIKEL),
+                                               .SAVEVALUTA = rt::rtrimmed(PRA.VALUTA)};
                  },
                  [] { B2B::SAVEPRIJSAFRPAAKKEY = {}; }};
   f.prime = [st] {
-    if (trimmed(PRA.ARTIKEL).empty()) PRA.ARTIKEL = st->artikel;
+    if (rt::rtrimmed(PRA.ARTIKEL).empty()) PRA.ARTIKEL = st->artikel;
     PRA.STAFFELS = "G";
     PRA.VALUTA = admin_currency();
   };
@@ -251,7 +249,7 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
         {"?PRA:STAFFEL2", {.hidden = !breaks}},
         {"?PRA:STAFFEL3", {.hidden = !breaks, .disabled = zero(PRA.STAFFEL2)}},
         {"?PRA:STAFFEL4", {.hidden = !breaks, .disabled = zero(PRA.STAFFEL3)}},
-        {"?PRA:EAN", {.hidden = !st->ean, .disabled = trimmed(PRA.ARTIKEL).empty()}},
+        {"?PRA:EAN", {.hidden = !st->ean, .disabled = rt::rtrimmed(PRA.ARTIKEL).empty()}},
         // The table dates the row; a new one has no date yet.
         {"?PRA:MUTATIEDATUM", {.hidden = st->request == Request::Insert, .read_only = true}},
     };

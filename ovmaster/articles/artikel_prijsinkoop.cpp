@@ -45,8 +45,6 @@ using rt::ui::Request;
 
 namespace {
 
-std::string clip(std::string_view s) { return std::string(rt::rtrim(s)); }
-
 // What the form works out from the record, the article and the supplier.
 struct PurchaseForm {
   rt::ui::Window* window = nullptr;
@@ -105,7 +103,7 @@ void recompute(PurchaseForm& st) {
 
   const bool usable_before = st.aanpassen_usable;
   // A net price per sales unit that is not the warehouse price may become the new one.
-  st.aanpassen_usable = clip(PRI.STAFFELS.str()) != "P" && clip(PRI.STAFFELS.str()) != "K" && st.rate &&
+  st.aanpassen_usable = rt::rtrimmed(PRI.STAFFELS.str()) != "P" && rt::rtrimmed(PRI.STAFFELS.str()) != "K" && st.rate &&
                         !st.netto.is_zero() &&
                         ovlogic::ROUND(st.netto / Decimal(st.ratio), ovlogic::cent()) != st.magazijn;
   if (!st.aanpassen_usable) {
@@ -119,7 +117,7 @@ void recompute(PurchaseForm& st) {
 
 std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st) {
   std::vector<std::pair<std::string, ControlState>> out;
-  const std::string mode = clip(PRI.STAFFELS.str());
+  const std::string mode = rt::rtrimmed(PRI.STAFFELS.str());
   const bool breaks = mode == "P" || mode == "K";
   const ControlState hidden{.hidden = true};
   const auto shown = [](bool enabled) { return ControlState{.disabled = !enabled}; };
@@ -214,7 +212,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
   f.prime = [st] {
     st->request = Request::Insert;
     // The article form's list hands its article over; called otherwise, the article in the buffer.
-    if (clip(PRI.ARTIKEL.str()).empty()) PRI.ARTIKEL = ART.CODE.str();
+    if (rt::rtrimmed(PRI.ARTIKEL.str()).empty()) PRI.ARTIKEL = ART.CODE.str();
     PRI.RELATIE = ART.LEVERANCIER.value();
     PRI.VALUTA = GLO::ADMINVALUTA.get();
     PRI.STAFFELS = "G";

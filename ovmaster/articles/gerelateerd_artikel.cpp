@@ -32,16 +32,14 @@ namespace ui = rt::ui;
 using rt::data::Status;
 using Kind = ui::FormField::Kind;
 
-std::string clipped(std::string_view s) { return std::string(rt::rtrim(s)); }
-
 // Article codes compare as their key does: without regard to case.
 bool same_code(std::string_view a, std::string_view b) { return rt::upper(rt::rtrim(a)) == rt::upper(rt::rtrim(b)); }
 
 // The hand-over values of a row opened for change, both kept and both blanked together.
 ui::SavedKey saved_row() {
   return {[] {
-            B2B::SAVEGERELATEERDPARENT = clipped(GRA.GERELATEERD.str());
-            B2B::SAVEGERELATEERDCHILD = clipped(GRA.ARTIKEL.str());
+            B2B::SAVEGERELATEERDPARENT = rt::rtrimmed(GRA.GERELATEERD.str());
+            B2B::SAVEGERELATEERDCHILD = rt::rtrimmed(GRA.ARTIKEL.str());
           },
           [] {
             B2B::SAVEGERELATEERDPARENT.clear();
@@ -68,26 +66,26 @@ bool head_for(std::string_view main) {
   const rt::OpenGuard use(*Access::GERELATEERD);
   if (!use) return false;
   GRL.clear();
-  GRL.ARTIKEL = clipped(main);
+  GRL.ARTIKEL = rt::rtrimmed(main);
   if (Access::GERELATEERD->try_fetch(GRL.ArtikelKey) == Status::Ok) return true;
   GRL.clear();
-  GRL.ARTIKEL = clipped(main);
+  GRL.ARTIKEL = rt::rtrimmed(main);
   return Access::GERELATEERD->insert() == rt::Severity::Benign;
 }
 
 }  // namespace
 
 std::string article_description(std::string_view code) {
-  const std::string wanted = clipped(code);
+  const std::string wanted = rt::rtrimmed(code);
   if (wanted.empty()) return {};
   const rt::OpenGuard use(*Access::ARTIKEL, {.report = false, .keep_position = true});
   if (!use) return {};
   ART.CODE = wanted;
-  return Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok ? clipped(ART.OMSCHRIJVING.str()) : std::string();
+  return Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok ? rt::rtrimmed(ART.OMSCHRIJVING.str()) : std::string();
 }
 
 std::int64_t next_position(std::string_view main_article) {
-  const std::string main = clipped(main_article);  // which may be the buffer's own field
+  const std::string main = rt::rtrimmed(main_article);  // which may be the buffer's own field
   rt::FileManager& rows = *Access::GERELATEERDARTIKEL;
   const rt::OpenGuard use(rows, {.report = false, .keep_position = true});
   if (!use) return 1;
@@ -101,7 +99,7 @@ std::int64_t next_position(std::string_view main_article) {
 }
 
 std::string put_head_in_line(std::string_view article) {
-  const std::string code = clipped(article);
+  const std::string code = rt::rtrimmed(article);
   if (code.empty()) return {};
   constexpr const char* not_done = "De kop van de gerelateerde artikelen van ";
   const rt::OpenGuard use({Access::GERELATEERD, Access::GERELATEERDARTIKEL}, {.report = false});
@@ -142,14 +140,14 @@ ui::ListDecl gerelateerd_browse(std::string_view article, std::string_view descr
   };
   auto v = std::make_shared<Values>();
   auto& key = static_cast<GERELATEERDARTIKEL&>(*v->key);
-  key.GERELATEERD = clipped(article);
-  key.ARTIKEL = clipped(article);
+  key.GERELATEERD = rt::rtrimmed(article);
+  key.ARTIKEL = rt::rtrimmed(article);
 
   ui::ListDecl b;
   b.procedure = "BrowseGerelateerdArtikel";
   b.access = Access::GERELATEERDARTIKEL;
   b.relate = Relate::GERELATEERDARTIKEL;
-  b.caption = "Gerelateerde artikelen aan " + clipped(article) + " " + clipped(description);
+  b.caption = "Gerelateerde artikelen aan " + rt::rtrimmed(article) + " " + rt::rtrimmed(description);
   b.select_caption = b.caption;
   b.icon = "Icons\\bricks.ico";
   b.columns = {
@@ -179,7 +177,7 @@ ui::ListDecl gerelateerd_browse(std::string_view article, std::string_view descr
                 .needs_rows = true, .menu_text = "Vervang", .loads_row = true}};
   b.on_row = [v] {
     // The join leaves the ARTIKEL buffer cleared where the related article is missing.
-    v->child = clipped(ART.OMSCHRIJVING.str());
+    v->child = rt::rtrimmed(ART.OMSCHRIJVING.str());
     v->parent = article_description(GRA.GERELATEERD.str());
   };
   return b;

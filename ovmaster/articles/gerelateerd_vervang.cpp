@@ -32,7 +32,6 @@ namespace ui = rt::ui;
 using rt::data::Status;
 using ui::Next;
 
-std::string clipped(std::string_view s) { return std::string(rt::rtrim(s)); }
 bool same_code(std::string_view a, std::string_view b) { return rt::upper(rt::rtrim(a)) == rt::upper(rt::rtrim(b)); }
 
 // The hand-over values blanked however the run ends.
@@ -47,7 +46,7 @@ struct HandOver {
 
 Replacement replace_related(std::string_view old_code, std::string_view new_code) {
   Replacement r;
-  const std::string from = clipped(old_code), to = clipped(new_code);
+  const std::string from = rt::rtrimmed(old_code), to = rt::rtrimmed(new_code);
   rt::FileManager& rows = *Access::GERELATEERDARTIKEL;
   const rt::OpenGuard use({Access::ARTIKEL, &rows}, {.report = false});
   if (!use) {
@@ -89,7 +88,7 @@ Replacement replace_related(std::string_view old_code, std::string_view new_code
   for (const rt::RecordPosition& at : found) {
     // A row another user changed or deleted since it was found counts as refused.
     Status st = rows.try_reget(at);
-    const std::string main = clipped(GRA.GERELATEERD.str());
+    const std::string main = rt::rtrimmed(GRA.GERELATEERD.str());
     const std::int64_t position = GRA.VOLGORDE.value();
     if (st == Status::Ok && !same_code(GRA.ARTIKEL.str(), from)) st = Status::RecordChanged;
     if (st == Status::Ok) {
@@ -169,7 +168,7 @@ private:
   void choose(bool only_unknown) {
     ui::Window& w = window();
     if (only_unknown) {
-      const std::string code = clipped(new_);
+      const std::string code = rt::rtrimmed(new_);
       if (code.empty()) return;
       ART.clear();
       ART.CODE = code;
@@ -179,9 +178,9 @@ private:
       }
     }
     ART.clear();
-    ART.CODE = clipped(new_);
+    ART.CODE = rt::rtrimmed(new_);
     if (ovlogic::call_window([] { SelectArtikel(""); }, ui::Request::Select) == ui::Response::Completed)
-      new_ = clipped(ART.CODE.str());
+      new_ = rt::rtrimmed(ART.CODE.str());
     else if (only_unknown)
       w.select(w.id_of("?LOC:Nieuw"));
     w.display();
@@ -197,7 +196,7 @@ private:
 
 void WindowVervangGerelateerdArtikel() {
   namespace ui = rt::ui;
-  const std::string old_code = ovmaster::clipped(GRA.ARTIKEL.str());
+  const std::string old_code = rt::rtrimmed(GRA.ARTIKEL.str());
   ovlogic::run_window({Relate::ARTIKEL, Access::GERELATEERDARTIKEL}, Ovmaster::settings(), [&](const ui::Call& call) {
     std::string new_code;
     const std::string old_description = ovmaster::article_description(old_code);

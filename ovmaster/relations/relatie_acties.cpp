@@ -341,7 +341,7 @@ void add_states(FormDecl& form, const std::shared_ptr<Actions>& a) {
     if (previous) out = previous();
     const ControlState off{.disabled = true};
     for (const SideWindow& s : side_windows(a->kind))
-      if (!ovbase::find_procedure(s.procedure)) out.emplace_back(s.name, off);
+      if (!ovbase::has_procedure(s.procedure)) out.emplace_back(s.name, off);
     if (a->kind == 'D' && refused(201) && refused(250)) {
       out.emplace_back("?Historie", off);
       out.emplace_back("?Omzet", off);

@@ -58,15 +58,9 @@ constexpr std::array<LabelSheet, 4> sheets = {{
     {"ReportRelatieAveryL7163", "L7163", 2, 7, 99.1, 38.1, 4.65, 15.15, 101.6, 38.1, 12, 10, 4, 3, 2},
 }};
 
-std::string trimmed(std::string_view s) {
-  const std::string_view t = rt::rtrim(s);
-  const auto first = t.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(t.substr(first));
-}
-
 // A whole number written as digits only; nothing otherwise.
 std::optional<std::int32_t> digits(std::string_view s) {
-  const std::string t = trimmed(s);
+  const std::string t = rt::stripped(s);
   if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   std::int32_t n = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
@@ -75,7 +69,7 @@ std::optional<std::int32_t> digits(std::string_view s) {
 }
 
 char letter(std::string_view s) {
-  const std::string t = trimmed(s);
+  const std::string t = rt::stripped(s);
   return t.empty() ? ' ' : t.front();
 }
 
@@ -121,7 +115,7 @@ void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view 
                       [&](const ui::Call&) {
     ui::Window w(ui::progress_window_spec("Etiketten afdrukken", "Afdrukken annuleren"));
     rt::View view(*Access::RELATIE);
-    arrange(view, trimmed(kind), letter(sort), address_letter(adres), keuze);
+    arrange(view, rt::stripped(kind), letter(sort), address_letter(adres), keuze);
 
     std::vector<std::string> texts(static_cast<std::size_t>(sheet.across));
     report::Report r = label_sheet_report(sheet, texts);
@@ -131,7 +125,7 @@ void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view 
     // A row is printed when the label after it comes, and cleared before that label goes in,
     // so a partly filled last row shows none of the row before it.
     const std::string address_kind(1, address_letter(adres));
-    const std::string with_contact = trimmed(contact);
+    const std::string with_contact = rt::stripped(contact);
     std::size_t column = 0;
     LabelProcess process(w, std::string(sheet.procedure), view, *Access::RELATIE, [&] {
       if (column == texts.size()) {
@@ -223,7 +217,6 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
   namespace ui = rt::ui;
   namespace report = rt::report;
   using ovmaster::digits;
-  using ovmaster::trimmed;
   ovlogic::run_window({Relate::RELATIE, Access::PERSOON, Access::AFLEVERADRES, Access::LAND}, Ovmaster::settings(),
                       [&](const ui::Call&) {
     // An address written as a number is that delivery address of the relation.
@@ -247,7 +240,7 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
       }
       if (ovmaster::relatie_afwijzing(keuze) == ovmaster::RelatieAfwijzing::Vervallen) {
         ovlogic::tell({.title = "Adreslabel afdrukken",
-                       .text = "Relatie " + std::to_string(*one) + " (" + trimmed(REL.NAAM.str()) +
+                       .text = "Relatie " + std::to_string(*one) + " (" + rt::stripped(REL.NAAM.str()) +
                                ") is vervallen; er is geen adreslabel afgedrukt.",
                        .icon = rt::MessageIcon::Stop});
         return ui::Response::Cancelled;
@@ -261,15 +254,15 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
       view.range(1);
       view.filter(ovmaster::relatie_keuze_conditions(keuze));
     } else {
-      ovmaster::arrange(view, trimmed(kind), ovmaster::letter(sort), address_kind.front(), keuze);
+      ovmaster::arrange(view, rt::stripped(kind), ovmaster::letter(sort), address_kind.front(), keuze);
     }
 
     std::string text;
     report::Report r = ovmaster::single_label_report(text);
     // The label printer belongs to this job: the workstation's printer stays what it was.
-    report::PrintJob job(r, ovlogic::label_printer_output(trimmed(printer), "Adreslabel 89x36mm"));
+    report::PrintJob job(r, ovlogic::label_printer_output(rt::stripped(printer), "Adreslabel 89x36mm"));
     if (!job.open()) return ui::Response::Cancelled;
-    const std::string with_contact = trimmed(contact);
+    const std::string with_contact = rt::stripped(contact);
     ovlogic::LabelProcess process(w, "ReportRelatieEtiket", view, *Access::RELATIE, [&] {
       text = Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(REL.NUMMER.value()), address_kind, address,
                                     with_contact);
@@ -321,13 +314,13 @@ std::vector<ui::Choice> delivery_choices(std::int32_t relation) {
       Access::AFLEVERADRES, AFL.RelatieKey, [relation] { return AFL.RELATIE.value() == relation; },
       [&out] {
         if (AFL.VERVALLEN.value() != 0) return;
-        std::string street = trimmed(AFL.ADRES.str());
+        std::string street = rt::stripped(AFL.ADRES.str());
         if (AFL.HUISNUMMER.value() != 0) street += " " + std::to_string(AFL.HUISNUMMER.value());
-        street += trimmed(AFL.TOEVOEGING.str());
+        street += rt::stripped(AFL.TOEVOEGING.str());
         std::string text = street;
-        for (const std::string& part : {trimmed(AFL.POSTCODE.str()), trimmed(AFL.PLAATS.str())})
+        for (const std::string& part : {rt::stripped(AFL.POSTCODE.str()), rt::stripped(AFL.PLAATS.str())})
           if (!part.empty()) text += (text.empty() ? "" : "  ") + part;
-        if (text.empty()) text = trimmed(AFL.NAAM.str());
+        if (text.empty()) text = rt::stripped(AFL.NAAM.str());
         out.push_back({.text = text, .value = std::to_string(AFL.NUMMER.value())});
       });
   return out;
@@ -356,9 +349,9 @@ std::optional<rt::IniFile> preferences() {
 void read_preferences(EtiketValues& v) {
   const std::optional<rt::IniFile> ini = preferences();
   if (!ini) return;
-  const std::string stored = trimmed(ovlogic::read_user_setting(*ini, GLO::USER.get(), "PostBezoekAdres"));
+  const std::string stored = rt::stripped(ovlogic::read_user_setting(*ini, GLO::USER.get(), "PostBezoekAdres"));
   if (stored == "B" || stored == "P" || stored == "A") v.adres = stored;
-  v.labelprinter = trimmed(ovlogic::read_appset(*ini, "Labelprinter", {}));
+  v.labelprinter = rt::stripped(ovlogic::read_appset(*ini, "Labelprinter", {}));
 }
 
 // The address choice, as the user left it: a chosen delivery address counts as 'A'.

@@ -54,8 +54,6 @@ State& state() { return t_state; }
 
 bool blocked(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; }
 
-std::string clip(const std::string& s) { return std::string(rt::rtrim(std::string_view(s))); }
-
 std::shared_ptr<rt::ui::Binding> text(std::function<std::string()> show) {
   return rt::ui::bind(std::move(show), nullptr);
 }
@@ -306,7 +304,7 @@ FormChild addresses() {
       {.header = "Postcode", .field = &AFL.POSTCODE, .width = 40, .sortable = true},
       {.header = "Plaats", .field = &AFL.PLAATS, .width = 160, .sortable = true},
       {.header = "Afwijkende naam",
-       .value = text([] { return rt::fit_string(clip(AFL.NAAM.str()) + " " + AFL.NAAMEXTRA.str(), 81); }),
+       .value = text([] { return rt::fit_string(rt::rtrimmed(AFL.NAAM.str()) + " " + AFL.NAAMEXTRA.str(), 81); }),
        .width = 160},
   };
   c.range = &AFL.RelatieKey;

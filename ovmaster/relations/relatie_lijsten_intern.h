@@ -38,9 +38,6 @@ State& state();
 // True when the signed-on user is refused `right`.
 bool blocked(std::int16_t right);
 
-// A text without its trailing blanks.
-std::string clip(const std::string& s);
-
 // Cells the row's buffers compute.
 std::shared_ptr<rt::ui::Binding> text(std::function<std::string()> show);
 std::shared_ptr<rt::ui::Binding> number(std::function<std::int64_t()> get);

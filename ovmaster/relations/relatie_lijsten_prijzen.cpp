@@ -52,7 +52,7 @@ struct Margin {
   Decimal warehouse, margin, percent;
 };
 std::optional<Margin> margin() {
-  if (clip(PRA.ARTIKEL.str()).empty() || clip(PRA.VALUTA.str()) != GLO::ADMINVALUTA.get()) return std::nullopt;
+  if (rt::rtrimmed(PRA.ARTIKEL.str()).empty() || rt::rtrimmed(PRA.VALUTA.str()) != GLO::ADMINVALUTA.get()) return std::nullopt;
   const Decimal warehouse = ART.MAGAZIJNPRIJS.value();
   if (warehouse.is_zero()) return std::nullopt;
   const Decimal price = PRA.PRIJS.value();
@@ -83,7 +83,7 @@ FormChild purchase_prices() {
   c.relate = Relate::PRIJSINKOOP;
   const auto step = [](int n) {
     return text([n] {
-      const std::string s = clip(PRI.STAFFELS.str());
+      const std::string s = rt::rtrimmed(PRI.STAFFELS.str());
       switch (n) {
         case 2: return staffel_tekst(s, PRI.PRIJS2.value(), PRI.KORTING2.value(), static_cast<std::int32_t>(PRI.STAFFEL2.value()));
         case 3: return staffel_tekst(s, PRI.PRIJS3.value(), PRI.KORTING3.value(), static_cast<std::int32_t>(PRI.STAFFEL3.value()));
@@ -133,10 +133,10 @@ FormChild agreements() {
   c.name = agreements_list;
   c.rows = Access::PRIJSAFSPRAAK;
   c.relate = Relate::PRIJSAFSPRAAK;
-  const auto article = [] { return !clip(PRA.ARTIKEL.str()).empty(); };
+  const auto article = [] { return !rt::rtrimmed(PRA.ARTIKEL.str()).empty(); };
   c.columns = {
       {.header = "Artikel(groep)",
-       .value = text([article] { return article() ? clip(PRA.ARTIKEL.str()) : std::to_string(PRA.GROEP.value()); }),
+       .value = text([article] { return article() ? rt::rtrimmed(PRA.ARTIKEL.str()) : std::to_string(PRA.GROEP.value()); }),
        .width = 64},
       {.header = "Omschrijving",
        .value = text([article] { return rt::fit_string(article() ? ART.OMSCHRIJVING.str() : GRP.NAAM.str(), 40); }),

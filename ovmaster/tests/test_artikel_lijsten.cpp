@@ -89,26 +89,25 @@ void answer_cancelled() {
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 2;
 }
-std::string clip(const std::string& s) { return std::string(rt::rtrim(s)); }
 // A cell without the spaces a number's width puts before it.
 std::string cell(const std::string& s) {
-  const std::string t = clip(s);
+  const std::string t = rt::rtrimmed(s);
   return t.substr(std::min(t.size(), t.find_first_not_of(' ')));
 }
 
 void verkoop_double() {
   if (GLOBALREQUEST == 1) rt::ui::PrimeScope::apply(*Access::PRIJSVERKOOP);
-  t_seen->note("verkoop " + std::to_string(GLOBALREQUEST) + " " + clip(PRV.ARTIKEL.str()));
+  t_seen->note("verkoop " + std::to_string(GLOBALREQUEST) + " " + rt::rtrimmed(PRV.ARTIKEL.str()));
   answer_cancelled();
 }
 void taal_double() {
   if (GLOBALREQUEST == 1) rt::ui::PrimeScope::apply(*Access::TAALARTIKEL);
-  t_seen->note("taal " + std::to_string(GLOBALREQUEST) + " " + clip(TLA.ARTIKEL.str()));
+  t_seen->note("taal " + std::to_string(GLOBALREQUEST) + " " + rt::rtrimmed(TLA.ARTIKEL.str()));
   answer_cancelled();
 }
 void afspraak_double() {
   if (GLOBALREQUEST == 1) rt::ui::PrimeScope::apply(*Access::PRIJSAFSPRAAK);
-  t_seen->note("afspraak " + std::to_string(GLOBALREQUEST) + " " + clip(PRA.ARTIKEL.str()));
+  t_seen->note("afspraak " + std::to_string(GLOBALREQUEST) + " " + rt::rtrimmed(PRA.ARTIKEL.str()));
   answer_cancelled();
 }
 // Each double primes a new row as a form does, and notes the article the row starts with.
@@ -116,7 +115,7 @@ void afspraak_double() {
 // buffer, as a form that looks something up may.
 void inkoop_double() {
   if (GLOBALREQUEST == 1) rt::ui::PrimeScope::apply(*Access::PRIJSINKOOP);
-  t_seen->note("inkoop " + std::to_string(GLOBALREQUEST) + " " + clip(PRI.ARTIKEL.str()));
+  t_seen->note("inkoop " + std::to_string(GLOBALREQUEST) + " " + rt::rtrimmed(PRI.ARTIKEL.str()));
   ART.OMSCHRIJVING = "Gelezen door het prijsformulier";
   ART.MUTATIEPRIJS = *rt::Decimal::parse("2.00");
   GLOBALREQUEST = 0;
@@ -258,7 +257,7 @@ protected:
       out.response = GLOBALRESPONSE;
       ART.CODE = state->code;
       if (Access::ARTIKEL->try_fetch(ART.CodeKey) == rt::data::Status::Ok) {
-        out.omschrijving = clip(ART.OMSCHRIJVING.str());
+        out.omschrijving = rt::rtrimmed(ART.OMSCHRIJVING.str());
         out.magazijnprijs = ART.MAGAZIJNPRIJS.value().to_string();
         out.mutatieprijs = ART.MUTATIEPRIJS.value().to_string();
       }
@@ -279,7 +278,7 @@ protected:
     table->set(nullptr);
     int n = 0;
     while (table->try_next() == rt::data::Status::Ok)
-      if (clip(std::string(article.get_text())) == code) ++n;
+      if (rt::rtrimmed(std::string(article.get_text())) == code) ++n;
     table->close();
     return n;
   }
@@ -323,12 +322,12 @@ TEST_P(ArtikelLijstenTest, EachListShowsTheRowsOfItsArticleWithTheTextsOfTheRow)
 
   const auto bought = f.rows(purchase);
   ASSERT_EQ(bought.size(), 1u);
-  EXPECT_EQ(clip(bought[0][0]), "Leverancier Mest");
+  EXPECT_EQ(rt::rtrimmed(bought[0][0]), "Leverancier Mest");
   EXPECT_EQ(bought[0][4], "         8,25 (50+)");
 
   const auto agreed = f.rows(agreements);
   ASSERT_EQ(agreed.size(), 1u);
-  EXPECT_EQ(clip(agreed[0][0]), "Klant Jansen");
+  EXPECT_EQ(rt::rtrimmed(agreed[0][0]), "Klant Jansen");
   EXPECT_EQ(agreed[0][4], "2");
 
   const auto revalued = f.rows(history);
@@ -341,7 +340,7 @@ TEST_P(ArtikelLijstenTest, EachListShowsTheRowsOfItsArticleWithTheTextsOfTheRow)
   const auto languages = f.rows(texts);
   ASSERT_EQ(languages.size(), 1u);
   EXPECT_EQ(languages[0][0], "DE");
-  EXPECT_EQ(clip(languages[0][1]), "Kunstdünger 25 kg");
+  EXPECT_EQ(rt::rtrimmed(languages[0][1]), "Kunstdünger 25 kg");
 
   const rt::ui::ListData list = f.list(sales);
   EXPECT_NE(list.rows[1].cells[0].colours.background, list.rows[0].cells[0].colours.background) << "striped";
@@ -429,7 +428,7 @@ TEST_P(ArtikelLijstenTest, OnlyTheProposedWarehousePriceComesBackFromThePurchase
     auto run = form("A1", Request::Change);
     Screen f = run.screen();
     f.press(std::string(purchase) + "Toevoegen");
-    EXPECT_EQ(clip(f.value("?ART:OMSCHRIJVING")), "Kunstmest 25 kg") << "what the form read is not the article's";
+    EXPECT_EQ(rt::rtrimmed(f.value("?ART:OMSCHRIJVING")), "Kunstmest 25 kg") << "what the form read is not the article's";
     EXPECT_EQ(cell(f.value("?ART:MUTATIEPRIJS")), "2,00");
     f.press("?OK");
     const Stored s = run.result();
@@ -443,7 +442,7 @@ TEST_P(ArtikelLijstenTest, OnlyTheProposedWarehousePriceComesBackFromThePurchase
   f.type("?ART:OMSCHRIJVING", "Nieuw");
   f.choose_tab("?CurrentTab", "&Inkoopprijzen");
   f.press(std::string(purchase) + "Toevoegen");
-  EXPECT_EQ(clip(f.value("?ART:OMSCHRIJVING")), "Nieuw");
+  EXPECT_EQ(rt::rtrimmed(f.value("?ART:OMSCHRIJVING")), "Nieuw");
   f.press("?OK");
   const Stored s = run.result();
   EXPECT_EQ(s.magazijnprijs, "2.00") << "a new article takes the proposed price as its own";

@@ -34,7 +34,6 @@ namespace advance_detail {
 
 using rt::Decimal;
 using rt::data::Status;
-using ovtrade::orders::trimmed;
 
 constexpr std::int16_t right_finalise = 203, right_payment_condition = 217;
 constexpr std::size_t description_room = 40, extended_room = 1000;
@@ -51,9 +50,9 @@ std::string amount_text(const Decimal& d) { return unpadded(rt::format("@n-14.`2
 
 std::string currency_sign() {
   VAL.clear();
-  VAL.CODE = trimmed(VKO.VALUTA);
+  VAL.CODE = rt::rtrimmed(VKO.VALUTA);
   if (VAL.CODE.str().empty() || Access::VALUTA->try_fetch(VAL.CodeKey) != Status::Ok) return {};
-  return trimmed(VAL.MUNT);
+  return rt::rtrimmed(VAL.MUNT);
 }
 
 // The earlier advances of the order, as the list shows them.
@@ -99,7 +98,7 @@ ovlogic::Outcome<AdvanceTexts> filled_advance_texts(const Advance& a) {
   using Out = ovlogic::Outcome<AdvanceTexts>;
   AdvanceTexts t;
   t.description = ovprint::FINDREPLACE(a.description, "order", std::to_string(VKO.NUMMER.value()));
-  if (!trimmed(a.extended).empty()) {
+  if (!rt::rtrimmed(a.extended).empty()) {
     const std::string sign = currency_sign();
     const auto money = [&sign](const rt::Decimal& d) { return unpadded(sign + " " + amount_text(d)); };
     t.extended = ovprint::FINDREPLACE(a.extended, "procent", std::to_string(a.percentage));
@@ -107,9 +106,9 @@ ovlogic::Outcome<AdvanceTexts> filled_advance_texts(const Advance& a) {
     t.extended = ovprint::FINDREPLACE(t.extended, "voorschot", money(a.amount));
   }
   // A filled text is never cut: the user shortens it.
-  if (trimmed(t.description).size() > description_room)
+  if (rt::rtrimmed(t.description).size() > description_room)
     return Out::refused("De omschrijving is met het ordernummer langer dan 40 tekens.");
-  if (trimmed(t.extended).size() > extended_room)
+  if (rt::rtrimmed(t.extended).size() > extended_room)
     return Out::refused("De uitgebreide omschrijving is ingevuld langer dan 1000 tekens.");
   return Out::ok(std::move(t));
 }
@@ -126,8 +125,8 @@ ovlogic::Outcome<std::int32_t> store_advance_invoice(const Advance& a) {
   const std::int32_t id = VKF.ID.value();
   if (id == 0) return Out::refused("Er is geen factuurnummer meer vrij.");
   VKF.RELATIE = VKO.RELATIE.value();
-  VKF.VALUTA = trimmed(VKO.VALUTA);
-  VKF.RAYON = trimmed(VKO.RAYON);
+  VKF.VALUTA = rt::rtrimmed(VKO.VALUTA);
+  VKF.RAYON = rt::rtrimmed(VKO.RAYON);
   VKF.REFERENTIE = a.reference;
   VKF.OPMERKING = a.remark;
   VKF.BETALINGSCONDITIE = a.payment_condition;
@@ -137,7 +136,7 @@ ovlogic::Outcome<std::int32_t> store_advance_invoice(const Advance& a) {
   REG.VERKOOPFACTUUR = VKF.ID.value();
   REG.VERKOOPPAKBONREGEL = rt::Decimal(1);
   REG.OMSCHRIJVING = texts->description;
-  if (!trimmed(texts->extended).empty()) {
+  if (!rt::rtrimmed(texts->extended).empty()) {
     REG.OMSCHRIJVINGUITGEBREID = texts->extended;
     REG.OMSCHRIJVINGUITGEBREIDFACTUUR = 1;
   }
@@ -164,11 +163,11 @@ rt::ui::SettingsFormDecl advance_window(const std::shared_ptr<Advance>& a) {
   namespace ui = rt::ui;
   auto condition_text = std::make_shared<std::string>();
   a->payment_condition = VKO.BETALINGSCONDITIE.value();
-  a->reference = trimmed(VKO.REFERENTIE);
-  a->remark = trimmed(VKO.OPMERKING);
+  a->reference = rt::rtrimmed(VKO.REFERENTIE);
+  a->remark = rt::rtrimmed(VKO.OPMERKING);
   const std::int32_t customer = VKO.RELATIE.value();
-  a->description = trimmed(Ovlogic::GETTEKSTTAAL("", "Voorschotnota", customer)).substr(0, description_room);
-  a->extended = trimmed(Ovlogic::GETTEKSTTAAL("", "Tekst voorschot", customer)).substr(0, extended_room);
+  a->description = rt::rtrimmed(Ovlogic::GETTEKSTTAAL("", "Voorschotnota", customer)).substr(0, description_room);
+  a->extended = rt::rtrimmed(Ovlogic::GETTEKSTTAAL("", "Tekst voorschot", customer)).substr(0, extended_room);
 
   ui::SettingsFormDecl d{.procedure = "PresetVoorschotnota", .caption = "Voorschotnota"};
   ui::ControlSpec spin(ui::ControlKind::Spin, "?LOC:Percentage");
@@ -196,7 +195,7 @@ rt::ui::SettingsFormDecl advance_window(const std::shared_ptr<Advance>& a) {
   const auto show_condition = [a, condition_text](ui::Window& w) {
     BTC.clear();
     BTC.CODE = a->payment_condition;
-    *condition_text = Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok ? trimmed(BTC.OMSCHRIJVING) : "";
+    *condition_text = Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok ? rt::rtrimmed(BTC.OMSCHRIJVING) : "";
     w.display();
   };
   d.on_open = [show_condition](ui::Window& w) {
@@ -227,7 +226,7 @@ rt::ui::SettingsFormDecl advance_window(const std::shared_ptr<Advance>& a) {
     if (a->amount.is_zero()) return ui::refuse("?LOC:Voorschot");
     // More than the principal is no advance on it.
     if (a->amount > a->principal) return ui::refuse("?LOC:Voorschot", "Het voorschot is hoger dan de hoofdsom.");
-    if (trimmed(a->description).empty()) return ui::refuse("?LOC:Omschrijving");
+    if (rt::rtrimmed(a->description).empty()) return ui::refuse("?LOC:Omschrijving");
     // The advance books the condition's terms: one for sales, and there.
     if (!ovlogic::check_payment_condition(a->payment_condition, ovlogic::TradeSide::Sales, true))
       return ui::refuse("?LOC:Betalingsconditie");

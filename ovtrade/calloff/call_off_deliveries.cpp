@@ -12,6 +12,7 @@
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/binding.h"
@@ -23,7 +24,6 @@ namespace call_off_window {
 
 using rt::ui::Align;
 using rt::ui::ListControl;
-using ovtrade::orders::trimmed;
 
 struct Figures {
   std::uint16_t id = 0;
@@ -57,7 +57,7 @@ ListControl figure(const char* name, const char* prompt, std::string& value, boo
 }  // namespace call_off_window
 
 std::uint16_t call_off_line_id(std::string_view text) {
-  const std::string t = ovtrade::orders::trimmed(text);
+  const std::string t = rt::rtrimmed(text);
   unsigned value = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (ec != std::errc() || end != t.data() + t.size() || value > 65535) return 0;
@@ -70,7 +70,7 @@ rt::ui::ListDecl call_off_deliveries(std::uint16_t id) {
   auto f = std::make_shared<Figures>();
   f->id = id;
   read_line(id);
-  f->article = trimmed(VAR.ARTIKEL) + " " + trimmed(VAR.OMSCHRIJVING);
+  f->article = rt::rtrimmed(VAR.ARTIKEL) + " " + rt::rtrimmed(VAR.OMSCHRIJVING);
 
   rt::ui::ListDecl b;
   b.procedure = "BrowseAfroepContractRegel";

@@ -20,6 +20,7 @@
 #include "ovlogic/call_off.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/party.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -32,6 +33,7 @@
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
@@ -49,13 +51,12 @@ using rt::Decimal;
 using rt::data::Status;
 using rt::ui::ControlState;
 using rt::ui::Request;
-using ovtrade::orders::trimmed;
 
 constexpr std::int16_t right_own_territory = 257, right_turnover = 214, right_open_items = 162;
-constexpr const char* open_items = "BrowseOpenposten";
-constexpr const char* turnover_graph = "WindowGrafiekOmzet";
-constexpr const char* sales_history = "BrowseArtikelVerkopen";
-constexpr const char* stock_info = "BrowseVoorraadInfo";
+constexpr std::string_view open_items = ovlogic::procedures::BrowseOpenposten;
+constexpr std::string_view turnover_graph = ovlogic::procedures::WindowGrafiekOmzet;
+constexpr std::string_view sales_history = ovlogic::procedures::BrowseArtikelVerkopen;
+constexpr std::string_view stock_info = ovlogic::procedures::BrowseVoorraadInfo;
 
 struct ContractForm {
   Request request = Request::None;
@@ -74,8 +75,6 @@ struct ContractForm {
 
 bool in_view(const ContractForm& st) { return st.request == Request::View; }
 std::string control_of(const rt::FieldBase& f) { return "?VAC:" + std::string(f.name()); }
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
 void fill_label(ContractForm& st) {
   st.label = VAC.RELATIE.value() == 0
                  ? std::string()
@@ -91,7 +90,7 @@ bool load_selected(const ContractForm& st) {
 
 std::string selected_article(const ContractForm& st) {
   const std::unique_ptr<rt::Record> keep = VAR.clone();
-  const std::string out = load_selected(st) ? trimmed(VAR.ARTIKEL) : std::string();
+  const std::string out = load_selected(st) ? rt::rtrimmed(VAR.ARTIKEL) : std::string();
   VAR.copy_from(*keep);
   return out;
 }
@@ -235,12 +234,12 @@ std::vector<std::pair<std::string, ControlState>> states(ContractForm& st) {
       {"?CHANGE", {.disabled = view || !customer || !has_lines}},
       {"?DELETE", {.disabled = view || !customer || !has_lines}},
       {"?VIEW", {.disabled = !customer || !has_lines}},
-      {"?BUTTON:HISTORIE", {.disabled = !customer || !present(sales_history)}},
-      {"?BUTTON:OMZET", {.disabled = !customer || st.refused(right_turnover) || !present(turnover_graph)}},
-      {"?BUTTON:OPENPOSTEN", {.disabled = !customer || st.refused(right_open_items) || !present(open_items)}},
-      {"?BUTTON:VOORRAAD", {.disabled = !stock_article || !present(stock_info)}},
+      {"?BUTTON:HISTORIE", {.disabled = !customer || !ovbase::has_procedure(sales_history)}},
+      {"?BUTTON:OMZET", {.disabled = !customer || st.refused(right_turnover) || !ovbase::has_procedure(turnover_graph)}},
+      {"?BUTTON:OPENPOSTEN", {.disabled = !customer || st.refused(right_open_items) || !ovbase::has_procedure(open_items)}},
+      {"?BUTTON:VOORRAAD", {.disabled = !stock_article || !ovbase::has_procedure(stock_info)}},
       {"?BUTTON:BEWAARDOC", {.disabled = view}},
-      {"?BUTTON:DOCUMENT", {.disabled = trimmed(VAC.DOCUMENTNAAM).empty()}},
+      {"?BUTTON:DOCUMENT", {.disabled = rt::rtrimmed(VAC.DOCUMENTNAAM).empty()}},
       // The print reads the contract as stored: lines entered since wait for "OK".
       {"?BUTTON:AFDRUKKEN", {.disabled = !has_lines || st.unsaved}},
       // Deliveries exist only once a contract is in force.
@@ -262,13 +261,13 @@ void keep_document(ContractForm& st) {
 // A copy of the kept document, opened with the desktop's program for it; the copies go when the
 // form closes. A copy that cannot be written is not opened.
 void open_document(ContractForm& st) {
-  const std::string name = trimmed(VAC.DOCUMENTNAAM);
+  const std::string name = rt::rtrimmed(VAC.DOCUMENTNAAM);
   if (name.empty()) return;
   if (!st.copies) st.copies = std::make_unique<rt::ui::DocumentCopies>(std::filesystem::path(Ovlogic::GETTEMPFOLDER()));
   if (const auto copy = st.copies->write(name, VAC.DOCUMENTIMAGE.bytes())) (void)Ovlogic::OPENDOCUMENT("", copy->string());
 }
 
-void start_side(ContractForm& st, const char* procedure, std::vector<std::string> arguments) {
+void start_side(ContractForm& st, std::string_view procedure, std::vector<std::string> arguments) {
   ovbase::start_procedure(procedure, std::move(arguments));
   focus_lines(st);
 }

@@ -14,9 +14,11 @@
 #include "ovlogic/article_language.h"
 #include "ovlogic/money.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/window.h"
@@ -30,9 +32,8 @@ using rt::Decimal;
 using rt::data::Status;
 using rt::ui::ControlState;
 using rt::ui::Request;
-using ovtrade::orders::trimmed;
 
-constexpr const char* price_list = "BrowsePrijslijst";
+constexpr std::string_view price_list = ovlogic::procedures::BrowsePrijslijst;
 
 struct LineState {
   Request request = Request::None;
@@ -55,7 +56,7 @@ bool fetch_article(const std::string& code) {
 // The price list priced for the contract's customer and currency leaves its article in ART's
 // buffer; without it the article table's own lookup stands in.
 void price_list_lookup() {
-  (void)ovbase::call_procedure(price_list, {trimmed(VAC.VALUTA), std::to_string(VAC.RELATIE.value()), ""});
+  (void)ovbase::call_procedure(price_list, {rt::rtrimmed(VAC.VALUTA), std::to_string(VAC.RELATIE.value()), ""});
 }
 
 void recompute() { VAR.BEDRAG = contract_line_amount(); }
@@ -63,7 +64,7 @@ void recompute() { VAR.BEDRAG = contract_line_amount(); }
 // The article's data into the line once its code changed: texts in the customer's language,
 // unit, price unit, its packing unit as the quantity, and the customer's price for that.
 void take_over(LineState& st) {
-  const std::string code = trimmed(VAR.ARTIKEL);
+  const std::string code = rt::rtrimmed(VAR.ARTIKEL);
   if (code == st.last_article) return;
   if (!fetch_article(code)) {
     // Tried again at every refresh until the code is valid.
@@ -81,7 +82,7 @@ void take_over(LineState& st) {
   VAR.EENHEIDPRIJSVERMENIGVULDIGING = ART.EENHEIDPRIJSVERMENIGVULDIGING.value();
   VAR.AANTAL = ART.EENHEIDVERPAKKING.value() != 0 ? ART.EENHEIDVERPAKKING.value() : 1;
   const ovlogic::SalesPrice price = ovlogic::unpack_sales_price(Ovlogic::GETVERKOOPPRIJSRELATIE(
-      VAC.RELATIE.value(), code, trimmed(VAC.VALUTA), Decimal(VAR.AANTAL.value()), 1));
+      VAC.RELATIE.value(), code, rt::rtrimmed(VAC.VALUTA), Decimal(VAR.AANTAL.value()), 1));
   VAR.PRIJS = price.price;
   VAR.KORTING = price.discount;
   recompute();
@@ -93,7 +94,7 @@ void take_over(LineState& st) {
 // price found for the earlier quantity stays.
 void quantity_changed(LineState& st) {
   if (VAR.AANTAL.value() == st.last_quantity) return;
-  if (fetch_article(trimmed(VAR.ARTIKEL)) && ART.EENHEIDVERPAKKING.value() != 0 &&
+  if (fetch_article(rt::rtrimmed(VAR.ARTIKEL)) && ART.EENHEIDVERPAKKING.value() != 0 &&
       Ovlogic::CHECKVERPAKKINGSEENHEID(Decimal(VAR.AANTAL.value())) != 0) {
     VAR.AANTAL = ART.EENHEIDVERPAKKING.value();
     if (st.window != nullptr) st.window->select(st.window->id_of(control_of(VAR.AANTAL)));
@@ -107,8 +108,8 @@ void extended_text_rule() {
     VAR.OMSCHRIJVINGUITGEBREID = std::string();
     return;
   }
-  if (!trimmed(VAR.OMSCHRIJVINGUITGEBREID.str()).empty()) return;
-  const std::string code = trimmed(VAR.ARTIKEL);
+  if (!rt::rtrimmed(VAR.OMSCHRIJVINGUITGEBREID.str()).empty()) return;
+  const std::string code = rt::rtrimmed(VAR.ARTIKEL);
   if (!fetch_article(code)) return;
   Ovlogic::GETARTIKELTAAL(code, VAC.RELATIE.value());
   VAR.OMSCHRIJVINGUITGEBREID = std::string(ART.OMSCHRIJVINGUITGEBREID.get_text());
@@ -124,9 +125,9 @@ void refresh(LineState& st) {
   MAG.clear();
   MAG.NUMMER = VAR.MAGAZIJN.value();
   st.warehouse_text = VAR.MAGAZIJN.value() == 0 ? std::string("(alleen indien afwijkend)")
-                      : Access::MAGAZIJN->try_fetch(MAG.NummerKey) == Status::Ok ? trimmed(MAG.NAAM)
+                      : Access::MAGAZIJN->try_fetch(MAG.NummerKey) == Status::Ok ? rt::rtrimmed(MAG.NAAM)
                                                                                 : std::string();
-  const bool article = fetch_article(trimmed(VAR.ARTIKEL));
+  const bool article = fetch_article(rt::rtrimmed(VAR.ARTIKEL));
   if (st.window != nullptr) {
     rt::ui::Window& w = *st.window;
     const int step = article && ART.EENHEIDVERPAKKING.value() > 0 ? static_cast<int>(ART.EENHEIDVERPAKKING.value()) : 1;
@@ -153,7 +154,7 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineState>& st)
   f.back().read_only_in_view = true;
   f.push_back(rt::ui::lookup({.prompt = "Artikel:", .field = &VAR.ARTIKEL, .width = 14,
                               .tooltip = "Geef hier een artikelcode op"},
-                             {.list = ovbase::find_procedure(price_list) ? price_list_lookup : nullptr, .key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
+                             {.list = ovbase::has_procedure(price_list) ? price_list_lookup : nullptr, .key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
                               .button_tip = "Selecteer een artikel (F9)"}));
   f.back().read_only_in_view = true;
   f.push_back(rt::ui::entry({.prompt = "Omschrijving:", .field = &VAR.OMSCHRIJVING, .width = 40}));
@@ -234,11 +235,11 @@ rt::ui::FormDecl contract_line_form(const rt::ui::Call& call) {
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
     // A line with an article starts at its quantity, a new one at its article.
-    w.select(w.id_of(trimmed(VAR.ARTIKEL).empty() ? control_of(VAR.ARTIKEL) : control_of(VAR.AANTAL)));
+    w.select(w.id_of(rt::rtrimmed(VAR.ARTIKEL).empty() ? control_of(VAR.ARTIKEL) : control_of(VAR.AANTAL)));
     refresh(*st);
   };
   f.on_open = [st] {
-    st->last_article = trimmed(VAR.ARTIKEL);
+    st->last_article = rt::rtrimmed(VAR.ARTIKEL);
     st->last_quantity = VAR.AANTAL.value();
     st->opened = true;
   };

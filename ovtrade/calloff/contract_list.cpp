@@ -9,11 +9,13 @@
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
 #include "ovtrade/calloff/contract_form.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/binding.h"
@@ -29,9 +31,8 @@ using rt::ui::Align;
 using rt::ui::ListControl;
 using rt::ui::ListHandle;
 using Op = rt::Filter::Op;
-using ovtrade::orders::trimmed;
 
-constexpr const char* remaining_report = "PresetArfroepContracten";
+constexpr std::string_view remaining_report = ovlogic::procedures::PresetArfroepContracten;
 
 // The status each status tab shows, by place.
 constexpr std::uint8_t tab_status[] = {0, 1, 2, 9};
@@ -56,7 +57,7 @@ Filter selection_of(BrowseState* s) {
 std::string relation_name(std::int32_t number) {
   REL.clear();
   REL.NUMMER = number;
-  return Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok ? trimmed(REL.NAAM) : std::string();
+  return Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok ? rt::rtrimmed(REL.NAAM) : std::string();
 }
 
 void tab_routine(BrowseState& s, ListHandle& h) {
@@ -73,7 +74,7 @@ void tab_routine(BrowseState& s, ListHandle& h) {
 
 void button_rule(ListHandle& h) {
   rt::ui::Window& w = h.window();
-  w.enable(w.id_of("?Button:Afdrukken"), !h.empty() && ovbase::find_procedure(remaining_report));
+  w.enable(w.id_of("?Button:Afdrukken"), !h.empty() && ovbase::has_procedure(remaining_report));
 }
 
 std::vector<int> widths_of(std::size_t tab) {
@@ -137,7 +138,7 @@ rt::ui::ListDecl contract_list() {
                  rt::ui::Response::Completed)
                return;
              state->customer = REL.NUMMER.value();
-             state->customer_name = trimmed(REL.NAAM);
+             state->customer_name = rt::rtrimmed(REL.NAAM);
            },
        .width = 20, .key = rt::ui::plain(rt::ui::KeyCode::F7)},
   };

@@ -12,11 +12,13 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/document_mail.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/ini.h"
+#include "runtime/core/text.h"
 #include "runtime/report/print_job.h"
 #include "runtime/ui/window.h"
 
@@ -26,18 +28,17 @@ namespace contract_print_detail {
 
 using rt::ui::bind;
 using rt::ui::Window;
-using ovtrade::orders::trimmed;
 
 constexpr std::string_view printer_output = "P";
 constexpr std::string_view mail_output = "M";
-constexpr const char* contract_report_name = "ReportAfroepContract";
+constexpr std::string_view contract_report_name = ovlogic::procedures::ReportAfroepContract;
 
 // The mail-client box starts from the user's own choice in the preferences.
 std::uint8_t contract_mail_client() {
   const std::string file = CON::VOORKEUREN.get();
   if (file.empty()) return 0;
   const rt::IniFile ini{std::filesystem::path(file)};
-  return ovlogic::setting_integer(trimmed(ovlogic::read_user_setting(ini, GLO::USER.get(), "SendByOutlook")), 0, 1) != 0
+  return ovlogic::setting_integer(rt::rtrimmed(ovlogic::read_user_setting(ini, GLO::USER.get(), "SendByOutlook")), 0, 1) != 0
              ? 1
              : 0;
 }
@@ -51,8 +52,8 @@ void enable_control(Window& w, std::string_view name, bool on) {
 rt::ui::PrintOptionsDecl contract_print_window(const std::shared_ptr<ContractPrint>& p) {
   using namespace contract_print_detail;
   p->layout = static_cast<std::uint8_t>(
-      ovlogic::setting_integer(trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "LayoutAfroepcontract")), 0, 255));
-  p->printer = trimmed(GLO::PRINTER.get());
+      ovlogic::setting_integer(rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "LayoutAfroepcontract")), 0, 255));
+  p->printer = rt::rtrimmed(GLO::PRINTER.get());
   p->by_mail_client = contract_mail_client();
   GLO::SENDBYOUTLOOK = p->by_mail_client;
 
@@ -94,7 +95,7 @@ rt::ui::PrintOptionsDecl contract_print_window(const std::shared_ptr<ContractPri
   d.before_report = [p](Window& w, std::string_view output) {
     if (output != mail_output) return true;
     if (Ovlogic::CHECKSMTPSETTINGS(p->by_mail_client) != 0) return false;
-    if (!trimmed(p->email).empty()) return true;
+    if (!rt::rtrimmed(p->email).empty()) return true;
     ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
     w.select(w.id_of("?LOC:EMAIL"));
     return false;
@@ -103,7 +104,7 @@ rt::ui::PrintOptionsDecl contract_print_window(const std::shared_ptr<ContractPri
     const rt::report::CurrentPrinter device(p->printer);
     const rt::ui::Result r = ovbase::call_procedure(
         contract_report_name, {std::to_string(p->layout), std::to_string(p->skip_preview), std::string(output),
-                            trimmed(p->email), std::to_string(p->deliveries)});
+                            rt::rtrimmed(p->email), std::to_string(p->deliveries)});
     p->result = r ? r.as_byte() : 0;
   };
   return d;

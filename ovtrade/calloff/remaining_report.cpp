@@ -38,7 +38,6 @@ namespace remaining_detail {
 namespace ui = rt::ui;
 using rt::Decimal;
 using Op = rt::data::Condition::Op;
-using ovtrade::orders::trimmed;
 
 // The view's contracts, after the lines (0).
 constexpr int table_contract = 1;
@@ -57,8 +56,8 @@ struct Remaining {
 };
 
 bool foreign_contract() {
-  const std::string code = trimmed(VAC.VALUTA);
-  return !code.empty() && rt::collate_nocase(code, trimmed(GLO::ADMINVALUTA.get())) != 0;
+  const std::string code = rt::rtrimmed(VAC.VALUTA);
+  return !code.empty() && rt::collate_nocase(code, rt::rtrimmed(GLO::ADMINVALUTA.get())) != 0;
 }
 
 void take_line(Remaining& r) {
@@ -144,22 +143,22 @@ ovlogic::TableReport report(std::int32_t customer) {
   };
   t.sheet = {
       {.title = "Klant", .width = 10, .value = [] { return std::to_string(VAC.RELATIE.value()); }},
-      {.title = "Naam", .width = 40, .format = "@", .value = [] { return trimmed(REL.NAAM); }},
+      {.title = "Naam", .width = 40, .format = "@", .value = [] { return rt::rtrimmed(REL.NAAM); }},
       {.title = "Contract", .width = 10, .value = [] { return std::to_string(VAC.NUMMER.value()); }},
-      {.title = "Referentie", .width = 40, .format = "@", .value = [] { return trimmed(VAC.REFERENTIE); }},
-      {.title = "Artikel", .width = 14, .format = "@", .value = [] { return trimmed(VAR.ARTIKEL); }},
-      {.title = "Omschrijving", .width = 40, .format = "@", .value = [] { return trimmed(VAR.OMSCHRIJVING); }},
+      {.title = "Referentie", .width = 40, .format = "@", .value = [] { return rt::rtrimmed(VAC.REFERENTIE); }},
+      {.title = "Artikel", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(VAR.ARTIKEL); }},
+      {.title = "Omschrijving", .width = 40, .format = "@", .value = [] { return rt::rtrimmed(VAR.OMSCHRIJVING); }},
       {.title = "Aantal", .width = 16, .value = [] { return std::to_string(VAR.AANTAL.value()); }},
       {.title = "Besteld/geleverd", .width = 16, .value = [r] { return std::to_string(r->called); }},
       {.title = "Restant", .width = 16, .value = [r] { return std::to_string(r->remaining); }},
-      {.title = "Eenheid", .width = 8, .format = "@", .value = [] { return trimmed(VAR.EENHEID); }},
+      {.title = "Eenheid", .width = 8, .format = "@", .value = [] { return rt::rtrimmed(VAR.EENHEID); }},
       {.title = "VVP", .width = 12, .format = "#.##0,00",
        .value = [r] { return r->has_stock_price ? figure(r->stock_value) : std::string(); }, .cell_format = "D2b"},
       {.title = "Verkoop", .width = 12, .format = "#.##0,00", .value = [r] { return figure(r->value_base); },
        .cell_format = "D2b"},
       {.title = "Vreemde valuta", .width = 15, .format = "#.##0,00",
        .value = foreign_only([r] { return figure(r->value); }), .cell_format = "D2b"},
-      {.title = "", .width = 1, .format = "@", .value = foreign_only([] { return trimmed(VAL.MUNT); })},
+      {.title = "", .width = 1, .format = "@", .value = foreign_only([] { return rt::rtrimmed(VAL.MUNT); })},
       {.title = "Van", .width = 10, .value = [] { return date_text(VAC.DATUMSTART); }, .cell_format = "D"},
       {.title = "T/m", .width = 10, .value = [] { return date_text(VAC.DATUMEIND); }, .cell_format = "D"},
       {.title = "", .width = 1, .value = [r] { return r->flag; }},

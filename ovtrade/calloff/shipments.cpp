@@ -40,8 +40,7 @@ using Json = nlohmann::ordered_json;
 // A label's PDF is some tens of kilobytes; a reply past this is no label reply.
 constexpr std::size_t reply_limit = 8 * 1024 * 1024;
 
-std::string clip(std::string_view s) { return std::string(rt::rtrim(s)); }
-std::string cut(std::string_view s, int n) { return rt::fit_string(clip(s), n); }
+std::string cut(std::string_view s, int n) { return rt::fit_string(rt::rtrimmed(s), n); }
 
 std::string no_blanks(std::string_view s) {
   std::string out;
@@ -52,13 +51,13 @@ std::string no_blanks(std::string_view s) {
 
 // The administration's GLS subscription key: a sealed setting, sent only where one is set.
 std::vector<std::string> gls_headers() {
-  const std::string key = clip(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "GLSsubscriptionkey"));
+  const std::string key = rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "GLSsubscriptionkey"));
   if (key.empty()) return {};
   return {"Ocp-Apim-Subscription-Key: " + key};
 }
 
 std::string gls_url(std::string_view path) {
-  std::string base = clip(GLO::GLSLINK.get());
+  std::string base = rt::rtrimmed(GLO::GLSLINK.get());
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base + std::string(path);
 }
@@ -195,15 +194,15 @@ void customer_fields_to_row(const Addressee& to) {
 }
 
 void customer_address(rt::net::JsonWriter& w, const Addressee& to, bool with_name2) {
-  w.text("Name1", clip(rt::fit_string(clip(ZND.NAAM.str()), 30)));
-  if (with_name2 && !to.name2.empty()) w.text("Name2", clip(rt::fit_string(to.name2, 30)));
-  w.text("Street", clip(ZND.STRAAT.str()))
+  w.text("Name1", rt::rtrimmed(rt::fit_string(rt::rtrimmed(ZND.NAAM.str()), 30)));
+  if (with_name2 && !to.name2.empty()) w.text("Name2", rt::rtrimmed(rt::fit_string(to.name2, 30)));
+  w.text("Street", rt::rtrimmed(ZND.STRAAT.str()))
       .text("HouseNo", std::to_string(ZND.HUISNUMMER.value()))
-      .text("HouseNoExt", clip(ZND.TOEVOEGING.str()))
-      .text("CountryCode", clip(ZND.LAND.str()))
-      .text("ZipCode", clip(ZND.POSTCODE.str()))
-      .text("City", clip(ZND.PLAATS.str()));
-  if (!to.contact.empty()) w.text("Contact", clip(rt::fit_string(to.contact, 30)));
+      .text("HouseNoExt", rt::rtrimmed(ZND.TOEVOEGING.str()))
+      .text("CountryCode", rt::rtrimmed(ZND.LAND.str()))
+      .text("ZipCode", rt::rtrimmed(ZND.POSTCODE.str()))
+      .text("City", rt::rtrimmed(ZND.PLAATS.str()));
+  if (!to.contact.empty()) w.text("Contact", rt::rtrimmed(rt::fit_string(to.contact, 30)));
   w.text("Phone", to.phone).text("Email", to.email);
 }
 
@@ -239,39 +238,39 @@ Addressee addressee_from_buffers() {
   Addressee a;
   const bool person = VKP.PERSOON.value() != 0 && PER.NUMMER.value() != 0;
   const bool delivery = VKP.AFLEVERADRES.value() != 0 && AFL.NUMMER.value() != 0;
-  const std::string person_phone = person ? clip(PER.TELEFOON.str()) : std::string();
-  const std::string person_mail = person ? clip(PER.EMAIL.str()) : std::string();
-  const std::string own_phone = !person_phone.empty() ? person_phone : clip(REL.TELEFOON.str());
-  const std::string own_mail = !person_mail.empty() ? person_mail : clip(REL.EMAIL.str());
+  const std::string person_phone = person ? rt::rtrimmed(PER.TELEFOON.str()) : std::string();
+  const std::string person_mail = person ? rt::rtrimmed(PER.EMAIL.str()) : std::string();
+  const std::string own_phone = !person_phone.empty() ? person_phone : rt::rtrimmed(REL.TELEFOON.str());
+  const std::string own_mail = !person_mail.empty() ? person_mail : rt::rtrimmed(REL.EMAIL.str());
   if (delivery) {
-    const std::string name = clip(AFL.NAAM.str());
-    a.name = !name.empty() ? name : clip(REL.NAAM.str());
-    a.name2 = !name.empty() ? clip(AFL.NAAMEXTRA.str()) : clip(REL.NAAMEXTRA.str());
-    a.street = clip(AFL.ADRES.str());
+    const std::string name = rt::rtrimmed(AFL.NAAM.str());
+    a.name = !name.empty() ? name : rt::rtrimmed(REL.NAAM.str());
+    a.name2 = !name.empty() ? rt::rtrimmed(AFL.NAAMEXTRA.str()) : rt::rtrimmed(REL.NAAMEXTRA.str());
+    a.street = rt::rtrimmed(AFL.ADRES.str());
     a.house_number = static_cast<std::int32_t>(AFL.HUISNUMMER.value());
-    a.suffix = clip(AFL.TOEVOEGING.str());
-    a.postcode = no_blanks(clip(AFL.POSTCODE.str()));
-    a.place = clip(AFL.PLAATS.str());
-    a.country = clip(AFL.LAND.str());
-    const std::string phone = clip(AFL.TELEFOON.str()), mail = clip(AFL.EMAIL.str());
+    a.suffix = rt::rtrimmed(AFL.TOEVOEGING.str());
+    a.postcode = no_blanks(rt::rtrimmed(AFL.POSTCODE.str()));
+    a.place = rt::rtrimmed(AFL.PLAATS.str());
+    a.country = rt::rtrimmed(AFL.LAND.str());
+    const std::string phone = rt::rtrimmed(AFL.TELEFOON.str()), mail = rt::rtrimmed(AFL.EMAIL.str());
     a.phone = !phone.empty() ? phone : own_phone;
     a.email = !mail.empty() ? mail : own_mail;
   } else {
-    a.name = clip(REL.NAAM.str());
-    a.name2 = clip(REL.NAAMEXTRA.str());
-    a.street = clip(REL.ADRES.str());
+    a.name = rt::rtrimmed(REL.NAAM.str());
+    a.name2 = rt::rtrimmed(REL.NAAMEXTRA.str());
+    a.street = rt::rtrimmed(REL.ADRES.str());
     a.house_number = static_cast<std::int32_t>(REL.HUISNUMMER.value());
-    a.suffix = clip(REL.TOEVOEGING.str());
-    a.postcode = no_blanks(clip(REL.POSTCODE.str()));
-    a.place = clip(REL.PLAATS.str());
-    a.country = clip(REL.LAND.str());
+    a.suffix = rt::rtrimmed(REL.TOEVOEGING.str());
+    a.postcode = no_blanks(rt::rtrimmed(REL.POSTCODE.str()));
+    a.place = rt::rtrimmed(REL.PLAATS.str());
+    a.country = rt::rtrimmed(REL.LAND.str());
     a.phone = own_phone;
     a.email = own_mail;
   }
   if (person) {
-    a.first_name = clip(PER.VOORNAAM.str());
-    a.surname = clip(PER.NAAM.str());
-    a.contact = clip(Ovlogic::GETCONTACTPERSOON());
+    a.first_name = rt::rtrimmed(PER.VOORNAAM.str());
+    a.surname = rt::rtrimmed(PER.NAAM.str());
+    a.contact = rt::rtrimmed(Ovlogic::GETCONTACTPERSOON());
   }
   return a;
 }
@@ -279,15 +278,15 @@ Addressee addressee_from_buffers() {
 std::string gls_label_body(const Addressee& to, const GlsLabel& label) {
   // The row keeps the whole values; the request takes them from it, the names cut to 30.
   customer_fields_to_row(to);
-  const std::string reference = clip(VKP.REFERENTIE.str());
+  const std::string reference = rt::rtrimmed(VKP.REFERENTIE.str());
   rt::net::JsonWriter w;
   w.open_object()
-      .text("username", clip(GLO::GLSUSER.get()))
-      .text("password", clip(GLO::GLSPASSWORD.get()))
+      .text("username", rt::rtrimmed(GLO::GLSUSER.get()))
+      .text("password", rt::rtrimmed(GLO::GLSPASSWORD.get()))
       .text("shippingSystemName", CON::APPLICATIE)
       .text("systemVersion", CON::VERSIE.to_string())
       .text("shiptype", label.ship_type)
-      .text("reference", clip(rt::fit_string(reference, 20)))
+      .text("reference", rt::rtrimmed(rt::fit_string(reference, 20)))
       .text("labelType", "pdf")
       .text("trackingLinkType", label.link_type)
       .open_object("Addresses");
@@ -300,15 +299,15 @@ std::string gls_label_body(const Addressee& to, const GlsLabel& label) {
     customer_address(w, to, false);
     w.close();
     w.open_object("deliveryAddress")
-        .text("name1", clip(GLO::AANGEVERNAAM.get()))
-        .text("street", clip(GLO::AANGEVERADRES.get()))
+        .text("name1", rt::rtrimmed(GLO::AANGEVERNAAM.get()))
+        .text("street", rt::rtrimmed(GLO::AANGEVERADRES.get()))
         .text("houseNo", std::to_string(GLO::AANGEVERHUISNUMMER.load()))
-        .text("HouseNoExt", clip(GLO::AANGEVERTOEVOEGING.get()))
-        .text("zipCode", clip(GLO::AANGEVERPOSTCODE.get()))
-        .text("city", clip(GLO::AANGEVERPLAATS.get()))
-        .text("countryCode", clip(GLO::AANGEVERLAND.get()))
-        .text("phone", clip(GLO::AANGEVERTELEFOON.get()))
-        .text("email", clip(GLO::AANGEVEREMAIL.get()))
+        .text("HouseNoExt", rt::rtrimmed(GLO::AANGEVERTOEVOEGING.get()))
+        .text("zipCode", rt::rtrimmed(GLO::AANGEVERPOSTCODE.get()))
+        .text("city", rt::rtrimmed(GLO::AANGEVERPLAATS.get()))
+        .text("countryCode", rt::rtrimmed(GLO::AANGEVERLAND.get()))
+        .text("phone", rt::rtrimmed(GLO::AANGEVERTELEFOON.get()))
+        .text("email", rt::rtrimmed(GLO::AANGEVEREMAIL.get()))
         .close();
   }
   w.close();
@@ -321,11 +320,11 @@ std::string gls_label_body(const Addressee& to, const GlsLabel& label) {
 }
 
 std::string sendparcel_body(const Addressee& to, int piece, int labels, std::string_view carrier_code) {
-  const std::string reference = clip(VKP.REFERENTIE.str());
+  const std::string reference = rt::rtrimmed(VKP.REFERENTIE.str());
   rt::net::JsonWriter w;
   w.open_object()
-      .text("api_key", clip(GLO::SENDPARCELKEY.get()))
-      .text("api_secret", clip(GLO::SENDPARCELSECRET.get()))
+      .text("api_key", rt::rtrimmed(GLO::SENDPARCELKEY.get()))
+      .text("api_secret", rt::rtrimmed(GLO::SENDPARCELSECRET.get()))
       .text("to_company", to.name)
       .text("to_name", to.first_name)
       .text("to_lastname", to.surname)
@@ -348,9 +347,9 @@ std::string sendparcel_body(const Addressee& to, int piece, int labels, std::str
 std::string gls_delete_body(std::string_view unit_no) {
   rt::net::JsonWriter w;
   w.open_object()
-      .text("unitNo", clip(unit_no))
-      .text("username", clip(GLO::GLSUSER.get()))
-      .text("password", clip(GLO::GLSPASSWORD.get()))
+      .text("unitNo", rt::rtrimmed(unit_no))
+      .text("username", rt::rtrimmed(GLO::GLSUSER.get()))
+      .text("password", rt::rtrimmed(GLO::GLSPASSWORD.get()))
       .text("shiptype", "P")
       .close();
   return w.str();
@@ -381,8 +380,8 @@ bool safe_unique_no(std::string_view unique_no) {
 
 std::string label_kind(std::uint8_t carrier, std::string_view soort, std::string_view type) {
   if (carrier != carrier_gls) return {};
-  std::string text = clip(soort) == "P" ? "Pakket" : "Vracht";
-  if (clip(type) == "SR") text += " (shop return)";
+  std::string text = rt::rtrimmed(soort) == "P" ? "Pakket" : "Vracht";
+  if (rt::rtrimmed(type) == "SR") text += " (shop return)";
   return text;
 }
 
@@ -409,7 +408,7 @@ std::string request_gls_label(ShipmentContext& context, const Addressee& to, con
   if (!safe_unique_no(unique_no)) return not_kept(unique_no, "de Track & Trace-code \"" + unique_no + "\" is ongeldig");
   const std::optional<std::string> pdf = from_base64(reply.get("label"));
   if (!pdf) return not_kept(unique_no, "het antwoord bevat geen label");
-  const std::string folder = clip(GLO::GLSMAP.get());
+  const std::string folder = rt::rtrimmed(GLO::GLSMAP.get());
   if (folder.empty()) return not_kept(unique_no, "er is geen map voor labels ingesteld");
   const std::filesystem::path file = std::filesystem::path(folder) / (unique_no + ".PDF");
 
@@ -438,7 +437,7 @@ std::string request_sendparcel(ShipmentContext& context, const Addressee& to, in
   const std::string body = sendparcel_body(to, piece, labels, code);
   context.sent = masked(body);
   context.received.clear();
-  const rt::net::HttpReply r = post(context, clip(GLO::SENDPARCELURL.get()), body, "application/json");
+  const rt::net::HttpReply r = post(context, rt::rtrimmed(GLO::SENDPARCELURL.get()), body, "application/json");
   if (!r.error.empty()) return "Uw zending kon niet worden aangemeld.|Geen juiste response: " + r.error;
   context.received = shown_reply(r.body);
   const Reply reply(r.body);
@@ -458,7 +457,7 @@ std::string request_sendparcel(ShipmentContext& context, const Addressee& to, in
   ZND.LINKPDF = reply.get("pdf_label_url_a6");
   if (std::string why = insert_row(); !why.empty())
     return "Label aangemaakt maar niet opgeslagen: " + why + ".|De zending met Track & Trace-code " +
-           clip(ZND.TRACKINGID.str()) + " bestaat bij de vervoerder.";
+           rt::rtrimmed(ZND.TRACKINGID.str()) + " bestaat bij de vervoerder.";
   return {};
 }
 
@@ -494,8 +493,8 @@ void ZENDINGAFMELDEN() {
   const auto fail = [](const std::string& text) {
     ovlogic::tell({.title = "Fout", .text = text, .icon = rt::MessageIcon::Exclamation});
   };
-  const std::string tracking = shipments_detail::clip(ZND.TRACKINGID.str());
-  const std::string label = shipments_detail::clip(ZND.LINKPDF.str());
+  const std::string tracking = rt::rtrimmed(ZND.TRACKINGID.str());
+  const std::string label = rt::rtrimmed(ZND.LINKPDF.str());
   const std::int64_t slip = ZND.PAKBON.value();
   if (ZND.VERVOERDER.value() != carrier_gls) {
     fail("Een zending van SendParcel kan hier niet worden afgemeld.|Het label blijft staan.");
@@ -519,7 +518,7 @@ void ZENDINGAFMELDEN() {
     ZND.PAKBON = slip;
     Access::ZENDING->set_from(ZND.PakbonKey);
     while (Access::ZENDING->try_next() == Status::Ok && ZND.PAKBON.value() == slip) {
-      if (shipments_detail::clip(ZND.TRACKINGID.str()) != tracking) continue;
+      if (rt::rtrimmed(ZND.TRACKINGID.str()) != tracking) continue;
       gone = Access::ZENDING->try_delete_record() == Status::Ok;
       break;
     }

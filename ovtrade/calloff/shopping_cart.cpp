@@ -6,6 +6,7 @@
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/kit/settings_form.h"
 
 namespace ovtrade::calloff {
@@ -15,7 +16,7 @@ const char* const cart_not_sent =
 
 rt::ui::SettingsFormDecl shopping_cart_window(const std::shared_ptr<ShoppingCart>& cart) {
   namespace ui = rt::ui;
-  cart->description = ovtrade::orders::trimmed(VKO.REFERENTIE);
+  cart->description = rt::rtrimmed(VKO.REFERENTIE);
   ui::SettingsFormDecl d{.procedure = "PresetUploadShoppingCart",
                          .caption = "Bestellijst uploaden naar Onlinebestelsysteem"};
   d.ok_tip = "Bestellijst verzenden en venster sluiten";
@@ -25,7 +26,7 @@ rt::ui::SettingsFormDecl shopping_cart_window(const std::shared_ptr<ShoppingCart
                      ui::prompt("Omschrijving:"), ui::entry("?LOC:Omschrijving", ui::bind(cart->description), "@s40")})};
   // An empty description keeps the window, the focus on it, without a message.
   d.check = [cart] {
-    return ovtrade::orders::trimmed(cart->description).empty() ? ui::refuse("?LOC:Omschrijving") : ui::passed();
+    return rt::rtrimmed(cart->description).empty() ? ui::refuse("?LOC:Omschrijving") : ui::passed();
   };
   d.saved = [cart] {
     // Without the portal's direct sync the producer queues nothing: say so rather than
@@ -34,7 +35,7 @@ rt::ui::SettingsFormDecl shopping_cart_window(const std::shared_ptr<ShoppingCart
       ovlogic::tell({.title = "Bestellijst", .text = cart_not_sent, .icon = rt::MessageIcon::Exclamation});
       return;
     }
-    if (ovtrade::orders::trimmed(cart->description) != ovtrade::orders::trimmed(VKO.REFERENTIE))
+    if (rt::rtrimmed(cart->description) != rt::rtrimmed(VKO.REFERENTIE))
       VKO.REFERENTIE = cart->description;
     ovbase::sync_producers()->B2BUPDATETABEL("PRE_SHOP_CART", 1);
   };

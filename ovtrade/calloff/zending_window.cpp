@@ -40,8 +40,6 @@ using ui::Next;
 constexpr int max_parcels = 8;
 constexpr ui::Colour even_rows = 16247003;
 
-std::string trimmed(std::string_view s) { return std::string(rt::rtrim(s)); }
-
 struct LabelRow {
   rt::RecordPosition at;
   std::string tracking, label;
@@ -145,7 +143,7 @@ private:
     VZW.NUMMER = v_.shipping;
     const bool found = v_.shipping != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok;
     if (!found) VZW.clear();
-    v_.shipping_text = found ? trimmed(VZW.OMSCHRIJVING.str()) : std::string();
+    v_.shipping_text = found ? rt::rtrimmed(VZW.OMSCHRIJVING.str()) : std::string();
     return found;
   }
 
@@ -248,8 +246,8 @@ private:
     while (Access::ZENDING->try_next() == Status::Ok && ZND.PAKBON.value() == v_.slip) {
       const auto carrier = static_cast<std::uint8_t>(ZND.VERVOERDER.value());
       rows_.push_back({.at = Access::ZENDING->position(),
-                       .tracking = trimmed(ZND.TRACKINGID.str()),
-                       .label = trimmed(ZND.LINKPDF.str()),
+                       .tracking = rt::rtrimmed(ZND.TRACKINGID.str()),
+                       .label = rt::rtrimmed(ZND.LINKPDF.str()),
                        .carrier = carrier,
                        .kind = label_kind(carrier, ZND.SOORT.str(), ZND.TYPE.str())});
     }
@@ -411,7 +409,7 @@ void ZendingAanmelden(std::int32_t slip) {
       const auto colli = VKP.COLLI.value();
       v.parcels = static_cast<std::uint8_t>(colli <= 0 ? 1 : colli > max_parcels ? max_parcels : colli);
       v.weights[0] = static_cast<std::int16_t>(std::clamp<std::int64_t>(VKP.GEWICHT.value(), 0, 32767));
-      v.reference = trimmed(VKP.REFERENTIE.str());
+      v.reference = rt::rtrimmed(VKP.REFERENTIE.str());
       // An address without a house number is completed first: the carriers need one.
       if (VKP.AFLEVERADRES.value() != 0 && AFL.NUMMER.value() != 0 && AFL.HUISNUMMER.value() == 0)
         ovlogic::call_window([] { UpdateAfleveradres(0); }, rt::ui::Request::Change);

@@ -36,10 +36,8 @@ using rt::data::Status;
 
 constexpr std::string_view invoice_document_name = "ReportVerkoopFactuur";
 
-std::string clipped(std::string_view s) { return std::string(rt::rtrim(s)); }
-
 std::uint8_t setting_byte(std::string_view key) {
-  return static_cast<std::uint8_t>(ovlogic::setting_integer(clipped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
+  return static_cast<std::uint8_t>(ovlogic::setting_integer(rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
 }
 
 // The customer of the invoice in the buffer, read again: the caller's buffer may hold another.
@@ -51,7 +49,7 @@ bool read_customer() {
 
 // An identifier beginning with "EDI", in any case, marks a customer who takes his invoices as
 // EDI messages.
-bool takes_edi() { return rt::upper(clipped(REL.ID.str())).starts_with("EDI"); }
+bool takes_edi() { return rt::upper(rt::rtrimmed(REL.ID.str())).starts_with("EDI"); }
 
 // Paper copies: the customer's own number, else the administration's.
 std::uint8_t paper_copies() {
@@ -61,12 +59,12 @@ std::uint8_t paper_copies() {
 // The address a bulk run mails the customer's invoice to: his invoice contact's when he names
 // one, else his own; empty: printed.
 std::string customer_address() {
-  if (REL.CONTACTFACTUUR.value() == 0) return clipped(REL.EMAIL.str());
+  if (REL.CONTACTFACTUUR.value() == 0) return rt::rtrimmed(REL.EMAIL.str());
   const rt::OpenGuard use(*Access::PERSOON, {.report = false, .keep_position = true});
   PER.clear();
   PER.NUMMER = REL.CONTACTFACTUUR.value();
   if (!use || Access::PERSOON->try_fetch(PER.NummerKey) != Status::Ok) return {};
-  return clipped(PER.EMAIL.str());
+  return rt::rtrimmed(PER.EMAIL.str());
 }
 
 // The output a bulk run gives the customer in the buffer: "I", an address, or "" (printed).
@@ -81,7 +79,7 @@ std::string bulk_output() {
 std::string new_payment_link() {
   return ovbase::request_payment({.kind = "F",
                                   .document = std::to_string(VKF.NUMMER.value()),
-                                  .currency = clipped(VKF.VALUTA.str()),
+                                  .currency = rt::rtrimmed(VKF.VALUTA.str()),
                                   .amount = VKF.TOTAALINCLUSIEF.value(),
                                   .expiry = static_cast<rt::DateNum>(VKF.VERVALDATUM)})
       .url;
@@ -194,7 +192,7 @@ bool finalise_invoice(std::int32_t id, const SendChoices& c, RunOutcome& outcome
   read_customer();
   const std::string link = mail && c.payment_request != 0 && ovbase::payment_requests_available() ? new_payment_link()
                                                                                                     : std::string();
-  const std::string output = c.output == "I" ? "I" : mail ? clipped(c.email) : std::string();
+  const std::string output = c.output == "I" ? "I" : mail ? rt::rtrimmed(c.email) : std::string();
   const rt::report::CurrentPrinter device(c.printer);
   // A mailed or electronic invoice leaves no paper behind: the user is told it went.
   if (send_with_copies(c.layout, output, link, outcome) && !output.empty())

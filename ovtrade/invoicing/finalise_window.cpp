@@ -33,7 +33,6 @@ using rt::ui::Window;
 constexpr std::string_view mail_choice = "M";
 constexpr std::string_view edi_choice = "I";
 
-std::string trimmed_text(std::string_view s) { return std::string(rt::rtrim(s)); }
 std::string window_date_text(rt::DateNum d) { return rt::format_date("@d06-", d); }
 
 void show_control(Window& w, std::string_view name, bool on) {
@@ -41,7 +40,7 @@ void show_control(Window& w, std::string_view name, bool on) {
 }
 
 std::uint8_t basis_byte(std::string_view key) {
-  return static_cast<std::uint8_t>(ovlogic::setting_integer(trimmed_text(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
+  return static_cast<std::uint8_t>(ovlogic::setting_integer(rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
 }
 
 // Reads what the window opens with: the invoice and its customer (single mode), the proposal.
@@ -63,16 +62,16 @@ void prepare(InvoicePrint& p) {
   REL.NUMMER = VKF.RELATIE.value();
   if (Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) return;
   if (REL.LAYOUTFACTUUR.value() != 0) c.layout = static_cast<std::uint8_t>(REL.LAYOUTFACTUUR.value());
-  p.edi = rt::upper(trimmed_text(REL.ID.str())).starts_with("EDI");
+  p.edi = rt::upper(rt::rtrimmed(REL.ID.str())).starts_with("EDI");
   p.customer_mails = REL.EMAILFACTUUR.value() != 0;
   p.customer_payment_request = REL.BETAALVERZOEKFACTUUR.value() != 0 ? 1 : 0;
-  p.euro = trimmed_text(VKF.VALUTA.str()) == "EUR";
+  p.euro = rt::rtrimmed(VKF.VALUTA.str()) == "EUR";
   Ovlogic::GETEMAILADRESSEN(p.addresses, VKF.RELATIE.value(), REL.CONTACTFACTUUR.value(), VKF.AFLEVERADRES.value());
 }
 
 // The payment request goes with a mailed euro invoice while the service is on and there.
 bool payable(const InvoicePrint& p) {
-  return p.id != 0 && p.euro && GLO::TIKKIEACTIEF.load() != 0 && ovbase::find_procedure("TIKKIEBETAALVERZOEK");
+  return p.id != 0 && p.euro && GLO::TIKKIEACTIEF.load() != 0 && ovbase::has_procedure("TIKKIEBETAALVERZOEK");
 }
 
 // The date within the window's bounds; outside them the date goes back with the message.
@@ -121,7 +120,7 @@ bool window_checks_pass(Window& w, InvoicePrint& p, std::string_view output) {
   if (p.id == 0 || output != mail_choice) return true;
   // The mail settings and what a UBL file needs, all that is missing in one message.
   if (!ovprint::check_invoice_send(p.by_mail_client != 0)) return false;
-  if (!trimmed_text(p.choices.email).empty()) return true;
+  if (!rt::rtrimmed(p.choices.email).empty()) return true;
   ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
   w.select(w.id_of("?LOC:EMAIL"));
   return false;

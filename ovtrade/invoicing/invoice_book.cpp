@@ -36,14 +36,10 @@ namespace ovtrade::invoicing {
 
 namespace invoice_book_detail {
 
-// A global text without its trailing blanks.
-std::string text_of(const std::string& text) { return std::string(rt::rtrim(text)); }
-
 namespace ui = rt::ui;
 using rt::Decimal;
 using Op = rt::data::Condition::Op;
 
-std::string trimmed(const rt::FieldBase& f) { return text_of(f.to_display()); }
 std::string figure(const Decimal& d) { return d.to_string(); }
 
 // What the report keeps while it reads.
@@ -60,12 +56,12 @@ struct Book {
 
 bool foreign_invoice() {
   const std::string_view code = rt::rtrim(VKF.VALUTA.str());
-  return !code.empty() && rt::collate_nocase(code, text_of(GLO::ADMINVALUTA.get())) != 0;
+  return !code.empty() && rt::collate_nocase(code, rt::rtrimmed(GLO::ADMINVALUTA.get())) != 0;
 }
 
 // At the invoice's own rate, never the currency's rate of today.
 Decimal at_invoice_rate(const Decimal& amount) {
-  return ovlogic::to_base(amount, ovlogic::CurrencyRate{.code = trimmed(VKF.VALUTA), .rate = VKF.KOERS.value(),
+  return ovlogic::to_base(amount, ovlogic::CurrencyRate{.code = rt::rtrimmed(VKF.VALUTA), .rate = VKF.KOERS.value(),
                                                         .rounding = Decimal(0), .base = false});
 }
 
@@ -100,7 +96,7 @@ void take_invoice(Book& b) {
     b.exclusive = at_invoice_rate(VKF.TOTAALEXCLUSIEF.value());
     b.inclusive = at_invoice_rate(VKF.TOTAALINCLUSIEF.value());
     b.foreign_amount = VKF.TOTAALINCLUSIEF.value();
-    b.sign = trimmed(VAL.MUNT);
+    b.sign = rt::rtrimmed(VAL.MUNT);
   } else {
     b.exclusive = VKF.TOTAALEXCLUSIEF.value();
     b.inclusive = VKF.TOTAALINCLUSIEF.value();
@@ -203,7 +199,7 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
       {.title = "Datum", .width = 10, .value = [] { return std::to_string(static_cast<rt::DateNum>(VKF.DATUM)); }, .cell_format = "D"},
       {.title = "Debiteur", .width = 10, .value = [] { return std::to_string(VKF.RELATIE.value()); }},
       {.title = "Naam", .width = 40, .format = "@", .value = [r] { return r->name; }},
-      {.title = "", .width = 2, .value = [] { return text_of(GLO::ADMINMUNT.get()); }},
+      {.title = "", .width = 2, .value = [] { return rt::rtrimmed(GLO::ADMINMUNT.get()); }},
       {.title = "Omzet ex.BTW", .width = 15, .format = "#.##0,00", .value = [r] { return figure(r->exclusive); },
        .cell_format = "D2"},
       {.title = "BTW", .width = 13, .format = "#.##0,00", .value = [r] { return figure(r->vat); }, .cell_format = "D2b"},
@@ -214,10 +210,10 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
        .value = foreign_only([r] { return figure(r->foreign_amount); }), .cell_format = "D2"},
       {.title = "Koers", .width = 10, .format = "#.##0,000000",
        .value = foreign_only([] { return figure(VKF.KOERS.value()); }), .cell_format = "D6b"},
-      {.title = "BTW nummer", .width = 15, .format = "@", .value = [] { return trimmed(REL.BTWREGNR); }},
+      {.title = "BTW nummer", .width = 15, .format = "@", .value = [] { return rt::rtrimmed(REL.BTWREGNR); }},
   };
   t.sheet_totals = {{.column = 4, .text = [] { return std::string("Totaal"); }},
-                    {.column = 5, .text = [] { return text_of(GLO::ADMINMUNT.get()); }},
+                    {.column = 5, .text = [] { return rt::rtrimmed(GLO::ADMINMUNT.get()); }},
                     {.column = 6, .sum = true},
                     {.column = 7, .sum = true},
                     {.column = 8, .sum = true}};
@@ -229,7 +225,7 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
     const auto cell = [&x](std::size_t column, int y, std::size_t span = 1) {
       return Rect{x[column] + inset, y, x[column + span] - x[column] - 2 * inset, 0};
     };
-    const auto base_sign = [] { return text_of(GLO::ADMINMUNT.get()); };
+    const auto base_sign = [] { return rt::rtrimmed(GLO::ADMINMUNT.get()); };
     // The period's totals, then the VAT breakdown with its totals where it has more than
     // one entry.
     Band totals = band("TOTAAL", 200, {

@@ -48,8 +48,8 @@ constexpr const char* source_missing = "De factuur kan niet worden gekopieerd";
 std::string invoice_copy_refusal(std::int32_t relation) {
   REL.clear();
   REL.NUMMER = relation;
-  if (relation == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok || ovtrade::orders::trimmed(REL.SOORT) != "D" ||
-      (GLO::ALLEENEIGENORDERSFACTUREN.load() != 0 && ovtrade::orders::trimmed(REL.RAYON) != ovlogic::own_region()))
+  if (relation == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok || rt::rtrimmed(REL.SOORT) != "D" ||
+      (GLO::ALLEENEIGENORDERSFACTUREN.load() != 0 && rt::rtrimmed(REL.RAYON) != ovlogic::own_region()))
     return invalid_customer;
   return {};
 }
@@ -85,7 +85,7 @@ InvoiceCopyOutcome copy_sales_invoice(std::int32_t source, const InvoiceCopyChoi
   while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == source) lines.push_back(REG.clone());
 
   VAL.clear();
-  VAL.CODE = ovtrade::orders::trimmed(src.VALUTA);
+  VAL.CODE = rt::rtrimmed(src.VALUTA);
   const Decimal step = Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok && !VAL.AFRONDING.value().is_zero()
                            ? VAL.AFRONDING.value()
                            : ovlogic::cent();
@@ -112,7 +112,7 @@ InvoiceCopyOutcome copy_sales_invoice(std::int32_t source, const InvoiceCopyChoi
     (void)invoice_copy_refusal(c.relation);  // the relation into REL's buffer
     std::int64_t condition = REL.BETALINGSCONDITIE.value();
     if (condition == 0) {
-      const std::optional<Decimal> d = Decimal::parse(ovtrade::orders::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "Betalingsconditie")));
+      const std::optional<Decimal> d = Decimal::parse(rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "Betalingsconditie")));
       condition = d ? d->to_int() : 0;
     }
     VKF.BETALINGSCONDITIE = condition != 0 ? condition : src.BETALINGSCONDITIE.value();
@@ -165,10 +165,10 @@ InvoiceCopyOutcome copy_sales_invoice(std::int32_t source, const InvoiceCopyChoi
       }
       REG.AANTALKG = -REG.AANTALKG.value();
     }
-    const std::string article = ovtrade::orders::trimmed(REG.ARTIKEL);
+    const std::string article = rt::rtrimmed(REG.ARTIKEL);
     if (c.refresh_prices && !article.empty() && REG.VERBERGEN.value() == 0) {
       const ovlogic::SalesPrice p = ovlogic::unpack_sales_price(
-          Ovlogic::GETVERKOOPPRIJSRELATIE(c.relation, article, ovtrade::orders::trimmed(src.VALUTA), REG.GELEVERD.value(), 1));
+          Ovlogic::GETVERKOOPPRIJSRELATIE(c.relation, article, rt::rtrimmed(src.VALUTA), REG.GELEVERD.value(), 1));
       REG.PRIJS = p.price;
       REG.KORTING = p.discount;
       REG.STAFFEL = p.level;
@@ -214,7 +214,7 @@ void CopyVerkoopFactuur(std::int32_t id) {
                         VKF.ID = id;
                         v.found = id != 0 && Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == rt::data::Status::Ok;
                         if (v.found) {
-                          v.reference = ovtrade::orders::trimmed(VKF.REFERENTIE);
+                          v.reference = rt::rtrimmed(VKF.REFERENTIE);
                           v.relation = VKF.RELATIE.value();
                           v.name = Ovlogic::LOOKUPRELATIE(v.relation);
                         }

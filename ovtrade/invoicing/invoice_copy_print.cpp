@@ -47,8 +47,6 @@ constexpr std::uint8_t request_open = 1, request_max_yield = 4, request_max_paym
 
 constexpr std::string_view printer_output = "P", mail_output = "M", edi_output = "I";
 
-std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
-
 struct CopyPrint {
   std::int32_t invoice = 0;
   bool numbered = false;
@@ -73,14 +71,14 @@ std::uint8_t users_mail_client() {
   const std::string file = CON::VOORKEUREN.get();
   if (file.empty()) return 0;
   const rt::IniFile ini{std::filesystem::path(file)};
-  return ovlogic::setting_integer(trimmed(ovlogic::read_user_setting(ini, GLO::USER.get(), "SendByOutlook")), 0, 1) != 0
+  return ovlogic::setting_integer(rt::rtrimmed(ovlogic::read_user_setting(ini, GLO::USER.get(), "SendByOutlook")), 0, 1) != 0
              ? 1
              : 0;
 }
 
 std::uint8_t default_layout() {
   return static_cast<std::uint8_t>(
-      ovlogic::setting_integer(trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "LayoutFactuur")), 0, 255));
+      ovlogic::setting_integer(rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "LayoutFactuur")), 0, 255));
 }
 
 bool edi_customer() { return rt::upper(rt::fit_string(REL.ID.str(), 3)) == "EDI"; }
@@ -88,7 +86,7 @@ bool edi_customer() { return rt::upper(rt::fit_string(REL.ID.str(), 3)) == "EDI"
 // A payment link goes only with the mail of a numbered euro invoice while the service is on: a
 // proforma has no number that a request could name.
 bool link_offered(const CopyPrint& p, std::string_view output) {
-  return output == mail_output && p.numbered && GLO::TIKKIEACTIEF.load() != 0 && trimmed(VKF.VALUTA.str()) == "EUR";
+  return output == mail_output && p.numbered && GLO::TIKKIEACTIEF.load() != 0 && rt::rtrimmed(VKF.VALUTA.str()) == "EUR";
 }
 
 void output_chosen(Window& w, CopyPrint& p, std::string_view output) {
@@ -106,7 +104,7 @@ bool may_send(Window& w, const CopyPrint& p, std::string_view output) {
   if (output != mail_output) return true;
   // The mail settings and what a UBL file needs, all that is missing in one message.
   if (!ovprint::check_invoice_send(p.by_mail_client != 0)) return false;
-  if (!trimmed(p.email).empty()) return true;
+  if (!rt::rtrimmed(p.email).empty()) return true;
   ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
   w.select(w.id_of("?LOC:EMAIL"));
   return false;
@@ -124,7 +122,7 @@ std::vector<PaymentRequestRow> requests_of_invoice() {
   TIK.FACTUUR = number;
   file.set_from(TIK.FactuurKey);
   while (file.try_next() == rt::data::Status::Ok && TIK.FACTUUR.value() == number)
-    rows.push_back({static_cast<std::uint8_t>(TIK.STATUS.value()), trimmed(TIK.PAYMENTREQUESTTOKEN.str())});
+    rows.push_back({static_cast<std::uint8_t>(TIK.STATUS.value()), rt::rtrimmed(TIK.PAYMENTREQUESTTOKEN.str())});
   return rows;
 }
 
@@ -134,16 +132,16 @@ std::string url_of(const std::string& token) {
   if (!use) return {};
   TIK.clear();
   TIK.PAYMENTREQUESTTOKEN = token;
-  return Access::TIKKIE->try_fetch(TIK.TokenKey) == rt::data::Status::Ok ? trimmed(TIK.URL.str()) : std::string();
+  return Access::TIKKIE->try_fetch(TIK.TokenKey) == rt::data::Status::Ok ? rt::rtrimmed(TIK.URL.str()) : std::string();
 }
 
 std::string payment_link() {
   PaymentLinkChoice choice = choose_payment_request(requests_of_invoice());
-  if (choice.make_new && ovbase::find_procedure(payment_request)) {
+  if (choice.make_new && ovbase::has_procedure(payment_request)) {
     const rt::ui::Result made = ovbase::call_procedure(
-        payment_request, {"", "F", std::to_string(VKF.NUMMER.value()), trimmed(VKF.VALUTA.str()),
+        payment_request, {"", "F", std::to_string(VKF.NUMMER.value()), rt::rtrimmed(VKF.VALUTA.str()),
                           VKF.TOTAALINCLUSIEF.value().to_string(), std::to_string(static_cast<rt::DateNum>(VKF.VERVALDATUM))});
-    choice.token = made ? trimmed(made.as_text()) : std::string();
+    choice.token = made ? rt::rtrimmed(made.as_text()) : std::string();
   }
   return url_of(choice.token);
 }
@@ -279,7 +277,7 @@ rt::ui::PrintOptionsDecl invoice_copy_window(std::int32_t invoice) {
       return;
     }
     const std::string to = output == edi_output ? std::string(edi_output)
-                           : output == mail_output ? trimmed(p->email)
+                           : output == mail_output ? rt::rtrimmed(p->email)
                                                    : std::string();
     std::string link;
     if (p->payment_request != 0 && output == mail_output) link = payment_link();

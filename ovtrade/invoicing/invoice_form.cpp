@@ -237,7 +237,7 @@ constexpr const char* dossier_link = "CHECKPROJECT";
 constexpr const char* dossier_unlink = "DOSSIERONTKOPPELEN";
 constexpr const char* no_flag = "~Icons\\flag_grey.ico";
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+bool present(const char* procedure) { return ovbase::has_procedure(procedure); }
 
 // What the form keeps while it runs.
 struct InvoiceForm {

@@ -18,6 +18,7 @@
 #include "ovlogic/lookups.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/party.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
@@ -61,9 +62,9 @@ const std::vector<std::string> icons = {
     "~Icons\\flag_yellow.ico", "~Icons\\flag_orange.ico", "~Icons\\flag_red.ico",        "~Icons\\note.ico"};
 
 // This library's windows of these lists, called by name as well so that a test can stand in.
-constexpr const char* to_invoice_window = "PresetNogTeFactureren";
-constexpr const char* copies_window = "PresetKopieFactuur";
-constexpr const char* periodic_window = "PresetPeriodiekeFactuur";
+constexpr std::string_view to_invoice_window = ovlogic::procedures::PresetNogTeFactureren;
+constexpr std::string_view copies_window = ovlogic::procedures::PresetKopieFactuur;
+constexpr std::string_view periodic_window = ovlogic::procedures::PresetPeriodiekeFactuur;
 
 // The columns, by place. The date and the amount take the room their widest text needs in the
 // front end's font ("30-03-2026", "-12.345.678,90").
@@ -167,12 +168,6 @@ std::string relation_name(std::int32_t number) {
                                                                           : std::string();
 }
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
-
 std::uint8_t mode_status(std::string_view mode) {
   std::string_view text = rt::rtrim(mode);
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
@@ -235,7 +230,7 @@ void tab_routine(ListState& s, ListHandle& h) {
   w.hide(w.id_of("?Button:Lijst"), s.tab != tab_open);
   w.hide(w.id_of("?Button:KopieBulk"), s.tab != tab_history);
   w.hide(w.id_of("?Button:Factureren"), s.tab != tab_periodic);
-  if (may_change(s, h)) w.enable(w.id_of("?Toevoegen"), s.tab != tab_history && present(invoice_form));
+  if (may_change(s, h)) w.enable(w.id_of("?Toevoegen"), s.tab != tab_history && ovbase::has_procedure(invoice_form));
   w.display();
 }
 
@@ -243,7 +238,7 @@ void tab_routine(ListState& s, ListHandle& h) {
 void button_rule(const ListState& s, ListHandle& h) {
   rt::ui::Window& w = h.window();
   const bool rows = !h.empty();
-  const bool form = present(invoice_form);
+  const bool form = ovbase::has_procedure(invoice_form);
   const rt::Record* row = h.selected_row();
   const bool numbered = row != nullptr && row->field(VKF.NUMMER.number()).get_int() != 0;
   const bool blocked = row != nullptr && row->field(VKF.BLOKKADE.number()).get_int() != 0;
@@ -252,19 +247,19 @@ void button_rule(const ListState& s, ListHandle& h) {
   if (!form) {
     for (const char* b : {"?Toevoegen", "?Wijzigen", "?Verwijderen", "?Raadplegen"}) w.disable(w.id_of(b));
   }
-  w.enable(w.id_of("?Copy"), rows && w.usable(view) && !s.no_rights && present(copy_invoice));
+  w.enable(w.id_of("?Copy"), rows && w.usable(view) && !s.no_rights && ovbase::has_procedure(copy_invoice));
   w.enable(w.id_of("?Button:Memo"), rows);
-  w.enable(w.id_of("?Button:Referentie"), rows && may_finalise && present(reference_form));
+  w.enable(w.id_of("?Button:Referentie"), rows && may_finalise && ovbase::has_procedure(reference_form));
   if (rows && row != nullptr && may_change(s, h) && form) {
     w.enable(w.id_of("?Wijzigen"), !numbered);
     w.enable(w.id_of("?Verwijderen"), !numbered);
   }
-  w.enable(w.id_of("?Button:Factuur"), rows && !numbered && !blocked && may_finalise && present(finalise_window));
+  w.enable(w.id_of("?Button:Factuur"), rows && !numbered && !blocked && may_finalise && ovbase::has_procedure(finalise_window));
   w.enable(w.id_of("?Button:Bulk"),
-           rows && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_bulk) == 0 && present(finalise_window));
-  w.enable(w.id_of("?Button:Lijst"), rows && present(to_invoice_window));
-  w.enable(w.id_of("?Button:KopieBulk"), present(copies_window));
-  w.enable(w.id_of("?Button:Factureren"), present(periodic_window));
+           rows && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_bulk) == 0 && ovbase::has_procedure(finalise_window));
+  w.enable(w.id_of("?Button:Lijst"), rows && ovbase::has_procedure(to_invoice_window));
+  w.enable(w.id_of("?Button:KopieBulk"), ovbase::has_procedure(copies_window));
+  w.enable(w.id_of("?Button:Factureren"), ovbase::has_procedure(periodic_window));
 }
 
 std::string_view period_of(std::uint8_t status) { return template_period_text(status); }
@@ -343,14 +338,11 @@ rt::ui::Response form_call(ListState& s, rt::ui::Request request, ListHandle& h)
     VKF.clear();
     VKF.STATUS = s.status;
   }
-  GLO::STARTPROCESS = 0;
+  ovlogic::clear_hand_off();
   ovlogic::set_request(request);
   form({std::to_string(s.status)});
   const rt::ui::Response answer = ovlogic::last_response();
-  if (GLO::STARTPROCESS != 0) {
-    GLO::STARTPROCESS = 0;
-    call_by_name(finalise_window, {std::to_string(VKF.ID.value())});
-  }
+  ovlogic::carry_out_hand_off(finalise_window, VKF.ID.value());
   h.refill();
   return answer;
 }
@@ -460,37 +452,37 @@ rt::ui::ListDecl invoice_list(std::string_view mode, std::string_view relation) 
   b.actions = {
       {.name = "?Copy", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
        .tooltip = "Geselecteerde factuur kopiëren",
-       .action = [] { call_by_name(copy_invoice, {std::to_string(VKF.ID.value())}); }, .menu_text = "Kopiëren",
+       .action = [] { (void)ovbase::call_procedure(copy_invoice, {std::to_string(VKF.ID.value())}); }, .menu_text = "Kopiëren",
        .loads_row = true},
       {.name = "?Button:Memo", .text = "Notitie", .icon = "Icons\\note.ico", .tooltip = "Notitie bewerken",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("VKF", VKF.ID.value()); }, .menu_text = "Notitie",
        .loads_row = true},
       {.name = "?Button:Factuur", .text = "Factuur", .icon = "Icons\\printer.ico",
        .tooltip = "Geselecteerde factuur verwerken",
-       .action = [] { call_by_name(finalise_window, {std::to_string(VKF.ID.value())}); }, .loads_row = true},
+       .action = [] { (void)ovbase::call_procedure(finalise_window, {std::to_string(VKF.ID.value())}); }, .loads_row = true},
       {.name = "?Button:Bulk", .text = "Bulk", .icon = "Icons\\printer_stack.ico",
        .tooltip = "Alle facturen verwerken en afdrukken (uitgezonderd geblokkeerde facturen)",
-       .action = [] { call_by_name(finalise_window, {"0"}); }},
+       .action = [] { (void)ovbase::call_procedure(finalise_window, {"0"}); }},
       {.name = "?Button:Lijst", .text = "Lijst", .icon = "Icons\\report.ico",
        .tooltip = "Totaal overzicht nog te factureren (F5)",
        .action = [state] {
          // The report lists the invoices of the status this tab shows.
          VKF.STATUS = state->status;
-         call_by_name(to_invoice_window, {});
+         (void)ovbase::call_procedure(to_invoice_window, {});
        },
        .key = rt::ui::plain(rt::ui::KeyCode::F5)},
       {.name = "?Button:KopieBulk", .text = "Kopie (bulk)", .icon = "Icons\\printer_stack.ico",
-       .tooltip = "Kopie facturen (bulk) afdrukken", .action = [] { call_by_name(copies_window, {"0"}); },
+       .tooltip = "Kopie facturen (bulk) afdrukken", .action = [] { (void)ovbase::call_procedure(copies_window, {"0"}); },
        .hidden = true},
       {.name = "?Button:Referentie", .text = "Referentie", .icon = "Icons\\page_white_edit.ico",
        .tooltip = "Referentie wijzigen",
        .action = [] {
          ovlogic::set_request(rt::ui::Request::Change);
-         call_by_name(reference_form, {});
+         (void)ovbase::call_procedure(reference_form, {});
        },
        .hidden = true, .show_key = rt::ui::ctrl(rt::ui::letter('R')), .loads_row = true},
       {.name = "?Button:Factureren", .text = "Factureren", .icon = "Icons\\printer.ico",
-       .tooltip = "Periodieke facturen verwerken", .action = [] { call_by_name(periodic_window, {}); },
+       .tooltip = "Periodieke facturen verwerken", .action = [] { (void)ovbase::call_procedure(periodic_window, {}); },
        .hidden = true},
   };
 

@@ -97,7 +97,7 @@ rt::ui::FormDecl invoice_nutrients_form(const rt::ui::Call&) {
                       STL.clear();
                       STL.CODE = REG.STALDIER.value();
                       return REG.STALDIER.value() != 0 && Access::STALDIER->try_fetch(STL.CodeKey) == Status::Ok
-                                 ? ovtrade::orders::trimmed(STL.SOORT)
+                                 ? rt::rtrimmed(STL.SOORT)
                                  : std::string();
                     }, [](std::string_view) { return true; }),
                     .same_line = true});

@@ -78,7 +78,7 @@ SlipInfo read_slip_info(std::int32_t order, std::int32_t slip) {
     s.order = std::to_string(VKO.NUMMER.value());
     s.order_date = shown_date(VKO.DATUM);
     s.delivery_date = shown_date(VKO.LEVERDATUM);
-    s.order_reference = ovtrade::orders::trimmed(VKO.REFERENTIE);
+    s.order_reference = rt::rtrimmed(VKO.REFERENTIE);
   }
   VKP.clear();
   VKP.NUMMER = slip;
@@ -88,7 +88,7 @@ SlipInfo read_slip_info(std::int32_t order, std::int32_t slip) {
     VZW.clear();
     VZW.NUMMER = VKP.VERZENDWIJZE.value();
     if (VKP.VERZENDWIJZE.value() != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok)
-      s.method = ovtrade::orders::trimmed(VZW.OMSCHRIJVING);
+      s.method = rt::rtrimmed(VZW.OMSCHRIJVING);
     s.address = Ovlogic::GETADRESLABEL(VKP.RELATIE.value(), "T", VKP.AFLEVERADRES.value(), "");
   }
   return s;

@@ -47,8 +47,6 @@ constexpr const char* not_made = "Factuur kon niet worden aangemaakt.";
 constexpr const char* line_not_made = "Factuurregel kan niet worden aangemaakt.";
 constexpr const char* not_posted = "Factuur wel aangemaakt, maar niet verwerkt.";
 
-std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
-
 std::string date_text(rt::DateNum d) {
   static const rt::Picture picture = *rt::Picture::parse("@d6-");
   return picture.format_date(d);
@@ -131,7 +129,7 @@ bool send(const PeriodicChoices& c) {
     Ovlogic::GETEMAILADRESSEN(addresses, REL.NUMMER.value(), REL.CONTACTFACTUUR.value());
     if (!addresses.empty()) output = addresses.front();
   }
-  if (!ovbase::find_procedure(invoice_document)) return false;
+  if (!ovbase::has_procedure(invoice_document)) return false;
   const bool printer = rt::report::devices() && rt::report::devices()->has_printer();
   if (output.empty() && !printer) return false;
   (void)ovbase::call_procedure(invoice_document, {std::to_string(layout), "0", "1", output});
@@ -178,7 +176,7 @@ bool may_run(rt::ui::Window& w, WindowState& s) {
       return false;
     }
   }
-  const std::string earlier = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), periodic_run_setting(s.c.kind)));
+  const std::string earlier = rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), periodic_run_setting(s.c.kind)));
   const std::string period = period_of_run(s.c.kind, s.c.date != 0 ? s.c.date : GLO::BOEKINGSDATUM.load());
   const std::size_t bar = earlier.find('|');
   if (bar != std::string::npos && earlier.substr(0, bar) == period) {
@@ -258,12 +256,12 @@ rt::ui::PrintOptionsDecl periodic_invoices_window() {
   using namespace periodic_detail;
   using rt::ui::bind;
   auto s = std::make_shared<WindowState>();
-  const std::string kept = periodic_detail::trimmed(rt::default_ini().get("Periodiek", "FacturenPeriodiek", "5"));
+  const std::string kept = rt::rtrimmed(rt::default_ini().get("Periodiek", "FacturenPeriodiek", "5"));
   s->c.kind = static_cast<std::uint8_t>(ovlogic::setting_integer(kept, 4, 7));
   if (!InvoiceStatus::is_template(s->c.kind)) s->c.kind = InvoiceStatus::monthly;
   s->c.date = GLO::BOEKINGSDATUM.load();
   s->c.layout = static_cast<std::uint8_t>(
-      ovlogic::setting_integer(periodic_detail::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "LayoutFactuur")), 0, 255));
+      ovlogic::setting_integer(rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "LayoutFactuur")), 0, 255));
   s->printer = orders::proposed_printer("Factuurprinter", true);
   s->proposal = propose_invoice_number(NumberRun::Periodic, s->c.date);
   s->c.first_number = s->proposal.number;

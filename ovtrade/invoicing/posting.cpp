@@ -79,20 +79,15 @@ constexpr std::int16_t right_to_credit = 219;
 constexpr std::chrono::milliseconds transaction_wait{1000};
 constexpr std::string_view material_marker = "SluitRek.";
 
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return std::string(rt::rtrim(text));
-}
-
 // The run's setting where a run is on (PostingTables), else the one stored now.
 std::string setting(std::string_view key) {
   if (PostingTables* run = PostingTables::current()) return run->setting(key);
-  return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key));
+  return rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key));
 }
 
 // A whole number as the settings and parcel numbers hold it; 0 when it is none.
 std::int64_t number_in(std::string_view text) {
-  const std::optional<Decimal> n = Decimal::parse(trimmed(text));
+  const std::optional<Decimal> n = Decimal::parse(rt::stripped(text));
   return n ? n->to_int() : 0;
 }
 
@@ -206,8 +201,8 @@ bool Posting::read_invoice() {
 }
 
 bool Posting::check_header() {
-  if (!found_.customer || trimmed(REL.SOORT.str()) != "D") return fail("U heeft een ongeldig klantnummer opgegeven.");
-  if (!found_.group || trimmed(GRP.SOORT.str()) != "D") return fail("De klant is in een ongeldige groep geplaatst.");
+  if (!found_.customer || rt::stripped(REL.SOORT.str()) != "D") return fail("U heeft een ongeldig klantnummer opgegeven.");
+  if (!found_.group || rt::stripped(GRP.SOORT.str()) != "D") return fail("De klant is in een ongeldige groep geplaatst.");
   debtor_account_ = static_cast<std::int32_t>(GRP.REKENING.value());
   header_.revenue_account = static_cast<std::int32_t>(GRP.REKENINGOPBRENGST.value());
   header_.relation_vat_code = static_cast<std::int16_t>(GRP.BTWCODE.value());
@@ -232,7 +227,7 @@ bool Posting::check_header() {
   payment_term_ = static_cast<std::uint16_t>(BTC.TERMIJN.value());
   payment_discount_term_ = static_cast<std::uint8_t>(BTC.KORTINGTERMIJN.value());
   header_.payment_discount_percent = BTC.KORTING.value();
-  if (!trimmed(VKF.RAYON.str()).empty() && !found_.area) return fail("U heeft een ongeldig rayon of verkoper opgegeven.");
+  if (!rt::stripped(VKF.RAYON.str()).empty() && !found_.area) return fail("U heeft een ongeldig rayon of verkoper opgegeven.");
   // The rate frozen on the invoice first; a currency without a rate is refused, never booked at 0.
   // The currency as read above, not read again.
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VAL, VKF.KOERS.value());
@@ -270,7 +265,7 @@ bool Posting::read_lines() {
       lines_.push_back({.at = {.row = view.id(i), .values = nullptr},
                         .slip = static_cast<std::int32_t>(r.VERKOOPPAKBON.value()),
                         .number = r.VERKOOPPAKBONREGEL.value(),
-                        .article = trimmed(r.ARTIKEL.str()),
+                        .article = rt::stripped(r.ARTIKEL.str()),
                         .delivered = r.GELEVERD.value(),
                         .amount = r.BEDRAG.value(),
                         .warehouse_price = r.MAGAZIJNPRIJS.value(),
@@ -441,7 +436,7 @@ bool Posting::sales_journal() {
   if (journal_ != 0 && journal_ == booked_journal_) return true;
   DGB.clear();
   DGB.NUMMER = journal_;
-  if (journal_ == 0 || Access::DAGBOEK->try_fetch(DGB.NummerKey) != Status::Ok || rt::upper(trimmed(DGB.SOORT.str())) != "V")
+  if (journal_ == 0 || Access::DAGBOEK->try_fetch(DGB.NummerKey) != Status::Ok || rt::upper(rt::stripped(DGB.SOORT.str())) != "V")
     return fail("U heeft een ongeldig dagboek (" + std::to_string(journal_) + ") opgegeven.");
   return true;
 }
@@ -512,7 +507,7 @@ bool Posting::journal() {
 
   // The base currency is the administration's, whatever the currency table says of it.
   ovlogic::CurrencyRate rate = rate_;
-  rate.base = rate.base || trimmed(VKF.VALUTA.str()) == trimmed(GLO::ADMINVALUTA.get());
+  rate.base = rate.base || rt::stripped(VKF.VALUTA.str()) == rt::stripped(GLO::ADMINVALUTA.get());
   const ovlogic::JournalAmounts amounts = ovlogic::journal_amounts(totals_.bookings, debtor_account_, rate);
   // The accounts the line pass did not read (the VAT codes' and the shipping's), read here in the
   // transaction, so that a run keeps them; one not found is left to the journal to refuse.
@@ -686,7 +681,7 @@ PostingTables* PostingTables::current() { return current_posting_run; }
 const std::string& PostingTables::setting(std::string_view key) {
   auto it = settings_.find(key);
   if (it == settings_.end())
-    it = settings_.emplace(std::string(key), trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key))).first;
+    it = settings_.emplace(std::string(key), rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key))).first;
   return it->second;
 }
 

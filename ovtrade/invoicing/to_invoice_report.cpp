@@ -30,9 +30,6 @@ namespace ovtrade::invoicing {
 
 namespace to_invoice_detail {
 
-// A global text without its trailing blanks.
-std::string text_of(const std::string& text) { return std::string(rt::rtrim(text)); }
-
 namespace ui = rt::ui;
 using rt::Decimal;
 using Op = rt::data::Condition::Op;
@@ -40,23 +37,14 @@ using Op = rt::data::Condition::Op;
 // The view's invoices, after the lines (0).
 constexpr int table_invoice = 1;
 
-std::string trimmed(const rt::FieldBase& f) { return text_of(f.to_display()); }
-
-// A figure's text without its padding on either side.
-std::string unpadded(std::string_view text) {
-  text = rt::rtrim(text);
-  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-  return std::string(text);
-}
-
 // A blank currency is the administration's own.
 bool foreign_invoice() {
   const std::string_view code = rt::rtrim(VKF.VALUTA.str());
-  return !code.empty() && rt::collate_nocase(code, text_of(GLO::ADMINVALUTA.get())) != 0;
+  return !code.empty() && rt::collate_nocase(code, rt::rtrimmed(GLO::ADMINVALUTA.get())) != 0;
 }
 
 Decimal in_base(const Decimal& amount, bool foreign) {
-  return ovlogic::to_base(amount, ovlogic::CurrencyRate{.code = trimmed(VKF.VALUTA), .rate = VAL.KOERS.value(),
+  return ovlogic::to_base(amount, ovlogic::CurrencyRate{.code = rt::rtrimmed(VKF.VALUTA), .rate = VAL.KOERS.value(),
                                                         .rounding = Decimal(0), .base = !foreign});
 }
 
@@ -132,11 +120,11 @@ ovlogic::TableReport report(std::uint8_t status, std::int32_t customer) {
   };
   t.sheet = {
       {.title = "Klant", .width = 10, .value = [] { return std::to_string(VKF.RELATIE.value()); }},
-      {.title = "Naam", .width = 40, .format = "@", .value = [] { return trimmed(REL.NAAM); }},
-      {.title = "Artikel", .width = 14, .format = "@", .value = [] { return trimmed(REG.ARTIKEL); }},
-      {.title = "Omschrijving", .width = 40, .format = "@", .value = [] { return trimmed(REG.OMSCHRIJVING); }},
-      {.title = "Aantal", .width = 10, .value = [r] { return unpadded(r->quantity); }},
-      {.title = "Eenheid", .width = 8, .format = "@", .value = [] { return trimmed(REG.EENHEID); }},
+      {.title = "Naam", .width = 40, .format = "@", .value = [] { return rt::rtrimmed(REL.NAAM); }},
+      {.title = "Artikel", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(REG.ARTIKEL); }},
+      {.title = "Omschrijving", .width = 40, .format = "@", .value = [] { return rt::rtrimmed(REG.OMSCHRIJVING); }},
+      {.title = "Aantal", .width = 10, .value = [r] { return rt::stripped(r->quantity); }},
+      {.title = "Eenheid", .width = 8, .format = "@", .value = [] { return rt::rtrimmed(REG.EENHEID); }},
       {.title = "Prijs", .width = 15, .format = "#.##0,00", .value = [r] { return figure(r->price_base); },
        .cell_format = "D2"},
       {.title = "%", .width = 6, .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value()); }},
@@ -144,7 +132,7 @@ ovlogic::TableReport report(std::uint8_t status, std::int32_t customer) {
        .cell_format = "D2"},
   };
   t.sheet_totals = {{.column = 7, .text = [] { return std::string("Totaal"); }},
-                    {.column = 8, .text = [] { return text_of(GLO::ADMINMUNT.get()); }},
+                    {.column = 8, .text = [] { return rt::rtrimmed(GLO::ADMINMUNT.get()); }},
                     {.column = 9, .sum = true}};
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
@@ -167,7 +155,7 @@ ovlogic::TableReport report(std::uint8_t status, std::int32_t customer) {
     const auto rate_label = [r] { return std::string(r->foreign ? "Koers:" : ""); };
     const auto rate = [r] {
       static const rt::Picture picture = *rt::Picture::parse("@n12`6");
-      return r->foreign ? unpadded(picture.format(VAL.KOERS.value())) : std::string();
+      return r->foreign ? rt::stripped(picture.format(VAL.KOERS.value())) : std::string();
     };
     Band footer = band("FACTUURTOTAAL", 300, {
         value(bind(rate_label, nullptr), "", at(cell(2), 40)).right(),
@@ -180,7 +168,7 @@ ovlogic::TableReport report(std::uint8_t status, std::int32_t customer) {
     Band end = band("EINDE", 400, {
         line(x[4], 40, x.back(), 40),
         text("Totaal generaal", at(cell(3, 2), 100)).bold(),
-        value(bind([] { return text_of(GLO::ADMINMUNT.get()); }, nullptr), "", at(cell(5), 100)).right().bold(),
+        value(bind([] { return rt::rtrimmed(GLO::ADMINMUNT.get()); }, nullptr), "", at(cell(5), 100)).right().bold(),
         value(bind(r->grand_total), "@n-14`2", at(cell(6), 100)).right().bold(),
     });
     page.groups.push_back(group("ALLES", bind([] { return std::string("1"); }, nullptr), band("", 0, {}), std::move(end)));

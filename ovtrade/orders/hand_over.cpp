@@ -6,6 +6,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "runtime/core/decimal.h"
@@ -17,8 +18,8 @@ using rt::ui::Response;
 
 namespace {
 
-constexpr const char* form_procedure = "UpdateVerkoopOrder";
-constexpr const char* process_procedure = "PresetVerkoopOrder";
+constexpr std::string_view form_procedure = ovlogic::procedures::UpdateVerkoopOrder;
+constexpr std::string_view process_procedure = ovlogic::procedures::PresetVerkoopOrder;
 
 }  // namespace
 
@@ -27,7 +28,7 @@ Response hand_over(Request request, const std::function<void()>& before_reopen) 
   if (!form) return Response::Cancelled;
   Response answer = Response::Cancelled;
   for (;;) {
-    GLO::STARTPROCESS = 0;
+    ovlogic::clear_hand_off();
     GLO::STARTCHANGE = 0;
     ovlogic::set_request(request);
     form({"0"});
@@ -46,11 +47,7 @@ Response hand_over(Request request, const std::function<void()>& before_reopen) 
     }
     request = VKO.STATUS.value() == status_order ? Request::Change : Request::View;
   }
-  if (GLO::STARTPROCESS != 0) {
-    GLO::STARTPROCESS = 0;
-    if (const ovbase::NamedProcedure process = ovbase::find_procedure(process_procedure))
-      process({std::to_string(VKO.NUMMER.value())});
-  }
+  ovlogic::carry_out_hand_off(process_procedure, VKO.NUMMER.value());
   GLO::VOLUME = rt::Decimal(0);
   GLO::GEWICHT = rt::Decimal(0);
   return answer;

@@ -66,7 +66,7 @@ constexpr const char* sales_history = "BrowseArtikelVerkopen";
 constexpr const char* purchase_history = "BrowseArtikelHistorieInkopen";
 constexpr const char* stock_info = "BrowseVoorraadInfo";
 
-bool there(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+bool there(const char* procedure) { return ovbase::has_procedure(procedure); }
 
 const rt::Message delivery_stop{.title = "Leveringsstop",
                                 .text = "Er geldt een (tijdelijke) leveringsstop voor deze klant.",

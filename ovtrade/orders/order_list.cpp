@@ -1,4 +1,5 @@
 #include "ovtrade/orders/order_list.h"
+#include "ovlogic/procedure_names.h"
 #include "ovtrade/orders/order_rights.h"
 
 #include <algorithm>
@@ -63,9 +64,9 @@ const std::vector<std::string> icons = {
     "~Icons\\flag_orange.ico", "~Icons\\flag_red.ico",    "~Icons\\note.ico"};
 
 // The procedures of later parts, called by name; their buttons stay off while they are missing.
-constexpr const char* copy_procedure = "CopyVerkoopOrder";
-constexpr const char* quick_procedure = "BrowsePrijslijst";
-constexpr const char* running_orders_procedure = "PresetLopendeOrders";
+constexpr std::string_view copy_procedure = ovlogic::procedures::CopyVerkoopOrder;
+constexpr std::string_view quick_procedure = ovlogic::procedures::BrowsePrijslijst;
+constexpr std::string_view running_orders_procedure = ovlogic::procedures::PresetLopendeOrders;
 
 
 // The columns' widths, on every tab but where the tab routine changes them. A date and the kind
@@ -297,10 +298,6 @@ std::vector<std::string> quick_order_arguments(const ListState& s) {
   return {"", s.tab == tab_customer ? std::to_string(s.customer) : "D", s.tab == tab_quotes ? "O" : "V"};
 }
 
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
-
 // The price list's quick order: the list moves to the order it made.
 void quick_order(const ListState& s, ListHandle& h) {
   const ovbase::NamedProcedure price_list = ovbase::find_procedure(quick_procedure);
@@ -461,7 +458,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
   b.actions = {
       {.name = "?Copy", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
        .tooltip = "Geselecteerde order kopiëren",
-       .action = [] { call_by_name(copy_procedure, {std::to_string(VKO.NUMMER.value())}); }, .menu_text = "Kopiëren",
+       .action = [] { (void)ovbase::call_procedure(copy_procedure, {std::to_string(VKO.NUMMER.value())}); }, .menu_text = "Kopiëren",
        .loads_row = true},
       {.name = "?Snel", .text = "Snel", .icon = "Icons\\lightning.ico",
        .tooltip = "Selecteer artikelen uit prijslijst voor nieuwe order",
@@ -470,7 +467,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("VKO", VKO.NUMMER.value()); }, .menu_text = "Notitie",
        .loads_row = true},
       {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico", .tooltip = "Lijst afdrukken (F5)",
-       .action = [state] { call_by_name(running_orders_procedure, running_orders_arguments(*state)); },
+       .action = [state] { (void)ovbase::call_procedure(running_orders_procedure, running_orders_arguments(*state)); },
        .menu_text = "Afdrukken", .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
   };
 

@@ -29,6 +29,6 @@ inline constexpr std::int16_t right_purchase_history = 310;  // purchase history
 
 // Whether a window or run another library or a later part of the program provides is there:
 // the buttons that call one by name stay off until it is.
-inline bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+inline bool present(std::string_view procedure) { return ovbase::has_procedure(procedure); }
 
 }  // namespace ovtrade::orders

@@ -19,8 +19,9 @@ inline constexpr std::uint8_t status_order = 4;      // open for delivery
 inline constexpr std::uint8_t status_backorder = 5;  // lines left to deliver
 inline constexpr std::uint8_t status_done = 9;       // processed, in the history
 
-// A fixed-width field's text without its trailing blanks.
-inline std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
-inline std::string trimmed(const rt::FieldBase& field) { return trimmed(field.get_text()); }
+// A fixed-width field's text without its trailing blanks: the orders code's name for
+// rt::rtrimmed, which code outside the orders calls itself.
+inline std::string trimmed(std::string_view text) { return rt::rtrimmed(text); }
+inline std::string trimmed(const rt::FieldBase& field) { return rt::rtrimmed(field); }
 
 }  // namespace ovtrade::orders

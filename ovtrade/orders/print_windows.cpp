@@ -69,8 +69,6 @@ rt::ui::Result call(std::string_view name, const std::vector<std::string>& argum
 }
 std::uint8_t answered(const rt::ui::Result& r) { return r ? r.as_byte() : 0; }
 
-bool there(std::string_view name) { return static_cast<bool>(ovbase::find_procedure(name)); }
-
 void enable(Window& w, std::string_view name, bool on) {
   if (const rt::ui::ControlId id = w.find(name)) w.enable(id, on);
 }
@@ -263,7 +261,7 @@ rt::ui::PrintOptionsDecl quote_print_window(const std::shared_ptr<DocumentPrint>
     const rt::report::CurrentPrinter device(p->printer);
     p->result = answered(call("ReportOfferte", {std::to_string(p->layout), std::to_string(p->skip_preview),
                                                 std::string(output), trimmed(p->email)}));
-    if (p->result == 0 || basis("OfferteOpvolging") != "1" || !there("OpvolgingOfferte")) return;
+    if (p->result == 0 || basis("OfferteOpvolging") != "1" || !ovbase::has_procedure("OpvolgingOfferte")) return;
     if (!ovlogic::ask({.title = "Offerte opvolging",
                        .text = "Wilt u een opvolgactie voor offerte " + std::to_string(VKO.NUMMER.value()) + " inplannen?",
                        .icon = rt::MessageIcon::Question,
@@ -346,7 +344,7 @@ rt::ui::PrintOptionsDecl pick_list_print_window(const std::shared_ptr<DocumentPr
   d.output_prompt = "&Uitvoer:";
   d.options_before = {preview_check(*p, "&Voorbeeld tonen op scherm")};
   d.printer = printer_field(*p);
-  const bool edi = EDI::PAKLIJST.load() != 0 && there("ProcessPaklijstEDI");
+  const bool edi = EDI::PAKLIJST.load() != 0 && ovbase::has_procedure("ProcessPaklijstEDI");
   d.options = {
       rt::ui::row({rt::ui::prompt("&Sorteren:"),
                    rt::ui::drop_list("?LOC:SORTEREN", bind(p->sort), "Orderregel|#R|Magazijnlocatie|#L").width(80)}),

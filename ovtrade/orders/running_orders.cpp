@@ -41,9 +41,6 @@ using Op = rt::data::Condition::Op;
 // Orders and backorders together, the options window's "Beide".
 constexpr std::uint8_t status_both = 6;
 
-std::string trimmed_text(std::string_view text) { return std::string(rt::rtrim(text)); }
-std::string trimmed_text(const rt::FieldBase& f) { return trimmed_text(f.to_display()); }
-
 // ---- The options window ------------------------------------------------------------------
 
 struct Options {
@@ -87,7 +84,7 @@ void set_mode(ui::Window& w, Options& o, std::uint8_t status) {
     else if (status == status_backorder) words = " backorders";
   }
   w.set_caption("Lopende" + words + " afdrukken");
-  if (trimmed_text(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "TijdvakSelectieLopendeOrders")) == "1")
+  if (rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "TijdvakSelectieLopendeOrders")) == "1")
     show(w, {"?LOC:TIJDVAK", "?Van:Prompt", "?LOC:DATUMVAN", "?Tot:Prompt", "?LOC:DATUMTOT"});
 }
 
@@ -154,7 +151,7 @@ struct Running {
 // A blank currency is the administration's own, as ovlogic's rates take it.
 bool foreign_order() {
   const std::string_view code = rt::rtrim(VKO.VALUTA.str());
-  return !code.empty() && rt::collate_nocase(code, trimmed_text(GLO::ADMINVALUTA.get())) != 0;
+  return !code.empty() && rt::collate_nocase(code, rt::rtrimmed(GLO::ADMINVALUTA.get())) != 0;
 }
 
 void take_line(Running& r) {
@@ -167,14 +164,14 @@ void take_line(Running& r) {
   r.quantity = rt::fit_string(
       Ovlogic::DECIMAALNAARSTRING(std::max(REG.BESTELD.value() - REG.REEDSGELEVERD.value(), REG.GELEVERD.value())), 11);
   r.foreign = foreign_order();
-  const ovlogic::CurrencyRate rate{.code = trimmed_text(VKO.VALUTA), .rate = VAL.KOERS.value(), .rounding = Decimal(0),
+  const ovlogic::CurrencyRate rate{.code = rt::rtrimmed(VKO.VALUTA), .rate = VAL.KOERS.value(), .rounding = Decimal(0),
                                    .base = !r.foreign};
   r.line_base = ovlogic::to_base(REG.BEDRAG.value(), rate);
   r.order_total += REG.BEDRAG.value();
   r.order_base += r.line_base;
   r.grand_total += r.line_base;
   r.number = r.first_line ? std::to_string(number) : std::string();
-  r.customer = r.first_line ? trimmed_text(REL.NAAM) : std::string();
+  r.customer = r.first_line ? rt::rtrimmed(REL.NAAM) : std::string();
   r.date = r.first_line ? VKO.DATUM : 0;
   r.delivery = r.first_line ? VKO.LEVERDATUM : 0;
 }
@@ -204,8 +201,8 @@ public:
       if (r_.first_line) {
         pending_ = true;
         order_row_ = OrderRow{r_.number,     date_text(VKO.DATUM), date_text(VKO.LEVERDATUM),
-                              trimmed_text(REL.NAAM), trimmed_text(REL.PLAATS),        trimmed_text(VKO.REFERENTIE),
-                              trimmed_text(VKO.OPMERKING), trimmed_text(RAY.NAAM)};
+                              rt::rtrimmed(REL.NAAM), rt::rtrimmed(REL.PLAATS),        rt::rtrimmed(VKO.REFERENTIE),
+                              rt::rtrimmed(VKO.OPMERKING), rt::rtrimmed(RAY.NAAM)};
       }
     } else {
       line_row();
@@ -244,7 +241,7 @@ private:
     if (short_) {
       EXCELKOLOM(ole_, 9, "Totaal", 11, "#.##0,00");
     } else {
-      const std::string base = trimmed_text(GLO::ADMINMUNT.get());
+      const std::string base = rt::rtrimmed(GLO::ADMINMUNT.get());
       EXCELKOLOM(ole_, 9, "Artikel", 14, "@");
       EXCELKOLOM(ole_, 10, "Omschrijving", 30, "@");
       EXCELKOLOM(ole_, 11, "Aantal", 8);
@@ -277,19 +274,19 @@ private:
     ++row_;
     // Every line carries its order's columns: a sheet is sorted and filtered by them.
     order_columns(OrderRow{std::to_string(VKO.NUMMER.value()), date_text(VKO.DATUM), date_text(VKO.LEVERDATUM),
-                   trimmed_text(REL.NAAM), trimmed_text(REL.PLAATS), trimmed_text(VKO.REFERENTIE), trimmed_text(VKO.OPMERKING),
-                   trimmed_text(RAY.NAAM)});
-    EXCELCEL(ole_, row_, 9, trimmed_text(REG.ARTIKEL));
-    EXCELCEL(ole_, row_, 10, trimmed_text(REG.OMSCHRIJVING));
+                   rt::rtrimmed(REL.NAAM), rt::rtrimmed(REL.PLAATS), rt::rtrimmed(VKO.REFERENTIE), rt::rtrimmed(VKO.OPMERKING),
+                   rt::rtrimmed(RAY.NAAM)});
+    EXCELCEL(ole_, row_, 9, rt::rtrimmed(REG.ARTIKEL));
+    EXCELCEL(ole_, row_, 10, rt::rtrimmed(REG.OMSCHRIJVING));
     EXCELCEL(ole_, row_, 11, r_.quantity.substr(std::min(r_.quantity.find_first_not_of(' '), r_.quantity.size())));
-    const ovlogic::CurrencyRate rate{.code = trimmed_text(VKO.VALUTA), .rate = VAL.KOERS.value(), .rounding = Decimal(0),
+    const ovlogic::CurrencyRate rate{.code = rt::rtrimmed(VKO.VALUTA), .rate = VAL.KOERS.value(), .rounding = Decimal(0),
                                      .base = !r_.foreign};
     EXCELCEL(ole_, row_, 12, figure(ovlogic::to_base(REG.PRIJS.value(), rate)), "D2b");
     EXCELCEL(ole_, row_, 13, figure(REG.KORTING.value()), "D2b");
     EXCELCEL(ole_, row_, 14, figure(r_.line_base), "D2b");
     if (r_.foreign) {
       EXCELCEL(ole_, row_, 16, figure(REG.BEDRAG.value()), "D2b");
-      EXCELCEL(ole_, row_, 17, trimmed_text(VAL.MUNT));
+      EXCELCEL(ole_, row_, 17, rt::rtrimmed(VAL.MUNT));
       EXCELCEL(ole_, row_, 18, figure(VAL.KOERS.value()), "D6b");
     }
   }
@@ -355,7 +352,7 @@ ovlogic::TableReport printed(const RunningSelection& s, bool short_list) {
   const auto rate_label = [r] { return std::string(r->foreign ? "Koers:" : ""); };
   const auto rate = [r] {
     static const rt::Picture picture = *rt::Picture::parse("@n12.6");
-    return r->foreign ? trimmed_text(picture.format(VAL.KOERS.value())) : std::string();
+    return r->foreign ? rt::rtrimmed(picture.format(VAL.KOERS.value())) : std::string();
   };
   const ui::Align right = ui::Align::Right;
   std::vector<int> x;  // each column's left edge, then the right edge of the last
@@ -443,13 +440,13 @@ std::string running_orders_title(const RunningSelection& s) {
   if (!rt::rtrim(s.region).empty()) {
     const rt::OpenGuard open(*Access::RAYON, rt::OpenGuard::Options{.report = false, .keep_position = true});
     RAY.CODE = s.region;
-    if (open && Access::RAYON->try_fetch(RAY.CodeKey) == rt::data::Status::Ok) name = trimmed_text(RAY.NAAM);
+    if (open && Access::RAYON->try_fetch(RAY.CodeKey) == rt::data::Status::Ok) name = rt::rtrimmed(RAY.NAAM);
     return title + " (" + name + ")";
   }
   if (s.customer != 0) {
     const rt::OpenGuard open(*Access::RELATIE, rt::OpenGuard::Options{.report = false, .keep_position = true});
     REL.NUMMER = s.customer;
-    if (open && Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok) name = trimmed_text(REL.NAAM);
+    if (open && Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok) name = rt::rtrimmed(REL.NAAM);
     return title + " (" + name + ")";
   }
   return title;

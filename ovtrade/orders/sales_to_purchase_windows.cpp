@@ -20,6 +20,7 @@
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/day_names.h"
 #include "ovlogic/discounts.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_form_state.h"
@@ -46,7 +47,7 @@ using Kind = rt::ui::FormField::Kind;
 
 namespace {
 
-constexpr const char* placing_window = "PresetInkooporder";
+constexpr std::string_view placing_window = ovlogic::procedures::PresetInkooporder;
 
 // The options the header form's save took, for its procedure to answer.
 std::string& chosen_options() {

@@ -30,8 +30,6 @@ namespace {
 
 bool zero(const rt::FieldBase& f) { return f.get_int() == 0; }
 
-std::string trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 // The break fields of levels 2 to 4.
 struct Break {
   rt::Long* quantity;
@@ -71,7 +69,7 @@ void recalculate(PrijsForm& st) {
 }  // namespace
 
 void apply_verkoopprijs_regels(rt::DateNum today) {
-  const std::string mode = trimmed(PRV.STAFFELS);
+  const std::string mode = rt::rtrimmed(PRV.STAFFELS);
   const std::array<Break, 3> b = breaks();
   if (mode == "P" || mode == "K") {
     if (mode == "P") PRV.KORTING = Decimal(0);
@@ -105,7 +103,7 @@ void apply_verkoopprijs_regels(rt::DateNum today) {
 }
 
 ovlogic::Outcome<VerkoopCijfers> verkoopprijs_cijfers() {
-  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(trimmed(PRV.VALUTA));
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(rt::rtrimmed(PRV.VALUTA));
   if (!rate) return ovlogic::Outcome<VerkoopCijfers>::refused(rate.message);
   VerkoopCijfers c;
   const Decimal warehouse = ART.MAGAZIJNPRIJS.value();
@@ -113,7 +111,7 @@ ovlogic::Outcome<VerkoopCijfers> verkoopprijs_cijfers() {
   const auto net = [&rate](const Decimal& price, const Decimal& discount) {
     return ovlogic::line_amount({.price = price, .discount = discount, .quantity = Decimal(1)}, rate->rounding);
   };
-  const std::string mode = trimmed(PRV.STAFFELS);
+  const std::string mode = rt::rtrimmed(PRV.STAFFELS);
   c.netto[0] = net(PRV.PRIJS.value(), PRV.KORTING.value());
   const std::array<Break, 3> b = breaks();
   for (std::size_t i = 0; i < b.size(); ++i) {
@@ -135,7 +133,7 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
   st->request = static_cast<Request>(GLOBALREQUEST);
   st->valuta = std::string(rt::rtrim(valuta));
   // The caller leaves the article of a new price in the buffer, which priming clears.
-  st->artikel = trimmed(PRV.ARTIKEL);
+  st->artikel = rt::rtrimmed(PRV.ARTIKEL);
   const std::string discount = Ovlogic::discount_picture();
   const std::string price = "@n-13`2b";
   const std::string percent = "@n-9`2~%~b";
@@ -217,7 +215,7 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
   f.captions = {"Verkoopprijs raadplegen", "Verkoopprijs toevoegen", "Verkoopprijs wijzigen"};
   f.tabs = {{"Algemeen", std::move(fields)}};
   f.prime = [st] {
-    if (trimmed(PRV.ARTIKEL).empty()) PRV.ARTIKEL = st->artikel;
+    if (rt::rtrimmed(PRV.ARTIKEL).empty()) PRV.ARTIKEL = st->artikel;
     PRV.STAFFELS = "G";
     const std::string admin = GLO::ADMINVALUTA.get();
     PRV.VALUTA = st->valuta.empty() ? std::string(rt::rtrim(admin)) : st->valuta;
@@ -234,10 +232,10 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
   // A currency the warehouse price cannot be expressed in is refused where it is typed.
   f.field_rule = [st](const rt::FieldBase& field) -> std::string {
     if (&field != &PRV.VALUTA) return {};
-    return ovlogic::currency_rate(trimmed(PRV.VALUTA)).message;
+    return ovlogic::currency_rate(rt::rtrimmed(PRV.VALUTA)).message;
   };
   f.control_states = [st] {
-    const std::string mode = trimmed(PRV.STAFFELS);
+    const std::string mode = rt::rtrimmed(PRV.STAFFELS);
     const bool p = mode == "P", k = mode == "K", any = p || k;
     const bool margins = !st->cijfers.magazijnprijs.is_zero();
     const bool promotion = !PRV.ACTIEPRIJS.value().is_zero();

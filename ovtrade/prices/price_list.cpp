@@ -25,6 +25,7 @@
 #include "ovlogic/article_language.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovpick/artikel_wizard.h"
@@ -74,25 +75,17 @@ constexpr int icon_cart = 1, icon_blue = 2, icon_green = 3, icon_orange = 4, ico
               icon_yellow = 7, icon_minus = 8, icon_plus = 9, icon_down = 10, icon_up = 11, icon_world = 12;
 
 // The windows of other subsystems, called by name; their buttons stay off while they are missing.
-constexpr const char* print_procedure = "PresetPrijslijst";
-constexpr const char* bulk_procedure = "PresetPrijsVerkoopBulk";
-constexpr const char* sales_history_customer = "BrowseArtikelVerkopen";
-constexpr const char* sales_history = "BrowseArtikelHistorieVerkopen";
-constexpr const char* purchase_history = "BrowseArtikelHistorieInkopen";
-constexpr const char* stock_info = "BrowseVoorraadInfo";
+constexpr std::string_view print_procedure = ovlogic::procedures::PresetPrijslijst;
+constexpr std::string_view bulk_procedure = ovlogic::procedures::PresetPrijsVerkoopBulk;
+constexpr std::string_view sales_history_customer = ovlogic::procedures::BrowseArtikelVerkopen;
+constexpr std::string_view sales_history = ovlogic::procedures::BrowseArtikelHistorieVerkopen;
+constexpr std::string_view purchase_history = ovlogic::procedures::BrowseArtikelHistorieInkopen;
+constexpr std::string_view stock_info = ovlogic::procedures::BrowseVoorraadInfo;
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 bool allowed(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) == 0; }
-std::string trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-std::string rtrimmed(const std::string& t) { return std::string(rt::rtrim(std::string_view(t))); }
-std::string_view trim_blanks(std::string_view t) {
-  t = rt::rtrim(t);
-  t.remove_prefix(std::min(t.find_first_not_of(' '), t.size()));
-  return t;
-}
 constexpr std::string_view money_picture = "@n-12`2";
 
-std::string money(const Decimal& d) { return d.is_zero() ? std::string() : std::string(trim_blanks(rt::format(money_picture, d))); }
+std::string money(const Decimal& d) { return d.is_zero() ? std::string() : rt::stripped(rt::format(money_picture, d)); }
 std::string date_text(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d06-", d); }
 std::string percent(const Decimal& d) { return Ovlogic::DECIMAALNAARSTRING(d, "%"); }
 
@@ -139,10 +132,10 @@ bool for_customer(const PriceListState& s) { return !s.side && s.opening.relatio
 
 // The row's derived cells, with the row in the buffers.
 void row_cells(PriceListState& s) {
-  const std::string code = trimmed(ART.CODE);
-  s.prijseenheid = Ovlogic::DECIMAALNAARSTRING(ART.EENHEIDPRIJS.value()) + " " + trimmed(ART.EENHEID);
+  const std::string code = rt::rtrimmed(ART.CODE);
+  s.prijseenheid = Ovlogic::DECIMAALNAARSTRING(ART.EENHEIDPRIJS.value()) + " " + rt::rtrimmed(ART.EENHEID);
   const std::int64_t packing = ART.EENHEIDVERPAKKING.value();
-  s.verpakking = packing != 0 ? std::to_string(packing) + " " + trimmed(ART.EENHEID) : std::string();
+  s.verpakking = packing != 0 ? std::to_string(packing) + " " + rt::rtrimmed(ART.EENHEID) : std::string();
   s.plus = s.opening.kind != ' ' ? icon_plus : 0;
   s.minus = s.opening.kind != ' ' ? icon_minus : 0;
   s.aantal = s.opening.kind != ' ' ? Ovlogic::DECIMAALNAARSTRING(picked(s.picks, code)) : std::string();
@@ -157,9 +150,9 @@ void row_cells(PriceListState& s) {
   const std::int64_t flag = ART.VLAG.get_int();
   static constexpr std::array<int, 7> flags = {0, icon_purple, icon_blue, icon_green, icon_yellow, icon_orange, icon_red};
   s.flag = flag >= 1 && flag <= 6 ? flags[static_cast<std::size_t>(flag)] : 0;
-  s.flag_tip = s.flag != 0 ? rtrimmed(GLO::TEKSTFLAG[static_cast<int>(flag)].get()) : std::string();
+  s.flag_tip = s.flag != 0 ? rt::rtrimmed(GLO::TEKSTFLAG[static_cast<int>(flag)].get()) : std::string();
   const auto measure = [](const Decimal& d, const char* unit) {
-    return d.is_zero() ? std::string() : std::string(trim_blanks(rt::format("@n-14`3", d))) + unit;
+    return d.is_zero() ? std::string() : rt::stripped(rt::format("@n-14`3", d)) + unit;
   };
   s.garantie = ART.GARANTIE.value() != 0 ? std::to_string(ART.GARANTIE.value()) + " mnd" : std::string();
   s.gewicht = measure(ART.GEWICHT.value(), " kg");
@@ -167,19 +160,19 @@ void row_cells(PriceListState& s) {
   s.web = ART.WEB.value() != 0 ? icon_world : 0;
   s.online = ART.ONLINE.value() != 0 ? icon_cart : 0;
   // The customer's own code is joined to the row as the favourite is (cleared where he has none).
-  s.code_tip = s.customer_codes ? trimmed(RLA.ARTIKELRELATIE) : std::string();
+  s.code_tip = s.customer_codes ? rt::rtrimmed(RLA.ARTIKELRELATIE) : std::string();
 }
 
 // A new favourite status of the selected article: 1 favourite, 0 neutral, 2 dislike.
 void set_favourite(const PriceListState& s, std::uint8_t status) {
   FAV.clear();
   FAV.RELATIE = s.opening.relation;
-  FAV.ARTIKEL = trimmed(ART.CODE);
+  FAV.ARTIKEL = rt::rtrimmed(ART.CODE);
   if (Access::FAVORIET->try_fetch(FAV.RelatieKey) != Status::Ok) {
     if (status == 0) return;
     FAV.clear();
     FAV.RELATIE = s.opening.relation;
-    FAV.ARTIKEL = trimmed(ART.CODE);
+    FAV.ARTIKEL = rt::rtrimmed(ART.CODE);
     FAV.STATUS = status;
     (void)Access::FAVORIET->insert();
   } else if (status == 0) {
@@ -195,7 +188,7 @@ void set_favourite(const PriceListState& s, std::uint8_t status) {
 rt::ui::Response price_form(const PriceListState& s, rt::ui::Request request) {
   if (s.side) return s.side->price_form(request, s.currency);
   if (request == rt::ui::Request::Insert || request == rt::ui::Request::Delete) return rt::ui::Response::Cancelled;
-  const std::string code = trimmed(ART.CODE);
+  const std::string code = rt::rtrimmed(ART.CODE);
   PRV.clear();
   PRV.ARTIKEL = code;
   PRV.VALUTA = s.currency;
@@ -250,7 +243,7 @@ void refresh_stock_rows(rt::ui::Window& w, const std::string& article) {
                                   cell(Ovlogic::DECIMAALNAARSTRING(on_hand - sold)),
                                   cell(Ovlogic::DECIMAALNAARSTRING(bought)),
                                   cell(Ovlogic::DECIMAALNAARSTRING(on_hand - sold + bought)),
-                                  cell(trimmed(vrd.LOCATIE))}};
+                                  cell(rt::rtrimmed(vrd.LOCATIE))}};
     if (rows.size() % 2 == 1)
       for (rt::ui::ListCell& c : row.cells) c.colours.background = rt::ui::stripe_colour;
     rows.push_back(std::move(row));
@@ -281,9 +274,9 @@ void refresh_stock_rows(rt::ui::Window& w, const std::string& article) {
 // The panel for the article in the buffers (none: everything blank).
 void panel_row(PriceListState& s, ListHandle& h, bool has_row) {
   rt::ui::Window& w = h.window();
-  const std::string code = has_row ? trimmed(ART.CODE) : std::string();
+  const std::string code = has_row ? rt::rtrimmed(ART.CODE) : std::string();
   const bool stock_article = has_row && ART.VOORRAAD.value() != 0;
-  w.enable(w.id_of("?Voorraad"), stock_article && allowed(right_stock) && present(stock_info));
+  w.enable(w.id_of("?Voorraad"), stock_article && allowed(right_stock) && ovbase::has_procedure(stock_info));
   // The article's group stands in for its first image, its data sheet and its discount: read
   // once, and only when one of them is missing.
   bool group_read = false;
@@ -296,16 +289,16 @@ void panel_row(PriceListState& s, ListHandle& h, bool has_row) {
     }
     return GRP;
   };
-  s.images = {has_row ? trimmed(ART.AFBEELDING1) : "", has_row ? trimmed(ART.AFBEELDING2) : "",
-              has_row ? trimmed(ART.AFBEELDING3) : ""};
-  if (has_row && s.images[0].empty()) s.images[0] = trimmed(group().AFBEELDING);
+  s.images = {has_row ? rt::rtrimmed(ART.AFBEELDING1) : "", has_row ? rt::rtrimmed(ART.AFBEELDING2) : "",
+              has_row ? rt::rtrimmed(ART.AFBEELDING3) : ""};
+  if (has_row && s.images[0].empty()) s.images[0] = rt::rtrimmed(group().AFBEELDING);
   for (std::size_t i = 0; i < s.images.size(); ++i) {
     const rt::ui::ControlId image = w.id_of("?Image" + std::to_string(i + 1));
     w.hide(image, s.images[i].empty());
     if (!s.images[i].empty()) Ovlogic::TOONIMAGE(GLO::MAPAFBEELDING.get(), s.images[i], w, image, 0, 0);
   }
-  s.datasheet = has_row ? trimmed(ART.DATASHEET) : "";
-  if (has_row && s.datasheet.empty()) s.datasheet = trimmed(group().DATASHEET);
+  s.datasheet = has_row ? rt::rtrimmed(ART.DATASHEET) : "";
+  if (has_row && s.datasheet.empty()) s.datasheet = rt::rtrimmed(group().DATASHEET);
   w.enable(w.id_of("?Datasheet"), !s.datasheet.empty());
   s.uitgebreid = has_row ? ART.OMSCHRIJVINGUITGEBREID.str() : "";
   if (s.side) {
@@ -421,7 +414,7 @@ rt::ui::ColumnDecl icon_column(PriceListState& s, int& icon, int width) {
 // Picking: a step added to the selected article, the window's "Order" following.
 void pick(PriceListState& s, const Decimal& step) {
   if (s.opening.kind == ' ') return;
-  add_step(s.picks, trimmed(ART.CODE), step, s.side ? s.side->least(s.currency) : Decimal(0));
+  add_step(s.picks, rt::rtrimmed(ART.CODE), step, s.side ? s.side->least(s.currency) : Decimal(0));
 }
 
 Decimal packing_step(const PriceListState& s) {
@@ -437,7 +430,7 @@ void quantity_entered(PriceListState& s, const std::string& text) {
     ovlogic::tell({.title = "Fout", .text = "Geef een geldig aantal op.", .icon = rt::MessageIcon::Exclamation});
     return;
   }
-  const Decimal now = picked(s.picks, trimmed(ART.CODE));
+  const Decimal now = picked(s.picks, rt::rtrimmed(ART.CODE));
   if (*typed != now) pick(s, *typed - now);
 }
 
@@ -463,13 +456,13 @@ std::vector<std::string> agreement_lines(std::int32_t relation, std::string_view
   const ovlogic::AgreementTerms t = ovlogic::customer_terms(relation, article, currency);
   std::vector<std::string> lines;
   if (!t.price.is_zero()) {
-    lines.push_back("Nettoprijs " + std::string(trim_blanks(rt::format(money_picture, t.price))));
+    lines.push_back("Nettoprijs " + rt::stripped(rt::format(money_picture, t.price)));
     for (int n = 2; n <= 4; ++n) {
       const Decimal& p = t.breaks.prices[static_cast<std::size_t>(n - 1)];
       if (p.is_zero()) continue;
       lines.resize(static_cast<std::size_t>(n));
       lines[static_cast<std::size_t>(n - 1)] =
-          "Staffel " + std::to_string(t.breaks.from[static_cast<std::size_t>(n - 2)]) + "+ " + std::string(trim_blanks(rt::format(money_picture, p)));
+          "Staffel " + std::to_string(t.breaks.from[static_cast<std::size_t>(n - 2)]) + "+ " + rt::stripped(rt::format(money_picture, p));
     }
   } else if (!t.discount.is_zero()) {
     lines.push_back("Korting " + percent(t.discount));
@@ -491,7 +484,7 @@ PriceListOpening read_opening(std::string_view currency, std::string_view relati
   PriceListOpening o;
   o.currency = std::string(rt::rtrim(currency));
   o.currency_given = !o.currency.empty();
-  const std::string_view number = ovtrade::prices::trim_blanks(relation);
+  const std::string_view number = rt::strip(relation);
   std::int32_t r = 0;
   if (std::from_chars(number.data(), number.data() + number.size(), r).ptr == number.data() + number.size()) o.relation = r;
   const std::string_view doc = rt::rtrim(document);
@@ -514,11 +507,11 @@ std::shared_ptr<PriceListState> price_list_state(const PriceListOpening& opening
   REL.clear();
   REL.NUMMER = opening.relation;
   if (opening.relation == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
-  s->customer_name = trimmed(REL.NAAM);
+  s->customer_name = rt::rtrimmed(REL.NAAM);
   s->customer_codes = for_customer(*s) && REL.ARTIKELCODEKLANTTONEN.value() != 0;
   s->currency = !opening.currency.empty() ? opening.currency
-                : !trimmed(REL.VALUTA).empty() ? trimmed(REL.VALUTA)
-                                               : rtrimmed(GLO::ADMINVALUTA.get());
+                : !rt::rtrimmed(REL.VALUTA).empty() ? rt::rtrimmed(REL.VALUTA)
+                                               : rt::rtrimmed(GLO::ADMINVALUTA.get());
   return s;
 }
 
@@ -555,7 +548,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
   plus.on_click = [state](ListHandle&) { pick(*state, packing_step(*state)); };
   rt::ui::ColumnDecl minus = icon_column(s, s.minus, picking ? 13 : 0);
   minus.on_click = [state](ListHandle&) {
-    if (picked(state->picks, trimmed(ART.CODE)) > Decimal(0)) pick(*state, Decimal(0) - packing_step(*state));
+    if (picked(state->picks, rt::rtrimmed(ART.CODE)) > Decimal(0)) pick(*state, Decimal(0) - packing_step(*state));
   };
   rt::ui::ColumnDecl web = icon_column(s, s.web, 14), online = icon_column(s, s.online, 14), flag = icon_column(s, s.flag, 14);
   web.sort_by = {&ART.WEB, &ART.CODE};
@@ -623,7 +616,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
   });
   b.search = Ovlogic::article_text_search(s.searched);
 
-  const auto call_named = [state](const char* procedure, bool start, std::vector<std::string> arguments) {
+  const auto call_named = [state](std::string_view procedure, bool start, std::vector<std::string> arguments) {
     if (start) (void)ovbase::start_procedure(procedure, std::move(arguments));
     else (void)ovbase::call_procedure(procedure, arguments);
   };
@@ -640,7 +633,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
        .tooltip = "Toon verkoophistorie van geselecteerde artikel (F3)",
        .action =
            [state, call_named] {
-             const std::string code = trimmed(ART.CODE);
+             const std::string code = rt::rtrimmed(ART.CODE);
              if (for_customer(*state))
                call_named(sales_history_customer, true, {std::to_string(state->opening.relation), code});
              else
@@ -651,20 +644,20 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
        .allowed =
            [state] {
              return allowed(right_sales_history) &&
-                    present(for_customer(*state) ? sales_history_customer : sales_history);
+                    ovbase::has_procedure(for_customer(*state) ? sales_history_customer : sales_history);
            },
        .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F3), .swap_key = rt::ui::ctrl(rt::ui::letter('I')),
        .swap_with = "?HistorieInkoop"},
       {.name = "?HistorieInkoop", .text = "Historie", .icon = "Icons\\clock_red.ico",
        .tooltip = "Toon inkoophistorie van geselecteerde artikel (F3)",
-       .action = [call_named] { call_named(purchase_history, false, {trimmed(ART.CODE)}); }, .hidden = side == nullptr,
+       .action = [call_named] { call_named(purchase_history, false, {rt::rtrimmed(ART.CODE)}); }, .hidden = side == nullptr,
        .needs_rows = true, .menu_text = "Historie ink.",
-       .allowed = [] { return allowed(right_purchase_history) && present(purchase_history); }, .loads_row = true,
+       .allowed = [] { return allowed(right_purchase_history) && ovbase::has_procedure(purchase_history); }, .loads_row = true,
        .key = rt::ui::plain(rt::ui::KeyCode::F3)},
       {.name = "?Voorraad", .text = "Voorraad", .icon = "Icons\\package.ico",
        .tooltip = "Toon actuele voorraad van geselecteerde artikel (F4)",
-       .action = [call_named] { call_named(stock_info, true, {trimmed(ART.CODE)}); }, .needs_rows = true,
-       .menu_text = "Voorraad", .allowed = [] { return allowed(right_stock) && present(stock_info); },
+       .action = [call_named] { call_named(stock_info, true, {rt::rtrimmed(ART.CODE)}); }, .needs_rows = true,
+       .menu_text = "Voorraad", .allowed = [] { return allowed(right_stock) && ovbase::has_procedure(stock_info); },
        .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F4)},
   };
   if (!picking && !side)
@@ -678,7 +671,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
                                            std::to_string(st.merk)});
                              },
                          .needs_rows = true, .menu_text = "Afdrukken",
-                         .allowed = [] { return present(print_procedure); },
+                         .allowed = [] { return ovbase::has_procedure(print_procedure); },
                          .key = rt::ui::plain(rt::ui::KeyCode::F5)});
   if (picking)
     b.actions.push_back({.name = "?Order", .text = o.kind == 'O' ? "Offerte" : "Order", .icon = "Icons\\cart_go.ico",
@@ -696,7 +689,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
                                call_named(bulk_procedure, false, {state->currency, std::to_string(state->groep)});
                              },
                          .hidden = true, .show_key = rt::ui::ctrl(rt::ui::letter('B')),
-                         .allowed = [] { return allowed(right_price) && present(bulk_procedure); }});
+                         .allowed = [] { return allowed(right_price) && ovbase::has_procedure(bulk_procedure); }});
   if (customer && allowed(right_favourite)) {
     const auto favourite_action = [state](const char* name, const char* text, std::uint8_t status) {
       return rt::ui::ListAction{.name = name, .text = text,
@@ -797,7 +790,7 @@ std::int32_t BrowsePrijslijst(std::string_view currency, std::string_view relati
                               Access::PRIJSVERKOOP, Access::PRIJSAFSPRAAK, Access::VOORRAAD, Access::VALUTA});
   if (!tables) return 0;
   PriceListOpening opening = read_opening(currency, relation, document);
-  if (trim_blanks(relation) == "D") {
+  if (rt::strip(relation) == "D") {
     if (ovlogic::call_window([] { SelectRelatie("K"); }, rt::ui::Request::Select) != rt::ui::Response::Completed)
       return 0;
     opening.relation = static_cast<std::int32_t>(REL.NUMMER.value());

@@ -43,8 +43,6 @@ constexpr std::int64_t most_lines = 999;
 
 const char* const not_made = "Er kan geen order worden aangemaakt";
 
-std::string text_of(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 // One line as the questions left it, before anything is written.
 struct Planned {
   std::unique_ptr<rt::Record> article;  // ARTIKEL as read
@@ -154,7 +152,7 @@ std::string write_line(const DocumentRequest& r, const Planned& p, std::int32_t 
                        std::uint8_t warehouse, const Decimal& step) {
   if (p.line > most_lines) return "Orderregel " + std::to_string(p.line) + " kan niet worden toegevoegd";
   ART.copy_from(*p.article);
-  const std::string article = text_of(ART.CODE);
+  const std::string article = rt::rtrimmed(ART.CODE);
   REG.clear();
   REG.VERKOOPORDER = number;
   REG.VERKOOPORDERREGEL = Decimal(static_cast<long long>(p.line));
@@ -196,7 +194,7 @@ std::string write_line(const DocumentRequest& r, const Planned& p, std::int32_t 
   ovlogic::SubLineCall sub{.kind = 'O', .document = number, .line = REG.VERKOOPORDERREGEL.value(),
                            .ordered = REG.BESTELD.value(), .delivered = REG.GELEVERD.value(),
                            .back_order = REG.BACKORDER.value()};
-  const std::string follow_up = text_of(ART.VERVOLGARTIKEL);
+  const std::string follow_up = rt::rtrimmed(ART.VERVOLGARTIKEL);
   const bool composed = ART.SAMENGESTELDPRODUCT.value() != 0;
   if (!follow_up.empty()) {
     sub.article = follow_up;

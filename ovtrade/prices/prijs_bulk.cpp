@@ -40,11 +40,6 @@ namespace ui = rt::ui;
 using rt::Decimal;
 using rt::data::Status;
 
-std::string bulk_trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(rt::rtrim(s.substr(first)));
-}
-
 // One of the two walks: its table, its currency key, its prices and its window's texts.
 struct BulkKant {
   rt::FileManager* file;
@@ -250,7 +245,7 @@ std::string currency_choices() {
   VAL.clear();
   Access::VALUTA->set(&VAL.CodeKey);
   while (Access::VALUTA->try_next() == Status::Ok) {
-    const std::string code = bulk_trimmed(VAL.CODE.str());
+    const std::string code = rt::stripped(VAL.CODE.str());
     if (code.empty()) continue;
     if (!out.empty()) out += "|";
     out += code + "|#" + code;
@@ -335,7 +330,7 @@ ui::SettingsFormDecl bulk_window(BulkVenster& v, const ui::Call& call) {
   d.save = [&v]() -> ui::Verdict {
     BulkPrijs run;
     run.valuta = v.prijs_valuta;
-    run.vreemde_valuta = v.filter_valuta != 0 ? bulk_trimmed(v.valuta) : std::string();
+    run.vreemde_valuta = v.filter_valuta != 0 ? rt::stripped(v.valuta) : std::string();
     run.percentage = v.percentage;
     run.afronding = rt::Decimal::parse(v.afronding).value_or(rt::Decimal::from_scaled(1, 2));
     run.groep = v.filter_groep != 0 ? static_cast<std::int16_t>(v.groep) : std::int16_t{0};
@@ -346,15 +341,15 @@ ui::SettingsFormDecl bulk_window(BulkVenster& v, const ui::Call& call) {
 }
 
 std::string price_currency(std::string_view valuta) {
-  std::string code = bulk_trimmed(valuta);
+  std::string code = rt::stripped(valuta);
   if (!code.empty()) return code;
   const std::string admin = GLO::ADMINVALUTA.get();
-  return bulk_trimmed(admin);
+  return rt::stripped(admin);
 }
 
 void run_alone(bool afspraken, std::string_view valuta, std::string_view vreemde_valuta, const Decimal& percentage,
                const Decimal& afronding, std::int16_t groep) {
-  const BulkPrijs run{.valuta = price_currency(valuta), .vreemde_valuta = bulk_trimmed(vreemde_valuta),
+  const BulkPrijs run{.valuta = price_currency(valuta), .vreemde_valuta = rt::stripped(vreemde_valuta),
                       .percentage = percentage, .afronding = afronding, .groep = groep};
   if (!afspraken) {
     run_prijs_bulk(run, false);

@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/discounts.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
@@ -32,7 +33,7 @@ namespace {
 
 namespace ui = rt::ui;
 
-constexpr const char* report_name = "ReportPrijslijst";
+constexpr std::string_view report_name = ovlogic::procedures::ReportPrijslijst;
 
 // The window's values, as the report takes them.
 struct PrijslijstKeuze {
@@ -52,8 +53,6 @@ struct PrijslijstKeuze {
   std::string taal;
 };
 
-std::string list_trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 // The rows of a code table as drop-list choices ("text|#value|..."), in the order of `key`,
 // those `wanted` passes; the value a number, or the code's text with `coded`. The buffer is
 // left as it was.
@@ -67,7 +66,7 @@ std::string table_choices(rt::FileManager& file, const rt::Key& key, const rt::F
   while (file.try_next() == rt::data::Status::Ok) {
     if (wanted != nullptr && !wanted()) continue;
     if (!out.empty()) out += "|";
-    out += list_trimmed(text) + "|#" + (coded ? list_trimmed(value) : std::to_string(value.get_int()));
+    out += rt::rtrimmed(text) + "|#" + (coded ? rt::rtrimmed(value) : std::to_string(value.get_int()));
   }
   return out;
 }
@@ -78,7 +77,7 @@ std::string supplier_name(std::int32_t nummer) {
   const rt::OpenGuard use(*Access::RELATIE, {.report = false, .keep_position = true});
   REL.NUMMER = nummer;
   if (!use || Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) return {};
-  return list_trimmed(REL.NAAM);
+  return rt::rtrimmed(REL.NAAM);
 }
 
 void list_states(ui::Window& w, const PrijslijstKeuze& k) {
@@ -122,7 +121,7 @@ ui::PrintOptionsDecl prijslijst_preset(std::string_view valuta, std::int32_t kla
       ui::row({ui::prompt("&Groep:", "?Groep:Prompt"),
                ui::drop_list("?LOC:Groep", bind(k->groep),
                              table_choices(*Access::GROEP, GRP.NummerKey, GRP.NAAM, GRP.NUMMER,
-                                           [] { return list_trimmed(GRP.SOORT) == "A"; }))
+                                           [] { return rt::rtrimmed(GRP.SOORT) == "A"; }))
                    .width(120)
                    .striped()
                    .tip("Geef hier de naam van de groep op")}),
@@ -156,7 +155,7 @@ ui::PrintOptionsDecl prijslijst_preset(std::string_view valuta, std::int32_t kla
   d.before_show = [k](ui::Window& w) {
     list_states(w, *k);
     // The report is the document library's: until the program has it, there is nothing to hand over to.
-    if (!ovbase::find_procedure(report_name)) {
+    if (!ovbase::has_procedure(report_name)) {
       const ui::ControlId ok = w.id_of("?OK");
       w.disable(ok);
       w.change(ok).tooltip = "De prijslijst kan in deze versie nog niet worden afgedrukt";
@@ -196,7 +195,7 @@ ui::PrintOptionsDecl prijslijst_preset(std::string_view valuta, std::int32_t kla
         k->taal,
         out,
         std::to_string(k->filter_leverancier != 0 ? k->leverancier : 0)};
-    if (ovbase::NamedProcedure report = ovbase::find_procedure(report_name)) report(arguments);
+    (void)ovbase::call_procedure(report_name, arguments);
     (void)rt::default_ini().put("Uitvoer", "Prijslijst", out);
   };
   return d;

@@ -32,8 +32,6 @@ using rt::ui::Request;
 
 namespace {
 
-std::string pra_trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 bool pra_zero(const rt::FieldBase& f) { return f.get_int() == 0; }
 
 // What the form's hooks share while it runs.
@@ -55,7 +53,7 @@ void relation_in_buffer() {
   if (PRA.RELATIE.value() != 0 && REL.NUMMER.value() != PRA.RELATIE.value()) ovlogic::read_agreement_customer();
 }
 
-bool creditor() { return pra_trimmed(REL.SOORT) == "C"; }
+bool creditor() { return rt::rtrimmed(REL.SOORT) == "C"; }
 
 // The radio button of one choice in a radio group.
 rt::ui::ControlId radio_button(const rt::ui::Window& w, const char* group, std::string_view value) {
@@ -68,7 +66,7 @@ rt::ui::ControlId radio_button(const rt::ui::Window& w, const char* group, std::
 void refresh(AfspraakRelatie& st) {
   relation_in_buffer();
   if (creditor()) st.vorm.onderwerp = "G";
-  ovlogic::apply_agreement_rules(st.vorm, pra_trimmed(REL.VALUTA));
+  ovlogic::apply_agreement_rules(st.vorm, rt::rtrimmed(REL.VALUTA));
   st.levels = ovlogic::agreement_levels(st.vorm);
   if (st.window == nullptr) return;
   rt::ui::Window& w = *st.window;
@@ -97,7 +95,7 @@ rt::ui::FormDecl relatie_prijsafspraak_form(std::int32_t relatie, std::string_vi
   // A new agreement: the arguments, else what the caller primed, which priming clears.
   st->relatie = relatie != 0 ? relatie : static_cast<std::int32_t>(PRA.RELATIE.value());
   if (st->relatie == 0) st->relatie = static_cast<std::int32_t>(REL.NUMMER.value());
-  st->artikel = !rt::rtrim(artikel).empty() ? std::string(rt::rtrim(artikel)) : pra_trimmed(PRA.ARTIKEL);
+  st->artikel = !rt::rtrim(artikel).empty() ? std::string(rt::rtrim(artikel)) : rt::rtrimmed(PRA.ARTIKEL);
   st->valuta = std::string(rt::rtrim(valuta));
   st->groep = groep != 0 ? groep : static_cast<std::int16_t>(PRA.GROEP.value());
   const auto rules = [st] { refresh(*st); };
@@ -192,8 +190,8 @@ rt::ui::FormDecl relatie_prijsafspraak_form(std::int32_t relatie, std::string_vi
   f.saved_key = {[] {
                    B2B::SAVEPRIJSAFRPAAKKEY = {.SAVERELATIE = static_cast<std::int32_t>(PRA.RELATIE.value()),
                                                .SAVEGROEP = static_cast<std::int16_t>(PRA.GROEP.value()),
-                                               .SAVEARTIKEL = pra_trimmed(PRA.ARTIKEL),
-                                               .SAVEVALUTA = pra_trimmed(PRA.VALUTA)};
+                                               .SAVEARTIKEL = rt::rtrimmed(PRA.ARTIKEL),
+                                               .SAVEVALUTA = rt::rtrimmed(PRA.VALUTA)};
                  },
                  [] { B2B::SAVEPRIJSAFRPAAKKEY = {}; }};
   f.prime = [st] {
@@ -235,7 +233,7 @@ rt::ui::FormDecl relatie_prijsafspraak_form(std::int32_t relatie, std::string_vi
     const bool p = st->vorm.soort == "P", k = st->vorm.soort == "K", s = st->vorm.soort == "S";
     const bool g = st->vorm.onderwerp == "G";
     const bool breaks = st->vorm.staffels == "J" && !s;
-    const bool article = !pra_trimmed(PRA.ARTIKEL).empty();
+    const bool article = !rt::rtrimmed(PRA.ARTIKEL).empty();
     std::vector<std::pair<std::string, ControlState>> out = {
         {"?PRA:ARTIKEL", {.disabled = g || creditor()}},
         {"?PRA:ARTIKELZoek", {.disabled = g || creditor()}},
@@ -264,7 +262,7 @@ rt::ui::FormDecl relatie_prijsafspraak_form(std::int32_t relatie, std::string_vi
   };
   f.before_store = [st]() -> rt::ui::Verdict {
     refresh(*st);
-    if (st->vorm.onderwerp == "G" ? PRA.GROEP.value() == 0 : pra_trimmed(PRA.ARTIKEL).empty()) {
+    if (st->vorm.onderwerp == "G" ? PRA.GROEP.value() == 0 : rt::rtrimmed(PRA.ARTIKEL).empty()) {
       const char* c = st->vorm.onderwerp == "G" ? "?PRA:GROEP" : "?PRA:ARTIKEL";
       return rt::ui::Refusal{.field = c, .message = st->vorm.onderwerp == "G" ? "Geef hier een geldige artikelgroep op."
                                                                               : "Geef hier een geldige artikelcode op."};

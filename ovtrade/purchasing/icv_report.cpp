@@ -53,8 +53,6 @@ namespace ui = rt::ui;
 using rt::data::Status;
 using Op = rt::data::Condition::Op;
 
-std::string clip(std::string_view text) { return std::string(rt::rtrim(text)); }
-
 bool supplies(std::string_view kind) { return rt::rtrim(kind) == "L"; }
 
 std::string title_of(std::string_view kind) {
@@ -109,13 +107,13 @@ std::vector<IcvLine> icv_lines(std::string_view kind, rt::DateNum from, rt::Date
     const auto& dbj = static_cast<const DAGBOEKJOURNAAL&>(view.joined(document, i));
     const auto& rel = static_cast<const RELATIE&>(view.joined(relation, i));
     const auto& lnd = static_cast<const LAND&>(view.joined(country, i));
-    out.push_back(IcvLine{.country = clip(lnd.CODE.str()),
-                          .country_name = clip(lnd.NAAM.str()),
+    out.push_back(IcvLine{.country = rt::rtrimmed(lnd.CODE.str()),
+                          .country_name = rt::rtrimmed(lnd.NAAM.str()),
                           .cbs = static_cast<std::int16_t>(lnd.CBS.value()),
                           .relation = static_cast<std::int32_t>(rel.NUMMER.value()),
-                          .name = clip(rel.NAAM.str()),
-                          .place = clip(rel.PLAATS.str()),
-                          .vat_number = clip(rel.BTWREGNR.str()),
+                          .name = rt::rtrimmed(rel.NAAM.str()),
+                          .place = rt::rtrimmed(rel.PLAATS.str()),
+                          .vat_number = rt::rtrimmed(rel.BTWREGNR.str()),
                           .document = static_cast<std::int32_t>(dbj.STUKNUMMER.value()),
                           .invoice = static_cast<std::int32_t>(dbj.FACTUUR.value()),
                           .date = static_cast<rt::DateNum>(dbj.DATUM.get_int()),
@@ -136,7 +134,7 @@ namespace icv_detail {
 
 std::string amount_text(const Decimal& d) {
   static const rt::Picture picture = *rt::Picture::parse("@n-14.2");
-  return clip(picture.format(d));
+  return rt::rtrimmed(picture.format(d));
 }
 
 void print_listing(std::string_view kind, rt::DateNum from, rt::DateNum to, const std::vector<IcvLine>& lines) {
@@ -166,7 +164,7 @@ void print_listing(std::string_view kind, rt::DateNum from, rt::DateNum to, cons
     return report::Rect{x[column] + inset, y, x[column + span] - x[column] - 2 * inset, 0};
   };
   const auto texts = std::make_shared<std::vector<std::string>>(4);
-  const std::string currency = clip(GLO::ADMINMUNT.get());
+  const std::string currency = rt::rtrimmed(GLO::ADMINMUNT.get());
   r.header = report::band(
       "HEADER", 1300,
       {
@@ -251,7 +249,7 @@ void print_listing(std::string_view kind, rt::DateNum from, rt::DateNum to, cons
     (*texts)[0] = Ovlogic::GETBASISID(0);
     (*texts)[1] = date_text(rt::today());
     (*texts)[2] = rt::format("@t1", Decimal(static_cast<long long>(rt::clock_time())));
-    (*texts)[3] = Ovlogic::GETPRINTSTRINGREPORTFOOTER() + "   " + clip(GLO::AANGEVERNAAM.get());
+    (*texts)[3] = Ovlogic::GETPRINTSTRINGREPORTFOOTER() + "   " + rt::rtrimmed(GLO::AANGEVERNAAM.get());
     for (const IcvLine& l : lines) {
       *current = l;
       // A relation's name, place and VAT number stand on its first line only.
@@ -357,7 +355,7 @@ ovlogic::Outcome<std::vector<IcvArticle>> article_rows(rt::DateNum from, rt::Dat
     const auto& reg = static_cast<const REGEL&>(view.row(i));
     const auto& iko = static_cast<const INKOOPORDER&>(view.joined(order, i));
     const auto& lnd = static_cast<const LAND&>(view.joined(country, i));
-    const std::string currency = clip(iko.VALUTA.str());
+    const std::string currency = rt::rtrimmed(iko.VALUTA.str());
     const std::pair<std::string, std::string> rate_key{currency, iko.KOERS.value().to_string()};
     auto rate = rates.find(rate_key);
     if (rate == rates.end()) {
@@ -368,7 +366,7 @@ ovlogic::Outcome<std::vector<IcvArticle>> article_rows(rt::DateNum from, rt::Dat
       }
       rate = rates.emplace(rate_key, *found).first;
     }
-    const Key key{clip(lnd.CODE.str()), static_cast<std::int32_t>(iko.RELATIE.value()), clip(reg.ARTIKEL.str())};
+    const Key key{rt::rtrimmed(lnd.CODE.str()), static_cast<std::int32_t>(iko.RELATIE.value()), rt::rtrimmed(reg.ARTIKEL.str())};
     IcvArticle& a = sums[key];
     if (a.article.empty() && a.supplier == 0) {
       a.country = std::get<0>(key);
@@ -414,7 +412,7 @@ void sheet_articles(const std::vector<IcvArticle>& rows) {
     REL.NUMMER = number;
     std::pair<std::string, std::string> found;
     if (rel && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok)
-      found = {clip(REL.NAAM.str()), clip(REL.BTWREGNR.str())};
+      found = {rt::rtrimmed(REL.NAAM.str()), rt::rtrimmed(REL.BTWREGNR.str())};
     return suppliers.emplace(number, std::move(found)).first->second;
   };
   EXCELWERKBLAD(ole, 1, 1);
@@ -471,7 +469,7 @@ void sheet_articles(const std::vector<IcvArticle>& rows) {
     EXCELCEL(ole, row, 3, name);
     EXCELCEL(ole, row, 4, vat);
     EXCELCEL(ole, row, 5, a.article);
-    EXCELCEL(ole, row, 6, clip(ART.OMSCHRIJVING.str()));
+    EXCELCEL(ole, row, 6, rt::rtrimmed(ART.OMSCHRIJVING.str()));
     EXCELCEL(ole, row, 7, Decimal::from_double(ART.STATISTIEKCODE.get_real(), 0).to_string());
     figures(line);
     supplier_sums.add(line);

@@ -85,8 +85,6 @@ namespace ui = rt::ui;
 using rt::data::Status;
 using Op = rt::data::Condition::Op;
 
-std::string clip(std::string_view text) { return std::string(rt::rtrim(text)); }
-
 // One advised article as the report, the sheet and the purchase order take it.
 struct AdviceRow {
   std::string code, description;
@@ -103,13 +101,13 @@ class AdviceRun {
 public:
   AdviceRun()
       : tables_({Access::RELATIE, Access::PRIJSINKOOP}, rt::OpenGuard::Options{.report = false}),
-        currency_(clip(GLO::ADMINVALUTA.get())) {}
+        currency_(rt::rtrimmed(GLO::ADMINVALUTA.get())) {}
 
   // The advice of the article in ART's buffer; none when nothing is to be ordered.
   std::optional<AdviceRow> take() {
     // An article without a minimum is never advised: it costs no stock call.
     if (ART.MINIMUMVOORRAAD.value() <= 0) return std::nullopt;
-    const std::string code = clip(ART.CODE.str());
+    const std::string code = rt::rtrimmed(ART.CODE.str());
     const ovlogic::StockFigures stock = stock_(code).value_or(ovlogic::StockFigures{});
     AdviceTerms terms{.economic = economic_stock(stock.technical, stock.sold, stock.on_order, ART.VOORRAAD.value() != 0),
                       .minimum = ART.MINIMUMVOORRAAD.value(),
@@ -127,9 +125,9 @@ public:
         if (PRI.BESTELVERPAKKING.value() != 0) terms.packing = PRI.BESTELVERPAKKING.value();
         terms.ratio = PRI.BESTELVERHOUDING.value();
         if (PRI.LEVERTIJD.value() != 0) row.lead_days = PRI.LEVERTIJD.value();
-        row.order_code = clip(PRI.BESTELCODE.str());
-        row.order_description = clip(PRI.BESTELOMSCHRIJVING.str());
-        row.order_unit = clip(PRI.BESTELEENHEID.str());
+        row.order_code = rt::rtrimmed(PRI.BESTELCODE.str());
+        row.order_description = rt::rtrimmed(PRI.BESTELOMSCHRIJVING.str());
+        row.order_unit = rt::rtrimmed(PRI.BESTELEENHEID.str());
       }
     } else {
       PRI.clear();
@@ -140,7 +138,7 @@ public:
     const Advice a = advise(terms);
     if (a.quantity.is_zero()) return std::nullopt;
     row.code = code;
-    row.description = clip(ART.OMSCHRIJVING.str());
+    row.description = rt::rtrimmed(ART.OMSCHRIJVING.str());
     row.economic = terms.economic;
     row.advice = a.advice;
     row.quantity = a.quantity;
@@ -162,11 +160,11 @@ private:
       REL.clear();
       REL.NUMMER = supplier;
       if (!tables_ || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
-      const std::string currency = clip(REL.VALUTA.str());
+      const std::string currency = rt::rtrimmed(REL.VALUTA.str());
       known = suppliers_
-                  .emplace(supplier, SupplierTerms{.currency = currency.empty() ? clip(GLO::ADMINVALUTA.get()) : currency,
+                  .emplace(supplier, SupplierTerms{.currency = currency.empty() ? rt::rtrimmed(GLO::ADMINVALUTA.get()) : currency,
                                                    .lead_days = REL.LEVERTIJD.value(),
-                                                   .name = clip(REL.NAAM.str())})
+                                                   .name = rt::rtrimmed(REL.NAAM.str())})
                   .first;
     }
     currency_ = known->second.currency;
@@ -237,8 +235,8 @@ private:
     REL.clear();
     REL.NUMMER = supplier_;
     if (!rel || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) return refused;
-    const std::string own = clip(REL.VALUTA.str());
-    const std::string currency = own.empty() ? clip(GLO::ADMINVALUTA.get()) : own;
+    const std::string own = rt::rtrimmed(REL.VALUTA.str());
+    const std::string currency = own.empty() ? rt::rtrimmed(GLO::ADMINVALUTA.get()) : own;
     IKO.clear();
     IKO.RELATIE = supplier_;
     IKO.VALUTA = currency;
@@ -266,12 +264,12 @@ private:
         REG.clear();
         REG.ARTIKEL = p.article;
         const bool own_description = p.description.empty();
-        REG.OMSCHRIJVING = own_description ? clip(ART.OMSCHRIJVING.str()) : p.description;
+        REG.OMSCHRIJVING = own_description ? rt::rtrimmed(ART.OMSCHRIJVING.str()) : p.description;
         if (own_description && ART.OMSCHRIJVINGUITGEBREIDFACTUUR.value() != 0) {
           REG.OMSCHRIJVINGUITGEBREIDFACTUUR = 1;
           REG.OMSCHRIJVINGUITGEBREID = std::string(ART.OMSCHRIJVINGUITGEBREID.get_text());
         }
-        REG.EENHEID = p.unit.empty() ? clip(ART.EENHEID.str()) : p.unit;
+        REG.EENHEID = p.unit.empty() ? rt::rtrimmed(ART.EENHEID.str()) : p.unit;
         REG.EENHEIDPRIJS = ART.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : ART.EENHEIDPRIJS.value();
         REG.EENHEIDPRIJSVERMENIGVULDIGING = ART.EENHEIDPRIJSVERMENIGVULDIGING.value();
         REG.BESTELD = p.quantity;
@@ -345,10 +343,10 @@ CostTexts cost_texts(std::int32_t supplier) {
   std::string sign;
   {
     const rt::OpenGuard val(*Access::VALUTA, rt::OpenGuard::Options{.report = false, .keep_position = true});
-    const std::string code = clip(REL.VALUTA.str());
+    const std::string code = rt::rtrimmed(REL.VALUTA.str());
     VAL.clear();
-    VAL.CODE = code.empty() ? clip(GLO::ADMINVALUTA.get()) : code;
-    if (val && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok) sign = clip(VAL.MUNT.str());
+    VAL.CODE = code.empty() ? rt::rtrimmed(GLO::ADMINVALUTA.get()) : code;
+    if (val && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok) sign = rt::rtrimmed(VAL.MUNT.str());
   }
   if (!REL.ORDERKOSTEN.value().is_zero())
     out.order = Ovlogic::GETVERZENDORDERKOSTENTEKST("O", REL.ORDERKOSTEN.value(), REL.ORDERKOSTENVERVALLEN.value(), sign);
@@ -363,7 +361,7 @@ std::string relation_name(std::int32_t number) {
   REL.clear();
   REL.NUMMER = number;
   if (number == 0 || !rel || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) return {};
-  return clip(REL.NAAM.str());
+  return rt::rtrimmed(REL.NAAM.str());
 }
 
 std::string group_name(std::int16_t number) {
@@ -371,7 +369,7 @@ std::string group_name(std::int16_t number) {
   GRP.clear();
   GRP.NUMMER = number;
   if (number == 0 || !grp || Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) return {};
-  return clip(GRP.NAAM.str());
+  return rt::rtrimmed(GRP.NAAM.str());
 }
 
 // What the printed report shares between its view's filter and its rows: the view decides
@@ -403,7 +401,7 @@ ovlogic::TableReport printed_report(const Selection& s, const std::shared_ptr<Pr
     return true;
   };
   t.on_row = [p] {
-    const std::string code = clip(ART.CODE.str());
+    const std::string code = rt::rtrimmed(ART.CODE.str());
     if (const auto it = p->passed.find(code); it != p->passed.end()) {
       p->row = std::move(it->second);
       p->passed.erase(it);

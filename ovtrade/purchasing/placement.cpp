@@ -34,8 +34,6 @@ constexpr int table_document = 1, table_article = 2, table_supplier = 3;
 // The standard palette's colours of the heading rows and the totals, and white letters.
 constexpr std::int32_t heading_fill = 25, title_fill = 45, white = 2;
 
-std::string text_of(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 // The pair's key in `key`, whose room is kept from line to line.
 void pair_key(std::string& key, std::string_view article, std::int32_t supplier) {
   key.assign(article);
@@ -185,14 +183,14 @@ std::string placement_description(const PlacementOptions& o) {
   if (!o.country.empty()) {
     LND.clear();
     LND.CODE = o.country;
-    if (Access::LAND->try_fetch(LND.CodeKey) == rt::data::Status::Ok) out = "(" + text_of(LND.NAAM) + ")";
+    if (Access::LAND->try_fetch(LND.CodeKey) == rt::data::Status::Ok) out = "(" + rt::rtrimmed(LND.NAAM) + ")";
   }
   if (o.group != 0) {
     GRP.clear();
     GRP.NUMMER = o.group;
     if (Access::GROEP->try_fetch(GRP.NummerKey) == rt::data::Status::Ok) {
       if (!out.empty()) out += " ";
-      out += "(" + text_of(GRP.NAAM) + ")";
+      out += "(" + rt::rtrimmed(GRP.NAAM) + ")";
     }
   }
   return out;

@@ -42,25 +42,23 @@ namespace placement_window_detail {
 
 namespace ui = rt::ui;
 
-std::string field_text(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 std::string supplier_name(std::int32_t n) {
   if (n == 0) return {};
   REL.clear();
   REL.NUMMER = n;
-  return Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok ? field_text(REL.NAAM) : std::string();
+  return Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok ? rt::rtrimmed(REL.NAAM) : std::string();
 }
 std::string country_name(const std::string& code) {
   if (code.empty()) return {};
   LND.clear();
   LND.CODE = code;
-  return Access::LAND->try_fetch(LND.CodeKey) == Status::Ok ? field_text(LND.NAAM) : std::string();
+  return Access::LAND->try_fetch(LND.CodeKey) == Status::Ok ? rt::rtrimmed(LND.NAAM) : std::string();
 }
 std::string group_name(std::int16_t n) {
   if (n == 0) return {};
   GRP.clear();
   GRP.NUMMER = n;
-  return Access::GROEP->try_fetch(GRP.NummerKey) == Status::Ok ? field_text(GRP.NAAM) : std::string();
+  return Access::GROEP->try_fetch(GRP.NummerKey) == Status::Ok ? rt::rtrimmed(GRP.NAAM) : std::string();
 }
 
 void states(ui::Window& w, const PlacementChoices& c) {
@@ -146,7 +144,7 @@ rt::ui::PrintOptionsDecl placement_options(const std::shared_ptr<PlacementChoice
       else if (control == "?LOC:Relatie") w.select(w.id_of("?LOC:Relatie"));
     }
     if (control == "?ZoekLand" || (control == "?LOC:Land" && !k.country.empty() && country_name(k.country).empty())) {
-      if (looked_up("BrowseLand", {})) k.country = field_text(LND.CODE);
+      if (looked_up("BrowseLand", {})) k.country = rt::rtrimmed(LND.CODE);
       else if (control == "?LOC:Land") w.select(w.id_of("?LOC:Land"));
     }
     if (control == "?ZoekGroep" || (control == "?LOC:Groep" && k.group != 0 && group_name(k.group).empty())) {
@@ -158,11 +156,11 @@ rt::ui::PrintOptionsDecl placement_options(const std::shared_ptr<PlacementChoice
     const std::int16_t low = Ovlogic::GETBOEKJAARLAAG(), high = Ovlogic::GETBOEKJAARHOOG();
     k.from_year = std::clamp(k.from_year, low, high);
     k.to_year = std::clamp(k.to_year, low, high);
-    if (k.supplier != 0 && !supplier_name(k.supplier).empty() && field_text(REL.SOORT) != "C") {
+    if (k.supplier != 0 && !supplier_name(k.supplier).empty() && rt::rtrimmed(REL.SOORT) != "C") {
       k.supplier = 0;
       refuse(w, "U heeft een ongeldige leverancier opgegeven.", "?LOC:Relatie");
     }
-    if (k.group != 0 && !group_name(k.group).empty() && field_text(GRP.SOORT) != "A") {
+    if (k.group != 0 && !group_name(k.group).empty() && rt::rtrimmed(GRP.SOORT) != "A") {
       k.group = 0;
       refuse(w, "U heeft een ongeldige artikelgroep opgegeven.", "?LOC:Groep");
     }

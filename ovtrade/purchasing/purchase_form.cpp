@@ -74,7 +74,7 @@ constexpr const char* open_items = "BrowseOpenposten";
 constexpr const char* dossier = "CHECKPROJECT";
 constexpr const char* dossier_unlink = "DOSSIERONTKOPPELEN";
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+bool present(const char* procedure) { return ovbase::has_procedure(procedure); }
 
 std::string amounts() { return "@n-13`2b"; }
 

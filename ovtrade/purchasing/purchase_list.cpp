@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/memo_systeem.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
@@ -51,11 +52,9 @@ const std::vector<std::string> icons = {
 // The icon of each flag's colour, 1 to 6: purple, blue, green, yellow, orange, red.
 constexpr int flag_icons[] = {0, 5, 2, 3, 7, 4, 6};
 
-constexpr const char* copy_procedure = "CopyInkoopOrder";
-constexpr const char* quick_procedure = "BrowsePrijslijstInkoop";
-constexpr const char* running_procedure = "PresetLopendeInkoopOrders";
-
-bool listed_procedure_present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+constexpr std::string_view copy_procedure = ovlogic::procedures::CopyInkoopOrder;
+constexpr std::string_view quick_procedure = ovlogic::procedures::BrowsePrijslijstInkoop;
+constexpr std::string_view running_procedure = ovlogic::procedures::PresetLopendeInkoopOrders;
 
 // The header sorts of the columns that no key of the table holds, declared before the table is
 // first described.
@@ -156,16 +155,16 @@ void tab_routine(ListState& s, ListHandle& h) {
 void button_rule(const ListState& s, ListHandle& h) {
   rt::ui::Window& w = h.window();
   const bool rows = !h.empty();
-  w.enable(w.id_of("?Copy"), rows && w.usable(w.id_of("?Raadplegen")) && !s.no_rights && listed_procedure_present(copy_procedure));
+  w.enable(w.id_of("?Copy"), rows && w.usable(w.id_of("?Raadplegen")) && !s.no_rights && ovbase::has_procedure(copy_procedure));
   w.enable(w.id_of("?Button:Memo"), rows);
-  w.enable(w.id_of("?Button:Afdrukken"), rows && listed_procedure_present(running_procedure));
+  w.enable(w.id_of("?Button:Afdrukken"), rows && ovbase::has_procedure(running_procedure));
   if (may_change(s, h) && rows) {
     const rt::Record* row = h.selected_row();
     const bool done = row != nullptr && row->field(IKO.STATUS.number()).get_int() == status_processed;
     w.enable(w.id_of("?Wijzigen"), !done);
     w.enable(w.id_of("?Verwijderen"), !done);
   }
-  w.enable(w.id_of("?Snel"), w.usable(w.id_of("?Toevoegen")) && listed_procedure_present(quick_procedure));
+  w.enable(w.id_of("?Snel"), w.usable(w.id_of("?Toevoegen")) && ovbase::has_procedure(quick_procedure));
 }
 
 void row_display(ListState& s) {
@@ -223,10 +222,6 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
                .value = rt::ui::bind(s.history), .same_row = true, .after = refill}};
     default: return {};
   }
-}
-
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
 }
 
 void quick_document(const ListState& s, ListHandle& h) {
@@ -317,7 +312,7 @@ rt::ui::ListDecl purchase_list(std::string_view start) {
   b.actions = {
       {.name = "?Copy", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
        .tooltip = "Geselecteerde order kopiëren",
-       .action = [] { call_by_name(copy_procedure, {std::to_string(IKO.ID.value()), std::to_string(IKO.NUMMER.value())}); },
+       .action = [] { (void)ovbase::call_procedure(copy_procedure, {std::to_string(IKO.ID.value()), std::to_string(IKO.NUMMER.value())}); },
        .menu_text = "Kopiëren", .loads_row = true},
       {.name = "?Snel", .text = "Snel", .icon = "Icons\\lightning.ico",
        .tooltip = "Selecteer artikelen voor een nieuwe inkooporder",
@@ -326,7 +321,7 @@ rt::ui::ListDecl purchase_list(std::string_view start) {
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("IKO", static_cast<std::int32_t>(IKO.ID.value())); },
        .menu_text = "Notitie", .loads_row = true},
       {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico", .tooltip = "Lijst afdrukken (F5)",
-       .action = [state] { call_by_name(running_procedure, {std::to_string(state->supplier)}); },
+       .action = [state] { (void)ovbase::call_procedure(running_procedure, {std::to_string(state->supplier)}); },
        .menu_text = "Afdrukken", .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
   };
 

@@ -65,8 +65,6 @@ bool fetch_line(std::int32_t id, const Decimal& number) {
 
 }  // namespace
 
-std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
-
 std::int64_t admin_number(std::string_view key) {
   const std::optional<Decimal> n = Decimal::parse(trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)));
   return n ? n->to_int() : 0;

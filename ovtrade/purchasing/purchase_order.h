@@ -15,6 +15,7 @@
 
 #include "ovlogic/money.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/window_manager.h"
 
 namespace ovtrade::purchasing {
@@ -38,8 +39,9 @@ std::string shown_number(std::int64_t number, std::int64_t sequence);
 std::string purchase_caption(rt::ui::Request request, std::uint8_t status, std::int64_t number,
                              std::int64_t sequence);
 
-// A fixed-width field's text without its trailing blanks.
-std::string trimmed(std::string_view text);
+// A fixed-width field's text without its trailing blanks: the purchasing code's name for
+// rt::rtrimmed.
+inline std::string trimmed(std::string_view text) { return rt::rtrimmed(text); }
 
 // An administration setting (GETBASISVAR) as a whole number; absent or empty counts as 0.
 std::int64_t admin_number(std::string_view key);

@@ -19,6 +19,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/purchase_price_figures.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -39,9 +40,7 @@ using Kind = rt::ui::FormField::Kind;
 using rt::ui::ControlState;
 using rt::ui::Request;
 
-constexpr const char* revaluation = "PresetMagazijnprijzen";
-
-std::string clipped(std::string_view s) { return std::string(rt::rtrim(s)); }
+constexpr std::string_view revaluation = ovlogic::procedures::PresetMagazijnprijzen;
 
 struct PriceForm {
   rt::ui::Window* window = nullptr;
@@ -52,7 +51,7 @@ struct PriceForm {
 // The article of the row in ARTIKEL's buffer (cleared when there is none), read again on
 // every refresh: the entry may have changed it.
 void read_article() {
-  const std::string code = clipped(PRI.ARTIKEL.str());
+  const std::string code = rt::rtrimmed(PRI.ARTIKEL.str());
   ART.clear();
   if (code.empty()) return;
   ART.CODE = code;
@@ -73,7 +72,7 @@ rt::Long& break_quantity(int i) { return i == 0 ? PRI.STAFFEL2 : i == 1 ? PRI.ST
 
 std::vector<std::pair<std::string, ControlState>> states(const PriceForm& st) {
   std::vector<std::pair<std::string, ControlState>> out;
-  const std::string mode = clipped(PRI.STAFFELS.str());
+  const std::string mode = rt::rtrimmed(PRI.STAFFELS.str());
   const bool breaks = mode == "P" || mode == "K";
   const ControlState hidden{.hidden = true};
   const auto shown = [](bool enabled) { return ControlState{.disabled = !enabled}; };
@@ -88,7 +87,7 @@ std::vector<std::pair<std::string, ControlState>> states(const PriceForm& st) {
     out.emplace_back(netto_control[i], mode == "K" ? shown(true) : hidden);
   }
   out.emplace_back("?LOC:STANDAARDKORTING", st.figures.agreement.is_zero() ? hidden : shown(true));
-  const bool present = static_cast<bool>(ovbase::find_procedure(revaluation));
+  const bool present = ovbase::has_procedure(revaluation);
   out.emplace_back("?BUTTON:MAGAZIJNPRIJS", shown(present && ovlogic::warehouse_price_differs(st.figures)));
   out.emplace_back("?PRI:MUTATIEDATUM", ControlState{.read_only = true});
   return out;
@@ -101,7 +100,7 @@ std::shared_ptr<rt::ui::Binding> shown(const Decimal* value) {
 }  // namespace supplier_price_detail
 
 void capitalise_order_unit() {
-  if (supplier_price_detail::clipped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "CAPSeenheid")) == "1")
+  if (rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "CAPSeenheid")) == "1")
     PRI.BESTELEENHEID = rt::upper(PRI.BESTELEENHEID.str());
 }
 
@@ -167,7 +166,7 @@ rt::ui::FormDecl supplier_price_form() {
              // The cost of a stock unit in the administration's currency, as the goods receipt
              // values it: what the article is revalued to.
              recompute(*st);
-             (void)ovbase::call_procedure(revaluation, {clipped(PRI.ARTIKEL.str()), st->figures.stock_unit_cost.to_string()});
+             (void)ovbase::call_procedure(revaluation, {rt::rtrimmed(PRI.ARTIKEL.str()), st->figures.stock_unit_cost.to_string()});
              again();
            },
        .same_line = true},

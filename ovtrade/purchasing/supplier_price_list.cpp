@@ -15,6 +15,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/purchase_prices.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
@@ -36,10 +37,9 @@ namespace supplier_list_detail {
 
 // "Inkoopprijs bijwerken": changing a supplier's price.
 constexpr std::int16_t right_purchase_price = 62;
-constexpr const char* price_form_procedure = "UpdateRelatiePrijsInkoop";
+constexpr std::string_view price_form_procedure = ovlogic::procedures::UpdateRelatiePrijsInkoop;
 constexpr const char* supplier_filter_key = "FilterArtikelenLeverancier";
 
-std::string text_of(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
 std::string_view trim_blanks(std::string_view t) {
   t = rt::rtrim(t);
   t.remove_prefix(std::min(t.find_first_not_of(' '), t.size()));
@@ -58,8 +58,8 @@ bool read_supplier_row(std::int32_t supplier, const std::string& currency) {
   PRI.clear();
   PRI.RELATIE = supplier;
   PRI.VALUTA = currency;
-  PRI.ARTIKEL = text_of(ART.CODE);
-  if (supplier != 0 && !text_of(ART.CODE).empty() && Access::PRIJSINKOOP->try_fetch(PRI.RelatieKey) == Status::Ok)
+  PRI.ARTIKEL = rt::rtrimmed(ART.CODE);
+  if (supplier != 0 && !rt::rtrimmed(ART.CODE).empty() && Access::PRIJSINKOOP->try_fetch(PRI.RelatieKey) == Status::Ok)
     return true;
   PRI.clear();
   return false;
@@ -85,7 +85,7 @@ void fill_panel(SupplierPanel& p, bool has_row, const std::string& currency) {
     return;
   }
   const ovlogic::PurchasePrice base =
-      ovlogic::unpack_purchase_price(Ovlogic::GETINKOOPPRIJS(p.supplier, text_of(ART.CODE), currency, 1));
+      ovlogic::unpack_purchase_price(Ovlogic::GETINKOOPPRIJS(p.supplier, rt::rtrimmed(ART.CODE), currency, 1));
   (void)read_supplier_row(p.supplier, currency);
   p.bruto = amount_text(base.price);
   p.korting = Ovlogic::DECIMAALNAARSTRING(base.discount, "%");
@@ -103,7 +103,7 @@ void fill_panel(SupplierPanel& p, bool has_row, const std::string& currency) {
     p.discount[i] = Ovlogic::DECIMAALNAARSTRING(discounts[i], "%");
     p.price[i] = amount_text(prices_[i]);
   }
-  p.description = text_of(PRI.BESTELOMSCHRIJVING);
+  p.description = rt::rtrimmed(PRI.BESTELOMSCHRIJVING);
   p.note = std::string(rt::rtrim(PRI.BESTELOMSCHRIJVINGUITGEBREID.get_text()));
 }
 
@@ -137,8 +137,8 @@ std::vector<rt::ui::ControlSpec> panel_rows(SupplierPanel& p) {
 // one when he has none.
 rt::ui::Response price_form(std::int32_t supplier, rt::ui::Request request, const std::string& currency) {
   if (request == rt::ui::Request::Insert || request == rt::ui::Request::Delete) return rt::ui::Response::Cancelled;
-  if (!ovbase::find_procedure(price_form_procedure)) return rt::ui::Response::Cancelled;
-  const std::string article = text_of(ART.CODE);
+  if (!ovbase::has_procedure(price_form_procedure)) return rt::ui::Response::Cancelled;
+  const std::string article = rt::rtrimmed(ART.CODE);
   PRI.clear();
   PRI.RELATIE = supplier;
   PRI.ARTIKEL = article;
@@ -187,7 +187,7 @@ std::shared_ptr<PriceListSide> supplier_side(const PriceListOpening& opening) {
 
   auto side = std::make_shared<PriceListSide>();
   side->procedure = "BrowsePrijslijstInkoop";
-  side->caption = opening.relation != 0 ? "Prijslijst | " + text_of(REL.NAAM) : "Prijslijst";
+  side->caption = opening.relation != 0 ? "Prijslijst | " + rt::rtrimmed(REL.NAAM) : "Prijslijst";
   side->change_tip = "Wijzig de inkoopprijs van het geselecteerde artikel";
   side->view_tip = "Inkoopprijs raadplegen van het geselecteerde artikel";
   side->change_right = right_purchase_price;

@@ -53,8 +53,6 @@ std::function<void(const std::string&)>& probe() {
   return p;
 }
 
-std::string trimmed_text(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
-
 std::string day_text(rt::DateNum d) {
   std::string t = rt::format_date("@d6-", d);
   if (!t.empty() && t[0] == ' ') t[0] = '0';
@@ -87,7 +85,7 @@ public:
   ui::Next take_record() override {
     // The trade rules' conversion: the order's own rate, else the currency's; no rate stops
     // the run rather than counting the line at 0 or at 1.
-    const std::string code = trimmed_text(IKO.VALUTA);
+    const std::string code = rt::rtrimmed(IKO.VALUTA);
     const Decimal frozen = IKO.KOERS.value();
     auto at = g_.rates.find({code, frozen.to_string()});
     if (at == g_.rates.end()) {
@@ -99,7 +97,7 @@ public:
       at = g_.rates.emplace(std::pair{code, frozen.to_string()}, *rate.value).first;
     }
     const Decimal amount = ovlogic::to_base(REG.BEDRAG.value(), at->second);
-    ArticleTotal& row = g_.articles[trimmed_text(REG.ARTIKEL)];
+    ArticleTotal& row = g_.articles[rt::rtrimmed(REG.ARTIKEL)];
     row.group = static_cast<std::int16_t>(ART.GROEP.value());
     row.quantity += REG.GELEVERD.value();
     row.amount += amount;
@@ -189,13 +187,13 @@ void write_sheet(const std::string& supplier_name, rt::DateNum from, rt::DateNum
     for (int i = 0; i < view.size(); ++i) {
       const auto& o = static_cast<const OPENPOSTEN&>(view.row(i));
       ++row;
-      const std::string code = trimmed_text(o.ARTIKEL);
+      const std::string code = rt::rtrimmed(o.ARTIKEL);
       const bool known = read_article(code);
       const std::string r = std::to_string(row);
       Ovlogic::EXCELCEL(ole, row, 1, code, "A");
-      Ovlogic::EXCELCEL(ole, row, 2, known ? trimmed_text(ART.OMSCHRIJVING) : std::string(without_article), "A");
+      Ovlogic::EXCELCEL(ole, row, 2, known ? rt::rtrimmed(ART.OMSCHRIJVING) : std::string(without_article), "A");
       Ovlogic::EXCELCEL(ole, row, 3, sheet_number(o.DEBET.value()), "D2");
-      Ovlogic::EXCELCEL(ole, row, 4, trimmed_text(ART.EENHEID), "A");
+      Ovlogic::EXCELCEL(ole, row, 4, rt::rtrimmed(ART.EENHEID), "A");
       Ovlogic::EXCELCEL(ole, row, 5, Ovlogic::Formula("=AFRONDEN(F" + r + "/C" + r + ";2)"));
       Ovlogic::EXCELCEL(ole, row, 6, sheet_number(o.SALDO.value()), "D2");
     }
@@ -214,7 +212,7 @@ std::string supplier_name_of(std::int32_t number) {
   if (!open) return {};
   REL.clear();
   REL.NUMMER = number;
-  return Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok ? trimmed_text(REL.NAAM) : std::string();
+  return Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok ? rt::rtrimmed(REL.NAAM) : std::string();
 }
 
 // ---- The report --------------------------------------------------------------------------
@@ -240,7 +238,7 @@ void take_row(Printing& p) {
   p.share = purchase_share(OPP.SALDO.value(), p.total);
   p.quantity = Ovlogic::DECIMAALNAARSTRING(OPP.DEBET.value());
   p.price = average_purchase_price(OPP.SALDO.value(), OPP.DEBET.value());
-  if (trimmed_text(OPP.ARTIKEL).empty()) {
+  if (rt::rtrimmed(OPP.ARTIKEL).empty()) {
     ART.OMSCHRIJVING = without_article;
     GRP.NAAM = without_article;
   }
@@ -372,7 +370,7 @@ std::string group_name_of(std::int16_t number, bool& found) {
   GRP.NUMMER = number;
   if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) return {};
   found = true;
-  return trimmed_text(GRP.NAAM);
+  return rt::rtrimmed(GRP.NAAM);
 }
 
 bool supplier_exists(std::int32_t number) {
@@ -446,7 +444,7 @@ void accepted(ui::Window& w, Options& o, std::string_view control, std::string_v
 
 // Only a creditor's purchases are asked for.
 bool supplier_chosen(ui::Window& w, const Options& o) {
-  const bool creditor = supplier_exists(o.supplier) && rt::upper(trimmed_text(REL.SOORT)) == "C";
+  const bool creditor = supplier_exists(o.supplier) && rt::upper(rt::rtrimmed(REL.SOORT)) == "C";
   if (!creditor) w.select(w.id_of(supplier_entry));
   return creditor;
 }
@@ -582,6 +580,6 @@ void ReportInkoopArtikelen(rt::DateNum from, rt::DateNum to, double total, std::
   p->sort = std::string(sort);
   p->group = group;
   p->group_totals = group_totals != 0;
-  p->supplier_name = trimmed_text(REL.NAAM);
+  p->supplier_name = rt::rtrimmed(REL.NAAM);
   ovlogic::run_report(report(p), ui::output_printer, Ovtrade::settings());
 }

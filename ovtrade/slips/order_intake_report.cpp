@@ -45,7 +45,6 @@ using rt::data::Status;
 
 constexpr std::int16_t right_margin = 255;
 
-std::string intake_trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
 std::string intake_day(rt::DateNum d) {
   if (d == 0) return {};
   std::string t = rt::format_date("@d6-", d);
@@ -73,7 +72,7 @@ struct IntakeRun {
 
 // An order's amount in the administration's currency at the currency's rate of today.
 Decimal in_base(IntakeRun& r, const Decimal& amount) {
-  const std::string code = intake_trimmed(VKO.VALUTA);
+  const std::string code = rt::rtrimmed(VKO.VALUTA);
   if (code.empty() || rt::collate_nocase(code, rt::rtrim(std::string_view(GLO::ADMINVALUTA.get()))) == 0) return amount;
   auto at = r.rates.find(code);
   if (at == r.rates.end()) {
@@ -96,7 +95,7 @@ void sum_order(IntakeRun& r) {
   while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == VKO.NUMMER.value()) {
     r.turnover += in_base(r, REG.BEDRAG.value());
     if (!r.margin) continue;
-    const std::string code = intake_trimmed(REG.ARTIKEL);
+    const std::string code = rt::rtrimmed(REG.ARTIKEL);
     auto at = r.articles.find(code);
     if (at == r.articles.end()) {
       ART.clear();
@@ -181,9 +180,9 @@ ovlogic::TableReport intake_report(const std::shared_ptr<IntakeRun>& r) {
       {.title = "Order", .width = 10, .value = [] { return std::to_string(VKO.NUMMER.value()); }},
       {.title = "Datum", .width = 10, .value = [] { return intake_day(VKO.DATUM); }},
       {.title = "Klant", .width = 10, .value = [] { return std::to_string(VKO.RELATIE.value()); }},
-      {.title = "Naam", .width = 30, .format = "@", .value = [] { return intake_trimmed(REL.NAAM); }},
-      {.title = "Referentie", .width = 30, .format = "@", .value = [] { return intake_trimmed(VKO.REFERENTIE); }},
-      {.title = "Opmerking", .width = 30, .format = "@", .value = [] { return intake_trimmed(VKO.OPMERKING); }},
+      {.title = "Naam", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(REL.NAAM); }},
+      {.title = "Referentie", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(VKO.REFERENTIE); }},
+      {.title = "Opmerking", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(VKO.OPMERKING); }},
       {.title = "Uitgeleverd", .width = 11, .format = "@", .value = [r] { return r->delivered; }},
       {.title = "Omzet", .width = 11, .format = "#.##0,00", .value = [r] { return sheet_number(r->turnover); },
        .cell_format = "D2"},
@@ -243,7 +242,7 @@ std::string territory_name_of(const std::string& code) {
   if (!open) return {};
   RAY.clear();
   RAY.CODE = code;
-  return Access::RAYON->try_fetch(RAY.CodeKey) == Status::Ok ? intake_trimmed(RAY.NAAM) : std::string();
+  return Access::RAYON->try_fetch(RAY.CodeKey) == Status::Ok ? rt::rtrimmed(RAY.NAAM) : std::string();
 }
 
 std::string customer_name_of(std::int32_t number) {
@@ -252,7 +251,7 @@ std::string customer_name_of(std::int32_t number) {
   if (!open) return {};
   REL.clear();
   REL.NUMMER = number;
-  return Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok ? intake_trimmed(REL.NAAM) : std::string();
+  return Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok ? rt::rtrimmed(REL.NAAM) : std::string();
 }
 
 // The territories to choose from: "name|#code|..." in code order.
@@ -263,8 +262,8 @@ std::string territory_choices() {
   RAY.clear();
   Access::RAYON->set(&RAY.CodeKey);
   while (Access::RAYON->try_next() == Status::Ok) {
-    const std::string code = intake_trimmed(RAY.CODE);
-    std::string name = intake_trimmed(RAY.NAAM);
+    const std::string code = rt::rtrimmed(RAY.CODE);
+    std::string name = rt::rtrimmed(RAY.NAAM);
     for (char& c : name)
       if (c == '|' || c == '#') c = ' ';
     if (!out.empty()) out += '|';

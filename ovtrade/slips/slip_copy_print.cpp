@@ -14,6 +14,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/document_mail.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/print_windows.h"
@@ -38,9 +39,7 @@ using rt::ui::Window;
 constexpr std::string_view printer_output = "P", mail_output = "M";
 // The printing library's slip and its labels, called by name: the labels may come later.
 constexpr const char* slip_document = "ReportPakbon";
-constexpr const char* label_document = "ReportPakbonEtiket";
-
-std::string copy_trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
+constexpr std::string_view label_document = ovlogic::procedures::ReportPakbonEtiket;
 
 struct SlipCopy {
   std::uint8_t copy = 1;
@@ -55,14 +54,14 @@ struct SlipCopy {
 };
 
 std::uint8_t admin_byte(const char* key) {
-  return static_cast<std::uint8_t>(ovlogic::setting_integer(copy_trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
+  return static_cast<std::uint8_t>(ovlogic::setting_integer(rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
 }
 
 std::uint8_t slip_mail_client() {
   const std::string file = CON::VOORKEUREN.get();
   if (file.empty()) return 0;
   const rt::IniFile ini{std::filesystem::path(file)};
-  return ovlogic::setting_integer(copy_trimmed(ovlogic::read_user_setting(ini, GLO::USER.get(), "SendByOutlook")), 0, 1) != 0
+  return ovlogic::setting_integer(rt::rtrimmed(ovlogic::read_user_setting(ini, GLO::USER.get(), "SendByOutlook")), 0, 1) != 0
              ? 1
              : 0;
 }
@@ -83,7 +82,7 @@ void enable_if(Window& w, std::string_view name, bool on) {
 }
 
 bool labels_possible(const SlipCopy& p) {
-  return p.parcels > 0 && static_cast<bool>(ovbase::find_procedure(label_document));
+  return p.parcels > 0 && ovbase::has_procedure(label_document);
 }
 
 void label_section(Window& w, const SlipCopy& p) {
@@ -102,7 +101,7 @@ void output_chosen(Window& w, SlipCopy& p, std::string_view output) {
   if (const rt::ui::ControlId id = w.find("?GLO:SENDBYOUTLOOK")) w.hide(id, output != mail_output);
   if (output == mail_output) {
     p.skip_preview = 1;
-    if (copy_trimmed(p.email).empty()) p.email = p.first_address;
+    if (rt::rtrimmed(p.email).empty()) p.email = p.first_address;
   } else {
     p.email.clear();
   }
@@ -112,7 +111,7 @@ void output_chosen(Window& w, SlipCopy& p, std::string_view output) {
 bool may_send(Window& w, const SlipCopy& p, std::string_view output) {
   if (output != mail_output) return true;
   if (Ovlogic::CHECKSMTPSETTINGS(p.by_mail_client) != 0) return false;
-  if (!copy_trimmed(p.email).empty()) return true;
+  if (!rt::rtrimmed(p.email).empty()) return true;
   ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
   w.select(w.id_of("?LOC:EMAIL"));
   return false;
@@ -125,7 +124,7 @@ void print(const SlipCopy& p, std::string_view output) {
                                  {std::to_string(p.label_layout), std::to_string(p.first), std::to_string(p.last)});
   }
   const rt::report::CurrentPrinter device(p.printer);
-  const std::string to = output == mail_output ? copy_trimmed(p.email) : std::string();
+  const std::string to = output == mail_output ? rt::rtrimmed(p.email) : std::string();
   (void)ovbase::call_procedure(slip_document,
                                {std::to_string(p.layout), std::to_string(p.copy), std::to_string(p.skip_preview), to});
 }

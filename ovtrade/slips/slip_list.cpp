@@ -16,6 +16,7 @@
 #include "ovlogic/app_settings.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/party.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -45,10 +46,10 @@ using Op = rt::Filter::Op;
 constexpr std::int16_t right_all_slips = 257, right_reference = 251;
 
 // The windows it opens, called by name: each may come later than the list.
-constexpr const char* slip_window = "UpdateVerkoopPakbon";
-constexpr const char* reference_window = "UpdateVerkoopPakbonReferentie";
-constexpr const char* copy_window = "PresetKopiePakbon";
-constexpr const char* report_window = "PresetPakbonnen";
+constexpr std::string_view slip_window = ovlogic::procedures::UpdateVerkoopPakbon;
+constexpr std::string_view reference_window = ovlogic::procedures::UpdateVerkoopPakbonReferentie;
+constexpr std::string_view copy_window = ovlogic::procedures::PresetKopiePakbon;
+constexpr std::string_view report_window = ovlogic::procedures::PresetPakbonnen;
 
 struct ListState {
   std::size_t tab = slip_tab_general;
@@ -61,12 +62,6 @@ struct ListState {
   bool own_territory = false;        // GLO:AlleenEigenOrdersFacturen: the filter on the territory
   std::int32_t one_time_debtor = 0;
 };
-
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
 
 // The year box follows its check box: the booking date's year when ticked, all years when not.
 void year_rule(ListState& s) {
@@ -162,11 +157,11 @@ bool choose_customer(ListState& s) {
 void button_rule(ListHandle& h) {
   rt::ui::Window& w = h.window();
   const bool rows = !h.empty();
-  w.enable(w.id_of("?Button:Pakbon"), rows && present(copy_window));
-  w.enable(w.id_of("?Button:Lijst"), rows && present(report_window));
+  w.enable(w.id_of("?Button:Pakbon"), rows && ovbase::has_procedure(copy_window));
+  w.enable(w.id_of("?Button:Lijst"), rows && ovbase::has_procedure(report_window));
   w.enable(w.id_of("?Button:Referentie"),
-           rows && present(reference_window) && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_reference) == 0);
-  if (!present(slip_window)) w.disable(w.id_of("?Raadplegen"));
+           rows && ovbase::has_procedure(reference_window) && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_reference) == 0);
+  if (!ovbase::has_procedure(slip_window)) w.disable(w.id_of("?Raadplegen"));
 }
 
 void row_display(const ListState& s) {
@@ -196,10 +191,10 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
 
 // The slip window only shows the slip: the list stays where it was.
 rt::ui::Response form_call(rt::ui::Request request, ListHandle&) {
-  if (request != rt::ui::Request::View || !present(slip_window)) return rt::ui::Response::Cancelled;
+  if (request != rt::ui::Request::View || !ovbase::has_procedure(slip_window)) return rt::ui::Response::Cancelled;
   load_parents();
   ovlogic::set_request(rt::ui::Request::View);
-  call_by_name(slip_window, {});
+  (void)ovbase::call_procedure(slip_window, {});
   return ovlogic::last_response();
 }
 
@@ -296,12 +291,12 @@ rt::ui::ListDecl slip_list() {
       {.name = "?Button:Pakbon", .text = "Pakbon", .icon = "Icons\\printer.ico", .tooltip = "Kopie pakbon afdrukken (F5)",
        .action = [] {
          load_parents();
-         call_by_name(copy_window, {std::to_string(VKP.NUMMER.value())});
+         (void)ovbase::call_procedure(copy_window, {std::to_string(VKP.NUMMER.value())});
        },
        .menu_text = "Pakbon", .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
       {.name = "?Button:Lijst", .text = "Lijst", .icon = "Icons\\report.ico", .tooltip = "Lijst afdrukken (Shift+F5)",
        .action = [state] {
-         call_by_name(report_window, {std::to_string(state->customer), std::to_string(state->shipping),
+         (void)ovbase::call_procedure(report_window, {std::to_string(state->customer), std::to_string(state->shipping),
                                       std::to_string(state->own_orders_only)});
        },
        .menu_text = "Lijst", .key = rt::ui::shift(rt::ui::KeyCode::F5)},
@@ -310,7 +305,7 @@ rt::ui::ListDecl slip_list() {
        .action = [] {
          load_parents();
          ovlogic::set_request(rt::ui::Request::Change);
-         call_by_name(reference_window, {});
+         (void)ovbase::call_procedure(reference_window, {});
        },
        .hidden = true, .show_key = rt::ui::ctrl(rt::ui::letter('R')), .loads_row = true},
   };

@@ -37,7 +37,6 @@ using Op = rt::data::Condition::Op;
 // The view's tables after the slips (0).
 constexpr int table_customer = 2;
 
-std::string slip_trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
 std::string slip_day(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
 
 struct SlipSelection {
@@ -59,7 +58,7 @@ void delivery_place(SlipSelection& s) {
     REL.POSTCODE = found ? std::string(AFL.POSTCODE.get_text()) : std::string();
     REL.LAND = found ? std::string(AFL.LAND.get_text()) : std::string();
   }
-  const std::string country = slip_trimmed(REL.LAND), postcode = slip_trimmed(REL.POSTCODE);
+  const std::string country = rt::rtrimmed(REL.LAND), postcode = rt::rtrimmed(REL.POSTCODE);
   s.postcode = country.empty() && postcode.empty() ? std::string() : country + "-" + postcode;
 }
 
@@ -110,11 +109,11 @@ ovlogic::TableReport slip_list_report(const std::shared_ptr<SlipSelection>& s) {
   t.sheet = {
       {.title = "Pakbon", .width = 10, .value = [] { return std::to_string(VKP.NUMMER.value()); }},
       {.title = "Datum", .width = 10, .value = [] { return slip_day(VKP.DATUM); }},
-      {.title = "Klant", .width = 30, .format = "@", .value = [] { return slip_trimmed(REL.NAAM); }},
-      {.title = "Land", .width = 5, .format = "@", .value = [] { return slip_trimmed(REL.LAND); }},
-      {.title = "Postcode", .width = 10, .format = "@", .value = [] { return slip_trimmed(REL.POSTCODE); }},
-      {.title = "Verzendwijze", .width = 30, .format = "@", .value = [] { return slip_trimmed(VZW.OMSCHRIJVING); }},
-      {.title = "Zending/pakket", .width = 30, .format = "@", .value = [] { return slip_trimmed(VKP.PAKKETNUMMER); }},
+      {.title = "Klant", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(REL.NAAM); }},
+      {.title = "Land", .width = 5, .format = "@", .value = [] { return rt::rtrimmed(REL.LAND); }},
+      {.title = "Postcode", .width = 10, .format = "@", .value = [] { return rt::rtrimmed(REL.POSTCODE); }},
+      {.title = "Verzendwijze", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(VZW.OMSCHRIJVING); }},
+      {.title = "Zending/pakket", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(VKP.PAKKETNUMMER); }},
       {.title = "Colli", .width = 12, .value = [] { return blank_zero(VKP.COLLI.value()); }},
       {.title = "Gewicht", .width = 12, .format = "@", .value = [] { return blank_zero(VKP.GEWICHT.value(), " kg"); }},
       {.title = "Volume", .width = 12, .value = [] {
@@ -138,7 +137,7 @@ std::string shipping_name_of(std::uint8_t number, bool& found) {
   VZW.NUMMER = number;
   if (Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) != rt::data::Status::Ok) return {};
   found = true;
-  return slip_trimmed(VZW.OMSCHRIJVING);
+  return rt::rtrimmed(VZW.OMSCHRIJVING);
 }
 
 std::string customer_name_of(std::int32_t number) {
@@ -147,7 +146,7 @@ std::string customer_name_of(std::int32_t number) {
   if (!open) return {};
   REL.clear();
   REL.NUMMER = number;
-  return Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok ? slip_trimmed(REL.NAAM) : std::string();
+  return Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok ? rt::rtrimmed(REL.NAAM) : std::string();
 }
 
 // The shipping method option: its check, number, lookup and name.

@@ -17,6 +17,7 @@
 #include "ovlogic/article_language.h"
 #include "ovlogic/party.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -42,15 +43,9 @@ using Kind = rt::ui::FormField::Kind;
 
 // The windows it opens, called by name: the carrier's registration and cancellation come later
 // than the slip window, and the copy print may too.
-constexpr const char* register_window = "ZendingAanmelden";
-constexpr const char* cancel_procedure = "ZENDINGAFMELDEN";
-constexpr const char* copy_window = "PresetKopiePakbon";
-
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
-
-void call_by_name(const char* procedure, const std::vector<std::string>& arguments) {
-  if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
-}
+constexpr std::string_view register_window = ovlogic::procedures::ZendingAanmelden;
+constexpr std::string_view cancel_procedure = ovlogic::procedures::ZENDINGAFMELDEN;
+constexpr std::string_view copy_window = ovlogic::procedures::PresetKopiePakbon;
 
 std::int32_t one_time_debtor() {
   return static_cast<std::int32_t>(ovlogic::passing_relation(GLO::ADMIN.load()));
@@ -214,16 +209,16 @@ rt::ui::FormDecl slip_window(const rt::ui::Call&) {
                               {.name = "?Button:Label", .text = "Label", .tooltip = "Verzendlabel opnieuw afdrukken",
                                .action = [] { open_target(ZND.LINKPDF); }, .needs_rows = true, .menu_text = "Label"},
                               {.name = "?Button:Afmelden", .text = "Verwijderen",
-                               .action = [] { call_by_name(cancel_procedure, {}); }, .needs_rows = true,
+                               .action = [] { (void)ovbase::call_procedure(cancel_procedure, {}); }, .needs_rows = true,
                                .menu_text = "Verwijderen",
-                               .usable = [](ui::Request) { return present(cancel_procedure); }}}}},
+                               .usable = [](ui::Request) { return ovbase::has_procedure(cancel_procedure); }}}}},
        .name = "?TabTrackTrace"},
   };
   f.buttons = {
       {.name = "?Button:Aanmelden", .text = "Zending (opnieuw) aanmelden",
-       .action = [slip] { call_by_name(register_window, {std::to_string(slip)}); }},
+       .action = [slip] { (void)ovbase::call_procedure(register_window, {std::to_string(slip)}); }},
       {.name = "?Button:Afdrukken", .text = "Afdrukken", .tooltip = "Pakbon afdrukken",
-       .action = [slip] { call_by_name(copy_window, {std::to_string(slip)}); }},
+       .action = [slip] { (void)ovbase::call_procedure(copy_window, {std::to_string(slip)}); }},
   };
   f.on_open = [state] {
     SlipState& st = *state;
@@ -235,11 +230,11 @@ rt::ui::FormDecl slip_window(const rt::ui::Call&) {
     st.address = Ovlogic::GETADRESLABEL(VKP.RELATIE.value(), "T", VKP.AFLEVERADRES.value(), "");
   };
   f.control_states = [state] {
-    const bool can_register = state->carrier && present(register_window);
+    const bool can_register = state->carrier && ovbase::has_procedure(register_window);
     return std::vector<std::pair<std::string, ui::ControlState>>{
         {"?TabTrackTrace", {.disabled = !state->shipments}},
         {"?Button:Aanmelden", {.disabled = !can_register}},
-        {"?Button:Afdrukken", {.disabled = !present(copy_window)}}};
+        {"?Button:Afdrukken", {.disabled = !ovbase::has_procedure(copy_window)}}};
   };
   return f;
 }

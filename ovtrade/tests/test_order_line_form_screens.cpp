@@ -75,11 +75,10 @@ protected:
                   REG.VERKOOPORDER = 1;
                   REG.VERKOOPORDERREGEL = dec(number);
                   if (Access::REGEL->try_fetch(REG.OrderKey) != rt::data::Status::Ok) return std::string("-");
-                  return trimmed_text(REG.EENHEID) + "|" + trimmed_text(REG.OMSCHRIJVING);
+                  return rt::rtrimmed(REG.EENHEID) + "|" + rt::rtrimmed(REG.OMSCHRIJVING);
                 })
         .result();
   }
-  static std::string trimmed_text(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
 };
 
 using LineFormScreen = LineWorld<TradeTest>;

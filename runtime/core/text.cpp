@@ -453,6 +453,22 @@ std::string_view rtrim(std::string_view text) {
   return end == std::string_view::npos ? text.substr(0, 0) : text.substr(0, end + 1);
 }
 
+std::string_view ltrim(std::string_view text) { return text.substr(std::min(text.find_first_not_of(' '), text.size())); }
+
+std::string_view strip(std::string_view text) { return ltrim(rtrim(text)); }
+
+std::string_view strip(std::string_view text, std::string_view chars) {
+  const std::size_t first = text.find_first_not_of(chars);
+  if (first == std::string_view::npos) return text.substr(0, 0);
+  return text.substr(first, text.find_last_not_of(chars) - first + 1);
+}
+
+std::string rtrimmed(std::string_view text) { return std::string(rtrim(text)); }
+
+std::string stripped(std::string_view text) { return std::string(strip(text)); }
+
+std::string stripped(std::string_view text, std::string_view chars) { return std::string(strip(text, chars)); }
+
 int compare_string(std::string_view a, std::string_view b) {
   return compare_padded(a, b, [](std::uint32_t k) { return k; });
 }

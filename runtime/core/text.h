@@ -60,6 +60,22 @@ void fit_string_into(std::string& out, std::string_view utf8, int n);
 std::string_view rtrim(std::string_view text);
 inline std::string_view rtrim(const char* text) { return rtrim(std::string_view(text)); }
 std::string_view rtrim(std::string&&) = delete;
+// The same at the front, and at both ends.
+std::string_view ltrim(std::string_view text);
+inline std::string_view ltrim(const char* text) { return ltrim(std::string_view(text)); }
+std::string_view ltrim(std::string&&) = delete;
+std::string_view strip(std::string_view text);
+inline std::string_view strip(const char* text) { return strip(std::string_view(text)); }
+std::string_view strip(std::string&&) = delete;
+// Both ends cut of every character in `chars` (" \t": blanks and tabs, as a file line has them).
+std::string_view strip(std::string_view text, std::string_view chars);
+inline std::string_view strip(const char* text, std::string_view chars) { return strip(std::string_view(text), chars); }
+std::string_view strip(std::string&&, std::string_view) = delete;
+// Copies of rtrim and strip, for a value kept past the text it came from (a field's buffer
+// refilled by the next read, a temporary).
+std::string rtrimmed(std::string_view text);
+std::string stripped(std::string_view text);
+std::string stripped(std::string_view text, std::string_view chars);
 
 // Negative, zero or positive as a sorts before, equal to or after b; trailing spaces ignored.
 int compare_string(std::string_view a, std::string_view b);

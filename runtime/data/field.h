@@ -28,6 +28,7 @@
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/text.h"
 #include "runtime/data/read_mark.h"
 #include "runtime/data/status.h"
 
@@ -97,6 +98,9 @@ private:
   FieldType type_;
   int size_, decimals_, dim_;
 };
+
+// A text field's text without trailing blanks, as a string of its own.
+inline std::string rtrimmed(const FieldBase& field) { return rtrimmed(field.get_text()); }
 
 // BYTE, SHORT, USHORT, LONG, ULONG. The buffer holds any 64-bit value; check() refuses one
 // outside the type's range, so an out-of-range value is an error on write, never a silent wrap.

@@ -103,13 +103,6 @@ std::vector<ChangeHooks> hooks_for(std::string_view label) {
   return out;
 }
 
-std::string trimmed(std::string s) {
-  auto not_space = [](unsigned char c) { return c != ' ' && c != '\t'; };
-  s.erase(s.begin(), std::find_if(s.begin(), s.end(), not_space));
-  s.erase(std::find_if(s.rbegin(), s.rend(), not_space).base(), s.end());
-  return s;
-}
-
 // The file a table opens now: an alias opens the file of the table it aliases.
 std::string current_file_name(const TableDef& def) {
   const TableInfo* info = &def.info;
@@ -118,7 +111,7 @@ std::string current_file_name(const TableDef& def) {
       info = &other->info;
   }
   if (!info->file_name) info = &def.info;
-  return info->file_name ? trimmed(info->file_name()) : std::string(def.label());
+  return info->file_name ? stripped(info->file_name(), " \t") : std::string(def.label());
 }
 
 std::string describe_field(const TableDef& def, const FieldBase& f) {
@@ -136,7 +129,7 @@ std::string duplicate_row(const TableDef& def, const KeyDef& key, const Record& 
   std::vector<std::string> parts;
   for (const KeyPartDef& part : key.parts) {
     const FieldDef& field = def.fields[static_cast<std::size_t>(part.field)];
-    parts.push_back(lower(field.name) + " " + trimmed(values.field(field.number).to_display()));
+    parts.push_back(lower(field.name) + " " + stripped(values.field(field.number).to_display(), " \t"));
   }
   return "een " + row_noun(def.info) + " met " + word_list(parts);
 }

@@ -30,7 +30,7 @@ std::atomic<std::uint64_t> next_connection_id{1};
 void ignore_notice(void*, const char*) {}
 
 // libpq's messages on one line, for %ErrorText.
-std::string trimmed(const char* message) {
+std::string one_line(const char* message) {
   std::string s;
   for (const char* p = message ? message : ""; *p; ++p) {
     const bool blank = *p == '\n' || *p == '\t' || *p == ' ';
@@ -231,7 +231,7 @@ PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& wh
   if (!pg) {
     why = "geen geheugen";
   } else if (PQstatus(pg) != CONNECTION_OK) {
-    why = pg_connect_reason(trimmed(PQerrorMessage(pg)));
+    why = pg_connect_reason(one_line(PQerrorMessage(pg)));
   } else if (const char* e = PQparameterStatus(pg, "server_encoding"); !e || std::strcmp(e, "UTF8") != 0) {
     why = "de database heeft codering " + std::string(e ? e : "?") + " in plaats van UTF8";
   } else if (PQserverVersion(pg) < 100000) {
@@ -326,7 +326,7 @@ Status PgConnection::fail(Status s, std::string detail) {
 Status PgConnection::fail_result(const Result& r, Status otherwise) {
   const char* state = r.get() ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
   const char* primary = r.get() ? PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  std::string message = trimmed(primary ? primary : pg_ ? PQerrorMessage(pg_) : closed_text);
+  std::string message = one_line(primary ? primary : pg_ ? PQerrorMessage(pg_) : closed_text);
   Status s = otherwise;
   const std::string_view code = state ? state : "";
   if (code == "23505") s = Status::DuplicateKey;
@@ -438,7 +438,7 @@ Status PgConnection::pipeline(const Step* steps, int n, Result* out) {
       steps[i].params->finish();
     }
   ++round_trips_;
-  if (!PQenterPipelineMode(pg_)) return fail(Status::StoreError, trimmed(PQerrorMessage(pg_)));
+  if (!PQenterPipelineMode(pg_)) return fail(Status::StoreError, one_line(PQerrorMessage(pg_)));
   bool ok = true;
   for (int i = 0; ok && i < n; ++i) {
     const Step& s = steps[i];
@@ -460,7 +460,7 @@ Status PgConnection::pipeline(const Step* steps, int n, Result* out) {
     ok = sync.status() == PGRES_PIPELINE_SYNC && PQexitPipelineMode(pg_);
   }
   if (!ok) {
-    std::string why = trimmed(PQerrorMessage(pg_));
+    std::string why = one_line(PQerrorMessage(pg_));
     lost();
     return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
   }
@@ -744,7 +744,7 @@ Status PgConnection::ready_to_send(Statement& st) {
     if (Status s = prepare(st); s != Status::Ok) return s;
   }
   if (PQpipelineStatus(pg_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(pg_))
-    return fail(Status::StoreError, trimmed(PQerrorMessage(pg_)));
+    return fail(Status::StoreError, one_line(PQerrorMessage(pg_)));
   return Status::Ok;
 }
 
@@ -759,7 +759,7 @@ Status PgConnection::send_ready(Statement& st, Params& params, const TableDef& d
   params.finish();
   if (!PQsendQueryPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
                            params.formats(), st.result_format())) {
-    const std::string why = trimmed(PQerrorMessage(pg_));
+    const std::string why = one_line(PQerrorMessage(pg_));
     lost();
     return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
   }
@@ -813,7 +813,7 @@ Status PgConnection::collect(const char* then, Result* then_result) {
     ok = sync.status() == PGRES_PIPELINE_SYNC && PQexitPipelineMode(pg_);
   }
   if (!ok) {
-    why = trimmed(PQerrorMessage(pg_));
+    why = one_line(PQerrorMessage(pg_));
     lost();
     return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
   }
@@ -1029,7 +1029,7 @@ Status HoldLink::ask(const char* sql, std::uint32_t table, RowId id, bool& out, 
     }
     // A link that went since its last use is made again once; its holds went with it.
     if (attempt == 0 && PQstatus(link_->pg) != CONNECTION_OK) continue;
-    error = trimmed(PQerrorMessage(link_->pg));
+    error = one_line(PQerrorMessage(link_->pg));
     return Status::StoreError;
   }
 }

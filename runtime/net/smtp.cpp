@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/text.h"
 #include "runtime/net/curl_init.h"
 
 namespace rt::net {
@@ -21,12 +22,6 @@ namespace {
 
 constexpr long connect_timeout_seconds = 30;
 constexpr long answer_timeout_seconds = 60;
-
-std::string_view trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 bool is_ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -301,7 +296,7 @@ int check_cancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // What a failure means to the user; the library's own words follow on a line of their own.
 std::string lead_line(CURLcode code, long answer, const SmtpSettings& s, int port) {
-  const std::string where = "de mailserver " + std::string(trimmed(s.server));
+  const std::string where = "de mailserver " + std::string(rt::strip(s.server));
   // A refusal of the sender, a recipient or the mail comes back as a failed send; the server's
   // answer says which.
   if (code == CURLE_SEND_ERROR && answer >= 400) {
@@ -311,11 +306,11 @@ std::string lead_line(CURLcode code, long answer, const SmtpSettings& s, int por
   }
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-      return "De mailserver " + std::string(trimmed(s.server)) + " is niet gevonden.";
+      return "De mailserver " + std::string(rt::strip(s.server)) + " is niet gevonden.";
     case CURLE_COULDNT_CONNECT:
       return "Er is geen verbinding met " + where + " op poort " + std::to_string(port) + ".";
     case CURLE_OPERATION_TIMEDOUT:
-      return "De mailserver " + std::string(trimmed(s.server)) + " antwoordt niet.";
+      return "De mailserver " + std::string(rt::strip(s.server)) + " antwoordt niet.";
     case CURLE_LOGIN_DENIED:
       return "De mailserver weigert de aanmelding: controleer de gebruiker en het wachtwoord.";
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -332,7 +327,7 @@ std::string lead_line(CURLcode code, long answer, const SmtpSettings& s, int por
     case CURLE_GOT_NOTHING:
       return "De verbinding met " + where + " is onderbroken.";
     case CURLE_WEIRD_SERVER_REPLY:
-      return "De mailserver " + std::string(trimmed(s.server)) + " geeft een onverwacht antwoord.";
+      return "De mailserver " + std::string(rt::strip(s.server)) + " geeft een onverwacht antwoord.";
     case CURLE_URL_MALFORMAT:
       return "De naam van de mailserver is ongeldig.";
     default:
@@ -367,7 +362,7 @@ std::string without(std::string text, std::string_view secret) {
 }  // namespace
 
 SmtpSecurity security_of(std::string_view secure) {
-  const std::string_view s = trimmed(secure);
+  const std::string_view s = rt::strip(secure);
   if (s.empty()) return SmtpSecurity::Plain;
   switch (s.front()) {
     case 'S':
@@ -473,15 +468,15 @@ std::string content_type_of(std::string_view name) {
 }
 
 std::string compose_mail(const SmtpSettings& settings, const MailMessage& message, std::string_view date) {
-  const std::string_view name = trimmed(settings.sender_name);
-  const std::string_view to_name = trimmed(message.recipient_name);
+  const std::string_view name = rt::strip(settings.sender_name);
+  const std::string_view to_name = rt::strip(message.recipient_name);
   std::string m;
   m += "Date: " + std::string(date) + "\r\n";
   // A blank name still stands before the address: the header shows the name as given.
-  m += "From: " + display_name(name) + " <" + std::string(trimmed(settings.sender_address)) + ">\r\n";
+  m += "From: " + display_name(name) + " <" + std::string(rt::strip(settings.sender_address)) + ">\r\n";
   m += "To: ";
   if (!to_name.empty()) m += display_name(to_name) + " ";
-  m += "<" + std::string(trimmed(message.recipient)) + ">\r\n";
+  m += "<" + std::string(rt::strip(message.recipient)) + ">\r\n";
   m += "Subject: " + header_text(message.subject) + "\r\n";
   m += "MIME-Version: 1.0\r\n";
   if (message.attachments.empty()) return m + body_part(message);
@@ -503,9 +498,9 @@ std::string compose_mail(const SmtpSettings& settings, const MailMessage& messag
 std::string mail_date() { return rfc5322_date(); }
 
 std::string send_mail(const SmtpSettings& settings, const MailMessage& message, const std::atomic<bool>* cancel) {
-  const std::string server(trimmed(settings.server));
-  const std::string from(trimmed(settings.sender_address));
-  const std::string to(trimmed(message.recipient));
+  const std::string server(rt::strip(settings.server));
+  const std::string from(rt::strip(settings.sender_address));
+  const std::string to(rt::strip(message.recipient));
   if (server.empty()) return "Er is geen mailserver (SMTP-server) opgegeven.";
   if (from.empty()) return "Er is geen e-mailadres van de afzender opgegeven.";
   if (to.empty()) return "Er is geen e-mailadres opgegeven om naar te verzenden.";
@@ -514,10 +509,10 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
                                  std::string_view(message.subject), std::string_view(settings.helo)})
     if (has_line_break(field)) return "Een adres, naam of onderwerp van de e-mail bevat een regelovergang.";
   for (const MailAttachment& a : message.attachments)
-    if (has_line_break(a.name) || has_line_break(a.content_type) || trimmed(a.name).empty())
+    if (has_line_break(a.name) || has_line_break(a.content_type) || rt::strip(a.name).empty())
       return "De naam van een bijlage van de e-mail is ongeldig.";
   for (const MailAttachment& a : message.related)
-    if (has_line_break(a.name) || has_line_break(a.content_type) || trimmed(a.name).empty() ||
+    if (has_line_break(a.name) || has_line_break(a.content_type) || rt::strip(a.name).empty() ||
         !plain_content_id(a.content_id))
       return "Een afbeelding in de tekst van de e-mail is ongeldig.";
   if (!plausible_address(from)) return "Het e-mailadres van de afzender (" + from + ") is ongeldig.";
@@ -526,7 +521,7 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
     return "De poort van de mailserver (" + std::to_string(settings.port) + ") is ongeldig.";
 
   const SmtpSecurity security = security_of(settings.secure);
-  if (security == SmtpSecurity::Plain && !trimmed(settings.user).empty()) {
+  if (security == SmtpSecurity::Plain && !rt::strip(settings.user).empty()) {
     if (!settings.plain_login_here)
       return "Aanmelden bij de mailserver zonder beveiligde verbinding stuurt het wachtwoord leesbaar over het "
              "netwerk en wordt niet gedaan.|Kies als beveiligingsniveau SSL of TLS.";
@@ -541,7 +536,7 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
   std::unique_ptr<CURLU, detail::UrlDeleter> url(curl_url());
   std::unique_ptr<CURL, detail::EasyDeleter> curl(curl_easy_init());
   if (!url || !curl) return "Het verzenden van de e-mail is mislukt: te weinig geheugen.";
-  const std::string helo(trimmed(settings.helo));
+  const std::string helo(rt::strip(settings.helo));
   if (curl_url_set(url.get(), CURLUPART_SCHEME, security == SmtpSecurity::Tls ? "smtps" : "smtp", 0) != CURLUE_OK ||
       curl_url_set(url.get(), CURLUPART_HOST, server.c_str(), 0) != CURLUE_OK ||
       curl_url_set(url.get(), CURLUPART_PORT, std::to_string(port).c_str(), 0) != CURLUE_OK ||
@@ -565,7 +560,7 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!settings.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings.ca_file.c_str());
-  const std::string user(trimmed(settings.user));
+  const std::string user(rt::strip(settings.user));
   if (!user.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, settings.password.c_str());

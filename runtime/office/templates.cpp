@@ -63,17 +63,11 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // A record made as the document receives it: valid UTF-8, line ends as "\n", and none of the
 // control characters that XML cannot hold. Most values are so already and stay as they are.
 void clean_record(TemplateRecord& record) {
   for (auto& [name, value] : record) {
-    if (const std::string_view bare = trimmed(name); bare.size() != name.size()) name = std::string(bare);
+    if (const std::string_view bare = strip(name, " \t"); bare.size() != name.size()) name = std::string(bare);
     const bool plain = std::none_of(value.begin(), value.end(), [](char c) {
       return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t';
     });
@@ -99,7 +93,7 @@ void clean_record(TemplateRecord& record) {
 // The value of a placeholder or field; names compare without regard to case, as a word
 // processor's own search does. Null when the record does not name it: the document keeps it.
 const std::string* value_of(const TemplateRecord& record, std::string_view name) {
-  name = trimmed(name);
+  name = strip(name, " \t");
   for (const auto& [key, value] : record)
     if (same_name(key, name)) return &value;
   return nullptr;
@@ -327,13 +321,13 @@ void fill_brackets(const pugi::xml_node& paragraph, const TemplateRecord& record
 
 // The field name of a merge field's instruction (" MERGEFIELD Naam \* MERGEFORMAT "), or empty.
 std::string mergefield_name(std::string_view instruction) {
-  instruction = trimmed(instruction);
+  instruction = strip(instruction, " \t");
   constexpr std::string_view keyword = "MERGEFIELD";
   if (instruction.size() <= keyword.size() || !same_name(instruction.substr(0, keyword.size()), keyword))
     return {};
   instruction.remove_prefix(keyword.size());
   if (instruction.front() != ' ') return {};
-  instruction = trimmed(instruction);
+  instruction = strip(instruction, " \t");
   if (!instruction.empty() && instruction.front() == '"') {
     const std::size_t close = instruction.find('"', 1);
     return std::string(instruction.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
@@ -405,7 +399,7 @@ std::vector<std::string> merge_field_names(const pugi::xml_node& root, Kind kind
   };
   if (kind == Kind::Odt) {
     for (pugi::xpath_node x : root.select_nodes(".//text:database-display"))
-      add(std::string(trimmed(x.node().attribute("text:column-name").value())));
+      add(std::string(strip(x.node().attribute("text:column-name").value(), " \t")));
     return names;
   }
   for (pugi::xpath_node x : root.select_nodes(".//w:fldSimple"))
@@ -1402,7 +1396,7 @@ void refuse_unknown_fields(zip_t* input, Kind kind, const std::string& body_xml,
     if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
       throw Refusal(refuse_damaged(source));
     for (std::string& name : merge_field_names(document, kind)) {
-      if (std::any_of(known.begin(), known.end(), [&](const std::string& k) { return same_name(trimmed(k), trimmed(name)); }))
+      if (std::any_of(known.begin(), known.end(), [&](const std::string& k) { return same_name(strip(k, " \t"), strip(name, " \t")); }))
         continue;
       if (std::none_of(unknown.begin(), unknown.end(), [&](const std::string& u) { return same_name(u, name); }))
         unknown.push_back(std::move(name));

@@ -1,5 +1,6 @@
 #include "runtime/report/renderer.h"
 #include "runtime/core/fault.h"
+#include "runtime/core/text.h"
 
 #include <algorithm>
 #include <optional>
@@ -56,12 +57,9 @@ void move_item(Item& item, int dx, int dy) {
   }, item);
 }
 
-std::string_view trimmed(std::string_view s, Align align) {
-  if (align != Align::Right)
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  if (align != Align::Left)
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
+// A cell's text without the padding on the side it is aligned to (both sides when centred).
+std::string_view unpadded(std::string_view s, Align align) {
+  return align == Align::Left ? ltrim(s) : align == Align::Right ? rtrim(s) : strip(s);
 }
 
 bool same_name(std::string_view a, std::string_view b) { return compare_nocase(a, b) == 0; }
@@ -216,7 +214,7 @@ struct Renderer::Impl {
             if (!c.link.empty() && !lines.empty())
               items.emplace_back(LinkItem{.box = {c.at.x, c.at.y, width, static_cast<int>(lines.size()) * lh}, .uri = c.link});
           } else {
-            const std::string_view shown_text = trimmed(text, c.align);
+            const std::string_view shown_text = unpadded(text, c.align);
             if (!shown_text.empty()) {
               // Most values need no trimming: the text itself moves into the item.
               if (shown_text.size() != text.size()) text = std::string(shown_text);

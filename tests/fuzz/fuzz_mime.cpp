@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/core/text.h"
 #include "runtime/net/smtp.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -18,11 +19,6 @@ bool is_ascii(std::string_view s) {
   for (const char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
-}
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
 // A name as a header shows it: as it stands, in quotes, or in encoded words.
@@ -80,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              std::string_view(m.subject)})
     if (has_line_break(s)) return 0;
   for (const auto& a : m.attachments)
-    if (has_line_break(a.name) || trimmed(a.name).empty()) return 0;
+    if (has_line_break(a.name) || rt::stripped(a.name).empty()) return 0;
   for (const auto& a : m.related)
-    if (has_line_break(a.name) || trimmed(a.name).empty() || a.content_id.empty() ||
+    if (has_line_break(a.name) || rt::stripped(a.name).empty() || a.content_id.empty() ||
         std::any_of(a.content_id.begin(), a.content_id.end(),
                     [](char c) { return c <= ' ' || c >= 0x7F || c == '<' || c == '>'; }))
       return 0;
@@ -119,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   const std::string to = header_value("To");
-  if (!trimmed(m.recipient_name).empty()) {
+  if (!rt::stripped(m.recipient_name).empty()) {
     const std::string shown_name = to.substr(0, to.rfind(" <"));
-    const std::string read = read_name(shown_name, trimmed(m.recipient_name));
-    OVFUZZ_CHECK(read == trimmed(m.recipient_name),
+    const std::string read = read_name(shown_name, rt::stripped(m.recipient_name));
+    OVFUZZ_CHECK(read == rt::stripped(m.recipient_name),
                  "recipient " + ovfuzz::shown(m.recipient_name) + " read back as " + ovfuzz::shown(read));
   }
 

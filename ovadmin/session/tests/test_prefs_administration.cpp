@@ -208,12 +208,6 @@ protected:
     return c;
   }
 
-  static std::string trimmed(std::string text) {
-    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-
   // Answers the message box the window shows and gives "title: text".
   static std::string answer_message(rt::ui::testing::Run<int>& run) {
     Screen box = run.screen();
@@ -319,7 +313,7 @@ TEST_P(AdminPrefsStored, AFreshAdministrationShowsTheDefaultsAndStoresThem) {
                          Shown{"RekeningTeOntvangenFacturen", ""}, Shown{"AangeverLand", "NL"},
                          Shown{"DBJLegenda1", "Paars"}, Shown{"REPLegenda6", "Rood"},
                          Shown{"AangeverNaam", "Testadministratie"}})
-    EXPECT_EQ(trimmed(s.value(name_of(c.key))), c.value) << c.key;
+    EXPECT_EQ(rt::stripped(s.value(name_of(c.key))), c.value) << c.key;
   EXPECT_FALSE(s.enabled(name_of("RekeningTeOntvangenFacturen")));
   for (const char* key : {"DocFolder", "ClieOp03Folder", "SepaFolder"}) {
     const std::string shown = s.value(name_of(key));
@@ -412,7 +406,7 @@ TEST_F(AdminPrefs, FieldsFollowTheSwitchesAndChoicesTheyDependOn) {
     for (const State& st : step.then) {
       EXPECT_EQ(s.enabled(st.control), st.enabled) << step.what << ": " << st.control;
       if (st.value != nullptr) {
-        EXPECT_EQ(trimmed(s.value(st.control)), st.value) << step.what << ": " << st.control;
+        EXPECT_EQ(rt::stripped(s.value(st.control)), st.value) << step.what << ": " << st.control;
       }
     }
   }
@@ -431,7 +425,7 @@ TEST_P(AdminPrefsStored, SettingsAndTheClosuresOfEachYearTouchedAreStoredOnOkOnl
     auto run = start();
     Screen s = run.screen();
     const std::string spin(prefs::year_spin);
-    EXPECT_EQ(trimmed(s.value(spin)), std::to_string(this_year_));
+    EXPECT_EQ(rt::stripped(s.value(spin)), std::to_string(this_year_));
     s.type(name_of("AangeverNaam"), "Handel BV");  // a setting with a global
     s.check(prefs::closure_name(2), true);        // January of this year
     s.type(spin, std::to_string(last));
@@ -572,7 +566,7 @@ TEST_F(AdminPrefs, ALayoutButtonChoosesALayoutOfItsKindFromTheList) {
                                                                          {" 40", "Factuur met logo", "Factuur"}}));
   list.select_row("?Browse", 1);
   list.press("?Selecteren");
-  EXPECT_EQ(trimmed(s.value(name_of("LayoutFactuur"))), "40");
+  EXPECT_EQ(rt::stripped(s.value(name_of("LayoutFactuur"))), "40");
   EXPECT_EQ(s.text(name_of("LayoutFactuur") + std::string(prefs::name_suffix)), "Factuur met logo");
   s.press("?OK");
   run.result();
@@ -587,7 +581,7 @@ TEST_F(AdminPrefs, OnlyDebtorsServeAsOneOffOrProductionDebtor) {
     SCOPED_TRACE(key);
     s.type(name_of(key), "2001");  // a supplier
     EXPECT_EQ(answer_message(run), "Fout: U heeft een ongeldig debiteurennummer opgegeven.");
-    EXPECT_EQ(trimmed(s.value(name_of(key))), "0");
+    EXPECT_EQ(rt::stripped(s.value(name_of(key))), "0");
     EXPECT_EQ(s.focus(), name_of(key));
     s.type(name_of(key), "1001");
     EXPECT_EQ(s.text(name_of(key) + std::string(prefs::name_suffix)), "Boer Jansen");

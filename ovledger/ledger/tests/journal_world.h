@@ -21,14 +21,12 @@
 #include "ovlogic/ledger.h"
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/text.h"
 
 namespace ovledger::testing {
 
 // A value as a screen shows it, without the blanks around it.
-inline std::string trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+inline std::string trimmed(const std::string& s) { return rt::stripped(s); }
 
 class JournalWorld : public ovcodes::testing::FinanceTest {
 protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -112,6 +113,30 @@ TEST(Text, RtrimCutsTrailingBlanksOnly) {
   EXPECT_EQ(rt::rtrim("Jan\t"), "Jan\t");
   EXPECT_EQ(rt::rtrim("    "), "");
   EXPECT_EQ(rt::rtrim(""), "");
+}
+
+// Each cut takes blanks from its own end only; tabs and line breaks are text unless named.
+TEST(Text, TrimsCutBlanksAtTheirOwnEnds) {
+  struct Case {
+    std::string_view in, left, both, blanks_and_tabs;
+  };
+  const std::vector<Case> cases = {
+      {"  Jan  ", "Jan  ", "Jan", "Jan"},
+      {"Jan", "Jan", "Jan", "Jan"},
+      {"\t Jan \t", "\t Jan \t", "\t Jan \t", "Jan"},
+      {" van der  Berg ", "van der  Berg ", "van der  Berg", "van der  Berg"},
+      {"    ", "", "", ""},
+      {"", "", "", ""},
+      {" \xE9 ", "\xE9 ", "\xE9", "\xE9"},  // a byte of the old code page stays as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in));
+    EXPECT_EQ(rt::ltrim(c.in), c.left);
+    EXPECT_EQ(rt::strip(c.in), c.both);
+    EXPECT_EQ(rt::stripped(c.in), c.both);
+    EXPECT_EQ(rt::strip(c.in, " \t"), c.blanks_and_tabs);
+    EXPECT_EQ(rt::rtrimmed(c.in), rt::rtrim(c.in));
+  }
 }
 
 TEST(Text, CompareStringByCodePageOrder) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/text.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
@@ -48,13 +49,6 @@ protected:
   std::unique_ptr<testing::Driver> driver_;
 };
 
-// A figure as a picture shows it, without the spaces that align it.
-std::string trimmed(std::string text) {
-  text.erase(0, text.find_first_not_of(' '));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 std::vector<std::string> headers(const ListData& l) {
   std::vector<std::string> out;
   for (const ListColumn& c : l.columns)
@@ -64,7 +58,7 @@ std::vector<std::string> headers(const ListData& l) {
 
 std::string column_text(const ListData& l, int row, const char* header) {
   for (std::size_t c = 0; c < l.columns.size(); ++c)
-    if (l.columns[c].header == header) return trimmed(l.rows.at(static_cast<std::size_t>(row)).cells.at(c).text);
+    if (l.columns[c].header == header) return rt::stripped(l.rows.at(static_cast<std::size_t>(row)).cells.at(c).text);
   return "<" + std::string(header) + " not shown>";
 }
 
@@ -76,7 +70,7 @@ TEST_F(DocumentTest, TheGridFollowsTheStatusWithItsColoursAndTotals) {
   ASSERT_EQ(grid.rows.size(), 2u);
   EXPECT_EQ(grid.rows[1].cells[2].text, "PEER");
   EXPECT_EQ(grid.rows[1].cells[2].second_line, "Artikel PEER");
-  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "2");
+  EXPECT_EQ(rt::stripped(f.text("?AantalRegels")), "2");
   EXPECT_EQ(f.control("?Teken").icon, "Icons\\tick.ico");
   const std::string total = f.text("?Totaal");
   EXPECT_NE(total.find("35"), std::string::npos) << total;
@@ -132,7 +126,7 @@ TEST_F(DocumentTest, LinesAreAddedRenumberedAndRemovedByKeyboardAndStoredWithThe
   f.edit_cell("?Regels", 1, 3, "6");
   EXPECT_EQ(f.list("?Regels").edit_column, 4);
   f.edit_cell("?Regels", 1, 4, "1,00");
-  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "3");
+  EXPECT_EQ(rt::stripped(f.text("?AantalRegels")), "3");
   EXPECT_EQ(f.control("?Teken").icon, "Icons\\cross.ico");
   EXPECT_NE(f.text("?Totaal").find("41"), std::string::npos) << f.text("?Totaal");
   // Shift+Ins numbers them as they stand; Del asks, and "Nee" keeps the line.
@@ -147,7 +141,7 @@ TEST_F(DocumentTest, LinesAreAddedRenumberedAndRemovedByKeyboardAndStoredWithThe
   f.key("?Regels", plain(KeyCode::Delete));
   r.screen().answer(MessageAnswer::Yes);
   EXPECT_EQ(f.list("?Regels").rows.size(), 2u);
-  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "2");
+  EXPECT_EQ(rt::stripped(f.text("?AantalRegels")), "2");
   EXPECT_EQ(f.control("?Teken").icon, "Icons\\tick.ico");
   f.press("?OK");
   EXPECT_EQ(r.result(), Response::Completed);
@@ -223,7 +217,7 @@ TEST_F(DocumentTest, StoredLinesAreReadAgainAfterTheirFormAndNeverWrittenByTheSa
   EXPECT_EQ(grid.rows[0].cells[1].tooltip, "Code PEER");
   EXPECT_EQ(grid.rows[0].cells[1].icon, 1);
   EXPECT_EQ(grid.icons, std::vector<std::string>{"~Icons\\exclamation.ico"});
-  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "1");
+  EXPECT_EQ(rt::stripped(f.text("?AantalRegels")), "1");
   EXPECT_FALSE(f.hidden("?Cijfers"));
   f.check("?Alles", true);
   grid = f.list("?Regels");
@@ -241,7 +235,7 @@ TEST_F(DocumentTest, StoredLinesAreReadAgainAfterTheirFormAndNeverWrittenByTheSa
   ASSERT_EQ(grid.rows.size(), 3u);
   EXPECT_EQ(column_text(grid, 2, "Artikel"), "KIWI");
   EXPECT_EQ(grid.selected, 1) << "the selection stays on its line";
-  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "3");
+  EXPECT_EQ(rt::stripped(f.text("?AantalRegels")), "3");
   // A button that is only an item of the menu: no button in sight, its item usable.
   EXPECT_TRUE(f.hidden("?Bestel"));
   f.context_menu("?Regels", 1);
@@ -400,7 +394,7 @@ TEST_F(DocumentTest, NamedHeaderFieldsRefillTheTotalsAfterTheFormsOwnHook) {
     });
     Screen f = r.screen();
     f.type("?DKP:KLANT", "Pietersen");
-    EXPECT_EQ(trimmed(f.text("?Totaal")), named ? "135,00" : "35,00");
+    EXPECT_EQ(rt::stripped(f.text("?Totaal")), named ? "135,00" : "35,00");
     f.press("?Annuleren");
     if (!r.ended() && r.screen().kind() == WindowKind::Message) r.screen().answer(MessageAnswer::Yes);
     EXPECT_EQ(r.result(), Response::Cancelled);
@@ -439,7 +433,7 @@ TEST_F(DocumentTest, TheDeleteHookRefusesHandlesOrLetsTheKitDeleteABufferedLine)
   f.select_row("?Regels", 1);
   f.key("?Regels", plain(KeyCode::Delete));
   EXPECT_EQ(f.list("?Regels").rows.size(), 2u);
-  EXPECT_EQ(trimmed(f.text("?Totaal")), "25,00");
+  EXPECT_EQ(rt::stripped(f.text("?Totaal")), "25,00");
   // Let go on: the kit asks, and the line goes.
   f.key("?Regels", plain(KeyCode::Delete));
   r.screen().answer(MessageAnswer::Yes);
