@@ -247,7 +247,9 @@ rt::TableInfo REGEL::info() {
                         .since = 1}},
       // A contract line may be drawn on by a hundred thousand order lines: the index of the
       // call-off key holds the fields of its balance, which the store then sums from it alone.
-      .carried = {{.key = "AfroepKey", .fields = {"BESTELD", "REEDSGELEVERD", "GELEVERD", "VERKOOPPAKBON"}, .since = 1}},
+      .carried = {{.key = "AfroepKey",
+                   .fields = {"BESTELD", "REEDSGELEVERD", "GELEVERD", "VERKOOPPAKBON"},
+                   .since = 1}},
   };
 }
 

@@ -69,7 +69,8 @@ inline int fields_of_type(const rt::TableDef& d, rt::FieldType type) {
 
 // The record's own keys; the sorts declared with the definition come after them.
 inline void expect_keys(const rt::TableDef& d, const KeyCount& expected) {
-  EXPECT_EQ(std::count_if(d.keys.begin(), d.keys.end(), [](const rt::KeyDef& k) { return !k.declared; }), expected.count);
+  EXPECT_EQ(std::count_if(d.keys.begin(), d.keys.end(), [](const rt::KeyDef& k) { return !k.declared; }),
+            expected.count);
   EXPECT_EQ(!d.keys.empty() && d.keys[0].primary() ? std::string_view(d.keys[0].name) : "", expected.primary);
   EXPECT_EQ(std::count_if(d.keys.begin(), d.keys.end(), [](const rt::KeyDef& k) { return k.primary(); }),
             expected.primary.empty() ? 0 : 1)
