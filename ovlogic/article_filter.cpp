@@ -16,15 +16,6 @@ namespace {
 constexpr std::size_t extended_line_chars = 255;
 constexpr const char* extended_key = "ToonUitgebreideOmschrijving";
 
-// The texts an article search looks inside, held in a word index by the stores, so that a search
-// of three characters or more over hundreds of thousands of articles reads the articles that
-// hold it instead of every article; the extended description too, so that the extended search
-// finds an article by it alone as quickly.
-[[maybe_unused]] const bool searched_texts = [] {
-  rt::declare_word_index("ARTIKEL", {"OMSCHRIJVING", "ZOEKCODE", "CODE", "OEM", "OMSCHRIJVINGUITGEBREID"});
-  return true;
-}();
-
 // `text` cut to `chars` characters, not bytes, on one line.
 std::string one_line(std::string_view text, std::size_t chars) {
   std::string out;

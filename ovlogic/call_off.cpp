@@ -39,15 +39,6 @@ std::string_view tail(std::string_view bytes, std::size_t at) {
   return bytes.size() > at ? bytes.substr(at) : std::string_view();
 }
 
-// A contract line may be drawn on by a hundred thousand order lines: REG:AfroepKey's index
-// holds the fields of its balance, so that the store sums them from the index alone instead of
-// looking up each order line (57 fields) in the table. Only order lines that draw on a line
-// are in that index.
-[[maybe_unused]] const bool balance_in_index = [] {
-  rt::declare_carried("REGEL", "AfroepKey", {"BESTELD", "REEDSGELEVERD", "GELEVERD", "VERKOOPPAKBON"});
-  return true;
-}();
-
 // Every row of `view` in its order, each given to `take`; false when the rows could not be read.
 template <class Row, class Take>
 bool each_call_off_row(rt::View& view, Take take) {

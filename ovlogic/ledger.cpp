@@ -22,11 +22,7 @@ using rt::data::Status;
 // The cost-centre card's key: a cost centre's lines of one year, not those of every year, its
 // index carrying the amount so that the card's totals read the index alone. The year leads: the
 // card's list, ordered by the cost-centre key with the year fixed, then pages through it too.
-const std::string centre_year_key = [] {
-  std::string key = rt::declare_sort_key("GROOTBOEKJOURNAAL", {"BOEKJAAR", "KOSTENPLAATS"});
-  rt::declare_carried("GROOTBOEKJOURNAAL", key, {"BEDRAG"});
-  return key;
-}();
+const std::string centre_year_key = rt::declared_sort<GROOTBOEKJOURNAAL>({"BOEKJAAR", "KOSTENPLAATS"});
 
 rt::FileManager& journal_file() {
   if (rt::FileManager* thread_manager = Access::GROOTBOEKJOURNAAL) return *thread_manager;

@@ -117,8 +117,8 @@ struct RunRows {
 thread_local RunRows* active_run = nullptr;
 
 // One group's articles in code order, read from that group's own part of a key instead of
-// sifted from every article in code order (the article list declares the same sort).
-const std::string group_code_key = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
+// sifted from every article in code order (the article list orders by the same sort).
+const std::string group_code_key = rt::declared_sort<ARTIKEL>({"GROEP", "CODE"});
 
 // Memoised in the run when there is one; `read` asks the tables.
 template <class Map, class Key, class Read>

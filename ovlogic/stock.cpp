@@ -38,14 +38,7 @@ constexpr int stock_page_rows = 1024;
 // The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
 // claims, recomputed at every write of a line, are a range of this key, whatever the history of
 // delivered lines an article has.
-const std::string open_lines_key = rt::declare_sort_key("REGEL", {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"});
-// The same over the open lines alone, which the claims' reads go through: a few thousand
-// among millions of delivered lines, so that the data server's plan made once for any
-// articles knows how few rows a batch finds, where through the whole key it reckoned with an
-// article's history and planned each read for its values instead. No read names it: one in
-// the key's order whose filter holds the condition goes through it.
-[[maybe_unused]] const std::string open_lines_only =
-    rt::declare_partial_key("REGEL", {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"}, {{"MAGAZIJNDATUM", rt::KeptTerm::Op::Eq, 0}});
+const std::string open_lines_key = rt::declared_sort<REGEL>({"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"});
 
 template <class Take>
 bool each_view_row(rt::View& view, Take take) {

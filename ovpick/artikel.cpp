@@ -24,13 +24,13 @@ using rt::Filter;
 using rt::ui::Align;
 using rt::ui::ListControl;
 
-// The header sorts of the lookups over tables of hundreds of thousands of rows, declared as
-// keys (every row in them, blanks included, unlike the tables' OPT keys) so that a sorted page
+// The header sorts of the lookups over tables of hundreds of thousands of rows, keys of the
+// dictionary's (every row in them, blanks included, unlike the tables' OPT keys) so that a sorted page
 // is read by keyset instead of sorting the table.
 [[maybe_unused]] const std::string sort_keys[] = {
-    rt::declare_sort_key("ARTIKEL", {"CODE"}),         rt::declare_sort_key("ARTIKEL", {"ZOEKCODE"}),
-    rt::declare_sort_key("ARTIKEL", {"OMSCHRIJVING"}), rt::declare_sort_key("ARTIKEL", {"EAN"}),
-    rt::declare_sort_key("ARTIKEL", {"OEM"}),
+    rt::declared_sort<ARTIKEL>({"CODE"}),         rt::declared_sort<ARTIKEL>({"ZOEKCODE"}),
+    rt::declared_sort<ARTIKEL>({"OMSCHRIJVING"}), rt::declared_sort<ARTIKEL>({"EAN"}),
+    rt::declared_sort<ARTIKEL>({"OEM"}),
 };
 
 // A lookup's state lives as long as the declarations that refer to it, copies included.

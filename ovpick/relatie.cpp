@@ -29,14 +29,14 @@ using rt::ui::Align;
 
 namespace {
 
-// The header sorts over a table of hundreds of thousands of relations, declared as keys so that
+// The header sorts over a table of hundreds of thousands of relations, keys of the dictionary's so that
 // a sorted page is read by keyset instead of sorting the table; each leads with the kind, which
 // the lookup fixes.
 [[maybe_unused]] const std::string sort_keys[] = {
-    rt::declare_sort_key("RELATIE", {"SOORT", "NAAM"}),     rt::declare_sort_key("RELATIE", {"SOORT", "ZOEKNAAM"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "POSTCODE"}), rt::declare_sort_key("RELATIE", {"SOORT", "PLAATS"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "TELEFOON"}), rt::declare_sort_key("RELATIE", {"SOORT", "TELEFAX"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "LAND"}),
+    rt::declared_sort<RELATIE>({"SOORT", "NAAM"}),     rt::declared_sort<RELATIE>({"SOORT", "ZOEKNAAM"}),
+    rt::declared_sort<RELATIE>({"SOORT", "POSTCODE"}), rt::declared_sort<RELATIE>({"SOORT", "PLAATS"}),
+    rt::declared_sort<RELATIE>({"SOORT", "TELEFOON"}), rt::declared_sort<RELATIE>({"SOORT", "TELEFAX"}),
+    rt::declared_sort<RELATIE>({"SOORT", "LAND"}),
 };
 
 constexpr std::int16_t right_new_debtor = 45;

@@ -42,8 +42,8 @@ using Op = rt::data::Condition::Op;
 
 // One group's list in code order reads that group's own part of this key, in the same order:
 // in the code's key the filter on the group narrows nothing, and the read would walk every
-// other group's articles to find the group's. The article list declares the same sort.
-const std::string group_code_key = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
+// other group's articles to find the group's. The article list orders by the same sort.
+const std::string group_code_key = rt::declared_sort<ARTIKEL>({"GROEP", "CODE"});
 
 std::string list_text(const rt::FieldBase& f) {
   const std::string shown = f.to_display();

@@ -88,6 +88,29 @@ rt::TableInfo ARTIKEL::info() {
       // A receipt writes the mixed price of each of its articles in one transaction: room on
       // the page for each new version keeps its many indexes out of it.
       .page_fill = 50,
+      .sorts =
+          {
+              // One group, brand or EAN code among a million articles, read from its own part of a key in
+              // code order (the article list, the price list, the price reading and their reports).
+              {.fields = {"GROEP", "CODE"}, .since = 1},
+              {.fields = {"MERK", "CODE"}, .since = 1},
+              {.fields = {"EAN", "CODE"}, .since = 1},
+              // The lookups' header sorts: every row in them, blanks included, unlike the OPT keys.
+              {.fields = {"CODE"}, .since = 1},
+              {.fields = {"ZOEKCODE"}, .since = 1},
+              {.fields = {"OMSCHRIJVING"}, .since = 1},
+              {.fields = {"EAN"}, .since = 1},
+              {.fields = {"OEM"}, .since = 1},
+              // The price list's own header sorts: marked web or online articles first, flags in order,
+              // the price unit.
+              {.fields = {"-WEB", "CODE"}, .since = 1},
+              {.fields = {"-ONLINE", "CODE"}, .since = 1},
+              {.fields = {"VLAG", "CODE"}, .since = 1},
+              {.fields = {"EENHEIDPRIJS"}, .since = 1},
+          },
+      // The texts an article search looks inside: a search of three characters or more reads the
+      // articles that hold it, the extended description included, instead of every article.
+      .word_index = {{.fields = {"OMSCHRIJVING", "ZOEKCODE", "CODE", "OEM", "OMSCHRIJVINGUITGEBREID"}, .since = 1}},
   };
 }
 

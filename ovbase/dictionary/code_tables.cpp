@@ -77,6 +77,11 @@ rt::TableInfo FUNCTIE::info() {
               {.field = "CODE", .kind = RuleKind::Range, .low = 1, .high = 99,
                .field_text = "Elke functie heeft een unieke code", .message = "1 .. 99"},
           },
+      .sorts =
+          {
+              // The person list's function column sorts through the functions in this order.
+              {.fields = {"OMSCHRIJVING"}, .since = 1},
+          },
   };
 }
 
@@ -186,6 +191,11 @@ rt::TableInfo RAYON::info() {
               {.field = "PROVISIE", .kind = RuleKind::Range, .low = 0, .high = 100,
                .field_text = "Voer hier de provisie van de verkoper in (% van de netto omzet)",
                .message = "0 .. 100"},
+          },
+      .sorts =
+          {
+              // The region's name in the order and invoice lists, each region's documents through theirs.
+              {.fields = {"NAAM"}, .since = 1},
           },
   };
 }

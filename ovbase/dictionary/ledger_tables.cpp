@@ -7,14 +7,6 @@ using rt::RelationMode;
 using rt::RuleKind;
 using ovbase::named_by;
 
-// The ledger card and the chart of accounts sum an account's lines of a year (debit and credit
-// apart, in the own or the foreign currency); with the amounts in the year-account key's index
-// the store sums the index alone, whatever the table holds.
-const bool journal_sums_declared = [] {
-  rt::declare_carried("GROOTBOEKJOURNAAL", "BoekjaarRekeningKey", {"BEDRAG", "BEDRAGVV"});
-  return true;
-}();
-
 thread_local SCHEMA SCH;
 thread_local RUBRIEK RUB;
 thread_local REFERENTIEGROOTBOEKSCHEMA RGS;
@@ -212,6 +204,23 @@ rt::TableInfo GROOTBOEKJOURNAAL::info() {
                .field_text = "Geef hier de boekingsperiode op", .message = "0 .. 13"},
               {.field = "REKENING", .kind = RuleKind::MustExist, .table = "SCHEMA", .key = "NummerKey",
                .field_text = "Geef hier een geldige grootboekrekening op", .message = "Schema"},
+          },
+      .sorts =
+          {
+              // The cost-centre card: a cost centre's lines of one year, the year leading, so
+              // that the card's list with the year fixed pages through it too.
+              {.fields = {"BOEKJAAR", "KOSTENPLAATS"}, .since = 1},
+              // The ledger card's header sort by date: the account's lines of the year in date
+              // order, not every line of the account sorted anew for each page.
+              {.fields = {"BOEKJAAR", "REKENING", "DATUM"}, .since = 1},
+          },
+      // The ledger card and the chart of accounts sum an account's lines of a year (debit and
+      // credit apart, in the own or the foreign currency), the cost-centre card a centre's:
+      // with the amounts in the key's index the store sums the index alone.
+      .carried =
+          {
+              {.key = "BoekjaarRekeningKey", .fields = {"BEDRAG", "BEDRAGVV"}, .since = 1},
+              {.key = rt::sort_name({"BOEKJAAR", "KOSTENPLAATS"}), .fields = {"BEDRAG"}, .since = 1},
           },
   };
 }

@@ -65,6 +65,11 @@ rt::TableInfo VERKOOPAFROEPREGEL::info() {
                .field_text = "Geef hier de korting op", .message = "0 .. 100"},
           },
       .prime = [](rt::Record& r) { static_cast<VERKOOPAFROEPREGEL&>(r).EENHEIDPRIJS = 1; },
+      .sorts =
+          {
+              // The remaining-quantities report: the newest contract first, each contract's lines in order.
+              {.fields = {"-CONTACT", "POSITIE"}, .since = 1},
+          },
   };
 }
 
@@ -91,6 +96,21 @@ rt::TableInfo INKOOPORDER::info() {
                .field_text = "Geef hier een geldig leveranciernummer op", .message = "Relatie"},
               {.field = "VALUTA", .kind = RuleKind::MustExist, .table = "VALUTA", .key = "CodeKey",
                .field_text = "Geef hier een geldige valutasoort op", .message = "Valuta"},
+          },
+      .sorts =
+          {
+              // The purchase list's column sorts that no key of the record holds, and the orders due on one
+              // day in the delivery-date tab's own order.
+              {.fields = {"MARKER", "RELATIE", "-ID"}, .since = 1},
+              {.fields = {"DATUM", "RELATIE", "ID"}, .since = 1},
+              {.fields = {"LEVERDATUM", "RELATIE", "ID"}, .since = 1},
+              {.fields = {"RELATIE", "ID"}, .since = 1},
+              {.fields = {"STATUS", "DATUM", "RELATIE"}, .since = 1},
+              {.fields = {"STATUS", "LEVERDATUM", "RELATIE"}, .since = 1},
+              {.fields = {"STATUS", "RELATIE", "ID"}, .since = 1},
+              {.fields = {"STATUS", "MARKER", "RELATIE"}, .since = 1},
+              {.fields = {"STATUS", "NUMMER"}, .since = 1},
+              {.fields = {"LEVERDATUM", "STATUS", "-NUMMER"}, .since = 1},
           },
   };
 }

@@ -115,6 +115,42 @@ rt::TableInfo RELATIE::info() {
               {.field = "KORTINGORDERFACTUUR", .kind = RuleKind::Range, .low = 0, .high = 100,
                .field_text = "Leg hier de standaard order- / factuurkorting vast", .message = "0 .. 100"},
           },
+      .sorts =
+          {
+              // The relation list's orders over a million relations, read by keyset from an index: each
+              // after the kind, which the list fixes, with a twin after the kind and the group for the
+              // group choice (the number, the name, the address, the place, the postal address).
+              {.fields = {"SOORT", "NUMMER"}, .since = 1},
+              {.fields = {"SOORT", "GROEP", "NUMMER"}, .since = 1},
+              {.fields = {"SOORT", "NAAM"}, .since = 1},
+              {.fields = {"SOORT", "GROEP", "NAAM"}, .since = 1},
+              {.fields = {"SOORT", "ADRES", "HUISNUMMER", "TOEVOEGING"}, .since = 1},
+              {.fields = {"SOORT", "GROEP", "ADRES", "HUISNUMMER", "TOEVOEGING"}, .since = 1},
+              {.fields = {"SOORT", "PLAATS"}, .since = 1},
+              {.fields = {"SOORT", "GROEP", "PLAATS"}, .since = 1},
+              {.fields = {"SOORT", "ADRES2", "HUISNUMMER2", "TOEVOEGING2"}, .since = 1},
+              {.fields = {"SOORT", "GROEP", "ADRES2", "HUISNUMMER2", "TOEVOEGING2"}, .since = 1},
+              // The other header sorts of the list and the relation lookup, and the orders of the prints,
+              // after the kind only: a group's few hundred relations sort fast enough from its number key.
+              {.fields = {"SOORT", "ZOEKNAAM"}, .since = 1},
+              {.fields = {"SOORT", "POSTCODE"}, .since = 1},
+              {.fields = {"SOORT", "TELEFOON"}, .since = 1},
+              {.fields = {"SOORT", "TELEFAX"}, .since = 1},
+              {.fields = {"SOORT", "POSTCODE2"}, .since = 1},
+              {.fields = {"SOORT", "PLAATS2"}, .since = 1},
+              {.fields = {"SOORT", "LAND"}, .since = 1},
+              {.fields = {"SOORT", "WEBSITE"}, .since = 1},
+              {.fields = {"SOORT", "EMAIL"}, .since = 1},
+              {.fields = {"SOORT", "POSTCODESORTEER"}, .since = 1},
+              // The joined names of the document lists and the person list: the customers in the order of
+              // their names, each one's documents through the document's own sort.
+              {.fields = {"NAAM"}, .since = 1},
+              {.fields = {"ZOEKNAAM"}, .since = 1},
+              {.fields = {"PLAATS"}, .since = 1},
+              // A territory's customers with their number: a user held to his own territory has the
+              // packing-slip list ask them once a page instead of reading each slip's customer.
+              {.fields = {"RAYON", "NUMMER"}, .since = 1},
+          },
   };
 }
 
@@ -156,6 +192,18 @@ rt::TableInfo PERSOON::info() {
             auto& t = static_cast<PERSOON&>(r);
             t.ONLINEPRIJS = 1;
             t.LAND = "NL";
+          },
+      .sorts =
+          {
+              // The person list's header sorts and the person report: no kind narrows the persons, so
+              // each sort stands on its field alone.
+              {.fields = {"NAAM"}, .since = 1},
+              {.fields = {"VOORNAAM"}, .since = 1},
+              {.fields = {"EMAIL"}, .since = 1},
+              {.fields = {"MOBIEL"}, .since = 1},
+              {.fields = {"TELEFOON"}, .since = 1},
+              {.fields = {"RELATIE"}, .since = 1},
+              {.fields = {"FUNCTIE"}, .since = 1},
           },
   };
 }

@@ -60,6 +60,26 @@ rt::TableInfo VERKOOPORDER::info() {
                .field_text = "Leveringen aan de klant verzamelen op één factuur",
                .message = "'Nee','Ja','Per order'"},
           },
+      .sorts =
+          {
+              // The order list's column sorts after the status (the texts without case, the number oldest
+              // first), the customers' and regions' orders the newest first, and the delivery-date tab.
+              {.fields = {"STATUS", "DATUM", "RELATIE"}, .since = 1},
+              {.fields = {"STATUS", "LEVERDATUM", "RELATIE"}, .since = 1},
+              {.fields = {"STATUS", "RELATIE", "NUMMER"}, .since = 1},
+              {.fields = {"STATUS", "REFERENTIE"}, .since = 1},
+              {.fields = {"STATUS", "OPMERKING"}, .since = 1},
+              {.fields = {"STATUS"}, .since = 1},
+              {.fields = {"STATUS", "NUMMER"}, .since = 1},
+              {.fields = {"STATUS", "RELATIE", "-NUMMER"}, .since = 1},
+              {.fields = {"STATUS", "RAYON", "-NUMMER"}, .since = 1},
+              {.fields = {"LEVERDATUM", "STATUS", "-NUMMER"}, .since = 1},
+          },
+      // The region tab's open orders (neither processed, status 9, nor closed): a tenth of a
+      // region's orders once its history has grown, so the first page finds the first at once.
+      .partial_keys = {{.fields = {"RAYON"},
+                        .condition = {{"STATUS", rt::KeptTerm::Op::Lt, 9}, {"SLUITEN", rt::KeptTerm::Op::Eq, 0}},
+                        .since = 1}},
   };
 }
 
@@ -92,6 +112,18 @@ rt::TableInfo VERKOOPPAKBON::info() {
                .on_update = RelationMode::None, .on_delete = RelationMode::None},
           },
       .parents = {"RELATIE", "VERZENDWIJZE", "PERSOON", "PROJECT"},
+      .sorts =
+          {
+              // The packing-slip list's tabs and the name's header sort (each customer's slips the newest
+              // first, which the customer's optional key cannot give).
+              {.fields = {"DATUM", "-NUMMER"}, .since = 1},
+              {.fields = {"LEVERDATUM", "-NUMMER"}, .since = 1},
+              {.fields = {"-NUMMER"}, .since = 1},
+              {.fields = {"RELATIE", "-NUMMER"}, .since = 1},
+          },
+      // The number order once more, carrying the customer: a user held to his own territory has
+      // the store pass the other territories' slips over in the index without reading them.
+      .carried = {{.key = rt::sort_name({"-NUMMER"}), .fields = {"RELATIE"}, .since = 1}},
   };
 }
 
@@ -130,6 +162,23 @@ rt::TableInfo VERKOOPFACTUUR::info() {
                .message = "Betalingsconditie"},
               {.field = "KORTING", .kind = RuleKind::Lower, .high = 100,
                .field_text = "Geef hier de factuurkorting op", .message = "100"},
+          },
+      .sorts =
+          {
+              // A customer's provisional invoices (no number yet, status 0) by delivery address: the open
+              // invoice an order may join is found in this range however many invoices went before.
+              {.fields = {"RELATIE", "NUMMER", "STATUS", "AFLEVERADRES"}, .since = 1},
+              // The invoice list's column sorts and tabs, and the invoice book in date order.
+              {.fields = {"MARKER", "RELATIE", "-NUMMER"}, .since = 1},
+              {.fields = {"DATUM", "-NUMMER"}, .since = 1},
+              {.fields = {"TOTAALINCLUSIEF", "-NUMMER"}, .since = 1},
+              {.fields = {"STATUS", "RELATIE"}, .since = 1},
+              {.fields = {"STATUS", "ID"}, .since = 1},
+              {.fields = {"RELATIE", "-NUMMER"}, .since = 1},
+              {.fields = {"RAYON", "RELATIE", "-NUMMER"}, .since = 1},
+              {.fields = {"DATUM", "NUMMER"}, .since = 1},
+              // The history of a user held to his own territory: the territory's own part of the number order.
+              {.fields = {"RAYON", "-NUMMER"}, .since = 1},
           },
   };
 }
@@ -182,6 +231,25 @@ rt::TableInfo REGEL::info() {
                .field_text = "Geef hier de korting op", .message = "0 .. 100"},
           },
       .prime = [](rt::Record& r) { static_cast<REGEL&>(r).EENHEIDPRIJS = 1; },
+      .sorts =
+          {
+              // The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
+              // claims, recomputed at every write of a line, are a range of it whatever an article's history.
+              {.fields = {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"}, .since = 1},
+              // The lines not yet on a packing slip, by article: an article's open lines as one range.
+              {.fields = {"VERKOOPPAKBON", "ARTIKEL"}, .since = 1},
+          },
+      // The same over the open lines alone, which the claims' reads go through: a few thousand
+      // among millions of delivered lines, so that the data server's plan knows how few rows a
+      // batch finds. No read names it: one in its order whose filter holds the condition uses it.
+      .partial_keys = {{.fields = {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"},
+                        .condition = {{"MAGAZIJNDATUM", rt::KeptTerm::Op::Eq, 0}},
+                        .since = 1}},
+      // A contract line may be drawn on by a hundred thousand order lines: the index of the
+      // call-off key holds the fields of its balance, which the store then sums from it alone.
+      .carried = {{.key = "AfroepKey",
+                   .fields = {"BESTELD", "REEDSGELEVERD", "GELEVERD", "VERKOOPPAKBON"},
+                   .since = 1}},
   };
 }
 

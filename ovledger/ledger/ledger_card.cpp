@@ -52,7 +52,7 @@ constexpr std::int16_t right_entries = 101, right_accounts = 2;
 
 // The card's header sort by date pages through a key of its own: the account's lines of the
 // year in date order, not every line of the account sorted anew for each page.
-[[maybe_unused]] const std::string date_order = rt::declare_sort_key("GROOTBOEKJOURNAAL", {"BOEKJAAR", "REKENING", "DATUM"});
+[[maybe_unused]] const std::string date_order = rt::declared_sort<GROOTBOEKJOURNAAL>({"BOEKJAAR", "REKENING", "DATUM"});
 
 const std::array<const char*, 13> tab_texts = {"Jaar", "&Jan", "&Feb", "&Mrt", "&Apr", "Me&i", "J&un",
                                                "Ju&l", "Au&g", "&Sep", "&Okt", "&Nov", "&Dec"};

@@ -40,9 +40,9 @@ constexpr std::int16_t right_change = 43;
 // The labels of the selected article, a window of the sales library, found by name.
 constexpr std::string_view label_procedure = ovlogic::procedures::PresetArtikelEtiket;
 
-// The articles of one group in code order, declared as a key, so that a narrow group among a
+// The articles of one group in code order, a key of the dictionary's, so that a narrow group among a
 // million articles is read from its own part of the index instead of being sifted from them all.
-[[maybe_unused]] const std::string group_order = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
+[[maybe_unused]] const std::string group_order = rt::declared_sort<ARTIKEL>({"GROEP", "CODE"});
 
 // After the kit's cross of an expired article (icon 1): the six flags in the order the article
 // lookup numbers them (ovpick::artikel_flag_icon), then these.

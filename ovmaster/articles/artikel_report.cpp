@@ -44,7 +44,7 @@ using ui::bind;
 constexpr std::int16_t right_laatste_datum = 200;
 
 // Sorted by group, within a group by code: read by keyset like any key.
-const std::string groep_code_key = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
+const std::string groep_code_key = rt::declared_sort<ARTIKEL>({"GROEP", "CODE"});
 
 // The window's choices, kept for as long as the window and the report it runs.
 struct ArtikelOpties {

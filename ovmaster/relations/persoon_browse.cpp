@@ -26,17 +26,17 @@ constexpr std::int16_t persoon_right_print = 52;
 // No kind narrows the persons, so each sort stands on its field alone; the company and
 // function columns sort through the joined table's order and the person's link to it.
 const PersoonSorts persoon_sort_keys{
-    .naam = rt::declare_sort_key("PERSOON", {"NAAM"}),
-    .voornaam = rt::declare_sort_key("PERSOON", {"VOORNAAM"}),
-    .email = rt::declare_sort_key("PERSOON", {"EMAIL"}),
-    .mobiel = rt::declare_sort_key("PERSOON", {"MOBIEL"}),
-    .telefoon = rt::declare_sort_key("PERSOON", {"TELEFOON"}),
-    .relatie = rt::declare_sort_key("PERSOON", {"RELATIE"}),
-    .functie = rt::declare_sort_key("PERSOON", {"FUNCTIE"}),
-    .relatie_naam = rt::declare_sort_key("RELATIE", {"NAAM"}),
-    .relatie_zoeknaam = rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}),
-    .relatie_plaats = rt::declare_sort_key("RELATIE", {"PLAATS"}),
-    .functie_omschrijving = rt::declare_sort_key("FUNCTIE", {"OMSCHRIJVING"}),
+    .naam = rt::declared_sort<PERSOON>({"NAAM"}),
+    .voornaam = rt::declared_sort<PERSOON>({"VOORNAAM"}),
+    .email = rt::declared_sort<PERSOON>({"EMAIL"}),
+    .mobiel = rt::declared_sort<PERSOON>({"MOBIEL"}),
+    .telefoon = rt::declared_sort<PERSOON>({"TELEFOON"}),
+    .relatie = rt::declared_sort<PERSOON>({"RELATIE"}),
+    .functie = rt::declared_sort<PERSOON>({"FUNCTIE"}),
+    .relatie_naam = rt::declared_sort<RELATIE>({"NAAM"}),
+    .relatie_zoeknaam = rt::declared_sort<RELATIE>({"ZOEKNAAM"}),
+    .relatie_plaats = rt::declared_sort<RELATIE>({"PLAATS"}),
+    .functie_omschrijving = rt::declared_sort<FUNCTIE>({"OMSCHRIJVING"}),
 };
 
 }  // namespace

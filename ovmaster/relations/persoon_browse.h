@@ -11,9 +11,8 @@ namespace ovmaster {
 
 rt::ui::ListDecl persoon_browse();
 
-// The orders the person list's headers and the person report read by, declared as keys at
-// start-up (rt::declare_sort_key) so that each is read through an index: the names of those
-// keys on their tables.
+// The orders the person list's headers and the person report read by, keys that the dictionary
+// declares with their tables so that each is read through an index: the names of those keys.
 struct PersoonSorts {
   std::string naam, voornaam, email, mobiel, telefoon;  // PERSOON, by that field
   std::string relatie, functie;                         // PERSOON, by its link

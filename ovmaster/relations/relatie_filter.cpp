@@ -63,22 +63,22 @@ constexpr Test tests[] = {
     {RelatieAfwijzing::Selectie, [](RELATIE& r) -> rt::FieldBase& { return r.SELECTIE_5; }, Op::Ne, selectie<4>},
 };
 
-// The orders of the prints, each after the kind that every print fixes, declared as sorts of
-// RELATIE so that the store reads them from an index by keyset. The number, the name and the
-// place are the relation list's own sorts (declaring them again names the same index).
+// The orders of the prints, each after the kind that every print fixes, sorts that the dictionary
+// declares with RELATIE so that the store reads them from an index by keyset. The number, the
+// name and the place are the relation list's own sorts (the same index).
 struct PrintSorts {
   std::string nummer, naam, zoeknaam, postcode, postcode_sorteer, plaats, plaats2;
 };
 
 const PrintSorts print_sorts = [] {
   PrintSorts s;
-  s.nummer = rt::declare_sort_key("RELATIE", {"SOORT", "NUMMER"});
-  s.naam = rt::declare_sort_key("RELATIE", {"SOORT", "NAAM"});
-  s.zoeknaam = rt::declare_sort_key("RELATIE", {"SOORT", "ZOEKNAAM"});
-  s.postcode = rt::declare_sort_key("RELATIE", {"SOORT", "POSTCODE"});
-  s.postcode_sorteer = rt::declare_sort_key("RELATIE", {"SOORT", "POSTCODESORTEER"});
-  s.plaats = rt::declare_sort_key("RELATIE", {"SOORT", "PLAATS"});
-  s.plaats2 = rt::declare_sort_key("RELATIE", {"SOORT", "PLAATS2"});
+  s.nummer = rt::declared_sort<RELATIE>({"SOORT", "NUMMER"});
+  s.naam = rt::declared_sort<RELATIE>({"SOORT", "NAAM"});
+  s.zoeknaam = rt::declared_sort<RELATIE>({"SOORT", "ZOEKNAAM"});
+  s.postcode = rt::declared_sort<RELATIE>({"SOORT", "POSTCODE"});
+  s.postcode_sorteer = rt::declared_sort<RELATIE>({"SOORT", "POSTCODESORTEER"});
+  s.plaats = rt::declared_sort<RELATIE>({"SOORT", "PLAATS"});
+  s.plaats2 = rt::declared_sort<RELATIE>({"SOORT", "PLAATS2"});
   return s;
 }();
 

@@ -1,6 +1,6 @@
 #pragma once
-// The orders of the relation list over a table of a million relations, declared as keys of
-// RELATIE so that every page, in the tab's order or after a header sort, is read by keyset from
+// The orders of the relation list over a table of a million relations, keys that the dictionary
+// declares with RELATIE so that every page, in the tab's order or after a header sort, is read by keyset from
 // an index instead of sorting or scanning the table. Each leads with the kind, which the list
 // fixes, and each has a twin after the kind and the group, which the group choice fixes too: a
 // group of a few hundred relations among a million then pages as fast as the whole kind.
@@ -20,8 +20,8 @@ struct RelatieSorts {
   std::vector<std::string> header;
 };
 
-// The names of the declared keys. Calling it (the list does) is what keeps the declarations in
-// the program: they are made when the program starts, before RELATIE is first described.
+// The names of those keys, as the dictionary declares them (a sort it lacks is a fault when the
+// program starts).
 const RelatieSorts& relatie_sorts();
 
 }  // namespace ovmaster

@@ -93,10 +93,11 @@ TEST_F(PersoonSelectTest, ListsTheRelationsPersonsSortsTheNameWithoutCaseAndNotT
   EXPECT_EQ(names(s), (std::vector<std::string>{"jansen P.", "Bakker", "Jansen A.", "Akker B."}));
   s.header_click("?Browse", 0);
   EXPECT_EQ(names(s), (std::vector<std::string>{"Akker B.", "Bakker", "jansen P.", "Jansen A."}));
+  // Descending through the dictionary's name key read backwards: the equal names too.
   s.header_click("?Browse", 0);
-  EXPECT_EQ(names(s).front(), "jansen P.");
+  EXPECT_EQ(names(s), (std::vector<std::string>{"Jansen A.", "jansen P.", "Bakker", "Akker B."}));
   s.header_click("?Browse", 2);  // m/v
-  EXPECT_EQ(names(s).front(), "jansen P.");
+  EXPECT_EQ(names(s).front(), "Jansen A.");
   s.select_row("?Browse", 3);
   s.press("?Selecteren");
   EXPECT_EQ(run.result(), (Answer{1, 5}));

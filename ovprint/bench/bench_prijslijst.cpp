@@ -68,8 +68,8 @@ const int articles = sized("OVRIM_BENCH_ARTICLES", ovtest::bench_size(100000, 20
 const int debtors = sized("OVRIM_BENCH_DEBTORS", ovtest::bench_size(20000, 200));
 constexpr int items_per_debtor = 10;
 constexpr std::int32_t klant = 9001;
-// The group-and-code sort the price list declares, to read one group's articles as it does.
-const std::string group_code_key = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
+// The group-and-code sort the price list reads one group's articles by.
+const std::string group_code_key = rt::declared_sort<ARTIKEL>({"GROEP", "CODE"});
 
 long resident_kb() {
   std::ifstream statm("/proc/self/statm");

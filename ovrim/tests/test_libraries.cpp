@@ -24,7 +24,10 @@
 #include "ovrim/program.h"
 #include "ovrim/tests/program_libraries.h"
 #include "ovtrade/ovtrade.h"
+#include "ovbase/dictionary/dictionary.h"
 #include "runtime/core/text.h"
+#include "runtime/data/read_check.h"
+#include "runtime/data/table.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovrim::testing {
@@ -61,6 +64,24 @@ TEST(Libraries, EachUsesTheLibrariesItsTargetLinksInAnOrderThatStartsAUsedOneFir
     if (l->uses != nullptr) {
       EXPECT_EQ(ovbase::dependency_order_fault(l->uses()), "");
     }
+  }
+}
+
+// With every library linked, each table is as the dictionary alone declares it: its mark is
+// the one that the dictionary's list holds for its version (which the dictionary's own tests,
+// linked with no other library, check), so no library brings a key of its own to a table.
+// A key declared in a library would fail sooner: the dictionary refuses its table.
+TEST(Libraries, NoLibraryChangesATableOfTheDictionary) {
+  ASSERT_NO_THROW(ovbase::register_all_tables());
+  std::ifstream in(std::string(OVRIM_SOURCE_DIR) + "/ovbase/dictionary/table_fingerprints.txt");
+  std::set<std::string> listed;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') listed.insert(line);
+  ASSERT_FALSE(listed.empty());
+  for (const rt::TableDef* def : rt::Dictionary::instance().tables()) {
+    const std::string line = std::string(def->label()) + " v" + std::to_string(def->info.version) + " " +
+                             rt::data::definition_fingerprint(*def);
+    EXPECT_TRUE(listed.contains(line)) << line << ": another definition than the dictionary's own";
   }
 }
 

@@ -94,9 +94,9 @@ void take_line(Remaining& r) {
 
 // The report's order, the newest contract first and each contract's lines in their order, as
 // a key of the contract lines of its own: the report reads its rows a page at a time, and a
-// page in an order no key gives is sorted again from all the lines left. Declared when the
-// program starts, before the table is first described.
-const std::string newest_contract_first = rt::declare_sort_key("VERKOOPAFROEPREGEL", {"-CONTACT", "POSITIE"});
+// page in an order no key gives is sorted again from all the lines left. The dictionary
+// declares it with the table.
+const std::string newest_contract_first = rt::declared_sort<VERKOOPAFROEPREGEL>({"-CONTACT", "POSITIE"});
 
 // The lines of the contracts in force, the newest contract first, each in its line order.
 void arrange(rt::View& view, const Remaining& r) {

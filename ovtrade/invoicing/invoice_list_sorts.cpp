@@ -14,14 +14,14 @@ const std::vector<std::string> declared_invoice_sorts = [] {
            // The history of a user held to his own territory, one invoice in many: read from
            // the territory's own part of the number order instead of passing over the others.
            {"RAYON", "-NUMMER"}})
-    keys.push_back(rt::declare_sort_key("VERKOOPFACTUUR", fields));
-  keys.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
-  keys.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));
-  keys.push_back(rt::declare_sort_key("RAYON", {"NAAM"}));
+    keys.push_back(rt::declared_sort<VERKOOPFACTUUR>(fields));
+  keys.push_back(rt::declared_sort<RELATIE>({"NAAM"}));
+  keys.push_back(rt::declared_sort<RELATIE>({"ZOEKNAAM"}));
+  keys.push_back(rt::declared_sort<RAYON>({"NAAM"}));
   return keys;
 }();
 
-const std::string declared_book_sort = rt::declare_sort_key("VERKOOPFACTUUR", {"DATUM", "NUMMER"});
+const std::string declared_book_sort = rt::declared_sort<VERKOOPFACTUUR>({"DATUM", "NUMMER"});
 
 }  // namespace
 

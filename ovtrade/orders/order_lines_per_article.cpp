@@ -39,7 +39,7 @@ namespace {
 // The lines not yet on a packing slip (packing slip 0) by article: an article's open lines are a
 // range of this key however many lines it has delivered, in the order of the article key (its
 // last component) after the slip, which the list's filter fixes.
-const std::string open_lines_key = rt::declare_sort_key("REGEL", {"VERKOOPPAKBON", "ARTIKEL"});
+const std::string open_lines_key = rt::declared_sort<REGEL>({"VERKOOPPAKBON", "ARTIKEL"});
 
 // The cross of a blocked order, icon 1 of the list.
 constexpr int blocked_cross_icon = 1;

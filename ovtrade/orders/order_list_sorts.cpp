@@ -15,18 +15,18 @@ const std::vector<std::string> declared = [] {
   for (const std::vector<std::string>& fields : std::vector<std::vector<std::string>>{
            {"STATUS", "DATUM", "RELATIE"}, {"STATUS", "LEVERDATUM", "RELATIE"}, {"STATUS", "RELATIE", "NUMMER"},
            {"STATUS", "REFERENTIE"}, {"STATUS", "OPMERKING"}, {"STATUS"}, {"STATUS", "NUMMER"}})
-    keys.push_back(rt::declare_sort_key("VERKOOPORDER", fields));
+    keys.push_back(rt::declared_sort<VERKOOPORDER>(fields));
   // The joined names: the customers and the regions in the order of their names, and the orders
   // of each after the status, the newest first. The region's key also serves a user held to his
   // own orders: a tab of one status in the newest-first order is read through it.
-  keys.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
-  keys.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));
-  keys.push_back(rt::declare_sort_key("RAYON", {"NAAM"}));
-  keys.push_back(rt::declare_sort_key("VERKOOPORDER", {"STATUS", "RELATIE", "-NUMMER"}));
-  keys.push_back(rt::declare_sort_key("VERKOOPORDER", {"STATUS", "RAYON", "-NUMMER"}));
+  keys.push_back(rt::declared_sort<RELATIE>({"NAAM"}));
+  keys.push_back(rt::declared_sort<RELATIE>({"ZOEKNAAM"}));
+  keys.push_back(rt::declared_sort<RAYON>({"NAAM"}));
+  keys.push_back(rt::declared_sort<VERKOOPORDER>({"STATUS", "RELATIE", "-NUMMER"}));
+  keys.push_back(rt::declared_sort<VERKOOPORDER>({"STATUS", "RAYON", "-NUMMER"}));
   // The delivery-date tab: the few orders of one delivery day among every open order, in the
   // status key's order (the newest first within a status).
-  keys.push_back(rt::declare_sort_key("VERKOOPORDER", {"LEVERDATUM", "STATUS", "-NUMMER"}));
+  keys.push_back(rt::declared_sort<VERKOOPORDER>({"LEVERDATUM", "STATUS", "-NUMMER"}));
   return keys;
 }();
 
@@ -35,8 +35,8 @@ const std::vector<std::string> declared = [] {
 // grown. Its filter holds these terms, so the tab reads through this index and the first page
 // finds the region's first open order at once instead of reading past its whole history.
 using Kept = rt::KeptTerm;
-const std::string region_open = rt::declare_partial_key(
-    "VERKOOPORDER", {"RAYON"}, {{"STATUS", Kept::Op::Lt, status_done}, {"SLUITEN", Kept::Op::Eq, 0}});
+const std::string region_open = rt::declared_partial<VERKOOPORDER>(
+    {"RAYON"}, {{"STATUS", Kept::Op::Lt, status_done}, {"SLUITEN", Kept::Op::Eq, 0}});
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
-// The header sorts of the order list over a table of a million orders, declared as keys of
-// VERKOOPORDER so that every page of a sorted status tab is read by keyset from an index
+// The header sorts of the order list over a table of a million orders, keys that the dictionary
+// declares with VERKOOPORDER so that every page of a sorted status tab is read by keyset from an index
 // instead of sorting the tab's rows: each leads with the status, which the tab's filter fixes
 // (the history's hundreds of thousands of orders are one status), then the sorted fields. And
 // the delivery-date tab's day, which leaves a few orders of a large range of open ones. The
@@ -12,8 +12,8 @@
 
 namespace ovtrade::orders {
 
-// The names of the declared keys. Calling it (the list does) is what keeps the declarations in
-// the program: they are made when the program starts, before VERKOOPORDER is first described.
+// The names of those keys, as the dictionary declares them (a sort it lacks is a fault when the
+// program starts).
 const std::vector<std::string>& order_list_sorts();
 
 // The name of the partial key of the region tab's open orders (not processed, not closed), in

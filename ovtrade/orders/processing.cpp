@@ -47,7 +47,7 @@ using rt::data::Status;
 // A customer's provisional invoices (no number yet, status 0) by delivery address: the open
 // invoice an order may join is found in this range, whatever number of invoices the customer
 // was sent before.
-const std::string provisional_invoices = rt::declare_sort_key("VERKOOPFACTUUR", {"RELATIE", "NUMMER", "STATUS", "AFLEVERADRES"});
+const std::string provisional_invoices = rt::declared_sort<VERKOOPFACTUUR>({"RELATIE", "NUMMER", "STATUS", "AFLEVERADRES"});
 constexpr std::chrono::seconds transaction_wait{5};
 
 std::string without_blanks(std::string_view text) {

@@ -60,15 +60,15 @@ constexpr std::int16_t right_price = 60, right_article = 43, right_favourite = 4
 
 // The header sorts that the window orders itself, as keys, so that a million articles page by
 // keyset: marked web or online articles first, flags in order, the price unit.
-[[maybe_unused]] const std::string web_order = rt::declare_sort_key("ARTIKEL", {"-WEB", "CODE"});
-[[maybe_unused]] const std::string online_order = rt::declare_sort_key("ARTIKEL", {"-ONLINE", "CODE"});
-[[maybe_unused]] const std::string flag_order = rt::declare_sort_key("ARTIKEL", {"VLAG", "CODE"});
-[[maybe_unused]] const std::string unit_order = rt::declare_sort_key("ARTIKEL", {"EENHEIDPRIJS"});
+[[maybe_unused]] const std::string web_order = rt::declared_sort<ARTIKEL>({"-WEB", "CODE"});
+[[maybe_unused]] const std::string online_order = rt::declared_sort<ARTIKEL>({"-ONLINE", "CODE"});
+[[maybe_unused]] const std::string flag_order = rt::declared_sort<ARTIKEL>({"VLAG", "CODE"});
+[[maybe_unused]] const std::string unit_order = rt::declared_sort<ARTIKEL>({"EENHEIDPRIJS"});
 // One group, one brand or one EAN code among a million articles is read from its own part of a
 // key in code order after it, instead of being sifted from every article in code order.
-[[maybe_unused]] const std::string group_order = rt::declare_sort_key("ARTIKEL", {"GROEP", "CODE"});
-[[maybe_unused]] const std::string brand_order = rt::declare_sort_key("ARTIKEL", {"MERK", "CODE"});
-[[maybe_unused]] const std::string ean_order = rt::declare_sort_key("ARTIKEL", {"EAN", "CODE"});
+[[maybe_unused]] const std::string group_order = rt::declared_sort<ARTIKEL>({"GROEP", "CODE"});
+[[maybe_unused]] const std::string brand_order = rt::declared_sort<ARTIKEL>({"MERK", "CODE"});
+[[maybe_unused]] const std::string ean_order = rt::declared_sort<ARTIKEL>({"EAN", "CODE"});
 
 // The icon list of the article list, numbered from 1.
 constexpr int icon_cart = 1, icon_blue = 2, icon_green = 3, icon_orange = 4, icon_purple = 5, icon_red = 6,

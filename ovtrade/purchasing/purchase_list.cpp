@@ -56,20 +56,20 @@ constexpr std::string_view copy_procedure = ovlogic::procedures::CopyInkoopOrder
 constexpr std::string_view quick_procedure = ovlogic::procedures::BrowsePrijslijstInkoop;
 constexpr std::string_view running_procedure = ovlogic::procedures::PresetLopendeInkoopOrders;
 
-// The header sorts of the columns that no key of the table holds, declared before the table is
-// first described.
+// The header sorts of the columns that no key of the record holds, as the dictionary declares
+// them with the table.
 const std::vector<std::string> declared_sorts = [] {
   std::vector<std::string> k;
   for (const std::vector<std::string>& fields : std::vector<std::vector<std::string>>{
            {"MARKER", "RELATIE", "-ID"}, {"DATUM", "RELATIE", "ID"}, {"LEVERDATUM", "RELATIE", "ID"},
            {"RELATIE", "ID"}, {"STATUS", "DATUM", "RELATIE"}, {"STATUS", "LEVERDATUM", "RELATIE"},
            {"STATUS", "RELATIE", "ID"}, {"STATUS", "MARKER", "RELATIE"}, {"STATUS", "NUMMER"}})
-    k.push_back(rt::declare_sort_key("INKOOPORDER", fields));
-  k.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
-  k.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));
+    k.push_back(rt::declared_sort<INKOOPORDER>(fields));
+  k.push_back(rt::declared_sort<RELATIE>({"NAAM"}));
+  k.push_back(rt::declared_sort<RELATIE>({"ZOEKNAAM"}));
   // The orders due on one day in the delivery-date tab's own order (the status key's, after
   // the day): a page of a day's few orders is read by keyset, not found among all to receive.
-  k.push_back(rt::declare_sort_key("INKOOPORDER", {"LEVERDATUM", "STATUS", "-NUMMER"}));
+  k.push_back(rt::declared_sort<INKOOPORDER>({"LEVERDATUM", "STATUS", "-NUMMER"}));
   return k;
 }();
 

@@ -199,28 +199,25 @@ rt::ui::Response form_call(rt::ui::Request request, ListHandle&) {
 }
 
 // The date columns' header sorts over a million slips (a day's slips the newest first),
-// declared as keys of VERKOOPPAKBON so that a sorted page is read by keyset from an index
-// instead of sorting every slip (the year filter is a range on the same date). Made when the
-// program starts, before the table is first described; the list names them so that they stay
-// in the program.
+// keys that the dictionary declares with VERKOOPPAKBON so that a sorted page is read by keyset
+// from an index instead of sorting every slip (the year filter is a range on the same date).
 // The user held to his own territory reads the general tab's number order and leaves out the
-// slips of other territories' customers, most of them: the number order once more, carrying
-// the customer, so that the store passes those over in the index without reading each slip,
+// slips of other territories' customers, most of them: the number order once more, its index
+// carrying the customer, so that the store passes those over in the index without reading each slip,
 // and the customers' territory with their number, through which the store asks the
 // territory's customers once a page and tests each slip's customer against them instead of
 // reading the wide customer's record (a territory is a small part of the customers).
 const std::vector<std::string> slip_list_sorts = [] {
   std::vector<std::string> keys = {
-      rt::declare_sort_key("VERKOOPPAKBON", {"DATUM", "-NUMMER"}),
-      rt::declare_sort_key("VERKOOPPAKBON", {"LEVERDATUM", "-NUMMER"}),
-      rt::declare_sort_key("VERKOOPPAKBON", {"-NUMMER"}),
+      rt::declared_sort<VERKOOPPAKBON>({"DATUM", "-NUMMER"}),
+      rt::declared_sort<VERKOOPPAKBON>({"LEVERDATUM", "-NUMMER"}),
+      rt::declared_sort<VERKOOPPAKBON>({"-NUMMER"}),
   };
-  rt::declare_carried("VERKOOPPAKBON", keys.back(), {"RELATIE"});
-  keys.push_back(rt::declare_sort_key("RELATIE", {"RAYON", "NUMMER"}));
+  keys.push_back(rt::declared_sort<RELATIE>({"RAYON", "NUMMER"}));
   // The name's header sort: the customers in the order of their names, each one's slips the
   // newest first, which the customer's own key (optional, the customer alone) cannot give.
-  keys.push_back(rt::declare_sort_key("VERKOOPPAKBON", {"RELATIE", "-NUMMER"}));
-  keys.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
+  keys.push_back(rt::declared_sort<VERKOOPPAKBON>({"RELATIE", "-NUMMER"}));
+  keys.push_back(rt::declared_sort<RELATIE>({"NAAM"}));
   return keys;
 }();
 

@@ -60,4 +60,10 @@ std::string newer_definition_text(std::string_view table) {
          " is gewijzigd door een nieuwere versie van het programma. Werk het programma bij.";
 }
 
+std::string other_definition_text(std::string_view table) {
+  return "Tabel " + std::string(table) +
+         " is door een andere uitgave van het programma met dezelfde versie anders ingericht; de tabel"
+         " blijft zoals zij is. Gebruik op elke werkplek dezelfde uitgave van het programma.";
+}
+
 }  // namespace rt::data

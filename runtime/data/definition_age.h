@@ -19,7 +19,7 @@ std::string_view sort_form_of(std::string_view definition);
 enum class DefinitionAge {
   Same,    // the same text: nothing to do
   Older,   // the stored one is older: the opener brings the table to its own
-  Other,   // same version, another text (a declared sort of another build): the opener's wins
+  Other,   // same version, another text: another build of the program, refused and left alone
   Newer,   // a newer program changed the table: the opener must leave it alone
 };
 // The stored definition measured against the opener's (`wanted`). A definition without a
@@ -31,5 +31,11 @@ long definition_version(std::string_view definition);
 
 // The refusal of a program whose definition of `table` is older than the stored one.
 std::string newer_definition_text(std::string_view table);
+
+// The refusal of a program whose definition of `table` has the stored one's version but
+// differs from it: a build that changed the table without raising its version. Neither
+// definition is the newer, so neither may change the table (a unique key would come and go
+// with whichever opened it last).
+std::string other_definition_text(std::string_view table);
 
 }  // namespace rt::data

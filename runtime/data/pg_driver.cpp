@@ -1422,8 +1422,8 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     switch (stored_age(stored, wanted)) {
       case DefinitionAge::Same: return Status::Ok;
       case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
-      case DefinitionAge::Older:
-      case DefinitionAge::Other: break;
+      case DefinitionAge::Other: return fail(Status::StoreError, other_definition_text(def.label()));
+      case DefinitionAge::Older: break;
     }
   }
 
@@ -1444,7 +1444,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
       return fail(s, why);
     }
   }
-  bool newer = false;
+  bool refused = false;  // the stored definition is not to be changed: its refusal as it stands
   auto ddl = [&]() -> Status {
     {
       // Until the transaction ends: what another session waiting for the lock is told.
@@ -1487,9 +1487,10 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     if (Status s = stored_definition(name, stored); s != Status::Ok) return s;
     if (const DefinitionAge age = stored_age(stored, wanted); age == DefinitionAge::Same) {
       return Status::Ok;
-    } else if (age == DefinitionAge::Newer) {
-      newer = true;
-      return fail(Status::StoreError, newer_definition_text(def.label()));
+    } else if (age == DefinitionAge::Newer || age == DefinitionAge::Other) {
+      refused = true;
+      return fail(Status::StoreError, age == DefinitionAge::Newer ? newer_definition_text(def.label())
+                                                                    : other_definition_text(def.label()));
     }
     StoredTable have{stored, columns, {}};
     for (const auto& index : indexes)
@@ -1513,7 +1514,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     const std::string why = error_;
     if (pg_ && PQstatus(pg_) == CONNECTION_OK)
       PQclear(PQexec(pg_, nested ? "ROLLBACK TO SAVEPOINT ov_prepare; RELEASE SAVEPOINT ov_prepare" : "ROLLBACK"));
-    if (newer) return fail(Status::StoreError, why);
+    if (refused) return fail(Status::StoreError, why);
     return fail(Status::StoreError,
                 "Tabel " + name.table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
@@ -1636,8 +1637,8 @@ Status PgConnection::check_definition(const TableDef& def, const TableName& name
       if (transaction_) seen_in_[std::make_tuple(name.schema, name.table, &def)] = transaction_serial_;
       return Status::Ok;
     case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
-    case DefinitionAge::Older:
-    case DefinitionAge::Other: break;
+    case DefinitionAge::Other: return fail(Status::StoreError, other_definition_text(def.label()));
+    case DefinitionAge::Older: break;
   }
   return prepare_table(def, name, false, oid);
 }

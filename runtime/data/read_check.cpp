@@ -94,6 +94,23 @@ std::string table_definition(const TableDef& def) {
   return out;
 }
 
+std::string definition_fingerprint(const TableDef& def) {
+  std::string text = table_definition(def);
+  if (const std::string_view form = sort_form_of(text); !form.empty()) {
+    const std::size_t at = text.find(form);
+    text.erase(at, form.size() + (at + form.size() < text.size() ? 1 : 0));
+  }
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = digits[hash & 15];
+  return out;
+}
+
 std::string page_fill_definition(int fill) { return "fill:" + std::to_string(fill); }
 
 int page_fill_of(std::string_view definition) {

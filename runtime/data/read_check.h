@@ -79,6 +79,12 @@ inline bool by_sort_column(const TableDef& def, int field, bool nocase) {
 // key with its flags and components. A driver keeps it with the table; when the dictionary's
 // text differs on opening, the table's columns and indexes are rebuilt, keeping its rows.
 std::string table_definition(const TableDef& def);
+// A short mark of the table's definition, its fields and keys (16 hexadecimal digits of a hash
+// of table_definition without the sort form, which is no part of the table's): the same mark,
+// the same definition. The dictionary keeps a list of each table's mark at each of its
+// versions, so that a change of a table without a raised version is caught before a program
+// with it meets a store of the same version.
+std::string definition_fingerprint(const TableDef& def);
 // The part of it that describes one key.
 std::string key_definition(const TableDef& def, const KeyDef& key);
 // Whether a stored definition held `part` (a sort column's name, or a key_definition) in the

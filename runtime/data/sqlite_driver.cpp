@@ -842,7 +842,7 @@ Status SqliteConnection::stored_definition(const Schema& schema, const std::stri
 }
 
 // Makes the table, or brings it to the dictionary's definition by the steps of the shared
-// upgrade (schema_upgrade.h), refusing a table that a newer definition changed. Each table keeps the
+// upgrade (schema_upgrade.h), refusing a table that a newer definition or another of the same version made. Each table keeps the
 // definition it was last brought to, so that opening an up-to-date table only reads, and
 // never waits for another thread's write transaction. All of it is one transaction.
 Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema,
@@ -858,8 +858,8 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
     switch (stored_age(stored, wanted)) {
       case DefinitionAge::Same: return Status::Ok;
       case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
-      case DefinitionAge::Older:
-      case DefinitionAge::Other: break;
+      case DefinitionAge::Other: return fail(Status::StoreError, other_definition_text(def.label()));
+      case DefinitionAge::Older: break;
     }
   }
 
@@ -868,14 +868,15 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
   const bool nested = in_transaction();
   if (Status s = exec(nested ? "SAVEPOINT ov_prepare" : "BEGIN IMMEDIATE"); s != Status::Ok) return s;
   const std::string schema_name = sql_name(schema.alias), qualified = schema_name + "." + sql_name(table);
-  bool newer = false;
+  bool refused = false;  // the stored definition is not to be changed: its refusal as it stands
   auto run = [&]() -> Status {
     if (Status s = stored_definition(schema, table, stored); s != Status::Ok) return s;  // again, under the lock
     if (const DefinitionAge age = stored_age(stored, wanted); age == DefinitionAge::Same) {
       return Status::Ok;
-    } else if (age == DefinitionAge::Newer) {
-      newer = true;
-      return fail(Status::StoreError, newer_definition_text(def.label()));
+    } else if (age == DefinitionAge::Newer || age == DefinitionAge::Other) {
+      refused = true;
+      return fail(Status::StoreError, age == DefinitionAge::Newer ? newer_definition_text(def.label())
+                                                                    : other_definition_text(def.label()));
     }
     const std::vector<int> sorted = sort_fields(def);
     std::string sql = "CREATE TABLE IF NOT EXISTS " + qualified + " (" + sql_name(row_column) + " INTEGER PRIMARY KEY";
@@ -926,7 +927,7 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
       sqlite3_exec(db_, "ROLLBACK TO ov_prepare; RELEASE ov_prepare", nullptr, nullptr, nullptr);
     else
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (newer) return fail(Status::StoreError, why);
+    if (refused) return fail(Status::StoreError, why);
     return fail(Status::StoreError, "Tabel " + table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
   return exec(nested ? "RELEASE ov_prepare" : "COMMIT");

@@ -48,8 +48,9 @@ struct CarriedDecl {
   std::vector<std::string> fields;
 };
 
-// Declared sorts, carried fields and word indexes, and the labels whose definitions have been built (after
-// which a new sort could no longer become a key).
+// Sorts, carried fields and word indexes declared apart from a table's definition (by the
+// declare_* functions, for the tables a test or measurement makes), and the labels whose
+// definitions have been built (after which a new sort could no longer become a key).
 struct SortKeyRegistry {
   std::mutex mutex;
   std::vector<SortKeyDecl> sorts;
@@ -100,6 +101,44 @@ bool same_fields(const std::vector<std::string>& a, const std::vector<std::strin
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), iequals);
 }
 
+// A sort's fields as the registry keeps them: without prefix, in capitals, "-" kept.
+std::vector<std::string> sort_fields_of(const std::vector<std::string>& fields) {
+  std::vector<std::string> names;
+  for (const std::string& f : fields) {
+    const auto [field, descending] = sort_part(f);
+    names.push_back((descending ? "-" : "") + upper_name(field));
+  }
+  return names;
+}
+
+std::vector<KeptTerm> condition_of(const std::vector<KeptTerm>& condition) {
+  std::vector<KeptTerm> terms = condition;
+  for (KeptTerm& t : terms) t.field = upper_name(t.field);
+  return terms;
+}
+
+std::vector<std::string> upper_names(const std::vector<std::string>& fields) {
+  std::vector<std::string> names;
+  for (const std::string& f : fields) names.push_back(upper_name(f));
+  return names;
+}
+
+bool named_by_registry(const SortKeyRegistry& r, std::string_view label) {
+  auto is = [&](const std::string& t) { return iequals(t, label); };
+  return std::any_of(r.sorts.begin(), r.sorts.end(), [&](const SortKeyDecl& d) { return is(d.table); }) ||
+         std::any_of(r.partials.begin(), r.partials.end(), [&](const PartialKeyDecl& d) { return is(d.table); }) ||
+         std::any_of(r.carried.begin(), r.carried.end(), [&](const CarriedDecl& d) { return is(d.table); }) ||
+         std::any_of(r.words.begin(), r.words.end(), [&](const auto& w) { return is(w.first); });
+}
+
+// A version of the definition that a declaration says it came in: from the first up to the
+// table's own.
+void check_since(const TableInfo& info, const std::string& what, int since) {
+  if (since < 1 || since > info.version)
+    bad_definition(info, what + " came in version " + std::to_string(since) + " of a definition at version " +
+                             std::to_string(info.version));
+}
+
 // The components of a declared key (`what`, named in a fault), each of a field of `d` that an
 // index can hold, in its declared direction.
 std::vector<KeyPartDef> declared_parts(const TableDef& d, const TableInfo& info, const std::string& what,
@@ -121,14 +160,7 @@ std::string declare_sort_key(std::string_view table_label, const std::vector<std
                              bool nocase) {
   if (fields.empty() || fields.size() > 6)
     rt::fault("sort on " + std::string(table_label) + " needs 1 to 6 fields");
-  std::vector<std::string> names;
-  for (const std::string& f : fields) {
-    const auto [field, descending] = sort_part(f);
-    std::string n(without_prefix(field));
-    for (char& c : n)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    names.push_back((descending ? "-" : "") + n);
-  }
+  const std::vector<std::string> names = sort_fields_of(fields);
   SortKeyRegistry& r = sort_keys();
   std::lock_guard lock(r.mutex);
   for (const SortKeyDecl& d : r.sorts)
@@ -147,13 +179,8 @@ std::string declare_partial_key(std::string_view table_label, const std::vector<
   if (fields.empty() || fields.size() > 6)
     rt::fault("partial key on " + std::string(table_label) + " needs 1 to 6 fields");
   if (condition.empty()) rt::fault("partial key on " + std::string(table_label) + " needs a condition");
-  std::vector<std::string> names;
-  for (const std::string& f : fields) {
-    const auto [field, descending] = sort_part(f);
-    names.push_back((descending ? "-" : "") + upper_name(field));
-  }
-  std::vector<KeptTerm> terms = condition;
-  for (KeptTerm& t : terms) t.field = upper_name(t.field);
+  std::vector<std::string> names = sort_fields_of(fields);
+  std::vector<KeptTerm> terms = condition_of(condition);
   const std::string name = partial_key_name(names, terms);
   SortKeyRegistry& r = sort_keys();
   std::lock_guard lock(r.mutex);
@@ -195,6 +222,26 @@ void declare_carried(std::string_view table_label, std::string_view key, const s
     decl.fields.push_back(std::move(n));
   }
   r.carried.push_back(std::move(decl));
+}
+
+std::string sort_name(const std::vector<std::string>& fields) { return sort_key_name(sort_fields_of(fields)); }
+
+std::string declared_sort(const TableInfo& info, const std::vector<std::string>& fields, bool nocase) {
+  const std::vector<std::string> names = sort_fields_of(fields);
+  for (const DeclaredSort& d : info.sorts)
+    if (d.nocase == nocase && same_fields(sort_fields_of(d.fields), names)) return sort_key_name(names);
+  rt::fault("table " + std::string(info.label) + " declares no sort " + sort_key_name(names) +
+            ": declare it with the table's definition");
+}
+
+std::string declared_partial(const TableInfo& info, const std::vector<std::string>& fields,
+                             const std::vector<KeptTerm>& condition, bool nocase) {
+  const std::string name = partial_key_name(sort_fields_of(fields), condition_of(condition));
+  for (const DeclaredPartial& d : info.partial_keys)
+    if (d.nocase == nocase && partial_key_name(sort_fields_of(d.fields), condition_of(d.condition)) == name)
+      return name;
+  rt::fault("table " + std::string(info.label) + " declares no partial key " + name +
+            ": declare it with the table's definition");
 }
 
 std::string row_noun(const TableInfo& info) {
@@ -251,68 +298,107 @@ TableDef describe_table(const Record& prototype, TableInfo info,
     d.keys.push_back(std::move(kd));
   }
 
+  // The definition's own declarations first, then those made apart from it (declare_*).
+  std::vector<SortKeyDecl> sorts;
+  std::vector<PartialKeyDecl> partials;
+  std::vector<CarriedDecl> carried;
+  std::vector<std::pair<std::string, std::string>> words;
+  for (const DeclaredSort& s : info.sorts) {
+    check_since(info, "sort " + sort_name(s.fields), s.since);
+    SortKeyDecl decl{std::string(info.label), sort_fields_of(s.fields), s.nocase};
+    if (decl.fields.empty() || decl.fields.size() > 6) bad_definition(info, "a sort needs 1 to 6 fields");
+    if (std::none_of(sorts.begin(), sorts.end(), [&](const SortKeyDecl& d) {
+          return same_fields(d.fields, decl.fields) && d.nocase == decl.nocase;
+        }))
+      sorts.push_back(std::move(decl));
+  }
+  for (const DeclaredPartial& p : info.partial_keys) {
+    PartialKeyDecl decl{std::string(info.label), sort_fields_of(p.fields), condition_of(p.condition), p.nocase};
+    check_since(info, "partial key " + partial_key_name(decl.fields, decl.condition), p.since);
+    if (decl.fields.empty() || decl.fields.size() > 6) bad_definition(info, "a partial key needs 1 to 6 fields");
+    if (decl.condition.empty()) bad_definition(info, "a partial key needs a condition");
+    partials.push_back(std::move(decl));
+  }
+  for (const DeclaredCarried& c : info.carried) {
+    check_since(info, "carried fields of " + c.key, c.since);
+    carried.push_back({std::string(info.label), std::string(without_prefix(c.key)), upper_names(c.fields)});
+  }
+  for (const DeclaredWords& w : info.word_index) {
+    check_since(info, "word index", w.since);
+    for (std::string& f : upper_names(w.fields)) words.emplace_back(std::string(info.label), std::move(f));
+  }
   {
     SortKeyRegistry& r = sort_keys();
     std::lock_guard lock(r.mutex);
     r.described.emplace_back(info.label);
-    for (const SortKeyDecl& decl : r.sorts) {
-      if (!iequals(decl.table, info.label)) continue;
-      KeyDef kd;
-      kd.name = sort_key_name(decl.fields);
-      kd.description = std::string(info.prefix) + ":" + kd.name;
-      kd.flags = key::DUP | (decl.nocase ? key::NOCASE : 0u);
-      kd.index = static_cast<int>(d.keys.size());
-      kd.parts = declared_parts(d, info, "sort " + kd.name, decl.fields);
-      // A key of the record that already holds every row in this order serves the sort.
-      const bool served = std::any_of(d.keys.begin(), d.keys.end(), [&](const KeyDef& k) {
-        return !k.optional() && k.nocase() == kd.nocase() && k.parts.size() >= kd.parts.size() &&
-               std::equal(kd.parts.begin(), kd.parts.end(), k.parts.begin(), [](const KeyPartDef& a, const KeyPartDef& b) {
-                 return a.field == b.field && a.descending == b.descending;
-               });
-      });
-      if (!served) d.keys.push_back(std::move(kd));
+    for (const SortKeyDecl& d : r.sorts)
+      if (iequals(d.table, info.label)) sorts.push_back(d);
+    for (const PartialKeyDecl& d : r.partials)
+      if (iequals(d.table, info.label)) partials.push_back(d);
+    for (const CarriedDecl& d : r.carried)
+      if (iequals(d.table, info.label)) carried.push_back(d);
+    for (const auto& w : r.words)
+      if (iequals(w.first, info.label)) words.push_back(w);
+  }
+  for (const SortKeyDecl& decl : sorts) {
+    KeyDef kd;
+    kd.name = sort_key_name(decl.fields);
+    if (std::any_of(d.keys.begin(), d.keys.end(), [&](const KeyDef& k) { return k.declared && k.name == kd.name; }))
+      continue;
+    kd.description = std::string(info.prefix) + ":" + kd.name;
+    kd.flags = key::DUP | (decl.nocase ? key::NOCASE : 0u);
+    kd.declared = true;
+    kd.index = static_cast<int>(d.keys.size());
+    kd.parts = declared_parts(d, info, "sort " + kd.name, decl.fields);
+    // A key of the record that already holds every row in this order serves the sort.
+    const bool served = std::any_of(d.keys.begin(), d.keys.end(), [&](const KeyDef& k) {
+      return !k.optional() && k.nocase() == kd.nocase() && k.parts.size() >= kd.parts.size() &&
+             std::equal(kd.parts.begin(), kd.parts.end(), k.parts.begin(), [](const KeyPartDef& a, const KeyPartDef& b) {
+               return a.field == b.field && a.descending == b.descending;
+             });
+    });
+    if (!served) d.keys.push_back(std::move(kd));
+  }
+  for (const PartialKeyDecl& decl : partials) {
+    KeyDef kd;
+    kd.name = partial_key_name(decl.fields, decl.condition);
+    if (std::any_of(d.partial_keys.begin(), d.partial_keys.end(), [&](const KeyDef& k) { return k.name == kd.name; }))
+      continue;
+    kd.description = std::string(info.prefix) + ":" + kd.name;
+    kd.flags = key::DUP | (decl.nocase ? key::NOCASE : 0u);
+    kd.declared = true;
+    kd.index = static_cast<int>(d.keys.size() + d.partial_keys.size());
+    kd.parts = declared_parts(d, info, "partial key " + kd.name, decl.fields);
+    // Whole numbers only: the terms stand in the statements as they are written here.
+    for (const KeptTerm& t : decl.condition) {
+      const FieldDef* f = d.find_field(t.field);
+      if (!f) bad_definition(info, "partial key " + kd.name + " names unknown field " + t.field);
+      if (f->storage != StorageClass::Integer)
+        bad_definition(info, "partial key " + kd.name + " compares " + t.field + ", which is no whole number");
+      kd.kept.push_back(t);
+      kd.kept_fields.push_back(f->number - 1);
     }
-    for (const PartialKeyDecl& decl : r.partials) {
-      if (!iequals(decl.table, info.label)) continue;
-      KeyDef kd;
-      kd.name = partial_key_name(decl.fields, decl.condition);
-      kd.description = std::string(info.prefix) + ":" + kd.name;
-      kd.flags = key::DUP | (decl.nocase ? key::NOCASE : 0u);
-      kd.index = static_cast<int>(d.keys.size() + d.partial_keys.size());
-      kd.parts = declared_parts(d, info, "partial key " + kd.name, decl.fields);
-      // Whole numbers only: the terms stand in the statements as they are written here.
-      for (const KeptTerm& t : decl.condition) {
-        const FieldDef* f = d.find_field(t.field);
-        if (!f) bad_definition(info, "partial key " + kd.name + " names unknown field " + t.field);
-        if (f->storage != StorageClass::Integer)
-          bad_definition(info, "partial key " + kd.name + " compares " + t.field + ", which is no whole number");
-        kd.kept.push_back(t);
-        kd.kept_fields.push_back(f->number - 1);
-      }
-      d.partial_keys.push_back(std::move(kd));
+    d.partial_keys.push_back(std::move(kd));
+  }
+  for (const CarriedDecl& decl : carried) {
+    auto k = std::find_if(d.keys.begin(), d.keys.end(), [&](const KeyDef& kd) { return iequals(kd.name, decl.key); });
+    if (k == d.keys.end()) bad_definition(info, "carried fields for unknown key " + decl.key);
+    if (k->unique()) bad_definition(info, k->name + " is unique and cannot carry fields");
+    for (const std::string& name : decl.fields) {
+      const FieldDef* f = d.find_field(name);
+      if (!f) bad_definition(info, k->name + " carries unknown field " + name);
+      if (f->storage == StorageClass::Blob) bad_definition(info, k->name + " carries a memo or blob");
+      const int field = f->number - 1;
+      const bool in_key = std::any_of(k->parts.begin(), k->parts.end(), [&](const KeyPartDef& p) { return p.field == field; });
+      if (!in_key && std::find(k->carried.begin(), k->carried.end(), field) == k->carried.end())
+        k->carried.push_back(field);
     }
-    for (const CarriedDecl& decl : r.carried) {
-      if (!iequals(decl.table, info.label)) continue;
-      auto k = std::find_if(d.keys.begin(), d.keys.end(), [&](const KeyDef& kd) { return iequals(kd.name, decl.key); });
-      if (k == d.keys.end()) bad_definition(info, "carried fields for unknown key " + decl.key);
-      if (k->unique()) bad_definition(info, k->name + " is unique and cannot carry fields");
-      for (const std::string& name : decl.fields) {
-        const FieldDef* f = d.find_field(name);
-        if (!f) bad_definition(info, k->name + " carries unknown field " + name);
-        if (f->storage == StorageClass::Blob) bad_definition(info, k->name + " carries a memo or blob");
-        const int field = f->number - 1;
-        const bool in_key = std::any_of(k->parts.begin(), k->parts.end(), [&](const KeyPartDef& p) { return p.field == field; });
-        if (!in_key && std::find(k->carried.begin(), k->carried.end(), field) == k->carried.end())
-          k->carried.push_back(field);
-      }
-    }
-    for (const auto& [table, field] : r.words) {
-      if (!iequals(table, info.label)) continue;
-      const FieldDef* f = d.find_field(field);
-      if (!f) bad_definition(info, "word index on unknown field " + field);
-      if (f->storage != StorageClass::Text) bad_definition(info, "word index on " + field + ", which is no text");
-      d.fields[static_cast<std::size_t>(f->number - 1)].words = true;
-    }
+  }
+  for (const auto& [table, field] : words) {
+    const FieldDef* f = d.find_field(field);
+    if (!f) bad_definition(info, "word index on unknown field " + field);
+    if (f->storage != StorageClass::Text) bad_definition(info, "word index on " + field + ", which is no text");
+    d.fields[static_cast<std::size_t>(f->number - 1)].words = true;
   }
 
   for (const auto& rule : info.rules)
@@ -343,6 +429,13 @@ Dictionary& Dictionary::instance() {
 }
 
 void Dictionary::add(const TableDef& def) {
+  {
+    SortKeyRegistry& r = sort_keys();
+    std::lock_guard lock(r.mutex);
+    if (named_by_registry(r, def.label()))
+      rt::fault("table " + std::string(def.label()) +
+                ": a key declared apart from its definition; declare it with the table (TableInfo::sorts)");
+  }
   std::lock_guard lock(mutex_);
   for (const auto* t : tables_)
     if (t == &def) return;

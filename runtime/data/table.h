@@ -68,6 +68,42 @@ struct FieldChange {
 inline FieldChange renamed(int version, std::string_view from, std::string_view to) { return {version, from, to}; }
 inline FieldChange dropped(int version, std::string_view field) { return {version, field, {}}; }
 
+// A term of the condition that a partial key's rows meet (declare_partial_key): a whole-number
+// field compared with a constant that the program declares, never a value a user gave.
+struct KeptTerm {
+  enum class Op : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge };  // as data::Condition::Op's first six
+  std::string field;  // without prefix
+  Op op = Op::Eq;
+  std::int64_t value = 0;
+};
+
+// Keys that the stores keep of a table besides its record's own, declared with the table's
+// definition (TableInfo::sorts, partial_keys, carried, word_index), so that a table's schema is
+// the same in every program whatever it links. Each names the version of the definition it
+// came in (`since`, at most TableInfo::version): a key added to a table raises its version.
+// Fields are named without prefix; the declarations mean what declare_sort_key,
+// declare_partial_key, declare_carried and declare_word_index below say of theirs.
+struct DeclaredSort {
+  std::vector<std::string> fields;  // "-NUMMER": descending
+  bool nocase = true;
+  int since = 1;
+};
+struct DeclaredPartial {
+  std::vector<std::string> fields;
+  std::vector<KeptTerm> condition;
+  bool nocase = true;
+  int since = 1;
+};
+struct DeclaredCarried {
+  std::string key;  // a key of the record, or a declared sort (sort_name)
+  std::vector<std::string> fields;
+  int since = 1;
+};
+struct DeclaredWords {
+  std::vector<std::string> fields;
+  int since = 1;
+};
+
 // What a table struct declares in its static info().
 struct TableInfo {
   std::string_view label;         // "RELATIE"
@@ -107,6 +143,12 @@ struct TableInfo {
   // long as no field of a key or of the word index changed. The embedded store packs its
   // pages itself and ignores it.
   int page_fill = 100;
+  // The sorts, partial keys, carried fields and word index of the table (DeclaredSort and on),
+  // in the order the definition lists them after the record's keys.
+  std::vector<DeclaredSort> sorts;
+  std::vector<DeclaredPartial> partial_keys;
+  std::vector<DeclaredCarried> carried;
+  std::vector<DeclaredWords> word_index;
 };
 
 // One row of the table as a user names it ("gebruiker"), and several ("gebruikers").
@@ -130,15 +172,6 @@ struct KeyPartDef {
   bool descending = false;
 };
 
-// A term of the condition that a partial key's rows meet (declare_partial_key): a whole-number
-// field compared with a constant that the program declares, never a value a user gave.
-struct KeptTerm {
-  enum class Op : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge };  // as data::Condition::Op's first six
-  std::string field;  // without prefix
-  Op op = Op::Eq;
-  std::int64_t value = 0;
-};
-
 struct KeyDef {
   std::string name;         // "NummerKey"
   std::string description;  // "REL:NummerKey", or the Dutch description where one is given
@@ -152,6 +185,9 @@ struct KeyDef {
   std::vector<KeptTerm> kept;
   std::vector<int> kept_fields;
   unsigned flags = 0;
+  // A sort or partial key that the definition declares (TableInfo::sorts, declare_sort_key),
+  // not a key of the record.
+  bool declared = false;
   // Its place in TableDef::keys; a partial key's is past them (keys.size() and on), so that no
   // read or lookup names it as its key.
   int index = 0;
@@ -178,13 +214,16 @@ struct TableDef {
   std::string_view prefix() const { return info.prefix; }
 };
 
-// A sort that a list declares on a table: a key of the table's definition (duplicates allowed,
+// A sort that a list orders a table by: a key of the table's definition (duplicates allowed,
 // no OPT: every row is in it, blanks included), so that both drivers keep an index for it and
 // the schema upgrade builds that index, and a list sorted so pages by keyset as in any key.
 // The leading fields are those the list fixes by its filter (the relation kind), then the
 // sorted ones. A declaration names fields without prefix, each ascending or, marked with a
-// leading "-", descending; texts compare as a NOCASE key's where `nocase`. Declared before the table's definition is first built (a library's
-// declarations at start-up); declaring the same sort again is harmless. Returns the key's name.
+// leading "-", descending; texts compare as a NOCASE key's where `nocase`. A table of the
+// program's dictionary declares its sorts with its definition (TableInfo::sorts) and nowhere
+// else: the dictionary refuses a table that these functions named (Dictionary::add). They
+// serve the tables that a test or a measurement makes of its own, declared before the table's
+// definition is first built; declaring the same sort again is harmless. Returns the key's name.
 std::string declare_sort_key(std::string_view table_label, const std::vector<std::string>& fields,
                              bool nocase = true);
 
@@ -197,7 +236,8 @@ std::string declare_sort_key(std::string_view table_label, const std::vector<std
 // of a large range (the open orders of a region among its history), which no key narrows in
 // the tab's order. Not a key of the table: it holds only some rows, so nothing but such a read
 // uses it. The condition's terms are whole-number fields against constants of the program.
-// Declared as a sort is; declaring the same key again is harmless. Returns the key's name.
+// Declared as a sort is (TableInfo::partial_keys); declaring the same key again is harmless.
+// Returns the key's name.
 std::string declare_partial_key(std::string_view table_label, const std::vector<std::string>& fields,
                                 const std::vector<KeptTerm>& condition, bool nocase = true);
 
@@ -206,24 +246,47 @@ std::string declare_partial_key(std::string_view table_label, const std::vector<
 // sum over a range of the key (the amounts of an account's lines) reads the index alone, not
 // each row. The key's order and what it finds are as without them. Only a key that allows
 // duplicates carries fields (the embedded store's index of a unique key would otherwise be
-// unique over them too). Declared as a sort is, before the table's definition is first built;
-// declaring the same fields again is harmless.
+// unique over them too). Declared as a sort is (TableInfo::carried); declaring the same fields
+// again is harmless.
 void declare_carried(std::string_view table_label, std::string_view key, const std::vector<std::string>& fields);
 
 // A search inside texts that a list offers over a large table ("contains", without case),
 // served by a word index that both stores keep of each of the table's `fields` (texts, named
 // without prefix): a search for 3 characters or more then reads the rows that hold the text
 // from the index instead of reading every row; a shorter one reads them all, as without it.
-// The rows found are the same either way. Declared as a sort is, before the table's definition
-// is first built; declaring a field again is harmless.
+// The rows found are the same either way. Declared as a sort is (TableInfo::word_index);
+// declaring a field again is harmless.
 void declare_word_index(std::string_view table_label, const std::vector<std::string>& fields);
+
+// The name of a sort over `fields` (as declare_sort_key names them), for a carried
+// declaration that names the sort's key.
+std::string sort_name(const std::vector<std::string>& fields);
+
+// The name of the sort over `fields` that the definition `info` declares (TableInfo::sorts),
+// as declare_sort_key returns it, for the code that orders by it; a fault when the definition
+// declares no such sort, so that a list never orders by a key that no store keeps.
+std::string declared_sort(const TableInfo& info, const std::vector<std::string>& fields, bool nocase = true);
+template <class T>
+std::string declared_sort(const std::vector<std::string>& fields, bool nocase = true) {
+  return declared_sort(T::info(), fields, nocase);
+}
+// The same of a partial key (TableInfo::partial_keys).
+std::string declared_partial(const TableInfo& info, const std::vector<std::string>& fields,
+                             const std::vector<KeptTerm>& condition, bool nocase = true);
+template <class T>
+std::string declared_partial(const std::vector<std::string>& fields, const std::vector<KeptTerm>& condition,
+                             bool nocase = true) {
+  return declared_partial(T::info(), fields, condition, nocase);
+}
 
 // Builds a TableDef from a prototype record and its info; the declared sorts of its label
 // become keys after the record's own.
 TableDef describe_table(const Record& prototype, TableInfo info,
                         std::function<std::unique_ptr<Record>()> make);
 
-// Every table the program knows, by label; the dictionary registers each table once.
+// Every table the program knows, by label; the dictionary registers each table once. A table
+// whose keys a declare_* function above named is refused (a fault): the program's tables
+// declare every key with their definition, so that no program keeps another schema of one.
 class Dictionary {
 public:
   static Dictionary& instance();

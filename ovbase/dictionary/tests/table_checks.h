@@ -17,10 +17,12 @@
 
 namespace table_checks {
 
-// Keys as "name:flags", in order; flags P primary, D dup, N nocase, O opt, A auto-numbered.
+// The record's keys as "name:flags", in order; flags P primary, D dup, N nocase, O opt, A
+// auto-numbered.
 inline std::string key_signature(const rt::TableDef& d) {
   std::string s;
   for (const auto& k : d.keys) {
+    if (k.declared) continue;
     if (!s.empty()) s += ' ';
     s += k.name + ':';
     if (k.primary()) s += 'P';
@@ -65,8 +67,10 @@ inline int fields_of_type(const rt::TableDef& d, rt::FieldType type) {
       std::count_if(d.fields.begin(), d.fields.end(), [type](const rt::FieldDef& f) { return f.type == type; }));
 }
 
+// The record's own keys; the sorts declared with the definition come after them.
 inline void expect_keys(const rt::TableDef& d, const KeyCount& expected) {
-  EXPECT_EQ(static_cast<int>(d.keys.size()), expected.count);
+  EXPECT_EQ(std::count_if(d.keys.begin(), d.keys.end(), [](const rt::KeyDef& k) { return !k.declared; }),
+            expected.count);
   EXPECT_EQ(!d.keys.empty() && d.keys[0].primary() ? std::string_view(d.keys[0].name) : "", expected.primary);
   EXPECT_EQ(std::count_if(d.keys.begin(), d.keys.end(), [](const rt::KeyDef& k) { return k.primary(); }),
             expected.primary.empty() ? 0 : 1)

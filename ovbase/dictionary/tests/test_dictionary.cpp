@@ -155,6 +155,7 @@ TEST_F(Dictionary, KeyFlagsMemosAndBlobsAddUpToTheCatalogue) {
   int keys = 0, numbered = 0, with_primary = 0, memos = 0, blobs = 0;
   for (const rt::TableDef* t : rt::Dictionary::instance().tables()) {
     for (const auto& k : t->keys) {
+      if (k.declared) continue;  // the sorts after the record's keys are no part of the catalogue
       ++keys;
       combos[k.flags & ~rt::key::AUTO]++;
       numbered += k.autonumbered();

@@ -140,7 +140,7 @@ struct HeaderSort {
 };
 
 const rt::KeyDef* invoice_sort(const std::vector<std::string>& fields) {
-  return VERKOOPFACTUUR::definition().find_key(rt::declare_sort_key("VERKOOPFACTUUR", fields));
+  return VERKOOPFACTUUR::definition().find_key(rt::declared_sort<VERKOOPFACTUUR>(fields));
 }
 
 std::vector<HeaderSort> header_sorts() {
@@ -152,7 +152,7 @@ std::vector<HeaderSort> header_sorts() {
       {.header = "Naam",
        .order =
            [](rt::View& v) {
-             const rt::KeyDef* names = RELATIE::definition().find_key(rt::declare_sort_key("RELATIE", {"NAAM"}));
+             const rt::KeyDef* names = RELATIE::definition().find_key(rt::declared_sort<RELATIE>({"NAAM"}));
              v.order_through(v.table_of(REL.NAAM), *names, *invoice_sort({"RELATIE", "-NUMMER"}), 0);
            },
        .through = true},
@@ -242,7 +242,7 @@ protected:
          .raw =
              [history](rt::View& v) {
                history({Filter::where(VKF.RAYON, Op::Eq, std::string("JA"), true)})(v);
-               v.order(VERKOOPFACTUUR::definition().find_key(rt::declare_sort_key("VERKOOPFACTUUR", {"RAYON", "-NUMMER"})));
+               v.order(VERKOOPFACTUUR::definition().find_key(rt::declared_sort<VERKOOPFACTUUR>({"RAYON", "-NUMMER"})));
              },
          .own_territory = true},
         {.what = "Klant", .relation = std::to_string(customer_), .raw = [this, no_templates](rt::View& v) {

@@ -165,15 +165,16 @@ struct HeaderSort {
 
 // The key of VERKOOPORDER declared on `fields`.
 const rt::KeyDef* order_sort(const std::vector<std::string>& fields) {
-  return VERKOOPORDER::definition().find_key(rt::declare_sort_key("VERKOOPORDER", fields));
+  return VERKOOPORDER::definition().find_key(rt::declared_sort<VERKOOPORDER>(fields));
 }
 
 // The orders grouped by joined table `field`'s key on it (the customers' or regions' names),
 // each group's orders through `inner` after the status, as the list's header sort reads them.
-std::function<void(rt::View&)> through(const rt::FieldBase& field, const char* table, const char* name,
+std::function<void(rt::View&)> through(const rt::FieldBase& field, const char* name,
                                        const std::vector<std::string>& inner) {
-  return [&field, table, name, inner](rt::View& v) {
-    const rt::KeyDef* outer = field.record().def().find_key(rt::declare_sort_key(table, {name}));
+  return [&field, name, inner](rt::View& v) {
+    const rt::TableDef& joined = field.record().def();
+    const rt::KeyDef* outer = joined.find_key(rt::declared_sort(joined.info, {name}));
     v.order_through(v.table_of(field), *outer, *order_sort(inner), 1);
   };
 }
@@ -195,13 +196,13 @@ std::vector<HeaderSort> header_sorts() {
       {.header = "Datum", .order = by({"STATUS", "DATUM", "RELATIE"})},
       {.header = "Leverdatum", .order = by({"STATUS", "LEVERDATUM", "RELATIE"})},
       {.header = "Klant", .order = by({"STATUS", "RELATIE", "NUMMER"})},
-      {.header = "Naam", .order = through(REL.NAAM, "RELATIE", "NAAM", {"STATUS", "RELATIE", "-NUMMER"}), .through = true,
+      {.header = "Naam", .order = through(REL.NAAM, "NAAM", {"STATUS", "RELATIE", "-NUMMER"}), .through = true,
        .outer = "RELATIE", .column = "NAAM"},
-      {.header = "Zoeknaam", .order = through(REL.ZOEKNAAM, "RELATIE", "ZOEKNAAM", {"STATUS", "RELATIE", "-NUMMER"}),
+      {.header = "Zoeknaam", .order = through(REL.ZOEKNAAM, "ZOEKNAAM", {"STATUS", "RELATIE", "-NUMMER"}),
        .through = true, .outer = "RELATIE", .column = "ZOEKNAAM"},
       {.header = "Referentie", .order = by({"STATUS", "REFERENTIE"})},
       {.header = "Opmerking", .order = by({"STATUS", "OPMERKING"})},
-      {.header = "Rayon / verkoper", .order = through(RAY.NAAM, "RAYON", "NAAM", {"STATUS", "RAYON", "-NUMMER"}),
+      {.header = "Rayon / verkoper", .order = through(RAY.NAAM, "NAAM", {"STATUS", "RAYON", "-NUMMER"}),
        .through = true, .outer = "RAYON", .column = "NAAM"},
       {.header = "Verzendwijze"},
   };

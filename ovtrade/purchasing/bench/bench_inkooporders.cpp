@@ -68,8 +68,8 @@ std::uint64_t spread(int i, std::uint64_t salt = 0) {
   return z ^ (z >> 31);
 }
 
-// The key the list reads the delivery-date tab through (declared by the list as well).
-const std::string delivery_key = rt::declare_sort_key("INKOOPORDER", {"LEVERDATUM", "STATUS", "-NUMMER"});
+// The key the list reads the delivery-date tab through (the product's key).
+const std::string delivery_key = rt::declared_sort<INKOOPORDER>({"LEVERDATUM", "STATUS", "-NUMMER"});
 
 int suppliers_of(int size) { return std::max(50, size / 100); }
 

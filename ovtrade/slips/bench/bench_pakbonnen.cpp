@@ -126,15 +126,15 @@ std::vector<HeaderSort> header_sorts() {
       {.header = "Naam",
        .order =
            [](rt::View& v) {
-             const rt::KeyDef* names = RELATIE::definition().find_key(rt::declare_sort_key("RELATIE", {"NAAM"}));
+             const rt::KeyDef* names = RELATIE::definition().find_key(rt::declared_sort<RELATIE>({"NAAM"}));
              v.order_through(v.table_of(REL.NAAM), *names,
-                             *VERKOOPPAKBON::definition().find_key(rt::declare_sort_key("VERKOOPPAKBON", {"RELATIE", "-NUMMER"})), 0);
+                             *VERKOOPPAKBON::definition().find_key(rt::declared_sort<VERKOOPPAKBON>({"RELATIE", "-NUMMER"})), 0);
            },
        .through = true},
       {.header = "Datum",
        .order =
            [](rt::View& v) {
-             v.order(VERKOOPPAKBON::definition().find_key(rt::declare_sort_key("VERKOOPPAKBON", {"DATUM", "-NUMMER"})));
+             v.order(VERKOOPPAKBON::definition().find_key(rt::declared_sort<VERKOOPPAKBON>({"DATUM", "-NUMMER"})));
            }},
   };
 }

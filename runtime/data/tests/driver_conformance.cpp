@@ -118,11 +118,13 @@ void on_other_thread(Store& store, F body) {
   t.join();
 }
 
-// The name and prefix of the items table in the versions below.
-rt::TableInfo earlier_info() {
+// The name and prefix of the items table in the versions below, at `version` of its
+// definition (the suite's own is at 1; 0 is before it).
+rt::TableInfo earlier_info(int version = 0) {
   rt::TableInfo i;
   i.label = "TESTART";
   i.prefix = "TST";
+  i.version = version;
   return i;
 }
 
@@ -135,9 +137,10 @@ struct TESTART_V1 : rt::Table<TESTART_V1> {
 };
 
 // The items table as another version declared its keys: NAAM byte for byte, DATUM ascending,
-// and a key over NUMMER and NAAM that the current version lacks.
-struct TESTART_V2 : rt::Table<TESTART_V2> {
-  static rt::TableInfo info() { return earlier_info(); }
+// and a key over NUMMER and NAAM that the suite's lacks; at `Version` of the definition.
+template <int Version>
+struct TESTART_OTHER : rt::Table<TESTART_OTHER<Version>> {
+  static rt::TableInfo info() { return earlier_info(Version); }
   rt::Long NUMMER{this, "NUMMER"};
   rt::Str<20> NAAM{this, "NAAM"};
   rt::Dec<9, 2> BEDRAG{this, "BEDRAG"};
@@ -153,6 +156,31 @@ struct TESTART_V2 : rt::Table<TESTART_V2> {
   rt::Key DatumKey{this, "DatumKey", {GROEP, DATUM}, rt::key::DUP};
   rt::Key VolgKey{this, "VolgKey", {GROEP, VOLGNR}, rt::key::AUTO | rt::key::OPT};
   rt::Key BeideKey{this, "BeideKey", {NUMMER, NAAM}, rt::key::NOCASE};
+};
+using TESTART_V2 = TESTART_OTHER<0>;
+
+// The suite's table as a later version declares it again, after TESTART_OTHER<2>.
+struct TESTART_V3 : rt::Table<TESTART_V3> {
+  static rt::TableInfo info() {
+    rt::TableInfo i = TESTART::info();
+    i.version = 3;
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<20> NAAM{this, "NAAM"};
+  rt::Dec<9, 2> BEDRAG{this, "BEDRAG"};
+  rt::Date DATUM{this, "DATUM"};
+  rt::Time TIJD{this, "TIJD"};
+  rt::Short GROEP{this, "GROEP"};
+  rt::Long VOLGNR{this, "VOLGNR"};
+  rt::Real GEWICHT{this, "GEWICHT"};
+  rt::Memo<2000> NOTITIE{this, "NOTITIE"};
+  rt::Blob BIJLAGE{this, "BIJLAGE"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
+  rt::Key NaamKey{this, "NaamKey", {NAAM}, rt::key::NOCASE | rt::key::OPT};
+  rt::Key DatumKey{this, "DatumKey", {GROEP, rt::desc(DATUM)}, rt::key::DUP};
+  rt::Key VolgKey{this, "VolgKey", {GROEP, VOLGNR}, rt::key::AUTO | rt::key::OPT};
+  rt::Key GroepNaamKey{this, "GroepNaamKey", {GROEP, NAAM, DATUM}, rt::key::DUP | rt::key::NOCASE};
 };
 
 }  // namespace
@@ -401,10 +429,11 @@ TEST_P(DriverConformance, NocaseKeyFollowsDutchOrderAndKeepsAccentsApart) {
   }
 }
 
-// Each table keeps the definition it was made to; opening it under a definition whose keys
-// differ in flags, components or direction makes those indexes again and keeps every row.
+// Each table keeps the definition it was made to; opening it under a later definition whose
+// keys differ in flags, components or direction makes those indexes again and keeps every row.
 TEST_P(DriverConformance, ChangedKeysAreRebuiltOnOpeningAndKeepTheRows) {
   items.reset();
+  ASSERT_EQ(conn().remove(def, items_file), Status::Ok) << conn().last_error();  // made anew by the earlier version
   std::unique_ptr<TableStore> v2;
   ASSERT_EQ(conn().open(TESTART_V2::definition(), items_file, true, v2), Status::Ok) << conn().last_error();
   const struct {
@@ -455,20 +484,25 @@ TEST_P(DriverConformance, ChangedKeysAreRebuiltOnOpeningAndKeepTheRows) {
     items.reset();
   }
 
-  // Back to the other definition: its byte-for-byte key again, and its key over two fields
-  // holds the rows that came meanwhile too.
-  ASSERT_EQ(conn().open(TESTART_V2::definition(), items_file, true, v2), Status::Ok) << conn().last_error();
-  EXPECT_EQ(order(*v2, TESTART_V2::definition(), "NaamKey"), (std::vector<std::int64_t>{4, 1, 3, 2}));
-  EXPECT_EQ(order(*v2, TESTART_V2::definition(), "BeideKey"), (std::vector<std::int64_t>{1, 2, 3, 4}));
-  ASSERT_EQ(v2->insert(twice, id), Status::Ok);
-  v2.reset();
+  // A later version with the other keys again: its byte-for-byte key, and its key over two
+  // fields holds the rows that came meanwhile too.
+  using Again = TESTART_OTHER<2>;
+  std::unique_ptr<TableStore> again;
+  ASSERT_EQ(conn().open(Again::definition(), items_file, true, again), Status::Ok) << conn().last_error();
+  EXPECT_EQ(order(*again, Again::definition(), "NaamKey"), (std::vector<std::int64_t>{4, 1, 3, 2}));
+  EXPECT_EQ(order(*again, Again::definition(), "BeideKey"), (std::vector<std::int64_t>{1, 2, 3, 4}));
+  Again twice_again;
+  twice_again.NUMMER = 9;
+  twice_again.NAAM = "APPEL";
+  ASSERT_EQ(again->insert(twice_again, id), Status::Ok);
+  again.reset();
 
   // A definition the rows do not fit (NAAM unique without regard to case, "appel" and
   // "APPEL") is refused with the reason, and leaves the table as it was.
-  EXPECT_EQ(conn().open(def, items_file, true, items), Status::StoreError);
+  EXPECT_EQ(conn().open(TESTART_V3::definition(), items_file, true, items), Status::StoreError);
   EXPECT_NE(rt::upper(conn().last_error()).find("TESTART NIET BIJ TE WERKEN"), std::string::npos) << conn().last_error();
-  ASSERT_EQ(conn().open(TESTART_V2::definition(), items_file, true, v2), Status::Ok) << conn().last_error();
-  EXPECT_EQ(order(*v2, TESTART_V2::definition(), "NaamKey"), (std::vector<std::int64_t>{9, 4, 1, 3, 2}));
+  ASSERT_EQ(conn().open(Again::definition(), items_file, true, again), Status::Ok) << conn().last_error();
+  EXPECT_EQ(order(*again, Again::definition(), "NaamKey"), (std::vector<std::int64_t>{9, 4, 1, 3, 2}));
 }
 
 // Keys of several components with ties among their values: one with a component read
@@ -1308,32 +1342,43 @@ TEST_P(DriverConformance, OnlyANewerDefinitionChangesATable) {
   EXPECT_EQ(insert_code<VERSIE_NIEUW>(*new_open, "ABC"), Status::DuplicateKey);  // abc's sort form is there
 }
 
-// Two programs of one version whose definitions differ all the same (a sort that one of them
-// declares): the one with the table open brings it back to its own before it writes, so its
-// rows get every column its keys need.
-TEST_P(DriverConformance, AWriteAfterAnotherDefinitionOfTheSameVersionBringsTheTableBack) {
-  std::unique_ptr<TableStore> mine, theirs;
-  ASSERT_EQ(conn().open(TESTART_V1::definition(), "\\005\\TESTART", true, mine), Status::Ok);
+// Two programs of one version whose definitions differ all the same (a build that changed the
+// table without raising its version, the unique name key made byte for byte): neither is the
+// newer, so the second is refused with the table's name and the table stays as the first made
+// it, its rows and its unique key without regard to case, whichever of the two came first.
+TEST_P(DriverConformance, AnotherDefinitionOfTheSameVersionIsRefusedAndLeavesTheTableAlone) {
+  using Other = TESTART_OTHER<1>;  // the suite's version
+  ASSERT_EQ(Other::info().version, TESTART::info().version);
+  const struct {
+    const char* name;
+    const TableDef* first;
+    const TableDef* second;
+    const char* file;
+  } cases[] = {
+      {"the other build second", &def, &Other::definition(), "\\005\\TESTART"},
+      {"the other build first", &Other::definition(), &def, "\\009\\TESTART"},
+  };
   std::unique_ptr<Store> other = GetParam().again(*store);
-  ASSERT_EQ(other->connection().open(def, "\\005\\TESTART", false, theirs), Status::Ok)
-      << other->connection().last_error();
-  TESTART_V1 r;
-  r.NUMMER = 1;
-  r.NAAM = "b";
-  RowId id = 0;
-  ASSERT_EQ(mine->insert(r, id), Status::Ok) << conn().last_error();
-  r.NUMMER = 2;
-  r.NAAM = "A";
-  ASSERT_EQ(mine->insert(r, id), Status::Ok) << conn().last_error();
-  ASSERT_EQ(other->connection().open(def, "\\005\\TESTART", false, theirs), Status::Ok)
-      << other->connection().last_error();
-  ReadSpec spec;
-  spec.key = def.find_key("NaamKey");
-  spec.limit = 10;
-  Page page;
-  ASSERT_EQ(theirs->read(spec, page), Status::Ok) << other->connection().last_error();
-  ASSERT_EQ(page.count, 2);
-  EXPECT_EQ(static_cast<const TESTART&>(*page.rows[0]).NUMMER.value(), 2);  // "A" before "b"
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TableStore> mine, theirs;
+    ASSERT_EQ(conn().open(*c.first, c.file, true, mine), Status::Ok) << conn().last_error();
+    std::unique_ptr<Record> row = c.first->make();
+    row->fields()[static_cast<std::size_t>(field_index(*c.first, "NUMMER"))]->set_int(1);
+    row->fields()[static_cast<std::size_t>(field_index(*c.first, "NAAM"))]->set_text("appel");
+    RowId id = 0;
+    ASSERT_EQ(mine->insert(*row, id), Status::Ok) << conn().last_error();
+
+    EXPECT_EQ(other->connection().open(*c.second, c.file, false, theirs), Status::StoreError);
+    const std::string& why = other->connection().last_error();
+    EXPECT_NE(why.find("Tabel TESTART"), std::string::npos) << why;
+    EXPECT_NE(why.find("dezelfde versie"), std::string::npos) << why;
+    // The first program's table as it made it: its row, and its own name key.
+    EXPECT_EQ(count_of(*mine), 1);
+    row->fields()[static_cast<std::size_t>(field_index(*c.first, "NUMMER"))]->set_int(2);
+    row->fields()[static_cast<std::size_t>(field_index(*c.first, "NAAM"))]->set_text("APPEL");
+    EXPECT_EQ(mine->insert(*row, id), c.first == &def ? Status::DuplicateKey : Status::Ok) << conn().last_error();
+  }
 }
 
 namespace {

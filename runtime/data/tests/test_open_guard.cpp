@@ -103,6 +103,7 @@ TEST_P(OpenGuardTest, PutsTheBufferAndReadingPositionBackWhenAsked) {
   }
   EXPECT_EQ(t.CAT.CODE.str(), "eigen");
   t.klant.close();
+  category_file().set("CAT001");  // as the other suites of these tables expect it
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OpenGuardTest, ::testing::ValuesIn(drivers()), driver_name);

@@ -1227,11 +1227,14 @@ TEST_F(PgDriver, ACommitThatLoadedATableHasItsStatisticsGathered) {
   EXPECT_EQ(counted(), "12000");
 }
 
-// The items table as a program declares it that leaves half of each page for rows written again.
-struct TESTART_ROOMY : rt::Table<TESTART_ROOMY> {
+// The items table as a later version of the program declares it, packing `Fill` percent of
+// each page (50: half of it left for rows written again).
+template <int Fill, int Version>
+struct TESTART_PAGED : rt::Table<TESTART_PAGED<Fill, Version>> {
   static rt::TableInfo info() {
     rt::TableInfo i = TESTART::info();
-    i.page_fill = 50;
+    i.page_fill = Fill;
+    i.version = Version;
     return i;
   }
   rt::Long NUMMER{this, "NUMMER"};
@@ -1250,6 +1253,7 @@ struct TESTART_ROOMY : rt::Table<TESTART_ROOMY> {
   rt::Key VolgKey{this, "VolgKey", {GROEP, VOLGNR}, rt::key::AUTO | rt::key::OPT};
   rt::Key GroepNaamKey{this, "GroepNaamKey", {GROEP, NAAM, DATUM}, rt::key::DUP | rt::key::NOCASE};
 };
+using TESTART_ROOMY = TESTART_PAGED<50, 2>;
 
 // A table declared with room on its pages gets it from the server, made new or opened as it
 // was made before (the rows already there stay as packed as they were). Every row of it
@@ -1306,9 +1310,10 @@ TEST_F(PgDriver, ATableWithRoomOnItsPagesKeepsEachRowWrittenAgainOnItsPage) {
   ASSERT_EQ(conn().open(TESTART_ROOMY::definition(), "/006/TESTART", true, made), Status::Ok) << conn().last_error();
   EXPECT_EQ(options(table_of("/006/TESTART")), "fillfactor=50");
   EXPECT_EQ(moved(TESTART_ROOMY(), *made, table_of("/006/TESTART")), 0);
-  // A definition without the room gives the pages back to the server's packing.
+  // A later definition without the room gives the pages back to the server's packing.
   made.reset();
-  ASSERT_EQ(conn().open(def, "/006/TESTART", false, made), Status::Ok) << conn().last_error();
+  using Packed = TESTART_PAGED<100, 3>;
+  ASSERT_EQ(conn().open(Packed::definition(), "/006/TESTART", false, made), Status::Ok) << conn().last_error();
   EXPECT_EQ(options(table_of("/006/TESTART")), "fillfactor=100");
 }
 
