@@ -1,6 +1,9 @@
 #include "runtime/data/definition_age.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
+#include <vector>
 
 namespace rt::data {
 
@@ -35,6 +38,34 @@ Stamp stamp_of(std::string_view definition) {
   return s;
 }
 
+// The definition with its keys in one order: the keys are indexes known by their names, so
+// a program that lists the same keys in another order (as a build did that declared a
+// table's sort orders where its lists were linked in) has defined the same table.
+std::string canonical(std::string_view definition) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at <= definition.size();) {
+    const std::size_t end = std::min(definition.find(' ', at), definition.size());
+    words.push_back(definition.substr(at, end - at));
+    at = end + 1;
+  }
+  std::string head, tail;
+  std::vector<std::string> keys;
+  for (std::string_view w : words) {
+    if (w == "key") {
+      keys.emplace_back(w);
+    } else if (w.starts_with("words")) {
+      tail += " " + std::string(w);
+    } else if (!keys.empty() && tail.empty()) {
+      keys.back() += " " + std::string(w);
+    } else {
+      (tail.empty() ? head : tail) += " " + std::string(w);
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  for (const std::string& k : keys) head += " " + k;
+  return head + tail;
+}
+
 }  // namespace
 
 std::string_view sort_form_of(std::string_view definition) {
@@ -46,6 +77,8 @@ std::string_view sort_form_of(std::string_view definition) {
 DefinitionAge stored_age(std::string_view stored, std::string_view wanted) {
   if (stored == wanted) return DefinitionAge::Same;
   const Stamp s = stamp_of(stored), w = stamp_of(wanted);
+  if (s.version == w.version && s.form == w.form && canonical(stored) == canonical(wanted))
+    return DefinitionAge::Same;
   // Either number ahead makes it newer: a program that knows an older sort form cannot keep
   // the sort columns right, however new its dictionary.
   if (s.version > w.version || s.form > w.form) return DefinitionAge::Newer;

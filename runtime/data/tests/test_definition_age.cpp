@@ -23,6 +23,14 @@ TEST(DefinitionAge, VersionThenSortFormDecide) {
       {"v1 dutch-2 A:1", "v1 dutch-1 A:1", DefinitionAge::Newer},
       {"v1 dutch-2 A:1", "v2 dutch-1 A:1", DefinitionAge::Newer},  // its sort form is unknown here
       {"", "v1 dutch-1 A:1", DefinitionAge::Older},
+      // The same keys in another order are the same table (indexes go by their names); a
+      // key's own parts, its condition or the word index in another order are not.
+      {"v1 dutch-2 A:1 B:2 key K:7 +A:1 key S:3 +B:2 -A:1 key T:3 +B:2 words:B",
+       "v1 dutch-2 A:1 B:2 key T:3 +B:2 key K:7 +A:1 key S:3 +B:2 -A:1 words:B", DefinitionAge::Same},
+      {"v1 dutch-2 A:1 B:2 key S:3 +B:2 -A:1", "v1 dutch-2 A:1 B:2 key S:3 -A:1 +B:2", DefinitionAge::Other},
+      {"v1 dutch-2 A:1 B:2 key K:7 +A:1 key S:3 +B:2", "v1 dutch-2 A:1 B:2 key K:7 +A:1 key S:7 +B:2",
+       DefinitionAge::Other},
+      {"v1 dutch-2 A:1 B:2 key K:7 +A:1", "v1 dutch-2 B:2 A:1 key K:7 +A:1", DefinitionAge::Other},
   };
   for (const auto& c : cases)
     EXPECT_EQ(stored_age(c.stored, c.wanted), c.age) << c.stored << " / " << c.wanted;
