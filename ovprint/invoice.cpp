@@ -31,6 +31,7 @@
 #include "ovlogic/money.h"
 #include "ovlogic/settings.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/document_output.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/plain_document.h"
 #include "ovprint/sales_documents.h"
@@ -54,9 +55,9 @@ using rt::Decimal;
 using rt::data::Status;
 using rt::ui::bind;
 
-void invoice_tell(const std::string& text) {
-  rt::message_service()->show({.title = "Factuur afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
-}
+constexpr std::string_view invoice_title = "Factuur afdrukken";
+
+void invoice_tell(const std::string& text) { document_tell(invoice_title, text); }
 
 std::string invoice_date(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
 
@@ -368,18 +369,9 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
     }
   }
 
-  fs::path temporary;
-  report::Output out;
-  if (output.empty()) {
-    out = paper_output(skip_preview != 0);
-  } else {
-    // Written beside its final name and renamed over it once whole: a failed run leaves the earlier file.
-    temporary = file.path;
-    temporary += ".tmp";
-    out = {.to = report::Destination::Pdf, .file = temporary};
-  }
-  report::PrintJob job(r, out);
-  if (!job.open()) return job.finish() == report::Outcome::Cancelled ? DocumentOutcome::Cancelled : DocumentOutcome::Failed;
+  const DocumentTarget target = output.empty() ? DocumentTarget::paper(skip_preview != 0) : DocumentTarget::pdf(file.path);
+  report::PrintJob job(r, target.output());
+  if (!job.open()) return target.finish(job, invoice_title);
   DocumentProgress progress("Factuur afdrukken");
 
   std::int32_t last_slip = 0, last_repair = 0;
@@ -550,24 +542,8 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
   }
   job.print("TOTIN");
   progress.close();
-  const report::Outcome printed = job.finish();
-  if (printed == report::Outcome::Cancelled) {
-    if (!temporary.empty()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-    }
-    return DocumentOutcome::Cancelled;
-  }
-  if (printed != report::Outcome::Printed) return DocumentOutcome::Failed;
-  if (output.empty()) return DocumentOutcome::Printed;
-
-  std::error_code ec;
-  fs::rename(temporary, file.path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    invoice_tell("Het PDF-bestand " + file.path.string() + " kan niet worden geschreven.");
-    return DocumentOutcome::Failed;
-  }
+  const DocumentOutcome printed = target.finish(job, invoice_title);
+  if (printed != DocumentOutcome::Saved) return printed;
   if (rt::compare_nocase(output, "aanmaning") == 0) return DocumentOutcome::Saved;
 
   // The mail: the PDF, with the UBL file where the customer takes it digitally (2: the UBL file alone, carrying the PDF).

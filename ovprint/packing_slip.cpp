@@ -25,6 +25,7 @@
 #include "ovlogic/documents.h"
 #include "ovlogic/settings.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/document_output.h"
 #include "ovprint/packing_slip.h"
 #include "ovprint/plain_document.h"
 #include "ovprint/sales_documents.h"
@@ -48,9 +49,9 @@ using rt::Decimal;
 using rt::data::Status;
 using rt::ui::bind;
 
-void slip_tell(const std::string& text) {
-  rt::message_service()->show({.title = "Pakbon afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
-}
+constexpr std::string_view slip_title = "Pakbon afdrukken";
+
+void slip_tell(const std::string& text) { document_tell(slip_title, text); }
 
 std::string slip_date_text(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
 
@@ -247,20 +248,14 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
     }
   }
 
-  fs::path temporary;
-  report::Output out;
-  if (output.empty()) {
-    out = paper_output(skip_preview != 0);
-  } else {
+  if (!output.empty()) {
     // An earlier file of this name goes first: a slip printed again replaces it.
     std::error_code ec;
     fs::remove(file.path, ec);
-    temporary = file.path;
-    temporary += ".tmp";
-    out = {.to = report::Destination::Pdf, .file = temporary};
   }
-  report::PrintJob job(r, out);
-  if (!job.open()) return job.finish() == report::Outcome::Cancelled ? DocumentOutcome::Cancelled : DocumentOutcome::Failed;
+  const DocumentTarget target = output.empty() ? DocumentTarget::paper(skip_preview != 0) : DocumentTarget::pdf(file.path);
+  report::PrintJob job(r, target.output());
+  if (!job.open()) return target.finish(job, slip_title);
   DocumentProgress progress("Pakbon afdrukken");
 
   Decimal volume, cbm_total, bkg_total, nkg_total;
@@ -353,23 +348,8 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
   }
 
   progress.close();
-  const report::Outcome printed = job.finish();
-  if (printed == report::Outcome::Cancelled) {
-    if (!temporary.empty()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-    }
-    return DocumentOutcome::Cancelled;
-  }
-  if (printed != report::Outcome::Printed) return DocumentOutcome::Failed;
-  if (output.empty()) return DocumentOutcome::Printed;
-  std::error_code ec;
-  fs::rename(temporary, file.path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    slip_tell("Het PDF-bestand " + file.path.string() + " kan niet worden geschreven.");
-    return DocumentOutcome::Failed;
-  }
+  const DocumentOutcome printed = target.finish(job, slip_title);
+  if (printed != DocumentOutcome::Saved) return printed;
   if (rt::upper(output) == "PDF") return DocumentOutcome::Saved;
   return send_document_mail(file.path, {.recipient = output, .body_setting = "DocPakbon", .extra = {}, .terms = 0,
                                         .flyer = GLO::FLYERPAKBON.load()});

@@ -26,6 +26,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/document_output.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/plain_document.h"
 #include "ovprint/purchase_documents.h"
@@ -280,19 +281,10 @@ std::uint8_t purchase_run(const PurchaseKind& kind, std::uint8_t layout, std::ui
 
   const bool to_sheet = output == "E";
   const bool printing = !to_sheet && !edi;
-  fs::path temporary;
+  const DocumentTarget target = output == "M" ? DocumentTarget::pdf(file.path) : DocumentTarget::paper(skip_preview != 0);
   std::optional<report::PrintJob> job;
   if (printing) {
-    report::Output out;
-    if (output == "M") {
-      // Written beside its final name and renamed once whole: a failed run leaves no half file.
-      temporary = file.path;
-      temporary += ".tmp";
-      out = {.to = report::Destination::Pdf, .file = temporary};
-    } else {
-      out = paper_output(skip_preview != 0);
-    }
-    job.emplace(r, out);
+    job.emplace(r, target.output());
     if (!job->open()) {
       if (order_xml) order_xml->abandon();
       return 0;
@@ -408,11 +400,9 @@ std::uint8_t purchase_run(const PurchaseKind& kind, std::uint8_t layout, std::ui
   }
 
   if (order) job->print("TOTAAL");
-  const report::Outcome printed = job->finish();
-  if (printed != report::Outcome::Printed) {
+  // An order XML goes only with the document it belongs to.
+  if (!went_out(target.finish(*job, std::string(kind.title) + " afdrukken"))) {
     if (order_xml) order_xml->abandon();
-    std::error_code ec;
-    if (!temporary.empty()) fs::remove(temporary, ec);
     return 0;
   }
   bool xml_made = false;
@@ -424,13 +414,6 @@ std::uint8_t purchase_run(const PurchaseKind& kind, std::uint8_t layout, std::ui
   }
   if (output != "M") return result;
 
-  std::error_code ec;
-  fs::rename(temporary, file.path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    purchase_tell(kind, "Het PDF-bestand " + file.path.string() + " kan niet worden geschreven.");
-    return 0;
-  }
   const bool terms = order ? GLO::VOORWAARDENINKOOP.load() != 0 : GLO::VOORWAARDENAANVRAAG.load() != 0;
   // Only an order XML that was made goes with the mail.
   const MailRequest mail{.recipient = std::string(clip(recipient)), .body_setting = kind.mail_text,

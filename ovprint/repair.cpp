@@ -20,6 +20,7 @@
 #include "ovlogic/money.h"
 #include "ovlogic/settings.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/document_output.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/plain_document.h"
 #include "ovprint/repair_documents.h"
@@ -46,9 +47,9 @@ bool repair_read(rt::FileManager* file, const rt::Key& key) {
   return use && file->try_fetch(key) == Status::Ok;
 }
 
-void repair_tell(const std::string& text) {
-  rt::message_service()->show({.title = "Bon afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
-}
+constexpr std::string_view repair_tell_title = "Bon afdrukken";
+
+void repair_tell(const std::string& text) { document_tell(repair_tell_title, text); }
 
 struct RepairValues {
   std::string quantity, postal_label, delivery_label;
@@ -233,17 +234,12 @@ std::uint8_t repair_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t mod
             .producer = std::string(CON::APPLICATIE)};
 
   const bool totals = status == 2 || status == 9;
-  fs::path temporary;
-  report::Output out;
-  if (recipient.empty()) {
-    out = paper_output(mode != 0);
-  } else {
-    temporary = file.path;
-    temporary += ".tmp";
-    out = {.to = report::Destination::Pdf, .file = temporary};
+  const DocumentTarget target = recipient.empty() ? DocumentTarget::paper(mode != 0) : DocumentTarget::pdf(file.path);
+  report::PrintJob job(r, target.output());
+  if (!job.open()) {
+    target.abandon(job);
+    return 0;
   }
-  report::PrintJob job(r, out);
-  if (!job.open()) return 0;
 
   std::vector<RepairLine> lines;
   bool first_line = true;
@@ -301,20 +297,13 @@ std::uint8_t repair_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t mod
       job.print("TOTAAL");
     }
   }
-  const report::Outcome printed = job.finish();
-  if (printed != report::Outcome::Printed || refused) {
-    std::error_code ec;
-    if (!temporary.empty()) fs::remove(temporary, ec);
+  if (refused) {
+    target.abandon(job);
     return 0;
   }
-  if (recipient.empty()) return 1;
-  std::error_code ec;
-  fs::rename(temporary, file.path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    repair_tell("Het PDF-bestand " + file.path.string() + " kan niet worden geschreven.");
-    return 0;
-  }
+  const DocumentOutcome printed = target.finish(job, repair_tell_title);
+  if (printed == DocumentOutcome::Printed) return 1;
+  if (printed != DocumentOutcome::Saved) return 0;
   const MailRequest mail{
       .recipient = recipient,
       .body_setting = status == 0 ? "DocRMA" : status == 2 ? "DocPrijsopgaaf" : "DocReparatie",
