@@ -88,13 +88,13 @@ report::Report slip_design(SlipValues& v) {
   pair(y0 + 2 * step, 18, "Klant:", rx, 1000, field(VKP.RELATIE, "@n_9", {rvx, y0 + 2 * step, 1500, 0}), 19);
   pair(y0 + 3 * step, 20, "Order:", rx, 1000, value(bind(v.order), "", {rvx, y0 + 3 * step, 1500, 0}), 21);
   const int ty = y0 + 4 * step + 150;
-  head.push_back(box({0, ty, w, 260}).numbered(28).filled(0xE8E8E8));
-  head.push_back(text("Artikelcode", {50, ty + 40, 1200, 0}).numbered(22).bold());
-  head.push_back(text("Omschrijving", {1300, ty + 40, 2700, 0}).numbered(23).bold());
-  head.push_back(text("Besteld", {4050, ty + 40, 750, 0}).numbered(24).bold().right());
-  head.push_back(text("Eenheid", {4900, ty + 40, 600, 0}).numbered(25).bold());
-  head.push_back(text("Backorder", {5550, ty + 40, 800, 0}).numbered(26).bold().right());
-  head.push_back(text("Geleverd", {6400, ty + 40, 800, 0}).numbered(27).bold().right());
+  add_line_headers(head, ty, w, 28, 22,
+                   {{.title = "Artikelcode", .x = 50, .width = 1200},
+                    {.title = "Omschrijving", .x = 1300, .width = 2700},
+                    {.title = "Besteld", .x = 4050, .width = 750, .right = true},
+                    {.title = "Eenheid", .x = 4900, .width = 600},
+                    {.title = "Backorder", .x = 5550, .width = 800, .right = true},
+                    {.title = "Geleverd", .x = 6400, .width = 800, .right = true}});
   r.header = band("HEADER", ty + 330, std::move(head)).numbered(1);
 
   r.bands.push_back(band("DETAIL", 190, {

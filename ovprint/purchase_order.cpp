@@ -106,16 +106,10 @@ report::Report purchase_order_design(PurchaseValues& v, bool request) {
   row(y0 + 2 * step, label_x, 1250, 16, "Datum:", field(IKO.DATUM, "@d6-", {rvx, y0 + 2 * step, 1500, 0}).numbered(17));
   row(y0 + 3 * step, label_x, 1250, 18, "Leverdatum:", field(IKO.LEVERDATUM, "@d6-b", {rvx, y0 + 3 * step, 1500, 0}).numbered(19));
   const int ty = y0 + 5 * step;
-  head.push_back(box({0, ty, w, 260}).numbered(request ? 24 : 27).filled(0xE8E8E8));
-  head.push_back(text("Artikelcode", {50, ty + 40, 1200, 0}).numbered(20).bold());
-  head.push_back(text("Omschrijving", {1300, ty + 40, 2500, 0}).numbered(21).bold());
-  head.push_back(text("Aantal", {3850, ty + 40, 750, 0}).numbered(22).bold().right());
-  head.push_back(text("Eenheid", {4700, ty + 40, 600, 0}).numbered(23).bold());
-  if (!request) {
-    head.push_back(text("Prijs", {5350, ty + 40, 800, 0}).numbered(24).bold().right());
-    head.push_back(text("%", {6200, ty + 40, 350, 0}).numbered(25).bold().right());
-    head.push_back(text("Bedrag", {amount_x, ty + 40, 950, 0}).numbered(26).bold().right());
-  }
+  // A price request asks for prices: it has no columns for them.
+  std::vector<LineHeader> columns = priced_line_headers(amount_x);
+  if (request) columns.resize(4);
+  add_line_headers(head, ty, w, request ? 24 : 27, 20, columns);
   r.header = band("HEADER", ty + 330, std::move(head)).numbered(1);
 
   const int d = request ? 26 : 29;  // the detail's first control

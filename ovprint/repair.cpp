@@ -96,14 +96,9 @@ report::Report repair_design(RepairValues& v) {
   head.push_back(text("Interventie:", {0, ky + 2 * step + 20, vx - 50, 0}).numbered(34));
   head.push_back(field(REP.INTERVENTIE, "", {vx, ky + 2 * step + 20, w - vx, 380}).numbered(35).wrapping());
   const int ty = ky + 4 * step + 100;
-  head.push_back(box({0, ty, w, 260}).numbered(43).filled(0xE8E8E8));
-  head.push_back(text("Artikel", {50, ty + 40, 1200, 0}).numbered(36).bold());
-  head.push_back(text("Omschrijving", {1300, ty + 40, 2500, 0}).numbered(37).bold());
-  head.push_back(text("Aantal", {3850, ty + 40, 750, 0}).numbered(38).bold().right());
-  head.push_back(text("Eenheid", {4700, ty + 40, 600, 0}).numbered(39).bold());
-  head.push_back(text("Prijs", {5350, ty + 40, 800, 0}).numbered(40).bold().right());
-  head.push_back(text("%", {6200, ty + 40, 350, 0}).numbered(41).bold().right());
-  head.push_back(text("Bedrag", {amount_x, ty + 40, 950, 0}).numbered(42).bold().right());
+  std::vector<LineHeader> columns = priced_line_headers(amount_x);
+  columns.front().title = "Artikel";
+  add_line_headers(head, ty, w, 43, 36, columns);
   r.header = band("HEADER", ty + 330, std::move(head)).numbered(1);
   r.control(30).hidden = true;  // shown once the employee is filled
 
