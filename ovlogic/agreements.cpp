@@ -5,6 +5,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/settings.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
@@ -31,6 +32,15 @@ AgreementShape agreement_shape() {
   return s;
 }
 
+bool agreement_ean_kept() {
+  const std::string setting = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EanRelatie");
+  return rt::rtrim(setting) == "1";
+}
+
+bool agreement_ean_open(const AgreementShape& shape) {
+  return !group_agreement(shape) && !rt::rtrimmed(PRA.ARTIKEL).empty();
+}
+
 bool group_agreement(const AgreementShape& shape) {
   if (!shape.onderwerp.empty()) return shape.onderwerp == "G";
   return PRA.GROEP.value() != 0 && rt::rtrimmed(PRA.ARTIKEL).empty();
@@ -41,6 +51,7 @@ void apply_agreement_rules(AgreementShape& shape, std::string_view relation_curr
   if (shape.onderwerp == "A") PRA.GROEP = 0;
   if (group_agreement(shape)) {
     if (shape.onderwerp == "G") PRA.ARTIKEL = "";
+    PRA.EAN = 0.0;
     if (shape.soort == "P") shape.soort = "K";
   }
   if (shape.soort == "S") {

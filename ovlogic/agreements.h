@@ -32,8 +32,8 @@ AgreementShape agreement_shape();
 bool group_agreement(const AgreementShape& shape);
 
 // The rules on PRA's buffer, in this order:
-// - an article agreement names no group, a group agreement no article and is no net price (a
-//   price becomes a discount);
+// - an article agreement names no group, a group agreement no article and no EAN code and is no
+//   net price (a price becomes a discount);
 // - a price keeps its currency or takes `relation_currency` (the administration's when blank),
 //   and has no discount or level; a discount has no currency, price or level; a level is 1 at
 //   least and has no currency, price, discount or breaks;
@@ -57,6 +57,13 @@ struct AgreementFault {
   std::string control;
 };
 AgreementFault agreement_fault(const AgreementShape& shape);
+
+// A customer's own EAN code of an article stands on its agreement on that article, where
+// GETEANRELATIE reads it. The form shows it where the administration keeps such codes (its
+// setting "EanRelatie"); it can be typed only while the agreement is on a named article, and
+// a group agreement keeps none (apply_agreement_rules clears it).
+bool agreement_ean_kept();
+bool agreement_ean_open(const AgreementShape& shape);
 
 // Reads the relation of the agreement in PRA's buffer into RELATIE's buffer; false (and the
 // buffer cleared) when there is none. The caller has RELATIE open.

@@ -7,14 +7,6 @@
 
 namespace ovlogic {
 
-namespace {
-
-struct PriceBreak {
-  rt::Long& quantity;
-  rt::Dec<11, 2>& price;
-  rt::Dec<5, 2>& discount;
-};
-
 PriceBreak price_break(int i) {
   switch (i) {
     case 0: return {PRI.STAFFEL2, PRI.PRIJS2, PRI.KORTING2};
@@ -22,8 +14,6 @@ PriceBreak price_break(int i) {
     default: return {PRI.STAFFEL4, PRI.PRIJS4, PRI.KORTING4};
   }
 }
-
-}  // namespace
 
 PurchasePriceFigures purchase_price_figures() {
   PurchasePriceFigures f;

@@ -12,8 +12,17 @@
 
 #include "ovlogic/money.h"
 #include "runtime/core/decimal.h"
+#include "runtime/data/field.h"
 
 namespace ovlogic {
+
+// The fields of break 2 (`i` 0) to 4 (2) of the row in PRI's buffer.
+struct PriceBreak {
+  rt::Long& quantity;
+  rt::Dec<11, 2>& price;
+  rt::Dec<5, 2>& discount;
+};
+PriceBreak price_break(int i);
 
 struct PurchasePriceFigures {
   rt::Decimal agreement;  // the discount agreement, in mode "G" only

@@ -71,7 +71,6 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
                         .creator = std::string(CON::APPLICATIE),
                         .producer = std::string(CON::APPLICATIE)};
   const int width = r.page.body_width();
-  constexpr int inset = 50;  // the column texts stand clear of the box's border
 
   constexpr int header_line = 220;
   const int drop = static_cast<int>(d.header_lines.size()) * header_line;

@@ -49,20 +49,21 @@ report::Report statement_design(StatementValues& v) {
       value(bind(v.date), "", {right_x + 950, 2300, 1800, 0}).numbered(5),
   }).numbered(1);
   const int ty = 1300;
-  r.bands.push_back(band("KOP", ty + 300, {
+  std::vector<Control> opening = {
       text("[aanhef]", {0, 100, w, 0}).numbered(7).named("AANHEF"),
       text("Uit onze administratie blijkt dat onderstaande facturen nog niet zijn voldaan. Wij verzoeken u de facturen "
            "waarvan de", {0, 450, w, 0}).numbered(8).wrapping(),
       text("vervaldatum is verstreken over te maken op onze rekening ....", {0, 650, w, 0}).numbered(9),
       text("Indien dit schrijven en uw betaling elkaar kruisen kunt u deze brief als niet verzonden beschouwen.",
            {0, 950, w, 0}).numbered(10).wrapping(),
-      box({0, ty, w, 260}).numbered(11).filled(0xE8E8E8),
-      text("Factuur", {50, ty + 40, 1200, 0}).numbered(12).bold(),
-      text("Datum", {1500, ty + 40, 1200, 0}).numbered(13).bold(),
-      text("Oud", {2900, ty + 40, 700, 0}).numbered(14).bold().right(),
-      text("Vervallen", {3800, ty + 40, 900, 0}).numbered(15).bold().right(),
-      text("Saldo", {amount_x, ty + 40, 1250, 0}).numbered(16).bold().right(),
-  }).numbered(6).on_request().keep_with_next());
+  };
+  add_line_headers(opening, ty, w, 11, 12,
+                   {{.title = "Factuur", .x = 50, .width = 1200},
+                    {.title = "Datum", .x = 1500, .width = 1200},
+                    {.title = "Oud", .x = 2900, .width = 700, .right = true},
+                    {.title = "Vervallen", .x = 3800, .width = 900, .right = true},
+                    {.title = "Saldo", .x = amount_x, .width = 1250, .right = true}});
+  r.bands.push_back(band("KOP", ty + 300, std::move(opening)).numbered(6).on_request().keep_with_next());
   r.bands.push_back(band("DETAIL1", 200, {
       field(OPP.FACTUUR, "@n_9", {50, 0, 1200, 0}).numbered(18),
       field(OPP.DATUM, "@d6-", {1500, 0, 1200, 0}).numbered(19),

@@ -78,14 +78,7 @@ report::Report contract_design(ContractValues& v) {
   row(y0 + 3 * step, 23, "Startdatum:", 24, field(VAC.DATUMSTART, "@d6-b", {rvx, y0 + 3 * step, 1500, 0}), right_x, 1250);
   row(y0 + 4 * step, 25, "Einddatum:", 26, field(VAC.DATUMEIND, "@d6-b", {rvx, y0 + 4 * step, 1500, 0}), right_x, 1250);
   const int ty = y0 + 5 * step + 150;
-  head.push_back(box({0, ty, w, 260}).numbered(34).filled(0xE8E8E8));
-  head.push_back(text("Artikelcode", {50, ty + 40, 1200, 0}).numbered(27).bold());
-  head.push_back(text("Omschrijving", {1300, ty + 40, 2500, 0}).numbered(28).bold());
-  head.push_back(text("Aantal", {3850, ty + 40, 750, 0}).numbered(29).bold().right());
-  head.push_back(text("Eenheid", {4700, ty + 40, 600, 0}).numbered(30).bold());
-  head.push_back(text("Prijs", {5350, ty + 40, 800, 0}).numbered(31).bold().right());
-  head.push_back(text("%", {6200, ty + 40, 350, 0}).numbered(32).bold().right());
-  head.push_back(text("Bedrag", {amount_x, ty + 40, 950, 0}).numbered(33).bold().right());
+  add_line_headers(head, ty, w, 34, 27, priced_line_headers(amount_x));
   r.header = band("HEADER", ty + 330, std::move(head)).numbered(1);
 
   r.bands.push_back(band("DETAIL1", 190, {

@@ -124,6 +124,28 @@ std::vector<std::string> seller_lines(bool on_paper) {
   return lines;
 }
 
+std::vector<LineHeader> priced_line_headers(int amount_x) {
+  return {{.title = "Artikelcode", .x = 50, .width = 1200},
+          {.title = "Omschrijving", .x = 1300, .width = 2500},
+          {.title = "Aantal", .x = 3850, .width = 750, .right = true},
+          {.title = "Eenheid", .x = 4700, .width = 600},
+          {.title = "Prijs", .x = 5350, .width = 800, .right = true},
+          {.title = "%", .x = 6200, .width = 350, .right = true},
+          {.title = "Bedrag", .x = amount_x, .width = 950, .right = true}};
+}
+
+void add_line_headers(std::vector<rt::report::Control>& head, int y, int width, int box_number, int first_number,
+                      const std::vector<LineHeader>& columns) {
+  constexpr int band_height = 260, title_drop = 40;
+  head.push_back(rt::report::box({0, y, width, band_height}).numbered(box_number).filled(0xE8E8E8));
+  int number = first_number;
+  for (const LineHeader& c : columns) {
+    rt::report::Control title = rt::report::text(c.title, {c.x, y + title_drop, c.width, 0}).numbered(number++).bold();
+    if (c.right) title.right();
+    head.push_back(std::move(title));
+  }
+}
+
 void add_seller_lines(rt::report::Band& footer, int y, int width, bool on_paper) {
   constexpr int line_height = 160;
   const std::vector<std::string> lines = seller_lines(on_paper);

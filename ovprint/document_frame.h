@@ -187,6 +187,22 @@ std::vector<std::string> seller_lines(bool on_paper);
 // band as high as they need; nothing when there are none.
 void add_seller_lines(rt::report::Band& footer, int y, int width, bool on_paper);
 
+// One column of the band of line headers above a document's lines: its title and the place of
+// the line's value below it.
+struct LineHeader {
+  std::string title;
+  int x = 0, width = 0;
+  bool right = false;  // over a figure, aligned as the figure
+};
+// The columns of a priced line: code, description, quantity, unit, price, discount and the
+// amount at `amount_x`, as the sales and purchase documents print them.
+std::vector<LineHeader> priced_line_headers(int amount_x);
+// Adds the band of line headers at `y` to the page header `head`: a grey box `width` wide
+// numbered `box_number`, and the titles in bold numbered from `first_number` in their order, so
+// that a user layout finds each under its number.
+void add_line_headers(std::vector<rt::report::Control>& head, int y, int width, int box_number, int first_number,
+                      const std::vector<LineHeader>& columns);
+
 // The taxable amount of one VAT rate, printed beside its VAT ("over 1.234,50"): `base` as it
 // holds when the band prints.
 rt::report::Control vat_base_control(const rt::Decimal& base, rt::report::Rect at);

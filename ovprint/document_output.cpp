@@ -7,8 +7,6 @@
 
 namespace ovprint {
 
-
-
 DocumentTarget DocumentTarget::paper(bool skip_preview) {
   DocumentTarget t;
   t.output_ = paper_output(skip_preview);
@@ -39,6 +37,12 @@ DocumentOutcome DocumentTarget::finish(rt::report::PrintJob& job, std::string_vi
     return DocumentOutcome::Failed;
   }
   return DocumentOutcome::Saved;
+}
+
+void DocumentTarget::abandon(rt::report::PrintJob& job) const {
+  job.finish();
+  std::error_code ec;
+  if (!temporary_.empty()) std::filesystem::remove(temporary_, ec);
 }
 
 void document_tell(std::string_view title, const std::string& text) {

@@ -25,6 +25,9 @@ class DocumentTarget {
   // PDF that cannot take its name is told in Dutch under `title`). Nothing of the temporary
   // file is left.
   DocumentOutcome finish(rt::report::PrintJob& job, std::string_view title) const;
+  // Ends a job whose document came out incomplete: nothing of it is kept, and an earlier file of
+  // the name stays as it was.
+  void abandon(rt::report::PrintJob& job) const;
 
  private:
   std::filesystem::path file_, temporary_;

@@ -31,6 +31,7 @@
 #include "ovlogic/money.h"
 #include "ovlogic/settings.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/document_output.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/plain_document.h"
 #include "ovprint/sales_documents.h"
@@ -54,9 +55,9 @@ using rt::Decimal;
 using rt::data::Status;
 using rt::ui::bind;
 
-void invoice_tell(const std::string& text) {
-  rt::message_service()->show({.title = "Factuur afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
-}
+constexpr std::string_view invoice_title = "Factuur afdrukken";
+
+void invoice_tell(const std::string& text) { document_tell(invoice_title, text); }
 
 std::string invoice_date(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
 
@@ -99,14 +100,7 @@ report::Report invoice_design(InvoiceValues& v) {
   add(row(y0 + 3 * step, 21, "Vervaldatum:", 22, field(VKF.VERVALDATUM, "@d6-", {rvx, y0 + 3 * step, 1500, 0}), rx, 1250));
   const int ty = y0 + 5 * step + 150;
   // The line columns: code, description, quantity, unit, price, discount, amount.
-  head.push_back(box({0, ty, w, 260}).numbered(30).filled(0xE8E8E8));
-  head.push_back(text("Artikelcode", {50, ty + 40, 1200, 0}).numbered(23).bold());
-  head.push_back(text("Omschrijving", {1300, ty + 40, 2500, 0}).numbered(24).bold());
-  head.push_back(text("Aantal", {3850, ty + 40, 750, 0}).numbered(25).bold().right());
-  head.push_back(text("Eenheid", {4700, ty + 40, 600, 0}).numbered(26).bold());
-  head.push_back(text("Prijs", {5350, ty + 40, 800, 0}).numbered(27).bold().right());
-  head.push_back(text("%", {6200, ty + 40, 350, 0}).numbered(28).bold().right());
-  head.push_back(text("Bedrag", {amount_x, ty + 40, 950, 0}).numbered(29).bold().right());
+  add_line_headers(head, ty, w, 30, 23, priced_line_headers(amount_x));
   r.header = band("HEADER", ty + 330, std::move(head)).numbered(1);
 
   r.bands.push_back(band("PAKBON", 240, {
@@ -368,18 +362,9 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
     }
   }
 
-  fs::path temporary;
-  report::Output out;
-  if (output.empty()) {
-    out = paper_output(skip_preview != 0);
-  } else {
-    // Written beside its final name and renamed over it once whole: a failed run leaves the earlier file.
-    temporary = file.path;
-    temporary += ".tmp";
-    out = {.to = report::Destination::Pdf, .file = temporary};
-  }
-  report::PrintJob job(r, out);
-  if (!job.open()) return job.finish() == report::Outcome::Cancelled ? DocumentOutcome::Cancelled : DocumentOutcome::Failed;
+  const DocumentTarget target = output.empty() ? DocumentTarget::paper(skip_preview != 0) : DocumentTarget::pdf(file.path);
+  report::PrintJob job(r, target.output());
+  if (!job.open()) return target.finish(job, invoice_title);
   DocumentProgress progress("Factuur afdrukken");
 
   std::int32_t last_slip = 0, last_repair = 0;
@@ -550,24 +535,8 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
   }
   job.print("TOTIN");
   progress.close();
-  const report::Outcome printed = job.finish();
-  if (printed == report::Outcome::Cancelled) {
-    if (!temporary.empty()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-    }
-    return DocumentOutcome::Cancelled;
-  }
-  if (printed != report::Outcome::Printed) return DocumentOutcome::Failed;
-  if (output.empty()) return DocumentOutcome::Printed;
-
-  std::error_code ec;
-  fs::rename(temporary, file.path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    invoice_tell("Het PDF-bestand " + file.path.string() + " kan niet worden geschreven.");
-    return DocumentOutcome::Failed;
-  }
+  const DocumentOutcome printed = target.finish(job, invoice_title);
+  if (printed != DocumentOutcome::Saved) return printed;
   if (rt::compare_nocase(output, "aanmaning") == 0) return DocumentOutcome::Saved;
 
   // The mail: the PDF, with the UBL file where the customer takes it digitally (2: the UBL file alone, carrying the PDF).

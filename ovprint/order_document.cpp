@@ -82,14 +82,7 @@ report::Report order_design(OrderValues& v, bool confirmation) {
   row(y0 + 2 * step, 21, "Datum:", 22, field(VKO.DATUM, "@d6-", {rvx, y0 + 2 * step, 1500, 0}), right_x, 1250);
   row(y0 + 3 * step, 23, "Leverdatum:", 24, field(VKO.LEVERDATUM, "@d6-b", {rvx, y0 + 3 * step, 1500, 0}), right_x, 1250);
   const int ty = y0 + 5 * step + 150;
-  head.push_back(box({0, ty, w, 260}).numbered(32).filled(0xE8E8E8));
-  head.push_back(text("Artikelcode", {50, ty + 40, 1200, 0}).numbered(25).bold());
-  head.push_back(text("Omschrijving", {1300, ty + 40, 2500, 0}).numbered(26).bold());
-  head.push_back(text("Aantal", {3850, ty + 40, 750, 0}).numbered(27).bold().right());
-  head.push_back(text("Eenheid", {4700, ty + 40, 600, 0}).numbered(28).bold());
-  head.push_back(text("Prijs", {5350, ty + 40, 800, 0}).numbered(29).bold().right());
-  head.push_back(text("%", {6200, ty + 40, 350, 0}).numbered(30).bold().right());
-  head.push_back(text("Bedrag", {amount_x, ty + 40, 950, 0}).numbered(31).bold().right());
+  add_line_headers(head, ty, w, 32, 25, priced_line_headers(amount_x));
   r.header = band("HEADER", ty + 330, std::move(head)).numbered(1);
 
   r.bands.push_back(band("DETAIL", 190, {

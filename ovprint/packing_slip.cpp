@@ -25,6 +25,7 @@
 #include "ovlogic/documents.h"
 #include "ovlogic/settings.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/document_output.h"
 #include "ovprint/packing_slip.h"
 #include "ovprint/plain_document.h"
 #include "ovprint/sales_documents.h"
@@ -48,9 +49,9 @@ using rt::Decimal;
 using rt::data::Status;
 using rt::ui::bind;
 
-void slip_tell(const std::string& text) {
-  rt::message_service()->show({.title = "Pakbon afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
-}
+constexpr std::string_view slip_title = "Pakbon afdrukken";
+
+void slip_tell(const std::string& text) { document_tell(slip_title, text); }
 
 std::string slip_date_text(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
 
@@ -87,13 +88,13 @@ report::Report slip_design(SlipValues& v) {
   pair(y0 + 2 * step, 18, "Klant:", rx, 1000, field(VKP.RELATIE, "@n_9", {rvx, y0 + 2 * step, 1500, 0}), 19);
   pair(y0 + 3 * step, 20, "Order:", rx, 1000, value(bind(v.order), "", {rvx, y0 + 3 * step, 1500, 0}), 21);
   const int ty = y0 + 4 * step + 150;
-  head.push_back(box({0, ty, w, 260}).numbered(28).filled(0xE8E8E8));
-  head.push_back(text("Artikelcode", {50, ty + 40, 1200, 0}).numbered(22).bold());
-  head.push_back(text("Omschrijving", {1300, ty + 40, 2700, 0}).numbered(23).bold());
-  head.push_back(text("Besteld", {4050, ty + 40, 750, 0}).numbered(24).bold().right());
-  head.push_back(text("Eenheid", {4900, ty + 40, 600, 0}).numbered(25).bold());
-  head.push_back(text("Backorder", {5550, ty + 40, 800, 0}).numbered(26).bold().right());
-  head.push_back(text("Geleverd", {6400, ty + 40, 800, 0}).numbered(27).bold().right());
+  add_line_headers(head, ty, w, 28, 22,
+                   {{.title = "Artikelcode", .x = 50, .width = 1200},
+                    {.title = "Omschrijving", .x = 1300, .width = 2700},
+                    {.title = "Besteld", .x = 4050, .width = 750, .right = true},
+                    {.title = "Eenheid", .x = 4900, .width = 600},
+                    {.title = "Backorder", .x = 5550, .width = 800, .right = true},
+                    {.title = "Geleverd", .x = 6400, .width = 800, .right = true}});
   r.header = band("HEADER", ty + 330, std::move(head)).numbered(1);
 
   r.bands.push_back(band("DETAIL", 190, {
@@ -247,20 +248,14 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
     }
   }
 
-  fs::path temporary;
-  report::Output out;
-  if (output.empty()) {
-    out = paper_output(skip_preview != 0);
-  } else {
+  if (!output.empty()) {
     // An earlier file of this name goes first: a slip printed again replaces it.
     std::error_code ec;
     fs::remove(file.path, ec);
-    temporary = file.path;
-    temporary += ".tmp";
-    out = {.to = report::Destination::Pdf, .file = temporary};
   }
-  report::PrintJob job(r, out);
-  if (!job.open()) return job.finish() == report::Outcome::Cancelled ? DocumentOutcome::Cancelled : DocumentOutcome::Failed;
+  const DocumentTarget target = output.empty() ? DocumentTarget::paper(skip_preview != 0) : DocumentTarget::pdf(file.path);
+  report::PrintJob job(r, target.output());
+  if (!job.open()) return target.finish(job, slip_title);
   DocumentProgress progress("Pakbon afdrukken");
 
   Decimal volume, cbm_total, bkg_total, nkg_total;
@@ -353,23 +348,8 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
   }
 
   progress.close();
-  const report::Outcome printed = job.finish();
-  if (printed == report::Outcome::Cancelled) {
-    if (!temporary.empty()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-    }
-    return DocumentOutcome::Cancelled;
-  }
-  if (printed != report::Outcome::Printed) return DocumentOutcome::Failed;
-  if (output.empty()) return DocumentOutcome::Printed;
-  std::error_code ec;
-  fs::rename(temporary, file.path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    slip_tell("Het PDF-bestand " + file.path.string() + " kan niet worden geschreven.");
-    return DocumentOutcome::Failed;
-  }
+  const DocumentOutcome printed = target.finish(job, slip_title);
+  if (printed != DocumentOutcome::Saved) return printed;
   if (rt::upper(output) == "PDF") return DocumentOutcome::Saved;
   return send_document_mail(file.path, {.recipient = output, .body_setting = "DocPakbon", .extra = {}, .terms = 0,
                                         .flyer = GLO::FLYERPAKBON.load()});

@@ -163,7 +163,6 @@ report::Report opmaak(const Keuzes& k, const Instellingen& inst, Kop& kop, Regel
   if (k.liggend) kolommen.push_back({"", &regel.prijseenheid, mm(18), true, "?LOC:PRIJSEENHEID"});
   kolommen.push_back({info_kop, &regel.info, mm(26), false, "?LOC:INFO"});
   if (k.liggend) kolommen.push_back({"Afw.lev.dat.", &regel.datum, mm(22), false, "?DATUMWEEK"});
-  constexpr int inset = 50;
   const int kop_y = y + 100;
   header.push_back(box({0, kop_y, width, 260}).filled(0xE0E0E0));
   std::vector<Control> detail;

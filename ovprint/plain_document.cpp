@@ -98,7 +98,6 @@ report::Report plain_report(const PlainDocument& d, Printing& p) {
     header.push_back(text(value, {1500, y, 4000, 0}));
     y += 200;
   }
-  constexpr int inset = 50;
   const int head_y = y + 100;
   header.push_back(box({0, head_y, width, 260}).filled(0xE0E0E0));
   p.cells.assign(d.columns.size(), {});

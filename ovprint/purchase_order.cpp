@@ -26,6 +26,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/document_output.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/plain_document.h"
 #include "ovprint/purchase_documents.h"
@@ -105,16 +106,10 @@ report::Report purchase_order_design(PurchaseValues& v, bool request) {
   row(y0 + 2 * step, label_x, 1250, 16, "Datum:", field(IKO.DATUM, "@d6-", {rvx, y0 + 2 * step, 1500, 0}).numbered(17));
   row(y0 + 3 * step, label_x, 1250, 18, "Leverdatum:", field(IKO.LEVERDATUM, "@d6-b", {rvx, y0 + 3 * step, 1500, 0}).numbered(19));
   const int ty = y0 + 5 * step;
-  head.push_back(box({0, ty, w, 260}).numbered(request ? 24 : 27).filled(0xE8E8E8));
-  head.push_back(text("Artikelcode", {50, ty + 40, 1200, 0}).numbered(20).bold());
-  head.push_back(text("Omschrijving", {1300, ty + 40, 2500, 0}).numbered(21).bold());
-  head.push_back(text("Aantal", {3850, ty + 40, 750, 0}).numbered(22).bold().right());
-  head.push_back(text("Eenheid", {4700, ty + 40, 600, 0}).numbered(23).bold());
-  if (!request) {
-    head.push_back(text("Prijs", {5350, ty + 40, 800, 0}).numbered(24).bold().right());
-    head.push_back(text("%", {6200, ty + 40, 350, 0}).numbered(25).bold().right());
-    head.push_back(text("Bedrag", {amount_x, ty + 40, 950, 0}).numbered(26).bold().right());
-  }
+  // A price request asks for prices: it has no columns for them.
+  std::vector<LineHeader> columns = priced_line_headers(amount_x);
+  if (request) columns.resize(4);
+  add_line_headers(head, ty, w, request ? 24 : 27, 20, columns);
   r.header = band("HEADER", ty + 330, std::move(head)).numbered(1);
 
   const int d = request ? 26 : 29;  // the detail's first control
@@ -280,19 +275,10 @@ std::uint8_t purchase_run(const PurchaseKind& kind, std::uint8_t layout, std::ui
 
   const bool to_sheet = output == "E";
   const bool printing = !to_sheet && !edi;
-  fs::path temporary;
+  const DocumentTarget target = output == "M" ? DocumentTarget::pdf(file.path) : DocumentTarget::paper(skip_preview != 0);
   std::optional<report::PrintJob> job;
   if (printing) {
-    report::Output out;
-    if (output == "M") {
-      // Written beside its final name and renamed once whole: a failed run leaves no half file.
-      temporary = file.path;
-      temporary += ".tmp";
-      out = {.to = report::Destination::Pdf, .file = temporary};
-    } else {
-      out = paper_output(skip_preview != 0);
-    }
-    job.emplace(r, out);
+    job.emplace(r, target.output());
     if (!job->open()) {
       if (order_xml) order_xml->abandon();
       return 0;
@@ -408,11 +394,9 @@ std::uint8_t purchase_run(const PurchaseKind& kind, std::uint8_t layout, std::ui
   }
 
   if (order) job->print("TOTAAL");
-  const report::Outcome printed = job->finish();
-  if (printed != report::Outcome::Printed) {
+  // An order XML goes only with the document it belongs to.
+  if (!went_out(target.finish(*job, std::string(kind.title) + " afdrukken"))) {
     if (order_xml) order_xml->abandon();
-    std::error_code ec;
-    if (!temporary.empty()) fs::remove(temporary, ec);
     return 0;
   }
   bool xml_made = false;
@@ -424,13 +408,6 @@ std::uint8_t purchase_run(const PurchaseKind& kind, std::uint8_t layout, std::ui
   }
   if (output != "M") return result;
 
-  std::error_code ec;
-  fs::rename(temporary, file.path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    purchase_tell(kind, "Het PDF-bestand " + file.path.string() + " kan niet worden geschreven.");
-    return 0;
-  }
   const bool terms = order ? GLO::VOORWAARDENINKOOP.load() != 0 : GLO::VOORWAARDENAANVRAAG.load() != 0;
   // Only an order XML that was made goes with the mail.
   const MailRequest mail{.recipient = std::string(clip(recipient)), .body_setting = kind.mail_text,

@@ -56,19 +56,20 @@ report::Report reminder_design(ReminderValues& v) {
       field(AAN.DATUM, "@d6-", {right_x + 950, 2300, 1800, 0}).numbered(8),
   }).numbered(1);
   const int ty = 1250;
-  r.bands.push_back(band("KOP", ty + 300, {
+  std::vector<Control> opening = {
       text("[aanhef]", {0, 100, w, 0}).numbered(10).named("AANHEF"),
       text("Uit onze administratie blijkt dat onderstaande facturen nog niet door u zijn voldaan. Wij verzoeken u het "
            "verschuldigde", {0, 450, w, 0}).numbered(11).wrapping(),
       text("bedrag binnen", {0, 650, 1000, 0}).numbered(12),
       value(bind(v.days), "", {1000, 650, 800, 0}).numbered(13),
       text("aan ons over te maken op rekening ........ ", {1800, 650, w - 1800, 0}).numbered(14),
-      box({0, ty, w, 260}).numbered(15).filled(0xE8E8E8),
-      text("Factuur", {50, ty + 40, 1200, 0}).numbered(16).bold(),
-      text("Datum", {1500, ty + 40, 1200, 0}).numbered(17).bold(),
-      text("Oud", {2900, ty + 40, 700, 0}).numbered(18).bold().right(),
-      text("Saldo", {amount_x, ty + 40, 1250, 0}).numbered(19).bold().right(),
-  }).numbered(9).on_request().keep_with_next());
+  };
+  add_line_headers(opening, ty, w, 15, 16,
+                   {{.title = "Factuur", .x = 50, .width = 1200},
+                    {.title = "Datum", .x = 1500, .width = 1200},
+                    {.title = "Oud", .x = 2900, .width = 700, .right = true},
+                    {.title = "Saldo", .x = amount_x, .width = 1250, .right = true}});
+  r.bands.push_back(band("KOP", ty + 300, std::move(opening)).numbered(9).on_request().keep_with_next());
   r.bands.push_back(band("DETAIL1", 200, {
       field(AAF.FACTUUR, "@n_9", {50, 0, 1200, 0}).numbered(21),
       field(AAF.FACTUURDATUM, "@d6-", {1500, 0, 1200, 0}).numbered(22),

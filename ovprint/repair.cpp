@@ -20,6 +20,7 @@
 #include "ovlogic/money.h"
 #include "ovlogic/settings.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/document_output.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/plain_document.h"
 #include "ovprint/repair_documents.h"
@@ -46,9 +47,9 @@ bool repair_read(rt::FileManager* file, const rt::Key& key) {
   return use && file->try_fetch(key) == Status::Ok;
 }
 
-void repair_tell(const std::string& text) {
-  rt::message_service()->show({.title = "Bon afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
-}
+constexpr std::string_view repair_tell_title = "Bon afdrukken";
+
+void repair_tell(const std::string& text) { document_tell(repair_tell_title, text); }
 
 struct RepairValues {
   std::string quantity, postal_label, delivery_label;
@@ -95,14 +96,9 @@ report::Report repair_design(RepairValues& v) {
   head.push_back(text("Interventie:", {0, ky + 2 * step + 20, vx - 50, 0}).numbered(34));
   head.push_back(field(REP.INTERVENTIE, "", {vx, ky + 2 * step + 20, w - vx, 380}).numbered(35).wrapping());
   const int ty = ky + 4 * step + 100;
-  head.push_back(box({0, ty, w, 260}).numbered(43).filled(0xE8E8E8));
-  head.push_back(text("Artikel", {50, ty + 40, 1200, 0}).numbered(36).bold());
-  head.push_back(text("Omschrijving", {1300, ty + 40, 2500, 0}).numbered(37).bold());
-  head.push_back(text("Aantal", {3850, ty + 40, 750, 0}).numbered(38).bold().right());
-  head.push_back(text("Eenheid", {4700, ty + 40, 600, 0}).numbered(39).bold());
-  head.push_back(text("Prijs", {5350, ty + 40, 800, 0}).numbered(40).bold().right());
-  head.push_back(text("%", {6200, ty + 40, 350, 0}).numbered(41).bold().right());
-  head.push_back(text("Bedrag", {amount_x, ty + 40, 950, 0}).numbered(42).bold().right());
+  std::vector<LineHeader> columns = priced_line_headers(amount_x);
+  columns.front().title = "Artikel";
+  add_line_headers(head, ty, w, 43, 36, columns);
   r.header = band("HEADER", ty + 330, std::move(head)).numbered(1);
   r.control(30).hidden = true;  // shown once the employee is filled
 
@@ -233,17 +229,12 @@ std::uint8_t repair_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t mod
             .producer = std::string(CON::APPLICATIE)};
 
   const bool totals = status == 2 || status == 9;
-  fs::path temporary;
-  report::Output out;
-  if (recipient.empty()) {
-    out = paper_output(mode != 0);
-  } else {
-    temporary = file.path;
-    temporary += ".tmp";
-    out = {.to = report::Destination::Pdf, .file = temporary};
+  const DocumentTarget target = recipient.empty() ? DocumentTarget::paper(mode != 0) : DocumentTarget::pdf(file.path);
+  report::PrintJob job(r, target.output());
+  if (!job.open()) {
+    target.abandon(job);
+    return 0;
   }
-  report::PrintJob job(r, out);
-  if (!job.open()) return 0;
 
   std::vector<RepairLine> lines;
   bool first_line = true;
@@ -301,20 +292,13 @@ std::uint8_t repair_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t mod
       job.print("TOTAAL");
     }
   }
-  const report::Outcome printed = job.finish();
-  if (printed != report::Outcome::Printed || refused) {
-    std::error_code ec;
-    if (!temporary.empty()) fs::remove(temporary, ec);
+  if (refused) {
+    target.abandon(job);
     return 0;
   }
-  if (recipient.empty()) return 1;
-  std::error_code ec;
-  fs::rename(temporary, file.path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    repair_tell("Het PDF-bestand " + file.path.string() + " kan niet worden geschreven.");
-    return 0;
-  }
+  const DocumentOutcome printed = target.finish(job, repair_tell_title);
+  if (printed == DocumentOutcome::Printed) return 1;
+  if (printed != DocumentOutcome::Saved) return 0;
   const MailRequest mail{
       .recipient = recipient,
       .body_setting = status == 0 ? "DocRMA" : status == 2 ? "DocPrijsopgaaf" : "DocReparatie",

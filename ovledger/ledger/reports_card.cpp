@@ -189,7 +189,6 @@ ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
   for (int w : widths) x.push_back(x.back() + mm(w));
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;
     const int debit_x = x[5] + inset, credit_x = x[6] + inset, w = mm(22) - 2 * inset;
     Band end = band("TOTALEN", 380, {
         line(debit_x, 20, debit_x + w, 20),
@@ -445,7 +444,6 @@ ovlogic::TableReport centre_report(std::shared_ptr<CentreRun> r) {
   for (int w : widths) x.push_back(x.back() + mm(w));
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;
     const int debit_x = x[5] + inset, credit_x = x[6] + inset, w = mm(22) - 2 * inset;
     Band head = band("KOSTENPLAATS", 260, {
         text("Kostenplaats:", {0, 40, mm(20), 0}).bold(),

@@ -126,7 +126,6 @@ ovlogic::TableReport entry_report(std::shared_ptr<EntryRun> r) {
   for (int w : widths) x.push_back(x.back() + mm(w));
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;
     const int w = mm(22) - 2 * inset;
     Band end = band("TOTALEN", 300, {
         line(x[6] + inset, 20, x[8] - inset, 20),

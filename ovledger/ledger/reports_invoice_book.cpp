@@ -210,16 +210,8 @@ ovlogic::TableReport book_report(std::shared_ptr<BookRun> r) {
   for (int w : widths) x.push_back(x.back() + mm(w));
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;
-    const auto cell = [&x](std::size_t column, std::size_t span = 1) {
-      return Rect{x[column] + inset, 0, x[column + span] - x[column] - 2 * inset, 0};
-    };
-    const auto at = [](Rect rect, int y) {
-      rect.y = y;
-      return rect;
-    };
     const auto ruled = [&](std::size_t column, std::shared_ptr<ui::Binding> v, int y, std::vector<Control>& out) {
-      const Rect c = cell(column);
+      const Rect c = cell(x, column);
       out.push_back(line(c.x, y - 20, c.x + c.width, y - 20));
       out.push_back(value(std::move(v), amount_total, at(c, y)).right().bold());
       out.push_back(line(c.x, y + 200, c.x + c.width, y + 200));
@@ -227,19 +219,19 @@ ovlogic::TableReport book_report(std::shared_ptr<BookRun> r) {
     };
     // A line per entry, with the entry's sums.
     Band entry = band("STUK", 200, {
-        value(bind(DBJ.STUKNUMMER), "@s8", cell(0)),
-        value(bind(DBJ.DATUM), "@d6-b", cell(1)),
-        value(bind(DBJ.FACTUUR), "@n_8b", cell(2)).right(),
-        value(bind(DBJ.RELATIE), "@n_8b", cell(3)).right(),
-        value(bind(REL.NAAM), "@s40", cell(4)),
-        value(bind(r->entry_exclusive), amount_total, cell(5)).right(),
-        value(bind(r->entry_vat), "@n-13`2b", cell(6)).right(),
-        value(bind(r->entry_inclusive), amount_total, cell(7)).right(),
+        value(bind(DBJ.STUKNUMMER), "@s8", cell(x, 0)),
+        value(bind(DBJ.DATUM), "@d6-b", cell(x, 1)),
+        value(bind(DBJ.FACTUUR), "@n_8b", cell(x, 2)).right(),
+        value(bind(DBJ.RELATIE), "@n_8b", cell(x, 3)).right(),
+        value(bind(REL.NAAM), "@s40", cell(x, 4)),
+        value(bind(r->entry_exclusive), amount_total, cell(x, 5)).right(),
+        value(bind(r->entry_vat), "@n-13`2b", cell(x, 6)).right(),
+        value(bind(r->entry_inclusive), amount_total, cell(x, 7)).right(),
         value(bind(r->sign), "@s1", {x[8] + inset, 0, mm(4), 0}),
         value(bind(r->entry_foreign), "@n-13`2b", {x[8] + mm(4), 0, mm(20) - inset, 0}).right(),
     });
     // The grand totals, then the VAT breakdown by code.
-    std::vector<Control> end = {value(bind(r->admin_sign), "", at(cell(4), 80)).right().bold()};
+    std::vector<Control> end = {value(bind(r->admin_sign), "", at(cell(x, 4), 80)).right().bold()};
     ruled(5, bind(r->total_exclusive), 80, end);
     ruled(6, bind(r->total_vat), 80, end);
     ruled(7, bind(r->total_inclusive), 80, end);
@@ -247,18 +239,18 @@ ovlogic::TableReport book_report(std::shared_ptr<BookRun> r) {
     const Rect code{0, 0, mm(14) - inset, 0}, description{mm(14), 0, x[5] - mm(14) - 2 * inset, 0};
     for (const auto& [text_of, rect] : {std::pair{"Code", code}, std::pair{"Omschrijving", description}})
       end.push_back(text(text_of, at(rect, head)).bold());
-    end.push_back(text("Exclusief BTW", at(cell(5), head)).right().bold());
-    end.push_back(text("BTW", at(cell(6), head)).right().bold());
-    end.push_back(text("Inclusief BTW", at(cell(7), head)).right().bold());
+    end.push_back(text("Exclusief BTW", at(cell(x, 5), head)).right().bold());
+    end.push_back(text("BTW", at(cell(x, 6), head)).right().bold());
+    end.push_back(text("Inclusief BTW", at(cell(x, 7), head)).right().bold());
     end.push_back(line(0, head + 200, x[8], head + 200));
     const int lines = head + 240;
     end.push_back(value(bind([r] { return vat_column(*r, 0); }, nullptr), "", at(code, lines)).wrapping());
     end.push_back(value(bind([r] { return vat_column(*r, 1); }, nullptr), "", at(description, lines)).wrapping());
-    end.push_back(value(bind([r] { return vat_column(*r, 2); }, nullptr), "", at(cell(5), lines)).right().wrapping());
-    end.push_back(value(bind([r] { return vat_column(*r, 3); }, nullptr), "", at(cell(6), lines)).right().wrapping());
-    end.push_back(value(bind([r] { return vat_column(*r, 4); }, nullptr), "", at(cell(7), lines)).right().wrapping());
+    end.push_back(value(bind([r] { return vat_column(*r, 2); }, nullptr), "", at(cell(x, 5), lines)).right().wrapping());
+    end.push_back(value(bind([r] { return vat_column(*r, 3); }, nullptr), "", at(cell(x, 6), lines)).right().wrapping());
+    end.push_back(value(bind([r] { return vat_column(*r, 4); }, nullptr), "", at(cell(x, 7), lines)).right().wrapping());
     const int totals = lines + 280;
-    end.push_back(value(bind(r->admin_sign), "", at(cell(4), totals)).right().bold());
+    end.push_back(value(bind(r->admin_sign), "", at(cell(x, 4), totals)).right().bold());
     ruled(5, bind([r] { return shown(vat_total(*r, 0), amount_total); }, nullptr), totals, end);
     ruled(6, bind([r] { return shown(vat_total(*r, 1), amount_total); }, nullptr), totals, end);
     ruled(7, bind([r] { return shown(vat_total(*r, 2), amount_total); }, nullptr), totals, end);

@@ -153,7 +153,6 @@ ovlogic::TableReport journal_report(std::shared_ptr<JournalRun> r) {
   for (int w : widths) x.push_back(x.back() + mm(w));
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;
     const int debit_x = x[6] + inset, credit_x = x[7] + inset, w = mm(24) - 2 * inset;
     Band end = band("TOTALEN", 360, {
         line(debit_x, 20, debit_x + w, 20),

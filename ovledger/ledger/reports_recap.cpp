@@ -243,22 +243,14 @@ ovlogic::TableReport recap_report(std::shared_ptr<RecapRun> r) {
   for (int w : widths) x.push_back(x.back() + mm(w));
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;
-    const auto cell = [&x](std::size_t column, std::size_t span = 1) {
-      return Rect{x[column] + inset, 0, x[column + span] - x[column] - 2 * inset, 0};
-    };
-    const auto at = [](Rect rect, int y) {
-      rect.y = y;
-      return rect;
-    };
     const auto sum_with_rule = [&](std::size_t column, std::shared_ptr<ui::Binding> v, std::vector<Control>& out,
                                    bool rules) {
-      const Rect c = cell(column);
+      const Rect c = cell(x, column);
       if (rules) out.push_back(line(c.x, 20, c.x + c.width, 20));
       out.push_back(value(std::move(v), amount_total, at(c, 50)).right().bold());
     };
     if (r->kind == Recap::Journal) {
-      std::vector<Control> end = {text("Totaal", at(cell(4), 60)).bold()};
+      std::vector<Control> end = {text("Totaal", at(cell(x, 4), 60)).bold()};
       sum_with_rule(5, bind(r->debit_total), end, true);
       sum_with_rule(6, bind(r->credit_total), end, true);
       page.groups.push_back(group("ALLES", bind([] { return std::string("1"); }, nullptr), band("", 0, {}),
@@ -269,17 +261,17 @@ ovlogic::TableReport recap_report(std::shared_ptr<RecapRun> r) {
     const bool only = r->totals_only;
     std::vector<Control> head;
     if (centre) {
-      head = {value(bind(KST.NUMMER), "@n04b", at(cell(0), 40)).bold(),
-              value(bind(KST.NAAM), "@s30", at(cell(1, 2), 40)).bold()};
+      head = {value(bind(KST.NUMMER), "@n04b", at(cell(x, 0), 40)).bold(),
+              value(bind(KST.NAAM), "@s30", at(cell(x, 1, 2), 40)).bold()};
     } else {
-      head = {value(bind(GBJ.REKENING), r->account_picture, at(cell(0), 40)).bold(),
-              value(bind(SCH.NAAM), "@s30", at(cell(1, 2), 40)).bold()};
+      head = {value(bind(GBJ.REKENING), r->account_picture, at(cell(x, 0), 40)).bold(),
+              value(bind(SCH.NAAM), "@s30", at(cell(x, 1, 2), 40)).bold()};
     }
     std::vector<Control> foot;
     if (only) {
-      foot = {value(bind(KST.NUMMER), "@n04b", at(cell(0), 20)), value(bind(KST.NAAM), "@s30", at(cell(1, 3), 20))};
+      foot = {value(bind(KST.NUMMER), "@n04b", at(cell(x, 0), 20)), value(bind(KST.NAAM), "@s30", at(cell(x, 1, 3), 20))};
     } else {
-      foot = {text("Totaal", at(cell(4), 50)).bold()};
+      foot = {text("Totaal", at(cell(x, 4), 50)).bold()};
     }
     sum_with_rule(5, bind(r->group_debit), foot, !only);
     sum_with_rule(6, bind(r->group_credit), foot, !only);

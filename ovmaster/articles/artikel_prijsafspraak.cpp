@@ -17,6 +17,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
+#include "ovtrade/prices/relatie_prijsafspraak.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
@@ -53,15 +54,6 @@ struct AfspraakForm {
   std::unique_ptr<rt::OpenGuard> relations;
 };
 
-bool zero(const rt::FieldBase& f) { return f.get_int() == 0; }
-
-// The radio button of one kind in the kind option.
-rt::ui::ControlId kind_button(const rt::ui::Window& w, std::string_view kind) {
-  for (rt::ui::ControlId id : w.children(w.id_of("?LOC:SOORT")))
-    if (w.control(id).true_value == kind) return id;
-  return 0;
-}
-
 // The level spin and the level kind follow the levels the article's sales price has.
 void show_levels(AfspraakForm& st) {
   if (st.window == nullptr) return;
@@ -70,7 +62,7 @@ void show_levels(AfspraakForm& st) {
   // The level of a level agreement is 1 at least; the other kinds show it empty.
   spin.low = st.levels > 0 && st.vorm.soort == "S" ? 1 : 0;
   spin.high = st.levels;
-  if (const rt::ui::ControlId level = kind_button(w, "S"))
+  if (const rt::ui::ControlId level = ovtrade::radio_choice(w, "?LOC:SOORT", "S"))
     w.enable(level, st.levels > 0 && st.request != Request::View);
 }
 
@@ -189,23 +181,12 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
     if (field.name != "?LOC:SOORT") continue;
     field.accepted = [st] {
       rules(*st);
-      if (st->window == nullptr) return;
-      rt::ui::Window& w = *st->window;
-      const char* entry = st->vorm.soort == "S" ? "?PRA:STAFFEL" : st->vorm.soort == "K" ? "?PRA:KORTING" : "?PRA:PRIJS";
-      // Enabled now already, so that it can take the focus; the states that follow agree.
-      w.enable(w.id_of(entry));
-      w.select(w.id_of(entry));
+      ovtrade::focus_agreement_kind(st->window, st->vorm);
     };
   }
   f.tabs = {{"Algemeen", std::move(fields)}};
 
-  f.saved_key = {[] {
-                   B2B::SAVEPRIJSAFRPAAKKEY = {.SAVERELATIE = static_cast<std::int32_t>(PRA.RELATIE.value()),
-                                               .SAVEGROEP = static_cast<std::int16_t>(PRA.GROEP.value()),
-                                               .SAVEARTIKEL = rt::rtrimmed(PRA.ARTIKEL),
-                                               .SAVEVALUTA = rt::rtrimmed(PRA.VALUTA)};
-                 },
-                 [] { B2B::SAVEPRIJSAFRPAAKKEY = {}; }};
+  f.saved_key = ovtrade::agreement_saved_key();
   f.prime = [st] {
     if (rt::rtrimmed(PRA.ARTIKEL).empty()) PRA.ARTIKEL = st->artikel;
     PRA.STAFFELS = "G";
@@ -213,14 +194,11 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
   };
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
-    for (const char* c : {"?PRA:KORTING", "?PRA:KORTING2", "?PRA:KORTING3", "?PRA:KORTING4"})
-      Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(c));
-    w.set_icon("Icons\\money_euro.ico");
+    ovtrade::show_agreement_window(w);
   };
   f.on_open = [st] {
     st->relations = std::make_unique<rt::OpenGuard>(*Access::RELATIE);
-    const std::string ean = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EanRelatie");
-    st->ean = rt::rtrim(ean) == "1";
+    st->ean = ovlogic::agreement_ean_kept();
     st->vorm = ovlogic::agreement_shape();
     st->last_relation = static_cast<std::int32_t>(PRA.RELATIE.value());
     ovlogic::read_agreement_customer();
@@ -229,44 +207,12 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
     if (st->window == nullptr) return;
     rt::ui::Window& w = *st->window;
     if (st->request == Request::View) w.disable(w.id_of("?LOC:SOORT"));
-    const char* first = st->request == Request::Insert ? "?PRA:RELATIE"
-                        : st->vorm.soort == "S"        ? "?PRA:STAFFEL"
-                        : st->vorm.soort == "K"        ? "?PRA:KORTING"
-                                                       : "?PRA:PRIJS";
-    w.select(w.id_of(first));
+    w.select(w.id_of(st->request == Request::Insert ? "?PRA:RELATIE" : ovtrade::agreement_kind_entry(st->vorm)));
   };
-  f.control_states = [st] {
-    const bool p = st->vorm.soort == "P", k = st->vorm.soort == "K", s = st->vorm.soort == "S";
-    const bool breaks = st->vorm.staffels == "J" && !s;
-    std::vector<std::pair<std::string, ControlState>> out = {
-        {"?PRA:PRIJS", {.disabled = !p}},
-        {"?PRA:KORTING", {.disabled = !k}},
-        {"?PRA:STAFFEL", {.disabled = !s}},
-        {"?PRA:VALUTA", {.disabled = !p}},
-        {"?PRA:VALUTAZoek", {.disabled = !p}},
-        // A level has no breaks.
-        {"?LOC:STAFFELS", {.disabled = s}},
-        {"?PRA:STAFFEL2", {.hidden = !breaks}},
-        {"?PRA:STAFFEL3", {.hidden = !breaks, .disabled = zero(PRA.STAFFEL2)}},
-        {"?PRA:STAFFEL4", {.hidden = !breaks, .disabled = zero(PRA.STAFFEL3)}},
-        {"?PRA:EAN", {.hidden = !st->ean, .disabled = rt::rtrimmed(PRA.ARTIKEL).empty()}},
-        // The table dates the row; a new one has no date yet.
-        {"?PRA:MUTATIEDATUM", {.hidden = st->request == Request::Insert, .read_only = true}},
-    };
-    const rt::FieldBase* quantities[] = {&PRA.STAFFEL2, &PRA.STAFFEL3, &PRA.STAFFEL4};
-    for (int i = 0; i < 3; ++i) {
-      const std::string n = std::to_string(i + 2);
-      out.push_back({"?PRA:PRIJS" + n, {.hidden = !breaks || !p, .disabled = zero(*quantities[i])}});
-      out.push_back({"?PRA:KORTING" + n, {.hidden = !breaks || !k, .disabled = zero(*quantities[i])}});
-    }
-    return out;
-  };
+  f.control_states = [st] { return ovtrade::agreement_states(st->vorm, st->ean, st->request); };
   f.before_store = [st]() -> rt::ui::Verdict {
     rules(*st);
-    const ovlogic::AgreementFault fault = afspraak_fout(st->vorm);
-    if (!fault.message.empty()) return rt::ui::Refusal{.field = fault.control, .message = fault.message};
-    PRA.STAFFELS = st->vorm.staffels == "N" ? std::string("G") : st->vorm.soort;
-    return rt::ui::passed();
+    return ovtrade::agreement_verdict(afspraak_fout(st->vorm), st->vorm);
   };
   return f;
 }

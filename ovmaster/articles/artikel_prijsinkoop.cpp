@@ -61,24 +61,6 @@ struct PurchaseForm {
   std::unique_ptr<rt::OpenGuard> relations, agreements;
 };
 
-// The breaks' fields of the calling thread's buffer, break 2 first.
-struct Break {
-  rt::Long& staffel;
-  rt::Dec<11, 2>& prijs;
-  rt::Dec<5, 2>& korting;
-};
-Break at(int i) {
-  switch (i) {
-    case 0: return {PRI.STAFFEL2, PRI.PRIJS2, PRI.KORTING2};
-    case 1: return {PRI.STAFFEL3, PRI.PRIJS3, PRI.KORTING3};
-    default: return {PRI.STAFFEL4, PRI.PRIJS4, PRI.KORTING4};
-  }
-}
-const char* const staffel_control[3] = {"?PRI:STAFFEL2", "?PRI:STAFFEL3", "?PRI:STAFFEL4"};
-const char* const prijs_control[3] = {"?PRI:PRIJS2", "?PRI:PRIJS3", "?PRI:PRIJS4"};
-const char* const korting_control[3] = {"?PRI:KORTING2", "?PRI:KORTING3", "?PRI:KORTING4"};
-const char* const netto_control[3] = {"?LOC:NETTO2", "?LOC:NETTO3", "?LOC:NETTO4"};
-
 // The supplier of the row in RELATIE's buffer (cleared when there is none).
 void read_supplier() {
   const std::int32_t number = static_cast<std::int32_t>(PRI.RELATIE.value());
@@ -116,32 +98,12 @@ void recompute(PurchaseForm& st) {
 }
 
 std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st) {
-  std::vector<std::pair<std::string, ControlState>> out;
-  const std::string mode = rt::rtrimmed(PRI.STAFFELS.str());
-  const bool breaks = mode == "P" || mode == "K";
+  std::vector<std::pair<std::string, ControlState>> out = ovtrade::purchasing::purchase_price_states(st.standaard);
   const ControlState hidden{.hidden = true};
-  const auto shown = [](bool enabled) { return ControlState{.disabled = !enabled}; };
-  out.emplace_back("?PRI:KORTING", mode == "P" ? hidden : shown(true));
-  out.emplace_back("?LOC:NETTO", mode == "P" ? hidden : shown(true));
-  for (int i = 0; i < 3; ++i) {
-    const bool given = at(i).staffel.value() != 0;
-    const bool reachable = i == 0 || at(i - 1).staffel.value() != 0;
-    out.emplace_back(staffel_control[i], breaks ? shown(reachable) : hidden);
-    out.emplace_back(prijs_control[i], mode == "P" ? shown(given) : hidden);
-    out.emplace_back(korting_control[i], mode == "K" ? shown(given) : hidden);
-    out.emplace_back(netto_control[i], mode == "K" ? shown(true) : hidden);
-  }
   const bool stock = ART.VOORRAAD.value() != 0;
-  out.emplace_back("?LOC:MAGAZIJNPRIJS", stock ? shown(true) : hidden);
-  out.emplace_back("?LOC:MAGAZIJNPRIJSAANPASSEN", stock ? shown(st.aanpassen_usable) : hidden);
-  out.emplace_back("?LOC:STANDAARDKORTING", st.standaard.is_zero() ? hidden : shown(true));
-  // The table stamps the date.
-  out.emplace_back("?PRI:MUTATIEDATUM", ControlState{.read_only = true});
+  out.emplace_back("?LOC:MAGAZIJNPRIJS", stock ? ControlState{} : hidden);
+  out.emplace_back("?LOC:MAGAZIJNPRIJSAANPASSEN", stock ? ControlState{.disabled = !st.aanpassen_usable} : hidden);
   return out;
-}
-
-std::shared_ptr<rt::ui::Binding> shown(const Decimal* value) {
-  return rt::ui::bind([value] { return value->to_string(); }, nullptr);
 }
 
 }  // namespace
@@ -169,9 +131,9 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
                   .button_tip = "Selecteer een leverancier (F8)", .button_icon = "Icons\\magnifier.ico"},
        .name = "?PRI:RELATIE"},
       {.kind = Kind::Display, .prompt = "Kortingsafspraak:", .picture = discount, .name = "?LOC:STANDAARDKORTING",
-       .value = shown(&st->standaard)},
+       .value = ovtrade::purchasing::shown_figure(&st->standaard)},
       {.kind = Kind::Display, .prompt = "Magazijnprijs (v.v.p.):", .picture = price, .name = "?LOC:MAGAZIJNPRIJS",
-       .value = shown(&st->magazijn)},
+       .value = ovtrade::purchasing::shown_figure(&st->magazijn)},
       {.kind = Kind::Lookup, .prompt = "&Valuta:", .field = &PRI.VALUTA, .width = 5, .picture = "@s3",
        .tooltip = "Geef hier een geldige valutasoort op", .history = true, .read_only_in_view = true,
        .lookup = {.blank_allowed = false, .button_tip = "Selecteer een valutasoort",
@@ -184,24 +146,11 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
                      .tooltip = "Voer hier de bruto inkoopprijs in"}),
       rt::ui::spin({.prompt = "Korting:", .field = &PRI.KORTING, .picture = discount,
                     .tooltip = "Geef hier de eventuele korting op", .low = 0, .high = 100, .same_line = true}),
-      {.kind = Kind::Display, .prompt = "Netto:", .picture = price, .name = "?LOC:NETTO", .value = shown(&st->netto),
+      {.kind = Kind::Display, .prompt = "Netto:", .picture = price, .name = "?LOC:NETTO", .value = ovtrade::purchasing::shown_figure(&st->netto),
        .same_line = true},
   };
-  static const char* const ordinal[3] = {"2de", "3de", "4de"};
-  for (int i = 0; i < 3; ++i) {
-    const Break b = at(i);
-    fields.push_back(rt::ui::spin({.field = &b.staffel, .picture = "@n_8~ +~b",
-                                   .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(i + 2) + " begint",
-                                   .low = 0, .high = 99999999}));
-    fields.push_back(rt::ui::entry({.field = &b.prijs, .width = 12, .picture = price_entry,
-                                    .tooltip = std::string("Voer hier de ") + ordinal[i] + " staffelprijs in",
-                                    .same_line = true}));
-    fields.push_back(rt::ui::spin({.field = &b.korting, .picture = discount,
-                                   .tooltip = std::string("Geef hier de korting voor de ") + ordinal[i] + " staffel op",
-                                   .low = 0, .high = 100, .same_line = true}));
-    fields.push_back({.kind = Kind::Display, .prompt = "Netto:", .picture = price_entry, .name = netto_control[i],
-                      .value = shown(&st->netto_break[i]), .same_line = true});
-  }
+  const std::vector<rt::ui::FormField> break_fields = ovtrade::purchasing::purchase_break_fields(st->netto_break);
+  fields.insert(fields.end(), break_fields.begin(), break_fields.end());
   fields.push_back({.kind = Kind::Check, .prompt = "Magazijnprijs aanpassen",
                     .tooltip = "Magazijnprijs wordt aangepast via de mutatiemagazijnprijs",
                     .name = "?LOC:MAGAZIJNPRIJSAANPASSEN", .value = rt::ui::bind(st->aanpassen)});
@@ -219,9 +168,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
   };
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
-    w.set_icon("Icons\\money_euro.ico");
-    for (const char* c : {"?PRI:KORTING", "?PRI:KORTING2", "?PRI:KORTING3", "?PRI:KORTING4", "?LOC:STANDAARDKORTING"})
-      Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(c));
+    ovtrade::purchasing::show_purchase_price_window(w);
   };
   f.on_open = [st, again] {
     st->relations = std::make_unique<rt::OpenGuard>(*Access::RELATIE);
@@ -241,13 +188,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
     recompute(*st);
     if (PRI.RELATIE.value() == 0) return rt::ui::Refusal{.field = "?PRI:RELATIE", .message = "U heeft geen leverancier opgegeven."};
     if (!st->rate) return rt::ui::Refusal{.field = "?PRI:VALUTA", .message = st->rate_fault};
-    for (int i = 1; i < 3; ++i) {
-      const std::int64_t from = at(i).staffel.value();
-      if (from != 0 && from <= at(i - 1).staffel.value())
-        return rt::ui::Refusal{.field = staffel_control[i],
-                               .message = "Staffel " + std::to_string(i + 2) + " moet bij een groter aantal beginnen dan staffel " +
-                                          std::to_string(i + 1) + "."};
-    }
+    if (const std::optional<rt::ui::Refusal> falling = ovtrade::purchasing::falling_break()) return *falling;
     if (st->window != nullptr) st->window->display();
     return rt::ui::passed();
   };

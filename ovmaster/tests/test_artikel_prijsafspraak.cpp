@@ -274,6 +274,39 @@ TEST(AfspraakRegels, TheKindAndTheBreaksZeroWhatTheyLeaveUnused) {
   GLO::ADMINVALUTA = "";
 }
 
+// A customer's own EAN code belongs to one article: only an agreement on a named article keeps
+// it and lets it be typed; a group agreement loses it with its article.
+TEST(AfspraakRegels, TheEanStaysWithAnAgreementOnANamedArticleOnly) {
+  struct Case {
+    const char* what;
+    const char* onderwerp;
+    const char* artikel;
+    int groep;
+    bool open;               // may be typed
+    double ean_after;
+  };
+  const Case cases[] = {
+      {"an article agreement keeps it", "A", "KAS-27N", 0, true, 8712345678906.0},
+      {"as the row says without a chosen subject", "", "KAS-27N", 0, true, 8712345678906.0},
+      {"an article agreement without its article cannot take one yet", "A", "", 0, false, 8712345678906.0},
+      {"a group agreement loses it with the article", "G", "KAS-27N", 12, false, 0.0},
+      {"as does a row on a group alone", "", "", 12, false, 0.0},
+  };
+  GLO::ADMINVALUTA = "EUR";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PRA.clear();
+    PRA.ARTIKEL = c.artikel;
+    PRA.GROEP = c.groep;
+    PRA.EAN = 8712345678906.0;
+    ovlogic::AgreementShape vorm{.soort = "K", .staffels = "N", .onderwerp = c.onderwerp};
+    ovlogic::apply_agreement_rules(vorm);
+    EXPECT_EQ(ovlogic::agreement_ean_open(vorm), c.open);
+    EXPECT_EQ(PRA.EAN.get_real(), c.ean_after);
+  }
+  GLO::ADMINVALUTA = "";
+}
+
 TEST_F(AfspraakTest, TheShapeAtOpeningTheLevelRangeAndTheChecksBeforeStoring) {
   seed_world();
   // The shape a stored row opens with.

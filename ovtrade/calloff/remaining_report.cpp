@@ -166,32 +166,24 @@ ovlogic::TableReport report(std::int32_t customer) {
   t.sheet_totals = {{.column = 11, .sum = true}, {.column = 12, .sum = true}};
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;
-    const auto cell = [&x](std::size_t column, std::size_t span = 1) {
-      return Rect{x[column] + inset, 0, x[column + span] - x[column] - 2 * inset, 0};
-    };
-    const auto at = [](Rect rect, int y) {
-      rect.y = y;
-      return rect;
-    };
     // Each contract under its customer, reference and period.
     Band header = band("CONTRACT", 460, {
         box({0, 30, x.back(), 400}),
-        text("Klant:", at(cell(0), 80)).bold(),
-        value(bind(REL.NAAM), "", at(cell(1), 80)).bold(),
-        value(bind(REL.PLAATS), "", at(cell(2, 3), 80)),
-        value(bind(r->first_flag), "", at(cell(5), 80)).bold(),
-        value(bind(VAC.REFERENTIE), "", at(cell(1), 240)),
-        text("Contract:", at(cell(0), 240)),
+        text("Klant:", at(cell(x, 0), 80)).bold(),
+        value(bind(REL.NAAM), "", at(cell(x, 1), 80)).bold(),
+        value(bind(REL.PLAATS), "", at(cell(x, 2, 3), 80)),
+        value(bind(r->first_flag), "", at(cell(x, 5), 80)).bold(),
+        value(bind(VAC.REFERENTIE), "", at(cell(x, 1), 240)),
+        text("Contract:", at(cell(x, 0), 240)),
         value(bind([] {
                 return std::to_string(VAC.NUMMER.value()) + " van " + rt::format("@d6-b", rt::Decimal(VAC.DATUMSTART.get_int())) +
                        " t/m " + rt::format("@d6-b", rt::Decimal(VAC.DATUMEIND.get_int()));
-              }, nullptr), "", at(cell(2, 4), 240)),
+              }, nullptr), "", at(cell(x, 2, 4), 240)),
     });
     header.keep_with_next();
     Band footer = band("CONTRACTEINDE", 260, {
         value(bind([r] { return r->contract_rest.sign() <= 0 ? std::string(contract_done) : std::string(); }, nullptr),
-              "", at(cell(0, 6), 60)),
+              "", at(cell(x, 0, 6), 60)),
     });
     page.groups.push_back(group("CONTRACT", bind(VAC.NUMMER), std::move(header), std::move(footer)));
   };

@@ -221,37 +221,33 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
     using namespace rt::report;
     // Nine columns of figures across a portrait page.
     page.font.size = 9;
-    constexpr int inset = 50;
-    const auto cell = [&x](std::size_t column, int y, std::size_t span = 1) {
-      return Rect{x[column] + inset, y, x[column + span] - x[column] - 2 * inset, 0};
-    };
     const auto base_sign = [] { return rt::rtrimmed(GLO::ADMINMUNT.get()); };
     // The period's totals, then the VAT breakdown with its totals where it has more than
     // one entry.
     Band totals = band("TOTAAL", 200, {
         line(x[4], 30, x[7], 30),
-        value(bind(r->total_exclusive), "@n-14`2", cell(4, 60)).right().bold(),
-        value(bind(r->total_vat), "@n-12`2b", cell(5, 60)).right().bold(),
-        value(bind(r->total_inclusive), "@n-14`2", cell(6, 60)).right().bold(),
-        value(bind(base_sign, nullptr), "", cell(7, 60)).right().bold(),
+        value(bind(r->total_exclusive), "@n-14`2", at(cell(x, 4), 60)).right().bold(),
+        value(bind(r->total_vat), "@n-12`2b", at(cell(x, 5), 60)).right().bold(),
+        value(bind(r->total_inclusive), "@n-14`2", at(cell(x, 6), 60)).right().bold(),
+        value(bind(base_sign, nullptr), "", at(cell(x, 7), 60)).right().bold(),
     });
     const auto column = [r](std::function<std::string(const VatEntry&)> f) {
       return bind([r, f = std::move(f)] { return vat_lines(*r, f); }, nullptr);
     };
     Band spec = band("BTWSPECIFICATIE", 420, {
-        text("BTW specificatie", cell(0, 60, 2)).bold(),
-        text("Percentage", cell(3, 60)).right().bold(),
-        text("Exclusief BTW", cell(4, 60)).right().bold(),
-        text("BTW", cell(5, 60)).right().bold(),
-        text("Inclusief BTW", cell(6, 60)).right().bold(),
-        value(column([](const VatEntry& e) { return std::to_string(e.code); }), "", cell(0, 240)).wrapping(),
-        value(column([](const VatEntry& e) { return vat_description(e.code); }), "", cell(1, 240, 2)).wrapping(),
-        value(column([](const VatEntry& e) { return percentage_text(e.percentage) + "%"; }), "", cell(3, 240))
+        text("BTW specificatie", at(cell(x, 0, 2), 60)).bold(),
+        text("Percentage", at(cell(x, 3), 60)).right().bold(),
+        text("Exclusief BTW", at(cell(x, 4), 60)).right().bold(),
+        text("BTW", at(cell(x, 5), 60)).right().bold(),
+        text("Inclusief BTW", at(cell(x, 6), 60)).right().bold(),
+        value(column([](const VatEntry& e) { return std::to_string(e.code); }), "", at(cell(x, 0), 240)).wrapping(),
+        value(column([](const VatEntry& e) { return vat_description(e.code); }), "", at(cell(x, 1, 2), 240)).wrapping(),
+        value(column([](const VatEntry& e) { return percentage_text(e.percentage) + "%"; }), "", at(cell(x, 3), 240))
             .right()
             .wrapping(),
-        value(column([](const VatEntry& e) { return amount_text(e.turnover); }), "", cell(4, 240)).right().wrapping(),
-        value(column([](const VatEntry& e) { return amount_text(e.vat); }), "", cell(5, 240)).right().wrapping(),
-        value(column([](const VatEntry& e) { return amount_text(e.turnover + e.vat); }), "", cell(6, 240))
+        value(column([](const VatEntry& e) { return amount_text(e.turnover); }), "", at(cell(x, 4), 240)).right().wrapping(),
+        value(column([](const VatEntry& e) { return amount_text(e.vat); }), "", at(cell(x, 5), 240)).right().wrapping(),
+        value(column([](const VatEntry& e) { return amount_text(e.turnover + e.vat); }), "", at(cell(x, 6), 240))
             .right()
             .wrapping(),
     });
@@ -267,10 +263,10 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
     };
     Band vat_totals = band("BTWTOTAAL", 200, {
         line(x[4], 30, x[7], 30),
-        value(bind(base_sign, nullptr), "", cell(3, 60)).right().bold(),
-        value(sum(0), "", cell(4, 60)).right().bold(),
-        value(sum(1), "", cell(5, 60)).right().bold(),
-        value(sum(2), "", cell(6, 60)).right().bold(),
+        value(bind(base_sign, nullptr), "", at(cell(x, 3), 60)).right().bold(),
+        value(sum(0), "", at(cell(x, 4), 60)).right().bold(),
+        value(sum(1), "", at(cell(x, 5), 60)).right().bold(),
+        value(sum(2), "", at(cell(x, 6), 60)).right().bold(),
     });
     vat_totals.only_when([r] { return r->entries.size() > 1; });
     // The closing bands are the footers of groups over the whole run, printed in this order.

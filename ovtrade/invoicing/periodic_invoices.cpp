@@ -129,15 +129,15 @@ bool send(const PeriodicChoices& c) {
     Ovlogic::GETEMAILADRESSEN(addresses, REL.NUMMER.value(), REL.CONTACTFACTUUR.value());
     if (!addresses.empty()) output = addresses.front();
   }
-  if (!ovbase::has_procedure(invoice_document)) return false;
+  if (!ovbase::has_procedure(list_rights::invoice_document)) return false;
   const bool printer = rt::report::devices() && rt::report::devices()->has_printer();
   if (output.empty() && !printer) return false;
-  (void)ovbase::call_procedure(invoice_document, {std::to_string(layout), "0", "1", output});
+  (void)ovbase::call_procedure(list_rights::invoice_document, {std::to_string(layout), "0", "1", output});
   if (!printer) return output.empty() ? false : true;
   int copies = REL.KOPIEFACTUUR.value();
   if (copies == 0)
     copies = static_cast<int>(ovlogic::setting_integer(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "KopieFactuur"), 0, 99));
-  for (int i = 0; i < copies; ++i) (void)ovbase::call_procedure(invoice_document, {std::to_string(layout), "1", "1", ""});
+  for (int i = 0; i < copies; ++i) (void)ovbase::call_procedure(list_rights::invoice_document, {std::to_string(layout), "1", "1", ""});
   return true;
 }
 

@@ -136,20 +136,12 @@ ovlogic::TableReport report(std::uint8_t status, std::int32_t customer) {
                     {.column = 9, .sum = true}};
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;
-    const auto cell = [&x](std::size_t column, std::size_t span = 1) {
-      return Rect{x[column] + inset, 0, x[column + span] - x[column] - 2 * inset, 0};
-    };
-    const auto at = [](Rect rect, int y) {
-      rect.y = y;
-      return rect;
-    };
     // Each invoice under its customer and reference.
     Band header = band("FACTUUR", 260, {
         box({0, 30, x.back(), 200}),
-        text("Klant:", at(cell(0), 80)).bold(),
-        value(bind(REL.NAAM), "", at(cell(1), 80)).bold(),
-        value(bind(VKF.REFERENTIE), "", at(cell(2, 5), 80)),
+        text("Klant:", at(cell(x, 0), 80)).bold(),
+        value(bind(REL.NAAM), "", at(cell(x, 1), 80)).bold(),
+        value(bind(VKF.REFERENTIE), "", at(cell(x, 2, 5), 80)),
     });
     header.keep_with_next();
     const auto rate_label = [r] { return std::string(r->foreign ? "Koers:" : ""); };
@@ -158,18 +150,18 @@ ovlogic::TableReport report(std::uint8_t status, std::int32_t customer) {
       return r->foreign ? rt::stripped(picture.format(VAL.KOERS.value())) : std::string();
     };
     Band footer = band("FACTUURTOTAAL", 300, {
-        value(bind(rate_label, nullptr), "", at(cell(2), 40)).right(),
-        value(bind(rate, nullptr), "", at(cell(3, 2), 40)),
-        text("Totaal", at(cell(5), 40)).right().bold(),
-        value(bind(VAL.MUNT), "", at(cell(5), 40)).bold(),
-        value(bind(r->invoice_total), "@n-14`2", at(cell(6), 40)).right().bold(),
+        value(bind(rate_label, nullptr), "", at(cell(x, 2), 40)).right(),
+        value(bind(rate, nullptr), "", at(cell(x, 3, 2), 40)),
+        text("Totaal", at(cell(x, 5), 40)).right().bold(),
+        value(bind(VAL.MUNT), "", at(cell(x, 5), 40)).bold(),
+        value(bind(r->invoice_total), "@n-14`2", at(cell(x, 6), 40)).right().bold(),
         line(x[4], 260, x.back(), 260),
     });
     Band end = band("EINDE", 400, {
         line(x[4], 40, x.back(), 40),
-        text("Totaal generaal", at(cell(3, 2), 100)).bold(),
-        value(bind([] { return rt::rtrimmed(GLO::ADMINMUNT.get()); }, nullptr), "", at(cell(5), 100)).right().bold(),
-        value(bind(r->grand_total), "@n-14`2", at(cell(6), 100)).right().bold(),
+        text("Totaal generaal", at(cell(x, 3, 2), 100)).bold(),
+        value(bind([] { return rt::rtrimmed(GLO::ADMINMUNT.get()); }, nullptr), "", at(cell(x, 5), 100)).right().bold(),
+        value(bind(r->grand_total), "@n-14`2", at(cell(x, 6), 100)).right().bold(),
     });
     page.groups.push_back(group("ALLES", bind([] { return std::string("1"); }, nullptr), band("", 0, {}), std::move(end)));
     page.groups.push_back(group("FACTUUR", bind(VKF.ID), std::move(header), std::move(footer)));

@@ -391,10 +391,6 @@ ovlogic::TableReport printed(const RunningSelection& s, bool short_list) {
 
   t.shape = [r, x, short_list, rate_label, rate](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;  // as the table report keeps its texts clear of the columns' edges
-    const auto cell = [&x](std::size_t column, std::size_t span = 1) {
-      return Rect{x[column] + inset, 0, x[column + span] - x[column] - 2 * inset, 0};
-    };
     std::vector<Control> order_footer;
     if (short_list) {
       // The short list is the orders' footers alone, in the columns of the detail line.
@@ -406,11 +402,11 @@ ovlogic::TableReport printed(const RunningSelection& s, bool short_list) {
     } else {
       page.font.size = 8;
       order_footer = {
-          value(bind(rate_label, nullptr), "", cell(5)).right(),
-          value(bind(rate, nullptr), "", cell(6)).right(),
-          text("Totaal", cell(7)).right().bold(),
-          value(bind(VAL.MUNT), "", cell(8)).right().bold(),
-          value(bind(r->order_total), "@n-14.2", cell(9)).right().bold(),
+          value(bind(rate_label, nullptr), "", cell(x, 5)).right(),
+          value(bind(rate, nullptr), "", cell(x, 6)).right(),
+          text("Totaal", cell(x, 7)).right().bold(),
+          value(bind(VAL.MUNT), "", cell(x, 8)).right().bold(),
+          value(bind(r->order_total), "@n-14.2", cell(x, 9)).right().bold(),
       };
       for (Control& c : order_footer) c.at.y = 40;
     }
@@ -418,9 +414,9 @@ ovlogic::TableReport printed(const RunningSelection& s, bool short_list) {
     const std::size_t last = x.size() - 2;
     Band end = band("EINDE", 400, {
         line(x[last - 3], 40, x.back(), 40),
-        text(short_list ? "Totaal" : "Totaal generaal", {cell(last - 3, 2).x, 100, cell(last - 3, 2).width, 0}).bold(),
-        value(bind([] { return std::string(GLO::ADMINMUNT); }, nullptr), "", {cell(last - 1).x, 100, cell(last - 1).width, 0}).right().bold(),
-        value(bind(r->grand_total), "@n-14.2", {cell(last).x, 100, cell(last).width, 0}).right().bold(),
+        text(short_list ? "Totaal" : "Totaal generaal", {cell(x, last - 3, 2).x, 100, cell(x, last - 3, 2).width, 0}).bold(),
+        value(bind([] { return std::string(GLO::ADMINMUNT); }, nullptr), "", {cell(x, last - 1).x, 100, cell(x, last - 1).width, 0}).right().bold(),
+        value(bind(r->grand_total), "@n-14.2", {cell(x, last).x, 100, cell(x, last).width, 0}).right().bold(),
     });
     // The whole run is one group, whose footer closes the list.
     page.groups.push_back(group("ALLES", bind([] { return std::string("1"); }, nullptr), band("", 0, {}), std::move(end)));

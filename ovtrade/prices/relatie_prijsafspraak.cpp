@@ -34,6 +34,76 @@ namespace {
 
 bool pra_zero(const rt::FieldBase& f) { return f.get_int() == 0; }
 
+}  // namespace
+
+rt::ui::SavedKey agreement_saved_key() {
+  return {[] {
+            B2B::SAVEPRIJSAFRPAAKKEY = {.SAVERELATIE = static_cast<std::int32_t>(PRA.RELATIE.value()),
+                                        .SAVEGROEP = static_cast<std::int16_t>(PRA.GROEP.value()),
+                                        .SAVEARTIKEL = rt::rtrimmed(PRA.ARTIKEL),
+                                        .SAVEVALUTA = rt::rtrimmed(PRA.VALUTA)};
+          },
+          [] { B2B::SAVEPRIJSAFRPAAKKEY = {}; }};
+}
+
+void show_agreement_window(rt::ui::Window& w) {
+  for (const char* c : {"?PRA:KORTING", "?PRA:KORTING2", "?PRA:KORTING3", "?PRA:KORTING4"})
+    Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(c));
+  w.set_icon("Icons\\money_euro.ico");
+}
+
+const char* agreement_kind_entry(const ovlogic::AgreementShape& v) {
+  return v.soort == "S" ? "?PRA:STAFFEL" : v.soort == "K" ? "?PRA:KORTING" : "?PRA:PRIJS";
+}
+
+void focus_agreement_kind(rt::ui::Window* w, const ovlogic::AgreementShape& shape) {
+  if (w == nullptr) return;
+  w->enable(w->id_of(agreement_kind_entry(shape)));
+  w->select(w->id_of(agreement_kind_entry(shape)));
+}
+
+rt::ui::ControlId radio_choice(const rt::ui::Window& w, const char* group, std::string_view value) {
+  for (rt::ui::ControlId id : w.children(w.id_of(group)))
+    if (w.control(id).true_value == value) return id;
+  return 0;
+}
+
+std::vector<std::pair<std::string, ControlState>> agreement_states(const ovlogic::AgreementShape& shape, bool ean_kept,
+                                                                   Request request) {
+  const bool p = shape.soort == "P", k = shape.soort == "K", s = shape.soort == "S";
+  const bool breaks = shape.staffels == "J" && !s;
+  std::vector<std::pair<std::string, ControlState>> out = {
+      {"?PRA:PRIJS", {.disabled = !p}},
+      {"?PRA:KORTING", {.disabled = !k}},
+      {"?PRA:STAFFEL", {.disabled = !s}},
+      {"?PRA:VALUTA", {.disabled = !p}},
+      {"?PRA:VALUTAZoek", {.disabled = !p}},
+      // A level has no breaks.
+      {"?LOC:STAFFELS", {.disabled = s}},
+      {"?PRA:STAFFEL2", {.hidden = !breaks}},
+      {"?PRA:STAFFEL3", {.hidden = !breaks, .disabled = pra_zero(PRA.STAFFEL2)}},
+      {"?PRA:STAFFEL4", {.hidden = !breaks, .disabled = pra_zero(PRA.STAFFEL3)}},
+      {"?PRA:EAN", {.hidden = !ean_kept, .disabled = !ovlogic::agreement_ean_open(shape)}},
+      // The table dates the row; a new one has no date yet.
+      {"?PRA:MUTATIEDATUM", {.hidden = request == Request::Insert, .read_only = true}},
+  };
+  const rt::FieldBase* quantities[] = {&PRA.STAFFEL2, &PRA.STAFFEL3, &PRA.STAFFEL4};
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 2);
+    out.push_back({"?PRA:PRIJS" + n, {.hidden = !breaks || !p, .disabled = pra_zero(*quantities[i])}});
+    out.push_back({"?PRA:KORTING" + n, {.hidden = !breaks || !k, .disabled = pra_zero(*quantities[i])}});
+  }
+  return out;
+}
+
+rt::ui::Verdict agreement_verdict(const ovlogic::AgreementFault& fault, const ovlogic::AgreementShape& shape) {
+  if (!fault.message.empty()) return rt::ui::Refusal{.field = fault.control, .message = fault.message};
+  PRA.STAFFELS = shape.staffels == "N" ? std::string("G") : shape.soort;
+  return rt::ui::passed();
+}
+
+namespace {
+
 // What the form's hooks share while it runs.
 struct AfspraakRelatie {
   ovlogic::AgreementShape vorm;
@@ -55,13 +125,6 @@ void relation_in_buffer() {
 
 bool creditor() { return rt::rtrimmed(REL.SOORT) == "C"; }
 
-// The radio button of one choice in a radio group.
-rt::ui::ControlId radio_button(const rt::ui::Window& w, const char* group, std::string_view value) {
-  for (rt::ui::ControlId id : w.children(w.id_of(group)))
-    if (w.control(id).true_value == value) return id;
-  return 0;
-}
-
 // The refresh: the rules, the level range, and the choices that follow them.
 void refresh(AfspraakRelatie& st) {
   relation_in_buffer();
@@ -74,15 +137,10 @@ void refresh(AfspraakRelatie& st) {
   rt::ui::Control& spin = w.change(w.id_of("?PRA:STAFFEL"));
   spin.low = st.levels > 0 ? 1 : 0;
   spin.high = st.levels;
-  if (const rt::ui::ControlId c = radio_button(w, "?LOC:SOORT", "S")) w.enable(c, st.levels > 0 && !view);
-  if (const rt::ui::ControlId c = radio_button(w, "?LOC:SOORT", "P")) w.enable(c, st.vorm.onderwerp != "G" && !view);
-  if (const rt::ui::ControlId c = radio_button(w, "?LOC:ARTIKELGROEP", "A")) w.enable(c, !creditor() && !view);
+  if (const rt::ui::ControlId c = radio_choice(w, "?LOC:SOORT", "S")) w.enable(c, st.levels > 0 && !view);
+  if (const rt::ui::ControlId c = radio_choice(w, "?LOC:SOORT", "P")) w.enable(c, st.vorm.onderwerp != "G" && !view);
+  if (const rt::ui::ControlId c = radio_choice(w, "?LOC:ARTIKELGROEP", "A")) w.enable(c, !creditor() && !view);
   w.display();
-}
-
-// The entry of the kind chosen.
-const char* kind_entry(const ovlogic::AgreementShape& v) {
-  return v.soort == "S" ? "?PRA:STAFFEL" : v.soort == "K" ? "?PRA:KORTING" : "?PRA:PRIJS";
 }
 
 }  // namespace
@@ -148,11 +206,7 @@ rt::ui::FormDecl relatie_prijsafspraak_form(std::int32_t relatie, std::string_vi
                     .accepted =
                         [st] {
                           refresh(*st);
-                          if (st->window == nullptr) return;
-                          rt::ui::Window& w = *st->window;
-                          // Enabled now already, so that it can take the focus; the states that follow agree.
-                          w.enable(w.id_of(kind_entry(st->vorm)));
-                          w.select(w.id_of(kind_entry(st->vorm)));
+                          focus_agreement_kind(st->window, st->vorm);
                         },
                     .new_column = true});
   fields.push_back({.kind = Kind::Entry, .prompt = "Prijs:", .field = &PRA.PRIJS, .width = wide, .picture = price,
@@ -186,14 +240,7 @@ rt::ui::FormDecl relatie_prijsafspraak_form(std::int32_t relatie, std::string_vi
   f.captions = {"Prijs-, korting- of staffelafspraak raadplegen", "Nieuwe prijs-, korting- of staffelafspraak aanmaken",
                 "Prijs-, korting- of staffelafspraak wijzigen"};
   f.tabs = {{"Algemeen", std::move(fields)}};
-  // The key the agreement had when the change started, for the portal's message.
-  f.saved_key = {[] {
-                   B2B::SAVEPRIJSAFRPAAKKEY = {.SAVERELATIE = static_cast<std::int32_t>(PRA.RELATIE.value()),
-                                               .SAVEGROEP = static_cast<std::int16_t>(PRA.GROEP.value()),
-                                               .SAVEARTIKEL = rt::rtrimmed(PRA.ARTIKEL),
-                                               .SAVEVALUTA = rt::rtrimmed(PRA.VALUTA)};
-                 },
-                 [] { B2B::SAVEPRIJSAFRPAAKKEY = {}; }};
+  f.saved_key = agreement_saved_key();
   f.prime = [st] {
     PRA.STAFFELS = "G";
     const std::string admin = GLO::ADMINVALUTA.get();
@@ -204,16 +251,13 @@ rt::ui::FormDecl relatie_prijsafspraak_form(std::int32_t relatie, std::string_vi
   };
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
-    for (const char* c : {"?PRA:KORTING", "?PRA:KORTING2", "?PRA:KORTING3", "?PRA:KORTING4"})
-      Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(c));
-    w.set_icon("Icons\\money_euro.ico");
+    show_agreement_window(w);
   };
   f.on_open = [st] {
     st->tables = std::make_unique<rt::OpenGuard>(
         std::initializer_list<rt::OpenGuard::Table>{*Access::RELATIE, *Access::ARTIKEL, *Access::GROEP},
         rt::OpenGuard::Options{.report = false});
-    const std::string ean = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EanRelatie");
-    st->ean = rt::rtrim(ean) == "1";
+    st->ean = ovlogic::agreement_ean_kept();
     if (st->request == Request::Insert) {
       st->vorm = ovlogic::AgreementShape{.soort = PRA.GROEP.value() != 0 ? "K" : "P", .staffels = "N"};
     } else {
@@ -227,37 +271,17 @@ rt::ui::FormDecl relatie_prijsafspraak_form(std::int32_t relatie, std::string_vi
       for (const char* c : {"?LOC:SOORT", "?LOC:ARTIKELGROEP", "?LOC:STAFFELS"}) w.disable(w.id_of(c));
     }
     w.select(w.id_of(st->request == Request::Insert ? (st->vorm.onderwerp == "G" ? "?PRA:GROEP" : "?PRA:ARTIKEL")
-                                                    : kind_entry(st->vorm)));
+                                                    : agreement_kind_entry(st->vorm)));
   };
   f.control_states = [st] {
-    const bool p = st->vorm.soort == "P", k = st->vorm.soort == "K", s = st->vorm.soort == "S";
     const bool g = st->vorm.onderwerp == "G";
-    const bool breaks = st->vorm.staffels == "J" && !s;
-    const bool article = !rt::rtrimmed(PRA.ARTIKEL).empty();
     std::vector<std::pair<std::string, ControlState>> out = {
         {"?PRA:ARTIKEL", {.disabled = g || creditor()}},
         {"?PRA:ARTIKELZoek", {.disabled = g || creditor()}},
         {"?PRA:GROEP", {.disabled = !g}},
         {"?PRA:GROEPZoek", {.disabled = !g}},
-        {"?PRA:PRIJS", {.disabled = !p}},
-        {"?PRA:KORTING", {.disabled = !k}},
-        {"?PRA:STAFFEL", {.disabled = !s}},
-        {"?PRA:VALUTA", {.disabled = !p}},
-        {"?PRA:VALUTAZoek", {.disabled = !p}},
-        {"?LOC:STAFFELS", {.disabled = s}},
-        {"?PRA:STAFFEL2", {.hidden = !breaks}},
-        {"?PRA:STAFFEL3", {.hidden = !breaks, .disabled = pra_zero(PRA.STAFFEL2)}},
-        {"?PRA:STAFFEL4", {.hidden = !breaks, .disabled = pra_zero(PRA.STAFFEL3)}},
-        {"?PRA:EAN", {.hidden = !st->ean, .disabled = !article}},
-        // The table dates the row; a new one has no date yet.
-        {"?PRA:MUTATIEDATUM", {.hidden = st->request == Request::Insert, .read_only = true}},
     };
-    const rt::FieldBase* quantities[] = {&PRA.STAFFEL2, &PRA.STAFFEL3, &PRA.STAFFEL4};
-    for (int i = 0; i < 3; ++i) {
-      const std::string n = std::to_string(i + 2);
-      out.push_back({"?PRA:PRIJS" + n, {.hidden = !breaks || !p, .disabled = pra_zero(*quantities[i])}});
-      out.push_back({"?PRA:KORTING" + n, {.hidden = !breaks || !k, .disabled = pra_zero(*quantities[i])}});
-    }
+    for (auto& state : agreement_states(st->vorm, st->ean, st->request)) out.push_back(std::move(state));
     return out;
   };
   f.before_store = [st]() -> rt::ui::Verdict {
@@ -269,10 +293,7 @@ rt::ui::FormDecl relatie_prijsafspraak_form(std::int32_t relatie, std::string_vi
     }
     if (PRA.RELATIE.value() == 0 || !ovlogic::read_agreement_customer())
       return rt::ui::Refusal{.field = "", .message = "U heeft geen geldige relatie opgegeven."};
-    const ovlogic::AgreementFault fault = ovlogic::agreement_fault(st->vorm);
-    if (!fault.message.empty()) return rt::ui::Refusal{.field = fault.control, .message = fault.message};
-    PRA.STAFFELS = st->vorm.staffels == "N" ? std::string("G") : st->vorm.soort;
-    return rt::ui::passed();
+    return agreement_verdict(ovlogic::agreement_fault(st->vorm), st->vorm);
   };
   return f;
 }

@@ -19,7 +19,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/table_report.h"
 #include "ovlogic/windows.h"
-#include "ovpick/artikel.h"
+#include "ovtrade/article_lines.h"
 #include "ovtrade/ovtrade.h"
 #include "ovtrade/purchasing/purchase_order.h"
 #include "runtime/core/date.h"
@@ -94,33 +94,6 @@ void row_display(ListState& s) {
   s.order = shown_number(IKO.NUMMER.value(), IKO.VOLGNUMMER.value());
 }
 
-// The article lookup from `start`: true with the chosen article in the ARTIKEL buffer.
-bool look_up_article(const std::string& start) {
-  ART.clear();
-  ART.CODE = start;
-  return ovlogic::call_window([] { SelectArtikel(""); }, ui::Request::Select) == ui::Response::Completed;
-}
-
-// A typed code that is no article opens the lookup: its choice replaces the code, its cancel
-// leaves the list as it was and the focus on the code.
-void article_accepted(ListState& s, ui::ListHandle& h) {
-  s.article = trimmed(s.article);
-  if (!s.article.empty()) {
-    const rt::OpenGuard open(*Access::ARTIKEL, rt::OpenGuard::Options{.report = false, .keep_position = true});
-    ART.clear();
-    ART.CODE = s.article;
-    if (open && Access::ARTIKEL->try_fetch(ART.CodeKey) == rt::data::Status::Ok) {
-      s.article = trimmed(ART.CODE.str());
-    } else if (look_up_article(s.article)) {
-      s.article = trimmed(ART.CODE.str());
-    } else {
-      h.window().select(h.window().id_of("?LOC:Artikel"));
-      return;
-    }
-  }
-  h.refill();
-}
-
 void mode_changed(ListState& s, ui::ListHandle& h) {
   if (s.all != 0) s.search.clear(), s.applied_search.clear();
   h.choose_tab(s.all != 0 ? all_tab : article_tab);
@@ -134,16 +107,11 @@ std::vector<ui::ListControl> mode_controls(const std::shared_ptr<ListState>& sta
       {.kind = ui::ListControl::Kind::Check, .name = "?LOC:ToonAlles", .text = "Toon historie alle artikelen",
        .value = ui::bind(s.all), .with_list = [state](ui::ListHandle& h) { mode_changed(*state, h); }},
       {.kind = ui::ListControl::Kind::Entry, .name = "?LOC:Artikel", .text = "Artikel:", .value = ui::bind(s.article),
-       .picture = "@s14", .with_list = [state](ui::ListHandle& h) { article_accepted(*state, h); },
+       .picture = "@s14", .with_list = [state](ui::ListHandle& h) { article_accepted(state->article, h); },
        .enabled = article_mode, .width = 60},
       {.kind = ui::ListControl::Kind::Button, .name = "?Button:Artikel", .tooltip = "Selecteer een artikel (F9)",
        .icon = "Icons\\magnifier.ico", .same_row = true,
-       .with_list =
-           [state](ui::ListHandle& h) {
-             if (!look_up_article(state->article)) return;
-             state->article = trimmed(ART.CODE.str());
-             h.refill();
-           },
+       .with_list = [state](ui::ListHandle& h) { article_chosen(state->article, h); },
        .enabled = article_mode, .width = 20, .key = ui::plain(ui::KeyCode::F9)},
   };
 }

@@ -139,6 +139,9 @@ std::string amount_text(const Decimal& d) {
 
 void print_listing(std::string_view kind, rt::DateNum from, rt::DateNum to, const std::vector<IcvLine>& lines) {
   namespace report = rt::report;
+  using report::at;
+  using report::cell;
+  using report::inset;
   using report::mm;
   using ui::bind;
   auto current = std::make_shared<IcvLine>();
@@ -159,10 +162,6 @@ void print_listing(std::string_view kind, rt::DateNum from, rt::DateNum to, cons
   const int widths[] = {mm(52), mm(44), mm(28), mm(20), mm(20), mm(26)};
   int x[7] = {0};
   for (int i = 0; i < 6; ++i) x[i + 1] = x[i] + widths[i];
-  constexpr int inset = 50;
-  const auto cell = [&x](int column, int y, int span = 1) {
-    return report::Rect{x[column] + inset, y, x[column + span] - x[column] - 2 * inset, 0};
-  };
   const auto texts = std::make_shared<std::vector<std::string>>(4);
   const std::string currency = rt::rtrimmed(GLO::ADMINMUNT.get());
   r.header = report::band(
@@ -176,12 +175,12 @@ void print_listing(std::string_view kind, rt::DateNum from, rt::DateNum to, cons
           report::text("Tijdvak: " + date_text(from) + " t/m " + date_text(to), {0, 560, 5000, 0}).named("?Tijdvak"),
           report::text("Leveringen en diensten", {0, 780, 5000, 0}).bold(),
           report::box({0, 1000, width, 260}),
-          report::text(supplies(kind) ? "Afnemer" : "Leverancier", cell(0, 1040)).bold(),
-          report::text("Plaats", cell(1, 1040)).bold(),
-          report::text("BTW nummer", cell(2, 1040)).bold(),
-          report::text("Factuur", cell(3, 1040)).bold(),
-          report::text("Datum", cell(4, 1040)).bold(),
-          report::text("Bedrag in " + currency, cell(5, 1040)).bold().right(),
+          report::text(supplies(kind) ? "Afnemer" : "Leverancier", at(cell(x, 0), 1040)).bold(),
+          report::text("Plaats", at(cell(x, 1), 1040)).bold(),
+          report::text("BTW nummer", at(cell(x, 2), 1040)).bold(),
+          report::text("Factuur", at(cell(x, 3), 1040)).bold(),
+          report::text("Datum", at(cell(x, 4), 1040)).bold(),
+          report::text("Bedrag in " + currency, at(cell(x, 5), 1040)).bold().right(),
       });
   const auto relation_text = [current, show_relation](std::string IcvLine::*field) {
     return bind([current, show_relation, field] { return *show_relation ? (*current).*field : std::string(); },
@@ -191,36 +190,36 @@ void print_listing(std::string_view kind, rt::DateNum from, rt::DateNum to, cons
   r.bands.push_back(report::band(
       "DETAIL", 200,
       {
-          report::value(relation_text(&IcvLine::name), "", cell(0, 0)),
-          report::value(relation_text(&IcvLine::place), "", cell(1, 0)),
-          report::value(relation_text(&IcvLine::vat_number), "", cell(2, 0)),
+          report::value(relation_text(&IcvLine::name), "", cell(x, 0)),
+          report::value(relation_text(&IcvLine::place), "", cell(x, 1)),
+          report::value(relation_text(&IcvLine::vat_number), "", cell(x, 2)),
           report::value(bind([current] { return current->invoice == 0 ? std::string() : std::to_string(current->invoice); },
                              nullptr),
-                        "", cell(3, 0)),
-          report::value(bind([current] { return date_text(current->date); }, nullptr), "", cell(4, 0)),
-          report::value(amount, "@n-14.2", cell(5, 0)).right(),
+                        "", cell(x, 3)),
+          report::value(bind([current] { return date_text(current->date); }, nullptr), "", cell(x, 4)),
+          report::value(amount, "@n-14.2", cell(x, 5)).right(),
       }));
   report::Band relation_footer = report::band(
       "RELATIETOTAAL", 300,
       {
           report::line(x[5] + inset, 30, x[6] - inset, 30),
-          report::text("Subtotaal", cell(4, 60)).right().bold(),
-          report::total(report::Aggregate::Sum, amount, "@n-14.2", cell(5, 60)).right().bold().reset_on_group("RELATIE"),
+          report::text("Subtotaal", at(cell(x, 4), 60)).right().bold(),
+          report::total(report::Aggregate::Sum, amount, "@n-14.2", at(cell(x, 5), 60)).right().bold().reset_on_group("RELATIE"),
       });
   report::Band country_footer = report::band(
       "LANDTOTAAL", 360,
       {
           report::line(0, 40, width, 40),
-          report::value(bind([current] { return current->country; }, nullptr), "", cell(0, 80, 1)).bold(),
+          report::value(bind([current] { return current->country; }, nullptr), "", at(cell(x, 0, 1), 80)).bold(),
           report::value(bind([current] { return current->country_name; }, nullptr), "",
                         {x[0] + mm(10), 80, x[2] - x[0] - mm(10), 0})
               .bold(),
           report::value(bind([current] { return current->cbs == 0 ? std::string() : rt::format("@n03", Decimal(current->cbs)); },
                              nullptr),
-                        "", cell(2, 80))
+                        "", at(cell(x, 2), 80))
               .bold(),
-          report::text("Totaal", cell(4, 80)).right().bold(),
-          report::total(report::Aggregate::Sum, amount, "@n-14.2", cell(5, 80)).right().bold().reset_on_group("LAND"),
+          report::text("Totaal", at(cell(x, 4), 80)).right().bold(),
+          report::total(report::Aggregate::Sum, amount, "@n-14.2", at(cell(x, 5), 80)).right().bold().reset_on_group("LAND"),
       });
   r.groups.push_back(report::group("LAND", bind([current] { return current->country; }, nullptr), report::band("", 0, {}),
                                    std::move(country_footer)));
@@ -232,8 +231,8 @@ void print_listing(std::string_view kind, rt::DateNum from, rt::DateNum to, cons
   report::Band closing = report::band("TOTAALGENERAAL", 400,
                                       {
                                           report::line(x[5] + inset, 40, x[6] - inset, 40),
-                                          report::text("Totaal generaal", cell(3, 100, 2)).right().bold(),
-                                          report::value(bind(*grand), "@n-14.2", cell(5, 100)).right().bold(),
+                                          report::text("Totaal generaal", at(cell(x, 3, 2), 100)).right().bold(),
+                                          report::value(bind(*grand), "@n-14.2", at(cell(x, 5), 100)).right().bold(),
                                       });
   closing.on_request();
   r.bands.push_back(std::move(closing));

@@ -205,10 +205,6 @@ ovlogic::TableReport report(std::uint8_t status, bool summary, std::int32_t supp
 
   t.shape = [r, x, summary, rate_label, rate](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;  // as the table report keeps its texts clear of the columns' edges
-    const auto cell = [&x](std::size_t column, std::size_t span = 1) {
-      return Rect{x[column] + inset, 0, x[column + span] - x[column] - 2 * inset, 0};
-    };
     const std::size_t last = x.size() - 2;
     std::vector<Control> order_footer;
     // The dates fit their columns in the smaller size.
@@ -220,16 +216,16 @@ ovlogic::TableReport report(std::uint8_t status, bool summary, std::int32_t supp
           b.hidden = true;
         }
       // The rate's prompt before the rate, at the top of the band.
-      order_footer.push_back(value(bind(rate_label, nullptr), "", cell(5)).right());
+      order_footer.push_back(value(bind(rate_label, nullptr), "", cell(x, 5)).right());
       order_footer.back().at.x = x[6] - mm(14);
       order_footer.back().at.width = mm(13);
     } else {
       order_footer = {
-          value(bind(rate_label, nullptr), "", cell(5)).right(),
-          value(bind(rate, nullptr), "", cell(6)).right(),
-          text("Totaal", cell(last - 3, 2)).right().bold(),
-          value(bind(VAL.MUNT), "", cell(last - 1)).right().bold(),
-          value(bind(r->order_total), "@n-14.2", cell(last)).right().bold(),
+          value(bind(rate_label, nullptr), "", cell(x, 5)).right(),
+          value(bind(rate, nullptr), "", cell(x, 6)).right(),
+          text("Totaal", cell(x, last - 3, 2)).right().bold(),
+          value(bind(VAL.MUNT), "", cell(x, last - 1)).right().bold(),
+          value(bind(r->order_total), "@n-14.2", cell(x, last)).right().bold(),
       };
       for (Control& c : order_footer) c.at.y = 60;
       order_footer.push_back(line(x[last - 3], 20, x.back(), 20));
@@ -237,10 +233,10 @@ ovlogic::TableReport report(std::uint8_t status, bool summary, std::int32_t supp
     Band footer = band("ORDERTOTAAL", summary ? 200 : 300, std::move(order_footer));
     Band end = band("EINDE", 400, {
         line(x[last - 3], 40, x.back(), 40),
-        text(summary ? "Totaal" : "Totaal generaal", {cell(last - 3, 2).x, 100, cell(last - 3, 2).width, 0}).bold(),
+        text(summary ? "Totaal" : "Totaal generaal", {cell(x, last - 3, 2).x, 100, cell(x, last - 3, 2).width, 0}).bold(),
         value(bind([] { return trimmed(GLO::ADMINMUNT.get()); }, nullptr), "",
-              {cell(last - 1).x, 100, cell(last - 1).width, 0}).right().bold(),
-        value(bind(r->grand_total), "@n-14.2", {cell(last).x, 100, cell(last).width, 0}).right().bold(),
+              {cell(x, last - 1).x, 100, cell(x, last - 1).width, 0}).right().bold(),
+        value(bind(r->grand_total), "@n-14.2", {cell(x, last).x, 100, cell(x, last).width, 0}).right().bold(),
     });
     // The whole run is one group, whose footer closes the list.
     page.groups.push_back(group("ALLES", bind([] { return std::string("1"); }, nullptr), band("", 0, {}), std::move(end)));

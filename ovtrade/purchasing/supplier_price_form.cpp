@@ -63,41 +63,90 @@ void recompute(PriceForm& st) {
   st.figures = ovlogic::purchase_price_figures();
 }
 
+std::vector<std::pair<std::string, ControlState>> states(const PriceForm& st) {
+  std::vector<std::pair<std::string, ControlState>> out = purchase_price_states(st.figures.agreement);
+  const bool present = ovbase::has_procedure(revaluation);
+  out.emplace_back("?BUTTON:MAGAZIJNPRIJS", ControlState{.disabled = !(present && ovlogic::warehouse_price_differs(st.figures))});
+  return out;
+}
+
+}  // namespace supplier_price_detail
+
+namespace {
+
 const char* const staffel_control[3] = {"?PRI:STAFFEL2", "?PRI:STAFFEL3", "?PRI:STAFFEL4"};
 const char* const prijs_control[3] = {"?PRI:PRIJS2", "?PRI:PRIJS3", "?PRI:PRIJS4"};
 const char* const korting_control[3] = {"?PRI:KORTING2", "?PRI:KORTING3", "?PRI:KORTING4"};
 const char* const netto_control[3] = {"?LOC:NETTO2", "?LOC:NETTO3", "?LOC:NETTO4"};
 
-rt::Long& break_quantity(int i) { return i == 0 ? PRI.STAFFEL2 : i == 1 ? PRI.STAFFEL3 : PRI.STAFFEL4; }
+}  // namespace
 
-std::vector<std::pair<std::string, ControlState>> states(const PriceForm& st) {
+void show_purchase_price_window(rt::ui::Window& w) {
+  w.set_icon("Icons\\money_euro.ico");
+  for (const char* c : {"?PRI:KORTING", "?PRI:KORTING2", "?PRI:KORTING3", "?PRI:KORTING4", "?LOC:STANDAARDKORTING"})
+    Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(c));
+}
+
+std::shared_ptr<rt::ui::Binding> shown_figure(const rt::Decimal* value) {
+  return rt::ui::bind([value] { return value->to_string(); }, nullptr);
+}
+
+std::vector<rt::ui::FormField> purchase_break_fields(const rt::Decimal* net_breaks) {
+  using Kind = rt::ui::FormField::Kind;
+  const std::string discount = Ovlogic::discount_picture();
+  const std::string price_entry = "@n-13`2b";
+  static const char* const ordinal[3] = {"2de", "3de", "4de"};
+  std::vector<rt::ui::FormField> fields;
+  for (int i = 0; i < 3; ++i) {
+    const ovlogic::PriceBreak b = ovlogic::price_break(i);
+    fields.push_back(rt::ui::spin({.field = &b.quantity, .picture = "@n_8~ +~b",
+                                   .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(i + 2) + " begint",
+                                   .low = 0, .high = 99999999}));
+    fields.push_back(rt::ui::entry({.field = &b.price, .width = 12, .picture = price_entry,
+                                    .tooltip = std::string("Voer hier de ") + ordinal[i] + " staffelprijs in",
+                                    .same_line = true}));
+    fields.push_back(rt::ui::spin({.field = &b.discount, .picture = discount,
+                                   .tooltip = std::string("Geef hier de korting voor de ") + ordinal[i] + " staffel op",
+                                   .low = 0, .high = 100, .same_line = true}));
+    fields.push_back({.kind = Kind::Display, .prompt = "Netto:", .picture = price_entry, .name = netto_control[i],
+                      .value = shown_figure(&net_breaks[i]), .same_line = true});
+  }
+  return fields;
+}
+
+std::vector<std::pair<std::string, rt::ui::ControlState>> purchase_price_states(const rt::Decimal& agreement) {
+  using rt::ui::ControlState;
   std::vector<std::pair<std::string, ControlState>> out;
-  const std::string mode = rt::rtrimmed(PRI.STAFFELS.str());
+  const std::string mode(rt::rtrim(PRI.STAFFELS.str()));
   const bool breaks = mode == "P" || mode == "K";
   const ControlState hidden{.hidden = true};
   const auto shown = [](bool enabled) { return ControlState{.disabled = !enabled}; };
   out.emplace_back("?PRI:KORTING", mode == "P" ? hidden : shown(true));
   out.emplace_back("?LOC:NETTO", mode == "P" ? hidden : shown(true));
   for (int i = 0; i < 3; ++i) {
-    const bool given = break_quantity(i).value() != 0;
-    const bool reachable = i == 0 || break_quantity(i - 1).value() != 0;
+    const bool given = ovlogic::price_break(i).quantity.value() != 0;
+    const bool reachable = i == 0 || ovlogic::price_break(i - 1).quantity.value() != 0;
     out.emplace_back(staffel_control[i], breaks ? shown(reachable) : hidden);
     out.emplace_back(prijs_control[i], mode == "P" ? shown(given) : hidden);
     out.emplace_back(korting_control[i], mode == "K" ? shown(given) : hidden);
     out.emplace_back(netto_control[i], mode == "K" ? shown(true) : hidden);
   }
-  out.emplace_back("?LOC:STANDAARDKORTING", st.figures.agreement.is_zero() ? hidden : shown(true));
-  const bool present = ovbase::has_procedure(revaluation);
-  out.emplace_back("?BUTTON:MAGAZIJNPRIJS", shown(present && ovlogic::warehouse_price_differs(st.figures)));
+  out.emplace_back("?LOC:STANDAARDKORTING", agreement.is_zero() ? hidden : shown(true));
+  // The table stamps the date.
   out.emplace_back("?PRI:MUTATIEDATUM", ControlState{.read_only = true});
   return out;
 }
 
-std::shared_ptr<rt::ui::Binding> shown(const Decimal* value) {
-  return rt::ui::bind([value] { return value->to_string(); }, nullptr);
+std::optional<rt::ui::Refusal> falling_break() {
+  for (int i = 1; i < 3; ++i) {
+    const std::int64_t from = ovlogic::price_break(i).quantity.value();
+    if (from != 0 && from <= ovlogic::price_break(i - 1).quantity.value())
+      return rt::ui::Refusal{.field = staffel_control[i],
+                             .message = "Staffel " + std::to_string(i + 2) +
+                                        " moet bij een groter aantal beginnen dan staffel " + std::to_string(i + 1) + "."};
+  }
+  return std::nullopt;
 }
-
-}  // namespace supplier_price_detail
 
 void capitalise_order_unit() {
   if (rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "CAPSeenheid")) == "1")
@@ -158,7 +207,7 @@ rt::ui::FormDecl supplier_price_form() {
        .tooltip = "Geef hier een geldig artikel op", .history = true, .read_only_in_view = true,
        .lookup = {.blank_allowed = false, .button_tip = "Selecteer een artikel", .button_icon = "Icons\\magnifier.ico"}},
       {.kind = Kind::Display, .prompt = "Magazijnprijs (v.v.p.):", .picture = price, .name = "?LOC:MAGAZIJNPRIJS",
-       .value = shown(&st->figures.warehouse)},
+       .value = shown_figure(&st->figures.warehouse)},
       {.kind = Kind::Button, .prompt = "Muteren magazijnprijs", .tooltip = "Magazijnprijs van het artikel aanpassen",
        .name = "?BUTTON:MAGAZIJNPRIJS",
        .accepted =
@@ -176,7 +225,7 @@ rt::ui::FormDecl supplier_price_form() {
                   .button_icon = "Icons\\magnifier.ico"},
        .name = "?PRI:VALUTA"},
       {.kind = Kind::Display, .prompt = "Kortingsafspraak:", .picture = discount, .name = "?LOC:STANDAARDKORTING",
-       .value = shown(&st->figures.agreement)},
+       .value = shown_figure(&st->figures.agreement)},
       {.kind = Kind::DropList, .prompt = "&Staffels:", .field = &PRI.STAFFELS,
        .choices = "Geen|#G|Prijzen|#P|Kortingen|#K",
        .tooltip = "Geef aan of u gebruik wilt maken van staffelprijzen of -kortingen", .history = true},
@@ -185,24 +234,10 @@ rt::ui::FormDecl supplier_price_form() {
       rt::ui::spin({.prompt = "Korting:", .field = &PRI.KORTING, .picture = discount,
                     .tooltip = "Geef hier de eventuele korting op", .low = 0, .high = 100, .same_line = true}),
       {.kind = Kind::Display, .prompt = "Netto:", .picture = price, .name = "?LOC:NETTO",
-       .value = shown(&st->figures.net), .same_line = true},
+       .value = shown_figure(&st->figures.net), .same_line = true},
   };
-  static const char* const ordinal[3] = {"2de", "3de", "4de"};
-  for (int i = 0; i < 3; ++i) {
-    rt::Dec<11, 2>& prijs = i == 0 ? PRI.PRIJS2 : i == 1 ? PRI.PRIJS3 : PRI.PRIJS4;
-    rt::Dec<5, 2>& korting = i == 0 ? PRI.KORTING2 : i == 1 ? PRI.KORTING3 : PRI.KORTING4;
-    fields.push_back(rt::ui::spin({.field = &break_quantity(i), .picture = "@n_8~ +~b",
-                                   .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(i + 2) + " begint",
-                                   .low = 0, .high = 99999999}));
-    fields.push_back({.kind = Kind::Entry, .field = &prijs, .width = 12, .picture = price_entry,
-                      .tooltip = std::string("Voer hier de ") + ordinal[i] + " staffelprijs in", .history = true,
-                      .read_only_in_view = true, .same_line = true});
-    fields.push_back(rt::ui::spin({.field = &korting, .picture = discount,
-                                   .tooltip = std::string("Geef hier de korting voor de ") + ordinal[i] + " staffel op",
-                                   .low = 0, .high = 100, .same_line = true}));
-    fields.push_back({.kind = Kind::Display, .prompt = "Netto:", .picture = price_entry, .name = netto_control[i],
-                      .value = shown(&st->figures.net_break[static_cast<std::size_t>(i)]), .same_line = true});
-  }
+  const std::vector<rt::ui::FormField> break_fields = purchase_break_fields(st->figures.net_break.data());
+  fields.insert(fields.end(), break_fields.begin(), break_fields.end());
   const std::vector<rt::ui::FormField> order = purchase_order_fields();
   fields.insert(fields.end(), order.begin(), order.end());
   f.tabs = {{"Algemeen", std::move(fields)}};
@@ -215,9 +250,7 @@ rt::ui::FormDecl supplier_price_form() {
   };
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
-    w.set_icon("Icons\\money_euro.ico");
-    for (const char* c : {"?PRI:KORTING", "?PRI:KORTING2", "?PRI:KORTING3", "?PRI:KORTING4", "?LOC:STANDAARDKORTING"})
-      Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(c));
+    show_purchase_price_window(w);
   };
   f.on_open = [st, again] {
     st->tables.reset(new rt::OpenGuard({Access::PRIJSAFSPRAAK, Access::ARTIKEL, Access::VALUTA}));
@@ -229,13 +262,7 @@ rt::ui::FormDecl supplier_price_form() {
   f.before_store = [st]() -> rt::ui::Verdict {
     recompute(*st);
     if (!st->figures.rate) return rt::ui::Refusal{.field = "?PRI:VALUTA", .message = st->figures.rate_fault};
-    for (int i = 1; i < 3; ++i) {
-      const std::int64_t from = break_quantity(i).value();
-      if (from != 0 && from <= break_quantity(i - 1).value())
-        return rt::ui::Refusal{.field = staffel_control[i],
-                               .message = "Staffel " + std::to_string(i + 2) +
-                                          " moet bij een groter aantal beginnen dan staffel " + std::to_string(i + 1) + "."};
-    }
+    if (const std::optional<rt::ui::Refusal> falling = falling_break()) return *falling;
     if (st->window != nullptr) st->window->display();
     return rt::ui::passed();
   };

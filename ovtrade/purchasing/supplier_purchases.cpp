@@ -261,22 +261,18 @@ void regular_weight(rt::report::Band& band) {
 void shape_variants(rt::report::Report& page, const Printing& p, const std::vector<int>& x) {
   using namespace rt::report;
   using ui::bind;
-  constexpr int inset = 50;
-  const auto cell = [&x](std::size_t column, int y, std::size_t span = 1) {
-    return Rect{x[column] + inset, y, x[column + span] - x[column] - 2 * inset, 0};
-  };
   Group& groups = page.group("GROEP");
   groups.header = band("GROEPKOP", 260, {
-      value(bind(ART.GROEP), "@n_4", cell(0, 40)).named("?ART:Groep").bold(),
-      value(bind(GRP.NAAM), "@s30", cell(1, 40)).named("?GRP:Naam").bold(),
+      value(bind(ART.GROEP), "@n_4", at(cell(x, 0), 40)).named("?ART:Groep").bold(),
+      value(bind(GRP.NAAM), "@s30", at(cell(x, 1), 40)).named("?GRP:Naam").bold(),
   });
   groups.header.keep_with_next();
-  groups.footer.controls.push_back(value(bind(ART.GROEP), "@n_4", cell(0, 60)).named("?ART:Groep:2").hide());
-  groups.footer.controls.push_back(value(bind(GRP.NAAM), "@s30", cell(1, 60, 3)).named("?GRP:Naam:2").hide());
-  groups.footer.controls.push_back(text("Subtotaal:", cell(4, 60)).named("?Subtotaal").right().bold());
+  groups.footer.controls.push_back(value(bind(ART.GROEP), "@n_4", at(cell(x, 0), 60)).named("?ART:Groep:2").hide());
+  groups.footer.controls.push_back(value(bind(GRP.NAAM), "@s30", at(cell(x, 1, 3), 60)).named("?GRP:Naam:2").hide());
+  groups.footer.controls.push_back(text("Subtotaal:", at(cell(x, 4), 60)).named("?Subtotaal").right().bold());
   Band& closing = page.band("TOTAAL");
-  closing.controls.push_back(text("Totaal:", cell(4, 60)).named("?Totaal").right().bold());
-  closing.controls.push_back(value(bind([] { return GLO::ADMINMUNT.get(); }, nullptr), "", cell(6, 60)).named("?Munt").bold());
+  closing.controls.push_back(text("Totaal:", at(cell(x, 4), 60)).named("?Totaal").right().bold());
+  closing.controls.push_back(value(bind([] { return GLO::ADMINMUNT.get(); }, nullptr), "", at(cell(x, 6), 60)).named("?Munt").bold());
 
   if (p.group_totals) {
     // The rows still count in the sums; only their line does not print.

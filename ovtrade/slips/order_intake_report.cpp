@@ -212,20 +212,16 @@ ovlogic::TableReport intake_report(const std::shared_ptr<IntakeRun>& r) {
   for (const ovlogic::ReportColumn& c : t.columns) x.push_back(x.back() + c.width);
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
-    constexpr int inset = 50;
-    const auto cell = [&x](std::size_t column, int y) {
-      return Rect{x[column] + inset, y, x[column + 1] - x[column] - 2 * inset, 0};
-    };
     std::vector<Control> items = {
         line(x[3], 40, x.back(), 40),
-        rt::report::text("Totaal in " + GLO::ADMINMUNT.get(), cell(3, 100)).bold(),
-        value(bind([r] { return amount_text(r->total_turnover); }, nullptr), "", cell(4, 100)).right().bold(),
+        rt::report::text("Totaal in " + GLO::ADMINMUNT.get(), at(cell(x, 3), 100)).bold(),
+        value(bind([r] { return amount_text(r->total_turnover); }, nullptr), "", at(cell(x, 4), 100)).right().bold(),
     };
     if (r->margin) {
-      items.push_back(value(bind([r] { return amount_text(r->total_cost); }, nullptr), "", cell(5, 100)).right().bold());
-      items.push_back(value(bind([r] { return amount_text(r->total_margin(), true); }, nullptr), "", cell(6, 100)).right().bold());
+      items.push_back(value(bind([r] { return amount_text(r->total_cost); }, nullptr), "", at(cell(x, 5), 100)).right().bold());
+      items.push_back(value(bind([r] { return amount_text(r->total_margin(), true); }, nullptr), "", at(cell(x, 6), 100)).right().bold());
       items.push_back(value(bind([r] { return percentage_text(intake_percentage(r->total_margin(), r->total_turnover)); }, nullptr),
-                            "", cell(7, 100))
+                            "", at(cell(x, 7), 100))
                           .right()
                           .bold());
     }

@@ -25,9 +25,11 @@
 // band is added to the same vector. Declare and add them before the first row; after it, change
 // their properties only.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -170,6 +172,20 @@ Control barcode(Symbology symbology, std::shared_ptr<ui::Binding> value, Rect at
 // A small square, ticked while the value (a flag field, a local) is set, with its label beside
 // it: a form's check box on paper. Width 0: as wide as square and label.
 Control check(std::string label, std::shared_ptr<ui::Binding> value, Rect at);
+
+// A report's table of columns, given by their edges: each column's left edge, then the right
+// edge of the last. Texts stand clear of a column's edges by `inset` on either side, so that
+// a value never touches the box or line drawn along the edge.
+inline constexpr int inset = 50;
+// The place of a text in `span` columns from `column`, at the band's top.
+constexpr Rect cell(std::span<const int> edges, std::size_t column, std::size_t span = 1) {
+  return Rect{edges[column] + inset, 0, edges[column + span] - edges[column] - 2 * inset, 0};
+}
+// The same place `y` below the band's top.
+constexpr Rect at(Rect rect, int y) {
+  rect.y = y;
+  return rect;
+}
 
 struct Band {
   int id = 0;

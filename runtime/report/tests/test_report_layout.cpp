@@ -59,6 +59,28 @@ Report code_table_report(LANDTEST& lnd, std::string& administration) {
   return r;
 }
 
+// A text in a table's columns stands clear of the edges on both sides, over as many columns as
+// it spans, and may be moved down its band without changing its columns.
+TEST(ReportLayout, ACellSpansItsColumnsInsideTheirEdges) {
+  const std::vector<int> edges = {0, 1000, 1600, 3000};
+  struct Case {
+    std::size_t column, span;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {0, 1, {inset, 0, 1000 - 2 * inset, 0}},
+      {1, 1, {1000 + inset, 0, 600 - 2 * inset, 0}},
+      {1, 2, {1000 + inset, 0, 2000 - 2 * inset, 0}},
+      {0, 3, {inset, 0, 3000 - 2 * inset, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column * 10 + c.span);
+    EXPECT_EQ(cell(edges, c.column, c.span), c.expected);
+  }
+  const Rect moved = at(cell(edges, 2), 240);
+  EXPECT_EQ(moved, (Rect{1600 + inset, 240, 1400 - 2 * inset, 0}));
+}
+
 TEST(ReportLayout, CodeTableListFillsPagesUnderItsHeaderAndAboveItsFooter) {
   LANDTEST lnd;
   std::string administration = "001 - Proefbedrijf";
