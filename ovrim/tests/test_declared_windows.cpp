@@ -28,6 +28,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/table.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/keys.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovrim::testing {
@@ -399,6 +400,8 @@ void read_every_control(const Screen& s) {
       (void)s.list(c.name).columns;
     }
   }
+  // Every button and tab is reached by Alt and a letter, and no two that show at once by one.
+  EXPECT_EQ(rt::ui::key_faults(*snapshot), std::vector<std::string>{});
 }
 
 TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndOpensInEachRequest) {

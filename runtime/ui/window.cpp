@@ -2,6 +2,7 @@
 #include "runtime/core/fault.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "runtime/core/text.h"
@@ -108,6 +109,64 @@ void Window::add(ControlSpec& spec, ControlId parent) {
   for (ControlSpec& child : spec.children) add(child, id);
 }
 
+namespace {
+
+bool key_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the window gives the control a letter of its own: a button or tab with a letter in
+// its text. A lookup's button goes by the lookup key, a toolbar's buttons are pictures.
+bool wants_mnemonic(const Control& c, const std::vector<Control>& controls) {
+  if (c.kind != ControlKind::Button && c.kind != ControlKind::ColourButton && c.kind != ControlKind::Tab) return false;
+  if (c.lookup || marked_mnemonic(c.text) != 0) return false;
+  if (c.parent > 0 && controls[static_cast<std::size_t>(c.parent - 1)].kind == ControlKind::Toolbar) return false;
+  return std::any_of(c.text.begin(), c.text.end(), key_letter);
+}
+
+// The first free letter of a text: of a word's start first ("Uit &backorder" before
+// "U&it"), then any.
+char free_letter(std::string_view text, const std::array<bool, 128>& used) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = lower(text[i]);
+      if (!key_letter(c) || used[static_cast<unsigned char>(c)]) continue;
+      const bool starts_word = i == 0 || !key_letter(text[i - 1]);
+      if (pass == 1 || starts_word) return c;
+    }
+  return 0;
+}
+
+}  // namespace
+
+// The letters chosen stay with their controls while they are free and in the text: a button
+// whose text changes keeps its key where it can.
+void Window::choose_mnemonics() {
+  if (kind_ == WindowKind::Frame || kind_ == WindowKind::Message) return;
+  std::array<bool, 128> used{};
+  for (const Control& c : controls_)
+    if (c.kind != ControlKind::Menu && c.kind != ControlKind::MenuItem)
+      if (const char m = marked_mnemonic(c.text)) used[static_cast<unsigned char>(m)] = true;
+  for (const Keystroke& k : keys_) {
+    const auto code = static_cast<unsigned>(k.key);
+    if (k.modifiers == modifier::Alt && code < 128 && key_letter(static_cast<char>(code)))
+      used[static_cast<unsigned char>(lower(static_cast<char>(code)))] = true;
+  }
+  for (Control& c : controls_) {
+    if (c.mnemonic == 0) continue;
+    const bool keeps = wants_mnemonic(c, controls_) && !used[static_cast<unsigned char>(c.mnemonic)] &&
+                       std::any_of(c.text.begin(), c.text.end(), [&c](char t) { return lower(t) == c.mnemonic; });
+    if (keeps) used[static_cast<unsigned char>(c.mnemonic)] = true;
+    else change(c.id).mnemonic = 0;
+  }
+  for (Control& c : controls_) {
+    if (c.mnemonic != 0 || !wants_mnemonic(c, controls_)) continue;
+    if (const char m = free_letter(c.text, used)) {
+      change(c.id).mnemonic = m;
+      used[static_cast<unsigned char>(m)] = true;
+    }
+  }
+}
+
 WindowId Window::id() const { return channel_->id; }
 WindowRef Window::ref() const { return WindowRef(channel_); }
 
@@ -135,6 +194,7 @@ void Window::open() {
   t_windows.push_back(this);
   open_ = true;
   display();
+  choose_mnemonics();
   ++version_;
   detail::opened(channel_, snapshot());
   dirty_ = false;
@@ -480,6 +540,7 @@ void Window::post_close() { post(Event{.kind = EventKind::CloseRequest}); }
 
 void Window::publish() {
   if (!open_ || !dirty_) return;
+  choose_mnemonics();
   ++version_;
   detail::publish(*channel_, snapshot());
   dirty_ = false;

@@ -148,6 +148,7 @@ private:
 
   void add(ControlSpec& spec, ControlId parent);
   void announce_lookup(Control& button);
+  void choose_mnemonics();
   Control& at(ControlId id);
   void set_blocked(bool on);
   bool accept(Event& e);

@@ -510,7 +510,10 @@ class Desktop:
             key = binding.replace("<Alt>", "alt+").replace("Alt+", "alt+").lower()
             self.key(key)
             if not settles(self._open_popup, 3):
-                self.key(key)
+                # From inside a window Alt and a letter are the window's own: Alt alone goes to
+                # the menu bar, and the letter then opens the menu.
+                self.key("alt")
+                self.key(key.replace("alt+", ""))
         else:
             self.fault(f'the menu "{path[0]}" has no mnemonic')
             for k in ("F10", "alt"):
