@@ -174,8 +174,9 @@ private:
         // Enter with a modifier is a key of the window (Ctrl+Enter changes the row ...).
         if (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) return false;
         // A grid edited in place with no cell open: Enter is the window's, which presses its
-        // default button, as in any other field. (Enter left over by an open cell's editor
-        // comes here too, with the focus in the editor: the grid moves on to the next cell.)
+        // default button, as in any other field; a grid of lines opened by their form opens
+        // the line, as every list does. (Enter left over by an open cell's editor comes here
+        // too, with the focus in the editor: the grid moves on to the next cell.)
         if (edited_in_place() && QApplication::focusWidget() == table_) {
           mirror_->enter();
           return true;
@@ -208,7 +209,8 @@ private:
   bool edited_in_place() const {
     const auto& s = mirror_->snapshot();
     const Control* c = s ? s->control(id_) : nullptr;
-    return c && c->list.enter_moves_on;
+    return c && c->list.enter_moves_on &&
+           std::any_of(c->list.columns.begin(), c->list.columns.end(), [](const ui::ListColumn& col) { return col.editable; });
   }
   QTableWidget* table_;
   Mirror* mirror_;

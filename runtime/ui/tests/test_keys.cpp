@@ -38,30 +38,52 @@ TEST(WindowKeys, ButtonsAndTabsWithoutAMnemonicGetAFreeLetterOfTheirText) {
                               tab("Te ontvangen", {}), tab("Historie", {})}),
         row({button("?Toevoegen", "Toevoegen"), button("?Afdrukken", "Afdrukken"), button("?Backorder", "Uit backorder"),
              button("?Pakbon", "Pakbon && Factuur"), button("?Boeken", "&Boeken"), button("?OK", "OK").default_button(),
-             button("?Annuleren", "Annuleren"), button("?Vorige", "<<"), button("?Ba", "BA")}),
+             button("?Annuleren", "Annuleren"), button("?Vorige", "<<"), button("?Ba", "BA"),
+             button("?Rb", "RB")}),
     };
     Window w(std::move(spec));
     WindowManager m(w, "Order");
     m.run();
   });
   Screen s = run.screen();
-  // Word starts first ("Uit backorder": U is the window's own Alt+U, b is taken, so i); the
-  // letters the window marks (&Algemeen, &Relatie, &Boeken) are taken; a declared mnemonic, a lookup's button and a text without letters get none.
+  // Each a word's start where it can ("Te ontvangen" T, so "Toevoegen" e; "Uit backorder": U
+  // is the window's own Alt+U, b is taken, so i); the letters the window marks (&Algemeen,
+  // &Relatie, &Boeken) are taken; a declared mnemonic, a lookup's button and a text without letters get none.
   EXPECT_EQ(chosen(s), (std::map<std::string, char>{{"&Algemeen", 0},
                                                      {"Te ontvangen", 't'},
                                                      {"Historie", 'h'},
                                                      {"?RelatieZoek", 0},
-                                                     {"?Toevoegen", 'o'},
+                                                     {"?Toevoegen", 'e'},
                                                      {"?Afdrukken", 'f'},
                                                      {"?Backorder", 'i'},
                                                      {"?Pakbon", 'p'},
                                                      {"?Boeken", 0},
-                                                     {"?OK", 'k'},
+                                                     {"?OK", 'o'},
                                                      {"?Annuleren", 'n'},
                                                      {"?Vorige", 0},
-                                                     {"?Ba", 0}}));
-  // A text without letters is no fault; one whose letters are all taken is.
+                                                     {"?Ba", 0},
+                                                     {"?Rb", 'r'}}));
+  // "RB" has only letters taken, but R by a prompt alone: Alt+R takes turns between the two.
+  // "BA" has only letters of other buttons and tabs, and a text without letters is no fault.
   EXPECT_EQ(key_faults(*s.snapshot()), std::vector<std::string>{"button ?Ba (BA) has no key"});
+  s.close();
+  run.result();
+}
+
+// Where texts leave few letters, one moves to another of its letters so that each has one:
+// first come, first served "Koers" would take K and "Ko" O, leaving "OK" none.
+TEST(WindowKeys, AShortTextGetsALetterThatALongerOneCouldDoWithout) {
+  Driver d;
+  auto run = d.start("Koers", [] {
+    WindowSpec spec{.caption = "Koers"};
+    spec.controls = {row({button("?Koers", "Koers"), button("?Ko", "Ko"), button("?OK", "OK")})};
+    Window w(std::move(spec));
+    WindowManager m(w, "Koers");
+    m.run();
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(chosen(s), (std::map<std::string, char>{{"?Koers", 'e'}, {"?Ko", 'k'}, {"?OK", 'o'}}));
+  EXPECT_EQ(key_faults(*s.snapshot()), std::vector<std::string>{});
   s.close();
   run.result();
 }
