@@ -220,17 +220,24 @@ void Window::choose_mnemonics() {
     owner.fill(-1);
     std::vector<char> match(group.size(), 0);
     std::array<bool, 128> seen{};
+    // A letter still free goes first; only a text without one moves another's.
     std::function<bool(std::size_t, bool)> augment = [&](std::size_t i, bool share_with_texts) {
-      for (char l : candidates(*group[i])) {
+      auto take = [&](char l) {
+        if (match[i] != 0) owner[static_cast<unsigned char>(match[i])] = -1;
+        owner[static_cast<unsigned char>(l)] = static_cast<int>(i);
+        match[i] = l;
+        return true;
+      };
+      auto allowed = [&](char l) {
         const auto at = static_cast<unsigned char>(l);
-        if (seen[at] || blocked(l, page) || (!share_with_texts && used[at])) continue;
-        seen[at] = true;
-        if (owner[at] < 0 || augment(static_cast<std::size_t>(owner[at]), share_with_texts)) {
-          if (match[i] != 0) owner[static_cast<unsigned char>(match[i])] = -1;
-          owner[at] = static_cast<int>(i);
-          match[i] = l;
-          return true;
-        }
+        return !seen[at] && !blocked(l, page) && (share_with_texts || !used[at]);
+      };
+      for (char l : candidates(*group[i]))
+        if (allowed(l) && owner[static_cast<unsigned char>(l)] < 0) return take(l);
+      for (char l : candidates(*group[i])) {
+        if (!allowed(l)) continue;
+        seen[static_cast<unsigned char>(l)] = true;
+        if (augment(static_cast<std::size_t>(owner[static_cast<unsigned char>(l)]), share_with_texts)) return take(l);
       }
       return false;
     };

@@ -46,19 +46,20 @@ TEST(WindowKeys, ButtonsAndTabsWithoutAMnemonicGetAFreeLetterOfTheirText) {
     m.run();
   });
   Screen s = run.screen();
-  // Each a word's start where it can ("Te ontvangen" T, so "Toevoegen" e; "Uit backorder": U
-  // is the window's own Alt+U, b is taken, so i); the letters the window marks (&Algemeen,
-  // &Relatie, &Boeken) are taken; a declared mnemonic, a lookup's button and a text without letters get none.
+  // Each a word's start where it can, else its first free letter ("Te ontvangen" T, so
+  // "Toevoegen" o, "OK" k; "Uit backorder": U is the window's own Alt+U, b is taken, so i);
+  // the letters the window marks (&Algemeen, &Relatie, &Boeken) are taken; a declared
+  // mnemonic, a lookup's button and a text without letters get none.
   EXPECT_EQ(chosen(s), (std::map<std::string, char>{{"&Algemeen", 0},
                                                      {"Te ontvangen", 't'},
                                                      {"Historie", 'h'},
                                                      {"?RelatieZoek", 0},
-                                                     {"?Toevoegen", 'e'},
+                                                     {"?Toevoegen", 'o'},
                                                      {"?Afdrukken", 'f'},
                                                      {"?Backorder", 'i'},
                                                      {"?Pakbon", 'p'},
                                                      {"?Boeken", 0},
-                                                     {"?OK", 'o'},
+                                                     {"?OK", 'k'},
                                                      {"?Annuleren", 'n'},
                                                      {"?Vorige", 0},
                                                      {"?Ba", 0},
