@@ -233,7 +233,7 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
   f.tabs.push_back(tab("&Algemeen", "?TabAlgemeen", std::move(general)));
   f.tabs.push_back(tab("Memo", "?TabMemo", std::move(memo)));
   f.tabs.push_back(tab("Prijzen", "?TabPrijzen"));
-  for (auto [text, name] : {std::pair{"&Verkoopprijzen", "?TabVerkoopprijzen"},
+  for (auto [text, name] : {std::pair{"Ver&koopprijzen", "?TabVerkoopprijzen"},
                             std::pair{"&Inkoopprijzen", "?TabInkoopprijzen"}, std::pair{"Afspraken", "?TabAfspraken"}}) {
     rt::ui::FormTab prices = tab(text, name);
     prices.within = "Prijzen";
@@ -243,7 +243,7 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
   f.tabs.push_back(tab("Talen", "?TabTalen"));
   f.tabs.push_back(tab("Af&beeldingen", "?TabAfbeeldingen"));
   f.tabs.push_back(tab("Web / Kwarnotel", "?TabWeb", std::move(web)));
-  f.tabs.push_back(tab("M&ineralen / voer", "?TabMineralen", std::move(minerals)));
+  f.tabs.push_back(tab("Mi&neralen / voer", "?TabMineralen", std::move(minerals)));
 
   f.before_show = [s](rt::ui::Window& w) {
     s->window = &w;

@@ -28,6 +28,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/table.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/keys.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovrim::testing {
@@ -381,8 +382,25 @@ std::vector<std::string> lookup_faults() {
   return out;
 }
 
+// Windows that show at once more buttons and tabs than the letters of their texts can key
+// (the relation form's frame holds eight buttons and twelve tabs before the buttons of the
+// list on a tab; the ledger card's thirteen month tabs): to be laid out anew, fewer at once,
+// before Alt and a letter reach all of them. A button there may lack a key; two on one letter
+// are a fault there too.
+bool crowded(std::string_view procedure) {
+  return procedure == "UpdateRelatie" || procedure == "BrowseGrootboekkaart" || procedure == "BrowseGrootboekkaartMulti";
+}
+
+// What the walk holds against a window's keys.
+std::vector<std::string> key_faults_of(const rt::ui::WindowSnapshot& s, std::string_view procedure) {
+  std::vector<std::string> out = rt::ui::key_faults(s);
+  if (crowded(procedure))
+    std::erase_if(out, [](const std::string& f) { return f.ends_with(" has no key"); });
+  return out;
+}
+
 // Reads every control the way the front end does; a control that cannot be read throws.
-void read_every_control(const Screen& s) {
+void read_every_control(const Screen& s, std::string_view procedure) {
   const auto snapshot = s.snapshot();
   ASSERT_NE(snapshot, nullptr);
   for (const rt::ui::Control& c : snapshot->controls) {
@@ -399,6 +417,8 @@ void read_every_control(const Screen& s) {
       (void)s.list(c.name).columns;
     }
   }
+  // Every button and tab is reached by Alt and a letter, and no two that show at once by one.
+  EXPECT_EQ(key_faults_of(*snapshot, procedure), std::vector<std::string>{});
 }
 
 TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndOpensInEachRequest) {
@@ -431,7 +451,7 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
         Screen s = run.screen();
         // A message box here is a window that could not open (a table it cannot reach).
         EXPECT_NE(s.kind(), rt::ui::WindowKind::Message) << s.caption() << ": " << s.message().text;
-        read_every_control(s);
+        read_every_control(s, w.procedure);
         if (sends_as_it_opens(w)) {
           // Its one mail went to the sender; once it is answered the window closes by itself.
           sender_->release();

@@ -552,8 +552,15 @@ public:
       k->accept();
       return true;
     }
+    // Alt and a letter that the window the user works in does not use goes nowhere: passed on
+    // to the frame's menu it would open a menu, and what the user typed next would land in the
+    // window that menu opens. The frame's menus stay at Alt alone and F10.
+    if (mods == Qt::AltModifier && letter_or_digit(k->key()) && in_window_without(k->key())) {
+      k->accept();
+      return true;
+    }
     if (const int step = tab_step(k->key(), mods))
-      if (QTabWidget* tabs = sheet_of_focus(k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+      if (QTabWidget* tabs = sheet_of_focus()) {
         if (e->type() == QEvent::KeyPress) switch_tab(past_inner_end(*tabs, step), step);
         k->accept();
         return true;
@@ -605,9 +612,27 @@ public:
   }
 
 private:
+  static bool letter_or_digit(int key) {
+    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+  }
+
+  // Whether the focus is in a sub window of the frame, none of whose own menus takes the key.
+  static bool in_window_without(int key) {
+    if (QApplication::activePopupWidget()) return false;
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !sub; w = w->parentWidget()) sub = qobject_cast<QMdiSubWindow*>(w);
+    if (!sub || !sub->widget()) return false;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key)));
+    for (QMenuBar* bar : sub->widget()->findChildren<QMenuBar*>())
+      for (QAction* a : bar->actions())
+        if (a->isVisible() && QKeySequence::mnemonic(a->text()) == wanted) return false;
+    return true;
+  }
+
   // Ctrl+Tab and Ctrl+PgDn go to the next tab of the window's sheet, Ctrl+Shift+Tab and
-  // Ctrl+PgUp to the one before, as in a dialog. Ctrl+Tab does so only in the sheet: elsewhere
-  // (a list below a list's tabs) it goes to the frame's next window.
+  // Ctrl+PgUp to the one before, as in a dialog: from the sheet the focus is in, else from the
+  // window's first (a list's tabs, with the focus in the list below them). A window without
+  // tabs leaves Ctrl+Tab to the frame, which goes to its next window.
   static int tab_step(int key, Qt::KeyboardModifiers mods) {
     if (!(mods & Qt::ControlModifier) || (mods & (Qt::AltModifier | Qt::MetaModifier))) return 0;
     switch (key) {
@@ -619,9 +644,9 @@ private:
     }
   }
 
-  // The sheet the focus is in, else (not `inside`) the first of the sub window with the focus;
-  // null when there is none with more than one tab.
-  static QTabWidget* sheet_of_focus(bool inside) {
+  // The sheet the focus is in, else the first of the sub window with the focus; null when
+  // there is none with more than one tab.
+  static QTabWidget* sheet_of_focus() {
     if (QApplication::activePopupWidget()) return nullptr;
     QMdiSubWindow* sub = nullptr;
     QTabWidget* inner = nullptr;
@@ -630,7 +655,7 @@ private:
       sub = qobject_cast<QMdiSubWindow*>(w);
     }
     if (!sub || !sub->widget()) return nullptr;
-    if (inner || inside) return inner;
+    if (inner) return inner;
     for (QTabWidget* tabs : sub->widget()->findChildren<QTabWidget*>())
       if (tabs->isVisible() && tabs->count() > 1) return tabs;
     return nullptr;

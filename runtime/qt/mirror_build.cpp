@@ -571,7 +571,7 @@ void Mirror::add(const WindowSnapshot& s, const Control& c, QBoxLayout* into) {
           }
         }
         if (!grows) l->addStretch();
-        tabs->addTab(page, q(tab.text));
+        tabs->addTab(page, shown_text(tab));
         widgets_[t] = page;
       }
       QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this, id](int i) {
@@ -731,6 +731,9 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
     case ControlKind::ColourButton: {
       auto* b = new QPushButton;
       b->setAutoDefault(false);
+      // A lookup's button is pressed by the lookup key from its field: Tab goes past it to
+      // the next field, where the user types on.
+      if (c.lookup) b->setFocusPolicy(Qt::ClickFocus);
       if (c.width <= 0) b->setMinimumWidth(button_width(b));
       QObject::connect(b, &QPushButton::clicked, b, [this, id, action = c.action] {
         standard_action(action);

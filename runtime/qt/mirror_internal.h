@@ -33,6 +33,11 @@ using ui::EventKind;
 using ui::WindowSnapshot;
 
 inline QString q(const std::string& s) { return QString::fromStdString(s); }
+// A button's or tab's text as it shows, with the letter the window chose for it marked when
+// the text marks none of its own.
+inline QString shown_text(const ui::Control& c) {
+  return c.mnemonic == 0 ? q(c.text) : with_mnemonic(q(c.text), QChar(c.mnemonic).toUpper());
+}
 
 // Dialog units across: a quarter of the font's average character.
 int pixels(const QWidget* w, int dialog_units);
@@ -168,6 +173,14 @@ private:
       case Qt::Key_Enter:
         // Enter with a modifier is a key of the window (Ctrl+Enter changes the row ...).
         if (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) return false;
+        // A grid edited in place with no cell open: Enter is the window's, which presses its
+        // default button, as in any other field; a grid of lines opened by their form opens
+        // the line, as every list does. (Enter left over by an open cell's editor comes here
+        // too, with the focus in the editor: the grid moves on to the next cell.)
+        if (edited_in_place() && QApplication::focusWidget() == table_) {
+          mirror_->enter();
+          return true;
+        }
         if (row >= 0) mirror_->post(Event{.kind = EventKind::Accepted, .control = id_, .row = row});
         return true;
       default:
@@ -192,6 +205,12 @@ private:
   bool post(EventKind kind) {
     mirror_->post(Event{.kind = kind, .control = id_});
     return true;
+  }
+  bool edited_in_place() const {
+    const auto& s = mirror_->snapshot();
+    const Control* c = s ? s->control(id_) : nullptr;
+    return c && c->list.enter_moves_on &&
+           std::any_of(c->list.columns.begin(), c->list.columns.end(), [](const ui::ListColumn& col) { return col.editable; });
   }
   QTableWidget* table_;
   Mirror* mirror_;

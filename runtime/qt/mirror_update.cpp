@@ -275,7 +275,7 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
   if (c.kind == ControlKind::Tab) {
     if (auto* tabs = qobject_cast<QTabWidget*>(widget(c.parent))) {
       const int i = tabs->indexOf(w);
-      tabs->setTabText(i, q(c.text));
+      tabs->setTabText(i, shown_text(c));
       tabs->setTabVisible(i, !c.hidden);
       tabs->setTabEnabled(i, c.enabled);
       tabs->setTabToolTip(i, q(c.tooltip));
@@ -402,7 +402,7 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
     case ControlKind::List: update_list(c.id, c.list); break;
     case ControlKind::Button: {
       auto* b = static_cast<QPushButton*>(w);
-      b->setText(q(c.text));
+      b->setText(shown_text(c));
       b->setIcon(load_icon(c.icon));
       b->setDefault(c.default_button);
       // Never narrower than its text and icon: a row of buttons widens its window instead. A
@@ -419,7 +419,7 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
     case ControlKind::ColourButton: {
       // The colour as a swatch beside the text; the model's colours are 0x00BBGGRR.
       auto* b = static_cast<QPushButton*>(w);
-      b->setText(q(c.text));
+      b->setText(shown_text(c));
       bool ok = false;
       const int value = QString::fromStdString(c.value).trimmed().toInt(&ok);
       QPixmap swatch(24, 14);

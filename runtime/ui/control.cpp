@@ -4,6 +4,21 @@
 
 namespace rt::ui {
 
+char marked_mnemonic(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    const char next = text[i + 1];
+    if (next == '&') {
+      ++i;  // an ampersand, written twice
+      continue;
+    }
+    if ((next >= 'a' && next <= 'z') || (next >= '0' && next <= '9')) return next;
+    if (next >= 'A' && next <= 'Z') return static_cast<char>(next - 'A' + 'a');
+    return 0;
+  }
+  return 0;
+}
+
 const char* kind_name(ControlKind kind) {
   switch (kind) {
     case ControlKind::Prompt: return "prompt";

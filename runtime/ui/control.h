@@ -43,6 +43,10 @@ enum class ControlKind : std::uint8_t {
 };
 
 const char* kind_name(ControlKind kind);
+
+// The letter a text marks as its mnemonic, after a single "&" ("&&" is an ampersand), in lower
+// case; 0 when it marks none.
+char marked_mnemonic(std::string_view text);
 // Whether a control of this kind holds a value the user types or chooses (an entry, a check
 // box, a drop list ...), as against one that only shows, lays out or acts.
 bool takes_value(ControlKind kind);
@@ -210,6 +214,10 @@ struct Control {
   // Buttons: the lookup of the field before it on its row (a list to choose that field's
   // value from). The lookup key in the field presses it, and its tooltip names the key.
   bool lookup = false;
+  // Buttons and tabs whose text marks no mnemonic ("&" before a letter): the letter the window
+  // chose for them (lower case), free among the window's mnemonics and its own Alt keys, so
+  // that every button and tab is reached by Alt and a letter; 0 none. The text stays as it is.
+  char mnemonic = 0;
 
   friend bool operator==(const Control&, const Control&) = default;
 };

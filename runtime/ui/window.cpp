@@ -2,6 +2,9 @@
 #include "runtime/core/fault.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
 #include <stdexcept>
 
 #include "runtime/core/text.h"
@@ -108,6 +111,190 @@ void Window::add(ControlSpec& spec, ControlId parent) {
   for (ControlSpec& child : spec.children) add(child, id);
 }
 
+namespace {
+
+bool key_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the window gives the control a letter of its own: a button or tab with a letter in
+// its text, while it shows (a letter is not kept for a button that only some states show,
+// which would leave one that shows without). A lookup's button goes by the lookup key, a
+// toolbar's buttons are pictures.
+bool wants_mnemonic(const Control& c, const std::vector<Control>& controls) {
+  if (c.kind != ControlKind::Button && c.kind != ControlKind::ColourButton && c.kind != ControlKind::Tab) return false;
+  if (c.lookup || c.hidden || marked_mnemonic(c.text) != 0) return false;
+  if (c.parent > 0 && controls[static_cast<std::size_t>(c.parent - 1)].kind == ControlKind::Toolbar) return false;
+  return std::any_of(c.text.begin(), c.text.end(), key_letter);
+}
+
+// The tab page a control shows on (0: the window itself); a tab shows with the page its sheet
+// is on.
+ControlId page_in(const std::vector<Control>& controls, const Control& c) {
+  for (ControlId p = c.parent; p != 0; p = controls[static_cast<std::size_t>(p - 1)].parent)
+    if (controls[static_cast<std::size_t>(p - 1)].kind == ControlKind::Tab) return p;
+  return 0;
+}
+
+// Whether what is on page `outer` shows with what is on page `inner`, which it holds.
+bool holds_page(const std::vector<Control>& controls, ControlId outer, ControlId inner) {
+  if (outer == 0 || outer == inner) return true;
+  for (ControlId p = inner; p != 0; p = controls[static_cast<std::size_t>(p - 1)].parent)
+    if (p == outer) return true;
+  return false;
+}
+
+}  // namespace
+
+// The letters chosen stay with their controls while they are free and in the text: a button
+// whose text changes keeps its key where it can. A letter is another button's or tab's only
+// where the two show at once: buttons on two tabs of one sheet may share one, which a form of
+// many tabs of lists needs. A window whose texts mark nearly every letter (a form of many
+// prompts) leaves a button a letter that a prompt marks: Alt and that letter then take turns
+// between the two, and the button is still reached; never one of the window's own Alt keys.
+void Window::choose_mnemonics() {
+  if (kind_ == WindowKind::Frame || kind_ == WindowKind::Message) return;
+  auto signature = [this] {
+    std::size_t over = keys_.size();
+    for (const Control& c : controls_)
+      if (c.kind != ControlKind::Menu && c.kind != ControlKind::MenuItem)
+        over = (over * 1000003u) ^ std::hash<std::string>()(c.text) ^ static_cast<std::size_t>(c.mnemonic) ^
+               (c.hidden ? 0x9e3779b9u : 0u);
+    for (const Keystroke& k : keys_) over = over * 31u + static_cast<std::size_t>(k.key) * 8u + k.modifiers;
+    return over;
+  };
+  if (signature() == mnemonics_over_) return;
+  std::array<bool, 128> used{};                    // by any text of the window, or an Alt key
+  std::vector<std::pair<char, ControlId>> pressed;  // by a button or tab (on its page), or an Alt key
+  auto presses = [](const Control& c) {
+    return c.kind == ControlKind::Button || c.kind == ControlKind::ColourButton || c.kind == ControlKind::Tab;
+  };
+  auto blocked = [&](char m, ControlId page) {
+    return std::any_of(pressed.begin(), pressed.end(), [&](const std::pair<char, ControlId>& p) {
+      return p.first == m && (holds_page(controls_, p.second, page) || holds_page(controls_, page, p.second));
+    });
+  };
+  for (const Control& c : controls_)
+    if (c.kind != ControlKind::Menu && c.kind != ControlKind::MenuItem)
+      if (const char m = marked_mnemonic(c.text)) {
+        used[static_cast<unsigned char>(m)] = true;
+        if (presses(c)) pressed.emplace_back(m, page_in(controls_, c));
+      }
+  for (const Keystroke& k : keys_) {
+    const auto code = static_cast<unsigned>(k.key);
+    if (k.modifiers == modifier::Alt && code < 128 && key_letter(static_cast<char>(code))) {
+      used[static_cast<unsigned char>(lower(static_cast<char>(code)))] = true;
+      pressed.emplace_back(lower(static_cast<char>(code)), 0);
+    }
+  }
+  for (Control& c : controls_) {
+    if (c.mnemonic == 0) continue;
+    const ControlId page = page_in(controls_, c);
+    const bool keeps = wants_mnemonic(c, controls_) && !blocked(c.mnemonic, page) &&
+                       std::any_of(c.text.begin(), c.text.end(), [&c](char t) { return lower(t) == c.mnemonic; });
+    if (keeps) {
+      used[static_cast<unsigned char>(c.mnemonic)] = true;
+      pressed.emplace_back(c.mnemonic, page);
+    } else {
+      change(c.id).mnemonic = 0;
+    }
+  }
+  // Page by page, the window itself first (the buttons under the sheet, the tabs: what shows
+  // whatever tab is chosen), then each page after the page it is on: a letter for as many of
+  // a page's buttons and tabs as their texts allow, one moved to another of its letters where
+  // that frees one for a text that has no other ("OK", "CRM").
+  std::map<ControlId, std::vector<Control*>> by_page;
+  for (Control& c : controls_)
+    if (c.mnemonic == 0 && wants_mnemonic(c, controls_)) by_page[page_in(controls_, c)].push_back(&c);
+  auto candidates = [](const Control& c) {
+    std::string out;
+    for (int pass = 0; pass < 2; ++pass)
+      for (std::size_t i = 0; i < c.text.size(); ++i) {
+        const char l = lower(c.text[i]);
+        const bool starts_word = i == 0 || !key_letter(c.text[i - 1]);
+        if (key_letter(l) && (pass == 1 || starts_word) && out.find(l) == std::string::npos) out += l;
+      }
+    return out;
+  };
+  for (const auto& [page, group] : by_page) {
+    std::array<int, 128> owner;
+    owner.fill(-1);
+    std::vector<char> match(group.size(), 0);
+    std::array<bool, 128> seen{};
+    // A letter still free goes first; only a text without one moves another's.
+    std::function<bool(std::size_t, bool)> augment = [&](std::size_t i, bool share_with_texts) {
+      auto take = [&](char l) {
+        if (match[i] != 0) owner[static_cast<unsigned char>(match[i])] = -1;
+        owner[static_cast<unsigned char>(l)] = static_cast<int>(i);
+        match[i] = l;
+        return true;
+      };
+      auto allowed = [&](char l) {
+        const auto at = static_cast<unsigned char>(l);
+        return !seen[at] && !blocked(l, page) && (share_with_texts || !used[at]);
+      };
+      for (char l : candidates(*group[i]))
+        if (allowed(l) && owner[static_cast<unsigned char>(l)] < 0) return take(l);
+      for (char l : candidates(*group[i])) {
+        if (!allowed(l)) continue;
+        seen[static_cast<unsigned char>(l)] = true;
+        if (augment(static_cast<std::size_t>(owner[static_cast<unsigned char>(l)]), share_with_texts)) return take(l);
+      }
+      return false;
+    };
+    for (const bool share : {false, true})
+      for (std::size_t i = 0; i < group.size(); ++i)
+        if (match[i] == 0) {
+          seen.fill(false);
+          augment(i, share);
+        }
+    for (std::size_t i = 0; i < group.size(); ++i)
+      if (match[i] != 0) {
+        change(group[i]->id).mnemonic = match[i];
+        used[static_cast<unsigned char>(match[i])] = true;
+        pressed.emplace_back(match[i], page);
+      }
+  }
+  // One still without a letter takes one from a chosen one that can move to another of its
+  // letters: a page's button whose letters the window's own buttons took.
+  auto letter_of = [](const Control& c) { return marked_mnemonic(c.text) != 0 ? marked_mnemonic(c.text) : c.mnemonic; };
+  auto holders = [&](char l, ControlId page, const Control* except) {
+    std::vector<Control*> out;
+    for (Control& c : controls_)
+      if (&c != except && presses(c) && letter_of(c) == l) {
+        const ControlId at = page_in(controls_, c);
+        if (holds_page(controls_, at, page) || holds_page(controls_, page, at)) out.push_back(&c);
+      }
+    return out;
+  };
+  auto alt_key = [&](char l) {
+    return std::any_of(keys_.begin(), keys_.end(), [l](const Keystroke& k) {
+      return k.modifiers == modifier::Alt && static_cast<unsigned>(k.key) < 128 && lower(static_cast<char>(k.key)) == l;
+    });
+  };
+  for (const auto& [page, group] : by_page)
+    for (Control* c : group) {
+      if (c->mnemonic != 0) continue;
+      for (char l : candidates(*c)) {
+        if (alt_key(l)) continue;
+        const std::vector<Control*> in_the_way = holders(l, page, c);
+        if (in_the_way.size() != 1 || in_the_way.front()->mnemonic != l) continue;
+        Control& other = *in_the_way.front();
+        const ControlId other_page = page_in(controls_, other);
+        char moved = 0;
+        for (char m : candidates(other))
+          if (m != l && !alt_key(m) && holders(m, other_page, &other).empty() && holders(m, page, c).empty()) {
+            moved = m;
+            break;
+          }
+        if (moved == 0) continue;
+        change(other.id).mnemonic = moved;
+        change(c->id).mnemonic = l;
+        break;
+      }
+    }
+  mnemonics_over_ = signature();
+}
+
 WindowId Window::id() const { return channel_->id; }
 WindowRef Window::ref() const { return WindowRef(channel_); }
 
@@ -135,6 +322,7 @@ void Window::open() {
   t_windows.push_back(this);
   open_ = true;
   display();
+  choose_mnemonics();
   ++version_;
   detail::opened(channel_, snapshot());
   dirty_ = false;
@@ -480,6 +668,7 @@ void Window::post_close() { post(Event{.kind = EventKind::CloseRequest}); }
 
 void Window::publish() {
   if (!open_ || !dirty_) return;
+  choose_mnemonics();
   ++version_;
   detail::publish(*channel_, snapshot());
   dirty_ = false;

@@ -148,6 +148,7 @@ private:
 
   void add(ControlSpec& spec, ControlId parent);
   void announce_lookup(Control& button);
+  void choose_mnemonics();
   Control& at(ControlId id);
   void set_blocked(bool on);
   bool accept(Event& e);
@@ -186,6 +187,9 @@ private:
   bool record_navigation_ = false;
   bool dirty_ = true;
   std::uint64_t version_ = 0;
+  // What the letters were last chosen over (the texts, states and keys they depend on): they
+  // are chosen again only when that changed.
+  std::size_t mnemonics_over_ = 0;
   std::chrono::steady_clock::time_point next_tick_;
 };
 

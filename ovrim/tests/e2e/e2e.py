@@ -581,9 +581,14 @@ class Desktop:
             settles(lambda: self.atspi.STATE_ACTIVE in self.states(frame), 5)
         if binding:
             key = binding.replace("<Alt>", "alt+").replace("Alt+", "alt+").lower()
-            self.key(key)
+            # Alt alone goes to the menu bar, and the letter then opens the menu: from inside a
+            # window Alt and a letter together are the window's own, or nobody's.
+            letter = key.replace("alt+", "")
+            self.key("alt")
+            self.key(letter)
             if not settles(self._open_popup, 3):
-                self.key(key)
+                self.key("alt")
+                self.key(letter)
         else:
             self.fault(f'the menu "{path[0]}" has no mnemonic')
             for k in ("F10", "alt"):

@@ -51,9 +51,8 @@ def debtor_with_a_country(d, step):
         d.fault('Alt+L does not reach "Land:" in the form of a debtor')
         d.tab_to("Land:", "text", limit=40)
     land = d.focused()
-    d.key("Tab")
-    d.wait_focus("the button of the country's list", lambda f: f.getRoleName() == "push button")
-    d.key("space")
+    # The lookup key opens the country's list from its field: Tab goes past the list's button.
+    d.key("F6")
     lookup = d.wait_window(LOOKUP)
     table = wait_for("the countries in the lookup", lambda: d.find("table", root=lookup))
     d.wait_focus("the countries to have the focus", lambda f: f.getRoleName() in ("table", "table cell"))

@@ -131,7 +131,7 @@ TEST_F(DesktopTest, ShowsTheBrowseAndPostsWhatTheUserDoes) {
   ASSERT_NE(codes, nullptr);
   auto* add = codes->findChild<QPushButton*>("?Toevoegen");
   ASSERT_NE(add, nullptr);
-  EXPECT_EQ(add->text(), "Toevoegen");
+  EXPECT_EQ(add->text(), "&Toevoegen");  // the letter the window chose
   EXPECT_EQ(add->toolTip(), "Een nieuwe code toevoegen");
   if (std::filesystem::is_directory(icon_folder())) {
     EXPECT_FALSE(add->icon().isNull());
@@ -143,7 +143,7 @@ TEST_F(DesktopTest, ShowsTheBrowseAndPostsWhatTheUserDoes) {
   EXPECT_TRUE(codes->findChild<QPushButton*>("?Selecteren")->isHidden());
   auto* tabs = codes->findChild<QTabWidget*>("?CurrentTab");
   ASSERT_NE(tabs, nullptr);
-  EXPECT_EQ(tabs->tabText(1), "Naam");
+  EXPECT_EQ(tabs->tabText(1), "&Naam");
 
   auto* list = codes->findChild<QTableWidget*>("?Browse");
   ASSERT_NE(list, nullptr);

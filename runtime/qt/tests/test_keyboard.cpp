@@ -314,13 +314,16 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageDownGoThroughTheTabsOfTheWindowWithTheFoc
     EXPECT_EQ(QApplication::focusWidget(), step.focus);
     EXPECT_EQ(desktop().area()->activeSubWindow(), codes);
   }
-  // From the list below the tabs Ctrl+PgDn still goes; Ctrl+Tab is the frame's there.
+  // From the list below the tabs both go as well, Ctrl+Tab too: the frame's next window is
+  // Ctrl+F6 there.
   codes->findChild<QTableWidget*>("?Browse")->setFocus(Qt::TabFocusReason);
   key(Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(tabs->currentIndex(), 0);
   codes->findChild<QTableWidget*>("?Browse")->setFocus(Qt::TabFocusReason);
   key(Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(model_tab(), "1");
+  EXPECT_EQ(desktop().area()->activeSubWindow(), codes);
   codes->close();
   run.result();
 }
@@ -633,13 +636,16 @@ TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
   struct Case {
     const char* name;
     std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
-    const char* menu;  // null: no menu opens, the window's own mnemonic takes the key
+    const char* menu;   // null: no menu opens
+    const char* focus;  // no menu: where the focus is after the key
   };
   const Case cases[] = {
-      {"F10, B", {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_B, Qt::NoModifier}}, "?FILEMENU"},
-      {"Alt, E", {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_E, Qt::NoModifier}}, "?WINDOWMENU"},
-      {"Alt+V", {{Qt::Key_V, Qt::AltModifier}}, "?VERKOOP"},
-      {"Alt+E", {{Qt::Key_E, Qt::AltModifier}}, nullptr},  // "&Eenheid:" before "V&enster"
+      {"F10, B", {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_B, Qt::NoModifier}}, "?FILEMENU", nullptr},
+      {"Alt, E", {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_E, Qt::NoModifier}}, "?WINDOWMENU", nullptr},
+      {"Alt+E", {{Qt::Key_E, Qt::AltModifier}}, nullptr, "?Eenheid"},  // "&Eenheid:" before "V&enster"
+      // A letter the window does not use never reaches the frame's menu from inside the window:
+      // what the user types next stays in the window.
+      {"Alt+V", {{Qt::Key_V, Qt::AltModifier}}, nullptr, "?Code"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -651,7 +657,7 @@ TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
         code->setFocus(Qt::TabFocusReason);
         key(c.keys[0].first, c.keys[0].second);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << time;
-        EXPECT_EQ(QApplication::focusWidget(), landen->findChild<QLineEdit*>("?Eenheid")) << time;
+        EXPECT_EQ(QApplication::focusWidget(), landen->findChild<QLineEdit*>(c.focus)) << time;
         if (QApplication::activePopupWidget()) key(Qt::Key_Escape);
       }
       continue;
@@ -718,6 +724,64 @@ TEST_F(KeyboardTest, AKeyTheWindowAsksForGoesBeforeAMnemonicOfTheSameLetter) {
   }
   run.screen().close();
   EXPECT_EQ(run.result(), "UU");
+}
+
+// A form's buttons whose texts mark no mnemonic show the letter the window chose and are pressed
+// by it; Tab from a lookup's field goes past the lookup's button to the next field; and Enter in
+// a grid edited in place, no cell open, presses the default button.
+TEST_F(KeyboardTest, ChosenMnemonicsPressTabPassesALookupsButtonAndEnterInAGridPressesTheDefault) {
+  auto run = driver_->start("Order", [] {
+    std::string relatie, referentie, pressed, unused;
+    ui::WindowSpec spec{.caption = "Order"};
+    spec.controls = {
+        ui::row({ui::prompt("&Relatie:"), ui::entry("?Relatie", ui::bind(relatie), "@s10"),
+                 ui::button("?RelatieZoek", "...").lookup()}),
+        ui::row({ui::prompt("Re&ferentie:"), ui::entry("?Referentie", ui::bind(referentie), "@s10")}),
+        ui::list("?Regels", {ui::column("Artikel", ui::bind(unused), 40)}, 3),
+        ui::row({ui::button("?Afdrukken", "Afdrukken"), ui::button("?OK", "OK").default_button(),
+                 ui::button("?Annuleren", "Annuleren")})};
+    ui::Window w(std::move(spec));
+    ui::ListData& lines = w.change(w.id_of("?Regels")).list;
+    lines.enter_moves_on = true;
+    lines.columns[0].editable = true;
+    lines.rows = {ui::ListRow{.cells = {{.text = "A1"}}}};
+    lines.selected = 0;
+    struct Pressed final : ui::WindowManager {
+      using WindowManager::WindowManager;
+      std::string* pressed = nullptr;
+      ui::Next take_accepted(const ui::Event& e) override {
+        if (e.control == window().id_of("?Afdrukken")) *pressed += "Afdrukken;";
+        if (e.control == window().id_of("?Regels")) *pressed += "regel;";
+        return WindowManager::take_accepted(e);
+      }
+    } m(w, "Order");
+    m.pressed = &pressed;
+    m.set_ok_control(w.id_of("?OK"));
+    m.set_cancel_control(w.id_of("?Annuleren"));
+    const ui::Response r = m.run();
+    return std::string(r == ui::Response::Completed ? "OK|" : "Annuleren|") + pressed + referentie;
+  });
+  settle();
+  QMdiSubWindow* view = sub_window("Order");
+  ASSERT_NE(view, nullptr);
+  auto* afdrukken = view->findChild<QPushButton*>("?Afdrukken");
+  ASSERT_NE(afdrukken, nullptr);
+  EXPECT_EQ(afdrukken->text(), "&Afdrukken");
+  EXPECT_EQ(view->findChild<QPushButton*>("?OK")->text(), "&OK");
+  EXPECT_EQ(view->findChild<QPushButton*>("?RelatieZoek")->text(), "...");
+  auto* relatie = view->findChild<QLineEdit*>("?Relatie");
+  relatie->setFocus(Qt::TabFocusReason);
+  key(Qt::Key_A, Qt::AltModifier);
+  EXPECT_EQ(sub_window("Order"), view);
+  relatie->setFocus(Qt::TabFocusReason);
+  key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), view->findChild<QLineEdit*>("?Referentie"));
+  QTest::keyClicks(QApplication::focusWidget(), "R12");
+  auto* regels = view->findChild<QTableWidget*>("?Regels");
+  regels->setFocus(Qt::TabFocusReason);
+  settle();
+  key(Qt::Key_Return);
+  EXPECT_EQ(run.result(), "OK|Afdrukken;R12");
 }
 
 }  // namespace

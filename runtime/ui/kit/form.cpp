@@ -196,6 +196,14 @@ std::string control_name(const FieldBase& f) {
   return "?" + std::string(f.record().def().prefix()) + ":" + std::string(f.name());
 }
 
+// The control a rule of the declaration names (a state, a kind's, a right's): a name the
+// window does not have is a fault of the declaration, never a rule that silently does nothing.
+ControlId ruled_control(const FormDecl& d, const Window& w, std::string_view name, std::string_view rule) {
+  if (const ControlId id = w.find(name)) return id;
+  rt::fault(d.procedure + ": " + std::string(rule) + " names the control " + std::string(name) +
+            ", which the window does not have");
+}
+
 // "&Code:" names the field Code in a message.
 std::string field_label(const FormField& f) {
   std::string label;
@@ -602,7 +610,7 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
 // before it, its lookup button and name, the texts after it, its calendar, clear or file button), the
 // control first; for anything else (a tab, a button) the control alone.
 std::vector<ControlId> line_of(const FormDecl& d, const Window& w, const std::string& control) {
-  const ControlId id = w.id_of(control);
+  const ControlId id = ruled_control(d, w, control, "a rule per kind of record");
   std::vector<ControlId> out{id};
   const FormField* field = nullptr;
   for (const FormTab& t : d.tabs)
@@ -657,13 +665,13 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
   }
   if (d.kind == nullptr && d.kind_of) {
     std::vector<ControlId> changes;
-    for (const std::string& name : d.kind_controls) changes.push_back(w.id_of(name));
+    for (const std::string& name : d.kind_controls) changes.push_back(ruled_control(d, w, name, "the kind of record"));
     f.set_kind(d.kind_of, std::move(changes));
   }
   if (!d.for_kinds.empty() && d.kind == nullptr && !d.kind_of)
     rt::fault(d.procedure + ": controls declared per kind of record, but no kind");
   for (const ForKinds& k : d.for_kinds) {
-    const std::vector<ControlId> line = line_of(d, w, k.control);
+    const std::vector<ControlId> line = line_of(d, w, k.control.name);
     for (ControlId id : line) {
       if (!k.shown.empty()) f.add_state_except(k.shown, id, {.hidden = true});
       if (!k.enabled.empty()) f.add_state_except(k.enabled, id, {.disabled = true});
@@ -674,7 +682,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     f.set_state_rule([&d, &w] {
       std::vector<std::pair<ControlId, ControlState>> out;
       for (const auto& [name, state] : d.control_states()) {
-        out.emplace_back(w.id_of(name), state);
+        out.emplace_back(ruled_control(d, w, name, "a state rule"), state);
         // A date shut to the user is shut to its calendar too: the calendar would write it.
         if (state.hidden || state.disabled || state.read_only)
           if (const ControlId pick = w.find(name + "Kalender"))
@@ -684,7 +692,8 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     });
   }
   f.set_rights([call](int right) { return !call.is_refused(static_cast<std::int16_t>(right)); });
-  for (const KindRight& r : d.rights) f.add_right(r.kind, w.id_of(r.control), r.right, r.refused);
+  for (const KindRight& r : d.rights)
+    f.add_right(r.kind, ruled_control(d, w, r.control.name, "a right"), r.right, r.refused);
   for (const auto* row : {&d.top_buttons, &d.buttons}) {
     for (const FormButton& b : *row) {
       if (!b.icon.empty()) w.change(w.id_of(b.name)).icon = b.icon;
@@ -997,6 +1006,10 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
 }
 
 }  // namespace
+
+ControlName::ControlName(const FieldBase& field) : name(control_name(field)) {}
+
+std::string control_of(const FieldBase& field) { return control_name(field); }
 
 SavedKey saved_key(std::string& global, const FieldBase& key) {
   return {[&global, &key] { global = std::string(key.get_text()); }, [&global] { global.clear(); }};

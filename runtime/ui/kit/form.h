@@ -337,8 +337,23 @@ struct FormTab {
 // along: the prompt before it, its lookup button and name, the texts after it, its clear
 // button; a tab's name (FormTab::name) the tab. The form applies these when it opens and
 // again whenever the kind changes.
+// The control a rule of states names: written out ("?TabPrijzen"), or by the field it shows,
+// whose name the compiler checks. Either way a name that the window does not have is a fault
+// of the declaration when the form opens or applies the rule, naming the form and the name.
+struct ControlName {
+  ControlName() = default;
+  ControlName(const char* name) : name(name) {}
+  ControlName(std::string name) : name(std::move(name)) {}
+  ControlName(std::string_view name) : name(name) {}
+  ControlName(const FieldBase& field);
+  std::string name;
+};
+// The name of the control that shows a field on a form ("?REL:NUMMER"): what a state rule
+// (FormDecl::control_states) gives for a field without writing its name out.
+std::string control_of(const FieldBase& field);
+
 struct ForKinds {
-  std::string control;  // "?REL:REKENING", "?TabPrijzen"
+  ControlName control;  // "?REL:REKENING", "?TabPrijzen", or the field
   std::vector<std::string> shown;
   std::vector<std::string> enabled;
   std::vector<std::string> required;
@@ -347,7 +362,7 @@ struct ForKinds {
 // A right a control needs, for one kind of record or for every kind ("").
 struct KindRight {
   std::string kind;
-  std::string control;
+  ControlName control;
   std::int16_t right = 0;
   ControlState refused = {.disabled = true};  // what the control is without the right
 };

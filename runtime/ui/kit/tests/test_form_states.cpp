@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +181,94 @@ TEST_F(FormKitStoreTest, ALookupsOwnNameTextFollowsItsValueAndItsButtonTakesTipA
   EXPECT_EQ(f.text("?PAR:LANDNaam"), "Land NL");
   f.press("?OK");
   EXPECT_EQ(run.result(), "NL");
+}
+
+
+// A rule that names a control the form does not have (a control renamed or taken off) fails
+// the form with the form's name and the name, at open or whenever the rule first gives it,
+// instead of shutting nothing. A rule may name its control by the field, checked the same way.
+TEST_F(FormKitStoreTest, ARuleNamingAControlTheFormDoesNotHaveIsAFaultOfTheDeclaration) {
+  struct Case {
+    const char* what;
+    std::function<void(FormDecl&, PartyTables&)> rule;
+    const char* typed_korting;  // typed before the fault is expected; null: at open
+    std::string fault;          // empty: opens and works
+  };
+  const Case cases[] = {
+      {"a state at open",
+       [](FormDecl& d, PartyTables&) {
+         d.control_states = [] { return std::vector<std::pair<std::string, ControlState>>{{"?PAR:LANDD", {.hidden = true}}}; };
+       },
+       nullptr, "UpdatePartij: a state rule names the control ?PAR:LANDD, which the window does not have"},
+      {"a state only once a value asks for it",
+       [](FormDecl& d, PartyTables& t) {
+         d.control_states = [&t] {
+           std::vector<std::pair<std::string, ControlState>> s;
+           if (t.PAR.KORTING.get_int() == 0) s.push_back({"?PAR:GROEPP", {.disabled = true}});
+           return s;
+         };
+       },
+       "0", "UpdatePartij: a state rule names the control ?PAR:GROEPP, which the window does not have"},
+      {"a state by a field the form does not show",
+       [](FormDecl& d, PartyTables& t) {
+         d.control_states = [&t] { return std::vector<std::pair<std::string, ControlState>>{{control_of(t.PAR.GROEP), {}}}; };
+       },
+       nullptr, "UpdatePartij: a state rule names the control ?PAR:GROEP, which the window does not have"},
+      {"a control per kind",
+       [](FormDecl& d, PartyTables& t) {
+         d.kind = &t.PAR.SOORT;
+         d.for_kinds = {{.control = "?TabPrijs", .shown = {"D"}}};
+       },
+       nullptr, "UpdatePartij: a rule per kind of record names the control ?TabPrijs, which the window does not have"},
+      {"a right",
+       [](FormDecl& d, PartyTables&) { d.rights = {{.control = "?PAR:KORTINGG", .right = 3}}; },
+       nullptr, "UpdatePartij: a right names the control ?PAR:KORTINGG, which the window does not have"},
+      {"a kind and a state named by their fields",
+       [](FormDecl& d, PartyTables& t) {
+         d.kind = &t.PAR.SOORT;
+         d.for_kinds = {{.control = t.PAR.LAND, .shown = {"C"}}};
+         d.control_states = [&t] { return std::vector<std::pair<std::string, ControlState>>{{control_of(t.PAR.KORTING), {.disabled = t.PAR.KORTING.get_int() == 7}}}; };
+       },
+       "7", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = driver_->start("UpdatePartij", [&c] {
+      PartyTables t;
+      const OpenGuard open(t.par);
+      t.PAR.NUMMER = 1;  // a debtor
+      if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string("not read");
+      FormDecl d;
+      d.procedure = "UpdatePartij";
+      d.access = &t.par;
+      d.relate = &t.par_r;
+      d.tabs = {{.text = "Algemeen",
+                 .fields = {{.kind = FormField::Kind::DropList, .prompt = "Soort:", .field = &t.PAR.SOORT,
+                             .choices = "Debiteur|#D|Crediteur|#C"},
+                            {.prompt = "Korting:", .field = &t.PAR.KORTING},
+                            {.prompt = "Land:", .field = &t.PAR.LAND}}}};
+      c.rule(d, t);
+      try {
+        run_form(d, Call{.request = Request::Change});
+      } catch (const std::logic_error& e) {
+        return std::string(e.what());
+      }
+      return std::string();
+    });
+    if (c.typed_korting != nullptr) {
+      Screen f = run.screen();
+      f.type("?PAR:KORTING", c.typed_korting);
+      if (c.fault.empty()) {
+        // By its field: the debtor's country is hidden, the discount shut once it is 7.
+        EXPECT_TRUE(f.hidden("?PAR:LAND"));
+        EXPECT_FALSE(f.enabled("?PAR:KORTING"));
+        f.press("?Annuleren");
+        run.screen().answer(MessageAnswer::Yes);
+      }
+    }
+    const std::string result = run.result();
+    EXPECT_EQ(result.substr(0, result.find('|')), c.fault);
+  }
 }
 
 }  // namespace
