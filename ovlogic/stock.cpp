@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
@@ -20,6 +21,7 @@
 #include "ovlogic/adopted.h"
 #include "ovlogic/code_walk.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
@@ -817,6 +819,35 @@ bool refresh_stock_row(std::string_view article_text, std::uint8_t warehouse) {
     row.AANTAL = f->technical;
     set_claims(row, *f);
   });
+}
+
+}  // namespace ovlogic
+
+namespace ovlogic {
+
+std::string index_check_key(std::uint8_t warehouse) { return "IndexControleMagazijn" + std::to_string(warehouse); }
+
+rt::DateNum index_checked_on(std::uint8_t warehouse) {
+  const std::string text = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), index_check_key(warehouse));
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return 0;
+  rt::DateNum day = 0;
+  for (std::size_t i = first; i < text.size() && text[i] != ' '; ++i) {
+    if (text[i] < '0' || text[i] > '9' || day > 100000000) return 0;
+    day = day * 10 + (text[i] - '0');
+  }
+  return day;
+}
+
+bool index_check_due(std::uint8_t warehouse, rt::DateNum today) {
+  std::string reminder = GLO::REMINDERVOORRAADINDEX.get();
+  reminder.erase(reminder.find_last_not_of(' ') + 1);
+  if (reminder != "O" && reminder != "o") return false;
+  return today - index_checked_on(warehouse) > GLO::REMINDERVOORRAADINDEXDAGEN.load();
+}
+
+bool keep_index_checked(std::uint8_t warehouse, rt::DateNum day) {
+  return Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), index_check_key(warehouse), std::to_string(day)) == 0;
 }
 
 }  // namespace ovlogic

@@ -161,6 +161,18 @@ private:
 // Rewrites all four figures of the index row from the stored lines.
 bool refresh_stock_row(std::string_view article, std::uint8_t warehouse);
 
+// How old the index of a warehouse may grow: its last check is kept per warehouse under the
+// administration's setting "IndexControleMagazijn" and the warehouse number (a day number; none
+// yet counts as never), and the reminder is due when "ReminderVoorraadIndex" is 'O' ("Ouder
+// dan") and `today` lies more than "ReminderVoorraadIndexDagen" days after that check. The
+// browse's reminder and the economic stock both ask here.
+std::string index_check_key(std::uint8_t warehouse);
+rt::DateNum index_checked_on(std::uint8_t warehouse);
+bool index_check_due(std::uint8_t warehouse, rt::DateNum today);
+// Keeps `day` as the warehouse's last check: for a completed index run only. False when the
+// setting could not be written.
+bool keep_index_checked(std::uint8_t warehouse, rt::DateNum day);
+
 }  // namespace ovlogic
 
 namespace Ovlogic {
