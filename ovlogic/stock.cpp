@@ -275,7 +275,10 @@ public:
   // nothing of their headers and are read without them; the open lines, which the claims need
   // with their headers' status, are a second read beside it in the key of open lines. Each
   // reads each of its lines once.
-  bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out) {
+  // With a `date`, the lines that moved stock count when they moved on or before it; the
+  // technical figures alone skip the open lines.
+  bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out, rt::DateNum date = 0) {
+    const bool claims = figures_ != Figures::Technical;
     if (!walking_) {
       walking_ = true;
       auto& reg = static_cast<REGEL&>(lines_.buffer());
@@ -285,6 +288,8 @@ public:
       moved_->filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
       moved_->fields({&reg.MAGAZIJN, &reg.MAGAZIJNDATUM, &reg.GELEVERD, &reg.ARTIKEL, &reg.VERKOOPORDER, &reg.REPARATIE});
       moved_walk_.emplace(*moved_, lines_.buffer(), "ARTIKEL");
+    }
+    if (!open_ && claims) {
       view_.clear_filter();
       view_.order(lines_.def().find_key(open_lines_key));
       view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
@@ -293,8 +298,8 @@ public:
     }
     // The ratios are those of the article's own purchase lines: never asked again after it.
     ratios_.forget();
-    return moved_walk_->to(article, [&](int i) { count(*moved_, i, 0, out); }) &&
-           open_->to(article, [&](int i) { count(view_, i, 0, out); });
+    return moved_walk_->to(article, [&](int i) { count(*moved_, i, date, out); }) &&
+           (!claims || open_->to(article, [&](int i) { count(view_, i, 0, out); }));
   }
 
   // The claims of each of `articles` (at most batch_articles; claims figures only) per
@@ -776,25 +781,26 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
   return true;
 }
 
-StockWalk stock_walk(std::uint8_t warehouse) {
+StockWalk stock_walk(std::uint8_t warehouse, rt::DateNum date, bool technical_only) {
   // The article asked last and its figures: asked again, it is answered again.
   struct Walk {
-    LineSums sums{Figures::All};
+    explicit Walk(Figures figures) : sums(figures) {}
+    LineSums sums;
     std::string last;
     StockFigures figures;
   };
-  auto walk = std::make_shared<Walk>();
-  return [walk, warehouse](std::string_view article_text) -> std::optional<StockFigures> {
+  auto walk = std::make_shared<Walk>(technical_only ? Figures::Technical : Figures::All);
+  return [walk, warehouse, date, technical_only](std::string_view article_text) -> std::optional<StockFigures> {
     std::string article(rt::rtrim(article_text));
     if (blank(article)) return StockFigures{};
     if (!walk->last.empty()) {
       const int c = rt::collate_nocase(article, walk->last);
       if (c == 0) return walk->figures;
-      if (c < 0) return stock_from_lines(article, warehouse);
+      if (c < 0) return stock_from_lines(article, warehouse, date, !technical_only);
     }
     if (!walk->sums) return std::nullopt;
     std::map<std::uint8_t, StockFigures> per_warehouse;
-    if (!walk->sums.walk_to(article, per_warehouse)) return std::nullopt;
+    if (!walk->sums.walk_to(article, per_warehouse, date)) return std::nullopt;
     walk->last = std::move(article);
     walk->figures = warehouse == 0 ? summed(per_warehouse) : per_warehouse[warehouse];
     return walk->figures;

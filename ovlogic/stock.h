@@ -98,9 +98,12 @@ StockIndex stock_index(std::vector<std::string> articles, ClaimsKnown::Rows* kep
 // up a read of the lines as often. The read moves on with the articles asked and skips ahead to
 // each, so a run over a few articles reads their lines alone. An article asked before one asked
 // earlier is summed on its own. With a `warehouse` the figures are those of that warehouse
-// alone (as GETVOORRAADNEW(warehouse, article, 0, 0)). Nullopt when the lines could not be read.
+// alone (as GETVOORRAADNEW(warehouse, article, 0, 0)). With a `date` the technical figure counts
+// the lines moved on or before it, the claims being those of now (as GETVOORRAADNEW(warehouse,
+// article, date, 0)); `technical_only` reads the technical figure alone, the others 0, without
+// the open lines (as mode 1). Nullopt when the lines could not be read.
 using StockWalk = std::function<std::optional<StockFigures>(std::string_view article)>;
-StockWalk stock_walk(std::uint8_t warehouse = 0);
+StockWalk stock_walk(std::uint8_t warehouse = 0, rt::DateNum date = 0, bool technical_only = false);
 
 // The free stock of article after article in `warehouse` (0: all), each as
 // GETVOORRAADBESCHIKBAAR answers it: from the index when the workstation keeps it up to date

@@ -506,6 +506,47 @@ TEST_P(StockPosting, TheIndexReminderIsDueMoreThanItsDaysAfterTheLastCheck) {
   }
 }
 
+TEST_P(StockPosting, TheWalkAtADateOrTechnicalOnlyAnswersAsTheArticleAskedAlone) {
+  price(bolts, "0", "1");
+  price(drill, "0", "1");
+  const auto post = [](char kind, const char* article, const char* quantity, rt::DateNum date) {
+    StockMutation m = mutation(kind, quantity);
+    m.article = article;
+    m.date = date;
+    if (kind == add_stock) m.to = 2;
+    const ovlogic::Outcome<MutationPosted> posted = post_mutation(m);
+    EXPECT_TRUE(posted) << posted.message;
+  };
+  post(transfer_stock, bolts, "10", day(2026, 3, 1));
+  post(remove_stock, bolts, "4", day(2026, 3, 10));
+  post(add_stock, drill, "5", day(2026, 3, 5));
+  // Three bolts sold and not delivered: a claim the technical walk leaves out.
+  order({.lines = {orders::testing::Line{.ordered = "3", .deliver = "3"}}});
+  const struct {
+    std::uint8_t warehouse;
+    rt::DateNum date;
+    bool technical_only;
+    const char* bolts_technical;
+  } cases[] = {
+      {0, 0, false, "-4"},  {1, 0, false, "-14"}, {2, 0, true, "10"},
+      {1, day(2026, 3, 5), false, "-10"}, {1, day(2026, 3, 5), true, "-10"},
+      {0, day(2026, 2, 28), true, "0"},   {2, day(2026, 3, 1), false, "10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.warehouse) + " " + std::to_string(c.date) + " " + std::to_string(c.technical_only));
+    const ovlogic::StockWalk walk = ovlogic::stock_walk(c.warehouse, c.date, c.technical_only);
+    for (const char* article : {drill, bolts}) {
+      const std::optional<ovlogic::StockFigures> walked = walk(article);
+      ASSERT_TRUE(walked);
+      EXPECT_EQ(*walked, Ovlogic::GETVOORRAADNEW(c.warehouse, article, c.date, c.technical_only ? 1 : 0)) << article;
+    }
+    // Asked again and out of order: the same answers.
+    EXPECT_EQ(walk(bolts)->technical, dec(c.bolts_technical));
+    EXPECT_EQ(walk(drill), (ovlogic::stock_walk(c.warehouse, c.date, c.technical_only)(drill)));
+    EXPECT_EQ(walk(bolts)->sold, c.technical_only || c.warehouse == 2 ? Decimal(0) : dec("3"));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, StockPosting, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
 
