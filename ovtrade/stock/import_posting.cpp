@@ -41,6 +41,68 @@ std::optional<Decimal> import_quantity(std::string_view text) {
   return ovlogic::ROUND(*parsed, ovlogic::cent());
 }
 
+ImportFile read_import_file(std::string_view contents) {
+  ImportFile out;
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = contents.find("\r\n", at);
+    lines.emplace_back(contents.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) break;
+    at = end + 2;
+  }
+  // The break after the last line ends it; it does not start another.
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  out.headings = import_fields(lines.front());
+  out.lines.assign(lines.begin() + 1, lines.end());
+  return out;
+}
+
+std::vector<std::string> import_fields(std::string_view line) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = line.find(';', at);
+    out.emplace_back(line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) return out;
+    at = end + 1;
+  }
+}
+
+std::size_t linked_column(const ImportFile& file, std::string_view name) {
+  const auto without_end = [](std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+  };
+  for (std::size_t i = 0; i < file.headings.size(); ++i)
+    if (without_end(file.headings[i]) == without_end(name)) return i + 1;
+  return 0;
+}
+
+TrialList trial_list(const ImportFile& file, std::size_t article_column, std::size_t quantity_column) {
+  TrialList out;
+  for (std::size_t i = 0; i < file.lines.size(); ++i) {
+    const std::string number = std::to_string(i + 2);
+    const std::vector<std::string> fields = import_fields(file.lines[i]);
+    const auto field = [&fields](std::size_t column) {
+      return column >= 1 && column <= fields.size() ? fields[column - 1] : std::string();
+    };
+    const std::optional<Decimal> quantity = import_quantity(field(quantity_column));
+    if (!quantity) {
+      out.skipped.push_back("Op regel " + number + " is geen geldig aantal gevonden.");
+      continue;
+    }
+    if (quantity->is_zero()) continue;
+    const std::optional<ImportRow> row = import_row(field(article_column), *quantity);
+    if (!row) {
+      out.skipped.push_back("Op regel " + number + " is een ongeldig artikel of een niet voorraad artikel gevonden.");
+      continue;
+    }
+    out.rows.push_back(*row);
+  }
+  return out;
+}
+
 std::optional<ImportRow> import_row(std::string_view code_text, const Decimal& quantity) {
   const std::string code = trimmed(code_text.substr(0, 14));
   if (code.empty() || Access::ARTIKEL == nullptr) return std::nullopt;

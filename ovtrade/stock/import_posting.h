@@ -20,6 +20,19 @@ namespace ovtrade::stock {
 // and 12.50, rounded to cents; blanks around it are ignored and "" is 0. Other text: nullopt.
 std::optional<rt::Decimal> import_quantity(std::string_view text);
 
+// A stock mutation file as read: lines end with carriage return and line feed (a file without
+// them is one line), fields are split at every ";" with no quoting and no trimming, and the bytes
+// are taken as they are. The first line holds the headings.
+struct ImportFile {
+  std::vector<std::string> headings;
+  std::vector<std::string> lines;  // the data lines, file line 2 on
+};
+ImportFile read_import_file(std::string_view contents);
+// The fields of one line.
+std::vector<std::string> import_fields(std::string_view line);
+// The column (from 1) whose heading is `name`, blanks at the end ignored; 0 when none is.
+std::size_t linked_column(const ImportFile& file, std::string_view name);
+
 // One accepted line of the file.
 struct ImportRow {
   std::string article;
@@ -31,6 +44,16 @@ struct ImportRow {
 // The row of `quantity` of the article of `code` (its first 14 characters); nullopt when there
 // is no such article or it keeps no stock.
 std::optional<ImportRow> import_row(std::string_view code, const rt::Decimal& quantity);
+
+// The trial list of the file with "Artikel" in `article_column` and "Mutatie" in
+// `quantity_column` (from 1): a row per line with a quantity that is not 0 and a stock article;
+// a missing field or an empty quantity counts as 0 and is passed over silently; each other line
+// passed over has its message naming its file line (the heading line counted as 1).
+struct TrialList {
+  std::vector<ImportRow> rows;
+  std::vector<std::string> skipped;
+};
+TrialList trial_list(const ImportFile& file, std::size_t article_column, std::size_t quantity_column);
 
 struct StockImport {
   std::uint8_t warehouse = 0;

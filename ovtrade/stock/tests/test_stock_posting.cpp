@@ -433,6 +433,38 @@ TEST_P(StockPosting, AnImportBooksALinePerRowAndATotalPerStockAccount) {
   EXPECT_TRUE(index_sound());
 }
 
+TEST_P(StockPosting, TheFileGivesARowPerStockLineAndNamesTheLinesPassedOver) {
+  price(bolts, "2.50", "1");
+  const ImportFile file = read_import_file(
+      "Nr;Artikel  ;Mutatie\r\n"
+      "1;BOUT;12,5\r\n"
+      "2;UREN;3\r\n"       // not a stock article
+      "3;BOUT;0\r\n"       // passed over silently
+      "4;BOUT\r\n"         // no quantity field: 0
+      "5;BOUT;veel\r\n"    // not a number
+      "6;ONBEKEND;1\r\n"   // no such article
+      "7;\"BOUT\";1\r\n"  // quotes are part of the code
+      "8;BOUT;-3;extra\r\n");
+  EXPECT_EQ(file.headings, (std::vector<std::string>{"Nr", "Artikel  ", "Mutatie"}));
+  EXPECT_EQ(file.lines.size(), 8u);
+  EXPECT_EQ(linked_column(file, "Artikel"), 2u);
+  EXPECT_EQ(linked_column(file, "Mutatie"), 3u);
+  EXPECT_EQ(linked_column(file, "Omschrijving"), 0u);
+  const TrialList trial = trial_list(file, 2, 3);
+  ASSERT_EQ(trial.rows.size(), 2u);
+  EXPECT_EQ(trial.rows[0].quantity, dec("12.5"));
+  EXPECT_EQ(trial.rows[0].value, dec("31.25"));
+  EXPECT_EQ(trial.rows[1].quantity, dec("-3"));
+  EXPECT_EQ(trial.rows[1].value, dec("-7.50"));
+  EXPECT_EQ(trial.skipped,
+            (std::vector<std::string>{"Op regel 3 is een ongeldig artikel of een niet voorraad artikel gevonden.",
+                                      "Op regel 6 is geen geldig aantal gevonden.",
+                                      "Op regel 7 is een ongeldig artikel of een niet voorraad artikel gevonden.",
+                                      "Op regel 8 is een ongeldig artikel of een niet voorraad artikel gevonden."}));
+  // A file without line breaks is its heading line alone.
+  EXPECT_TRUE(read_import_file("Artikel;Mutatie").lines.empty());
+}
+
 TEST_P(StockPosting, AnImportIsRefusedBeforeAnyWrite) {
   close_period(2);
   const auto row = [](const char* quantity, const char* value, std::int32_t account) {
