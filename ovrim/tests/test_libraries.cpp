@@ -194,6 +194,12 @@ TEST_F(LibraryExportsTest, AProcedureCalledByNameAnswersItsResult) {
   EXPECT_EQ(invoice.as_long(), 0);
   EXPECT_THROW((void)invoice.as_byte(), std::logic_error);
   EXPECT_FALSE(shown().empty());
+  // The warehouse price on a date: an article without history keeps its price, in cents.
+  const Procedure price = program_procedure(table, "GetMagazijnprijs");
+  ASSERT_TRUE(price);
+  const rt::ui::Result on_date = price({"GEENHISTORIE", "12.345", "82529"});
+  ASSERT_EQ(on_date.type(), rt::ui::ArgType::Real);
+  EXPECT_EQ(on_date.as_real(), *rt::Decimal::parse("12.35"));
 }
 
 }  // namespace
