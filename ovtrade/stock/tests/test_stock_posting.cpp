@@ -4,9 +4,12 @@
 // refusals before any write, and the index-age reminder's day boundary.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -23,6 +26,8 @@
 #include "ovtrade/stock/import_posting.h"
 #include "ovtrade/stock/mutation.h"
 #include "ovtrade/stock/price_history.h"
+#include "runtime/data/transaction.h"
+#include "tests/program.h"
 
 namespace ovtrade::stock::testing {
 namespace {
@@ -510,6 +515,66 @@ TEST_P(StockPosting, AFailedWriteOfAThreeAccountImportLeavesNothing) {
                       EXPECT_EQ(all_tables(), before);
                       EXPECT_TRUE(index_sound());
                     });
+}
+
+// Another workstation's transaction holds the lines: a posting waits a second at most, then
+// writes nothing and says so; once the other has committed it goes through.
+TEST_P(StockPosting, APostingWaitingPastOneSecondWritesNothing) {
+  price(bolts, "12.00", "1");
+  // The price history exists, as in an administration: made at its first opening, it would
+  // wait for the other's transaction as any other write.
+  ASSERT_EQ(Access::ARTIKELMUTATIEMAGAZIJNPRIJS->open(), rt::Severity::Benign);
+  Access::ARTIKELMUTATIEMAGAZIJNPRIJS->close();
+  const StockImport run{.warehouse = 1, .date = day(2026, 3, 10), .journal = memo_journal,
+                        .counter_account = correction_account, .description = "Import",
+                        .rows = {{.article = bolts, .quantity = dec("2"), .value = dec("24.00"),
+                                  .stock_account = stock_account}}};
+  const struct {
+    const char* name;
+    std::function<std::string()> post;  // the refusal, "" when posted
+    std::string busy;
+  } cases[] = {
+      {"the mutation",
+       [] {
+         const ovlogic::Outcome<MutationPosted> posted = post_mutation(mutation(remove_stock, "5"));
+         return posted ? std::string() : posted.message;
+       },
+       "Initialisatie transactie frame mislukt"},
+      {"the import",
+       [&run] {
+         const ovlogic::Outcome<ImportPosted> posted = post_import(run);
+         return posted ? std::string() : posted.message;
+       },
+       "Initialisatie van transactieframe is mislukt.|Fout: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = all_tables();
+    std::promise<void> writing, done;
+    std::thread other([&writing, &done] {
+      ovbase::init_thread_managers(ovtest::program_errors());
+      {
+        rt::Transaction tx({Access::REGEL}, std::chrono::seconds(5));
+        EXPECT_EQ(tx.status(), Status::Ok);
+        writing.set_value();
+        done.get_future().wait();
+        EXPECT_EQ(tx.commit(), Status::Ok);
+      }
+      ovbase::kill_thread_managers();
+    });
+    writing.get_future().wait();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string refused = c.post();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done.set_value();
+    other.join();
+    EXPECT_EQ(refused.substr(0, c.busy.size()), c.busy);
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::seconds(4));
+    EXPECT_EQ(all_tables(), before);
+    EXPECT_EQ(c.post(), "");
+    EXPECT_TRUE(index_sound());
+  }
 }
 
 TEST_P(StockPosting, TheIndexReminderIsDueMoreThanItsDaysAfterTheLastCheck) {
