@@ -7,7 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovlogic/ledger.h"
 #include "ovlogic/money.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
@@ -28,6 +31,7 @@
 #include "ovtrade/stock/price_history.h"
 #include "runtime/data/transaction.h"
 #include "tests/program.h"
+#include "tests/seed.h"
 
 namespace ovtrade::stock::testing {
 namespace {
@@ -185,7 +189,14 @@ protected:
     return ovlogic::testing::tables_text(
         {Access::REGEL, Access::VOORRAAD, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL});
   }
-  static bool index_sound() { return ovlogic::testing::index_rows() == ovlogic::testing::sums_over_lines(); }
+  // The index equals the lines, but for the rows a location alone made (no figures).
+  static bool index_sound() {
+    const auto without_empty = [](ovlogic::testing::StockSums sums) {
+      std::erase_if(sums, [](const auto& entry) { return entry.second == ovlogic::StockFigures{}; });
+      return sums;
+    };
+    return without_empty(ovlogic::testing::index_rows()) == without_empty(ovlogic::testing::sums_over_lines());
+  }
 };
 
 TEST_P(StockPosting, ThePriceOnADateIsTheOldPriceOfTheFirstChangeAfterIt) {
@@ -641,6 +652,71 @@ TEST_P(StockPosting, TheWalkAtADateOrTechnicalOnlyAnswersAsTheArticleAskedAlone)
     EXPECT_EQ(walk(bolts)->technical, dec(c.bolts_technical));
     EXPECT_EQ(walk(drill), (ovlogic::stock_walk(c.warehouse, c.date, c.technical_only)(drill)));
     EXPECT_EQ(walk(bolts)->sold, c.technical_only || c.warehouse == 2 ? Decimal(0) : dec("3"));
+  }
+}
+
+// Random removals, additions, transfers, location changes, imports and refused steps of two
+// articles in two warehouses (the seed is printed): after each step the index equals the lines,
+// the walk the index, every entry balances and the stock account holds the stock's value.
+TEST_P(StockPosting, RandomMutationsKeepIndexWalkAndLedgerSound) {
+  const unsigned seed_value = ovtest::test_seed(20261226);
+  std::mt19937 random(seed_value);
+  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  price(bolts, "2.50", "1");
+  price(drill, "100.00", "10", true);  // 1000.00 a piece
+  const std::map<std::string, Decimal> per_piece = {{bolts, dec("2.50")}, {drill, dec("1000.00")}};
+  const char* articles[] = {bolts, drill};
+  for (int step = 0; step < 40; ++step) {
+    const std::string article = articles[pick(0, 1)];
+    const Decimal quantity(pick(1, 9));
+    const int kind = pick(0, 5);
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + std::to_string(kind) + " " + article + " " +
+                 quantity.to_string());
+    if (kind <= 3) {
+      StockMutation m = mutation("ABOL"[kind], "1");
+      m.article = article;
+      m.quantity = quantity;
+      m.warehouse = static_cast<std::uint8_t>(pick(1, 2));
+      if (m.kind == remove_stock) m.from = m.warehouse;
+      if (m.kind == add_stock) m.to = m.warehouse;
+      if (m.kind == transfer_stock) {
+        m.from = m.warehouse;
+        m.to = static_cast<std::uint8_t>(3 - m.warehouse);
+      }
+      m.location = pick(0, 2) == 0 ? "*" : "V" + std::to_string(pick(1, 3));
+      const ovlogic::Outcome<MutationPosted> posted = post_mutation(m);
+      EXPECT_TRUE(posted) << posted.message;
+    } else if (kind == 4) {
+      StockImport run{.warehouse = static_cast<std::uint8_t>(pick(1, 2)), .date = day(2026, 3, 10),
+                      .journal = memo_journal, .counter_account = correction_account, .description = "Telling"};
+      for (int n = pick(1, 4); n > 0; --n)
+        if (const auto row = import_row(articles[pick(0, 1)], Decimal(pick(-9, 9)))) run.rows.push_back(*row);
+      const ovlogic::Outcome<ImportPosted> posted = post_import(run);
+      EXPECT_TRUE(posted) << posted.message;
+    } else {
+      // Refused: no quantity, or a warehouse that does not exist.
+      StockMutation m = mutation(pick(0, 1) == 0 ? remove_stock : add_stock, pick(0, 1) == 0 ? "0" : "1");
+      m.article = article;
+      m.from = m.from != 0 ? 9 : 0;
+      m.to = m.to != 0 ? 9 : 0;
+      const std::string before = all_tables();
+      EXPECT_FALSE(post_mutation(m));
+      EXPECT_EQ(all_tables(), before);
+    }
+    ASSERT_TRUE(index_sound());
+    Decimal value;
+    for (const char* a : articles) {
+      const std::optional<ovlogic::StockFigures> indexed = ovlogic::stock_from_index(a, 0);
+      const std::optional<ovlogic::StockFigures> walked = ovlogic::stock_walk(0, 0, true)(a);
+      ASSERT_TRUE(indexed && walked);
+      EXPECT_EQ(walked->technical, indexed->technical) << a;
+      value += indexed->technical * per_piece.at(a);
+    }
+    std::map<std::int32_t, Decimal> entries;
+    Access::GROOTBOEKJOURNAAL->set(&GBJ.IDkey);
+    while (Access::GROOTBOEKJOURNAAL->try_next() == Status::Ok) entries[GBJ.ID.value()] += GBJ.BEDRAG.value();
+    for (const auto& [id, sum] : entries) EXPECT_TRUE(sum.is_zero()) << "entry " << id;
+    EXPECT_EQ(ovlogic::ledger_balance(2026, stock_account, 0, 13), value);
   }
 }
 
