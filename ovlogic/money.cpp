@@ -90,11 +90,16 @@ rt::Decimal line_amount(const VERKOOPAFROEPREGEL& line, const rt::Decimal& quant
   return line_amount(figures_of(line, quantity), step);
 }
 
-rt::Decimal component_share(const rt::Decimal& price, const rt::Decimal& quantity, const rt::Decimal& price_unit,
+rt::Decimal warehouse_value(const rt::Decimal& price, const rt::Decimal& quantity, const rt::Decimal& price_unit,
                             bool multiply) {
   const rt::Decimal unit = price_unit.is_zero() ? rt::Decimal(1) : price_unit;
   if (multiply) return ROUND(price * quantity * unit, cent());
   return divide_rounded(price * quantity, unit, cent());
+}
+
+rt::Decimal component_share(const rt::Decimal& price, const rt::Decimal& quantity, const rt::Decimal& price_unit,
+                            bool multiply) {
+  return warehouse_value(price, quantity, price_unit, multiply);
 }
 
 namespace {

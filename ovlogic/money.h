@@ -73,6 +73,15 @@ rt::Decimal line_amount(const VERKOOPAFROEPREGEL& line, const rt::Decimal& quant
 rt::Decimal component_share(const rt::Decimal& price, const rt::Decimal& quantity, const rt::Decimal& price_unit,
                             bool multiply);
 
+// What `quantity` (signed) is worth at warehouse price `price`, a price per `price_unit` pieces
+// (ART:EenheidPrijs, two decimals as a line's unit keeps them; 0 counts as 1): price × quantity
+// divided by the unit, or multiplied by it where the article's prices are multiplied
+// (ART:EenheidPrijsVermenigvuldiging), exactly and rounded once to cents, halves away from zero.
+// Every stock value takes it: a mutation's memo entry, an import's rows, a delivered line's
+// REG:Magazijnprijs, a receipt's stock lines.
+rt::Decimal warehouse_value(const rt::Decimal& price, const rt::Decimal& quantity, const rt::Decimal& price_unit,
+                            bool multiply);
+
 // A currency as amounts in it are converted and rounded.
 struct CurrencyRate {
   std::string code;      // empty for the administration's currency

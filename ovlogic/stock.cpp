@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
@@ -20,6 +21,7 @@
 #include "ovlogic/adopted.h"
 #include "ovlogic/code_walk.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
@@ -266,7 +268,10 @@ public:
   // nothing of their headers and are read without them; the open lines, which the claims need
   // with their headers' status, are a second read beside it in the key of open lines. Each
   // reads each of its lines once.
-  bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out) {
+  // With a `date`, the lines that moved stock count when they moved on or before it; the
+  // technical figures alone skip the open lines.
+  bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out, rt::DateNum date = 0) {
+    const bool claims = figures_ != Figures::Technical;
     if (!walking_) {
       walking_ = true;
       auto& reg = static_cast<REGEL&>(lines_.buffer());
@@ -276,6 +281,8 @@ public:
       moved_->filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
       moved_->fields({&reg.MAGAZIJN, &reg.MAGAZIJNDATUM, &reg.GELEVERD, &reg.ARTIKEL, &reg.VERKOOPORDER, &reg.REPARATIE});
       moved_walk_.emplace(*moved_, lines_.buffer(), "ARTIKEL");
+    }
+    if (!open_ && claims) {
       view_.clear_filter();
       view_.order(lines_.def().find_key(open_lines_key));
       view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
@@ -284,8 +291,8 @@ public:
     }
     // The ratios are those of the article's own purchase lines: never asked again after it.
     ratios_.forget();
-    return moved_walk_->to(article, [&](int i) { count(*moved_, i, 0, out); }) &&
-           open_->to(article, [&](int i) { count(view_, i, 0, out); });
+    return moved_walk_->to(article, [&](int i) { count(*moved_, i, date, out); }) &&
+           (!claims || open_->to(article, [&](int i) { count(view_, i, 0, out); }));
   }
 
   // The claims of each of `articles` (at most batch_articles; claims figures only) per
@@ -767,25 +774,26 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
   return true;
 }
 
-StockWalk stock_walk(std::uint8_t warehouse) {
+StockWalk stock_walk(std::uint8_t warehouse, rt::DateNum date, bool technical_only) {
   // The article asked last and its figures: asked again, it is answered again.
   struct Walk {
-    LineSums sums{Figures::All};
+    explicit Walk(Figures figures) : sums(figures) {}
+    LineSums sums;
     std::string last;
     StockFigures figures;
   };
-  auto walk = std::make_shared<Walk>();
-  return [walk, warehouse](std::string_view article_text) -> std::optional<StockFigures> {
+  auto walk = std::make_shared<Walk>(technical_only ? Figures::Technical : Figures::All);
+  return [walk, warehouse, date, technical_only](std::string_view article_text) -> std::optional<StockFigures> {
     std::string article(rt::rtrim(article_text));
     if (blank(article)) return StockFigures{};
     if (!walk->last.empty()) {
       const int c = rt::collate_nocase(article, walk->last);
       if (c == 0) return walk->figures;
-      if (c < 0) return stock_from_lines(article, warehouse);
+      if (c < 0) return stock_from_lines(article, warehouse, date, !technical_only);
     }
     if (!walk->sums) return std::nullopt;
     std::map<std::uint8_t, StockFigures> per_warehouse;
-    if (!walk->sums.walk_to(article, per_warehouse)) return std::nullopt;
+    if (!walk->sums.walk_to(article, per_warehouse, date)) return std::nullopt;
     walk->last = std::move(article);
     walk->figures = warehouse == 0 ? summed(per_warehouse) : per_warehouse[warehouse];
     return walk->figures;
@@ -810,6 +818,35 @@ bool refresh_stock_row(std::string_view article_text, std::uint8_t warehouse) {
     row.AANTAL = f->technical;
     set_claims(row, *f);
   });
+}
+
+}  // namespace ovlogic
+
+namespace ovlogic {
+
+std::string index_check_key(std::uint8_t warehouse) { return "IndexControleMagazijn" + std::to_string(warehouse); }
+
+rt::DateNum index_checked_on(std::uint8_t warehouse) {
+  const std::string text = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), index_check_key(warehouse));
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return 0;
+  rt::DateNum day = 0;
+  for (std::size_t i = first; i < text.size() && text[i] != ' '; ++i) {
+    if (text[i] < '0' || text[i] > '9' || day > 100000000) return 0;
+    day = day * 10 + (text[i] - '0');
+  }
+  return day;
+}
+
+bool index_check_due(std::uint8_t warehouse, rt::DateNum today) {
+  std::string reminder = GLO::REMINDERVOORRAADINDEX.get();
+  reminder.erase(reminder.find_last_not_of(' ') + 1);
+  if (reminder != "O" && reminder != "o") return false;
+  return today - index_checked_on(warehouse) > GLO::REMINDERVOORRAADINDEXDAGEN.load();
+}
+
+bool keep_index_checked(std::uint8_t warehouse, rt::DateNum day) {
+  return Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), index_check_key(warehouse), std::to_string(day)) == 0;
 }
 
 }  // namespace ovlogic

@@ -98,9 +98,12 @@ StockIndex stock_index(std::vector<std::string> articles, ClaimsKnown::Rows* kep
 // up a read of the lines as often. The read moves on with the articles asked and skips ahead to
 // each, so a run over a few articles reads their lines alone. An article asked before one asked
 // earlier is summed on its own. With a `warehouse` the figures are those of that warehouse
-// alone (as GETVOORRAADNEW(warehouse, article, 0, 0)). Nullopt when the lines could not be read.
+// alone (as GETVOORRAADNEW(warehouse, article, 0, 0)). With a `date` the technical figure counts
+// the lines moved on or before it, the claims being those of now (as GETVOORRAADNEW(warehouse,
+// article, date, 0)); `technical_only` reads the technical figure alone, the others 0, without
+// the open lines (as mode 1). Nullopt when the lines could not be read.
 using StockWalk = std::function<std::optional<StockFigures>(std::string_view article)>;
-StockWalk stock_walk(std::uint8_t warehouse = 0);
+StockWalk stock_walk(std::uint8_t warehouse = 0, rt::DateNum date = 0, bool technical_only = false);
 
 // The free stock of article after article in `warehouse` (0: all), each as
 // GETVOORRAADBESCHIKBAAR answers it: from the index when the workstation keeps it up to date
@@ -160,6 +163,18 @@ private:
 };
 // Rewrites all four figures of the index row from the stored lines.
 bool refresh_stock_row(std::string_view article, std::uint8_t warehouse);
+
+// How old the index of a warehouse may grow: its last check is kept per warehouse under the
+// administration's setting "IndexControleMagazijn" and the warehouse number (a day number; none
+// yet counts as never), and the reminder is due when "ReminderVoorraadIndex" is 'O' ("Ouder
+// dan") and `today` lies more than "ReminderVoorraadIndexDagen" days after that check. The
+// browse's reminder and the economic stock both ask here.
+std::string index_check_key(std::uint8_t warehouse);
+rt::DateNum index_checked_on(std::uint8_t warehouse);
+bool index_check_due(std::uint8_t warehouse, rt::DateNum today);
+// Keeps `day` as the warehouse's last check: for a completed index run only. False when the
+// setting could not be written.
+bool keep_index_checked(std::uint8_t warehouse, rt::DateNum day);
 
 }  // namespace ovlogic
 

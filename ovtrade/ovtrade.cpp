@@ -26,6 +26,7 @@
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
+#include "ovtrade/stock/price_history.h"
 #include "ovtrade/windows.h"
 
 namespace Ovtrade {
@@ -70,6 +71,14 @@ std::vector<Export> windowless() {
                                                                 a.byte_at(4), a.byte_at(5), a.short_at(6), a.text(7)));
            },
            .result = ArgType::Long},
+          // The warehouse price of an article on a date: article, its present price, the date
+          // as a day number.
+          {.name = "GETMAGAZIJNPRIJS",
+           .parameters = {{}, {.type = ArgType::Real}, number},
+           .with_result = [](const rt::ui::Arguments& a) {
+             return rt::ui::Result::of_real(GETMAGAZIJNPRIJS(a.text(0), a.real_at(1), a.long_at(2)));
+           },
+           .result = ArgType::Real},
           // Invoice posting: 0 posted, 1 after the one box that says why not.
           {.name = "PROCESSVERKOOPFACTUUR",
            .parameters = {number, number},

@@ -163,7 +163,7 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
                               e.name == "UPDATEGERELATEERDARTIKEL" || e.name == "PRESETVERKOOPNAARINKOOPORDER" ||
                               e.name == "VALIDATEDAGBOEK" || e.name == "CONTROLEDUBBELEBOEKING" ||
                               e.name == "UPDATEPRIJSVERKOOPBULK" || e.name == "UPDATEPRIJSAFSPRAKENBULK" ||
-                              e.name == "ZENDINGAFMELDEN";
+                              e.name == "ZENDINGAFMELDEN" || e.name == "GETMAGAZIJNPRIJS";
       EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
       EXPECT_TRUE(names.insert(e.name).second) << e.name << " is exported twice";
     }
@@ -215,6 +215,12 @@ TEST_F(LibraryExportsTest, AProcedureCalledByNameAnswersItsResult) {
   EXPECT_EQ(invoice.as_long(), 0);
   EXPECT_THROW((void)invoice.as_byte(), std::logic_error);
   EXPECT_FALSE(shown().empty());
+  // The warehouse price on a date: an article without history keeps its price, in cents.
+  const Procedure price = program_procedure(table, "GetMagazijnprijs");
+  ASSERT_TRUE(price);
+  const rt::ui::Result on_date = price({"GEENHISTORIE", "12.345", "82529"});
+  ASSERT_EQ(on_date.type(), rt::ui::ArgType::Real);
+  EXPECT_EQ(on_date.as_real(), *rt::Decimal::parse("12.35"));
 }
 
 }  // namespace

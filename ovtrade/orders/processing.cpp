@@ -603,10 +603,7 @@ bool ProcessingRun::one_line(const Decimal& number, const std::map<Decimal, rt::
   if (!stock) REG.MAGAZIJN = 0;
 
   if (delivered) {
-    const Decimal factor = art.price_unit.is_zero() ? Decimal(1) : art.price_unit;
-    const Decimal value = art.multiply ? art.warehouse_price * REG.GELEVERD.value() * factor
-                                       : art.warehouse_price * REG.GELEVERD.value() / factor;
-    REG.MAGAZIJNPRIJS = ovlogic::ROUND(value, ovlogic::cent());
+    REG.MAGAZIJNPRIJS = ovlogic::warehouse_value(art.warehouse_price, REG.GELEVERD.value(), art.price_unit, art.multiply);
     if (stock) {
       REG.MAGAZIJNDATUM = a_.date;
       if (!REG.MAGAZIJNPRIJS.value().is_zero()) {

@@ -40,14 +40,8 @@ using rt::data::Status;
 namespace {
 
 Decimal receipt_round2(const Decimal& d) { return ovlogic::ROUND(d, ovlogic::cent()); }
-Decimal unit_or_one(const Decimal& u) { return u.is_zero() ? Decimal(1) : u; }
 
 std::string setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
-
-// The received quantity in price units: multiplied by the unit or divided by it.
-Decimal in_price_units(const Decimal& quantity, const Decimal& unit, bool multiply) {
-  return multiply ? quantity * unit_or_one(unit) : quantity / unit_or_one(unit);
-}
 
 // What the receipt takes of a line's article, read with the lines: whether it keeps stock, its
 // group's accounts, its warehouse price (as the receipt moves it), units and the supplier's
@@ -683,7 +677,7 @@ JournalPreview preview_of(OrderLines& order, const ReceiptChoices& choices) {
     std::int32_t account = 0;
     if (a.stock) {
       account = a.stock_account;
-      amount = receipt_round2(in_price_units(warehouse * REG.GELEVERD.value(), a.price_unit, a.multiply));
+      amount = ovlogic::warehouse_value(warehouse, REG.GELEVERD.value(), a.price_unit, a.multiply);
       if (amount != purchase) {
         if (choices.mix) amount = purchase;
         else p.difference += purchase - amount;

@@ -41,6 +41,8 @@
 #include "ovtrade/purchasing/direct_invoice.h"
 #include "ovtrade/purchasing/purchase_order.h"
 #include "ovtrade/purchasing/receipt.h"
+#include "ovtrade/stock/import_posting.h"
+#include "ovtrade/stock/mutation.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/data/open_guard.h"
@@ -413,6 +415,45 @@ std::vector<JournalWriters::Writer> JournalWriters::writers() {
                                                 .description = "Inkooporder 1234"});
          EXPECT_TRUE(out.written) << out.error;
          return last_entry();
+       }},
+      {"the stock mutation's memo entry",
+       [](JournalWriters&) {
+         // Five bolts taken out of stock at 5.00: the stock account credited, the correction
+         // account debited.
+         stock_article();
+         const rt::OpenGuard open({Access::REGEL, Access::ARTIKEL, Access::ARTIKELMUTATIEMAGAZIJNPRIJS,
+                                   Access::VOORRAAD, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
+                                   Access::SCHEMA, Access::DAGBOEK, Access::MAGAZIJN});
+         EXPECT_TRUE(open.all_open());
+         ovtrade::stock::StockMutation m;
+         m.kind = ovtrade::stock::remove_stock;
+         m.article = bolts;
+         m.warehouse = m.from = 1;
+         m.quantity = Decimal(5);
+         m.date = GLO::BOEKINGSDATUM.load();
+         m.description = "Correctie artikel BOUT";
+         m.journal = memorial_journal;
+         m.stock_account = stock;
+         m.correction_account = costs;
+         const ovlogic::Outcome<ovtrade::stock::MutationPosted> posted = ovtrade::stock::post_mutation(m);
+         EXPECT_TRUE(posted) << posted.message;
+         return posted ? posted->entry : 0;
+       }},
+      {"the stock import's memo entry",
+       [](JournalWriters&) {
+         // Ten bolts counted in, two out again: 40.00 onto stock against costs.
+         stock_article();
+         const rt::OpenGuard open({Access::REGEL, Access::ARTIKEL, Access::GROEP, Access::VOORRAAD,
+                                   Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::SCHEMA, Access::DAGBOEK});
+         EXPECT_TRUE(open.all_open());
+         ovtrade::stock::StockImport run{.warehouse = 1, .date = GLO::BOEKINGSDATUM.load(), .journal = memorial_journal,
+                                         .counter_account = costs, .description = "Telling"};
+         for (const int quantity : {10, -2})
+           if (const auto row = ovtrade::stock::import_row(bolts, Decimal(quantity))) run.rows.push_back(*row);
+         EXPECT_EQ(run.rows.size(), 2u);
+         const ovlogic::Outcome<ovtrade::stock::ImportPosted> posted = ovtrade::stock::post_import(run);
+         EXPECT_TRUE(posted) << posted.message;
+         return posted ? posted->entry : 0;
        }},
       {"the currency revaluation",
        [](JournalWriters&) {

@@ -9,14 +9,6 @@
 
 namespace rt::ui {
 
-namespace {
-
-std::string control_of(const FieldBase& f) {
-  return "?" + std::string(f.record().def().prefix()) + ":" + std::string(f.name());
-}
-
-}  // namespace
-
 void Party::focus(const FieldBase& field) const {
   if (window_ == nullptr) return;
   if (const ControlId id = window_->find(control_of(field))) window_->select(id);

@@ -1,0 +1,210 @@
+#include "ovtrade/stock/import_posting.h"
+
+#include <chrono>
+#include <map>
+#include <utility>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovlogic/ledger.h"
+#include "ovlogic/periods.h"
+#include "ovtrade/stock/mutation.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/transaction.h"
+
+namespace ovtrade::stock {
+
+namespace {
+
+using rt::Decimal;
+using rt::data::Status;
+
+constexpr rt::OpenGuard::Options quietly{.report = false, .keep_position = true};
+
+}  // namespace
+
+std::optional<Decimal> import_quantity(std::string_view text) {
+  std::string number = trimmed(text);
+  if (number.empty()) return Decimal(0);
+  std::size_t separators = 0;
+  for (char& c : number) {
+    if (c == ',') c = '.';
+    if (c == '.') ++separators;
+  }
+  if (separators > 1) return std::nullopt;
+  const std::optional<Decimal> parsed = Decimal::parse(number);
+  if (!parsed) return std::nullopt;
+  return ovlogic::ROUND(*parsed, ovlogic::cent());
+}
+
+ImportFile read_import_file(std::string_view contents) {
+  ImportFile out;
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = contents.find("\r\n", at);
+    lines.emplace_back(contents.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) break;
+    at = end + 2;
+  }
+  // The break after the last line ends it; it does not start another.
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  out.headings = import_fields(lines.front());
+  out.lines.assign(lines.begin() + 1, lines.end());
+  return out;
+}
+
+std::vector<std::string> import_fields(std::string_view line) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = line.find(';', at);
+    out.emplace_back(line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) return out;
+    at = end + 1;
+  }
+}
+
+std::size_t linked_column(const ImportFile& file, std::string_view name) {
+  const auto without_end = [](std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+  };
+  for (std::size_t i = 0; i < file.headings.size(); ++i)
+    if (without_end(file.headings[i]) == without_end(name)) return i + 1;
+  return 0;
+}
+
+TrialList trial_list(const ImportFile& file, std::size_t article_column, std::size_t quantity_column) {
+  TrialList out;
+  for (std::size_t i = 0; i < file.lines.size(); ++i) {
+    const std::string number = std::to_string(i + 2);
+    const std::vector<std::string> fields = import_fields(file.lines[i]);
+    const auto field = [&fields](std::size_t column) {
+      return column >= 1 && column <= fields.size() ? fields[column - 1] : std::string();
+    };
+    const std::optional<Decimal> quantity = import_quantity(field(quantity_column));
+    if (!quantity) {
+      out.skipped.push_back("Op regel " + number + " is geen geldig aantal gevonden.");
+      continue;
+    }
+    if (quantity->is_zero()) continue;
+    const std::optional<ImportRow> row = import_row(field(article_column), *quantity);
+    if (!row) {
+      out.skipped.push_back("Op regel " + number + " is een ongeldig artikel of een niet voorraad artikel gevonden.");
+      continue;
+    }
+    out.rows.push_back(*row);
+  }
+  return out;
+}
+
+std::optional<ImportRow> import_row(std::string_view code_text, const Decimal& quantity) {
+  const std::string code = trimmed(code_text.substr(0, 14));
+  if (code.empty() || Access::ARTIKEL == nullptr) return std::nullopt;
+  std::optional<ImportRow> row;
+  std::int16_t group = 0;
+  {
+    const rt::OpenGuard use(*Access::ARTIKEL, quietly);
+    if (!use) return std::nullopt;
+    auto& art = static_cast<ARTIKEL&>(Access::ARTIKEL->buffer());
+    art.clear();
+    art.CODE = code;
+    if (Access::ARTIKEL->try_fetch(art.CodeKey) != Status::Ok || art.VOORRAAD.value() == 0) return std::nullopt;
+    row = ImportRow{.article = art.CODE.str(),
+                    .description = trimmed(art.OMSCHRIJVING.get_text()),
+                    .quantity = quantity,
+                    .value = ovlogic::warehouse_value(art.MAGAZIJNPRIJS.value(), quantity, art.EENHEIDPRIJS.value(),
+                                                      art.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0)};
+    group = static_cast<std::int16_t>(art.GROEP.value());
+  }
+  if (Access::GROEP != nullptr) {
+    const rt::OpenGuard use(*Access::GROEP, quietly);
+    if (use) {
+      auto& grp = static_cast<GROEP&>(Access::GROEP->buffer());
+      grp.clear();
+      grp.NUMMER = group;
+      if (Access::GROEP->try_fetch(grp.NummerKey) == Status::Ok)
+        row->stock_account = static_cast<std::int32_t>(grp.REKENING.value());
+    }
+  }
+  return row;
+}
+
+ovlogic::Outcome<ImportPosted> post_import(const StockImport& run) {
+  using Result = ovlogic::Outcome<ImportPosted>;
+  if (run.rows.empty()) return Result::refused("Er zijn geen mutaties om te verwerken.");
+  const auto year = static_cast<std::int16_t>(rt::year_of(run.date));
+  const auto period = static_cast<std::uint8_t>(rt::month_of(run.date));
+  if (Ovlogic::CHECKBOEKINGSPERIODE(year, period) != 0)
+    return Result::refused("De opgegeven datum valt binnen een afgesloten periode.");
+  // The totals per stock account in the order the accounts first appear, exact.
+  std::vector<std::pair<std::int32_t, Decimal>> totals;
+  std::map<std::int32_t, std::size_t> at;
+  Decimal sum;
+  for (const ImportRow& row : run.rows) {
+    if (row.stock_account == 0)
+      return Result::refused("De artikelgroep van artikel " + trimmed(row.article) +
+                             " heeft geen voorraadrekening.");
+    const auto [found, added] = at.emplace(row.stock_account, totals.size());
+    if (added) totals.emplace_back(row.stock_account, Decimal(0));
+    totals[found->second].second += row.value;
+    sum += row.value;
+  }
+  for (const auto& [account, total] : totals)
+    if (largest_line_amount() < total.abs())
+      return Result::refused("Het totaal op rekening " + std::to_string(account) +
+                             " is groter dan een journaalregel kan bevatten.");
+  if (largest_line_amount() < sum.abs())
+    return Result::refused("Het totaal op de tegenrekening is groter dan een journaalregel kan bevatten.");
+
+  rt::Transaction tx({Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::REGEL, Access::VOORRAAD},
+                     std::chrono::seconds(1));
+  if (tx.status() != Status::Ok)
+    return Result::refused("Initialisatie van transactieframe is mislukt.|Fout: " +
+                           std::to_string(static_cast<int>(tx.status())) + " " + tx.error_text());
+  const auto failed = [&tx](std::string text) {
+    tx.rollback();
+    return Result::refused(std::move(text));
+  };
+  for (const ImportRow& row : run.rows) {
+    switch (add_mutation_line(row.article, run.description, row.quantity, run.warehouse, run.date)) {
+      case LineWrite::Ok: break;
+      case LineWrite::LineRefused: return failed("Er kon geen op-/afboeking plaatsvinden.");
+      case LineWrite::IndexRefused: return failed("De voorraad kan niet worden bijgewerkt.");
+    }
+  }
+  if (Access::DAGBOEKJOURNAAL->prime_record() != rt::Severity::Benign)
+    return failed("De journaalpost kan niet worden aangemaakt.");
+  DBJ.BOEKJAAR = year;
+  DBJ.DAGBOEK = run.journal;
+  DBJ.STUKNUMMER = 0;
+  DBJ.VALUTA = GLO::ADMINVALUTA.get();
+  DBJ.KOERS = Decimal(1);
+  // The counter account the entry form keeps in a memorial entry's header.
+  if (const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account('M', run.journal, 0))
+    DBJ.REKENING = *closing;
+  DBJ.DATUM = run.date;
+  DBJ.PERIODE = period;
+  DBJ.OMSCHRIJVING = run.description.substr(0, 30);
+  std::vector<ovlogic::LedgerLine> lines;
+  for (const auto& [account, total] : totals)
+    lines.push_back({.number = Decimal(static_cast<long long>(lines.size() + 1)), .account = account, .amount = total});
+  lines.push_back(
+      {.number = Decimal(static_cast<long long>(lines.size() + 1)), .account = run.counter_account, .amount = -sum});
+  const ovlogic::Outcome<std::int32_t> entry = ovlogic::post_journal_entry(
+      lines, {.document = "De journaalpost kan niet worden aangemaakt.",
+              .line = "De journaalregel kan niet worden aangemaakt."});
+  if (!entry) return failed(entry.message);
+  ImportPosted posted{.entry = *entry,
+                      .journal = static_cast<std::uint8_t>(DBJ.DAGBOEK.value()),
+                      .document = static_cast<std::int32_t>(DBJ.STUKNUMMER.value())};
+  if (tx.commit() != Status::Ok) return Result::refused("De voorraadmutaties kunnen niet worden vastgelegd.");
+  return Result::ok(posted);
+}
+
+}  // namespace ovtrade::stock
