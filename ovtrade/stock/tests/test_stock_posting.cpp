@@ -98,6 +98,8 @@ protected:
     if (IsSkipped()) return;
     GLO::BOEKINGSDATUM = day(2026, 3, 10);
     GLO::BOEKJAAR = 2026;
+    // A start again from the kept world finds its records there already.
+    if (copied()) return;
     for (const std::int32_t account : {second_stock, third_stock}) {
       SCH.clear();
       SCH.NUMMER = account;
