@@ -240,14 +240,7 @@ private:
     IKO.clear();
     IKO.RELATIE = supplier_;
     IKO.VALUTA = currency;
-    // The run reads the administration's defaults as they are stored now.
-    ovlogic::PartyFallbacks fallbacks = ovlogic::party_fallbacks(ovlogic::TradeSide::Purchase);
-    fallbacks.condition = admin_number("Betalingsconditie");
-    fallbacks.shipping = admin_number("Verzendwijze");
-    const ovlogic::RelationDefaults d =
-        ovlogic::relation_defaults(ovlogic::party_row(REL), fallbacks, ovlogic::TradeSide::Purchase);
-    IKO.BETALINGSCONDITIE = d.condition;
-    IKO.VERZENDWIJZE = d.shipping;
+    take_supplier_terms();
     IKO.STATUS = status_to_place;
     IKO.DATUM = GLO::BOEKINGSDATUM.load();
     const Decimal step = currency_step();

@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/party.h"
 #include "ovlogic/purchase_prices.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
@@ -68,6 +69,16 @@ bool fetch_line(std::int32_t id, const Decimal& number) {
 std::int64_t admin_number(std::string_view key) {
   const std::optional<Decimal> n = Decimal::parse(trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)));
   return n ? n->to_int() : 0;
+}
+
+void take_supplier_terms() {
+  ovlogic::PartyFallbacks fallbacks = ovlogic::party_fallbacks(ovlogic::TradeSide::Purchase);
+  fallbacks.condition = admin_number("Betalingsconditie");
+  fallbacks.shipping = admin_number("Verzendwijze");
+  const ovlogic::RelationDefaults d =
+      ovlogic::relation_defaults(ovlogic::party_row(REL), fallbacks, ovlogic::TradeSide::Purchase);
+  IKO.BETALINGSCONDITIE = d.condition;
+  IKO.VERZENDWIJZE = d.shipping;
 }
 
 std::string status_name(std::int64_t status) {

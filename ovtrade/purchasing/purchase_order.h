@@ -46,6 +46,11 @@ inline std::string trimmed(std::string_view text) { return rt::rtrimmed(text); }
 // An administration setting (GETBASISVAR) as a whole number; absent or empty counts as 0.
 std::int64_t admin_number(std::string_view key);
 
+// A new purchase order's payment condition and shipping method from the supplier in REL's
+// buffer, over the administration's defaults as they are stored now (a run that goes on while
+// the settings change takes the new ones).
+void take_supplier_terms();
+
 // Priming of a new document in IKO's buffer: dated the booking date; with a supplier an order
 // to place (2), a status above 2 lowered to 2; a request without supplier stays one.
 void prime_purchase_order();

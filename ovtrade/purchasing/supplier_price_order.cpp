@@ -39,14 +39,7 @@ void fill_header(const PurchasePickRequest& r) {
   IKO.RELATIE = r.supplier;
   IKO.PERSOON = REL.CONTACTINKOOP.value();
   IKO.VALUTA = r.currency;
-  // The administration's defaults as they are stored now.
-  ovlogic::PartyFallbacks fallbacks = ovlogic::party_fallbacks(ovlogic::TradeSide::Purchase);
-  fallbacks.condition = admin_number("Betalingsconditie");
-  fallbacks.shipping = admin_number("Verzendwijze");
-  const ovlogic::RelationDefaults d =
-      ovlogic::relation_defaults(ovlogic::party_row(REL), fallbacks, ovlogic::TradeSide::Purchase);
-  IKO.BETALINGSCONDITIE = d.condition;
-  IKO.VERZENDWIJZE = d.shipping;
+  take_supplier_terms();
 }
 
 // Writes the picks as lines of the document in IKO's buffer, in the caller's transaction, from

@@ -28,7 +28,7 @@ constexpr rt::OpenGuard::Options quietly{.report = false, .keep_position = true}
 }  // namespace
 
 std::optional<Decimal> import_quantity(std::string_view text) {
-  std::string number = trimmed(text);
+  std::string number = rt::stripped(text);
   if (number.empty()) return Decimal(0);
   std::size_t separators = 0;
   for (char& c : number) {
@@ -104,7 +104,7 @@ TrialList trial_list(const ImportFile& file, std::size_t article_column, std::si
 }
 
 std::optional<ImportRow> import_row(std::string_view code_text, const Decimal& quantity) {
-  const std::string code = trimmed(code_text.substr(0, 14));
+  const std::string code = rt::stripped(code_text.substr(0, 14));
   if (code.empty() || Access::ARTIKEL == nullptr) return std::nullopt;
   std::optional<ImportRow> row;
   std::int16_t group = 0;
@@ -116,7 +116,7 @@ std::optional<ImportRow> import_row(std::string_view code_text, const Decimal& q
     art.CODE = code;
     if (Access::ARTIKEL->try_fetch(art.CodeKey) != Status::Ok || art.VOORRAAD.value() == 0) return std::nullopt;
     row = ImportRow{.article = art.CODE.str(),
-                    .description = trimmed(art.OMSCHRIJVING.get_text()),
+                    .description = rt::stripped(art.OMSCHRIJVING.get_text()),
                     .quantity = quantity,
                     .value = ovlogic::warehouse_value(art.MAGAZIJNPRIJS.value(), quantity, art.EENHEIDPRIJS.value(),
                                                       art.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0)};
@@ -148,7 +148,7 @@ ovlogic::Outcome<ImportPosted> post_import(const StockImport& run) {
   Decimal sum;
   for (const ImportRow& row : run.rows) {
     if (row.stock_account == 0)
-      return Result::refused("De artikelgroep van artikel " + trimmed(row.article) +
+      return Result::refused("De artikelgroep van artikel " + rt::stripped(row.article) +
                              " heeft geen voorraadrekening.");
     const auto [found, added] = at.emplace(row.stock_account, totals.size());
     if (added) totals.emplace_back(row.stock_account, Decimal(0));
@@ -180,17 +180,7 @@ ovlogic::Outcome<ImportPosted> post_import(const StockImport& run) {
   }
   if (Access::DAGBOEKJOURNAAL->prime_record() != rt::Severity::Benign)
     return failed("De journaalpost kan niet worden aangemaakt.");
-  DBJ.BOEKJAAR = year;
-  DBJ.DAGBOEK = run.journal;
-  DBJ.STUKNUMMER = 0;
-  DBJ.VALUTA = GLO::ADMINVALUTA.get();
-  DBJ.KOERS = Decimal(1);
-  // The counter account the entry form keeps in a memorial entry's header.
-  if (const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account('M', run.journal, 0))
-    DBJ.REKENING = *closing;
-  DBJ.DATUM = run.date;
-  DBJ.PERIODE = period;
-  DBJ.OMSCHRIJVING = run.description.substr(0, 30);
+  prime_memo_header(year, period, run.journal, run.date, run.description);
   std::vector<ovlogic::LedgerLine> lines;
   for (const auto& [account, total] : totals)
     lines.push_back({.number = Decimal(static_cast<long long>(lines.size() + 1)), .account = account, .amount = total});

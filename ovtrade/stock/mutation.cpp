@@ -55,7 +55,7 @@ bool account_exists(std::int32_t number) {
 bool memo_journal(std::uint8_t number) {
   return number != 0 && exists<DAGBOEK>(
                             Access::DAGBOEK, [number](DAGBOEK& r) { r.NUMMER = number; }, &DAGBOEK::NummerKey,
-                            [](const DAGBOEK& r) { return trimmed(r.SOORT.get_text()) == "M"; });
+                            [](const DAGBOEK& r) { return rt::stripped(r.SOORT.get_text()) == "M"; });
 }
 
 // The warehouse whose location a mutation of `m`'s kind sets.
@@ -70,10 +70,19 @@ std::uint8_t location_warehouse(const StockMutation& m) {
 
 }  // namespace
 
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+
+void prime_memo_header(std::int16_t year, std::uint8_t period, std::int32_t journal, rt::DateNum date,
+                       std::string_view description) {
+  DBJ.BOEKJAAR = year;
+  DBJ.DAGBOEK = journal;
+  DBJ.STUKNUMMER = 0;
+  DBJ.VALUTA = GLO::ADMINVALUTA.get();
+  DBJ.KOERS = Decimal(1);
+  if (const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account('M', journal, 0))
+    DBJ.REKENING = *closing;
+  DBJ.DATUM = date;
+  DBJ.PERIODE = period;
+  DBJ.OMSCHRIJVING = std::string(description.substr(0, 30));
 }
 
 const Decimal& largest_line_amount() {
@@ -103,7 +112,7 @@ LineWrite add_mutation_line(std::string_view article, std::string_view descripti
 }
 
 bool set_stock_location(std::string_view article, std::uint8_t warehouse, std::string_view location_text) {
-  const std::string location = trimmed(location_text);
+  const std::string location = rt::stripped(location_text);
   const bool remove = location == "*";
   rt::FileManager& file = *Access::VOORRAAD;
   const rt::OpenGuard use(file, unseen);
@@ -168,7 +177,7 @@ std::optional<MutationRefusal> check_mutation(const StockMutation& m, const Muta
     return refuse("U bent verplicht een magazijn op te geven.", F::From);
   if ((m.kind == add_stock || m.kind == transfer_stock) && !warehouse_exists(m.to))
     return refuse("U bent verplicht een magazijn op te geven.", F::To);
-  if (m.kind == change_location && trimmed(m.location).empty())
+  if (m.kind == change_location && rt::stripped(m.location).empty())
     return refuse("U bent verplicht een magazijnlocatie op te geven.", F::Location);
   // Where an entry could follow, whatever the correction-booking switch says.
   if (!m.opening && !article.warehouse_price.is_zero() && !m.quantity.is_zero() && m.kind != transfer_stock &&
@@ -195,12 +204,12 @@ ovlogic::Outcome<MutationPosted> post_mutation(const StockMutation& m, MutationF
   using Result = ovlogic::Outcome<MutationPosted>;
   if (field != nullptr) *field = MutationField::None;
   const std::optional<MutationArticle> article = mutation_article(m.article);
-  if (!article) return Result::refused("Artikel " + trimmed(m.article) + " bestaat niet.");
+  if (!article) return Result::refused("Artikel " + rt::stripped(m.article) + " bestaat niet.");
   if (const std::optional<MutationRefusal> refusal = check_mutation(m, *article)) {
     if (field != nullptr) *field = refusal->field;
     return Result::refused(refusal->text);
   }
-  const bool located = !trimmed(m.location).empty();
+  const bool located = !rt::stripped(m.location).empty();
   if (m.kind == change_location) {
     // One write, as the list's edits are: no transaction to wait for.
     if (!set_stock_location(article->code, m.warehouse, m.location))
@@ -233,18 +242,8 @@ ovlogic::Outcome<MutationPosted> post_mutation(const StockMutation& m, MutationF
     if (Access::DAGBOEKJOURNAAL->prime_record() != rt::Severity::Benign) {
       error = "Journaalpost kan niet worden toegevoegd.";
     } else {
-      DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(m.date));
-      DBJ.DAGBOEK = m.journal;
-      DBJ.STUKNUMMER = 0;
-      DBJ.VALUTA = GLO::ADMINVALUTA.get();
-      DBJ.KOERS = Decimal(1);
-      // The counter account the entry form keeps in a memorial entry's header, so that opening
-      // the entry there and saving it changes nothing.
-      if (const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account('M', m.journal, 0))
-        DBJ.REKENING = *closing;
-      DBJ.DATUM = m.date;
-      DBJ.PERIODE = static_cast<std::uint8_t>(rt::month_of(m.date));
-      DBJ.OMSCHRIJVING = m.description.substr(0, 30);
+      prime_memo_header(static_cast<std::int16_t>(rt::year_of(m.date)), static_cast<std::uint8_t>(rt::month_of(m.date)),
+                        m.journal, m.date, m.description);
       const ovlogic::Outcome<std::int32_t> entry = ovlogic::post_journal_entry(
           {{.number = Decimal(1), .account = m.stock_account, .amount = value},
            {.number = Decimal(2), .account = m.correction_account, .amount = -value}},

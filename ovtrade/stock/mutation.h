@@ -93,8 +93,12 @@ ovlogic::Outcome<MutationPosted> post_mutation(const StockMutation& m, MutationF
 
 // A date as the messages show it, dd-mm-yyyy.
 std::string shown_date(rt::DateNum date);
-// `text` without blanks before and after.
-std::string trimmed(std::string_view text);
+// The header of a stock run's memorial entry in the primed DBJ buffer: its year, journal,
+// date, period and description, in the administration's currency, with the counter account
+// the entry form keeps in a memorial entry's header, so that opening the entry there and
+// saving it changes nothing.
+void prime_memo_header(std::int16_t year, std::uint8_t period, std::int32_t journal, rt::DateNum date,
+                       std::string_view description);
 // The largest amount a ledger line holds (GBJ:Bedrag, eleven digits with two decimals).
 const rt::Decimal& largest_line_amount();
 
