@@ -290,7 +290,7 @@ rt::ui::FormDecl mutation_form(const rt::ui::Call& call, std::string_view articl
   f.before_store = [v]() -> rt::ui::Verdict {
     const StockMutation m = mutation_of(*v);
     const std::optional<MutationArticle> stored = mutation_article(m.article);
-    if (!stored) return rt::ui::refuse("", "Het artikel bestaat niet meer, probeer opnieuw.");
+    if (!stored) return rt::ui::refuse("", "Artikel " + m.article + " bestaat niet.");
     if (const std::optional<MutationRefusal> refusal = check_mutation(m, *stored)) {
       Ovlogic::FOUTIEVEINVOER(refusal->text);
       return rt::ui::refuse(control_of_field(refusal->field), "");
@@ -327,8 +327,12 @@ void UpdateVoorraad(std::string_view article, std::uint8_t warehouse) {
   const rt::OpenGuard use(articles);
   ART.clear();
   ART.CODE = std::string(article);
-  if (use && articles.try_fetch(ART.CodeKey) == rt::data::Status::Ok)
-    ovlogic::run_form(ovtrade::stock::mutation_form(call, article, warehouse), call);
+  // An article that is gone shows blank; OK then refuses, naming it.
+  if (!use || articles.try_fetch(ART.CodeKey) != rt::data::Status::Ok) {
+    ART.clear();
+    ART.CODE = std::string(article);
+  }
+  ovlogic::run_form(ovtrade::stock::mutation_form(call, article, warehouse), call);
   ovlogic::set_response(rt::ui::Response::Cancelled);
 }
 
