@@ -324,7 +324,9 @@ void UpdateVoorraad(std::string_view article, std::uint8_t warehouse) {
   rt::ui::Call call = ovlogic::take_call(Ovtrade::settings());
   call.request = rt::ui::Request::Change;
   rt::FileManager& articles = *Access::ARTIKEL;
-  const rt::OpenGuard use(articles);
+  // What the posting writes, open for the form's run as the posting expects.
+  const rt::OpenGuard use({articles, Access::REGEL, Access::VOORRAAD, Access::DAGBOEKJOURNAAL,
+                           Access::GROOTBOEKJOURNAAL});
   ART.clear();
   ART.CODE = std::string(article);
   // An article that is gone shows blank; OK then refuses, naming it.
