@@ -61,6 +61,7 @@
 #include "ovtrade/slips/slip_report.h"
 #include "ovtrade/slips/slip_window.h"
 #include "ovtrade/stock/mutation_form.h"
+#include "ovtrade/stock/stock_browse.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovtrade {
@@ -99,6 +100,9 @@ void register_windows() {
       // Packing slips, from the frame's menu on a thread of their own.
       {.procedure = "BrowseVerkoopPakbon", .kind = rt::ui::DeclKind::List, .run = BrowseVerkoopPakbon,
        .list = [](std::string_view) { return slips::slip_list(); }},
+      // The technical stock per warehouse, from the frame's "Voorraad" menu.
+      {.procedure = "BrowseVoorraad", .kind = rt::ui::DeclKind::List, .run = BrowseVoorraad,
+       .requests = {rt::ui::Request::None}, .list = [](std::string_view) { return stock::technical_stock_browse(); }},
       // The stock mutation of one article, from the stock browse on its row and warehouse.
       {.procedure = "UpdateVoorraad", .kind = rt::ui::DeclKind::Form,
        .run_typed = [](const rt::ui::Arguments& a) { UpdateVoorraad(a.text(0), a.byte_at(1)); },
