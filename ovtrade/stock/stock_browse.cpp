@@ -53,6 +53,13 @@ struct BrowseState {
   std::string flag_tip;
 };
 
+// A code field's text without the blanks that fill it out.
+std::string code_of(const rt::FieldBase& field) {
+  std::string text(field.get_text());
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 bool refused(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; }
 
 // The flag's number to its place in the icon list: purple, blue, green, yellow, orange, red.
@@ -123,7 +130,7 @@ rt::ui::ListDecl technical_stock_browse() {
   l.close_text = "Sluiten";
 
   l.on_row = [b] {
-    const std::string article(ART.CODE.str());
+    const std::string article = code_of(ART.CODE);
     {
       rt::FileManager& stock = *Access::VOORRAAD;
       const rt::OpenGuard use(stock, {.report = false, .keep_position = true});
@@ -144,11 +151,14 @@ rt::ui::ListDecl technical_stock_browse() {
   };
 
   // Wijzigen, a double click and Enter on a row: the mutation form for that article here.
-  l.form_call = [b](rt::ui::Request, rt::ui::ListHandle&) {
+  l.form_call = [b](rt::ui::Request, rt::ui::ListHandle& list) {
     if (refused(right_change)) return rt::ui::Response::Cancelled;
     ovlogic::set_request(rt::ui::Request::Change);
-    UpdateVoorraad(std::string(ART.CODE.str()), b->warehouse);
-    return ovlogic::last_response();
+    UpdateVoorraad(code_of(ART.CODE), b->warehouse);
+    const rt::ui::Response answer = ovlogic::last_response();
+    // The form answers Cancelled also after a stored mutation: the rows are read again anyway.
+    list.refill();
+    return answer;
   };
   l.button_rights = {{.button = rt::ui::ListButton::Change, .right = right_change, .shown_disabled = true}};
   l.tips.change = "Voorraad mutatie doorvoeren";
@@ -159,7 +169,7 @@ rt::ui::ListDecl technical_stock_browse() {
        .allowed = [] { return !refused(right_import) && ovbase::has_procedure(import_window); }},
       {.name = "?Artikelkaart", .text = "Artikelkaart", .tooltip = "Toon voorraadmutaties van geselecteerde artikel",
        .action = [b] {
-         ovbase::call_procedure(card_window, {std::string(ART.CODE.str()), std::to_string(b->warehouse)});
+         ovbase::call_procedure(card_window, {code_of(ART.CODE), std::to_string(b->warehouse)});
        },
        .needs_rows = true, .menu_text = "Artikelkaart",
        .allowed = [] { return ovbase::has_procedure(card_window); }, .loads_row = true},
@@ -206,4 +216,8 @@ rt::ui::ListDecl technical_stock_browse() {
 
 }  // namespace ovtrade::stock
 
-void BrowseVoorraad() { ovlogic::run_list(ovtrade::stock::technical_stock_browse(), Ovtrade::settings()); }
+void BrowseVoorraad() {
+  // The stock of a row is read from the lines, its location from the index, for every row shown.
+  const rt::OpenGuard use({Access::REGEL, Access::VOORRAAD, Access::VOORRAADSUB});
+  ovlogic::run_list(ovtrade::stock::technical_stock_browse(), Ovtrade::settings());
+}

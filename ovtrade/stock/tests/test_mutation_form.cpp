@@ -1,7 +1,8 @@
-// The stock mutation form through the headless driver, on both stores: a removal stored with its
-// memo entry, the refusals with their text and the field that gets the focus, nothing stored
-// then, an alternative location written at once whatever the form ends in, and the user who may
-// only change the location.
+// The stock mutation form and the technical stock browse through the headless driver, on both
+// stores: a removal stored with its memo entry, the refusals with their text and the field that
+// gets the focus, nothing stored then, an alternative location written at once whatever the form
+// ends in, the user who may only change the location; the browse showing the stock after
+// mutations made from it, Enter in its search opening nothing, and its changing right.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "ovtrade/stock/mutation_form.h"
+#include "ovtrade/stock/stock_browse.h"
 #include "runtime/ui/driver.h"
 
 namespace ovtrade::stock::testing {
@@ -40,6 +42,7 @@ protected:
   }
   void TearDown() override {
     GLO::USERBEVOEGDHEID[403] = 0;
+    GLO::USERBEVOEGDHEID[414] = 0;
     GLO::VOORRAADSUBLOCATIES = 0;
     Processing::TearDown();
   }
@@ -54,6 +57,40 @@ protected:
       ovbase::kill_thread_managers();
       return answer;
     });
+  }
+
+  static auto browse(rt::ui::testing::Driver& driver) {
+    GLO::MAGAZIJN = 1;
+    return driver.start("BrowseVoorraad", [] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      ovlogic::set_request(rt::ui::Request::None);
+      BrowseVoorraad();
+      const rt::ui::Response answer = ovlogic::last_response();
+      ovbase::kill_thread_managers();
+      return answer;
+    });
+  }
+  // The row of the bolts in the browse, -1 when not shown, and its stock column.
+  static int bolts_row(const Screen& s) {
+    const auto rows = s.rows("?Browse");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (const std::string& cell : rows[i])
+        if (cell == bolts) return static_cast<int>(i);
+    return -1;
+  }
+  static std::string bolts_stock(const Screen& s) {
+    const int row = bolts_row(s);
+    if (row < 0) return "(niet getoond)";
+    std::string text = s.rows("?Browse")[static_cast<std::size_t>(row)][stock_column(s)];
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+  }
+  static std::size_t stock_column(const Screen& s) {
+    const auto list = s.list("?Browse");
+    const auto& columns = list.columns;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].header == "Voorraad") return i;
+    return 0;
   }
 
   // The stock mutation lines, "warehouse:quantity", and the ledger lines, "account:amount".
@@ -163,6 +200,61 @@ TEST_P(MutationForm, AUserWhoMayOnlyMoveTheLocationSeesNothingElse) {
   ASSERT_EQ(Access::VOORRAAD->try_fetch(VRD.ArtikelKey), Status::Ok);
   EXPECT_EQ(std::string(VRD.LOCATIE.str()).substr(0, 3), "D-1");
   Access::VOORRAAD->close();
+  EXPECT_EQ(stored(), std::vector<std::string>{});
+}
+
+TEST_P(MutationForm, TheBrowseShowsTheStockAfterMutationsMadeFromIt) {
+  rt::ui::testing::Driver driver;
+  auto run = browse(driver);
+  Screen s = run.screen();
+  ASSERT_EQ(s.caption(), "Technische voorraad");
+  ASSERT_GE(bolts_row(s), 0);
+  EXPECT_EQ(bolts_stock(s), "");  // none: blank
+  const struct {
+    const char* kind;
+    const char* to;
+    const char* quantity;
+    const char* shown;
+  } steps[] = {{"Opboeken", "", "10", "10"}, {"Overboeken", "2", "4", "6"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.kind);
+    s.select_row("?Browse", bolts_row(s));
+    s.press("?Wijzigen");
+    Screen form = run.screen();
+    ASSERT_EQ(form.caption(), "Muteren voorraad");
+    form.choose("?LOC:Mutatie", step.kind);
+    if (*step.to != 0) form.type("?LOC:Naar", step.to);
+    form.type("?LOC:Aantal", step.quantity);
+    form.press("?OK");
+    s = run.screen();
+    ASSERT_EQ(s.caption(), "Technische voorraad");
+    EXPECT_EQ(bolts_stock(s), step.shown);
+  }
+  // Enter in the search field searches, and opens no form on the selected row.
+  s.type("?LOC:Zoekstring", bolts);
+  s.key("?LOC:Zoekstring", rt::ui::plain(rt::ui::KeyCode::Enter));
+  s = run.screen();
+  EXPECT_EQ(s.caption(), "Technische voorraad");
+  EXPECT_EQ(bolts_stock(s), "6");
+  s.close();
+  run.result();
+}
+
+TEST_P(MutationForm, WithoutTheChangingRightTheBrowseOpensNoForm) {
+  GLO::USERBEVOEGDHEID[414] = 1;
+  rt::ui::testing::Driver driver;
+  auto run = browse(driver);
+  Screen s = run.screen();
+  ASSERT_GE(bolts_row(s), 0);
+  s.select_row("?Browse", bolts_row(s));
+  EXPECT_FALSE(s.enabled("?Wijzigen"));
+  // The windows that are not there yet stay off.
+  for (const char* button : {"?Importeren", "?Artikelkaart", "?Afdrukken"}) EXPECT_FALSE(s.enabled(button)) << button;
+  s.open_row("?Browse", bolts_row(s));
+  s = run.screen();
+  EXPECT_EQ(s.caption(), "Technische voorraad");
+  s.close();
+  run.result();
   EXPECT_EQ(stored(), std::vector<std::string>{});
 }
 
