@@ -267,7 +267,10 @@ rt::ui::FormDecl mutation_form(const rt::ui::Call& call, std::string_view articl
   };
 
   f.on_open = [v, refused = call.refused] {
-    if (v->article.empty()) v->article = std::string(ART.CODE.str());
+    if (v->article.empty()) {
+      v->article = std::string(ART.CODE.str());
+      v->article.erase(v->article.find_last_not_of(' ') + 1);
+    }
     v->range->field(VRL.ARTIKEL.number()).set_text(v->article);
     v->range->field(VRL.MAGAZIJN.number()).set_int(v->warehouse);
     const std::int16_t admin = GLO::ADMIN.load();
