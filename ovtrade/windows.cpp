@@ -60,6 +60,8 @@
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_report.h"
 #include "ovtrade/slips/slip_window.h"
+#include "ovtrade/stock/mutation_form.h"
+#include "ovtrade/stock/stock_browse.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovtrade {
@@ -98,6 +100,20 @@ void register_windows() {
       // Packing slips, from the frame's menu on a thread of their own.
       {.procedure = "BrowseVerkoopPakbon", .kind = rt::ui::DeclKind::List, .run = BrowseVerkoopPakbon,
        .list = [](std::string_view) { return slips::slip_list(); }},
+      // The technical stock per warehouse, from the frame's "Voorraad" menu.
+      {.procedure = "BrowseVoorraad", .kind = rt::ui::DeclKind::List, .run = BrowseVoorraad,
+       .requests = {rt::ui::Request::None}, .list = [](std::string_view) { return stock::technical_stock_browse(); }},
+      // The stock mutation of one article, from the stock browse on its row and warehouse.
+      {.procedure = "UpdateVoorraad", .kind = rt::ui::DeclKind::Form,
+       .run_typed = [](const rt::ui::Arguments& a) { UpdateVoorraad(a.text(0), a.byte_at(1)); },
+       .parameters = {{}, {.type = rt::ui::ArgType::Byte}}, .calls = {{"", "1"}},
+       .requests = {rt::ui::Request::Change},
+       .form_typed = [](const rt::ui::Call& call, const rt::ui::Arguments& a) {
+         return stock::mutation_form(call, a.text(0), a.byte_at(1));
+       }},
+      // One alternative storage location, from the mutation form's list.
+      {.procedure = "UpdateVoorraadSub", .kind = rt::ui::DeclKind::Form, .run = UpdateVoorraadSub,
+       .form = stock::sub_location_form},
       // One packing slip, viewed from the slip list with the slip in the buffer.
       {.procedure = "UpdateVerkoopPakbon", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopPakbon,
        .requests = {rt::ui::Request::View}, .form = slips::slip_window},
