@@ -173,6 +173,8 @@ struct EntryTotals {
   std::int32_t counter_account = 0;
 };
 EntryTotals entry_totals(std::int32_t id);
+// The same totals of lines in hand (a form's list before or after its writes).
+EntryTotals totals_of(const std::vector<LedgerLine>& lines);
 
 // A new entry from the header in the thread's DAGBOEKJOURNAAL buffer (year, journal and what
 // else the caller primed): DBJ:ID, never given twice, and DBJ:STUKNUMMER, the next of the year

@@ -765,6 +765,24 @@ TEST(LedgerRules, TheLineRulesOfAnEntry) {
   const std::vector<rt::Decimal> off = deviating_lines(lines, dec("1.5"));
   ASSERT_EQ(off.size(), 1u);
   EXPECT_EQ(off[0], dec("2"));
+
+  // The totals keep line 0 apart, wherever it stands, and count a sub-line as a line.
+  std::vector<LedgerLine> entry = {{.number = dec("1"), .amount = dec("15.00"), .foreign = dec("10.00")},
+                                   {.number = dec("0"), .account = 1600, .amount = dec("-30.00"), .foreign = dec("-20.00")},
+                                   {.number = dec("2"), .amount = dec("15.01"), .foreign = dec("10.00")},
+                                   {.number = dec("2.1"), .amount = dec("-0.01")}};
+  const EntryTotals t = totals_of(entry);
+  EXPECT_EQ(t.lines, 3);
+  EXPECT_EQ(t.amount, dec("30.00"));
+  EXPECT_EQ(t.foreign, dec("20.00"));
+  EXPECT_EQ(t.debit, dec("30.01"));
+  EXPECT_EQ(t.credit, dec("-0.01"));
+  EXPECT_TRUE(t.has_counter);
+  EXPECT_EQ(t.counter_amount, dec("-30.00"));
+  EXPECT_EQ(t.counter_foreign, dec("-20.00"));
+  EXPECT_EQ(t.counter_account, 1600);
+  entry.erase(entry.begin() + 1);
+  EXPECT_FALSE(totals_of(entry).has_counter);
 }
 
 TEST(LedgerRules, TheLineAboutASuppliersCosts) {

@@ -240,6 +240,15 @@ public:
     buffer().copy_from(*keep);
   }
   int selected() const override { return window().control(list_).list.selected; }
+  bool peek_selected(const std::function<void()>& look) const override {
+    const int i = selected();
+    if (i < 0 || i >= size()) return false;
+    const std::unique_ptr<Record> keep = buffer().clone();
+    load(i);
+    look();
+    buffer().copy_from(*keep);
+    return true;
+  }
   void select(int i) override { window().change(list_).list.selected = i < size() ? i : size() - 1; }
 
   void reread() override {
@@ -678,6 +687,13 @@ private:
 };
 
 }  // namespace
+
+bool DocumentLines::load_selected() const {
+  const int i = selected();
+  if (i < 0 || i >= size()) return false;
+  load(i);
+  return true;
+}
 
 Response run_document(const DocumentDecl& document, const Call& call) {
   Grid grid(document);

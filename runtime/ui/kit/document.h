@@ -198,6 +198,12 @@ public:
   // The selected line (-1: none), and selecting one.
   virtual int selected() const = 0;
   virtual void select(int i) = 0;
+  // The selected line into the lines' buffer; false, the buffer as it was, when none is selected.
+  bool load_selected() const;
+  // `look` run with the selected line in the buffer, which holds what it held before afterwards
+  // (a button's state read from the selected line leaves an edited line alone); false, `look`
+  // not run, when none is selected.
+  virtual bool peek_selected(const std::function<void()>& look) const = 0;
   // Stored lines: read from the store again, then the refill and the rows; the selection
   // stays on the line of the same key where there is one, and the form's states follow it.
   // Buffered lines: the looks, the refill, the rows and the states again, of the lines as held.
