@@ -380,8 +380,9 @@ void choose_relation_items(EntryState& s, const char* kind) {
 }
 
 struct OpenItemAction {
-  const char* menu;  // the item of a bank entry's line menu
-  const char* text;  // and the menu item's text
+  const char* menu;    // the item of a bank entry's line menu
+  const char* text;    // and the menu item's text
+  const char* button;  // the button that does the same, whose state the item follows
   std::function<void()> action;
 };
 
@@ -390,10 +391,12 @@ struct OpenItemAction {
 std::vector<OpenItemAction> open_item_actions(EntryState& s) {
   EntryState* e = &s;
   return {
-      {"?MENU:ONTVANGSTEN", "Ontvangsten", [e] { book_open_items(*e, "D", open_items_mode(*e, false)); }},
-      {"?MENU:DEBITEUR", "per Debiteur", [e] { choose_relation_items(*e, "D"); }},
-      {"?MENU:BETALINGEN", "Betalingen", [e] { book_open_items(*e, "C", open_items_mode(*e, false)); }},
-      {"?MENU:CREDITEUR", "per Crediteur", [e] { choose_relation_items(*e, "C"); }},
+      {"?MENU:ONTVANGSTEN", "Ontvangsten", "?BUTTON:ONTVANGSTEN",
+       [e] { book_open_items(*e, "D", open_items_mode(*e, false)); }},
+      {"?MENU:DEBITEUR", "per Debiteur", "?BUTTON:ONTVANGSTEN:DEBITEUR", [e] { choose_relation_items(*e, "D"); }},
+      {"?MENU:BETALINGEN", "Betalingen", "?BUTTON:BETALINGEN",
+       [e] { book_open_items(*e, "C", open_items_mode(*e, false)); }},
+      {"?MENU:CREDITEUR", "per Crediteur", "?BUTTON:BETALINGEN:CREDITEUR", [e] { choose_relation_items(*e, "C"); }},
   };
 }
 
@@ -576,9 +579,10 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
     button("?INKOOPORDER:1", "Inkooporder", [s] { show_purchase_order(selected_order(*s)); }, true, "Inkooporder");
   // A bank entry's menu does what its four open-item buttons do.
   if (kind == 'B')
-    for (const auto& [name, text, action] : open_item_actions(*s)) {
+    for (const auto& [name, text, follows, action] : open_item_actions(*s)) {
       button(name, text, action, false, text);
       g.buttons.back().menu_only = true;
+      g.buttons.back().follows = follows;
     }
   return g;
 }
@@ -663,14 +667,6 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
   out.push_back({"?BUTTON:ONTVANGSTEN:DEBITEUR", {.hidden = !receipts, .disabled = !items}});
   out.push_back({"?BUTTON:BETALINGEN", {.hidden = !payments, .disabled = !items || (s.kind == 'B' && !admin)}});
   out.push_back({"?BUTTON:BETALINGEN:CREDITEUR", {.hidden = !payments, .disabled = !items}});
-  // The menu's items are greyed as their buttons are.
-  if (s.kind == 'B')
-    for (const auto& [item, button] : {std::pair{"?MENU:ONTVANGSTEN", "?BUTTON:ONTVANGSTEN"},
-                                       std::pair{"?MENU:DEBITEUR", "?BUTTON:ONTVANGSTEN:DEBITEUR"},
-                                       std::pair{"?MENU:BETALINGEN", "?BUTTON:BETALINGEN"},
-                                       std::pair{"?MENU:CREDITEUR", "?BUTTON:BETALINGEN:CREDITEUR"}})
-      for (const auto& [name, state] : std::vector(out))
-        if (name == button) out.push_back({item, {.disabled = state.disabled}});
   return out;
 }
 

@@ -86,6 +86,10 @@ struct GridButton {
   std::string menu_text;
   // No button in the row, only its menu item (greyed while the button's state disables it).
   bool menu_only = false;
+  // A menu-only item that does what a control elsewhere on the form does (a button above the
+  // grid): greyed also while that control is disabled, so that the form states it once. A name
+  // the form lacks is a fault of the declaration. Empty: its own state alone.
+  std::string follows;
   // A key of the grid that presses it while it is shown and enabled (Ins for "Toevoegen", as
   // in every list); none when empty.
   std::optional<Keystroke> key;

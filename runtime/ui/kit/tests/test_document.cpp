@@ -314,6 +314,37 @@ TEST_F(DocumentTest, StatesReadTheSelectedLineWithoutDisturbingTheBuffer) {
   EXPECT_EQ(r.result(), Response::Cancelled);
 }
 
+// A menu-only item that follows a control is greyed while that control is, though the form's
+// states name only the control.
+TEST_F(DocumentTest, AMenuItemThatFollowsAControlIsGreyedWithIt) {
+  auto r = driver_->start("UpdateDocument", [] {
+    StoredDocument doc;
+    const OpenGuard open({doc.t.dkp, doc.t.drg});
+    doc.t.DKP.NUMMER = 1;
+    EXPECT_EQ(doc.t.dkp.try_fetch(doc.t.DKP.NummerKey), data::Status::Ok);
+    DocumentDecl d = doc.decl();
+    d.grid.buttons.at(1).follows = "?Bij";
+    d.header.control_states = [&doc] {
+      return std::vector<std::pair<std::string, ControlState>>{
+          {"?Bij", {.disabled = doc.lines != nullptr && doc.lines->size() >= 2}}};
+    };
+    const Response answer = run_document(d, Call{.request = Request::Change});
+    EXPECT_EQ(doc.ordered, 1);
+    return answer;
+  });
+  Screen f = r.screen();
+  f.context_menu("?Regels", 0);
+  r.screen().choose_item("Bestel");
+  f.press("?Bij");
+  EXPECT_FALSE(f.enabled("?Bij"));
+  f.context_menu("?Regels", 0);
+  EXPECT_THROW(r.screen().choose_item("Bestel"), testing::DriverError);
+  r.screen().close();
+  f.press("?Annuleren");
+  if (!r.ended() && r.screen().kind() == WindowKind::Message) r.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(r.result(), Response::Cancelled);
+}
+
 // Pages within the grid's tab (a header per kind above the lines) stand above the grid, which
 // stays below everything else of its tab.
 TEST_F(DocumentTest, TheGridStandsBelowThePagesWithinItsTab) {
