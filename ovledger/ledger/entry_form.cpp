@@ -117,12 +117,6 @@ bool fetch_relation(std::int32_t number) {
   return number != 0 && Access::RELATIE->try_fetch(r.NummerKey) == Status::Ok;
 }
 
-bool fetch_condition(std::uint8_t number) {
-  BTC.clear();
-  BTC.CODE = number;
-  return Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok;
-}
-
 void focus(EntryState& s, const char* control) {
   if (s.window != nullptr) s.window->select(s.window->id_of(control));
 }
@@ -211,10 +205,9 @@ void date_rule(EntryState& s) {
     Ovlogic::FOUTIEVEINVOER("De boekingsdatum valt niet binnen het huidige boekjaar");
     DBJ.DATUM = rt::year_of(date) > year ? rt::make_date(year, 12, 31) : rt::make_date(year, 1, 1);
   } else if ((s.kind == 'I' || s.kind == 'V') && date != 0) {
-    std::uint8_t condition = static_cast<std::uint8_t>(DBJ.BETALINGSCONDITIE.value());
-    if (condition == 0 && fetch_relation(static_cast<std::int32_t>(DBJ.RELATIE.value())))
-      condition = static_cast<std::uint8_t>(REL.BETALINGSCONDITIE.value());
-    if (fetch_condition(condition)) DBJ.VERVALDATUM = date + static_cast<rt::DateNum>(BTC.TERMIJN.value());
+    if (const std::optional<std::int32_t> due = ovlogic::due_date(date, DBJ.BETALINGSCONDITIE.value(),
+                                                                  static_cast<std::int32_t>(DBJ.RELATIE.value())))
+      DBJ.VERVALDATUM = *due;
   }
   s.saved_date = DBJ.DATUM.get_int();
 }
