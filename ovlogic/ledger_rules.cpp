@@ -53,6 +53,12 @@ EntryTotals totals_of(const std::vector<LedgerLine>& lines) {
   return t;
 }
 
+std::string open_items_mode(char kind, std::string_view order, std::string_view foreign, bool one_relation) {
+  if (!foreign.empty() && (kind == 'B' || one_relation)) return "VT" + std::string(foreign);
+  if (kind == 'T') return order == "B" ? "GI" : "I";
+  return "T";
+}
+
 std::vector<rt::Decimal> deviating_lines(const std::vector<LedgerLine>& lines, const rt::Decimal& rate) {
   std::vector<rt::Decimal> out;
   for (const LedgerLine& l : lines)

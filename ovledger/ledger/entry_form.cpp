@@ -361,9 +361,8 @@ void book_open_items(EntryState& s, const std::string& who, const std::string& m
 }
 
 std::string open_items_mode(const EntryState& s, bool one_relation) {
-  if (is_foreign() && (s.kind == 'B' || one_relation)) return "VT" + rt::stripped(DBJ.VALUTA.str());
-  if (s.kind == 'T') return DBJ.OPDRACHT.str() == "B" ? "GI" : "I";
-  return "T";
+  return ovlogic::open_items_mode(s.kind, DBJ.OPDRACHT.str(), is_foreign() ? rt::stripped(DBJ.VALUTA.str()) : "",
+                                  one_relation);
 }
 
 void choose_relation_items(EntryState& s, const char* kind) {

@@ -785,6 +785,23 @@ TEST(LedgerRules, TheLineRulesOfAnEntry) {
   EXPECT_FALSE(totals_of(entry).has_counter);
 }
 
+TEST(LedgerRules, TheOpenItemsAnEntryBooks) {
+  const struct {
+    char kind;
+    const char* order;
+    const char* foreign;
+    bool one_relation;
+    const char* mode;
+  } cases[] = {
+      {'B', "", "USD", false, "VTUSD"}, {'B', "", "", false, "T"},   {'K', "", "USD", false, "T"},
+      {'K', "", "USD", true, "VTUSD"},  {'T', "B", "", false, "GI"}, {'T', "I", "", true, "I"},
+      {'T', "B", "USD", true, "VTUSD"}, {'T', "B", "USD", false, "GI"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(open_items_mode(c.kind, c.order, c.foreign, c.one_relation), c.mode)
+        << c.kind << " " << c.order << " " << c.foreign << " " << c.one_relation;
+}
+
 TEST(LedgerRules, TheLineAboutASuppliersCosts) {
   EXPECT_EQ(Ovlogic::GETVERZENDORDERKOSTENTEKST("O", dec("12.5"), dec("250"), "€"),
             "Orderkosten € 12,50 (vervalt vanaf € 250,00)");
