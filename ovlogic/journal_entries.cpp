@@ -413,25 +413,13 @@ EntryTotals entry_totals(std::int32_t id) {
   gbj.ID = id;
   view.range(1);
   if (view.open() != Status::Ok) return t;
+  std::vector<LedgerLine> lines;
   each_row<GROOTBOEKJOURNAAL>(view, [&](const GROOTBOEKJOURNAAL& r) {
-    if (r.REGEL.value().is_zero()) {
-      t.has_counter = true;
-      t.counter_amount = r.BEDRAG.value();
-      t.counter_foreign = r.BEDRAGVV.value();
-      t.counter_account = r.REKENING.value();
-      return;
-    }
-    ++t.lines;
-    const rt::Decimal a = r.BEDRAG.value();
-    t.amount += a;
-    t.foreign += r.BEDRAGVV.value();
-    if (a.sign() > 0)
-      t.debit += a;
-    else
-      t.credit += a;
+    lines.push_back({.number = r.REGEL.value(), .account = static_cast<std::int32_t>(r.REKENING.value()),
+                     .amount = r.BEDRAG.value(), .foreign = r.BEDRAGVV.value()});
   });
   view.close();
-  return t;
+  return totals_of(lines);
 }
 
 Outcome<std::int32_t> create_entry() {

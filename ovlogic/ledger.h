@@ -117,6 +117,12 @@ rt::Decimal still_to_book(const StillToBook& s);
 // left out.
 std::vector<rt::Decimal> deviating_lines(const std::vector<LedgerLine>& lines, const rt::Decimal& rate);
 
+// How the list of open items books into a cash, bank or telebanking entry of `kind` (DBJ:OPDRACHT
+// `order` for telebanking): in the entry's currency `foreign` (empty: the administration's) for
+// a bank entry or one relation's items ("VT" and the code), a telebanking entry's collections
+// ("I") or payments ("GI"), else in the administration's currency ("T").
+std::string open_items_mode(char kind, std::string_view order, std::string_view foreign, bool one_relation);
+
 // What choosing an open item offers a line: the amount that closes it (−balance) and, when the
 // discounted balance is not 0 and smaller (in absolute value) than that amount, the payment
 // discount (balance − discounted balance).
@@ -173,6 +179,8 @@ struct EntryTotals {
   std::int32_t counter_account = 0;
 };
 EntryTotals entry_totals(std::int32_t id);
+// The same totals of lines in hand (a form's list before or after its writes).
+EntryTotals totals_of(const std::vector<LedgerLine>& lines);
 
 // A new entry from the header in the thread's DAGBOEKJOURNAAL buffer (year, journal and what
 // else the caller primed): DBJ:ID, never given twice, and DBJ:STUKNUMMER, the next of the year

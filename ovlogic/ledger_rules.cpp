@@ -32,6 +32,33 @@ rt::Decimal still_to_book(const StillToBook& s) {
   return s.previous;
 }
 
+EntryTotals totals_of(const std::vector<LedgerLine>& lines) {
+  EntryTotals t;
+  for (const LedgerLine& l : lines) {
+    if (l.number.is_zero()) {
+      t.has_counter = true;
+      t.counter_amount = l.amount;
+      t.counter_foreign = l.foreign;
+      t.counter_account = l.account;
+      continue;
+    }
+    ++t.lines;
+    t.amount += l.amount;
+    t.foreign += l.foreign;
+    if (l.amount.sign() > 0)
+      t.debit += l.amount;
+    else
+      t.credit += l.amount;
+  }
+  return t;
+}
+
+std::string open_items_mode(char kind, std::string_view order, std::string_view foreign, bool one_relation) {
+  if (!foreign.empty() && (kind == 'B' || one_relation)) return "VT" + std::string(foreign);
+  if (kind == 'T') return order == "B" ? "GI" : "I";
+  return "T";
+}
+
 std::vector<rt::Decimal> deviating_lines(const std::vector<LedgerLine>& lines, const rt::Decimal& rate) {
   std::vector<rt::Decimal> out;
   for (const LedgerLine& l : lines)

@@ -89,6 +89,18 @@ Outcome<bool> check_payment_condition(std::int64_t code, std::optional<TradeSide
   return payment_condition_check(code, row, side, required);
 }
 
+std::optional<std::int32_t> due_date(std::int32_t date, std::int64_t condition, std::int32_t relation) {
+  if (condition == 0 && relation != 0)
+    read_row(
+        Access::RELATIE, REL, &RELATIE::NummerKey, [relation](RELATIE& r) { r.NUMMER = relation; },
+        [&condition](const RELATIE& r) { condition = r.BETALINGSCONDITIE.value(); });
+  std::optional<std::int32_t> due;
+  read_row(
+      Access::BETALINGSCONDITIE, BTC, &BETALINGSCONDITIE::CodeKey, [condition](BETALINGSCONDITIE& c) { c.CODE = condition; },
+      [&due, date](const BETALINGSCONDITIE& c) { due = date + static_cast<std::int32_t>(c.TERMIJN.value()); });
+  return due;
+}
+
 rt::ui::PartyBlock party_block(TradeSide side, rt::FieldBase& relation, rt::FieldBase& condition) {
   return {.relation = &relation,
           .condition = &condition,

@@ -94,6 +94,11 @@ Outcome<bool> payment_condition_check(std::int64_t code, const std::optional<Con
 // The same, with the row read from the store.
 Outcome<bool> check_payment_condition(std::int64_t code, std::optional<TradeSide> side, bool required = false);
 
+// The due date of a document dated `date`: the date and the term of payment condition
+// `condition`, or of relation `relation`'s condition where the document names none; none when
+// that condition is not found (the document keeps its due date). The buffers stay the caller's.
+std::optional<std::int32_t> due_date(std::int32_t date, std::int64_t condition, std::int32_t relation);
+
 // The kit's party block (runtime/ui/kit/party.h) of a header of `side`, with what every header
 // shares: its relation and payment condition fields, the condition checked by the rule above and
 // a refusal told as a wrong entry. The header adds what fits, its defaults and the passing

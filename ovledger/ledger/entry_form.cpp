@@ -66,12 +66,10 @@ bool whole_number(const Decimal& d) { return d == d.truncate(0); }
 
 bool present(const char* procedure) { return ovbase::has_procedure(procedure); }
 
-std::string trimmed(std::string_view s) { return rt::stripped(s); }
-
-std::string admin_currency() { return trimmed(GLO::ADMINVALUTA.get()); }
+std::string admin_currency() { return rt::stripped(GLO::ADMINVALUTA.get()); }
 
 bool is_foreign() {
-  const std::string c = trimmed(DBJ.VALUTA.str());
+  const std::string c = rt::stripped(DBJ.VALUTA.str());
   return !c.empty() && c != admin_currency();
 }
 
@@ -95,7 +93,7 @@ struct EntryState {
   rt::DateNum saved_date = 0;
   // The line list: its size and whether the selected line is a sub-line.
   int lines = 0;
-  Decimal debit, credit, total, total_foreign, counter, still;
+  Decimal debit, credit, counter, still;
   Decimal account_balance;  // the journal account's balance, proposed as begin balance
   std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
   std::string order_costs, shipping_costs;  // the relation's costs, where it has any
@@ -119,12 +117,6 @@ bool fetch_relation(std::int32_t number) {
   return number != 0 && Access::RELATIE->try_fetch(r.NummerKey) == Status::Ok;
 }
 
-bool fetch_condition(std::uint8_t number) {
-  BTC.clear();
-  BTC.CODE = number;
-  return Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok;
-}
-
 void focus(EntryState& s, const char* control) {
   if (s.window != nullptr) s.window->select(s.window->id_of(control));
 }
@@ -133,19 +125,25 @@ void reread(EntryState& s) {
   if (s.grid != nullptr) s.grid->reread();
 }
 
-// The totals of the lines the list holds (line 0 never among them), the counter-booking that
-// balances them and what is still to book.
+// The lines the list holds (line 0 never among them), as the ledger's rules take them.
+std::vector<ovlogic::LedgerLine> ledger_lines(const rt::ui::DocumentLines* grid) {
+  std::vector<ovlogic::LedgerLine> lines;
+  if (grid != nullptr)
+    grid->for_each([&lines] {
+      lines.push_back({.number = GBJ.REGEL.value(), .account = static_cast<std::int32_t>(GBJ.REKENING.value()),
+                       .amount = GBJ.BEDRAG.value(), .foreign = GBJ.BEDRAGVV.value(),
+                       .relation = static_cast<std::int32_t>(GBJ.RELATIE.value())});
+    });
+  return lines;
+}
+
+// The totals of the lines, the counter-booking that balances them and what is still to book.
 void totals(EntryState& s, const rt::ui::DocumentLines& lines) {
   s.lines = lines.size();
-  s.debit = s.credit = s.total = s.total_foreign = Decimal(0);
-  lines.for_each([&s] {
-    const Decimal amount = GBJ.BEDRAG.value();
-    if (amount > Decimal(0)) s.debit += amount;
-    else s.credit += amount;
-    s.total += amount;
-    s.total_foreign += GBJ.BEDRAGVV.value();
-  });
-  s.counter = is_foreign() ? -s.total_foreign : -s.total;
+  const ovlogic::EntryTotals sums = ovlogic::totals_of(ledger_lines(&lines));
+  s.debit = sums.debit;
+  s.credit = sums.credit;
+  s.counter = is_foreign() ? -sums.foreign : -sums.amount;
   s.still = ovlogic::still_to_book({.input_check = DBJ.INVOERCONTROLE.value() != 0,
                                     .memorial = s.memorial,
                                     .begin = DBJ.BEGINSALDO.value(),
@@ -166,8 +164,8 @@ void cost_texts(EntryState& s) {
   s.shipping_costs.clear();
   if (!fetch_relation(static_cast<std::int32_t>(DBJ.RELATIE.value()))) return;
   VAL.clear();
-  VAL.CODE = trimmed(DBJ.VALUTA.str());
-  const std::string sign = Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok ? trimmed(VAL.MUNT.str()) : "";
+  VAL.CODE = rt::stripped(DBJ.VALUTA.str());
+  const std::string sign = Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok ? rt::stripped(VAL.MUNT.str()) : "";
   if (REL.ORDERKOSTEN.value() != Decimal(0))
     s.order_costs = Ovlogic::GETVERZENDORDERKOSTENTEKST("O", REL.ORDERKOSTEN.value(), REL.ORDERKOSTENVERVALLEN.value(), sign);
   if (REL.VERZENDKOSTEN.value() != Decimal(0))
@@ -207,16 +205,15 @@ void date_rule(EntryState& s) {
     Ovlogic::FOUTIEVEINVOER("De boekingsdatum valt niet binnen het huidige boekjaar");
     DBJ.DATUM = rt::year_of(date) > year ? rt::make_date(year, 12, 31) : rt::make_date(year, 1, 1);
   } else if ((s.kind == 'I' || s.kind == 'V') && date != 0) {
-    std::uint8_t condition = static_cast<std::uint8_t>(DBJ.BETALINGSCONDITIE.value());
-    if (condition == 0 && fetch_relation(static_cast<std::int32_t>(DBJ.RELATIE.value())))
-      condition = static_cast<std::uint8_t>(REL.BETALINGSCONDITIE.value());
-    if (fetch_condition(condition)) DBJ.VERVALDATUM = date + static_cast<rt::DateNum>(BTC.TERMIJN.value());
+    if (const std::optional<std::int32_t> due = ovlogic::due_date(date, DBJ.BETALINGSCONDITIE.value(),
+                                                                  static_cast<std::int32_t>(DBJ.RELATIE.value())))
+      DBJ.VERVALDATUM = *due;
   }
   s.saved_date = DBJ.DATUM.get_int();
 }
 
 void currency_rule(EntryState& s) {
-  const std::string currency = trimmed(DBJ.VALUTA.str());
+  const std::string currency = rt::stripped(DBJ.VALUTA.str());
   if (currency == s.saved_currency) return;
   s.saved_currency = currency;
   Decimal rate(1);
@@ -260,7 +257,7 @@ void settle_relation(EntryState& s, bool taken) {
   currency_rule(s);
   date_rule(s);
   if (!taken) return;
-  if (s.kind == 'V' && trimmed(DBJ.OMSCHRIJVING.str()).empty()) focus(s, "?DBJ:DATUM");
+  if (s.kind == 'V' && rt::stripped(DBJ.OMSCHRIJVING.str()).empty()) focus(s, "?DBJ:DATUM");
   else if (s.kind == 'I' && DBJ.FACTUUR.value() == 0) focus(s, "?DBJ:FACTUUR");
 }
 
@@ -282,8 +279,7 @@ void relation_rule(EntryState& s) {
 void open_line(EntryState& s, Request request) {
   if (!present(line_form)) return;
   if (request != Request::Insert) {
-    if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return;
-    s.grid->load(s.grid->selected());
+    if (s.grid == nullptr || !s.grid->load_selected()) return;
     // A sub-line follows its main line: it is neither changed nor deleted on its own.
     if ((request == Request::Change || request == Request::Delete) && !whole_number(GBJ.REGEL.value())) return;
     if (request == Request::Delete) {
@@ -306,16 +302,14 @@ void open_line(EntryState& s, Request request) {
 }
 
 void correct_line(EntryState& s) {
-  if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return;
-  s.grid->load(s.grid->selected());
+  if (s.grid == nullptr || !s.grid->load_selected()) return;
   (void)ovlogic::call_window([] { (void)ovbase::call_procedure(correction_form_name, {}); }, Request::Change);
   reread(s);
 }
 
 // Shift+Ins: a free line number right after the selected line, through the core.
 void renumber(EntryState& s, rt::ui::DocumentLines& lines) {
-  if (in_view(s) || lines.selected() < 0 || lines.selected() >= lines.size()) return;
-  lines.load(lines.selected());
+  if (in_view(s) || !lines.load_selected()) return;
   const Decimal whole = GBJ.REGEL.value().truncate(0);
   const ovlogic::Outcome<Decimal> freed = ovlogic::free_line_after(static_cast<std::int32_t>(DBJ.ID.value()), whole);
   if (!freed) ovlogic::tell({.title = "Fout", .text = freed.message, .icon = rt::MessageIcon::Stop});
@@ -325,19 +319,13 @@ void renumber(EntryState& s, rt::ui::DocumentLines& lines) {
 // The telebanking orders exported at "OK", every refusal found before anything is exported.
 // False keeps the form open (the user was told why).
 bool export_orders(EntryState& s) {
-  if (trimmed(DBJ.OPDRACHT.str()).empty() || DBJ.OPDRACHTBATCH.value() != 0) return true;
+  if (rt::stripped(DBJ.OPDRACHT.str()).empty() || DBJ.OPDRACHTBATCH.value() != 0) return true;
   // Without the choice of format the entry is saved unexported, as a choice closed without one.
   if (!present(export_choice)) return true;
-  const rt::ui::Result chosen = ovbase::call_procedure(export_choice, {trimmed(DBJ.OPDRACHT.str())});
-  const std::string format = chosen.empty() ? std::string() : trimmed(chosen.as_text());
+  const rt::ui::Result chosen = ovbase::call_procedure(export_choice, {rt::stripped(DBJ.OPDRACHT.str())});
+  const std::string format = chosen.empty() ? std::string() : rt::stripped(chosen.as_text());
   if (format.empty()) return true;
-  std::vector<ovlogic::LedgerLine> lines;
-  if (s.grid != nullptr)
-    s.grid->for_each([&lines] {
-      lines.push_back({.number = GBJ.REGEL.value(), .account = static_cast<std::int32_t>(GBJ.REKENING.value()),
-                       .amount = GBJ.BEDRAG.value(), .relation = static_cast<std::int32_t>(GBJ.RELATIE.value())});
-    });
-  const ovlogic::OrderBatch batch = ovlogic::check_order_lines(DBJ.OPDRACHT.str()[0], format[0], lines);
+  const ovlogic::OrderBatch batch = ovlogic::check_order_lines(DBJ.OPDRACHT.str()[0], format[0], ledger_lines(s.grid));
   if (!batch.refusal.empty()) {
     ovlogic::tell({.title = "Fout", .text = batch.refusal, .icon = rt::MessageIcon::Exclamation});
     focus(s, "?Regels");
@@ -346,7 +334,7 @@ bool export_orders(EntryState& s) {
   const char* preset = format == "S" ? export_sepa : export_clieop;
   if (!present(preset)) return true;
   std::vector<std::string> arguments{std::to_string(batch.count), batch.total.to_string()};
-  if (format == "S") arguments.push_back(trimmed(DGB.IBAN.str()));
+  if (format == "S") arguments.push_back(rt::stripped(DGB.IBAN.str()));
   const rt::ui::Result made = ovbase::call_procedure(preset, arguments);
   DBJ.OPDRACHTBATCH = made.empty() ? 0 : static_cast<std::int16_t>(made.as_long());
   return true;
@@ -355,12 +343,7 @@ bool export_orders(EntryState& s) {
 // The foreign-currency check: one message per line whose foreign amount at the entry's rate is
 // not its amount.
 void check_deviations(EntryState& s) {
-  std::vector<ovlogic::LedgerLine> lines;
-  if (s.grid != nullptr)
-    s.grid->for_each([&lines] {
-      lines.push_back({.number = GBJ.REGEL.value(), .amount = GBJ.BEDRAG.value(), .foreign = GBJ.BEDRAGVV.value()});
-    });
-  for (const Decimal& line : ovlogic::deviating_lines(lines, DBJ.KOERS.value()))
+  for (const Decimal& line : ovlogic::deviating_lines(ledger_lines(s.grid), DBJ.KOERS.value()))
     ovlogic::tell({.title = "Vreemde valuta controle",
                    .text = "Er is een afwijking geconstateerd op regel " + line.normalized().to_string(),
                    .icon = rt::MessageIcon::Exclamation});
@@ -378,9 +361,8 @@ void book_open_items(EntryState& s, const std::string& who, const std::string& m
 }
 
 std::string open_items_mode(const EntryState& s, bool one_relation) {
-  if (is_foreign() && (s.kind == 'B' || one_relation)) return "VT" + trimmed(DBJ.VALUTA.str());
-  if (s.kind == 'T') return DBJ.OPDRACHT.str() == "B" ? "GI" : "I";
-  return "T";
+  return ovlogic::open_items_mode(s.kind, DBJ.OPDRACHT.str(), is_foreign() ? rt::stripped(DBJ.VALUTA.str()) : "",
+                                  one_relation);
 }
 
 void choose_relation_items(EntryState& s, const char* kind) {
@@ -390,8 +372,9 @@ void choose_relation_items(EntryState& s, const char* kind) {
 }
 
 struct OpenItemAction {
-  const char* menu;  // the item of a bank entry's line menu
-  const char* text;  // and the menu item's text
+  const char* menu;    // the item of a bank entry's line menu
+  const char* text;    // and the menu item's text
+  const char* button;  // the button that does the same, whose state the item follows
   std::function<void()> action;
 };
 
@@ -400,10 +383,12 @@ struct OpenItemAction {
 std::vector<OpenItemAction> open_item_actions(EntryState& s) {
   EntryState* e = &s;
   return {
-      {"?MENU:ONTVANGSTEN", "Ontvangsten", [e] { book_open_items(*e, "D", open_items_mode(*e, false)); }},
-      {"?MENU:DEBITEUR", "per Debiteur", [e] { choose_relation_items(*e, "D"); }},
-      {"?MENU:BETALINGEN", "Betalingen", [e] { book_open_items(*e, "C", open_items_mode(*e, false)); }},
-      {"?MENU:CREDITEUR", "per Crediteur", [e] { choose_relation_items(*e, "C"); }},
+      {"?MENU:ONTVANGSTEN", "Ontvangsten", "?BUTTON:ONTVANGSTEN",
+       [e] { book_open_items(*e, "D", open_items_mode(*e, false)); }},
+      {"?MENU:DEBITEUR", "per Debiteur", "?BUTTON:ONTVANGSTEN:DEBITEUR", [e] { choose_relation_items(*e, "D"); }},
+      {"?MENU:BETALINGEN", "Betalingen", "?BUTTON:BETALINGEN",
+       [e] { book_open_items(*e, "C", open_items_mode(*e, false)); }},
+      {"?MENU:CREDITEUR", "per Crediteur", "?BUTTON:BETALINGEN:CREDITEUR", [e] { choose_relation_items(*e, "C"); }},
   };
 }
 
@@ -435,8 +420,7 @@ std::vector<rt::ui::FormButton> form_buttons(const std::shared_ptr<EntryState>& 
         if (DBJ.MARKER.value() == 0) w.change(id).icon = no_flag;
       }, no_flag, true),
       button("?BUTTON:GROOTBOEK", "Grootboek", "Toon grootboekkaart van de geselecteerde regel", [s] {
-        if (s->grid == nullptr || s->grid->selected() < 0 || s->grid->selected() >= s->grid->size()) return;
-        s->grid->load(s->grid->selected());
+        if (s->grid == nullptr || !s->grid->load_selected()) return;
         if (GBJ.RELATIE.value() != 0) ovbase::start_procedure(sub_ledger_card, {std::to_string(GBJ.RELATIE.value())});
         else ovbase::start_procedure(ledger_card, {std::to_string(GBJ.REKENING.value())});
       }, "Icons\\book_open.ico"),
@@ -509,11 +493,10 @@ std::vector<rt::ui::ColumnLook> looks() {
 
 // The purchase order whose received invoice made the selected line (0: none).
 std::int32_t selected_order(const EntryState& s) {
-  if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return 0;
-  const std::unique_ptr<rt::Record> keep = GBJ.clone();
-  s.grid->load(s.grid->selected());
-  const std::int32_t order = ovlogic::received_order_of(static_cast<std::int32_t>(DBJ.ID.value()), GBJ.REGEL.value());
-  GBJ.copy_from(*keep);
+  std::int32_t order = 0;
+  if (s.grid != nullptr)
+    (void)s.grid->peek_selected(
+        [&order] { order = ovlogic::received_order_of(static_cast<std::int32_t>(DBJ.ID.value()), GBJ.REGEL.value()); });
   return order;
 }
 
@@ -539,7 +522,7 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
                }, .width = 36},
               {.name = "Naam", .title = "Naam", .value = [] {
                  if (GBJ.RELATIE.value() != 0)
-                   return fetch_relation(static_cast<std::int32_t>(GBJ.RELATIE.value())) ? trimmed(REL.NAAM.str())
+                   return fetch_relation(static_cast<std::int32_t>(GBJ.RELATIE.value())) ? rt::stripped(REL.NAAM.str())
                                                                                         : std::string();
                  return Ovlogic::LOOKUPREKENING(static_cast<std::int32_t>(GBJ.REKENING.value()));
                }, .width = 120},
@@ -552,12 +535,12 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
                  if (GBJ.KOSTENPLAATS.value() == 0) return std::string();
                  KST.clear();
                  KST.NUMMER = GBJ.KOSTENPLAATS.value();
-                 return Access::KOSTENPLAATS->try_fetch(KST.NummerKey) == Status::Ok ? trimmed(KST.NAAM.str())
+                 return Access::KOSTENPLAATS->try_fetch(KST.NummerKey) == Status::Ok ? rt::stripped(KST.NAAM.str())
                                                                                       : std::string();
                }, .width = 90},
               {.name = "IBAN", .title = "IBAN", .value = [] {
                  return GBJ.RELATIE.value() != 0 && fetch_relation(static_cast<std::int32_t>(GBJ.RELATIE.value()))
-                            ? trimmed(REL.IBAN.str())
+                            ? rt::stripped(REL.IBAN.str())
                             : std::string();
                }, .width = 90},
           },
@@ -588,20 +571,18 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
     button("?INKOOPORDER:1", "Inkooporder", [s] { show_purchase_order(selected_order(*s)); }, true, "Inkooporder");
   // A bank entry's menu does what its four open-item buttons do.
   if (kind == 'B')
-    for (const auto& [name, text, action] : open_item_actions(*s)) {
+    for (const auto& [name, text, follows, action] : open_item_actions(*s)) {
       button(name, text, action, false, text);
       g.buttons.back().menu_only = true;
+      g.buttons.back().follows = follows;
     }
   return g;
 }
 
 // Whether the selected line is a sub-line, which follows its main line.
 bool sub_line_selected(const EntryState& s) {
-  if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return false;
-  const std::unique_ptr<rt::Record> keep = GBJ.clone();
-  s.grid->load(s.grid->selected());
-  const bool sub = !whole_number(GBJ.REGEL.value());
-  GBJ.copy_from(*keep);
+  bool sub = false;
+  if (s.grid != nullptr) (void)s.grid->peek_selected([&sub] { sub = !whole_number(GBJ.REGEL.value()); });
   return sub;
 }
 
@@ -678,14 +659,6 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
   out.push_back({"?BUTTON:ONTVANGSTEN:DEBITEUR", {.hidden = !receipts, .disabled = !items}});
   out.push_back({"?BUTTON:BETALINGEN", {.hidden = !payments, .disabled = !items || (s.kind == 'B' && !admin)}});
   out.push_back({"?BUTTON:BETALINGEN:CREDITEUR", {.hidden = !payments, .disabled = !items}});
-  // The menu's items are greyed as their buttons are.
-  if (s.kind == 'B')
-    for (const auto& [item, button] : {std::pair{"?MENU:ONTVANGSTEN", "?BUTTON:ONTVANGSTEN"},
-                                       std::pair{"?MENU:DEBITEUR", "?BUTTON:ONTVANGSTEN:DEBITEUR"},
-                                       std::pair{"?MENU:BETALINGEN", "?BUTTON:BETALINGEN"},
-                                       std::pair{"?MENU:CREDITEUR", "?BUTTON:BETALINGEN:CREDITEUR"}})
-      for (const auto& [name, state] : std::vector(out))
-        if (name == button) out.push_back({item, {.disabled = state.disabled}});
   return out;
 }
 
@@ -693,19 +666,14 @@ std::vector<rt::ui::FormField> common_fields(const std::shared_ptr<EntryState>& 
   std::vector<rt::ui::FormField> f;
   f.push_back(rt::ui::entry({.prompt = "&Boekstuk:", .field = &DBJ.STUKNUMMER, .width = 10, .picture = "@n_10",
                              .tooltip = "Geef hier het boekstuknummer op"}));
-  f.back().read_only_in_view = true;
-  f.push_back(rt::ui::entry({.prompt = "&Datum:", .field = &DBJ.DATUM, .width = 10, .picture = "@d6-"}));
-  f.back().read_only_in_view = true;
-  f.back().calendar = std::string(CON::SELECTDATE);
+  f.push_back(rt::ui::entry({.prompt = "&Datum:", .field = &DBJ.DATUM, .width = 10, .picture = "@d6-",
+                             .calendar = std::string(CON::SELECTDATE)}));
   f.push_back(rt::ui::entry({.prompt = "&Omschrijving:", .field = &DBJ.OMSCHRIJVING, .width = 30}));
-  f.back().read_only_in_view = true;
   f.push_back({.kind = Kind::Display, .prompt = "Periode:", .field = &DBJ.PERIODE, .picture = "@n2"});
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?LOC:PERIODEWAARSCHUWING",
                .value = rt::ui::bind(st->period_warning)});
   f.push_back(rt::ui::lookup({.prompt = "&Valuta:", .field = &DBJ.VALUTA, .width = 5,
-                              .tooltip = "Geef hier een geldige valutasoort op"}));
-  f.back().new_column = true;
-  f.back().read_only_in_view = true;
+                              .tooltip = "Geef hier een geldige valutasoort op", .new_column = true}));
   f.push_back({.kind = Kind::Display, .prompt = "Koers:", .field = &DBJ.KOERS, .picture = "@n12`6"});
   return f;
 }
@@ -720,21 +688,17 @@ std::vector<rt::ui::FormField> purchase_sales_fields(const std::shared_ptr<Entry
       {.argument = purchase ? "C" : "D",
        .key_stroke = purchase ? rt::ui::plain(rt::ui::KeyCode::F8) : rt::ui::plain(rt::ui::KeyCode::F7),
        .button_tip = purchase ? "Selecteer een crediteur (F8)" : "Selecteer een debiteur (F7)"}));
-  f.back().read_only_in_view = true;
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?LOC:ADRESLABEL", .value = rt::ui::bind(st->address)});
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?ORDERKOSTEN", .value = rt::ui::bind(st->order_costs)});
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?VERZENDKOSTEN", .value = rt::ui::bind(st->shipping_costs)});
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?SAVETOTAAL", .value = rt::ui::bind(st->invoice_total_text)});
-  f.push_back(rt::ui::entry({.prompt = "&Factuurnummer:", .field = &DBJ.FACTUUR, .width = 10, .picture = "@n_10b"}));
-  f.back().read_only_in_view = true;
-  f.back().new_column = true;
-  f.push_back(rt::ui::entry({.prompt = "Ve&rvaldatum:", .field = &DBJ.VERVALDATUM, .width = 10, .picture = "@d6-b"}));
-  f.back().read_only_in_view = true;
-  f.back().calendar = std::string(CON::SELECTDATE);
+  f.push_back(rt::ui::entry(
+      {.prompt = "&Factuurnummer:", .field = &DBJ.FACTUUR, .width = 10, .picture = "@n_10b", .new_column = true}));
+  f.push_back(rt::ui::entry({.prompt = "Ve&rvaldatum:", .field = &DBJ.VERVALDATUM, .width = 10, .picture = "@d6-b",
+                             .calendar = std::string(CON::SELECTDATE)}));
   f.push_back(rt::ui::lookup({.prompt = "Betalingscon&ditie:", .field = &DBJ.BETALINGSCONDITIE, .width = 4,
                               .tooltip = "Geef hier een geldige betalingsconditie op"},
                              {.argument = std::string(1, st->kind)}));
-  f.back().read_only_in_view = true;
   return f;
 }
 
@@ -744,12 +708,10 @@ std::vector<rt::ui::FormField> cash_bank_fields(const std::shared_ptr<EntryState
                .tooltip = "Geef hier een geldige grootboekrekening op", .read_only_in_view = true,
                .lookup = {.name_text = [] { return Ovlogic::LOOKUPREKENING(static_cast<std::int32_t>(DBJ.REKENING.value())); },
                           .button_tip = "Selecteer een grootboekrekening"}});
-  f.push_back(rt::ui::check({.prompt = "&Invoercontrole op saldo toepassen", .field = &DBJ.INVOERCONTROLE}));
-  f.back().new_column = true;
+  f.push_back(
+      rt::ui::check({.prompt = "&Invoercontrole op saldo toepassen", .field = &DBJ.INVOERCONTROLE, .new_column = true}));
   f.push_back(rt::ui::entry({.prompt = "Beginsaldo:", .field = &DBJ.BEGINSALDO, .width = 12, .picture = "@n-14`2"}));
-  f.back().read_only_in_view = true;
   f.push_back(rt::ui::entry({.prompt = "Eindsaldo:", .field = &DBJ.EINDSALDO, .width = 12, .picture = "@n-14`2"}));
-  f.back().read_only_in_view = true;
   f.push_back({.kind = Kind::Display, .prompt = "Deze opdrachten zijn reeds verwerkt, batchnummer:", .field = &DBJ.OPDRACHTBATCH,
                .name = "?LOC:BATCH"});
   f.push_back({.kind = Kind::Check, .prompt = "Opdrachten bestand opnieuw aanmaken", .name = "?LOC:OPDRACHTOPNIEUW",
@@ -828,11 +790,11 @@ void prime_new(EntryState& s, std::uint8_t period) {
     SCH.clear();
     SCH.NUMMER = DGB.REKENING.value();
     bool own_currency = false;
-    if (Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok && !trimmed(SCH.VALUTA.str()).empty()) {
+    if (Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok && !rt::stripped(SCH.VALUTA.str()).empty()) {
       own_currency = true;
-      DBJ.VALUTA = trimmed(SCH.VALUTA.str());
+      DBJ.VALUTA = rt::stripped(SCH.VALUTA.str());
       VAL.clear();
-      VAL.CODE = trimmed(SCH.VALUTA.str());
+      VAL.CODE = rt::stripped(SCH.VALUTA.str());
       if (Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok && VAL.KOERS.value() != Decimal(0))
         DBJ.KOERS = VAL.KOERS.value();
     }
@@ -841,7 +803,7 @@ void prime_new(EntryState& s, std::uint8_t period) {
                                                    own_currency ? 0 : 1);
     if (s.kind == 'T' && present(order_kind_choice)) {
       const rt::ui::Result chosen = ovbase::call_procedure(order_kind_choice, {});
-      DBJ.OPDRACHT = chosen.empty() ? std::string() : trimmed(chosen.as_text());
+      DBJ.OPDRACHT = chosen.empty() ? std::string() : rt::stripped(chosen.as_text());
     }
   }
 }
@@ -893,12 +855,12 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
           Access::VERKOOPFACTUUR, VKF, &VERKOOPFACTUUR::NummerKey, [invoice](VERKOOPFACTUUR& r) { r.NUMMER = invoice; },
           [st](const VERKOOPFACTUUR& r) { st->invoice_total = r.TOTAALINCLUSIEF.value(); });
       if (st->invoice_found)
-        st->invoice_total_text = "Tegenboeking moet gelijk zijn aan " + trimmed(rt::format("@n-14`2", st->invoice_total));
+        st->invoice_total_text = "Tegenboeking moet gelijk zijn aan " + rt::stripped(rt::format("@n-14`2", st->invoice_total));
     }
     st->saved_relation = static_cast<std::int32_t>(DBJ.RELATIE.value());
-    st->saved_currency = trimmed(DBJ.VALUTA.str());
+    st->saved_currency = rt::stripped(DBJ.VALUTA.str());
     st->saved_date = DBJ.DATUM.get_int();
-    if (trimmed(DBJ.VALUTA.str()).empty()) DBJ.VALUTA = admin_currency();
+    if (rt::stripped(DBJ.VALUTA.str()).empty()) DBJ.VALUTA = admin_currency();
     if (DBJ.KOERS.value() == Decimal(0)) DBJ.KOERS = Decimal(1);
     if (st->memorial && DBJ.REKENING.value() == 0) {
       const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account(st->kind, DBJ.DAGBOEK.value(), 0);

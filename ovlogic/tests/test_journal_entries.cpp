@@ -765,6 +765,41 @@ TEST(LedgerRules, TheLineRulesOfAnEntry) {
   const std::vector<rt::Decimal> off = deviating_lines(lines, dec("1.5"));
   ASSERT_EQ(off.size(), 1u);
   EXPECT_EQ(off[0], dec("2"));
+
+  // The totals keep line 0 apart, wherever it stands, and count a sub-line as a line.
+  std::vector<LedgerLine> entry = {{.number = dec("1"), .amount = dec("15.00"), .foreign = dec("10.00")},
+                                   {.number = dec("0"), .account = 1600, .amount = dec("-30.00"), .foreign = dec("-20.00")},
+                                   {.number = dec("2"), .amount = dec("15.01"), .foreign = dec("10.00")},
+                                   {.number = dec("2.1"), .amount = dec("-0.01")}};
+  const EntryTotals t = totals_of(entry);
+  EXPECT_EQ(t.lines, 3);
+  EXPECT_EQ(t.amount, dec("30.00"));
+  EXPECT_EQ(t.foreign, dec("20.00"));
+  EXPECT_EQ(t.debit, dec("30.01"));
+  EXPECT_EQ(t.credit, dec("-0.01"));
+  EXPECT_TRUE(t.has_counter);
+  EXPECT_EQ(t.counter_amount, dec("-30.00"));
+  EXPECT_EQ(t.counter_foreign, dec("-20.00"));
+  EXPECT_EQ(t.counter_account, 1600);
+  entry.erase(entry.begin() + 1);
+  EXPECT_FALSE(totals_of(entry).has_counter);
+}
+
+TEST(LedgerRules, TheOpenItemsAnEntryBooks) {
+  const struct {
+    char kind;
+    const char* order;
+    const char* foreign;
+    bool one_relation;
+    const char* mode;
+  } cases[] = {
+      {'B', "", "USD", false, "VTUSD"}, {'B', "", "", false, "T"},   {'K', "", "USD", false, "T"},
+      {'K', "", "USD", true, "VTUSD"},  {'T', "B", "", false, "GI"}, {'T', "I", "", true, "I"},
+      {'T', "B", "USD", true, "VTUSD"}, {'T', "B", "USD", false, "GI"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(open_items_mode(c.kind, c.order, c.foreign, c.one_relation), c.mode)
+        << c.kind << " " << c.order << " " << c.foreign << " " << c.one_relation;
 }
 
 TEST(LedgerRules, TheLineAboutASuppliersCosts) {

@@ -14,6 +14,7 @@
 #include "ovlogic/party.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/tests/trade_world.h"
+#include "runtime/core/date.h"
 
 namespace ovlogic::testing {
 namespace {
@@ -198,6 +199,35 @@ TEST_P(PartyOnTheStore, TheRelationsRowTheSettingsAndTheConditionsRowAreRead) {
   EXPECT_FALSE(check_payment_condition(9, std::nullopt, true));
   EXPECT_TRUE(check_payment_condition(0, Side::Purchase));
   EXPECT_EQ(BTC.CODE.value(), 77);
+}
+
+// The due date follows the document's condition, else its relation's; an unknown one leaves it.
+TEST_P(PartyOnTheStore, TheDueDateFollowsTheDocumentsConditionElseTheRelations) {
+  for (const auto& [code, term] : {std::pair{2, 30}, std::pair{3, 14}}) {
+    BTC.clear();
+    BTC.CODE = code;
+    BTC.TERMIJN = term;
+    seed(*Access::BETALINGSCONDITIE);
+  }
+  REL.clear();
+  REL.NUMMER = 700;
+  REL.NAAM = "Termijn";
+  REL.ZOEKNAAM = "TERMIJN";
+  REL.BETALINGSCONDITIE = 2;
+  seed(*Access::RELATIE);
+  const std::int32_t date = rt::make_date(2026, 3, 10);
+  const struct {
+    std::int64_t condition;
+    std::int32_t relation;
+    std::optional<std::int32_t> due;
+  } cases[] = {{3, 700, date + 14}, {0, 700, date + 30}, {3, 0, date + 14},
+               {0, 0, std::nullopt}, {9, 700, std::nullopt}, {0, 701, std::nullopt}};
+  for (const auto& c : cases) {
+    REL.clear();
+    REL.NUMMER = 42;
+    EXPECT_EQ(due_date(date, c.condition, c.relation), c.due) << c.condition << " " << c.relation;
+    EXPECT_EQ(REL.NUMMER.value(), 42) << "the relation's buffer is the caller's";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PartyOnTheStore, ::testing::Values(false, true),

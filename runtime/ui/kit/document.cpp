@@ -1,6 +1,7 @@
 #include "runtime/ui/kit/document.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +128,11 @@ public:
       if (form.request() == Request::View && !b.in_view) w.disable(id);
       if (!b.menu_text.empty()) has_menu_ = true;
       if (b.menu_only) w.hide(id);
+      if (!b.follows.empty()) {
+        const ControlId followed = w.find(b.follows);
+        if (followed == 0) rt::fault(d_.header.procedure + ": " + b.name + " follows no control " + b.follows);
+        follows_[&b] = followed;
+      }
     }
     if (has_menu_) w.add_key(plain(KeyCode::ContextMenu));
     if (scan_) scan_->attach(w, form.request() == Request::View);
@@ -240,6 +246,15 @@ public:
     buffer().copy_from(*keep);
   }
   int selected() const override { return window().control(list_).list.selected; }
+  bool peek_selected(const std::function<void()>& look) const override {
+    const int i = selected();
+    if (i < 0 || i >= size()) return false;
+    const std::unique_ptr<Record> keep = buffer().clone();
+    load(i);
+    look();
+    buffer().copy_from(*keep);
+    return true;
+  }
   void select(int i) override { window().change(list_).list.selected = i < size() ? i : size() - 1; }
 
   void reread() override {
@@ -335,6 +350,7 @@ private:
   // button, so only its enabled state counts, and the window around it.
   bool offered(ControlId id, const GridButton& b) const {
     const Control& c = window().control(id);
+    if (const auto f = follows_.find(&b); f != follows_.end() && !window().control(f->second).enabled) return false;
     return b.menu_only ? c.enabled && window().usable(c.parent) : window().usable(id);
   }
 
@@ -675,9 +691,17 @@ private:
   std::optional<ScanControls> scan_;
   std::vector<Line> lines_;
   std::vector<RecordPosition> removed_;  // stored lines the user removed
+  std::map<const GridButton*, ControlId> follows_;  // the controls menu-only items follow
 };
 
 }  // namespace
+
+bool DocumentLines::load_selected() const {
+  const int i = selected();
+  if (i < 0 || i >= size()) return false;
+  load(i);
+  return true;
+}
 
 Response run_document(const DocumentDecl& document, const Call& call) {
   Grid grid(document);

@@ -86,6 +86,10 @@ struct GridButton {
   std::string menu_text;
   // No button in the row, only its menu item (greyed while the button's state disables it).
   bool menu_only = false;
+  // A menu-only item that does what a control elsewhere on the form does (a button above the
+  // grid): greyed also while that control is disabled, so that the form states it once. A name
+  // the form lacks is a fault of the declaration. Empty: its own state alone.
+  std::string follows;
   // A key of the grid that presses it while it is shown and enabled (Ins for "Toevoegen", as
   // in every list); none when empty.
   std::optional<Keystroke> key;
@@ -198,6 +202,12 @@ public:
   // The selected line (-1: none), and selecting one.
   virtual int selected() const = 0;
   virtual void select(int i) = 0;
+  // The selected line into the lines' buffer; false, the buffer as it was, when none is selected.
+  bool load_selected() const;
+  // `look` run with the selected line in the buffer, which holds what it held before afterwards
+  // (a button's state read from the selected line leaves an edited line alone); false, `look`
+  // not run, when none is selected.
+  virtual bool peek_selected(const std::function<void()>& look) const = 0;
   // Stored lines: read from the store again, then the refill and the rows; the selection
   // stays on the line of the same key where there is one, and the form's states follow it.
   // Buffered lines: the looks, the refill, the rows and the states again, of the lines as held.

@@ -1025,7 +1025,7 @@ FormField built(FormField::Kind kind, FieldSpec&& s, bool read_only_in_view) {
   return {.kind = kind, .prompt = std::move(s.prompt), .field = s.field, .width = s.width,
           .picture = std::move(s.picture), .low = s.low, .high = s.high, .tooltip = std::move(s.tooltip),
           .history = s.history, .read_only_in_view = read_only_in_view, .name = std::move(s.name),
-          .same_line = s.same_line};
+          .new_column = s.new_column, .calendar = std::move(s.calendar), .same_line = s.same_line};
 }
 
 }  // namespace

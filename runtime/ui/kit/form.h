@@ -176,6 +176,8 @@ struct FieldSpec {
   int low = 0, high = 0;     // spin boxes
   std::string name;          // the control's name where not the field's
   bool same_line = false;    // on the line of the field before it
+  bool new_column = false;   // starts a new column of its tab
+  std::string calendar;      // a date entry's calendar procedure (FormField::calendar)
 };
 FormField entry(FieldSpec spec);
 FormField check(FieldSpec spec);

@@ -275,6 +275,76 @@ TEST_F(DocumentTest, TheFormsStatesFollowStoredLinesReadAgainWithoutAButton) {
   EXPECT_EQ(r.result(), Response::Cancelled);
 }
 
+// A state read from the selected line (a button for undelivered lines only) follows the
+// selection and leaves the lines' buffer as it was; a button's action loads the selected line.
+TEST_F(DocumentTest, StatesReadTheSelectedLineWithoutDisturbingTheBuffer) {
+  auto r = driver_->start("UpdateDocument", [] {
+    StoredDocument doc;
+    doc.all = true;
+    const OpenGuard open({doc.t.dkp, doc.t.drg});
+    doc.t.DKP.NUMMER = 1;
+    EXPECT_EQ(doc.t.dkp.try_fetch(doc.t.DKP.NummerKey), data::Status::Ok);
+    DocumentDecl d = doc.decl();
+    d.header.control_states = [&doc] {
+      bool delivered = true;
+      doc.t.DRG.OMSCHR = "in bewerking";
+      if (doc.lines != nullptr)
+        (void)doc.lines->peek_selected([&] { delivered = doc.t.DRG.GELEVERD.get_int() >= doc.t.DRG.AANTAL.get_int(); });
+      EXPECT_EQ(std::string(doc.t.DRG.OMSCHR.get_text()), "in bewerking");
+      return std::vector<std::pair<std::string, ControlState>>{{"?Bij", {.disabled = delivered}}};
+    };
+    d.grid.buttons.at(0).action = [&doc] {
+      doc.t.DRG.ARTIKEL = "";
+      if (doc.lines->load_selected()) doc.opened.push_back(std::string(doc.t.DRG.ARTIKEL.get_text()));
+    };
+    const Response answer = run_document(d, Call{.request = Request::Change});
+    EXPECT_EQ(doc.opened, (std::vector<std::string>{"PEER"}));
+    return answer;
+  });
+  Screen f = r.screen();
+  ASSERT_EQ(f.list("?Regels").rows.size(), 2u);
+  for (const auto& [row, enabled] : {std::pair{0, false}, {1, true}, {0, false}}) {
+    f.select_row("?Regels", row);
+    EXPECT_EQ(f.enabled("?Bij"), enabled) << "row " << row;
+  }
+  f.select_row("?Regels", 1);
+  f.press("?Bij");
+  f.press("?Annuleren");
+  if (!r.ended() && r.screen().kind() == WindowKind::Message) r.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(r.result(), Response::Cancelled);
+}
+
+// A menu-only item that follows a control is greyed while that control is, though the form's
+// states name only the control.
+TEST_F(DocumentTest, AMenuItemThatFollowsAControlIsGreyedWithIt) {
+  auto r = driver_->start("UpdateDocument", [] {
+    StoredDocument doc;
+    const OpenGuard open({doc.t.dkp, doc.t.drg});
+    doc.t.DKP.NUMMER = 1;
+    EXPECT_EQ(doc.t.dkp.try_fetch(doc.t.DKP.NummerKey), data::Status::Ok);
+    DocumentDecl d = doc.decl();
+    d.grid.buttons.at(1).follows = "?Bij";
+    d.header.control_states = [&doc] {
+      return std::vector<std::pair<std::string, ControlState>>{
+          {"?Bij", {.disabled = doc.lines != nullptr && doc.lines->size() >= 2}}};
+    };
+    const Response answer = run_document(d, Call{.request = Request::Change});
+    EXPECT_EQ(doc.ordered, 1);
+    return answer;
+  });
+  Screen f = r.screen();
+  f.context_menu("?Regels", 0);
+  r.screen().choose_item("Bestel");
+  f.press("?Bij");
+  EXPECT_FALSE(f.enabled("?Bij"));
+  f.context_menu("?Regels", 0);
+  EXPECT_THROW(r.screen().choose_item("Bestel"), testing::DriverError);
+  r.screen().close();
+  f.press("?Annuleren");
+  if (!r.ended() && r.screen().kind() == WindowKind::Message) r.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(r.result(), Response::Cancelled);
+}
+
 // Pages within the grid's tab (a header per kind above the lines) stand above the grid, which
 // stays below everything else of its tab.
 TEST_F(DocumentTest, TheGridStandsBelowThePagesWithinItsTab) {

@@ -49,8 +49,10 @@ TEST(FormVocabulary, BuildersKeepWhatIsNamedAndTakeARecordsDefaults) {
   EXPECT_FALSE(cases[3].built.lookup.blank_allowed);
   // What a form says otherwise is kept.
   const FormField beside = entry({.field = &t.PAR.LAND, .history = false, .low = 1, .high = 9, .name = "?Land",
-                                  .same_line = true});
+                                  .same_line = true, .new_column = true, .calendar = "SelectDatum"});
   EXPECT_FALSE(beside.history);
+  EXPECT_TRUE(beside.new_column);
+  EXPECT_EQ(beside.calendar, "SelectDatum");
   EXPECT_EQ(beside.low, 1);
   EXPECT_EQ(beside.high, 9);
   EXPECT_EQ(beside.name, "?Land");
