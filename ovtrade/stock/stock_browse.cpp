@@ -118,7 +118,7 @@ rt::ui::ListDecl technical_stock_browse() {
       {.header = "", .field = &ART.EENHEID, .width = 20},
       {.header = "EAN-code", .field = &ART.EAN, .width = 60, .picture = "@n_13b"},
       {.header = "OEM-code", .field = &ART.OEM, .width = 60},
-      {.header = "Aternatieve locaties", .value = rt::ui::bind(b->sub_locations), .width = sub_locations ? 1020 : 0,
+      {.header = "Alternatieve locaties", .value = rt::ui::bind(b->sub_locations), .width = sub_locations ? 1020 : 0,
        .picture = "@s255"},
   };
   l.orders = {{.tab = "Algemeen", .key = &ART.CodeKey}};
