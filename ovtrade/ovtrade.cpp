@@ -26,6 +26,7 @@
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
+#include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/price_history.h"
 #include "ovtrade/windows.h"
 
@@ -86,6 +87,13 @@ std::vector<Export> windowless() {
              return rt::ui::Result::of_long(PROCESSVERKOOPFACTUUR(a.long_at(0), a.long_at(1)));
            },
            .result = ArgType::Byte},
+          // The stock import's trial and result report, while the wizard is open: warehouse,
+          // output, journal and document number (0 and 0: the trial report).
+          {.name = "REPORTIMPORTVOORRAAD",
+           .parameters = {byte, {}, byte, number},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportImportVoorraad(a.byte_at(0), a.text(1), a.byte_at(2), a.long_at(3));
+           }},
           // The to-be-invoiced list of its options window: customer (0: all), output.
           {.name = "REPORTNOGTEFACTUREREN",
            .parameters = {number, {}},

@@ -105,8 +105,8 @@ ControlSpec target_list(std::string name, int rows) {
 }
 
 ControlSpec link_buttons(const LinkChoice& choice) {
-  return group("", {button(choice.link, "&Koppelen").tip("Koppel het geselecteerde doelveld aan het geselecteerde bronveld"),
-                    button(choice.unlink, "&Ontkoppelen").tip("Ontkoppel het geselecteerde doelveld")});
+  return group("", {button(choice.link, choice.link_text).tip("Koppel het geselecteerde doelveld aan het geselecteerde bronveld"),
+                    button(choice.unlink, choice.unlink_text).tip("Ontkoppel het geselecteerde doelveld")});
 }
 
 ColumnLinks::ColumnLinks(WindowManager& manager, LinkChoice choice)

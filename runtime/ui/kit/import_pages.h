@@ -75,6 +75,8 @@ struct LinkChoice {
   std::string targets = "?Doelvelden";  // the fields: "Nr.", "Naam", "Gekoppeld aan"
   std::string link = "?Koppelen";
   std::string unlink = "?Ontkoppelen";
+  std::string link_text = "&Koppelen";
+  std::string unlink_text = "&Ontkoppelen";
   std::vector<std::string> fields;  // the fields to fill, in the order they are listed
   // Tells a refusal; by default a message box titled "Fout".
   std::function<void(const std::string& message)> tell;
