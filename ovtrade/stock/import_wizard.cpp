@@ -115,11 +115,6 @@ ui::WindowSpec wizard_window(ImportValues& v, const ui::FileChoice& file, const 
   description.width(120);
   ControlSpec output = drop_list("?LOC:Uitvoer", bind(v.output), "Printer|#P|Excel|#E");
   output.width(50);
-  ControlSpec look = image("?UitvoerImage", ui::bind(std::function<std::string()>([&v] {
-                                                   return v.output == ui::output_sheet ? std::string("Icons\\table_excel.ico")
-                                                                                       : std::string("Icons\\printer.ico");
-                                                 }),
-                                                 nullptr));
   ControlSpec start = button("?Start", "&Start");
   start.tip("Start verwerkingsproces").disabled();
   WindowSpec spec{.caption = "Voorraadmutatielijst importeren en verwerken", .icon = "Icons\\inbox_download.ico"};
@@ -137,7 +132,8 @@ ui::WindowSpec wizard_window(ImportValues& v, const ui::FileChoice& file, const 
                              Ovlogic::SETSCHEMANUMMERSTRING(), 40, "?ZoekTegenrekening", "Selecteer een tegenrekening",
                              [&v] { return Ovlogic::LOOKUPREKENING(v.counter_account); }),
                   row({prompt("O&mschrijving:"), std::move(description)}),
-                  row({prompt("&Uitvoer naar:"), std::move(output), std::move(look)})}),
+                  row({prompt("&Uitvoer naar:"), std::move(output), image("?UitvoerPrinter", "Icons\\print.ico"),
+                       image("?UitvoerExcel", "Icons\\table_excel.ico").hidden(v.output != ui::output_sheet)})}),
              tab("Koppel velden", {row({source_list(links.sources), link_buttons(links), target_list(links.targets)})}),
              tab("Verwerk mutaties",
                  {ui::trial_list(trial.list, {{"Artikel", 70}, {"Omschrijving", 160}, {"Aantal", 50, Align::Right}, {"", 20}}),
@@ -169,6 +165,7 @@ public:
     set_settings(Ovtrade::settings());
     set_cancel_control(w.id_of("?Annuleren"));
     start_ = w.id_of("?Start");
+    output_ = w.id_of("?LOC:Uitvoer");
     for (const char* name : {"?LOC:Magazijn", "?LOC:Dagboek", "?LOC:Tegenrekening"}) numbers_.push_back(w.id_of(name));
     for (const char* name : {"?ZoekMagazijn", "?ZoekDagboek", "?ZoekTegenrekening"}) searches_.push_back(w.id_of(name));
   }
@@ -206,6 +203,7 @@ public:
         start();
         return Next::Handled;
       }
+      if (e.control == output_) show_output();
     }
     return WindowManager::take_event(e);
   }
@@ -230,6 +228,13 @@ private:
     spec.pages[1].check = [this] { return check_links(); };
     spec.pages[2].entered = [this] { window().select(window().id_of("?Proeflijst")); };
     return spec;
+  }
+
+  // The printer or the sheet beside the output choice.
+  void show_output() {
+    const bool sheet = v_.output == ui::output_sheet;
+    window().hide(window().id_of("?UitvoerPrinter"), sheet);
+    window().hide(window().id_of("?UitvoerExcel"), !sheet);
   }
 
   // The heading line: every link undone, each field linked to the column of its name.
@@ -367,7 +372,7 @@ private:
   ui::TrialList trial_;
   ui::Wizard pages_;
   std::optional<rt::WorkTable> work_;
-  ui::ControlId start_ = 0;
+  ui::ControlId start_ = 0, output_ = 0;
   std::vector<ui::ControlId> numbers_, searches_;
 };
 

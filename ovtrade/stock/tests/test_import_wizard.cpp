@@ -4,10 +4,12 @@
 // posting refused with nothing stored; the work table gone however the wizard ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -147,6 +149,20 @@ TEST_P(ImportWizard, AFileTypedInIsLinkedTriedAndPostedWithItsEntryAndItsSheet) 
   EXPECT_TRUE(s.enabled("?Start"));
   EXPECT_TRUE(s.enabled("?Proefverslag"));
   EXPECT_TRUE(stored().empty());
+  // The trial report (F5), here as a sheet: the same rows, not yet booked.
+  s.key(rt::ui::plain(rt::ui::KeyCode::F5));
+  // The sheet is written behind its progress window.
+  for (int i = 0; i < 500 && documents_->opened().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(documents_->opened().size(), 1u);
+  ASSERT_EQ(page(run.screen()), 3);
+  {
+    const rt::office::testing::XlsxSheet trial = rt::office::testing::read_xlsx(documents_->opened().back()).at(0);
+    const auto at = [&trial](const std::string& ref) {
+      const auto* c = trial.cell(ref);
+      return c == nullptr ? std::string("-") : c->value;
+    };
+    EXPECT_EQ(at("A2") + "|" + at("A3") + "|" + at("E4") + "|" + at("B4"), "BOOR|BOUT|Totaal:|-");
+  }
 
   s.press("?Start");
   EXPECT_EQ(told(run, rt::MessageAnswer::Yes), "Bevestiging: Weet u zeker dat u de mutaties wilt verwerken?");
@@ -158,7 +174,7 @@ TEST_P(ImportWizard, AFileTypedInIsLinkedTriedAndPostedWithItsEntryAndItsSheet) 
                                                 std::to_string(cost_account) + ":68.75"}));
 
   const std::vector<std::filesystem::path> opened = documents_->opened();
-  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_EQ(opened.size(), 2u);
   const rt::office::testing::XlsxSheet sheet = rt::office::testing::read_xlsx(opened.back()).at(0);
   const auto at = [&sheet](const std::string& ref) {
     const auto* c = sheet.cell(ref);
