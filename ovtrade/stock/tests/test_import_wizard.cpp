@@ -4,6 +4,7 @@
 // posting refused with nothing stored; the work table gone however the wizard ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/procedures.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
@@ -294,6 +296,55 @@ TEST_P(ImportWizard, AFileWithoutAcceptedLinesLeavesStartAndTheTrialReportOff) {
   const Ended ended = run.result();
   EXPECT_EQ(ended.response, rt::ui::Response::Cancelled);
   EXPECT_FALSE(ended.work_table_left);
+}
+
+// A warehouse typed that does not exist opens the warehouses' list in select mode, as its
+// search button does; the row chosen there is taken over, a cancel leaves the number typed and
+// puts the focus back on it.
+TEST_P(ImportWizard, AnUnknownWarehouseOpensItsLookupAndTheChoiceIsTakenOver) {
+  std::atomic<bool> choose{true};
+  std::atomic<int> asked{0};
+  ovbase::set_procedure_finder([&](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "BrowseMagazijn") return {};
+    return [&](const std::vector<std::string>&) {
+      ++asked;
+      if (choose) MAG.NUMMER = 2;
+      ovlogic::set_response(choose ? rt::ui::Response::Completed : rt::ui::Response::Cancelled);
+    };
+  });
+  struct Case {
+    const char* typed;  // empty: the search button is pressed
+    bool chosen;
+    const char* value;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {"7", true, "2", "Buitenlocatie"},
+      {"7", false, "7", ""},
+      {"", true, "2", "Buitenlocatie"},
+      {"1", true, "1", "Hoofdmagazijn"},  // a warehouse that exists opens nothing
+  };
+  rt::ui::testing::Driver driver;
+  auto run = open(driver);
+  Screen s = run.screen();
+  int lookups = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.chosen ? " chosen" : " cancelled"));
+    choose = c.chosen;
+    if (*c.typed != '\0') {
+      s.type("?LOC:Magazijn", c.typed);
+      if (std::string(c.typed) != "1") ++lookups;
+    } else {
+      s.press("?ZoekMagazijn");
+      ++lookups;
+    }
+    EXPECT_EQ(asked.load(), lookups);
+    EXPECT_EQ(rt::stripped(s.value("?LOC:Magazijn")), c.value);
+    EXPECT_EQ(s.text("?LOC:Magazijn:Naam"), c.name);
+    EXPECT_EQ(s.focus(), "?LOC:Magazijn");
+  }
+  s.press("?Annuleren");
+  EXPECT_FALSE(run.result().work_table_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ImportWizard, ::testing::Values(false, true),
