@@ -27,6 +27,7 @@
 #include "ovtrade/orders/tests/processing_world.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "runtime/office/desktop_open.h"
+#include "runtime/ui/dialog.h"
 #include "runtime/ui/driver.h"
 #include "tests/recording_opener.h"
 #include "tests/seed.h"
@@ -345,6 +346,41 @@ TEST_P(ImportWizard, AnUnknownWarehouseOpensItsLookupAndTheChoiceIsTakenOver) {
   }
   s.press("?Annuleren");
   EXPECT_FALSE(run.result().work_table_left);
+}
+
+// The file dialog opens in the workstation's import folder, else in "Import" under the working
+// folder; cancelling it leaves the name typed and reads nothing again.
+TEST_P(ImportWizard, TheFileDialogOpensInTheImportFolder) {
+  const std::string kept = CON::VOORKEUREN.get();
+  const std::filesystem::path appset = folder_ / "appset.ini";
+  std::ofstream(appset) << "[AppSet]\nImportFolder=" << (folder_ / "elders").string() << "\n";
+  struct Case {
+    std::string settings_file;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {
+      {appset.string(), (folder_ / "elders").string()},
+      {(folder_ / "geen.ini").string(), (std::filesystem::current_path() / "Import").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings_file);
+    CON::VOORKEUREN = c.settings_file;
+    rt::ui::testing::Driver driver;
+    auto run = open(driver);
+    Screen s = run.screen();
+    s.type("?Bestand", "getypt.csv");
+    s.press("?ZoekBestand");
+    Screen dialog = run.screen();
+    const rt::ui::DialogRequest asked = dialog.dialog();
+    EXPECT_EQ(asked.title, "Selecteer bestand");
+    EXPECT_EQ(asked.folder, c.folder);
+    EXPECT_EQ(asked.filters, (std::vector<rt::ui::FileFilter>{{"CSV", "*.csv"}}));
+    dialog.answer(rt::ui::DialogAnswer{.chosen = false});
+    EXPECT_EQ(s.value("?Bestand"), "getypt.csv");
+    s.press("?Annuleren");
+    EXPECT_FALSE(run.result().work_table_left);
+  }
+  CON::VOORKEUREN = kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ImportWizard, ::testing::Values(false, true),
