@@ -43,13 +43,18 @@ rt::ui::GroupChoice article_group_choice(std::uint8_t& on, std::int16_t& group) 
   return rt::ui::GroupChoice{.on = &on, .group = &group, .rows = article_group_choices};
 }
 
-std::string group_heading(std::int16_t group) {
-  if (group == 0) return {};
+std::string article_group_name(std::int16_t group) {
   std::string name;
+  if (group == 0) return name;
   (void)read_row(
       Access::GROEP, GRP, &GROEP::NummerKey, [group](GROEP& r) { r.NUMMER = group; },
       [&name](const GROEP& r) { name = rt::rtrimmed(r.NAAM); });
-  return "Groep: " + std::to_string(group) + " " + name;
+  return name;
+}
+
+std::string group_heading(std::int16_t group) {
+  if (group == 0) return {};
+  return "Groep: " + std::to_string(group) + " " + article_group_name(group);
 }
 
 std::vector<rt::ui::Choice> warehouse_choices() {

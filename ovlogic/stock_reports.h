@@ -35,6 +35,9 @@ std::vector<rt::ui::Choice> article_group_choices();
 // The options window's choice of one article group, over the window's variables.
 rt::ui::GroupChoice article_group_choice(std::uint8_t& on, std::int16_t& group);
 
+// The name of article group `group`; empty when there is none.
+std::string article_group_name(std::int16_t group);
+
 // The page header's line of a run over one group: "Groep:", its number and name; empty for a
 // run over all groups (0).
 std::string group_heading(std::int16_t group);

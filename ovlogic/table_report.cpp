@@ -331,7 +331,7 @@ private:
 namespace {
 
 void arrange_view(const TableReport& d, rt::View& view) {
-  for (const rt::ui::JoinDecl& j : d.joins) view.join(*j.table, *j.key, j.fields, j.inner);
+  for (const rt::ui::JoinDecl& j : d.joins) view.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left, j.after);
   if (d.arrange) d.arrange(view);
   else view.order(d.order);
   if (d.filter) view.filter(d.filter);
