@@ -142,7 +142,8 @@ ovlogic::TableReport report_of(const std::shared_ptr<CountState>& s) {
       {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(76)},
       {.title = "Locatie", .value = bind(VRD.LOCATIE), .width = mm(26)},
       {.title = "Voorraad", .value = bind(s->stock_text), .width = mm(20), .align = right},
-      {.title = "Geteld", .value = bind([] { return std::string(); }, nullptr), .width = mm(26), .align = right},
+      {.title = "Geteld", .value = bind([] { return std::string(); }, nullptr), .width = mm(26),
+       .align = rt::ui::Align::Center},
   };
   t.shape = [](rt::report::Report& page) { sign_off(page, mm(32 + 76 + 26 + 20), mm(26)); };
   t.header_lines = {
