@@ -1,0 +1,244 @@
+// The allocation of a warehouse's stock to back-order lines without its windows, on both stores:
+// which lines reach the work table, whole lines allocated in each priority with ties by order
+// and line, customers with a delivery stop left out on request, the work table gone with its
+// run, and a failed write leaving the table as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/receivables_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovlogic/settings.h"
+#include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/allocation.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
+
+namespace ovtrade::stock::testing {
+namespace {
+
+using orders::testing::bolts;
+using orders::testing::day;
+using orders::testing::drill;
+using ovlogic::testing::customer;
+using ovlogic::testing::dec;
+
+constexpr std::int32_t stopped = 101, passer_by = 102;
+
+struct BackOrder {
+  std::int32_t number;
+  std::uint8_t status;
+  std::int32_t relation;
+  rt::DateNum due;
+  struct Line {
+    const char* article;
+    const char* back_order;
+    std::uint8_t warehouse = 1;
+    std::int32_t slip = 0;
+  };
+  std::vector<Line> lines;
+};
+
+class Allocation : public orders::testing::Processing {
+protected:
+  void SetUp() override {
+    Processing::SetUp();
+    if (IsSkipped()) return;
+    if (copied()) return;
+    for (const auto& [number, name, stop] :
+         {std::tuple{stopped, "Geblokkeerd", 1}, std::tuple{passer_by, "Passant", 0}}) {
+      REL.clear();
+      REL.NUMMER = number;
+      REL.NAAM = name;
+      REL.LEVERINGSSTOP = stop;
+      seed(*Access::RELATIE);
+    }
+    Ovlogic::PUTBASISVAR(1, "Eenmaligedebiteur", std::to_string(passer_by));
+    stock(bolts, "10");
+    stock(drill, "2");
+    // Those that count: oldest first 1, 2, 3; by delivery date 2 (none), 3, 1.
+    back_order({1, 5, customer, day(2026, 5, 1), {{bolts, "6"}, {drill, "2"}}});
+    back_order({2, 4, customer, 0, {{bolts, "6"}}});
+    back_order({3, 5, stopped, day(2026, 4, 1), {{bolts, "3"}, {drill, "1"}}});
+    // Those that never reach the work table.
+    back_order({4, 9, customer, 0, {{bolts, "1"}}});                // processed
+    back_order({5, 0, customer, 0, {{bolts, "1"}}});                // a quote
+    back_order({6, 5, customer, 0, {{bolts, "1", 2}}});             // another warehouse
+    back_order({7, 5, customer, 0, {{bolts, "1", 1, 600}}});        // on a packing slip
+    back_order({8, 5, customer, 0, {{bolts, "0"}}});                // nothing back-ordered
+    back_order({9, 5, passer_by, 0, {{bolts, "1"}}});               // the one-time debtor
+  }
+
+  static void back_order(const BackOrder& o) {
+    VKO.clear();
+    VKO.NUMMER = o.number;
+    VKO.RELATIE = o.relation;
+    VKO.STATUS = o.status;
+    VKO.DATUM = day(2026, 1, 10) + o.number;
+    VKO.LEVERDATUM = o.due;
+    VKO.VALUTA = "EUR";
+    seed(*Access::VERKOOPORDER);
+    int number = 0;
+    for (const BackOrder::Line& l : o.lines) {
+      REG.clear();
+      REG.VERKOOPORDER = o.number;
+      REG.VERKOOPORDERREGEL = ++number;
+      REG.ARTIKEL = l.article;
+      REG.MAGAZIJN = l.warehouse;
+      REG.BESTELD = dec(l.back_order);
+      REG.BACKORDER = dec(l.back_order);
+      REG.VERKOOPPAKBON = l.slip;
+      seed(*Access::REGEL);
+    }
+  }
+
+  // The work table's rows in their order: "order article quantity free tag".
+  static std::vector<std::string> rows(const std::string& name) {
+    std::vector<std::string> out;
+    ovlogic::OpenItemsFile file(name);
+    EXPECT_TRUE(file.each([&](const OPENPOSTEN& o) {
+      out.push_back(std::to_string(o.STUKNUMMER.value()) + " " + rt::rtrimmed(o.ARTIKEL) + " " +
+                    o.DEBET.value().normalized().to_string() + " " + o.CREDIT.value().normalized().to_string() + " " +
+                    std::to_string(o.TAG.value()));
+    }));
+    return out;
+  }
+
+  static bool exists(const std::string& name) {
+    const auto server = rt::data::store(rt::Storage::Server);
+    return server->connection().exists(OPENPOSTEN::definition(), name);
+  }
+};
+
+TEST_P(Allocation, WholeLinesInTheOrderOfEachPriority) {
+  const struct {
+    char priority;
+    bool leave_out_stopped;
+    std::vector<std::string> want;
+  } cases[] = {
+      // Ten bolts: 6 of order 1 fit, 6 of order 2 no longer, 3 of order 3 still do.
+      {oldest_first, false, {"1 BOUT 6 10 1", "1 BOOR 2 2 1", "2 BOUT 6 0 0", "3 BOUT 3 4 1", "3 BOOR 1 0 0"}},
+      // The newest order first; within it the lines in their order.
+      {newest_first, false, {"3 BOUT 3 10 1", "3 BOOR 1 2 1", "2 BOUT 6 7 1", "1 BOUT 6 0 0", "1 BOOR 2 0 0"}},
+      // An order without a delivery date comes first.
+      {by_delivery_date, false, {"2 BOUT 6 10 1", "3 BOUT 3 4 1", "3 BOOR 1 2 1", "1 BOUT 6 0 0", "1 BOOR 2 0 0"}},
+      // The customer with a delivery stop left out.
+      {oldest_first, true, {"1 BOUT 6 10 1", "1 BOOR 2 2 1", "2 BOUT 6 0 0"}},
+      {by_delivery_date, true, {"2 BOUT 6 10 1", "1 BOUT 6 0 0", "1 BOOR 2 2 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(priority_text(c.priority) + (c.leave_out_stopped ? " zonder leveringsstop" : ""));
+    std::string name;
+    {
+      const AllocationFile file;
+      ASSERT_TRUE(file.usable());
+      name = file.name();
+      const ovlogic::Outcome<std::size_t> found = search_back_orders(name, {.warehouse = 1, .leave_out_stopped = c.leave_out_stopped});
+      ASSERT_TRUE(found) << found.message;
+      EXPECT_EQ(*found, c.want.size());
+      const ovlogic::Outcome<std::size_t> allocated = allocate_stock(name, 1, c.priority);
+      ASSERT_TRUE(allocated) << allocated.message;
+      EXPECT_EQ(rows(name), c.want);
+      ASSERT_TRUE(exists(name));
+    }
+    EXPECT_FALSE(exists(name)) << "the work table goes with its run";
+  }
+}
+
+TEST_P(Allocation, StockThatIsMissingOrShortAllocatesNothing) {
+  const struct {
+    const char* stock;  // of bolts in warehouse 3; null: no index row there
+    const char* back_order;
+    const char* want;
+  } cases[] = {
+      {nullptr, "1", "20 BOUT 1 0 0"},
+      {"-2", "1", "20 BOUT 1 0 0"},
+      {"5", "5", "20 BOUT 5 5 1"},
+      {"5", "5.01", "20 BOUT 5.01 0 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stock ? c.stock : "geen voorraadregel");
+    start_again();
+    if (c.stock) {
+      REG.clear();
+      REG.ARTIKEL = bolts;
+      REG.MAGAZIJN = 3;
+      REG.GELEVERD = dec(c.stock);
+      REG.MAGAZIJNDATUM = day(2026, 1, 2);
+      ASSERT_EQ(Access::REGEL->try_insert(), rt::data::Status::Ok);
+      ASSERT_TRUE(ovlogic::refresh_stock_row(bolts, 3));
+    }
+    back_order({20, 5, customer, 0, {{bolts, c.back_order, 3}}});
+    const AllocationFile file;
+    ASSERT_TRUE(search_back_orders(file.name(), {.warehouse = 3}));
+    ASSERT_TRUE(allocate_stock(file.name(), 3, oldest_first));
+    EXPECT_EQ(rows(file.name()), std::vector<std::string>{c.want});
+  }
+}
+
+TEST_P(Allocation, AWarehouseWithoutBackOrdersGivesAnEmptyTable) {
+  const AllocationFile file;
+  const ovlogic::Outcome<std::size_t> found = search_back_orders(file.name(), {.warehouse = 4});
+  ASSERT_TRUE(found) << found.message;
+  EXPECT_EQ(*found, 0U);
+  const ovlogic::Outcome<std::size_t> allocated = allocate_stock(file.name(), 4, newest_first);
+  ASSERT_TRUE(allocated) << allocated.message;
+  EXPECT_EQ(*allocated, 0U);
+  EXPECT_EQ(rows(file.name()), std::vector<std::string>{});
+}
+
+TEST_P(Allocation, AFailedWriteLeavesTheWorkTableAsItWas) {
+  auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+  const AllocationFile file;
+  const auto search = [&] { return static_cast<bool>(search_back_orders(file.name(), {.warehouse = 1})); };
+  const auto allocate = [&] { return static_cast<bool>(allocate_stock(file.name(), 1, newest_first)); };
+
+  // The search writes all its rows or none.
+  use_store(failing);
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("zoeken, schrijven " + std::to_string(at));
+    failing->fail_at(at);
+    const bool done = search();
+    if (!failing->failed()) {
+      ASSERT_TRUE(done);
+      break;
+    }
+    EXPECT_FALSE(done);
+    use_store(store_);
+    EXPECT_EQ(rows(file.name()), std::vector<std::string>{});
+    use_store(failing);
+  }
+  use_store(store_);
+  const std::vector<std::string> searched = rows(file.name());
+  ASSERT_EQ(searched.size(), 5U);
+
+  // The allocation writes the table again whole or not at all.
+  use_store(failing);
+  int writes = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("toewijzen, schrijven " + std::to_string(at));
+    failing->fail_at(at);
+    const bool done = allocate();
+    if (!failing->failed()) {
+      ASSERT_TRUE(done);
+      writes = at - 1;
+      break;
+    }
+    EXPECT_FALSE(done);
+    use_store(store_);
+    EXPECT_EQ(rows(file.name()), searched);
+    use_store(failing);
+  }
+  use_store(store_);
+  EXPECT_GE(writes, 10) << "each row is taken out and written again";
+  EXPECT_EQ(rows(file.name()),
+            (std::vector<std::string>{"3 BOUT 3 10 1", "3 BOOR 1 2 1", "2 BOUT 6 7 1", "1 BOUT 6 0 0", "1 BOOR 2 0 0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Allocation, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
+
+}  // namespace
+}  // namespace ovtrade::stock::testing
