@@ -1,5 +1,7 @@
 #include "ovtrade/windows.h"
 
+#include "ovbase/dictionary/bst.h"
+
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/invoice_copy.h"
@@ -60,6 +62,7 @@
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_report.h"
 #include "ovtrade/slips/slip_window.h"
+#include "ovtrade/stock/allocation_windows.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/stock_browse.h"
 #include "runtime/ui/kit/registry.h"
@@ -110,6 +113,24 @@ void register_windows() {
        .requests = {rt::ui::Request::Change},
        .form_typed = [](const rt::ui::Call& call, const rt::ui::Arguments& a) {
          return stock::mutation_form(call, a.text(0), a.byte_at(1));
+       }},
+      // The stock allocation to back orders, from the frame's "Voorraad" menu on a thread of
+      // its own: its options window, then the list of the result over the work table it named,
+      // and the list's print options.
+      {.procedure = "PresetToewijzenVoorraad", .kind = rt::ui::DeclKind::Process, .run = PresetToewijzenVoorraad},
+      {.procedure = "BrowseToewijzenVoorraad", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseToewijzenVoorraad(a.byte_at(0), a.text(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Byte}, {}}, .calls = {{"1", "F"}, {"1", "D"}},
+       .requests = {rt::ui::Request::None},
+       .before = [] { BST::OPENPOSTEN = "\\001\\OPPTOEWIJZEN"; },
+       .list_typed = [](const rt::ui::Arguments& a) {
+         return stock::allocation_list(a.byte_at(0), a.text(1).empty() ? 'F' : a.text(1).front());
+       }},
+      {.procedure = "PresetReportToewijzenVoorraad", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetReportToewijzenVoorraad(a.text(0), a.byte_at(1)); },
+       .parameters = {{}, {.type = rt::ui::ArgType::Byte}}, .calls = {{"F", "0"}, {"L", "1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return stock::allocation_report_options(a.text(0).empty() ? 'F' : a.text(0).front(), a.byte_at(1));
        }},
       // One alternative storage location, from the mutation form's list.
       {.procedure = "UpdateVoorraadSub", .kind = rt::ui::DeclKind::Form, .run = UpdateVoorraadSub,

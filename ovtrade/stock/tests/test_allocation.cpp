@@ -1,20 +1,27 @@
-// The allocation of a warehouse's stock to back-order lines without its windows, on both stores:
-// which lines reach the work table, whole lines allocated in each priority with ties by order
-// and line, customers with a delivery stop left out on request, the work table gone with its
-// run, and a failed write leaving the table as it was.
+// The allocation of a warehouse's stock to back-order lines, on both stores: which lines reach
+// the work table, whole lines allocated in each priority with ties by order and line, customers
+// with a delivery stop left out on request, the work table gone with its run, and a failed
+// write leaving the table as it was; through the headless driver the list of the result with its
+// ticks and crosses, and the report read back from its PDF.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/settings.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovlogic/windows.h"
 #include "ovtrade/stock/allocation.h"
+#include "ovtrade/stock/allocation_windows.h"
+#include "runtime/core/default_ini.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
+#include "runtime/ui/driver.h"
 
 namespace ovtrade::stock::testing {
 namespace {
@@ -24,6 +31,7 @@ using orders::testing::day;
 using orders::testing::drill;
 using ovlogic::testing::customer;
 using ovlogic::testing::dec;
+using rt::ui::testing::Screen;
 
 constexpr std::int32_t stopped = 101, passer_by = 102;
 
@@ -104,6 +112,19 @@ protected:
                     std::to_string(o.TAG.value()));
     }));
     return out;
+  }
+
+  // The list of a run in warehouse 1, as the options window opens it on its thread.
+  static auto browse(rt::ui::testing::Driver& driver, const std::string& work_file, const char* priority) {
+    return driver.start("BrowseToewijzenVoorraad", [work_file, priority] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      BST::OPENPOSTEN = work_file;
+      ovlogic::set_request(rt::ui::Request::None);
+      BrowseToewijzenVoorraad(1, priority);
+      const rt::ui::Response answer = ovlogic::last_response();
+      ovbase::kill_thread_managers();
+      return answer;
+    });
   }
 
   static bool exists(const std::string& name) {
@@ -235,6 +256,98 @@ TEST_P(Allocation, AFailedWriteLeavesTheWorkTableAsItWas) {
   EXPECT_GE(writes, 10) << "each row is taken out and written again";
   EXPECT_EQ(rows(file.name()),
             (std::vector<std::string>{"3 BOUT 3 10 1", "3 BOOR 1 2 1", "2 BOUT 6 7 1", "1 BOUT 6 0 0", "1 BOOR 2 0 0"}));
+}
+
+TEST_P(Allocation, TheListTicksTheLinesThatCanBeDeliveredAndLeavesOutProcessedOrders) {
+  const AllocationFile file;
+  ASSERT_TRUE(search_back_orders(file.name(), {.warehouse = 1}));
+  ASSERT_TRUE(allocate_stock(file.name(), 1, by_delivery_date));
+  // Order 3 was processed after the run: its lines keep their place in the table, not in the list.
+  VKO.clear();
+  VKO.NUMMER = 3;
+  ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), rt::data::Status::Ok);
+  VKO.STATUS = 9;
+  ASSERT_EQ(Access::VERKOOPORDER->table_store()->update(Access::VERKOOPORDER->current_row(), VKO, nullptr),
+            rt::data::Status::Ok);
+
+  rt::ui::testing::Driver driver;
+  auto run = browse(driver, file.name(), "D");
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Toewijzen beschikbare voorraad | Magazijn: 1 Hoofdmagazijn (Leverdatum)");
+  const rt::ui::ListData all = s.list("?Browse");
+  std::vector<std::string> headers;
+  for (const auto& c : all.columns) headers.push_back(c.header);
+  EXPECT_EQ(headers, (std::vector<std::string>{"", "Order", "Klant", "Datum", "Leverdatum", "Artikel", "Omschrijving",
+                                               "Aantal", "Voorraad", "Referentie"}));
+  EXPECT_EQ(all.icons, (std::vector<std::string>{"~Icons\\tick.ico", "~Icons\\cross.ico"}));
+  // "order article icon tip quantity stock" of each row, the status column first.
+  const auto shown = [](const rt::ui::ListData& list) {
+    std::vector<std::string> out;
+    for (const rt::ui::ListRow& r : list.rows) {
+      const auto cell = [&](std::size_t i) { return rt::stripped(r.cells.at(i).text); };
+      out.push_back(cell(1) + " " + cell(5) + " " + std::to_string(r.cells.at(0).icon) + " " + r.cells.at(0).tooltip +
+                    " " + cell(7) + " " + cell(8));
+    }
+    return out;
+  };
+  EXPECT_EQ(shown(all), (std::vector<std::string>{"2 BOUT 1 Voldoende voorraad 6 10", "1 BOUT 2 Onvoldoende voorraad 6 ",
+                                                  "1 BOOR 2 Onvoldoende voorraad 2 "}));
+  EXPECT_TRUE(s.enabled("?Print"));
+  EXPECT_FALSE(s.enabled("?Voorraad")) << "the current stock's window is not there";
+
+  // "Order" only on a line that can be delivered.
+  const struct {
+    int row;
+    bool order;
+  } rows[] = {{0, true}, {1, false}, {2, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    s.select_row("?Browse", r.row);
+    EXPECT_EQ(s.enabled("?Order"), r.order);
+  }
+  s.check("?LOC:Filter", true);
+  EXPECT_EQ(shown(s.list("?Browse")), std::vector<std::string>{"2 BOUT 1 Voldoende voorraad 6 10"});
+  s.close();
+  run.result();
+}
+
+TEST_P(Allocation, TheReportPrintsEveryLineWithItsAllocationAndTheOptionsKeepTheOutput) {
+  const AllocationFile file;
+  ASSERT_TRUE(search_back_orders(file.name(), {.warehouse = 1}));
+  ASSERT_TRUE(allocate_stock(file.name(), 1, oldest_first));
+  const std::filesystem::path pdf = std::filesystem::path(::testing::TempDir()) / "toewijzen.pdf";
+  std::filesystem::remove(pdf);
+  (void)rt::default_ini().put("Uitvoer", "VoorraadBeschikbaar", "E");
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(pdf);
+    rt::ui::testing::Driver driver;
+    const std::string name = file.name();
+    auto run = driver.start("PresetReportToewijzenVoorraad", [name] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      BST::OPENPOSTEN = name;
+      MAG.clear();
+      MAG.NUMMER = 1;
+      MAG.NAAM = "Hoofdmagazijn";
+      PresetReportToewijzenVoorraad("F", 0);
+      ovbase::kill_thread_managers();
+      return 0;
+    });
+    Screen options = run.screen();
+    EXPECT_EQ(options.caption(), "Afdrukken toewijzen beschikbare voorraad");
+    EXPECT_EQ(options.value("?LOC:Filter"), "0");
+    options.choose("?Uitvoer", "Printer");
+    options.press("?OK");
+    ovcodes::testing::save_preview_as_pdf(driver, "Afdrukvoorbeeld Voorraad toewijzen");
+    run.result();
+  }
+  EXPECT_EQ(rt::default_ini().get("Uitvoer", "VoorraadBeschikbaar", ""), "P");
+  const std::string text = ovcodes::testing::pdf_text(pdf);
+  for (const char* expected : {"Toewijzen beschikbare voorraad", "Magazijn: 1 Hoofdmagazijn (FIFO)", "Order", "Leverdatum",
+                               "Klant", "Omschrijving", "Aantal", "Voorraad", "Geblokkeerd", "1-05-2026", "Ja", "Nee"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  // Lines in the order of the allocation: order 1's before order 2's before order 3's.
+  const std::size_t first = text.find("11-01-2026"), second = text.find("12-01-2026"), third = text.find("13-01-2026");
+  EXPECT_TRUE(first < second && second < third) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Allocation, ::testing::Values(false, true),
