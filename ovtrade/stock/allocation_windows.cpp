@@ -235,7 +235,7 @@ rt::ui::ListDecl allocation_list(std::uint8_t warehouse, char priority) {
   l.actions = {
       {.name = "?Order", .text = "Order", .icon = "Icons\\page_white_edit.ico", .tooltip = "Geselecteerde order wijzigen",
        .with_list = [](ui::ListHandle& list) { open_order(list); }, .needs_rows = true,
-       .allowed = [] { return !refused(right_order); }, .loads_row = true, .on_row_open = true},
+       .allowed = [] { return !refused(right_order); }, .loads_row = true},
       {.name = "?Voorraad", .text = "Voorraad", .tooltip = "Toon actuele voorraad van geselecteerde artikel",
        .action = [] { ovbase::start_procedure(stock_info_window, {rt::rtrimmed(OPP.ARTIKEL)}); }, .needs_rows = true,
        .menu_text = "Voorraad", .allowed = [] { return ovbase::has_procedure(stock_info_window); }, .loads_row = true},
@@ -243,9 +243,17 @@ rt::ui::ListDecl allocation_list(std::uint8_t warehouse, char priority) {
        .action = [s] { PresetReportToewijzenVoorraad(std::string(1, s->priority), s->only_allocated); },
        .needs_rows = true, .menu_text = "Afdrukken", .key = ui::plain(ui::KeyCode::F5)},
   };
-  // "Order" only on a line that can be delivered.
+  // The row's form is its order's, through "Order", a double click or Enter, and only on a line
+  // that can be delivered; the list's own change button is not shown.
+  l.form_call = [](ui::Request, ui::ListHandle& list) {
+    if (refused(right_order) || !selected_allocated(list)) return ui::Response::Cancelled;
+    open_order(list);
+    list.refill();
+    return ovlogic::last_response();
+  };
   l.on_buttons = [](ui::ListHandle& list) {
     ui::Window& w = list.window();
+    w.hide(w.id_of("?Wijzigen"), true);
     w.enable(w.id_of("?Order"), !refused(right_order) && selected_allocated(list));
   };
   return l;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
@@ -309,6 +310,40 @@ TEST_P(Allocation, TheListTicksTheLinesThatCanBeDeliveredAndLeavesOutProcessedOr
   EXPECT_EQ(shown(s.list("?Browse")), std::vector<std::string>{"2 BOUT 1 Voldoende voorraad 6 10"});
   s.close();
   run.result();
+}
+
+TEST_P(Allocation, OkRunsTheChainOverAWorkTableOfItsOwnThatGoesWhenTheListCloses) {
+  GLO::MAGAZIJN = 1;
+  (void)rt::default_ini().put("Sortering", "VoorraadToewijzing", "D");
+  (void)rt::default_ini().put("Leveringsstop", "VoorraadToewijzing", "0");
+  rt::ui::testing::Driver driver;
+  auto run = driver.start("PresetToewijzenVoorraad", [] {
+    ovbase::init_thread_managers(ovlogic::testing::program_errors());
+    ovlogic::set_request(rt::ui::Request::None);
+    PresetToewijzenVoorraad();
+    // The name the run gave its work table, still on this thread.
+    const std::string work_file = BST::OPENPOSTEN;
+    ovbase::kill_thread_managers();
+    return work_file;
+  });
+  Screen options = run.screen();
+  EXPECT_EQ(options.caption(), "Beschikbare voorraad toewijzen");
+  EXPECT_EQ(options.value("?LOC:Prioriteit"), "D") << "the last priority chosen";
+  EXPECT_EQ(options.value("?LOC:Leveringsstop"), "0");
+  options.choose("?LOC:Prioriteit", "LIFO");
+  options.check("?LOC:Leveringsstop", true);
+  options.press("?OK");
+  Screen list = driver.wait_for("Toewijzen beschikbare voorraad | Magazijn: 1 Hoofdmagazijn (LIFO)");
+  std::vector<std::string> shown;
+  for (const auto& r : list.rows("?Browse")) shown.push_back(rt::stripped(r.at(1)) + " " + rt::stripped(r.at(5)));
+  // Order 3's customer has a delivery stop.
+  EXPECT_EQ(shown, (std::vector<std::string>{"2 BOUT", "1 BOUT", "1 BOOR"}));
+  list.close();
+  const std::string work_file = run.result();
+  EXPECT_FALSE(work_file.empty());
+  EXPECT_FALSE(exists(work_file)) << "the work table goes when the list closes";
+  EXPECT_EQ(rt::default_ini().get("Sortering", "VoorraadToewijzing", ""), "L");
+  EXPECT_EQ(rt::default_ini().get("Leveringsstop", "VoorraadToewijzing", ""), "1");
 }
 
 TEST_P(Allocation, TheReportPrintsEveryLineWithItsAllocationAndTheOptionsKeepTheOutput) {
