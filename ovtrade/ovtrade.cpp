@@ -100,10 +100,6 @@ std::vector<Export> windowless() {
           {.name = "PROCESSTOEWIJZENVOORRAAD",
            .parameters = {byte, {}},
            .typed = [](const rt::ui::Arguments& a) { ProcessToewijzenVoorraad(a.byte_at(0), a.text(1)); }},
-          // The allocation report of its options window: priority, allocated lines only, output.
-          {.name = "REPORTTOEWIJZENVOORRAAD",
-           .parameters = {{}, byte, {}},
-           .typed = [](const rt::ui::Arguments& a) { ReportToewijzenVoorraad(a.text(0), a.byte_at(1), a.text(2)); }},
           {.name = "REPORTAFROEPCONTRACTEN",
            .parameters = {number, {}},
            .typed = [](const rt::ui::Arguments& a) { ReportAfroepContracten(a.long_at(0), a.text(1)); }},

@@ -1,6 +1,9 @@
 #include "ovtrade/windows.h"
 
 #include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/receivables_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
 
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
@@ -131,6 +134,23 @@ void register_windows() {
        .parameters = {{}, {.type = rt::ui::ArgType::Byte}}, .calls = {{"F", "0"}, {"L", "1"}},
        .print_options_typed = [](const rt::ui::Arguments& a) {
          return stock::allocation_report_options(a.text(0).empty() ? 'F' : a.text(0).front(), a.byte_at(1));
+       }},
+      // The allocation report of its options window: priority, allocated lines only, output;
+      // over the work table the options window of the run named.
+      {.procedure = "ReportToewijzenVoorraad", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ReportToewijzenVoorraad(a.text(0), a.byte_at(1), a.text(2)); },
+       .parameters = {{}, {.type = rt::ui::ArgType::Byte}, {}}, .calls = {{"F", "0", "P"}, {"D", "1", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::OPENPOSTEN, Access::VERKOOPORDER, Access::ARTIKEL},
+             .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+               if (&table == Access::OPENPOSTEN) OPP.TAG = 1;
+             },
+             .current = [] {
+               MAG.clear();
+               MAG.NUMMER = 1;
+             },
+             .prepare = [] { BST::OPENPOSTEN = "\\001\\OPPTOEWIJZEN"; }};
        }},
       // One alternative storage location, from the mutation form's list.
       {.procedure = "UpdateVoorraadSub", .kind = rt::ui::DeclKind::Form, .run = UpdateVoorraadSub,
