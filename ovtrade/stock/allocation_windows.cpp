@@ -37,6 +37,7 @@ namespace ui = rt::ui;
 using rt::data::Status;
 
 constexpr std::int16_t right_order = 251;
+constexpr int status_width = 14;
 constexpr const char* setting_key = "VoorraadToewijzing";
 constexpr const char* output_key = "VoorraadBeschikbaar";
 // The current stock of an article, on a thread of its own; its button stays off while it is not there.
@@ -200,7 +201,7 @@ rt::ui::ListDecl allocation_list(std::uint8_t warehouse, char priority) {
              {.table = Access::ARTIKEL, .key = &ART.CodeKey, .fields = {"ARTIKEL"}}};
   const ui::Align right = ui::Align::Right;
   l.columns = {
-      {.header = "", .width = 14,
+      {.header = "", .width = status_width,
        .states = {{"~Icons\\tick.ico", "Voldoende voorraad", [] { return OPP.TAG.value() == 1; }},
                   {"~Icons\\cross.ico", "Onvoldoende voorraad", [] { return OPP.TAG.value() != 1; }}}},
       {.header = "Order", .field = &OPP.STUKNUMMER, .width = 40, .picture = "@n_9", .align = right, .header_align = right},
@@ -230,7 +231,12 @@ rt::ui::ListDecl allocation_list(std::uint8_t warehouse, char priority) {
   l.controls = {
       {.kind = ui::ListControl::Kind::Check, .name = "?LOC:Filter", .text = "Onvoldoende voorraad niet tonen",
        .value = ui::bind(s->only_allocated), .tooltip = "Backorderregels niet tonen indien onvoldoende voorraad",
-       .after = ui::ListControl::After::Refill},
+       .after = ui::ListControl::After::Refill,
+       // Where only ticks could show, the status column goes.
+       .changed = [s](ui::Window& w) {
+         std::vector<rt::ui::ListColumn>& columns = w.change(w.id_of("?Browse")).list.columns;
+         if (!columns.empty()) columns.front().width = s->only_allocated != 0 ? 0 : status_width;
+       }},
   };
   l.actions = {
       {.name = "?Order", .text = "Order", .icon = "Icons\\page_white_edit.ico", .tooltip = "Geselecteerde order wijzigen",

@@ -306,8 +306,14 @@ TEST_P(Allocation, TheListTicksTheLinesThatCanBeDeliveredAndLeavesOutProcessedOr
     s.select_row("?Browse", r.row);
     EXPECT_EQ(s.enabled("?Order"), r.order);
   }
+  EXPECT_GT(all.columns.front().width, 0);
   s.check("?LOC:Filter", true);
-  EXPECT_EQ(shown(s.list("?Browse")), std::vector<std::string>{"2 BOUT 1 Voldoende voorraad 6 10"});
+  const rt::ui::ListData allocated = s.list("?Browse");
+  EXPECT_EQ(shown(allocated), std::vector<std::string>{"2 BOUT 1 Voldoende voorraad 6 10"});
+  EXPECT_EQ(allocated.columns.front().width, 0) << "only ticks: the status column goes";
+  s.check("?LOC:Filter", false);
+  EXPECT_GT(s.list("?Browse").columns.front().width, 0);
+  EXPECT_EQ(s.list("?Browse").rows.size(), 3U);
   s.close();
   run.result();
 }
