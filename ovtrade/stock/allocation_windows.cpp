@@ -327,7 +327,8 @@ ovlogic::TableReport allocation_report(char priority, std::uint8_t only_allocate
       {.title = "", .value = bind(t->allocated), .width = mm(9)},
   };
   const auto date_text = [](const rt::FieldBase& f) {
-    return f.get_int() == 0 ? std::string() : rt::format("@d6-", rt::Decimal(f.get_int()));
+    // Without the blank the picture keeps for a one-digit day.
+    return f.get_int() == 0 ? std::string() : rt::stripped(rt::format("@d6-", rt::Decimal(f.get_int())));
   };
   r.sheet = {
       {.title = "Order", .width = 9, .format = "@", .value = [] { return std::to_string(OPP.STUKNUMMER.value()); }},

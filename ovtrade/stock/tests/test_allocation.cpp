@@ -20,6 +20,7 @@
 #include "ovtrade/stock/allocation.h"
 #include "ovtrade/stock/allocation_windows.h"
 #include "runtime/core/default_ini.h"
+#include "runtime/office/desktop_open.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
 #include "runtime/ui/driver.h"
@@ -389,6 +390,39 @@ TEST_P(Allocation, TheReportPrintsEveryLineWithItsAllocationAndTheOptionsKeepThe
   // Lines in the order of the allocation: order 1's before order 2's before order 3's.
   const std::size_t first = text.find("11-01-2026"), second = text.find("12-01-2026"), third = text.find("13-01-2026");
   EXPECT_TRUE(first < second && second < third) << text;
+}
+
+TEST_P(Allocation, TheSheetHoldsTheAllocatedLinesCodesAsTextQuantitiesAsNumbers) {
+  const AllocationFile file;
+  ASSERT_TRUE(search_back_orders(file.name(), {.warehouse = 1}));
+  ASSERT_TRUE(allocate_stock(file.name(), 1, newest_first));
+  auto documents = std::make_shared<ovcodes::testing::KeptFiles>();
+  const auto previous = rt::office::set_document_opener(documents);
+  rt::ui::testing::Driver driver;
+  const std::string name = file.name();
+  const std::optional<rt::office::testing::XlsxSheet> sheet = ovcodes::testing::opened_sheet(driver, *documents, [name] {
+    ovbase::init_thread_managers(ovlogic::testing::program_errors());
+    BST::OPENPOSTEN = name;
+    ReportToewijzenVoorraad("L", 1, "E");
+    ovbase::kill_thread_managers();
+  });
+  rt::office::set_document_opener(previous);
+  ASSERT_TRUE(sheet.has_value());
+  // The newest order first, only the lines that can be delivered.
+  EXPECT_EQ(ovcodes::testing::sheet_cells(*sheet, 5, 9),
+            (std::vector<std::vector<std::string>>{
+                {"Order", "Datum", "Leverdatum", "Klant", "Artikel", "Omschrijving", "Aantal", "Voorraad", "Toewijzen"},
+                {"3", "13-01-2026", "1-04-2026", "Geblokkeerd", "BOUT", "BOUT", "3", "10", "Ja"},
+                {"3", "13-01-2026", "1-04-2026", "Geblokkeerd", "BOOR", "BOOR", "1", "2", "Ja"},
+                {"2", "12-01-2026", "-", "Klant", "BOUT", "BOUT", "6", "7", "Ja"},
+                {"-", "-", "-", "-", "-", "-", "-", "-", "-"}}));
+  for (const char* code : {"A2", "E2"}) {
+    SCOPED_TRACE(code);
+    ASSERT_NE(sheet->cell(code), nullptr);
+    EXPECT_EQ(sheet->cell(code)->number_format, "@");
+  }
+  ASSERT_NE(sheet->cell("G2"), nullptr);
+  EXPECT_EQ(sheet->cell("G2")->type, "n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Allocation, ::testing::Values(false, true),
