@@ -81,6 +81,11 @@ protected:
     back_order({9, 5, passer_by, 0, {{bolts, "1"}}});               // the one-time debtor
   }
 
+  void TearDown() override {
+    GLO::USERBEVOEGDHEID[251] = 0;
+    Processing::TearDown();
+  }
+
   static void back_order(const BackOrder& o) {
     VKO.clear();
     VKO.NUMMER = o.number;
@@ -307,6 +312,11 @@ TEST_P(Allocation, TheListTicksTheLinesThatCanBeDeliveredAndLeavesOutProcessedOr
     s.select_row("?Browse", r.row);
     EXPECT_EQ(s.enabled("?Order"), r.order);
   }
+  // Nor without the right to change orders.
+  GLO::USERBEVOEGDHEID[251] = 1;
+  s.select_row("?Browse", 1);
+  s.select_row("?Browse", 0);
+  EXPECT_FALSE(s.enabled("?Order"));
   EXPECT_GT(all.columns.front().width, 0);
   s.check("?LOC:Filter", true);
   const rt::ui::ListData allocated = s.list("?Browse");
