@@ -39,7 +39,9 @@ ovlogic::TableReport allocation_report(char priority, std::uint8_t only_allocate
 }  // namespace ovtrade::stock
 
 void PresetToewijzenVoorraad();
-// The steps of the run over the work table the options window named on this thread.
+// The steps of the run over the work table the options window named on this thread; each tells
+// its failure itself and leaves GLOBALRESPONSE cancelled then. The search leaves out customers
+// with a delivery stop as the options window last kept the choice.
 void ProcessToewijzenZoeken(std::uint8_t warehouse);
 void ProcessToewijzenVoorraad(std::uint8_t warehouse, std::string_view priority);
 void BrowseToewijzenVoorraad(std::uint8_t warehouse, std::string_view priority);
