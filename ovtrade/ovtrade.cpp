@@ -1,3 +1,4 @@
+#include "ovtrade/stock/allocation_windows.h"
 #include "ovtrade/ovtrade.h"
 
 #include <iterator>
@@ -100,6 +101,14 @@ std::vector<Export> windowless() {
            .parameters = {number, {}},
            .typed = [](const rt::ui::Arguments& a) { ReportNogTeFactureren(a.long_at(0), a.text(1)); }},
           // The remaining call-off quantities of its options window: customer (0: all), output.
+          // The allocation's steps over the work table its options window named on this thread:
+          // the search (warehouse) and the allocation (warehouse, priority).
+          {.name = "PROCESSTOEWIJZENZOEKEN",
+           .parameters = {byte},
+           .typed = [](const rt::ui::Arguments& a) { ProcessToewijzenZoeken(a.byte_at(0)); }},
+          {.name = "PROCESSTOEWIJZENVOORRAAD",
+           .parameters = {byte, {}},
+           .typed = [](const rt::ui::Arguments& a) { ProcessToewijzenVoorraad(a.byte_at(0), a.text(1)); }},
           {.name = "REPORTAFROEPCONTRACTEN",
            .parameters = {number, {}},
            .typed = [](const rt::ui::Arguments& a) { ReportAfroepContracten(a.long_at(0), a.text(1)); }},

@@ -1,5 +1,10 @@
 #include "ovtrade/windows.h"
 
+#include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/receivables_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/invoice_copy.h"
@@ -62,6 +67,7 @@
 #include "ovtrade/slips/slip_window.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/count_list.h"
+#include "ovtrade/stock/allocation_windows.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/stock_browse.h"
 #include "runtime/ui/kit/registry.h"
@@ -120,6 +126,41 @@ void register_windows() {
       // The count list of a warehouse, from the frame's "Voorraad" menu on a thread of its own.
       {.procedure = "PresetTellijst", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetTellijst,
        .print_options_typed = [](const rt::ui::Arguments&) { return stock::count_list_options(); }},
+      // The stock allocation to back orders, from the frame's "Voorraad" menu on a thread of
+      // its own: its options window, then the list of the result over the work table it named,
+      // and the list's print options.
+      {.procedure = "PresetToewijzenVoorraad", .kind = rt::ui::DeclKind::Process, .run = PresetToewijzenVoorraad},
+      {.procedure = "BrowseToewijzenVoorraad", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseToewijzenVoorraad(a.byte_at(0), a.text(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Byte}, {}}, .calls = {{"1", "F"}, {"1", "D"}},
+       .requests = {rt::ui::Request::None},
+       .before = [] { BST::OPENPOSTEN = "\\001\\OPPTOEWIJZEN"; },
+       .list_typed = [](const rt::ui::Arguments& a) {
+         return stock::allocation_list(a.byte_at(0), a.text(1).empty() ? 'F' : a.text(1).front());
+       }},
+      {.procedure = "PresetReportToewijzenVoorraad", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetReportToewijzenVoorraad(a.text(0), a.byte_at(1)); },
+       .parameters = {{}, {.type = rt::ui::ArgType::Byte}}, .calls = {{"F", "0"}, {"L", "1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return stock::allocation_report_options(a.text(0).empty() ? 'F' : a.text(0).front(), a.byte_at(1));
+       }},
+      // The allocation report of its options window: priority, allocated lines only, output;
+      // over the work table the options window of the run named.
+      {.procedure = "ReportToewijzenVoorraad", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ReportToewijzenVoorraad(a.text(0), a.byte_at(1), a.text(2)); },
+       .parameters = {{}, {.type = rt::ui::ArgType::Byte}, {}}, .calls = {{"F", "0", "P"}, {"D", "1", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::OPENPOSTEN, Access::VERKOOPORDER, Access::ARTIKEL},
+             .qualify = [](const rt::FileManager& table, rt::Record&, int) {
+               if (&table == Access::OPENPOSTEN) OPP.TAG = 1;
+             },
+             .current = [] {
+               MAG.clear();
+               MAG.NUMMER = 1;
+             },
+             .prepare = [] { BST::OPENPOSTEN = "\\001\\OPPTOEWIJZEN"; }};
+       }},
       // One alternative storage location, from the mutation form's list.
       {.procedure = "UpdateVoorraadSub", .kind = rt::ui::DeclKind::Form, .run = UpdateVoorraadSub,
        .form = stock::sub_location_form},

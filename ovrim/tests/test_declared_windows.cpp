@@ -251,7 +251,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::
         return false;
       };
       for (const rt::ui::ColumnDecl& c : b.columns)
-        if (c.field != nullptr ? !of_table(c.field) && !of_join(c.field) : c.value == nullptr)
+        if (c.field != nullptr ? !of_table(c.field) && !of_join(c.field) : c.value == nullptr && c.states.empty())
           fault("column " + c.header + " shows nothing of the table");
       // No sort order: the rows come in the file's order.
       for (const rt::ui::SortOrder& o : b.orders)

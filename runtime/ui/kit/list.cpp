@@ -1,6 +1,7 @@
 #include "runtime/ui/kit/list.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -28,6 +29,15 @@ struct ListLocals {
   std::uint8_t& show_expired() { return *show_expired_at; }
   int icon = 0;
   std::string icon_tip;
+  // The state each status column shows on the row, by the column's declaration (a deque, whose
+  // entries stay where the columns' bindings found them).
+  struct ColumnState {
+    const ColumnDecl* column = nullptr;
+    int first_icon = 0;  // the number of the column's first state's icon
+    std::int64_t icon = 0;
+    std::string tooltip;
+  };
+  std::deque<ColumnState> states;
   std::vector<std::string> locators;
   std::optional<ScanControls> scan;
 };
@@ -412,7 +422,24 @@ public:
       locals_.icon_tip = expired ? "Vervallen" : "";
     }
     if (d_.on_row) d_.on_row();
+    show_states();
     BrowseManager::set_queue_record(row);
+  }
+
+  // The status columns of this list on the row in the buffers.
+  void show_states() {
+    for (ListLocals::ColumnState& s : locals_.states) {
+      if (d_.columns.empty() || s.column < d_.columns.data() || s.column >= d_.columns.data() + d_.columns.size())
+        continue;
+      s.icon = 0;
+      s.tooltip.clear();
+      for (std::size_t i = 0; i < s.column->states.size(); ++i)
+        if (s.column->states[i].when && s.column->states[i].when()) {
+          s.icon = s.first_icon + static_cast<int>(i);
+          s.tooltip = s.column->states[i].tooltip;
+          break;
+        }
+    }
   }
 
   // The form changed rows: figures over all of them are taken again before the page shows.
@@ -691,15 +718,29 @@ void add_control(std::vector<ControlSpec>& line, const ListControl& c) {
 // The list control of `d`, named `name`, with its columns and icons.
 ControlSpec list_control(const ListDecl& d, ListLocals& locals, const std::string& name) {
   std::vector<ColumnSpec> columns;
+  // The cross of an expired row is icon 1; the declaration's icons follow it, then the states'.
+  std::vector<std::string> icons;
+  if (d.expired != nullptr) icons.push_back("Icons\\cross.ico");
+  icons.insert(icons.end(), d.icons.begin(), d.icons.end());
   const bool cross_column = d.expired != nullptr && !d.expired_in_first_column;
   if (cross_column) columns.push_back(icon_column(bind(locals.icon), bind(locals.icon_tip), 0));
   for (const ColumnDecl& c : d.columns) {
+    ListLocals::ColumnState* state = nullptr;
+    if (!c.states.empty()) {
+      state = &locals.states.emplace_back();
+      state->column = &c;
+      state->first_icon = static_cast<int>(icons.size()) + 1;
+      for (const StatusIcon& s : c.states) icons.push_back(s.icon);
+    }
+    // A status column of nothing but its icons.
     ColumnSpec col = c.field != nullptr ? column(c.header, *c.field, c.width, c.picture)
-                                        : column(c.header, c.value, c.width, c.picture);
+                     : c.value || state == nullptr ? column(c.header, c.value, c.width, c.picture)
+                                                   : icon_column(bind(state->icon), bind(state->tooltip), c.width);
     col.colours(c.colours).align(c.align).header_align(c.header_align);
     if (!c.resizable) col.fixed_width();
     if (c.icon) col.with_icon(c.icon);
     if (c.tooltip) col.tooltip(c.tooltip);
+    if (state != nullptr) col.with_icon(bind(state->icon)).tooltip(bind(state->tooltip));
     if (c.second_line) col.second_line(c.second_line);
     col.look.clickable = static_cast<bool>(c.on_click);
     col.look.editable = static_cast<bool>(c.on_edit);
@@ -708,10 +749,6 @@ ControlSpec list_control(const ListDecl& d, ListLocals& locals, const std::strin
     columns.push_back(std::move(col));
   }
   ControlSpec browse_list = rt::ui::list(name, std::move(columns), d.rows_shown);
-  // The cross of an expired row is icon 1; the declaration's icons follow it.
-  std::vector<std::string> icons;
-  if (d.expired != nullptr) icons.push_back("Icons\\cross.ico");
-  icons.insert(icons.end(), d.icons.begin(), d.icons.end());
   if (!icons.empty()) browse_list.icons(std::move(icons));
   return browse_list;
 }

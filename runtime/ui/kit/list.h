@@ -42,6 +42,14 @@ class Binding;
 class ListHandle;
 class Window;
 
+// One state a status column shows: its icon and tooltip where `when` holds on the row in the
+// buffers (a line of a run's work table that can be delivered: a tick, "Voldoende voorraad").
+struct StatusIcon {
+  std::string icon;  // "~Icons\\tick.ico"
+  std::string tooltip;
+  std::function<bool()> when;
+};
+
 struct ColumnDecl {
   std::string header;
   FieldBase* field = nullptr;               // the table's field it shows, or:
@@ -72,6 +80,10 @@ struct ColumnDecl {
   // A column whose cells are entered in place (a picked quantity over its cell): the row is put
   // in the buffers and the hook takes the text left in the cell; the page is then shown again.
   std::function<void(ListHandle&, const std::string&)> on_edit;
+  // A status column: the first of these states whose condition holds on the row (after the
+  // row hook) shows its icon and tooltip; none that holds shows neither. Their icons join the
+  // list's after `icons`, so no number is counted by hand.
+  std::vector<StatusIcon> states;
 };
 
 // A table joined to the list's rows, so that a column can show its field (a name beside a

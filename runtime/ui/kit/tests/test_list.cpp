@@ -293,6 +293,49 @@ TEST_F(KitListTest, ExpiredRowsShowWithTheirCrossOnlyWhileTheBoxIsTicked) {
 }
 
 
+// A status column shows the first state that holds on the row, its icons numbered after the
+// declaration's own (and the expired rows' cross), and none where no state holds.
+TEST_F(KitListTest, AStatusColumnShowsTheFirstStateThatHoldsOnTheRow) {
+  seed({{"A", "Mango", 5, 0}, {"B", "Appel", 0, 0}, {"C", "Peer", 500, 0}, {"D", "Kiwi", 12, 0}});
+  auto run = driver_->start("BrowseCode", [this] {
+    Tables t;
+    ListDecl d = code_list(t);
+    d.icons = {"Icons\\flag_red.ico"};
+    d.columns.insert(d.columns.begin(),
+                     ColumnDecl{.header = "", .width = 14,
+                                .states = {{"~Icons\\tick.ico", "Voldoende", [&t] { return t.TST.GETAL.value() > 0 && t.TST.GETAL.value() < 100; }},
+                                           {"~Icons\\cross.ico", "Onvoldoende", [&t] { return t.TST.GETAL.value() >= 100; }},
+                                           {"~Icons\\star.ico", "Veel", [&t] { return t.TST.GETAL.value() > 10; }}}});
+    return run_list(d, recording_call(Request::None, settings_.get(), calls_));
+  });
+  Screen s = run.screen();
+  const ListData shown = s.list("?Browse");
+  s.close();
+  run.result();
+  EXPECT_EQ(shown.icons, (std::vector<std::string>{"Icons\\cross.ico", "Icons\\flag_red.ico", "~Icons\\tick.ico",
+                                                   "~Icons\\cross.ico", "~Icons\\star.ico"}));
+  const struct {
+    const char* code;
+    int icon;
+    const char* tip;
+  } cases[] = {
+      {"A", 3, "Voldoende"},
+      {"B", 0, ""},  // no state holds
+      {"C", 4, "Onvoldoende"},
+      {"D", 3, "Voldoende"},  // the first that holds, not the last
+  };
+  ASSERT_EQ(shown.rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].code);
+    const std::vector<ListCell>& cells = shown.rows[i].cells;
+    // The expired rows' column first (hidden), then the status column.
+    ASSERT_GE(cells.size(), 3u);
+    EXPECT_EQ(cells[2].text, cases[i].code);
+    EXPECT_EQ(cells[1].icon, cases[i].icon);
+    EXPECT_EQ(cells[1].tooltip, cases[i].tip);
+  }
+}
+
 // A lookup that keeps its rows: its change and delete buttons call the form as a maintenance
 // list's do, without a view button and with a close button of its own.
 TEST_F(KitListTest, ALookupThatKeepsItsRowsChangesAndDeletesThemAndHasNoViewButton) {
