@@ -84,6 +84,21 @@ void put_row(const WorkRow& r) {
   OPP.TAG = r.tag;
 }
 
+// A one-time debtor is many customers under one number: its lines are told apart by the
+// name of the order's delivery address behind the relation's own.
+std::string passer_by_name(const RELATIE& relation, std::int32_t customer, std::int32_t address) {
+  std::string name = rt::rtrimmed(relation.NAAM);
+  rt::FileManager* addresses = Access::AFLEVERADRES;
+  if (addresses == nullptr) return name;
+  const rt::OpenGuard use(*addresses, ovlogic::use_silent);
+  if (!use) return name;
+  AFL.clear();
+  AFL.RELATIE = customer;
+  AFL.NUMMER = address;
+  const std::string delivered_to = addresses->try_fetch(AFL.RelatieKey) == Status::Ok ? rt::rtrimmed(AFL.NAAM) : "";
+  return name + " (" + delivered_to + ")";
+}
+
 // The rows as they go into the work table, the line's place in order and line order kept.
 bool gather_lines(const BackOrderSearch& search, std::vector<WorkRow>& rows) {
   rt::FileManager* lines = Access::REGEL;
@@ -111,14 +126,15 @@ bool gather_lines(const BackOrderSearch& search, std::vector<WorkRow>& rows) {
       const auto& order = static_cast<const VERKOOPORDER&>(view.joined(table_order, i));
       const auto& relation = static_cast<const RELATIE&>(view.joined(table_relation, i));
       const auto customer = static_cast<std::int32_t>(order.RELATIE.value());
-      if (passer_by != 0 && customer == passer_by) continue;
       if (search.leave_out_stopped && relation.LEVERINGSSTOP.value() != 0) continue;
       rows.push_back({.relation = customer,
                       .order = static_cast<std::int32_t>(order.NUMMER.value()),
                       .place = ++place,
                       .date = static_cast<std::int32_t>(order.DATUM.get_int()),
                       .due = static_cast<std::int32_t>(order.LEVERDATUM.get_int()),
-                      .name = relation.NAAM.str(),
+                      .name = passer_by != 0 && customer == passer_by
+                                  ? passer_by_name(relation, customer, static_cast<std::int32_t>(order.AFLEVERADRES.value()))
+                                  : relation.NAAM.str(),
                       .article = rt::rtrimmed(line.ARTIKEL),
                       .quantity = line.BACKORDER.value()});
     }

@@ -53,7 +53,8 @@ struct BackOrderSearch {
 
 // Fills the work table `work_file` (empty) with the lines of the orders and back orders (status
 // 4 and 5) that are of the warehouse, still back-order a quantity and are on no packing slip;
-// the one-time debtor's orders (the setting "Eenmaligedebiteur") are left out. All rows are
+// the one-time debtor's (the setting "Eenmaligedebiteur") carry the delivery address's name in
+// brackets behind the relation's. All rows are
 // written in one transaction: a failure writes none. Answers the number of rows.
 ovlogic::Outcome<std::size_t> search_back_orders(std::string_view work_file, const BackOrderSearch& search);
 

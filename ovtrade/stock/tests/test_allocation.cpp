@@ -49,6 +49,7 @@ struct BackOrder {
     std::int32_t slip = 0;
   };
   std::vector<Line> lines;
+  std::int32_t address = 0;
 };
 
 class Allocation : public orders::testing::Processing {
@@ -78,7 +79,13 @@ protected:
     back_order({6, 5, customer, 0, {{bolts, "1", 2}}});             // another warehouse
     back_order({7, 5, customer, 0, {{bolts, "1", 1, 600}}});        // on a packing slip
     back_order({8, 5, customer, 0, {{bolts, "0"}}});                // nothing back-ordered
-    back_order({9, 5, passer_by, 0, {{bolts, "1"}}});               // the one-time debtor
+    // The one-time debtor's order, in a warehouse of its own.
+    AFL.clear();
+    AFL.RELATIE = passer_by;
+    AFL.NUMMER = 1;
+    AFL.NAAM = "Bakkerij Jansen";
+    seed(*Access::AFLEVERADRES);
+    back_order({9, 5, passer_by, 0, {{bolts, "1", 5}}, 1});
   }
 
   void TearDown() override {
@@ -93,6 +100,7 @@ protected:
     VKO.STATUS = o.status;
     VKO.DATUM = day(2026, 1, 10) + o.number;
     VKO.LEVERDATUM = o.due;
+    VKO.AFLEVERADRES = o.address;
     VKO.VALUTA = "EUR";
     seed(*Access::VERKOOPORDER);
     int number = 0;
@@ -173,6 +181,16 @@ TEST_P(Allocation, WholeLinesInTheOrderOfEachPriority) {
     }
     EXPECT_FALSE(exists(name)) << "the work table goes with its run";
   }
+}
+
+TEST_P(Allocation, TheOneTimeDebtorsLinesAreNamedByTheirDeliveryAddress) {
+  const AllocationFile file;
+  const ovlogic::Outcome<std::size_t> found = search_back_orders(file.name(), {.warehouse = 5});
+  ASSERT_TRUE(found) << found.message;
+  std::vector<std::string> names;
+  ovlogic::OpenItemsFile work(file.name());
+  EXPECT_TRUE(work.each([&](const OPENPOSTEN& o) { names.push_back(rt::rtrimmed(o.NAAM)); }));
+  EXPECT_EQ(names, std::vector<std::string>{"Passant (Bakkerij Jansen)"});
 }
 
 TEST_P(Allocation, StockThatIsMissingOrShortAllocatesNothing) {
