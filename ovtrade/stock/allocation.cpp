@@ -84,6 +84,12 @@ void put_row(const WorkRow& r) {
   OPP.TAG = r.tag;
 }
 
+std::int64_t last_order_number(rt::FileManager& orders) {
+  // The key runs from the highest number down.
+  orders.set(&VKO.NummerKey);
+  return orders.try_next() == Status::Ok ? VKO.NUMMER.value() : 0;
+}
+
 // A one-time debtor is many customers under one number: its lines are told apart by the
 // name of the order's delivery address behind the relation's own.
 std::string passer_by_name(const RELATIE& relation, std::int32_t customer, std::int32_t address) {
@@ -118,11 +124,14 @@ bool gather_lines(const BackOrderSearch& search, std::vector<WorkRow>& rows) {
   view.filter(0, "BACKORDER", Op::Ne, std::int64_t{0});
   view.filter(table_order, "STATUS", Op::Ge, std::int64_t{4});
   view.filter(table_order, "STATUS", Op::Le, std::int64_t{5});
+  // The lines come in order number: how far the numbers have come is the measure of progress.
+  const std::int64_t last_order = search.progress ? last_order_number(*orders) : 0;
   std::int32_t place = 0;
   Status st = view.first(page_rows);
   while (st == Status::Ok) {
     for (int i = 0; i < view.size(); ++i) {
       const auto& line = static_cast<const REGEL&>(view.row(i));
+      if (search.progress && !search.progress(line.VERKOOPORDER.value(), last_order)) return true;
       const auto& order = static_cast<const VERKOOPORDER&>(view.joined(table_order, i));
       const auto& relation = static_cast<const RELATIE&>(view.joined(table_relation, i));
       const auto customer = static_cast<std::int32_t>(order.RELATIE.value());
@@ -229,7 +238,8 @@ ovlogic::Outcome<std::size_t> search_back_orders(std::string_view work_file, con
   return ovlogic::Outcome<std::size_t>::ok(rows.size());
 }
 
-ovlogic::Outcome<std::size_t> allocate_stock(std::string_view work_file, std::uint8_t warehouse, char priority) {
+ovlogic::Outcome<std::size_t> allocate_stock(std::string_view work_file, std::uint8_t warehouse, char priority,
+                                             const StepProgress& progress) {
   using namespace allocation_parts;
   BST::OPENPOSTEN = std::string(work_file);
   rt::FileManager* work = Access::OPENPOSTEN;
@@ -253,9 +263,15 @@ ovlogic::Outcome<std::size_t> allocate_stock(std::string_view work_file, std::ui
 
   ArticleStock stocks(warehouse);
   std::size_t allocated = 0;
+  std::int64_t done = 0;
+  bool stopped = false;
   for (WorkRow& row : rows) {
     row.free = Decimal(0);
     row.tag = 0;
+    if (stopped || (progress && !progress(done++, static_cast<std::int64_t>(rows.size())))) {
+      stopped = true;
+      continue;
+    }
     const std::optional<Decimal*> remaining = stocks.remaining(row.article);
     if (!remaining) return fail("De voorraad van artikel " + row.article + " kan niet worden gelezen.");
     const Decimal quantity = row.quantity;

@@ -12,6 +12,7 @@
 // reads it in its row order (the list, the report) sees them as they were allocated.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,11 +45,18 @@ private:
   ovlogic::OpenItemsFile file_;
 };
 
+// Told how far a step has come (`done` of `total`, a rough measure); answers false to stop it.
+// A stopped step keeps what it reached: the search writes the lines found so far, the
+// allocation the lines allocated so far (the others unmarked), and the next step goes on with
+// what the work table holds.
+using StepProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
 // What the search takes.
 struct BackOrderSearch {
   std::uint8_t warehouse = 0;
   // Customers whose deliveries are stopped (REL:Leveringsstop) are left out.
   bool leave_out_stopped = false;
+  StepProgress progress;
 };
 
 // Fills the work table `work_file` (empty) with the lines of the orders and back orders (status
@@ -63,6 +71,7 @@ ovlogic::Outcome<std::size_t> search_back_orders(std::string_view work_file, con
 // fits in what is left of its article's stock takes it, a line that does not fit takes nothing,
 // and a later, smaller line may still fit. The table is written again in that order, in one
 // transaction: a failure leaves it as it was. Answers the number of lines allocated.
-ovlogic::Outcome<std::size_t> allocate_stock(std::string_view work_file, std::uint8_t warehouse, char priority);
+ovlogic::Outcome<std::size_t> allocate_stock(std::string_view work_file, std::uint8_t warehouse, char priority,
+                                             const StepProgress& progress = {});
 
 }  // namespace ovtrade::stock

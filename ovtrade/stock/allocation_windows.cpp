@@ -27,6 +27,7 @@
 #include "runtime/data/view.h"
 #include "runtime/report/report.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/process_manager.h"
 #include "runtime/ui/window.h"
 
 namespace ovtrade::stock {
@@ -108,17 +109,36 @@ bool selected_allocated(ui::ListHandle& list) {
   return row != nullptr && row->field(OPP.TAG.number()).get_int() != 0;
 }
 
+// A step's progress window; "Annuleren" stops the step, not the chain.
+StepProgress shown_in(rt::ui::WorkProgress& window) {
+  return [&window](std::int64_t done, std::int64_t total) {
+    window.report(done, total);
+    return !window.cancelled();
+  };
+}
+
+rt::ui::WorkProgress progress_window(std::string status) {
+  return rt::ui::WorkProgress("Voortgang ...", rt::ui::WorkProgress::Cancellable{
+                                                   .tip = "Annuleren", .status = std::move(status), .percent_suffix = "% Voltooid"});
+}
+
 bool run_search(std::uint8_t warehouse) {
-  const ovlogic::Outcome<std::size_t> found =
-      search_back_orders(BST::OPENPOSTEN, {.warehouse = warehouse,
-                                           .leave_out_stopped = kept_allocation_choice().leave_out_stopped != 0});
+  const ovlogic::Outcome<std::size_t> found = [&] {
+    rt::ui::WorkProgress window = progress_window("Zoeken backorderregels");
+    return search_back_orders(BST::OPENPOSTEN, {.warehouse = warehouse,
+                                                .leave_out_stopped = kept_allocation_choice().leave_out_stopped != 0,
+                                                .progress = shown_in(window)});
+  }();
   if (!found) tell_failure(found.message);
   ovlogic::set_response(found ? ui::Response::Completed : ui::Response::Cancelled);
   return static_cast<bool>(found);
 }
 
 bool run_allocation(std::uint8_t warehouse, char priority) {
-  const ovlogic::Outcome<std::size_t> allocated = allocate_stock(BST::OPENPOSTEN, warehouse, priority);
+  const ovlogic::Outcome<std::size_t> allocated = [&] {
+    rt::ui::WorkProgress window = progress_window("Beschikbare voorraad toewijzen");
+    return allocate_stock(BST::OPENPOSTEN, warehouse, priority, shown_in(window));
+  }();
   if (!allocated) tell_failure(allocated.message);
   ovlogic::set_response(allocated ? ui::Response::Completed : ui::Response::Cancelled);
   return static_cast<bool>(allocated);

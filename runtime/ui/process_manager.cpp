@@ -69,10 +69,13 @@ WorkProgress::WorkProgress(std::string caption, std::string status)
 
 WorkProgress::WorkProgress(std::string caption, Cancellable cancel)
     : window_(progress_window_spec(std::move(caption), std::move(cancel.tip))),
+      percent_suffix_(std::move(cancel.percent_suffix)),
       cancellable_(true),
       next_look_(std::chrono::steady_clock::now() + std::chrono::milliseconds(ProcessManager::default_timer * 10)) {
   window_.set_timer(ProcessManager::default_timer);
+  window_.set_text(window_.id_of(progress_status_name), std::move(cancel.status));
   window_.open();
+  report(0, 0);
 }
 
 bool WorkProgress::cancelled() {
@@ -96,7 +99,7 @@ void WorkProgress::report(std::int64_t done, std::int64_t total) {
   if (percent == percent_) return;
   percent_ = percent;
   window_.set_value(window_.id_of(progress_bar_name), std::to_string(percent));
-  window_.set_text(window_.id_of(progress_percent_name), std::to_string(percent) + "%");
+  window_.set_text(window_.id_of(progress_percent_name), std::to_string(percent) + "%" + percent_suffix_);
   window_.publish();
 }
 

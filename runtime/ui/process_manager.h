@@ -58,6 +58,8 @@ public:
   // steps.
   struct Cancellable {
     std::string tip;
+    std::string status;          // the line above the bar
+    std::string percent_suffix;  // behind the percentage ("% Voltooid")
   };
   WorkProgress(std::string caption, Cancellable cancel);
   // Whether the user pressed "Annuleren" or closed the window; the window is looked at once a
@@ -67,6 +69,7 @@ public:
 private:
   Window window_;
   int percent_ = -1;
+  std::string percent_suffix_;
   bool cancellable_ = false;
   bool cancelled_ = false;
   std::chrono::steady_clock::time_point next_look_;

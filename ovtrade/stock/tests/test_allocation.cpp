@@ -193,6 +193,27 @@ TEST_P(Allocation, TheOneTimeDebtorsLinesAreNamedByTheirDeliveryAddress) {
   EXPECT_EQ(names, std::vector<std::string>{"Passant (Bakkerij Jansen)"});
 }
 
+TEST_P(Allocation, AStoppedStepKeepsWhatItReachedAndTheNextGoesOnFromThere) {
+  const AllocationFile file;
+  // The search stops at the first line of order 2: order 1's lines are in the table.
+  const ovlogic::Outcome<std::size_t> found = search_back_orders(
+      file.name(), {.warehouse = 1, .progress = [](std::int64_t order, std::int64_t last) {
+                      EXPECT_EQ(last, 9) << "the highest order number";
+                      return order < 2;
+                    }});
+  ASSERT_TRUE(found) << found.message;
+  EXPECT_EQ(*found, 2U);
+  // The allocation stops after its first line: the other keeps no mark.
+  int asked = 0;
+  const ovlogic::Outcome<std::size_t> allocated =
+      allocate_stock(file.name(), 1, oldest_first, [&](std::int64_t, std::int64_t total) {
+        EXPECT_EQ(total, 2);
+        return asked++ == 0;
+      });
+  ASSERT_TRUE(allocated) << allocated.message;
+  EXPECT_EQ(rows(file.name()), (std::vector<std::string>{"1 BOUT 6 10 1", "1 BOOR 2 0 0"}));
+}
+
 TEST_P(Allocation, StockThatIsMissingOrShortAllocatesNothing) {
   const struct {
     const char* stock;  // of bolts in warehouse 3; null: no index row there
