@@ -1,6 +1,7 @@
 #include "ovtrade/stock/stock_list.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,7 @@ constexpr const char* no_stock_note = " ! artikel is geen voorraad artikel meer"
 
 bool refused(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; }
 
-std::string date_text(rt::DateNum date) { return rt::format_date("@d6-", date); }
+std::string date_text(rt::DateNum date) { return rt::format_date("@d06-", date); }
 
 std::string warehouse_name(std::uint8_t number) {
   if (number == 0) return {};
@@ -77,6 +78,7 @@ struct ListState {
   std::string warehouse, group;  // names, for the headings
   ovlogic::StockWalk walk;
   std::string last;  // the article asked of the walk last
+  std::map<std::string, Decimal> waiting;  // taken, not output yet
   Decimal stock{0}, price{0}, unit{1}, total{0};
   std::string quantity, mark;
   bool multiply = false;
@@ -95,15 +97,26 @@ Decimal stock_of(ListState& s) {
   return f ? f->technical : Decimal(0);
 }
 
+// The view sifts a page of rows before any of them is output: the stock each one was taken
+// with waits for it by its code.
 bool taken(ListState& s) {
-  s.stock = stock_of(s);
+  const Decimal stock = stock_of(s);
   const StockListChoice& c = s.choice;
-  if (s.stock > Decimal(0)) return c.positive;
-  if (s.stock < Decimal(0)) return c.negative;
-  return c.zero && ART.VERVALLEN.value() == 0;
+  const bool take = stock > Decimal(0)   ? c.positive
+                    : stock < Decimal(0) ? c.negative
+                                         : c.zero && ART.VERVALLEN.value() == 0;
+  if (take) s.waiting[rt::rtrimmed(ART.CODE)] = stock;
+  return take;
 }
 
 void take(ListState& s) {
+  const auto at = s.waiting.find(rt::rtrimmed(ART.CODE));
+  if (at != s.waiting.end()) {
+    s.stock = at->second;
+    s.waiting.erase(at);
+  } else {
+    s.stock = stock_of(s);
+  }
   s.quantity = Ovlogic::DECIMAALNAARSTRING(s.stock);
   const bool no_longer = s.choice.date != 0 && ART.VOORRAAD.value() == 0;
   s.mark = no_longer ? "!" : "";
@@ -167,13 +180,13 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
   const ui::Align right = ui::Align::Right;
   t.columns = {
       {.title = "Artikel", .value = bind(ART.CODE), .width = mm(30)},
-      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(value ? 58 : 95)},
+      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(value ? 54 : 95)},
       {.title = "Locatie", .value = bind(VRD.LOCATIE), .width = mm(25)},
       {.title = "Aantal", .value = bind([s] { return s->quantity + " " + rt::rtrimmed(ART.EENHEID); }, nullptr),
        .width = mm(27), .align = right},
   };
   if (value) {
-    t.columns.push_back({.title = "Magazijnprijs", .value = bind(s->price), .picture = "@n10.2b", .width = mm(22),
+    t.columns.push_back({.title = "Magazijnprijs", .value = bind(s->price), .picture = "@n10.2b", .width = mm(26),
                          .align = right});
     t.columns.push_back({.title = "Totaal", .value = bind(s->total), .picture = "@n-14.2b", .width = mm(25),
                          .align = right});
