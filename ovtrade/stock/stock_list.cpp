@@ -15,6 +15,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovlogic/checks.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/money.h"
 #include "ovlogic/settings.h"
@@ -366,6 +367,13 @@ ui::PrintOptionsDecl stock_list_options(std::string_view warehouse, std::string_
     w.enable(w.id_of("?LOC:AlleMagazijnen"), sheet);
   };
   d.on_accepted = [o](ui::Window& w, std::string_view, std::string_view) { group_states(w, *o); };
+  // The historical list needs its date: without one it would be the current list.
+  d.before_report = [o](ui::Window& w, std::string_view) {
+    if (!o->historical || o->date != 0) return true;
+    Ovlogic::FOUTIEVEINVOER("Geef een peildatum op.");
+    w.select(w.id_of("?LOC:Peildatum"));
+    return false;
+  };
   d.report = [o](std::string_view output) {
     const std::int16_t group = o->one_group != 0 ? static_cast<std::int16_t>(o->group) : std::int16_t{0};
     if (o->all_warehouses != 0 && !o->historical && output == ui::output_sheet) {

@@ -383,6 +383,14 @@ TEST_P(StockLists, TheOptionsWindowOffersTheMatrixForTheCurrentSheetOnly) {
   EXPECT_FALSE(s.enabled("?LOC:Groep"));
   s.check("?LOC:FilterGroep", true);
   EXPECT_TRUE(s.enabled("?LOC:Groep"));
+  // Without its date the historical list does not run.
+  s.type("?LOC:Peildatum", "");
+  s.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().text, "Geef een peildatum op.");
+  box.answer(rt::MessageAnswer::Ok);
+  s = run.screen();
+  EXPECT_EQ(s.caption(), "Afdrukken historische voorraadlijst");
   s.press("?Annuleren");
   run.result();
 }
