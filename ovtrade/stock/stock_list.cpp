@@ -20,6 +20,7 @@
 #include "ovlogic/money.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/spreadsheet.h"
+#include "ovlogic/stock_reports.h"
 #include "ovlogic/stock.h"
 #include "ovlogic/table_report.h"
 #include "ovlogic/windows.h"
@@ -64,19 +65,10 @@ std::string warehouse_name(std::uint8_t number) {
   return rt::rtrimmed(MAG.NAAM);
 }
 
-std::string group_name(std::int16_t number) {
-  if (number == 0) return {};
-  const rt::OpenGuard use(*Access::GROEP, {.report = false, .keep_position = true});
-  GRP.clear();
-  GRP.NUMMER = number;
-  if (!use || Access::GROEP->try_fetch(GRP.NummerKey) != rt::data::Status::Ok) return {};
-  return rt::rtrimmed(GRP.NAAM);
-}
-
 // What the report keeps of the article at hand, and of the run.
 struct ListState {
   StockListChoice choice;
-  std::string warehouse, group;  // names, for the headings
+  std::string warehouse;  // its name, for the headings
   ovlogic::StockWalk walk;
   std::string last;  // the article asked of the walk last
   std::map<std::string, Decimal> waiting;  // taken, not output yet
@@ -140,7 +132,6 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
   auto s = std::make_shared<ListState>();
   s->choice = choice;
   s->warehouse = warehouse_name(choice.warehouse);
-  s->group = group_name(choice.group);
   const bool value = choice.value;
   const bool historical = choice.date != 0;
 
@@ -151,7 +142,7 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
   t.plural = "voorraad";
   t.title = historical ? "Historische voorraadlijst per " + date_text(choice.date) : "Voorraadlijst";
   t.order = &ART.CodeKey;
-  t.when_empty = ovlogic::WhenEmpty::Notice;
+  ovlogic::stock_report(t);
   t.arrange = [choice](rt::View& view) {
     view.order(&ART.CodeKey);
     // The historical list also shows what has stopped being a stock article since.
@@ -170,8 +161,7 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
                                         : "Magazijn: " + std::to_string(s->choice.warehouse) + "  " + s->warehouse;
       },
   };
-  if (choice.group != 0)
-    t.header_lines.push_back([s] { return "Groep: " + std::to_string(s->choice.group) + "  " + s->group; });
+  if (choice.group != 0) t.header_lines.push_back([group = choice.group] { return ovlogic::group_heading(group); });
   t.header_lines.push_back([s] {
     const auto box = [](bool on) { return std::string(on ? "\u2611" : "\u2610"); };
     return "Filter:  " + box(s->choice.positive) + " +   " + box(s->choice.zero) + " o   " + box(s->choice.negative) +
@@ -210,7 +200,8 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
                                  s->choice.warehouse == 0
                                      ? std::string("Alle magazijnen")
                                      : s->warehouse + " (" + std::to_string(s->choice.warehouse) + ")"};
-    if (s->choice.group != 0) row.push_back(s->group + " (" + std::to_string(s->choice.group) + ")");
+    if (s->choice.group != 0)
+      row.push_back(ovlogic::article_group_name(s->choice.group) + " (" + std::to_string(s->choice.group) + ")");
     return row;
   };
   t.sheet_titles = [](std::int32_t ole) {
@@ -257,7 +248,7 @@ struct Options {
   std::int32_t warehouse = 0;
   std::uint8_t positive = 1, zero = 0, negative = 1, value = 1;
   std::uint8_t one_group = 0;
-  std::int32_t group = 0;
+  std::int16_t group = 0;
   rt::DateNum date = 0;
   std::uint8_t all_warehouses = 0;
   bool historical = false;
@@ -291,24 +282,7 @@ std::string warehouse_choices(bool with_all) {
   return out;
 }
 
-std::string group_choices() {
-  std::vector<std::pair<std::string, std::int64_t>> rows;
-  const rt::OpenGuard use(*Access::GROEP, {.report = false, .keep_position = true});
-  if (use) {
-    GRP.clear();
-    Access::GROEP->set(&GRP.NummerKey);
-    while (Access::GROEP->try_next() == rt::data::Status::Ok)
-      if (rt::rtrimmed(GRP.SOORT) == "A") rows.emplace_back(rt::rtrimmed(GRP.NAAM), GRP.NUMMER.value());
-  }
-  return choices_by_name(std::move(rows));
-}
-
 std::int64_t number_in(std::string_view text, std::int64_t high) { return ui::number_argument(text, 0, high); }
-
-void group_states(ui::Window& w, const Options& o) {
-  w.enable(w.id_of("?Groep:Prompt"), o.one_group != 0);
-  w.enable(w.id_of("?LOC:Groep"), o.one_group != 0);
-}
 
 }  // namespace
 
@@ -317,7 +291,7 @@ ui::PrintOptionsDecl stock_list_options(std::string_view warehouse, std::string_
   o->warehouse = static_cast<std::int32_t>(number_in(warehouse, 99));
   if (o->warehouse == 0)
     o->warehouse = static_cast<std::int32_t>(number_in(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "Standaardmagazijn"), 99));
-  o->group = static_cast<std::int32_t>(number_in(group, 32767));
+  o->group = static_cast<std::int16_t>(number_in(group, 32767));
   o->one_group = o->group != 0 ? 1 : 0;
   o->historical = !rt::rtrim(date).empty();
   if (o->historical) o->date = static_cast<rt::DateNum>(number_in(date, 99999999));
@@ -340,15 +314,14 @@ ui::PrintOptionsDecl stock_list_options(std::string_view warehouse, std::string_
       ui::check("?LOC:Nul", "Artikelen zonder voorraadpositie tonen", bind(o->zero)),
       ui::check("?LOC:Negatief", "Artikelen met een negatieve voorraadpositie tonen", bind(o->negative)),
       ui::check("?LOC:Waarde", "Financiële waarde tonen", bind(o->value)),
-      ui::check("?LOC:FilterGroep", "Slechts één artikelgroep afdrukken", bind(o->one_group)),
-      ui::row({ui::prompt("&Groep:", "?Groep:Prompt"),
-               ui::drop_list("?LOC:Groep", bind(o->group), group_choices()).width(120).striped().tip(
-                   "Selecteer een artikelgroep")}),
       ui::with_calendar(ui::row({ui::prompt("&Peildatum:", "?LOC:Peildatum:Prompt"),
                                  ui::entry("?LOC:Peildatum", bind(o->date), "@d6-b").width(50).tip(
                                      "Geef hier de peildatum op")}),
                         std::string(CON::SELECTDATE)),
   };
+  // One group or all, between the value and the reference date.
+  d.group = ovlogic::article_group_choice(o->one_group, o->group);
+  d.group.before = 5;
   d.options = {
       ui::check("?LOC:AlleMagazijnen", "Toon voorraad alle magazijnen", bind(o->all_warehouses)),
   };
@@ -359,14 +332,12 @@ ui::PrintOptionsDecl stock_list_options(std::string_view warehouse, std::string_
     // The matrix of all warehouses shows the stock of now only.
     w.hide(w.id_of("?LOC:AlleMagazijnen"), o->historical);
     if (values_refused) w.disable(w.id_of("?LOC:Waarde"));
-    group_states(w, *o);
   };
   d.on_output = [o](ui::Window& w, std::string_view output) {
     const bool sheet = output == ui::output_sheet && !o->historical;
     if (!sheet) o->all_warehouses = 0;
     w.enable(w.id_of("?LOC:AlleMagazijnen"), sheet);
   };
-  d.on_accepted = [o](ui::Window& w, std::string_view, std::string_view) { group_states(w, *o); };
   // The historical list needs its date: without one it would be the current list.
   d.before_report = [o](ui::Window& w, std::string_view) {
     if (!o->historical || o->date != 0) return true;
@@ -375,7 +346,7 @@ ui::PrintOptionsDecl stock_list_options(std::string_view warehouse, std::string_
     return false;
   };
   d.report = [o](std::string_view output) {
-    const std::int16_t group = o->one_group != 0 ? static_cast<std::int16_t>(o->group) : std::int16_t{0};
+    const std::int16_t group = o->one_group != 0 ? o->group : std::int16_t{0};
     if (o->all_warehouses != 0 && !o->historical && output == ui::output_sheet) {
       ProcessVoorraadAlleMagazijnen(group, o->positive, o->zero, o->negative, o->value);
       return;

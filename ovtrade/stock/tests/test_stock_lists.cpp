@@ -323,6 +323,10 @@ TEST_P(StockLists, TheHistoricalListPrintsTheOldStockAtTheOldPrice) {
       ovcodes::testing::save_preview_as_pdf(driver, "Afdrukvoorbeeld " + caption);
       run.result();
     }
+    // The document speaks for the trade library.
+    const std::string info = ovcodes::testing::output_of("pdfinfo '" + file.string() + "' 2>&1");
+    EXPECT_NE(info.find("Ovtrade"), std::string::npos) << info;
+    EXPECT_NE(info.find("ReportVoorraad"), std::string::npos) << info;
     return ovcodes::testing::pdf_text(file);
   };
   const std::string then = pdf("februari.pdf", day(2026, 2, 1), "Historische voorraadlijst per 01-02-2026");
