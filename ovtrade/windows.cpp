@@ -127,7 +127,7 @@ void register_windows() {
       {.procedure = "PresetVoorraad", .kind = rt::ui::DeclKind::PrintOptions,
        .run_typed = [](const rt::ui::Arguments& a) { PresetVoorraad(a.text(0), a.text(1), a.text(2)); },
        .parameters = {{}, {}, {}},
-       .calls = {{"", "", ""}, {"", "46091", ""}, {"1", "", "10"}},
+       .calls = {{"", "", ""}, {"", "82214", ""}, {"1", "", "10"}},
        .print_options_typed = [](const rt::ui::Arguments& a) {
          return stock::stock_list_options(a.text(0), a.text(1), a.text(2));
        }},
@@ -140,7 +140,7 @@ void register_windows() {
                       {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte},
                       {}, {.type = rt::ui::ArgType::Long}},
        .calls = {{"0", "0", "1", "1", "1", "1", "P", "0"}, {"1", "0", "1", "1", "1", "1", "E", "0"},
-                 {"1", "0", "1", "1", "1", "1", "P", "46091"}},
+                 {"1", "0", "1", "1", "1", "1", "P", "82214"}},
        .report = [] { return rt::ui::ReportDecl{.tables = {Access::ARTIKEL}, .qualify = [](const rt::FileManager& table,
                                                                                               rt::Record&, int) {
                         if (&table == Access::ARTIKEL) ART.VOORRAAD = 1;
