@@ -800,6 +800,38 @@ StockWalk stock_walk(std::uint8_t warehouse, rt::DateNum date, bool technical_on
   };
 }
 
+StockPerWarehouseWalk stock_walk_per_warehouse(rt::DateNum date) {
+  struct Walk {
+    LineSums sums{Figures::Technical};
+    std::string last;
+    StockPerWarehouse figures;
+  };
+  const auto technical = [](const std::map<std::uint8_t, StockFigures>& per_warehouse) {
+    StockPerWarehouse out;
+    for (const auto& [number, f] : per_warehouse) out[number] = f.technical;
+    return out;
+  };
+  auto walk = std::make_shared<Walk>();
+  return [walk, date, technical](std::string_view article_text) -> std::optional<StockPerWarehouse> {
+    std::string article(rt::rtrim(article_text));
+    if (blank(article)) return StockPerWarehouse{};
+    std::map<std::uint8_t, StockFigures> per_warehouse;
+    if (!walk->last.empty()) {
+      const int c = rt::collate_nocase(article, walk->last);
+      if (c == 0) return walk->figures;
+      if (c < 0) {
+        if (!sum_lines(article, 0, date, Figures::Technical, per_warehouse)) return std::nullopt;
+        return technical(per_warehouse);
+      }
+    }
+    if (!walk->sums) return std::nullopt;
+    if (!walk->sums.walk_to(article, per_warehouse, date)) return std::nullopt;
+    walk->last = std::move(article);
+    walk->figures = technical(per_warehouse);
+    return walk->figures;
+  };
+}
+
 AvailableStockWalk available_stock_walk(std::uint8_t warehouse) {
   if (GLO::REALTIMESYNCVOORRAADINDEX.load() != 0)
     return [warehouse](std::string_view article) { return Ovlogic::GETVOORRAADBESCHIKBAAR(warehouse, article); };

@@ -105,6 +105,16 @@ StockIndex stock_index(std::vector<std::string> articles, ClaimsKnown::Rows* kep
 using StockWalk = std::function<std::optional<StockFigures>(std::string_view article)>;
 StockWalk stock_walk(std::uint8_t warehouse = 0, rt::DateNum date = 0, bool technical_only = false);
 
+// The technical stock of article after article in each warehouse it has lines in, by the same
+// one read of the lines in code order as stock_walk (an article asked before the one asked
+// last is summed on its own). Only warehouses with a stock-moving line of the article are
+// there, so an article that never moved stock is answered an empty map; lines of warehouse 0
+// hold no stock, as the index keeps none for it. With a `date` only the lines moved on or
+// before it count. Nullopt when the lines could not be read.
+using StockPerWarehouse = std::map<std::uint8_t, rt::Decimal>;
+using StockPerWarehouseWalk = std::function<std::optional<StockPerWarehouse>(std::string_view article)>;
+StockPerWarehouseWalk stock_walk_per_warehouse(rt::DateNum date = 0);
+
 // The free stock of article after article in `warehouse` (0: all), each as
 // GETVOORRAADBESCHIKBAAR answers it: from the index when the workstation keeps it up to date
 // after every commit, else from the lines through one stock_walk. For a run in code order (a

@@ -1,10 +1,10 @@
 #include "ovtrade/windows.h"
 
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
-
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/invoice_copy.h"
@@ -65,11 +65,13 @@
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_report.h"
 #include "ovtrade/slips/slip_window.h"
-#include "ovtrade/stock/import_wizard.h"
-#include "ovtrade/stock/count_list.h"
+#include "ovtrade/stock/all_warehouses.h"
 #include "ovtrade/stock/allocation_windows.h"
+#include "ovtrade/stock/count_list.h"
+#include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/stock_browse.h"
+#include "ovtrade/stock/stock_list.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovtrade {
@@ -164,6 +166,37 @@ void register_windows() {
       // One alternative storage location, from the mutation form's list.
       {.procedure = "UpdateVoorraadSub", .kind = rt::ui::DeclKind::Form, .run = UpdateVoorraadSub,
        .form = stock::sub_location_form},
+      // The stock list, current and historical, from the frame's "Voorraad" menu and the stock
+      // browse (its warehouse and group).
+      {.procedure = "PresetVoorraad", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetVoorraad(a.text(0), a.text(1), a.text(2)); },
+       .parameters = {{}, {}, {}},
+       .calls = {{"", "", ""}, {"", "82214", ""}, {"1", "", "10"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return stock::stock_list_options(a.text(0), a.text(1), a.text(2));
+       }},
+      {.procedure = "ReportVoorraad", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportVoorraad(a.byte_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.byte_at(4), a.byte_at(5), a.text(6),
+                        static_cast<rt::DateNum>(a.long_at(7)));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                      {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte},
+                      {}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"0", "0", "1", "1", "1", "1", "P", "0"}, {"1", "0", "1", "1", "1", "1", "E", "0"},
+                 {"1", "0", "1", "1", "1", "1", "P", "82214"}},
+       .report = [] { return rt::ui::ReportDecl{.tables = {Access::ARTIKEL}, .qualify = [](const rt::FileManager& table,
+                                                                                              rt::Record&, int) {
+                        if (&table == Access::ARTIKEL) ART.VOORRAAD = 1;
+                      }}; }},
+      // The stock of every warehouse as one sheet, from the stock list's options.
+      {.procedure = "ProcessVoorraadAlleMagazijnen", .kind = rt::ui::DeclKind::Process,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ProcessVoorraadAlleMagazijnen(a.short_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3), a.byte_at(4));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte},
+                      {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}},
+       .calls = {{"0", "1", "0", "1", "1"}}},
       // One packing slip, viewed from the slip list with the slip in the buffer.
       {.procedure = "UpdateVerkoopPakbon", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopPakbon,
        .requests = {rt::ui::Request::View}, .form = slips::slip_window},

@@ -202,10 +202,22 @@ TEST_P(Stock, TheWalkOverTheArticlesGivesWhatEachArticleAskedApartGives) {
   };
   for (const Case& c : cases) {
     const StockWalk walk = stock_walk();
+    // The same walk per warehouse: each warehouse's technical stock as asked of it alone, and
+    // none for warehouse 0.
+    const StockPerWarehouseWalk per_warehouse = stock_walk_per_warehouse();
     for (const std::string& a : c.asked) {
       const std::optional<StockFigures> f = walk(a);
       ASSERT_TRUE(f.has_value()) << c.what << ": " << a;
       EXPECT_EQ(figures_text(*f), apart(a)) << c.what << ": " << a;
+      const std::optional<StockPerWarehouse> each = per_warehouse(a);
+      ASSERT_TRUE(each.has_value()) << c.what << ": " << a;
+      EXPECT_EQ(each->count(0), 0u) << c.what << ": " << a;
+      for (const std::uint8_t w : {1, 2}) {
+        const auto at = each->find(w);
+        EXPECT_EQ((at == each->end() ? rt::Decimal(0) : at->second).to_string(),
+                  GETVOORRAADNEW(w, a, 0, 1).technical.to_string())
+            << c.what << ": " << a << " in " << int{w};
+      }
     }
   }
 }
