@@ -62,6 +62,9 @@
 #include "ovtrade/slips/slip_window.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/stock_browse.h"
+#include "ovtrade/stock/stock_card.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovtrade {
@@ -110,6 +113,40 @@ void register_windows() {
        .requests = {rt::ui::Request::Change},
        .form_typed = [](const rt::ui::Call& call, const rt::ui::Arguments& a) {
          return stock::mutation_form(call, a.text(0), a.byte_at(1));
+       }},
+      // The stock card of an article in a warehouse (blank: the user's default), from the stock
+      // browse on its row and from the article form.
+      {.procedure = "BrowseArtikelkaart", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseArtikelkaart(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"", ""}, {"", "1"}}, .requests = {rt::ui::Request::None},
+       .list_typed = [](const rt::ui::Arguments& a) {
+         return stock::stock_card(a.text(0), stock::card_warehouse(a.text(1)));
+       }},
+      // Its options, from the card's "Afdrukken".
+      {.procedure = "PresetArtikelkaart", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetArtikelkaart(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"", "1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return stock::stock_card_options(a.text(0), a.text(1)); }},
+      // The card printed or as a sheet, every movement or a period, from its options window.
+      {.procedure = "ReportArtikelkaart", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportArtikelkaart(a.text(0), a.byte_at(1), a.long_at(2), a.long_at(3), a.text(4));
+       },
+       .parameters = {{}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Long},
+                      {.type = rt::ui::ArgType::Long}, {}},
+       .calls = {{"KAART", "1", "0", "0", "P"}, {"KAART", "1", "0", "0", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::REGEL},
+             .qualify =
+                 [](const rt::FileManager&, rt::Record& row, int) {
+                   auto& line = static_cast<REGEL&>(row);
+                   line.ARTIKEL = "KAART";
+                   line.MAGAZIJN = 1;
+                   line.VERKOOPORDER = 0;
+                   line.INKOOPID = 0;
+                   line.REPARATIE = 0;
+                 }};
        }},
       // One alternative storage location, from the mutation form's list.
       {.procedure = "UpdateVoorraadSub", .kind = rt::ui::DeclKind::Form, .run = UpdateVoorraadSub,

@@ -1029,6 +1029,7 @@ Response run_list(const ListDecl& d, const Call& call) {
     b.set_sort_store(call.settings, call.settings->name() + "\\" + d.procedure);
   else
     b.set_sort_store(nullptr, {});
+  b.set_first_header_sort(d.first_header_sort);
   if (d.before_show) d.before_show(w);
   if (d.on_reload) d.on_reload();
   m.update_controls();
