@@ -115,13 +115,10 @@ void register_windows() {
          return stock::mutation_form(call, a.text(0), a.byte_at(1));
        }},
       // The stock card of an article in a warehouse (blank: the user's default), from the stock
-      // browse on its row and from the article form.
-      {.procedure = "BrowseArtikelkaart", .kind = rt::ui::DeclKind::List,
+      // browse on its row and from the article form. It opens no form: its lines only show.
+      {.procedure = "BrowseArtikelkaart", .kind = rt::ui::DeclKind::ListWith,
        .run_typed = [](const rt::ui::Arguments& a) { BrowseArtikelkaart(a.text(0), a.text(1)); },
-       .parameters = {{}, {}}, .calls = {{"", ""}, {"", "1"}}, .requests = {rt::ui::Request::None},
-       .list_typed = [](const rt::ui::Arguments& a) {
-         return stock::stock_card(a.text(0), stock::card_warehouse(a.text(1)));
-       }},
+       .parameters = {{}, {}}, .calls = {{"", ""}, {"", "1"}}, .requests = {rt::ui::Request::None}},
       // Its options, from the card's "Afdrukken".
       {.procedure = "PresetArtikelkaart", .kind = rt::ui::DeclKind::PrintOptions,
        .run_typed = [](const rt::ui::Arguments& a) { PresetArtikelkaart(a.text(0), a.text(1)); },
