@@ -144,7 +144,7 @@ void reload(CardState& s) {
     s.indexed = open && Access::VOORRAAD->try_fetch(VRD.ArtikelKey) == rt::data::Status::Ok ? VRD.AANTAL.value()
                                                                                           : Decimal(0);
   }
-  s.indexed_text = quantity_text(s.indexed);
+  s.indexed_text = "Aantal (voorraadindexrecord): " + stock_text(s.indexed);
   s.index_differs = s.indexed != s.total;
 }
 
@@ -208,8 +208,9 @@ std::vector<ListControl> total_controls(const std::shared_ptr<CardState>& state)
   return {
       {.kind = ListControl::Kind::Display, .name = "?LOC:Totaal", .text = "Voorraad:", .value = ui::bind(s.total_text),
        .picture = "@s20", .width = 70},
-      {.kind = ListControl::Kind::Display, .name = "?VRD:Aantal", .text = "Aantal (voorraadindexrecord):",
-       .value = ui::bind(s.indexed_text), .picture = "@s20", .same_row = true, .width = 70, .hidden = true},
+      // Its prompt is part of its text, so that the two show and hide together.
+      {.kind = ListControl::Kind::Display, .name = "?VRD:Aantal", .value = ui::bind(s.indexed_text),
+       .picture = "@s50", .same_row = true, .width = 150, .hidden = true},
       {.kind = ListControl::Kind::Button, .name = "?Correctie", .text = "Correctie",
        .tooltip = "Voorraadindexrecord bijwerken", .same_row = true,
        .with_list =

@@ -232,7 +232,7 @@ TEST_P(StockCard, TheWindowShowsTheMovementsByDateWithTheirStock) {
   EXPECT_EQ(trim(s.text("?MAG:Naam")), "Hoofdmagazijn");
   EXPECT_EQ(trim(s.text("?LOC:Totaal")), "8,50");
   EXPECT_FALSE(s.hidden("?Correctie"));
-  EXPECT_EQ(trim(s.text("?VRD:Aantal")), "11");
+  EXPECT_EQ(trim(s.text("?VRD:Aantal")), "Aantal (voorraadindexrecord): 11");
 
   s.press("?Correctie");
   s = run.screen();
