@@ -26,6 +26,7 @@
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
+#include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/price_history.h"
 #include "ovtrade/windows.h"
 
@@ -135,6 +136,13 @@ std::vector<Export> windowless() {
            .parameters = {number, number, number, byte, {}, byte},
            .typed = [](const rt::ui::Arguments& a) {
              ReportPakbonnen(a.long_at(0), a.long_at(1), a.long_at(2), a.byte_at(3), a.text(4), a.byte_at(5));
+           }},
+          // The count list of its options window: warehouse, group (0: all), show the stock, the
+          // sheet's formula, sort letter, output.
+          {.name = "REPORTTELLIJST",
+           .parameters = {byte, {.type = ArgType::Short}, byte, byte, {}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportTellijst(a.byte_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.text(5));
            }},
           // From a sales order to a purchase order: the driver on a thread of its own (order and
           // status as texts), and the line copy it runs, answering 1 when lines were added.

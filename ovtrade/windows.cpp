@@ -60,6 +60,7 @@
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_report.h"
 #include "ovtrade/slips/slip_window.h"
+#include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/stock_browse.h"
 #include "ovtrade/stock/stock_card.h"
@@ -145,6 +146,9 @@ void register_windows() {
                    line.REPARATIE = 0;
                  }};
        }},
+      // The count list of a warehouse, from the frame's "Voorraad" menu on a thread of its own.
+      {.procedure = "PresetTellijst", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetTellijst,
+       .print_options_typed = [](const rt::ui::Arguments&) { return stock::count_list_options(); }},
       // One alternative storage location, from the mutation form's list.
       {.procedure = "UpdateVoorraadSub", .kind = rt::ui::DeclKind::Form, .run = UpdateVoorraadSub,
        .form = stock::sub_location_form},
