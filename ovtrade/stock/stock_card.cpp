@@ -19,6 +19,7 @@
 #include "ovlogic/documents.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovlogic/stock.h"
+#include "ovlogic/stock_reports.h"
 #include "ovlogic/table_report.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/article_lines.h"
@@ -520,7 +521,9 @@ ovlogic::TableReport printed(std::string_view article, std::uint8_t warehouse, c
   t.joins = {{.table = Access::INKOOPORDER, .key = &IKO.IDkey, .fields = {"INKOOPID"}}};
   t.arrange = [a = std::string(article), warehouse](rt::View& view) { arrange(view, a, warehouse); };
   t.on_row = [run] { run->take(REG, IKO); };
-  // An article without a movement in the warehouse makes no card, and says nothing.
+  ovlogic::stock_report(t);
+  // An article without a movement in the warehouse makes no card, and says nothing: the card is
+  // opened on an article, where "Geen items" would only tell what the window showed already.
   t.when_empty = ovlogic::WhenEmpty::Silent;
   t.header_lines = {
       [run] { return "Artikel: " + run->names.article + "  " + run->names.description; },

@@ -290,6 +290,8 @@ TEST_P(StockCard, ThePrintedCardOpensAndClosesThePeriod) {
   }
   for (const char* absent : {"5-01-2026", "15-03-2026", "Reparatieopdracht", "Elders"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in\n" << text;
+  const std::string info = ovcodes::testing::output_of("pdfinfo '" + pdf.string() + "' 2>&1");
+  EXPECT_NE(info.find("Author:          Ovtrade"), std::string::npos) << info;
 
   const std::vector<std::string> all = ovcodes::testing::preview_texts(driver, "Afdrukvoorbeeld Artikelkaart", report(0, 0, "P"));
   const auto has = [&all](const std::string& t) { return std::find(all.begin(), all.end(), t) != all.end(); };
