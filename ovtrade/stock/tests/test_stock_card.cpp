@@ -249,6 +249,18 @@ TEST_P(StockCard, TheWindowShowsTheMovementsByDateWithTheirStock) {
   s = run.screen();
   EXPECT_EQ(s.rows("?Browse"), (Rows{{" 2-02-2026", "4", "Bij", "Inkooporder 2040-03"}}));
   EXPECT_EQ(trim(s.text("?LOC:Totaal")), "4");
+
+  // A warehouse that is not there opens the lookup; leaving it keeps the number typed, the rows
+  // as they were and the focus on the number.
+  s.type("?LOC:Magazijn", "7");
+  Screen lookup = run.screen();
+  EXPECT_EQ(lookup.caption(), "Selecteer een magazijn");
+  lookup.close();
+  s = run.screen();
+  EXPECT_EQ(s.caption(), "Artikelkaart");
+  EXPECT_EQ(s.focus(), "?LOC:Magazijn");
+  EXPECT_EQ(trim(s.value("?LOC:Magazijn")), "7");
+  EXPECT_EQ(s.rows("?Browse"), (Rows{{" 2-02-2026", "4", "Bij", "Inkooporder 2040-03"}}));
   s.close();
   run.result();
   ovbase::set_procedure_finder(nullptr);
