@@ -4,6 +4,7 @@
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/receivables_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
@@ -71,6 +72,7 @@
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/stock_browse.h"
+#include "ovtrade/stock/stock_card.h"
 #include "ovtrade/stock/stock_list.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -125,6 +127,37 @@ void register_windows() {
       {.procedure = "ImportVoorraad", .kind = rt::ui::DeclKind::Wizard,
        .run_typed = [](const rt::ui::Arguments& a) { ImportVoorraad(a.byte_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"1"}}},
+      // The stock card of an article in a warehouse (blank: the user's default), from the stock
+      // browse on its row and from the article form. It opens no form: its lines only show.
+      {.procedure = "BrowseArtikelkaart", .kind = rt::ui::DeclKind::ListWith,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseArtikelkaart(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"", ""}, {"", "1"}}, .requests = {rt::ui::Request::None}},
+      // Its options, from the card's "Afdrukken".
+      {.procedure = "PresetArtikelkaart", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetArtikelkaart(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"", "1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return stock::stock_card_options(a.text(0), a.text(1)); }},
+      // The card printed or as a sheet, every movement or a period, from its options window.
+      {.procedure = "ReportArtikelkaart", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportArtikelkaart(a.text(0), a.byte_at(1), a.long_at(2), a.long_at(3), a.text(4));
+       },
+       .parameters = {{}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Long},
+                      {.type = rt::ui::ArgType::Long}, {}},
+       .calls = {{"KAART", "1", "0", "0", "P"}, {"KAART", "1", "0", "0", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::REGEL},
+             .qualify =
+                 [](const rt::FileManager&, rt::Record& row, int) {
+                   auto& line = static_cast<REGEL&>(row);
+                   line.ARTIKEL = "KAART";
+                   line.MAGAZIJN = 1;
+                   line.VERKOOPORDER = 0;
+                   line.INKOOPID = 0;
+                   line.REPARATIE = 0;
+                 }};
+       }},
       // The count list of a warehouse, from the frame's "Voorraad" menu on a thread of its own.
       {.procedure = "PresetTellijst", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetTellijst,
        .print_options_typed = [](const rt::ui::Arguments&) { return stock::count_list_options(); }},

@@ -231,6 +231,8 @@ rt::TableInfo REGEL::info() {
                .field_text = "Geef hier de korting op", .message = "0 .. 100"},
           },
       .prime = [](rt::Record& r) { static_cast<REGEL&>(r).EENHEIDPRIJS = 1; },
+      // 2: the key of the stock card.
+      .version = 2,
       .sorts =
           {
               // The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
@@ -238,6 +240,9 @@ rt::TableInfo REGEL::info() {
               {.fields = {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"}, .since = 1},
               // The lines not yet on a packing slip, by article: an article's open lines as one range.
               {.fields = {"VERKOOPPAKBON", "ARTIKEL"}, .since = 1},
+              // An article's lines in one warehouse by the day they moved stock: the stock card reads
+              // its movements as one range in date order, whatever the article holds elsewhere.
+              {.fields = {"ARTIKEL", "MAGAZIJN", "MAGAZIJNDATUM"}, .since = 2},
           },
       // The same over the open lines alone, which the claims' reads go through: a few thousand
       // among millions of delivered lines, so that the data server's plan knows how few rows a

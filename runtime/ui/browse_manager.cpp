@@ -408,9 +408,10 @@ std::string BrowseManager::sort_value_name() const { return "SortHeader_" + std:
 
 void BrowseManager::restore_header_sort() {
   SettingsStore* store = sort_store_set_ ? sort_store_ : manager_.settings();
-  if (!store) return;
   const std::string section = sort_store_set_ ? sort_section_ : manager_.procedure();
-  const std::string text = store->get(section, sort_value_name());
+  std::string text = store != nullptr ? store->get(section, sort_value_name()) : std::string();
+  if (text.empty())
+    for (int n : first_header_) text += (text.empty() ? "" : ",") + std::to_string(n);
   std::vector<HeaderColumn> columns;
   std::string_view rest = text;
   while (!rest.empty()) {

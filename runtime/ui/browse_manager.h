@@ -107,6 +107,9 @@ public:
   // Where the column-header sort is kept ("SortHeader_<list>" in `section`); by default the
   // manager's settings store under the procedure's name.
   void set_sort_store(SettingsStore* store, std::string section);
+  // The column-header sort the list opens with where none is kept (1-based columns, negative
+  // descending): a list whose natural order no key of its own gives (movements by their date).
+  void set_first_header_sort(std::vector<int> columns) { first_header_ = std::move(columns); }
 
   Request request() const { return request_; }
   ControlId list() const { return list_; }
@@ -263,6 +266,7 @@ private:
   SettingsStore* sort_store_ = nullptr;
   std::string sort_section_;
   bool sort_store_set_ = false;
+  std::vector<int> first_header_;
 
   std::vector<PageRow> page_;  // the cells of its rows are in the list control while shown
   struct ParsedPicture {

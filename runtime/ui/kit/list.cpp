@@ -1066,6 +1066,13 @@ Response run_list(const ListDecl& d, const Call& call) {
     b.set_sort_store(call.settings, call.settings->name() + "\\" + d.procedure);
   else
     b.set_sort_store(nullptr, {});
+  {
+    // The list's columns count after the expired rows' own column where it has one.
+    const int shift = d.expired != nullptr && !d.expired_in_first_column ? 1 : 0;
+    std::vector<int> first;
+    for (int n : d.first_header_sort) first.push_back(n < 0 ? n - shift : n + shift);
+    b.set_first_header_sort(std::move(first));
+  }
   if (d.before_show) d.before_show(w);
   if (d.on_reload) d.on_reload();
   m.update_controls();

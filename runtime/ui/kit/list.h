@@ -325,6 +325,9 @@ struct ListDecl {
   bool print = true;             // the list has a print button (and F5 where declared)
   bool print_in_select = false;  // the print button and F5 also in a lookup
   bool keep_sort = true;         // the header sort is saved and restored under the procedure
+  // The header sort the list opens with where none is kept: list columns from 1 (as
+  // `columns` count them), negative descending.
+  std::vector<int> first_header_sort;
   bool keep_placement = true;    // the window's position and size are saved and restored
   bool fixed_size = false;       // the window cannot be resized
 

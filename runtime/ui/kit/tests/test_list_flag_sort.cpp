@@ -1,5 +1,6 @@
 // A column sorted by a flag against the direction clicked: the first click lists the flagged
 // rows first, each part in code order; the second the others first, in descending code order.
+// And the header sort a list opens with where none is kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,40 @@ TEST_F(KitListFlagSortTest, TheFlaggedRowsComeFirstOnTheFirstClick) {
   EXPECT_EQ(codes(), (Codes{"B", "D", "A", "C"}));
   s.header_click("?Browse", 3);
   EXPECT_EQ(codes(), (Codes{"C", "A", "D", "B"}));
+  s.close();
+  run.result();
+}
+
+// A list may open sorted by a column's header where the user kept no sort of his own; the one he
+// chooses is kept and wins from then on.
+TEST_F(KitListFlagSortTest, AFirstHeaderSortGivesWayToTheKeptOne) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}, {"C", "Peer", 0, 0}, {"D", "Kiwi", 0, 0}});
+  const auto open = [this] {
+    return driver_->start("BrowseCode", [this] {
+      Tables t;
+      ListDecl d = code_list(t);
+      d.first_header_sort = {-2};  // Naam, descending
+      Calls calls;
+      return run_list(d, recording_call(Request::None, settings_.get(), calls));
+    });
+  };
+  const auto codes = [](const Screen& s) {
+    Codes out;
+    for (const auto& row : s.rows("?Browse")) out.push_back(row.at(1));
+    return out;
+  };
+  {
+    auto run = open();
+    Screen s = run.screen();
+    EXPECT_EQ(codes(s), (Codes{"C", "A", "D", "B"}));
+    s.header_click("?Browse", 2);
+    EXPECT_EQ(codes(s), (Codes{"B", "D", "A", "C"}));
+    s.close();
+    run.result();
+  }
+  auto run = open();
+  Screen s = run.screen();
+  EXPECT_EQ(codes(s), (Codes{"B", "D", "A", "C"}));
   s.close();
   run.result();
 }
