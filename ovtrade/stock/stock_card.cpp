@@ -58,7 +58,7 @@ std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text))
 
 std::string number_text(std::int64_t n) { return std::to_string(n); }
 
-std::string date_text(rt::DateNum d) {
+std::string card_date_text(rt::DateNum d) {
   static const rt::Picture picture = *rt::Picture::parse("@d06-b");
   return d == 0 ? std::string() : picture.format_date(d);
 }
@@ -435,8 +435,8 @@ public:
 
   ui::Next take_record() override {
     run_.take(REG, IKO);
-    if (run_.opening_now) line({}, "Beginvoorraad per " + date_text(run_.from), run_.opening);
-    if (run_.shown) line(date_text(REG.MAGAZIJNDATUM), run_.m.reference, run_.m.quantity);
+    if (run_.opening_now) line({}, "Beginvoorraad per " + card_date_text(run_.from), run_.opening);
+    if (run_.shown) line(card_date_text(REG.MAGAZIJNDATUM), run_.m.reference, run_.m.quantity);
     if (ovlogic::sheet_too_long(ole_)) return ui::Next::Close;
     return ui::Next::Default;
   }
@@ -470,8 +470,8 @@ private:
     EXCELCEL(ole_, 2, 3, run_.names.warehouse_name, "A");
     if (run_.from != 0) {
       EXCELCEL(ole_, 3, 1, "Tijdvak:");
-      EXCELCEL(ole_, 3, 2, date_text(run_.from), "A");
-      EXCELCEL(ole_, 3, 3, "t/m " + date_text(run_.to), "A");
+      EXCELCEL(ole_, 3, 2, card_date_text(run_.from), "A");
+      EXCELCEL(ole_, 3, 3, "t/m " + card_date_text(run_.to), "A");
     }
     row_ = titles_;
   }
@@ -530,7 +530,7 @@ ovlogic::TableReport printed(std::string_view article, std::uint8_t warehouse, c
       [run] { return "Magazijn: " + std::to_string(run->names.warehouse) + "  " + run->names.warehouse_name; },
   };
   if (run->from != 0)
-    t.header_lines.push_back([run] { return "Tijdvak: " + date_text(run->from) + " t/m " + date_text(run->to); });
+    t.header_lines.push_back([run] { return "Tijdvak: " + card_date_text(run->from) + " t/m " + card_date_text(run->to); });
   const std::vector<int> widths = {25, 95, 30, 20};
   std::vector<int> x = {0};
   for (int w : widths) x.push_back(x.back() + mm(w));
@@ -542,7 +542,7 @@ ovlogic::TableReport printed(std::string_view article, std::uint8_t warehouse, c
   };
   t.shape = [run, x](rt::report::Report& page) {
     using namespace rt::report;
-    const auto opening_text = [run] { return "Beginvoorraad per " + date_text(run->from); };
+    const auto opening_text = [run] { return "Beginvoorraad per " + card_date_text(run->from); };
     const auto opening_stock = [run] { return stock_text(run->opening); };
     const auto closing_stock = [run] { return stock_text(run->running); };
     for (Band& b : page.bands)

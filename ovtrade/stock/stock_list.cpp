@@ -54,7 +54,7 @@ constexpr const char* no_stock_note = " ! artikel is geen voorraad artikel meer"
 
 bool refused(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; }
 
-std::string date_text(rt::DateNum date) { return rt::format_date("@d06-", date); }
+std::string list_date_text(rt::DateNum date) { return rt::format_date("@d06-", date); }
 
 std::string warehouse_name(std::uint8_t number) {
   if (number == 0) return {};
@@ -140,7 +140,7 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
   t.access = Access::ARTIKEL;
   t.relate = Relate::ARTIKEL;
   t.plural = "voorraad";
-  t.title = historical ? "Historische voorraadlijst per " + date_text(choice.date) : "Voorraadlijst";
+  t.title = historical ? "Historische voorraadlijst per " + list_date_text(choice.date) : "Voorraadlijst";
   t.order = &ART.CodeKey;
   ovlogic::stock_report(t);
   t.arrange = [choice](rt::View& view) {
@@ -195,7 +195,7 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
   t.columns.push_back({.title = "", .value = bind(s->mark), .width = mm(5)});
 
   t.sheet_heading = [s, historical] {
-    std::vector<std::string> row{historical ? "Historische voorraadlijst per " + date_text(s->choice.date)
+    std::vector<std::string> row{historical ? "Historische voorraadlijst per " + list_date_text(s->choice.date)
                                             : std::string("Voorraadlijst"),
                                  s->choice.warehouse == 0
                                      ? std::string("Alle magazijnen")
