@@ -239,6 +239,7 @@ ovlogic::TableReport revaluation_report(const std::shared_ptr<ReportState>& r) {
   ovlogic::TableReport t;
   t.procedure = "ProcessMagazijnprijzen";
   t.access = Access::ARTIKEL;
+  t.relate = Relate::ARTIKEL;
   t.plural = "magazijnprijzen";
   t.caption = "Muteren magazijnprijzen";
   t.title = r->run.definitive ? "Mutatie magazijnprijs" : "Mutatie magazijnprijs (concept)";
