@@ -17,6 +17,9 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
@@ -312,6 +315,73 @@ TEST_F(RevaluationWindow, TheReceiptsQuestionAnsweredYesOpensTheWindowOnAThreadO
   (void)preview("Mutatie magazijnprijs");
   EXPECT_EQ(prices(), "12.50/0.00");
   EXPECT_EQ(ledger(), (std::vector<std::string>{"3000:100.00", "8000:-100.00"}));
+}
+
+
+// The real question of a goods receipt: "Magazijnprijs bijwerken" ticked, the receipt stores the
+// new pending price and asks; Ja opens the window on a new thread, whose definitive run
+// activates that price.
+TEST_F(RevaluationWindow, AReceiptWithANewWarehousePriceAnsweredYesOpensTheWindow) {
+  raw_insert(Access::RELATIE, [] {
+    REL.NUMMER = 500;
+    REL.SOORT = "C";
+    REL.NAAM = "Leverancier";
+  });
+  raw_insert(Access::VALUTA, [] {
+    VAL.CODE = "EUR";
+    VAL.KOERS = dec("1");
+  });
+  raw_insert(Access::INKOOPORDER, [] {
+    IKO.ID = 1;
+    IKO.NUMMER = 1234;
+    IKO.RELATIE = 500;
+    IKO.VALUTA = "EUR";
+    IKO.STATUS = 4;  // to receive
+  });
+  raw_insert(Access::REGEL, [] {
+    REG.INKOOPID = 1;
+    REG.INKOOPREGEL = dec("1");
+    REG.ARTIKEL = "BOUT";
+    REG.MAGAZIJN = 1;
+    REG.BESTELD = dec("10");
+    REG.GELEVERD = dec("10");
+    REG.PRIJS = dec("14");
+    REG.EENHEIDPRIJS = dec("1");
+    REG.BEDRAG = dec("140");
+  });
+  ART.clear();
+  ART.CODE = "BOUT";
+  ASSERT_EQ(Access::ARTIKEL->open(), rt::Severity::Benign);
+  ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), Status::Ok);
+  ART.MUTATIEPRIJS = dec("0");
+  ASSERT_EQ(Access::ARTIKEL->try_update(), Status::Ok);
+  Access::ARTIKEL->close();
+
+  auto receipt = driver_->start("ProcessInkoopOrder", [] {
+    Access::INKOOPORDER->open();
+    IKO.clear();
+    IKO.ID = 1;
+    Access::INKOOPORDER->fetch(IKO.IDkey);
+    ovbase::call_procedure("ProcessInkoopOrder", {"0"});
+    Access::INKOOPORDER->close();
+    return 0;
+  });
+  Screen r = driver_->wait_for("Binnenboeken order (1234-000)");
+  ASSERT_TRUE(r.enabled("?LOC:MUTATIEMAGAZIJNPRIJS"));
+  r.check("?LOC:MUTATIEMAGAZIJNPRIJS", true);
+  r.press("?OK");
+  Screen asked = driver_->wait_for("Magazijnprijs wijzigen");
+  EXPECT_EQ(asked.message().text, "Wilt u de wijzigingen van de magazijnprijzen nu doorvoeren?");
+  EXPECT_EQ(prices(), "10.00/14.00");
+  asked.answer(MessageAnswer::Yes);
+  receipt.result();
+  Screen s = driver_->wait_for(window_caption);
+  EXPECT_EQ(s.value("?LOC:Proef"), "1");
+  s.check("?LOC:Proef", false);
+  s.press("?OK");
+  const Texts booked = preview("Mutatie magazijnprijs");
+  EXPECT_TRUE(shows(booked, "200,00"));  // 50 in stock, 4.00 more each
+  EXPECT_EQ(prices(), "14.00/0.00");
 }
 
 }  // namespace revaluation_window_tests
