@@ -30,6 +30,7 @@
 #include "runtime/report/report.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/calendar.h"
+#include "runtime/ui/process_manager.h"
 #include "runtime/ui/window.h"
 
 namespace ovtrade::stock {
@@ -204,7 +205,15 @@ bool run_from_window(ui::Window& w, RevaluationChoices& c) {
     return false;
   }
   const RevaluationRun run = run_of(c);
-  const ovlogic::Outcome<Revaluation> done = revalue(run);
+  // The run in its progress window, whose "Annuleren" stops it after the article at hand; a
+  // definitive run keeps what it did up to there.
+  const ovlogic::Outcome<Revaluation> done = [&run] {
+    ui::WorkProgress progress("Muteren magazijnprijzen", ui::WorkProgress::Cancellable{"Afdrukken annuleren"});
+    return revalue(run, [&progress](std::size_t at, std::size_t total) {
+      progress.report(static_cast<std::int64_t>(at), static_cast<std::int64_t>(total));
+      return !progress.cancelled();
+    });
+  }();
   // Refused: nothing was stored, the window stays as it was.
   if (!done) {
     ovlogic::tell({.title = "Fout", .text = done.message, .icon = rt::MessageIcon::Stop});
