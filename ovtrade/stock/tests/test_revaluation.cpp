@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/import_posting.h"
 #include "ovtrade/stock/mutation.h"
 #include "ovtrade/stock/price_history.h"
 #include "ovtrade/stock/revaluation.h"
@@ -549,41 +551,63 @@ TEST_P(Revaluing, ADefinitiveRunWaitsASecondAtMost) {
   EXPECT_TRUE(revalue(definitive_run()));
 }
 
-// A mutation that read the article before a run committed its new price is booked at the new
+// A movement that read the article before a run committed its new price is booked at the new
 // price: what it books is read again inside its own transaction, which waits for the run's.
-TEST_P(Revaluing, AMutationWaitingForARunIsValuedAtTheNewPrice) {
-  put({"S1", 10, "1.00", "2.00", "10"});
-  std::future<ovlogic::Outcome<MutationPosted>> mutated;
-  const ovlogic::Outcome<Revaluation> done = revalue(definitive_run(), [&](std::size_t, std::size_t) {
-    mutated = std::async(std::launch::async, [] {
-      ovbase::init_thread_managers(ovtest::program_errors());
-      std::optional<rt::OpenGuard> use;
-      use.emplace(std::initializer_list<rt::OpenGuard::Table>{Access::REGEL, Access::VOORRAAD, Access::DAGBOEKJOURNAAL,
-                                                              Access::GROOTBOEKJOURNAAL});
-      StockMutation m;
-      m.kind = remove_stock;
-      m.article = "S1";
-      m.warehouse = m.from = 1;
-      m.quantity = Decimal(4);
-      m.date = day(2026, 3, 20);
-      m.description = "Breuk";
-      m.journal = memo_journal;
-      m.stock_account = stock_account;
-      m.correction_account = cost_account;
-      ovlogic::Outcome<MutationPosted> posted = post_mutation(m);
-      use.reset();
-      ovbase::kill_thread_managers();
-      return posted;
+TEST_P(Revaluing, AMovementWaitingForARunIsValuedAtTheNewPrice) {
+  const auto mutation = [] {
+    StockMutation m;
+    m.kind = remove_stock;
+    m.article = "S1";
+    m.warehouse = m.from = 1;
+    m.quantity = Decimal(4);
+    m.date = day(2026, 3, 20);
+    m.description = "Breuk";
+    m.journal = memo_journal;
+    m.stock_account = stock_account;
+    m.correction_account = cost_account;
+    const ovlogic::Outcome<MutationPosted> posted = post_mutation(m);
+    return posted ? posted->entry : -1;
+  };
+  const auto import = [] {
+    // The row valued as the trial list showed it, before the run.
+    StockImport run{.warehouse = 1, .date = day(2026, 3, 20), .journal = memo_journal,
+                    .counter_account = cost_account, .description = "Telling"};
+    if (const std::optional<ImportRow> row = import_row("S1", Decimal(-4))) run.rows.push_back(*row);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const ovlogic::Outcome<ImportPosted> posted = post_import(run);
+    return posted ? posted->entry : -1;
+  };
+  const struct {
+    const char* name;
+    std::function<std::int32_t()> move;
+  } cases[] = {{"a stock mutation", mutation}, {"a stock import", import}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    put({"S1", 10, "1.00", "2.00", "10"});
+    std::future<std::int32_t> moved;
+    const ovlogic::Outcome<Revaluation> done = revalue(definitive_run(), [&](std::size_t, std::size_t) {
+      moved = std::async(std::launch::async, [&c] {
+        ovbase::init_thread_managers(ovtest::program_errors());
+        std::optional<rt::OpenGuard> use;
+        use.emplace(std::initializer_list<rt::OpenGuard::Table>{Access::REGEL, Access::VOORRAAD,
+                                                                Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL});
+        const std::int32_t entry = c.move();
+        use.reset();
+        ovbase::kill_thread_managers();
+        return entry;
+      });
+      // The movement reads the old price and then waits for this transaction.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return true;
     });
-    // The mutation reads the old price and then waits for this transaction.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return true;
-  });
-  ASSERT_TRUE(done) << done.message;
-  const ovlogic::Outcome<MutationPosted> posted = mutated.get();
-  ASSERT_TRUE(posted) << posted.message;
-  EXPECT_EQ(entry_lines(posted->entry), (std::vector<std::string>{"1 3000:-8.00", "2 7000:8.00"}));
-  EXPECT_EQ(stock_balance(), stock_value());
+    ASSERT_TRUE(done) << done.message;
+    const std::int32_t entry = moved.get();
+    ASSERT_GT(entry, 0);
+    EXPECT_EQ(entry_lines(entry), (std::vector<std::string>{"1 3000:-8.00", "2 7000:8.00"}));
+    EXPECT_EQ(stock_balance(), stock_value());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Revaluing, ::testing::Values(false, true),
