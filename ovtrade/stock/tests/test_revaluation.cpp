@@ -5,6 +5,7 @@
 // value through it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -577,15 +578,33 @@ TEST_P(Revaluing, AMovementWaitingForARunIsValuedAtTheNewPrice) {
     const ovlogic::Outcome<ImportPosted> posted = post_import(run);
     return posted ? posted->entry : -1;
   };
+  // Four of them delivered on an order: their value from stock onto the group's costs.
+  const auto delivery = [] {
+    const orders::ProcessOutcome out = orders::process_sales_order(
+        {.order = 1, .slip = 500, .date = day(2026, 3, 20)}, [](const rt::Message&) { return false; });
+    if (!out.error.empty()) return -1;
+    std::int32_t last = 0;
+    const rt::OpenGuard use(*Access::DAGBOEKJOURNAAL);
+    Access::DAGBOEKJOURNAAL->set(&DBJ.IDkey);
+    while (Access::DAGBOEKJOURNAAL->try_next() == Status::Ok) last = DBJ.ID.value();
+    return last;
+  };
   const struct {
     const char* name;
     std::function<std::int32_t()> move;
-  } cases[] = {{"a stock mutation", mutation}, {"a stock import", import}};
+    std::vector<std::string> entry;
+  } cases[] = {
+      {"a stock mutation", mutation, {"1 3000:-8.00", "2 7000:8.00"}},
+      {"a stock import", import, {"1 3000:-8.00", "2 7000:8.00"}},
+      {"a delivery", delivery, {"3000:-8.00", "7000:8.00"}},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     put({"S1", 10, "1.00", "2.00", "10"});
+    Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Dagboekmemo", std::to_string(memo_journal));
+    order({.lines = {orders::testing::Line{.article = "S1", .ordered = "4", .deliver = "4"}}});
     std::future<std::int32_t> moved;
     const ovlogic::Outcome<Revaluation> done = revalue(definitive_run(), [&](std::size_t, std::size_t) {
       moved = std::async(std::launch::async, [&c] {
@@ -605,7 +624,13 @@ TEST_P(Revaluing, AMovementWaitingForARunIsValuedAtTheNewPrice) {
     ASSERT_TRUE(done) << done.message;
     const std::int32_t entry = moved.get();
     ASSERT_GT(entry, 0);
-    EXPECT_EQ(entry_lines(entry), (std::vector<std::string>{"1 3000:-8.00", "2 7000:8.00"}));
+    std::vector<std::string> lines = entry_lines(entry);
+    if (c.entry.front().find(' ') == std::string::npos) {
+      // The processing numbers its lines as it gathers them: compared without their numbers.
+      for (std::string& l : lines) l.erase(0, l.find(' ') + 1);
+      std::sort(lines.begin(), lines.end());
+    }
+    EXPECT_EQ(lines, c.entry);
     EXPECT_EQ(stock_balance(), stock_value());
   }
 }
