@@ -288,6 +288,16 @@ void EXCELKOLOM(std::int32_t ole, std::int32_t column, std::string_view title, s
                              .align = ovlogic::alignment(alignment)});
 }
 
+void EXCELKOLOMVERBORGEN(std::int32_t ole, std::int32_t column) {
+  rt::office::Sheet* sheet = ovlogic::sheet_of(ole);
+  if (!sheet) return;
+  const rt::office::Column* defined = sheet->column(column);
+  if (!defined) return;
+  rt::office::Column hidden = *defined;
+  hidden.hidden = true;
+  sheet->set_column(column, std::move(hidden));
+}
+
 void EXCELKOLOMRIJ(std::int32_t ole, std::int32_t title_row, std::int32_t column, std::string_view title,
                    std::int32_t width, std::string_view format, std::string_view alignment) {
   EXCELKOLOM(ole, column, {}, width, format, alignment);

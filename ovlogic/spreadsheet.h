@@ -62,6 +62,10 @@ void EXCELKOLOM(std::int32_t ole, std::int32_t column, std::string_view title, s
 void EXCELKOLOMRIJ(std::int32_t ole, std::int32_t title_row, std::int32_t column, std::string_view title,
                    std::int32_t width, std::string_view format = {}, std::string_view alignment = {});
 
+// Hides column `column`, defined before, until the user shows it again (a column the run
+// leaves empty); a column not defined is left alone.
+void EXCELKOLOMVERBORGEN(std::int32_t ole, std::int32_t column);
+
 // Writes one cell (rows and columns from 1; data rows from 2). Trailing blanks of `value` do
 // not count. By `format`:
 //   omitted  in a text column ("@") the text; otherwise a plain number ("12.5", "-3", "12,5")

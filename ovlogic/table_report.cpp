@@ -64,10 +64,11 @@ report::Align align_of(rt::ui::Align a) {
 report::Report layout(const TableReport& d, PageTexts& texts) {
   using namespace report;
   Report r;
-  r.info = DocumentInfo{.title = d.name.empty() ? d.title : d.name,
-                        .subject = d.name.empty() ? d.title : d.name,
-                        .author = GLO::USERNAME.get(),
-                        .keywords = {},
+  const std::string& name = d.name.empty() ? d.title : d.name;
+  r.info = DocumentInfo{.title = name,
+                        .subject = d.subject.empty() ? name : d.subject,
+                        .author = d.author.empty() ? GLO::USERNAME.get() : d.author,
+                        .keywords = d.keywords,
                         .creator = std::string(CON::APPLICATIE),
                         .producer = std::string(CON::APPLICATIE)};
   const int width = r.page.body_width();
@@ -330,7 +331,7 @@ private:
 namespace {
 
 void arrange_view(const TableReport& d, rt::View& view) {
-  for (const rt::ui::JoinDecl& j : d.joins) view.join(*j.table, *j.key, j.fields, j.inner);
+  for (const rt::ui::JoinDecl& j : d.joins) view.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left, j.after);
   if (d.arrange) d.arrange(view);
   else view.order(d.order);
   if (d.filter) view.filter(d.filter);
@@ -375,6 +376,11 @@ RunOutcome run_report_outcome(const TableReport& d, std::string_view output, rt:
 
     PageTexts texts;
     report::Report page = d.page ? d.page() : layout(d, texts);
+    if (d.page) {
+      if (!d.author.empty()) page.info.author = d.author;
+      if (!d.subject.empty()) page.info.subject = d.subject;
+      if (!d.keywords.empty()) page.info.keywords = d.keywords;
+    }
     if (d.shape) d.shape(page);
     std::optional<report::PrintJob> job;
     if (!to_sheet) {

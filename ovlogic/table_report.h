@@ -227,6 +227,14 @@ struct TableReport {
   // the lines of one document, which all stay in memory.
   std::function<std::string()> sort_key;
   std::vector<rt::FileManager*> kept;
+
+  // The PDF document's author where it is not the user's name: the library a report speaks
+  // for ("Ovtrade" for the stock reports).
+  std::string author;
+  // The PDF document's subject and keywords where they are not the report's name (the
+  // report procedure's name, which the stock reports give).
+  std::string subject;
+  std::string keywords;
 };
 
 // A number (not below 0) as a part of a sort_key's text, which compares as the number does (a

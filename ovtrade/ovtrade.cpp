@@ -26,6 +26,8 @@
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
+#include "ovtrade/stock/import_wizard.h"
+#include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/price_history.h"
 #include "ovtrade/stock/revaluation_window.h"
 #include "ovtrade/windows.h"
@@ -97,6 +99,13 @@ std::vector<Export> windowless() {
              return rt::ui::Result::of_long(PROCESSVERKOOPFACTUUR(a.long_at(0), a.long_at(1)));
            },
            .result = ArgType::Byte},
+          // The stock import's trial and result report, while the wizard is open: warehouse,
+          // output, journal and document number (0 and 0: the trial report).
+          {.name = "REPORTIMPORTVOORRAAD",
+           .parameters = {byte, {}, byte, number},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportImportVoorraad(a.byte_at(0), a.text(1), a.byte_at(2), a.long_at(3));
+           }},
           // The to-be-invoiced list of its options window: customer (0: all), output.
           {.name = "REPORTNOGTEFACTUREREN",
            .parameters = {number, {}},
@@ -146,6 +155,13 @@ std::vector<Export> windowless() {
            .parameters = {number, number, number, byte, {}, byte},
            .typed = [](const rt::ui::Arguments& a) {
              ReportPakbonnen(a.long_at(0), a.long_at(1), a.long_at(2), a.byte_at(3), a.text(4), a.byte_at(5));
+           }},
+          // The count list of its options window: warehouse, group (0: all), show the stock, the
+          // sheet's formula, sort letter, output.
+          {.name = "REPORTTELLIJST",
+           .parameters = {byte, {.type = ArgType::Short}, byte, byte, {}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportTellijst(a.byte_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.text(5));
            }},
           // From a sales order to a purchase order: the driver on a thread of its own (order and
           // status as texts), and the line copy it runs, answering 1 when lines were added.

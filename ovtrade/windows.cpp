@@ -60,6 +60,8 @@
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_report.h"
 #include "ovtrade/slips/slip_window.h"
+#include "ovtrade/stock/import_wizard.h"
+#include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/revaluation_window.h"
 #include "ovtrade/stock/stock_browse.h"
@@ -120,6 +122,13 @@ void register_windows() {
        .form_typed = [](const rt::ui::Call& call, const rt::ui::Arguments& a) {
          return stock::mutation_form(call, a.text(0), a.byte_at(1));
        }},
+      // The import of a file of stock mutations, from the stock browse for its warehouse.
+      {.procedure = "ImportVoorraad", .kind = rt::ui::DeclKind::Wizard,
+       .run_typed = [](const rt::ui::Arguments& a) { ImportVoorraad(a.byte_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"1"}}},
+      // The count list of a warehouse, from the frame's "Voorraad" menu on a thread of its own.
+      {.procedure = "PresetTellijst", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetTellijst,
+       .print_options_typed = [](const rt::ui::Arguments&) { return stock::count_list_options(); }},
       // One alternative storage location, from the mutation form's list.
       {.procedure = "UpdateVoorraadSub", .kind = rt::ui::DeclKind::Form, .run = UpdateVoorraadSub,
        .form = stock::sub_location_form},

@@ -196,6 +196,7 @@ struct XlsxColumn {
   double width = 0;
   std::string number_format;
   std::string align;
+  bool hidden = false;
 };
 
 struct XlsxSheet {
@@ -291,7 +292,8 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
     for (const XmlNode* col : ws.all("col")) {
       const Style st = style(col->attribute("style"));
       for (int c = std::stoi(col->attribute("min")); c <= std::stoi(col->attribute("max")); ++c)
-        sheet.columns[c] = {std::stod(col->attribute("width")), st.number_format, st.align};
+        sheet.columns[c] = {std::stod(col->attribute("width")), st.number_format, st.align,
+                            col->attribute("hidden") == "1" || col->attribute("hidden") == "true"};
     }
     for (const XmlNode* m : ws.all("mergeCell")) sheet.merged.push_back(m->attribute("ref"));
     for (const XmlNode* row : ws.all("row"))

@@ -254,6 +254,26 @@ TEST_F(Spreadsheet, HeadingRowsBoldCellsFilledAndDecimalColumnsAsNumbers) {
   EXPECT_EQ(s.cell("A5"), nullptr);
 }
 
+// A hidden column keeps its title, width and format; a column never defined is not made by
+// hiding it.
+TEST_F(Spreadsheet, AHiddenColumnKeepsItsDefinitionAndAnUndefinedOneStaysAway) {
+  EXCELWERKBLAD(6, 1, 1);
+  EXCELKOLOM(6, 1, "Artikel", 14, "@");
+  EXCELKOLOM(6, 2, "Voorraad", 12, "#.##0,00");
+  EXCELKOLOMVERBORGEN(6, 2);
+  EXCELKOLOMVERBORGEN(6, 5);
+  EXCELCEL(6, 2, 1, "BOUT");
+  EXCELCEL(6, 2, 2, "12.5", "D2");
+  EXCELWERKBLAD(6, 255);
+  const XlsxSheet s = opened_sheet();
+  ASSERT_EQ(s.columns.size(), 2u);
+  EXPECT_FALSE(s.columns.at(1).hidden);
+  EXPECT_TRUE(s.columns.at(2).hidden);
+  EXPECT_EQ(s.columns.at(2).number_format, "#,##0.00");
+  EXPECT_EQ(s.cell("B1")->value, "Voorraad");
+  EXPECT_EQ(s.cell("B2")->type, "n");
+}
+
 // A sheet with a heading above its titles: the titles in row 2, bold, the columns' widths and
 // formats as EXCELKOLOM gives them, and the heading cells over pairs of columns merged.
 TEST_F(Spreadsheet, TitlesInAnyRowAndMergedHeadingsOverPairsOfColumns) {

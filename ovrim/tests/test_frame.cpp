@@ -223,6 +223,20 @@ TEST_F(FrameTest, RelationCommandsStartTheirListsOnThreadsOfTheirOwn) {
   prospects.close();
 }
 
+// The stock menu's count list opens its options window on a thread of its own.
+TEST_F(FrameTest, TheStockMenusCountListOpensItsOptionsWindow) {
+  ovrim::testing::start_program_libraries();
+  ovadmin::set_administration_file_names(1);
+  services_.procedures = program_procedures();
+  services_.start = nullptr;
+  Screen s = open_frame();
+  ASSERT_TRUE(s.enabled("?VOORRAADOVERZICHTENTELLIJST"));
+  s.choose_menu("?VOORRAADOVERZICHTENTELLIJST");
+  Screen options = driver_->wait_for("Afdrukken tellijst");
+  EXPECT_EQ(options.procedure(), "PresetTellijst");
+  options.press("?Annuleren");
+}
+
 // The toolbar's navigation buttons reach the list of the window the user works in, and are
 // switched off while no window can take them.
 TEST_F(FrameTest, NavigationButtonsScrollTheListOfTheActiveWindow) {

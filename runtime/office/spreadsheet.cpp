@@ -861,7 +861,10 @@ bool write_sheet(xlsx::Package& package, int number, const Sheet& sheet, int col
     const Column* def = sheet.column(c);
     if (!def) continue;
     titles = titles || !def->title.empty();
-    defined.push_back({.column = c, .width = def->width, .style = styles.get(def->format, def->align, false)});
+    defined.push_back({.column = c,
+                       .width = def->width,
+                       .style = styles.get(def->format, def->align, false),
+                       .hidden = def->hidden});
   }
   const ColumnDefs defs = column_defs(sheet, columns);
   std::vector<std::string> merged;

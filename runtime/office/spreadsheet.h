@@ -51,6 +51,8 @@ struct Column {
   double width = 0;    // in characters; 0 keeps the spreadsheet program's default
   std::string format;  // number format of the column's cells; empty: general
   Align align = Align::General;
+  // Out of sight until the user shows it again (a column a run leaves empty).
+  bool hidden = false;
 };
 
 namespace detail {

@@ -309,6 +309,7 @@ void SheetXml::head(bool selected, const std::vector<ColumnXml>& columns) {
       out_ += '"';
       if (c.style != 0) out_ += " style=\"" + std::to_string(c.style) + "\"";
       if (c.width > 0) out_ += " customWidth=\"1\"";
+      if (c.hidden) out_ += " hidden=\"1\"";
       out_ += "/>";
     }
     out_ += "</cols>";

@@ -200,6 +200,7 @@ public:
     int column = 0;      // from 1
     double width = 0;    // in characters; 0 the program's default
     int style = 0;
+    bool hidden = false;
   };
 
   explicit SheetXml(BlockSink& out);

@@ -5,7 +5,8 @@
 //
 //   ovrim_seed_articles <working folder> <administration> <item> ...
 //     vat:<code>:<percentage>                        a VAT code, when the administration has none
-//     group:<number>:<VAT code>                      an article group with its sales VAT code
+//     group:<number>:<VAT code>[:<stock account>]    an article group with its sales VAT code and
+//                                                    the ledger account its stock is booked on
 //     article:<code>:<group>:<price in EUR>:<stock>[:<supplier>]
 //                                                    an article (stock 1: kept in stock)
 //     supplier:<number>:<name>:<group>               a creditor in a creditors' group
@@ -78,14 +79,16 @@ bool seed_item(const std::string& arg) {
     BTW.PERCENTAGE = *percentage;
     return write(*Access::BTWCODE, arg);
   }
-  if (p.size() == 3 && p[0] == "group") {
+  if ((p.size() == 3 || p.size() == 4) && p[0] == "group") {
     const auto number = whole(p[1], INT16_MAX), code = whole(p[2], 255);
-    if (!number || !code) return false;
+    const auto account = p.size() == 4 ? whole(p[3], INT32_MAX) : std::optional<long>(0);
+    if (!number || !code || !account) return false;
     GRP.clear();
     GRP.NUMMER = static_cast<std::int16_t>(*number);
     GRP.SOORT = "A";
     GRP.NAAM = "Groep " + p[1];
     GRP.BTWCODE = static_cast<std::int16_t>(*code);
+    GRP.REKENING = static_cast<std::int32_t>(*account);
     return write(*Access::GROEP, arg);
   }
   if (p.size() == 4 && p[0] == "supplier") {

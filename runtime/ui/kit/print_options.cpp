@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "runtime/core/default_ini.h"
 #include "runtime/ui/dialog.h"
 #include "runtime/ui/kit/calendar.h"
 #include "runtime/ui/window.h"
@@ -48,6 +49,14 @@ void follow_output_parts(Window& w, const PrintOptionsDecl& d, std::string_view 
   }
 }
 
+// The group's prompt and list, usable only while its box is on.
+void follow_group(Window& w, const GroupChoice& g) {
+  if (g.on == nullptr) return;
+  const bool on = *g.on != 0;
+  w.enable(w.id_of(g.name + ":Prompt"), on);
+  w.enable(w.id_of(g.name), on);
+}
+
 class PrintOptionsWindow final : public WindowManager {
 public:
   PrintOptionsWindow(Window& w, const PrintOptionsDecl& d, const std::string& output, Response on_cancel)
@@ -59,6 +68,7 @@ public:
 
   // The options follow the output the window opens with before it shows.
   bool init() override {
+    follow_group(window(), d_.group);
     follow_output_parts(window(), d_, output_);
     if (d_.on_output) d_.on_output(window(), output_);
     show_marked_files(window(), d_);
@@ -114,6 +124,7 @@ public:
       return Next::Handled;
     }
     const Next next = WindowManager::take_accepted(e);
+    if (d_.group.on != nullptr && e.control == window().find(d_.group.check_name)) follow_group(window(), d_.group);
     if (next == Next::Default && e.control != ok_control() && e.control != cancel_control()) accepted(e);
     return next;
   }
@@ -125,6 +136,8 @@ public:
       window().display();
       return Next::Handled;
     }
+    // Kept before the report runs, so that a report that fails keeps the choice all the same.
+    if (!d_.kept_output.empty()) (void)rt::default_ini().put("Uitvoer", d_.kept_output, output_);
     if (d_.report) d_.report(output_);
     window().display();
     return WindowManager::take_completed();
@@ -169,6 +182,12 @@ private:
 
 WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {
   std::vector<ControlSpec> general(d.options_before);
+  if (const GroupChoice& g = d.group; g.on != nullptr && g.group != nullptr) {
+    const auto at = general.begin() + static_cast<std::ptrdiff_t>(std::min(g.before, general.size()));
+    general.insert(at, {check(g.check_name, g.check, bind(*g.on)),
+                        row({prompt(g.prompt, g.name + ":Prompt"),
+                             drop_list(g.name, bind(*g.group), "").tip(g.tip).striped().width(g.width)})});
+  }
   const std::vector<OutputChoice> choices = output_choices(d);
   std::string texts;
   for (const OutputChoice& c : choices) texts += (texts.empty() ? "" : "|") + c.text + "|#" + c.value;
@@ -240,12 +259,24 @@ void show_marked_files(Window& w, const PrintOptionsDecl& d) {
   if (list.selected >= static_cast<int>(list.rows.size())) list.selected = list.rows.empty() ? -1 : 0;
 }
 
+std::int16_t chosen_group(const GroupChoice& g) {
+  if (g.on == nullptr || g.group == nullptr || *g.on == 0) return 0;
+  return *g.group;
+}
+
 Response run_print_options(const PrintOptionsDecl& d, const Call& call) {
   std::string output = d.outputs.empty() ? std::string(output_printer) : d.outputs.front().value;
+  if (!d.kept_output.empty()) {
+    const std::string kept = rt::default_ini().get("Uitvoer", d.kept_output, output);
+    for (const OutputChoice& c : output_choices(d))
+      if (c.value == kept) output = kept;
+  }
   if (d.first_output)
     if (std::string first = d.first_output(); !first.empty()) output = std::move(first);
   Window w(print_options_spec(d, output));
   if (d.row_choice.value && d.row_choice.rows) w.change(w.id_of(d.row_choice.name)).choices = d.row_choice.rows();
+  if (d.group.on != nullptr && d.group.group != nullptr && d.group.rows)
+    w.change(w.id_of(d.group.name)).choices = d.group.rows();
   if (d.address.address != nullptr) {
     std::vector<Choice>& known = w.change(w.id_of(d.address.name)).choices;
     for (const std::string& a : d.address.addresses) known.push_back({a, a});

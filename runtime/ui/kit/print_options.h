@@ -1,7 +1,8 @@
 #pragma once
 // The print options window a list opens from its print button ("Afdrukken landen"): the user
 // chooses where the report goes, "Printer" or "Excel", and "OK" runs the report with that
-// choice on the same thread. The choice is not kept: the window opens with "Printer" every time.
+// choice on the same thread. The choice is not kept unless the window names its entry
+// (kept_output): without one it opens with "Printer" every time.
 //
 // It answers Completed however it closes, after "OK" and "Annuleren" alike: the list that
 // opened it does not look. Only a window opened with Request::Select answers Cancelled for
@@ -10,7 +11,10 @@
 // Each member below is one capability; a new capability is a new member with a default that
 // leaves the windows declared so far as they are.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,6 +102,28 @@ struct KeyedOption {
   std::string control;
 };
 
+// One group out of several (an article group) or all of them: a check box, off when the window
+// opens, that enables a prompt and a drop list of the groups, read when the window opens. The
+// report takes the group only while the box is on (chosen_group); switching the box off keeps
+// the group chosen for when it is switched on again.
+struct GroupChoice {
+  std::uint8_t* on = nullptr;      // null: no group choice
+  std::int16_t* group = nullptr;   // the group number the list sets
+  std::function<std::vector<Choice>()> rows;
+  std::string check = "Slechts één artikelgroep afdrukken";
+  std::string check_name = "?LOC:FilterGroep";
+  std::string prompt = "&Groep:";
+  std::string name = "?LOC:Groep";
+  std::string tip = "Selecteer een artikelgroep";
+  int width = 120;
+  // Where it stands: before the option of this index of `options_before`; beyond their end,
+  // after them, just above the output choice.
+  std::size_t before = std::numeric_limits<std::size_t>::max();
+};
+
+// The group the report is to take: the one chosen while the box is on, else 0 (all groups).
+std::int16_t chosen_group(const GroupChoice& choice);
+
 struct PrintOptionsDecl {
   std::string procedure;  // "PresetLand": the error context and the key of the kept position
   std::string plural;     // "landen": the caption reads "Afdrukken landen"
@@ -149,6 +175,14 @@ struct PrintOptionsDecl {
   AddressCombo address;
   MarkedFiles marked_files;
   std::vector<KeyedOption> keyed_options;
+
+  // One group or all (GroupChoice), among the options before the output choice.
+  GroupChoice group;
+  // The output kept in the runtime's default settings file, section "Uitvoer", under this
+  // entry (the report's key): the window opens with it, a kept value that is not among the
+  // choices giving the first, and "OK" keeps the choice before the report runs. first_output,
+  // where it answers, comes before it. Empty: the output is not kept.
+  std::string kept_output;
 };
 
 // Runs the window on the calling thread and gives its answer.

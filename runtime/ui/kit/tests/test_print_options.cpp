@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/default_ini.h"
 #include "runtime/ui/kit/tests/kit_fixture.h"
 
 namespace rt::ui::kit_testing {
@@ -268,6 +269,93 @@ TEST_F(KitPrintOptionsTest, PrinterLayoutsRecipientAndMarkedFilesFollowTheOutput
   const Heard h = run.result();
   EXPECT_EQ(h.report, "M Magazijn 20 jan@klant.nl 1 - +");
   EXPECT_EQ(h.opened, std::vector<std::string>{"/data/b.pdf"});
+}
+
+// The group choice: its box, off as the window opens, enables the prompt and the list of the
+// rows read then; the report takes the group only while the box is on, and a group chosen
+// before the box went off comes back with it. It stands where it is declared among the options
+// before the output choice.
+TEST_F(KitPrintOptionsTest, TheGroupChoiceGivesItsGroupOnlyWhileItsBoxIsOn) {
+  struct Case {
+    std::vector<bool> boxes;  // the box's states in turn after choosing "Zaden"
+    std::int16_t report;      // what the report takes
+  };
+  for (const Case& c : {Case{{}, 0}, Case{{true}, 12}, Case{{true, false}, 0}, Case{{true, false, true}, 12}}) {
+    SCOPED_TRACE(c.boxes.size());
+    auto run = driver_->start("PresetCode", [this] {
+      std::uint8_t on = 0;
+      std::int16_t group = 0;
+      std::string order = "C";
+      std::int16_t heard = -1;
+      PrintOptionsDecl d{.procedure = "PresetCode", .plural = "codes"};
+      d.options_before = {row({prompt("&Magazijn:"), drop_list("?Magazijn", bind(order), "Hal|#C")}),
+                          row({prompt("&Sorteren op:"), drop_list("?Sorteer", bind(order), "Code|#C|Naam|#N")})};
+      d.group = {.on = &on, .group = &group, .rows = [] {
+                   return std::vector<Choice>{{"Kunstmest", "3"}, {"Zaden", "12"}};
+                 }, .before = 1};
+      d.report = [&](std::string_view) { heard = chosen_group(d.group); };
+      run_print_options(d, recording_call(Request::None, settings_.get(), calls_));
+      return heard;
+    });
+    Screen s = run.screen();
+    std::vector<std::string> order;
+    for (const Control& ctl : s.snapshot()->controls)
+      if (ctl.kind == ControlKind::DropList || ctl.kind == ControlKind::Check) order.push_back(ctl.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"?Magazijn", "?LOC:FilterGroep", "?LOC:Groep", "?Sorteer", "?Uitvoer"}));
+    EXPECT_EQ(s.text("?LOC:FilterGroep"), "Slechts één artikelgroep afdrukken");
+    EXPECT_EQ(s.value("?LOC:FilterGroep"), "0");
+    EXPECT_FALSE(s.enabled("?LOC:Groep"));
+    EXPECT_FALSE(s.enabled("?LOC:Groep:Prompt"));
+    EXPECT_EQ(s.tooltip("?LOC:Groep"), "Selecteer een artikelgroep");
+    EXPECT_EQ(s.control("?LOC:Groep").choices, (std::vector<Choice>{{"Kunstmest", "3"}, {"Zaden", "12"}}));
+    bool chosen = false;
+    for (bool box : c.boxes) {
+      s.check("?LOC:FilterGroep", box);
+      EXPECT_EQ(s.enabled("?LOC:Groep"), box);
+      EXPECT_EQ(s.enabled("?LOC:Groep:Prompt"), box);
+      if (box && !chosen) {
+        s.choose("?LOC:Groep", "Zaden");
+        chosen = true;
+      }
+    }
+    s.press("?OK");
+    EXPECT_EQ(run.result(), c.report);
+  }
+}
+
+// A window that names its entry opens with the output kept under it and keeps the one chosen
+// on "OK", before the report runs; "Annuleren" keeps nothing, and a kept value that is not
+// among the choices opens with the first. A window without an entry keeps nothing.
+TEST_F(KitPrintOptionsTest, AKeptOutputComesBackWhenTheWindowOpensAgain) {
+  set_default_ini_folder(folder_);
+  struct Reset {
+    ~Reset() { set_default_ini_folder({}); }
+  } reset;
+  const auto open = [this](std::string kept, const char* choice, const char* button) {
+    auto run = driver_->start("PresetCode", [this, kept] {
+      std::string heard;
+      PrintOptionsDecl d{.procedure = "PresetCode", .plural = "codes"};
+      d.kept_output = kept;
+      d.report = [&heard, kept](std::string_view output) {
+        heard = std::string(output) + "/" + default_ini().get("Uitvoer", kept.empty() ? "Codes" : kept, "-");
+      };
+      run_print_options(d, recording_call(Request::None, settings_.get(), calls_));
+      return heard;
+    });
+    Screen s = run.screen();
+    const std::string shown = s.value("?Uitvoer") + (s.hidden("?ExcelPicture") ? "" : "+sheet");
+    if (*choice != '\0') s.choose("?Uitvoer", choice);
+    s.press(button);
+    return shown + " " + run.result();
+  };
+  EXPECT_EQ(open("Codes", "", "?OK"), "P P/P");
+  EXPECT_EQ(open("Codes", "Excel", "?OK"), "P E/E");
+  EXPECT_EQ(open("Codes", "Printer", "?Annuleren"), "E+sheet ");
+  EXPECT_EQ(open("Codes", "", "?OK"), "E+sheet E/E");
+  EXPECT_EQ(open("Andere", "", "?OK"), "P P/P") << "each report keeps its own";
+  EXPECT_EQ(open("", "", "?OK"), "P P/E") << "a window without an entry opens with the printer and keeps nothing";
+  ASSERT_TRUE(default_ini().put("Uitvoer", "Codes", "X"));
+  EXPECT_EQ(open("Codes", "", "?OK"), "P P/P");
 }
 
 }  // namespace

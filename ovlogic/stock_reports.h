@@ -1,0 +1,48 @@
+#pragma once
+// What the stock reports share over TableReport and the print options window: the PDF speaks
+// for the trade library, a run without rows says "Geen items", the options window keeps its
+// output under the report's key and may narrow the run to one article group.
+//
+//   ovlogic::TableReport r = ...;
+//   ovlogic::stock_report(r);                                  // author, subject, "Geen items"
+//   r.header_lines = {[g] { return ovlogic::group_heading(g); }};
+//
+//   d.kept_output = "Tellijst";                                // section "Uitvoer"
+//   d.group = ovlogic::article_group_choice(o->filter_groep, o->groep);
+//   ... report(rt::ui::chosen_group(d.group)) ...
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ovlogic/table_report.h"
+#include "runtime/ui/control.h"
+#include "runtime/ui/kit/print_options.h"
+
+namespace ovlogic {
+
+// The library the stock reports' PDF documents name as their author.
+inline constexpr const char* stock_report_author = "Ovtrade";
+
+// Makes `report` one of the stock reports: the PDF's author "Ovtrade", its subject and keywords
+// the report procedure's name, and a run without rows tells "Geen items" and prints nothing.
+void stock_report(TableReport& report);
+
+// The article groups (GRP:Soort 'A') by number, each shown by its name, for a drop list that
+// sets the group number.
+std::vector<rt::ui::Choice> article_group_choices();
+
+// The options window's choice of one article group, over the window's variables.
+rt::ui::GroupChoice article_group_choice(std::uint8_t& on, std::int16_t& group);
+
+// The name of article group `group`; empty when there is none.
+std::string article_group_name(std::int16_t group);
+
+// The page header's line of a run over one group: "Groep:", its number and name; empty for a
+// run over all groups (0).
+std::string group_heading(std::int16_t group);
+
+// The warehouses by number, each shown by its name (a drop list that sets the number).
+std::vector<rt::ui::Choice> warehouse_choices();
+
+}  // namespace ovlogic
