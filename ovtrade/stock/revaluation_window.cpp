@@ -17,6 +17,7 @@
 #include "ovlogic/lookups.h"
 #include "ovlogic/periods.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/stock_reports.h"
 #include "ovlogic/table_report.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
@@ -328,7 +329,9 @@ ovlogic::TableReport revaluation_report(const std::shared_ptr<ReportState>& r) {
     page.groups.insert(page.groups.begin(), group("ALLES", ui::bind([] { return std::string("1"); }, nullptr),
                                                   band("", 0, {}), band("JOURNAAL", y + 320, std::move(controls))));
   };
-  t.when_empty = ovlogic::WhenEmpty::Preview;
+  // One of the stock reports: its PDF speaks for the trade library, a run that changed no
+  // price tells "Geen items".
+  ovlogic::stock_report(t);
   return t;
 }
 
