@@ -30,6 +30,7 @@
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/price_history.h"
+#include "ovtrade/stock/revaluation_window.h"
 #include "ovtrade/windows.h"
 
 namespace Ovtrade {
@@ -82,6 +83,16 @@ std::vector<Export> windowless() {
              return rt::ui::Result::of_real(GETMAGAZIJNPRIJS(a.text(0), a.real_at(1), a.long_at(2)));
            },
            .result = ArgType::Real},
+          // The revaluation at new warehouse prices: definitive, date, journal, price-difference
+          // account, description, group, article, zero stock only, price; its report follows.
+          {.name = "PROCESSMAGAZIJNPRIJZEN",
+           .parameters = {byte, number, byte, number, {}, {.type = ArgType::Short}, {}, byte, {.type = ArgType::Real}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ovtrade::stock::run_revaluation(
+                 {.definitive = a.byte_at(0) != 0, .date = a.long_at(1), .journal = a.byte_at(2),
+                  .account = a.long_at(3), .description = std::string(a.text(4)), .group = a.short_at(5), .article = std::string(a.text(6)),
+                  .zero_stock_only = a.byte_at(7) != 0, .price = a.real_at(8)});
+           }},
           // Invoice posting: 0 posted, 1 after the one box that says why not.
           {.name = "PROCESSVERKOOPFACTUUR",
            .parameters = {number, number},

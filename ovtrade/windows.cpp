@@ -71,6 +71,7 @@
 #include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/mutation_form.h"
+#include "ovtrade/stock/revaluation_window.h"
 #include "ovtrade/stock/stock_browse.h"
 #include "ovtrade/stock/stock_card.h"
 #include "ovtrade/stock/stock_list.h"
@@ -115,6 +116,14 @@ void register_windows() {
       // The technical stock per warehouse, from the frame's "Voorraad" menu.
       {.procedure = "BrowseVoorraad", .kind = rt::ui::DeclKind::List, .run = BrowseVoorraad,
        .requests = {rt::ui::Request::None}, .list = [](std::string_view) { return stock::technical_stock_browse(); }},
+      // The revaluation at new warehouse prices: from the frame's menu and the goods receipt
+      // without arguments, from the purchase-order forms with an article and its new price.
+      {.procedure = "PresetMagazijnprijzen", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetMagazijnprijzen(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"", ""}, {"BOUT", "12.50"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return stock::revaluation_options(stock::revaluation_choices(a.text(0), a.text(1)));
+       }},
       // The stock mutation of one article, from the stock browse on its row and warehouse.
       {.procedure = "UpdateVoorraad", .kind = rt::ui::DeclKind::Form,
        .run_typed = [](const rt::ui::Arguments& a) { UpdateVoorraad(a.text(0), a.byte_at(1)); },

@@ -237,6 +237,23 @@ TEST_F(FrameTest, TheStockMenusCountListOpensItsOptionsWindow) {
   options.press("?Annuleren");
 }
 
+// The stock menu's "Muteren magazijnprijzen" opens the revaluation window on a thread of its own.
+TEST_F(FrameTest, TheStockMenusRevaluationOpensItsWindow) {
+  ovrim::testing::start_program_libraries();
+  ovadmin::set_administration_file_names(1);
+  services_.procedures = program_procedures();
+  services_.start = nullptr;
+  Screen s = open_frame();
+  // Booking today: no warning about the period comes first.
+  GLO::BOEKINGSDATUM = rt::today();
+  ASSERT_TRUE(s.enabled("?VOORRAADMUTERENMAGAZIJNPRIJZEN"));
+  s.choose_menu("?VOORRAADMUTERENMAGAZIJNPRIJZEN");
+  Screen options = driver_->wait_for("Nieuwe magazijnprijzen activeren");
+  EXPECT_EQ(options.procedure(), "PresetMagazijnprijzen");
+  EXPECT_EQ(options.value("?LOC:Proef"), "1");
+  options.press("?Annuleren");
+}
+
 // The toolbar's navigation buttons reach the list of the window the user works in, and are
 // switched off while no window can take them.
 TEST_F(FrameTest, NavigationButtonsScrollTheListOfTheActiveWindow) {

@@ -96,6 +96,7 @@ private:
   // ---- the steps ----
   bool read_settings();
   bool pre_check();
+  bool reread_warehouse_prices();
   bool packing_slip();
   bool invoice();
   bool open_invoice();
@@ -249,6 +250,21 @@ ArticleFacts facts_of(const ARTIKEL& a) {
           .multiply = a.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0,
           .warranty = static_cast<std::int16_t>(a.GARANTIE.value()),
           .group = static_cast<std::int16_t>(a.GROEP.value())};
+}
+
+// The warehouse prices the delivered lines are valued at, read again inside the transaction:
+// a revaluation that committed after the pre-check gave some article a new price, and no
+// delivery may be valued at the old one once it did. One read of the lines with their articles.
+bool ProcessingRun::reread_warehouse_prices() {
+  const bool read = each_order_line(reads(), a_.order, [&](const REGEL& l, const ARTIKEL& joined) {
+    const auto known = articles_.find(l.ARTIKEL.str());
+    if (known == articles_.end() || joined.CODE.str().empty()) return;
+    known->second.warehouse_price = joined.MAGAZIJNPRIJS.value();
+    known->second.price_unit = joined.EENHEIDPRIJS.value();
+    known->second.multiply = joined.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0;
+  });
+  if (!read) return fail("Orderegels kunnen niet worden gelezen.");
+  return true;
 }
 
 // What the order's advance invoices still hold, to be deducted on this run's invoice.
@@ -849,7 +865,7 @@ ProcessOutcome ProcessingRun::go() {
       fail("Initialisatie van transactieframe mislukt.");
     } else {
       read_terms();
-      const bool done = packing_slip() && invoice() && lines() && advance_deduction() && order_status() &&
+      const bool done = reread_warehouse_prices() && packing_slip() && invoice() && lines() && advance_deduction() && order_status() &&
                         claims() && (!book_materials_ || memo_journal());
       if (!done) {
         tx.rollback();

@@ -144,23 +144,27 @@ ovlogic::Outcome<ImportPosted> post_import(const StockImport& run) {
     return Result::refused("De opgegeven datum valt binnen een afgesloten periode.");
   // The totals per stock account in the order the accounts first appear, exact.
   std::vector<std::pair<std::int32_t, Decimal>> totals;
-  std::map<std::int32_t, std::size_t> at;
   Decimal sum;
-  for (const ImportRow& row : run.rows) {
-    if (row.stock_account == 0)
-      return Result::refused("De artikelgroep van artikel " + rt::stripped(row.article) +
-                             " heeft geen voorraadrekening.");
-    const auto [found, added] = at.emplace(row.stock_account, totals.size());
-    if (added) totals.emplace_back(row.stock_account, Decimal(0));
-    totals[found->second].second += row.value;
-    sum += row.value;
-  }
-  for (const auto& [account, total] : totals)
-    if (largest_line_amount() < total.abs())
-      return Result::refused("Het totaal op rekening " + std::to_string(account) +
-                             " is groter dan een journaalregel kan bevatten.");
-  if (largest_line_amount() < sum.abs())
-    return Result::refused("Het totaal op de tegenrekening is groter dan een journaalregel kan bevatten.");
+  const auto add_up = [&totals, &sum](const std::vector<ImportRow>& rows) -> std::string {
+    totals.clear();
+    sum = Decimal(0);
+    std::map<std::int32_t, std::size_t> at;
+    for (const ImportRow& row : rows) {
+      if (row.stock_account == 0)
+        return "De artikelgroep van artikel " + rt::stripped(row.article) + " heeft geen voorraadrekening.";
+      const auto [found, added] = at.emplace(row.stock_account, totals.size());
+      if (added) totals.emplace_back(row.stock_account, Decimal(0));
+      totals[found->second].second += row.value;
+      sum += row.value;
+    }
+    for (const auto& [account, total] : totals)
+      if (largest_line_amount() < total.abs())
+        return "Het totaal op rekening " + std::to_string(account) + " is groter dan een journaalregel kan bevatten.";
+    if (largest_line_amount() < sum.abs())
+      return "Het totaal op de tegenrekening is groter dan een journaalregel kan bevatten.";
+    return {};
+  };
+  if (std::string why = add_up(run.rows); !why.empty()) return Result::refused(std::move(why));
 
   rt::Transaction tx({Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::REGEL, Access::VOORRAAD},
                      std::chrono::seconds(1));
@@ -171,7 +175,21 @@ ovlogic::Outcome<ImportPosted> post_import(const StockImport& run) {
     tx.rollback();
     return Result::refused(std::move(text));
   };
-  for (const ImportRow& row : run.rows) {
+  // A revaluation may have given an article a new price while this waited for the
+  // transaction: the rows are valued at the prices read inside it.
+  std::vector<ImportRow> rows = run.rows;
+  bool revalued = false;
+  for (ImportRow& row : rows) {
+    const std::optional<MutationArticle> article = mutation_article(row.article);
+    if (!article) return failed("Artikel " + rt::stripped(row.article) + " bestaat niet.");
+    const Decimal value = ovlogic::warehouse_value(article->warehouse_price, row.quantity, article->price_unit,
+                                                   article->multiply);
+    revalued = revalued || value != row.value;
+    row.value = value;
+  }
+  if (revalued)
+    if (std::string why = add_up(rows); !why.empty()) return failed(std::move(why));
+  for (const ImportRow& row : rows) {
     switch (add_mutation_line(row.article, run.description, row.quantity, run.warehouse, run.date)) {
       case LineWrite::Ok: break;
       case LineWrite::LineRefused: return failed("Er kon geen op-/afboeking plaatsvinden.");

@@ -220,6 +220,21 @@ ovlogic::Outcome<MutationPosted> post_mutation(const StockMutation& m, MutationF
   rt::Transaction tx({Access::REGEL, Access::VOORRAAD, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL},
                      std::chrono::seconds(1));
   if (tx.status() != Status::Ok) return Result::refused("Initialisatie transactie frame mislukt");
+  // A revaluation may have given the article a new price while this one waited for the
+  // transaction: what is booked is valued at the price read inside it, and checked again.
+  const std::optional<MutationArticle> now = mutation_article(m.article);
+  if (!now) {
+    tx.rollback();
+    return Result::refused("Artikel " + rt::stripped(m.article) + " bestaat niet.");
+  }
+  if (now->warehouse_price != article->warehouse_price || now->price_unit != article->price_unit ||
+      now->multiply != article->multiply) {
+    if (const std::optional<MutationRefusal> refusal = check_mutation(m, *now)) {
+      tx.rollback();
+      if (field != nullptr) *field = refusal->field;
+      return Result::refused(refusal->text);
+    }
+  }
   const auto line = [&](const Decimal& quantity, std::uint8_t warehouse) -> std::string {
     switch (add_mutation_line(article->code, m.description, quantity, warehouse, m.date)) {
       case LineWrite::Ok: return {};
@@ -237,8 +252,8 @@ ovlogic::Outcome<MutationPosted> post_mutation(const StockMutation& m, MutationF
       if (error.empty()) error = line(m.quantity, m.to);
   }
   MutationPosted posted;
-  if (error.empty() && books_entry(m, *article)) {
-    const Decimal value = mutation_value(m, *article);
+  if (error.empty() && books_entry(m, *now)) {
+    const Decimal value = mutation_value(m, *now);
     if (Access::DAGBOEKJOURNAAL->prime_record() != rt::Severity::Benign) {
       error = "Journaalpost kan niet worden toegevoegd.";
     } else {

@@ -43,6 +43,7 @@
 #include "ovtrade/purchasing/receipt.h"
 #include "ovtrade/stock/import_posting.h"
 #include "ovtrade/stock/mutation.h"
+#include "ovtrade/stock/revaluation.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/data/open_guard.h"
@@ -454,6 +455,38 @@ std::vector<JournalWriters::Writer> JournalWriters::writers() {
          const ovlogic::Outcome<ovtrade::stock::ImportPosted> posted = ovtrade::stock::post_import(run);
          EXPECT_TRUE(posted) << posted.message;
          return posted ? posted->entry : 0;
+       }},
+      {"the warehouse-price revaluation",
+       [](JournalWriters&) {
+         // Ten bolts in stock at 5.00, revalued at 6.00: 10.00 onto stock against costs.
+         stock_article();
+         const rt::OpenGuard open({Access::REGEL, Access::ARTIKEL, Access::ARTIKELMUTATIEMAGAZIJNPRIJS,
+                                   Access::VOORRAAD, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
+                                   Access::SCHEMA, Access::DAGBOEK, Access::MAGAZIJN, Access::GROEP});
+         EXPECT_TRUE(open.all_open());
+         ovtrade::stock::StockMutation m;
+         m.kind = ovtrade::stock::add_stock;
+         m.article = bolts;
+         m.warehouse = m.to = 1;
+         m.quantity = Decimal(10);
+         m.date = GLO::BOEKINGSDATUM.load();
+         m.description = "Beginstand";
+         m.journal = memorial_journal;
+         m.stock_account = stock;
+         m.correction_account = costs;
+         m.correction_booking = false;
+         const ovlogic::Outcome<ovtrade::stock::MutationPosted> added = ovtrade::stock::post_mutation(m);
+         EXPECT_TRUE(added) << added.message;
+         ART.clear();
+         ART.CODE = bolts;
+         EXPECT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), Status::Ok);
+         ART.MUTATIEPRIJS = Decimal(6);
+         EXPECT_EQ(Access::ARTIKEL->try_update(), Status::Ok);
+         const ovlogic::Outcome<ovtrade::stock::Revaluation> run =
+             ovtrade::stock::revalue({.definitive = true, .date = GLO::BOEKINGSDATUM.load(), .journal = memorial_journal,
+                                      .account = costs, .description = "Mutatie magazijnprijs"});
+         EXPECT_TRUE(run) << run.message;
+         return run ? run->entry : 0;
        }},
       {"the currency revaluation",
        [](JournalWriters&) {
