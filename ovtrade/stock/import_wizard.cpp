@@ -26,6 +26,7 @@
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
 #include "ovtrade/stock/import_posting.h"
+#include "ovtrade/stock/mutation.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
@@ -47,13 +48,6 @@ using ui::Next;
 constexpr const char* procedure_name = "ImportVoorraad";
 constexpr const char* article_field = "Artikel";
 constexpr const char* quantity_field = "Mutatie";
-
-std::int64_t setting_number(std::string_view text) {
-  std::int64_t n = 0;
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  std::from_chars(text.data(), text.data() + text.size(), n);
-  return n;
-}
 
 std::string import_folder() {
   std::error_code ec;
@@ -453,9 +447,9 @@ void ImportVoorraad(std::uint8_t warehouse) {
                         const std::int16_t admin = GLO::ADMIN.load();
                         v.date = GLO::BOEKINGSDATUM.load();
                         v.warehouse = warehouse;
-                        v.journal = static_cast<std::uint8_t>(setting_number(Ovlogic::GETBASISVAR(admin, "DagboekMemo")));
+                        v.journal = static_cast<std::uint8_t>(stock_setting(Ovlogic::GETBASISVAR(admin, "DagboekMemo")));
                         v.counter_account = static_cast<std::int32_t>(
-                            setting_number(Ovlogic::GETBASISVAR(admin, "RekeningVoorraadcorrectie")));
+                            stock_setting(Ovlogic::GETBASISVAR(admin, "RekeningVoorraadcorrectie")));
                         ui::FileChoice file{.entry = "?Bestand",
                                             .button = "?ZoekBestand",
                                             .title = "Selecteer bestand",

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -12,6 +13,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/periods.h"
 #include "ovlogic/stock.h"
@@ -275,6 +277,10 @@ ovlogic::Outcome<MutationPosted> post_mutation(const StockMutation& m, MutationF
   }
   if (tx.commit() != Status::Ok) return Result::refused("De voorraadmutatie kan niet worden vastgelegd.");
   return Result::ok(posted);
+}
+
+std::int64_t stock_setting(std::string_view text) {
+  return ovlogic::setting_integer(text, 0, std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace ovtrade::stock

@@ -20,6 +20,10 @@
 
 namespace ovtrade::stock {
 
+// A journal, account or switch as the administration's settings hold it (its leading whole
+// number; 0 when there is none), as the stock windows and runs read their defaults.
+std::int64_t stock_setting(std::string_view text);
+
 // Adds the stock mutation line and books it in the stock index, inside the caller's transaction
 // over REGEL and VOORRAAD; the thread's REGEL buffer holds the new line after. `description` is
 // cut to the field's 40 characters.

@@ -29,13 +29,6 @@ using Kind = rt::ui::FormField::Kind;
 
 constexpr std::int16_t right_location_only = 403, right_opening_stock = 406;
 
-std::int64_t number_of(std::string_view text) {
-  std::int64_t n = 0;
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  std::from_chars(text.data(), text.data() + text.size(), n);
-  return n;
-}
-
 // What the form holds while it runs, its fields' values among it.
 struct Values {
   std::string article;
@@ -276,9 +269,9 @@ rt::ui::FormDecl mutation_form(const rt::ui::Call& call, std::string_view articl
     const std::int16_t admin = GLO::ADMIN.load();
     v->date = GLO::BOEKINGSDATUM.load();
     v->from = v->warehouse;
-    v->journal = static_cast<std::uint8_t>(number_of(Ovlogic::GETBASISVAR(admin, "DagboekMemo")));
-    v->correction_account = static_cast<std::int32_t>(number_of(Ovlogic::GETBASISVAR(admin, "RekeningVoorraadcorrectie")));
-    v->correction_booking = number_of(Ovlogic::GETBASISVAR(admin, "VoorraadCorrectBoeking", "1")) != 0;
+    v->journal = static_cast<std::uint8_t>(stock_setting(Ovlogic::GETBASISVAR(admin, "DagboekMemo")));
+    v->correction_account = static_cast<std::int32_t>(stock_setting(Ovlogic::GETBASISVAR(admin, "RekeningVoorraadcorrectie")));
+    v->correction_booking = stock_setting(Ovlogic::GETBASISVAR(admin, "VoorraadCorrectBoeking", "1")) != 0;
     v->stock_account = group_account(static_cast<std::int16_t>(ART.GROEP.value()));
     v->location_only = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_location_only) == 1;
     v->opening_blocked = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_opening_stock) != 0;

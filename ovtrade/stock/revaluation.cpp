@@ -52,16 +52,6 @@ struct Candidate {
   rt::RecordPosition position;
 };
 
-std::int64_t setting_number(std::string_view text) {
-  const std::string digits = rt::stripped(text);
-  std::int64_t n = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
 // The articles with a pending price, in the group key's order, each with its group's name and
 // stock account; only the one group or the one article when the run names it.
 std::optional<std::vector<Candidate>> selection(const RevaluationRun& run) {
@@ -192,7 +182,7 @@ std::string write_article(const Candidate& c, const Decimal& new_price, rt::Date
 Result revalue(const RevaluationRun& run, const RevaluationProgress& progress) {
   const WebSyncExcluded excluded;
   const bool booking =
-      run.definitive && setting_number(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "VoorraadCorrectBoeking", "1")) != 0;
+      run.definitive && stock_setting(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "VoorraadCorrectBoeking", "1")) != 0;
 
   // Everything a definitive run reads, the stock included, is read inside its transaction: a
   // movement of one of its articles waits for it, and is valued at the new price after it.

@@ -43,16 +43,6 @@ using rt::Decimal;
 using rt::data::Status;
 using Op = rt::data::Condition::Op;
 
-std::int64_t whole_number(std::string_view text) {
-  const std::string digits = rt::stripped(text);
-  std::int64_t n = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
 // A price as a caller passes it: "12.50", or with a decimal comma.
 Decimal price_of(std::string_view text) {
   std::string s = rt::stripped(text);
@@ -342,8 +332,8 @@ std::shared_ptr<RevaluationChoices> revaluation_choices(std::string_view article
   auto c = std::make_shared<RevaluationChoices>();
   const std::int16_t admin = GLO::ADMIN.load();
   c->date = rt::today();
-  c->journal = static_cast<std::int32_t>(whole_number(Ovlogic::GETBASISVAR(admin, "DagboekMemo")));
-  c->account = static_cast<std::int32_t>(whole_number(Ovlogic::GETBASISVAR(admin, "RekeningPrijsverschillen")));
+  c->journal = static_cast<std::int32_t>(stock_setting(Ovlogic::GETBASISVAR(admin, "DagboekMemo")));
+  c->account = static_cast<std::int32_t>(stock_setting(Ovlogic::GETBASISVAR(admin, "RekeningPrijsverschillen")));
   const std::string code = rt::stripped(article);
   if (!code.empty()) {
     c->called_for_article = true;
