@@ -552,7 +552,6 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
       .stored = true,
       // Line 0, the counter-booking, is never shown.
       .shows = [] { return GBJ.REGEL.value() != Decimal(0); },
-      .opened = [st] { open_line(*st, in_view(*st) ? Request::View : Request::Change); },
   };
   const auto button = [&g](const char* name, const char* text, std::function<void()> action, bool in_view_too,
                            const char* menu) {
@@ -560,12 +559,10 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
                          .menu_text = menu});
   };
   EntryState* s = st.get();
-  button("?INSERT:1", "Toevoegen", [s] { open_line(*s, Request::Insert); }, false, "&Toevoegen");
-  g.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Insert);
-  button("?CHANGE:1", "Wijzigen", [s] { open_line(*s, Request::Change); }, false, "&Wijzigen");
-  button("?DELETE:1", "Verwijderen", [s] { open_line(*s, Request::Delete); }, false, "&Verwijderen");
-  g.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
-  button("?VIEW:1", "Raadplegen", [s] { open_line(*s, Request::View); }, true, "&Raadplegen");
+  // A sub-line follows its main line: it is neither changed nor deleted on its own.
+  g.line_form = {.open = [s](Request r) { open_line(*s, r); }, .there = [] { return present(line_form); },
+                 .changeable = [] { return whole_number(GBJ.REGEL.value()); }, .any_line = true};
+  g.buttons = rt::ui::line_buttons(":1");
   button("?CORRECTIE:1", "Correctie", [s] { correct_line(*s); }, true, "Correctie");
   if (kind == 'I')
     button("?INKOOPORDER:1", "Inkooporder", [s] { show_purchase_order(selected_order(*s)); }, true, "Inkooporder");
@@ -579,24 +576,11 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
   return g;
 }
 
-// Whether the selected line is a sub-line, which follows its main line.
-bool sub_line_selected(const EntryState& s) {
-  bool sub = false;
-  if (s.grid != nullptr) (void)s.grid->peek_selected([&sub] { sub = !whole_number(GBJ.REGEL.value()); });
-  return sub;
-}
-
 std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryState& s) {
-  const bool line_form_there = present(line_form);
   const bool view = in_view(s);
-  const bool whole = !sub_line_selected(s);
   const bool input_check = DBJ.INVOERCONTROLE.value() != 0;
   const bool admin = !is_foreign();
   std::vector<std::pair<std::string, rt::ui::ControlState>> out = {
-      {"?INSERT:1", {.disabled = view || !line_form_there}},
-      {"?CHANGE:1", {.disabled = view || !line_form_there || !whole || s.lines == 0}},
-      {"?DELETE:1", {.disabled = view || !line_form_there || !whole || s.lines == 0}},
-      {"?VIEW:1", {.disabled = !line_form_there || s.lines == 0}},
       // Correcting a booked line's account is offered for an entry locked by its rate.
       {"?CORRECTIE:1", {.hidden = !s.rate_locked, .disabled = s.lines == 0}},
       // Once lines are booked in it, the entry's currency stays.

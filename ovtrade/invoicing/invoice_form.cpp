@@ -382,15 +382,11 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
   const bool has_relation = VKF.RELATIE.value() != 0;
   const bool is_periodic = periodic();
   bool on_slip = false, has_article = false;
-  if (has_lines && st.grid->selected() >= 0) {
-    const std::unique_ptr<rt::Record> keep = REG.clone();
-    st.grid->load(st.grid->selected());
+  if (st.grid != nullptr) (void)st.grid->peek_selected([&] {
     on_slip = REG.VERKOOPPAKBON.value() != 0;
     has_article = !ovtrade::orders::trimmed(REG.ARTIKEL).empty();
-    REG.copy_from(*keep);
-  }
+  });
   const bool may_finalise = !st.refused(right_finalise) && VKF.BLOKKADE.value() == 0 && !numbered;
-  const bool line_form_there = present(line_form);
   const bool lines_fixed = has_lines;
   std::vector<std::pair<std::string, ControlState>> out = {
       {"?VKF:RELATIE", {.disabled = lines_fixed && has_relation}},
@@ -402,11 +398,6 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
       {"?LOC:TOONUITGEBREIDEOMSCHRIJVING", {.hidden = st.shipping_by_key}},
       {"?VKF:VERZENDWIJZE", {.hidden = !st.shipping_shown}},
       {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
-      {"?INSERT", {.disabled = view || !line_form_there || !has_relation || ovtrade::orders::trimmed(VKF.VALUTA).empty()}},
-      {"?CHANGE", {.disabled = view || !line_form_there || !has_lines}},
-      // A packing-slip line is refused or detached without the line form.
-      {"?DELETE", {.disabled = view || !has_lines}},
-      {"?VIEW", {.disabled = !line_form_there || !has_lines}},
       {"?BUTTON:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
       {"?MENU:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
       {"?BUTTON:OVMINERAL", {.hidden = !numbered, .disabled = !numbered || !has_article || !present(nutrient_form)}},
@@ -537,7 +528,6 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<InvoiceForm>& st) {
         reread(*st);
       },
       .stored = true,
-      .opened = [st] { open_line_form(*st, in_view(*st) ? Request::View : Request::Change); },
       .removing = [st](rt::ui::DocumentLines&) { return line_removal(*st); },
   };
 }
@@ -772,12 +762,13 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
                                                std::to_string(REG.VERKOOPPAKBON.value())});
     focus_lines(*st);
   }, true, "");
-  grid_button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true, "&Raadplegen");
-  grid_button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); }, false, "&Toevoegen");
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Insert);
-  grid_button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
-  grid_button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
+  // A line is added for the customer and currency it is priced for; a packing-slip line is
+  // refused or detached without the line form.
+  d.grid.line_form = {.open = [st](Request r) { open_line_form(*st, r); }, .there = [] { return present(line_form); },
+                      .insertable = [] { return VKF.RELATIE.value() != 0 && !ovtrade::orders::trimmed(VKF.VALUTA).empty(); },
+                      .any_line = true};
+  for (const Request r : {Request::View, Request::Insert, Request::Change, Request::Delete})
+    d.grid.buttons.push_back(rt::ui::line_button(r));
   d.grid.buttons.back().removes = true;
   grid_button("?BUTTON:OVMINERAL", "Ovmineral", "Ovmineral informatie bewerken", [st] {
     if (!fetch_selected(*st)) return;

@@ -291,15 +291,7 @@ void save_and_stay(OrderForm& st, std::function<void()> then) {
 }
 
 // The line selected in the grid into the REGEL buffer; false without one.
-bool load_selected_line(const OrderForm& st) {
-  if (st.window == nullptr || st.commands.lines == nullptr) return false;
-  const rt::ui::ControlId id = st.window->find("?Regels");
-  if (id == 0) return false;
-  const int at = st.window->control(id).list.selected;
-  if (at < 0 || at >= st.commands.lines->size()) return false;
-  st.commands.lines->load(at);
-  return true;
-}
+bool load_selected_line(const OrderForm& st) { return st.commands.lines != nullptr && st.commands.lines->load_selected(); }
 
 // The selected line's article ("" without a selected line).
 std::string selected_article(const OrderForm& st) { return load_selected_line(st) ? trimmed(REG.ARTIKEL) : ""; }
@@ -337,13 +329,11 @@ struct SelectedLine {
   bool article = false, warehouse = false;
 };
 SelectedLine selected_line(const OrderForm& st) {
-  const std::unique_ptr<rt::Record> keep = REG.clone();
   SelectedLine out;
-  if (load_selected_line(st)) {
+  if (st.commands.lines != nullptr) (void)st.commands.lines->peek_selected([&out] {
     out.article = !trimmed(REG.ARTIKEL).empty();
     out.warehouse = REG.MAGAZIJN.value() != 0;
-  }
-  REG.copy_from(*keep);
+  });
   return out;
 }
 

@@ -600,13 +600,10 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
     d.grid.buttons.push_back(
         {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .in_view = in_view, .menu_text = menu});
   };
-  button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); }, false, "&Toevoegen");
-  button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
-  button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
-  // As in every list: Ins adds a line, Del removes the selected one.
-  d.grid.buttons[d.grid.buttons.size() - 3].key = rt::ui::plain(rt::ui::KeyCode::Insert);
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
-  button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true, "&Raadplegen");
+  // A line on a packing slip is only looked at.
+  d.grid.line_form = {.open = [st](Request r) { open_line_form(*st, r); }, .there = [] { return present(line_form); },
+                      .changeable = [] { return REG.VERKOOPPAKBON.value() == 0; }};
+  d.grid.buttons = rt::ui::line_buttons();
   button("?BUTTON:SNEL", "Snel", "Voeg één of meer artikelen toe aan order", [st] {
     (void)ovbase::call_procedure(price_list, {trimmed(VKO.VALUTA), std::to_string(VKO.RELATIE.value()),
                                               "V" + std::to_string(VKO.NUMMER.value())});
@@ -666,23 +663,10 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
     const std::uint8_t status = status_now();
     const bool view = in_view(*st);
     const bool has_lines = shown.grid != nullptr && shown.grid->size() > 0;
-    const bool line = has_lines && shown.grid->selected() >= 0;
-    bool on_slip = false;
-    if (line) {
-      const std::unique_ptr<rt::Record> keep = REG.clone();
-      shown.grid->load(shown.grid->selected());
-      on_slip = REG.VERKOOPPAKBON.value() != 0;
-      REG.copy_from(*keep);
-    }
-    const bool form = present(line_form);
     const bool backorders = status != status_quote && status != status_done;
     const bool production = VKO.PRODUCTIEORDER.value() != 0;
     const bool online = VKO.ONLINE.value() != 0;
     out.insert(out.end(), {
-        {"?INSERT", {.disabled = view || !form}},
-        {"?CHANGE", {.disabled = view || !form || !line || on_slip}},
-        {"?DELETE", {.disabled = view || !form || !line || on_slip}},
-        {"?VIEW", {.disabled = !form || !line}},
         {"?BUTTON:SNEL", {.disabled = view || !present(price_list)}},
         {"?BUTTON:INBACKORDER", {.hidden = !backorders, .disabled = view || !has_lines || shown.whole_order}},
         {"?BUTTON:UITBACKORDER", {.hidden = !backorders, .disabled = view || !has_lines || shown.whole_order}},

@@ -452,7 +452,6 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
       .stored = true,
       // A document still open lists the lines not booked into stock; a processed one all of them.
       .shows = [] { return status_now() == status_processed || REG.MAGAZIJNDATUM.get_int() == 0; },
-      .opened = [st] { open_line_form(*st, in_view(*st) ? Request::View : Request::Change); },
   };
   d.attached = [st](rt::ui::DocumentLines& lines) {
     st->grid = &lines;
@@ -477,12 +476,10 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
     d.grid.buttons.push_back(
         {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .in_view = in_view, .menu_text = menu});
   };
-  button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); });
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Insert);
-  button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); });
-  button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); });
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
-  button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true);
+  // A line is added for the supplier and currency it is priced for; the menu holds no line form.
+  d.grid.line_form = {.open = [st](Request r) { open_line_form(*st, r); }, .there = [] { return present(line_form); },
+                      .insertable = [] { return IKO.RELATIE.value() != 0 && !IKO.VALUTA.is_blank(); }};
+  d.grid.buttons = rt::ui::line_buttons({}, false);
   button("?BUTTON:SNEL", "Snel", "Artikelen uit de prijslijst van de leverancier toevoegen", [st] {
     (void)ovbase::call_procedure(supplier_prices, {trimmed(IKO.VALUTA.get_text()), std::to_string(IKO.RELATIE.value()),
                                                    "I" + std::to_string(IKO.ID.value())});
@@ -522,19 +519,11 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
     const bool line = lines && st->grid->selected() >= 0;
     const bool ready = IKO.RELATIE.value() != 0 && !IKO.VALUTA.is_blank();
     bool differs = false, warehouse = false;
-    if (line) {
-      const std::unique_ptr<rt::Record> keep = REG.clone();
-      st->grid->load(st->grid->selected());
+    if (line) (void)st->grid->peek_selected([&] {
       differs = price_check().differs;
       warehouse = REG.MAGAZIJN.value() != 0;
-      REG.copy_from(*keep);
-    }
-    const bool form = present(line_form);
+    });
     out.insert(out.end(), {
-        {"?INSERT", {.disabled = v || !form || !ready}},
-        {"?CHANGE", {.disabled = v || !form || !line}},
-        {"?DELETE", {.disabled = v || !form || !line}},
-        {"?VIEW", {.disabled = !form || !line}},
         {"?BUTTON:SNEL", {.disabled = v || !ready || !present(supplier_prices)}},
         {"?BUTTON:ONTVANGEN", {.hidden = s != status_to_receive, .disabled = v || !lines}},
         {"?BUTTON:MAGAZIJNPRIJS",
