@@ -95,7 +95,7 @@ struct EntryState {
   int lines = 0;
   Decimal debit, credit, counter, still;
   Decimal account_balance;  // the journal account's balance, proposed as begin balance
-  std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
+  std::string address, period_warning, closing_account;
   std::string order_costs, shipping_costs;  // the relation's costs, where it has any
   PurchaseLinks links;  // a purchase entry's orders
   // A sales entry of an invoice the program made: its total, which the counter-booking must
@@ -108,7 +108,6 @@ struct EntryState {
 
 bool in_view(const EntryState& s) { return s.request == Request::View; }
 
-std::string amount_text(const Decimal& d) { return rt::format("@n-14`2", d); }
 
 bool fetch_relation(std::int32_t number) {
   RELATIE& r = REL;
@@ -152,10 +151,6 @@ void totals(EntryState& s, const rt::ui::DocumentLines& lines) {
                                     .debit = s.debit,
                                     .credit = s.credit,
                                     .previous = s.still});
-  s.debit_text = amount_text(s.debit);
-  s.credit_text = amount_text(-s.credit);
-  s.counter_text = amount_text(s.counter);
-  s.still_text = amount_text(s.still);
 }
 
 // The relation's order and shipping costs, in the entry's currency sign.
@@ -584,12 +579,12 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
       // Correcting a booked line's account is offered for an entry locked by its rate.
       {"?CORRECTIE:1", {.hidden = !s.rate_locked, .disabled = s.lines == 0}},
       // Once lines are booked in it, the entry's currency stays.
-      {"?DBJ:VALUTA", {.disabled = view || s.lines > 0 || s.purchase_order != 0}},
-      {"?DBJ:KOERS", {.hidden = admin}},
+      {rt::ui::control_of(DBJ.VALUTA), {.disabled = view || s.lines > 0 || s.purchase_order != 0}},
+      {rt::ui::control_of(DBJ.KOERS), {.hidden = admin}},
       {"?LOC:NOGTEBOEKEN", {.hidden = !input_check && !s.memorial}},
-      {"?DBJ:BEGINSALDO", {.hidden = s.kind == 'T', .disabled = view || !input_check}},
-      {"?DBJ:EINDSALDO", {.hidden = s.kind == 'T', .disabled = view || !input_check}},
-      {"?DBJ:INVOERCONTROLE", {.hidden = s.kind == 'T', .disabled = view}},
+      {rt::ui::control_of(DBJ.BEGINSALDO), {.hidden = s.kind == 'T', .disabled = view || !input_check}},
+      {rt::ui::control_of(DBJ.EINDSALDO), {.hidden = s.kind == 'T', .disabled = view || !input_check}},
+      {rt::ui::control_of(DBJ.INVOERCONTROLE), {.hidden = s.kind == 'T', .disabled = view}},
       {"?LOC:PERIODEWAARSCHUWING", {.hidden = s.period_warning.empty()}},
       {"?ORDERKOSTEN", {.hidden = s.order_costs.empty()}},
       {"?VERZENDKOSTEN", {.hidden = s.shipping_costs.empty()}},
@@ -935,15 +930,15 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
     totals(*st, lines);
     if (st->window != nullptr) st->window->display();
   };
-  const auto figure = [](const char* name, const char* prompt, std::string& value) {
-    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .picture = "",
-                              .width = 60};
+  const auto figure = [](const char* name, const char* prompt, std::shared_ptr<rt::ui::Binding> value) {
+    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = std::move(value), .picture = "", .width = 60};
   };
+  const char* money = "@n-14`2";
   d.totals = {
-      figure("?LOC:DEBETTOTAAL", "Debet:", s.debit_text),
-      figure("?LOC:CREDITTOTAAL", "Credit:", s.credit_text),
-      figure("?LOC:TEGENBOEKING", "Tegenboeking:", s.counter_text),
-      figure("?LOC:NOGTEBOEKEN", "Nog te boeken:", s.still_text),
+      figure("?LOC:DEBETTOTAAL", "Debet:", rt::ui::figure_of(s.debit, money)),
+      figure("?LOC:CREDITTOTAAL", "Credit:", rt::ui::figure_of([&s] { return -s.credit; }, money)),
+      figure("?LOC:TEGENBOEKING", "Tegenboeking:", rt::ui::figure_of(s.counter, money)),
+      figure("?LOC:NOGTEBOEKEN", "Nog te boeken:", rt::ui::figure_of(s.still, money)),
   };
   return d;
 }

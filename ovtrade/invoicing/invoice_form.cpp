@@ -259,7 +259,6 @@ struct InvoiceForm {
   rt::ui::DocumentLines* grid = nullptr;
   int lines = 0;
   InvoiceTotals totals;
-  std::string subtotal, discount, total_excl, shipping, vat, total_incl;
 };
 
 bool in_view(const InvoiceForm& st) { return st.request == Request::View; }
@@ -284,18 +283,7 @@ void fill_label(InvoiceForm& st) {
                  : Ovlogic::GETADRESLABEL(VKF.RELATIE.value(), "T", st.party->passing() ? VKF.AFLEVERADRES.value() : 0, "");
 }
 
-void show_totals(InvoiceForm& st) {
-  st.totals = invoice_totals();
-  const InvoiceTotals& t = st.totals;
-  const auto money = [](const Decimal& d) { return rt::format("@n-14`2", d); };
-  st.subtotal = money(t.subtotal);
-  // Shown as the amount it adds: negative for a discount, positive for a surcharge.
-  st.discount = money(-t.discount);
-  st.total_excl = money(t.total_excl);
-  st.shipping = money(t.shipping);
-  st.vat = money(t.vat);
-  st.total_incl = money(t.total_incl);
-}
+void show_totals(InvoiceForm& st) { st.totals = invoice_totals(); }
 
 void reread(InvoiceForm& st) {
   if (st.grid != nullptr) st.grid->reread();
@@ -389,14 +377,14 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
   const bool may_finalise = !st.refused(right_finalise) && VKF.BLOKKADE.value() == 0 && !numbered;
   const bool lines_fixed = has_lines;
   std::vector<std::pair<std::string, ControlState>> out = {
-      {"?VKF:RELATIE", {.disabled = lines_fixed && has_relation}},
-      {"?VKF:VALUTA", {.disabled = lines_fixed && !ovtrade::orders::trimmed(VKF.VALUTA).empty()}},
-      {"?VKF:BETALINGSCONDITIE", {.disabled = view || st.refused(right_payment_condition)}},
-      {"?VKF:KORTING", {.disabled = view || st.discount_locked}},
-      {"?VKF:STATUS", {.hidden = !is_periodic, .disabled = view}},
-      {"?VKF:BLOKKADE", {.hidden = is_periodic || st.shipping_by_key}},
+      {rt::ui::control_of(VKF.RELATIE), {.disabled = lines_fixed && has_relation}},
+      {rt::ui::control_of(VKF.VALUTA), {.disabled = lines_fixed && !ovtrade::orders::trimmed(VKF.VALUTA).empty()}},
+      {rt::ui::control_of(VKF.BETALINGSCONDITIE), {.disabled = view || st.refused(right_payment_condition)}},
+      {rt::ui::control_of(VKF.KORTING), {.disabled = view || st.discount_locked}},
+      {rt::ui::control_of(VKF.STATUS), {.hidden = !is_periodic, .disabled = view}},
+      {rt::ui::control_of(VKF.BLOKKADE), {.hidden = is_periodic || st.shipping_by_key}},
       {"?LOC:TOONUITGEBREIDEOMSCHRIJVING", {.hidden = st.shipping_by_key}},
-      {"?VKF:VERZENDWIJZE", {.hidden = !st.shipping_shown}},
+      {rt::ui::control_of(VKF.VERZENDWIJZE), {.hidden = !st.shipping_shown}},
       {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
       {"?BUTTON:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
       {"?MENU:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
@@ -738,18 +726,20 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
     st->lines = lines.size();
     show_totals(*st);
   };
-  const auto figure = [](const char* name, const char* prompt, std::string& value) {
-    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .width = 60,
+  const auto figure = [](const char* name, const char* prompt, std::shared_ptr<rt::ui::Binding> value) {
+    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = std::move(value), .width = 60,
                               .group = "?GROEP:TOTAAL", .group_text = "Totaal"};
   };
-  InvoiceForm& s = *st;
+  const InvoiceTotals& t = st->totals;
+  const char* money = "@n-14`2";
   d.totals = {
-      figure("?LOC:SUBTOTAAL", "Subtotaal:", s.subtotal),
-      figure("?LOC:KORTING", "Korting:", s.discount),
-      figure("?LOC:TOTAALEXCLUSIEF", "Totaal excl. BTW:", s.total_excl),
-      figure("?LOC:VERZENDKOSTEN", "Verzendkosten:", s.shipping),
-      figure("?LOC:BTWTOTAAL", "BTW:", s.vat),
-      figure("?LOC:TOTAALINCLUSIEF", "Totaal inclusief BTW:", s.total_incl),
+      figure("?LOC:SUBTOTAAL", "Subtotaal:", rt::ui::figure_of(t.subtotal, money)),
+      // Shown as the amount it adds: negative for a discount, positive for a surcharge.
+      figure("?LOC:KORTING", "Korting:", rt::ui::figure_of([&t] { return -t.discount; }, money)),
+      figure("?LOC:TOTAALEXCLUSIEF", "Totaal excl. BTW:", rt::ui::figure_of(t.total_excl, money)),
+      figure("?LOC:VERZENDKOSTEN", "Verzendkosten:", rt::ui::figure_of(t.shipping, money)),
+      figure("?LOC:BTWTOTAAL", "BTW:", rt::ui::figure_of(t.vat, money)),
+      figure("?LOC:TOTAALINCLUSIEF", "Totaal inclusief BTW:", rt::ui::figure_of(t.total_incl, money)),
   };
   const auto grid_button = [&d](const char* name, const char* text, const char* tip, std::function<void()> action,
                                 bool in_view, const char* menu) {

@@ -92,7 +92,7 @@ struct PurchaseForm {
   bool reprint = false;  // Ctrl+U: a processed order's print button is usable again
   std::int64_t status_before = 0, printed_before = 0;
   rt::ui::DocumentLines* grid = nullptr;
-  std::string total, received, to_receive;
+  PurchaseTotals totals;  // the panel's figures
 };
 
 bool in_view(const PurchaseForm& st) { return st.request == Request::View; }
@@ -228,10 +228,11 @@ std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st)
   if (!lines && s != status_processed) order_print_off = true;
   if (s == status_processed && st.reprint) order_print_off = !present(order_print);
   return {
-      {"?IKO:RELATIE", {.disabled = lines && supplier && open}},
-      {"?IKO:VALUTA", {.disabled = lines && currency && open}},
-      {"?IKO:BEVESTIGING", {.disabled = s != status_to_receive}},
-      {"?IKO:BLOKKADE", {.hidden = s != status_to_place, .disabled = blocked && st.refused(right_purchase_place)}},
+      {rt::ui::control_of(IKO.RELATIE), {.disabled = lines && supplier && open}},
+      {rt::ui::control_of(IKO.VALUTA), {.disabled = lines && currency && open}},
+      {rt::ui::control_of(IKO.BEVESTIGING), {.disabled = s != status_to_receive}},
+      {rt::ui::control_of(IKO.BLOKKADE),
+       {.hidden = s != status_to_place, .disabled = blocked && st.refused(right_purchase_place)}},
       {"?LOC:OMZETTEN", {.hidden = s != status_request, .disabled = v}},
       {"?LOC:AFLEVERADRES", {.hidden = IKO.DIRECTELEVERING.value() == 0}},
       {"?LOC:ORDERKOSTEN", {.hidden = st.order_costs.empty()}},
@@ -458,18 +459,15 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
     st->extended = Ovlogic::extended_description_choice();
   };
   d.refill = [st](const rt::ui::DocumentLines&) {
-    const PurchaseTotals t = purchase_totals(document_id(), status_now() == status_processed);
-    const auto money = [](const Decimal& d) { return rt::format("@n-14`2", d); };
-    st->total = money(t.total);
-    st->received = money(t.received);
-    st->to_receive = money(t.to_receive);
+    st->totals = purchase_totals(document_id(), status_now() == status_processed);
   };
-  const auto figure = [](const char* name, const char* prompt, std::string& value) {
-    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .width = 60,
-                              .group = "?GROEP:TOTAAL", .group_text = "Totaal"};
+  const auto figure = [](const char* name, const char* prompt, const Decimal& value) {
+    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::figure_of(value, "@n-14`2"),
+                              .width = 60, .group = "?GROEP:TOTAAL", .group_text = "Totaal"};
   };
-  d.totals = {figure("?LOC:TOTAAL", "Totaal ex. BTW:", st->total), figure("?LOC:ONTVANGEN", "Ontvangen:", st->received),
-              figure("?LOC:NOGTEONTVANGEN", "Nog te ontvangen:", st->to_receive)};
+  const PurchaseTotals& t = st->totals;
+  d.totals = {figure("?LOC:TOTAAL", "Totaal ex. BTW:", t.total), figure("?LOC:ONTVANGEN", "Ontvangen:", t.received),
+              figure("?LOC:NOGTEONTVANGEN", "Nog te ontvangen:", t.to_receive)};
 
   const auto button = [&d](const char* name, const char* text, const char* tip, std::function<void()> action,
                            bool in_view = false, const char* menu = "") {

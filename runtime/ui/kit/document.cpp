@@ -734,6 +734,16 @@ private:
 
 }  // namespace
 
+std::shared_ptr<Binding> figure_of(const Decimal& number, std::string picture, std::string after) {
+  return figure_of([&number] { return number; }, std::move(picture), std::move(after));
+}
+
+std::shared_ptr<Binding> figure_of(std::function<Decimal()> number, std::string picture, std::string after) {
+  return bind([number = std::move(number), picture = std::move(picture), after = std::move(after)] {
+    return rt::format(picture, number()) + after;
+  }, [](std::string_view) { return false; });
+}
+
 GridButton line_button(Request request, std::string_view suffix, bool menu) {
   struct Kind {
     const char* name;

@@ -213,6 +213,13 @@ struct TotalField {
   bool image = false;
 };
 
+// A figure's value (TotalField::value) from a number the refill keeps, shown through `picture`
+// ("@n-14`2") with `after` behind it (" kg"), read whenever the panel shows it: the document keeps
+// its totals as numbers, not as texts made for the panel. Never typed into.
+std::shared_ptr<Binding> figure_of(const Decimal& number, std::string picture, std::string after = {});
+// Of a number computed at each showing (a discount shown as the amount it adds).
+std::shared_ptr<Binding> figure_of(std::function<Decimal()> number, std::string picture, std::string after = {});
+
 struct DocumentDecl {
   FormDecl header;  // the form of the header; the grid and its totals join the tab it names
   LineGrid grid;
