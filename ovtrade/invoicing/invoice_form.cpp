@@ -570,75 +570,62 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<InvoiceForm>&
   return f;
 }
 
+// The focus goes back to the lines after each of them, where the user goes on.
 rt::ui::FormButton form_button(const char* name, const char* text, const char* tip, std::function<void()> action,
                                const char* icon = "", bool changes = false) {
   return {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .icon = icon,
-          .changes_record = changes};
+          .changes_record = changes, .focus_after = "?Regels"};
 }
 
-void start_side(InvoiceForm& st, const char* procedure, std::vector<std::string> arguments) {
+// The side windows: on threads of their own, the form goes on at once.
+void start_side(const char* procedure, std::vector<std::string> arguments) {
   ovbase::start_procedure(procedure, std::move(arguments));
-  focus_lines(st);
 }
 
 std::string selected_article(const InvoiceForm& st) {
-  if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return {};
-  const std::unique_ptr<rt::Record> keep = REG.clone();
-  st.grid->load(st.grid->selected());
-  std::string out = ovtrade::orders::trimmed(REG.ARTIKEL);
-  REG.copy_from(*keep);
+  std::string out;
+  if (st.grid != nullptr) (void)st.grid->peek_selected([&out] { out = ovtrade::orders::trimmed(REG.ARTIKEL); });
   return out;
 }
 
 std::vector<rt::ui::FormButton> buttons(const std::shared_ptr<InvoiceForm>& st) {
   InvoiceForm* s = st.get();
   return {
-      form_button("?BUTTON:REMINDER", "", "Aan klant gerelateerde herinnering", [s] {
-        Ovlogic::UPDATEMEMOSYSTEEM("REL", VKF.RELATIE.value());
-        focus_lines(*s);
-      }, "Icons\\bell.ico"),
+      form_button("?BUTTON:REMINDER", "", "Aan klant gerelateerde herinnering",
+                  [] { Ovlogic::UPDATEMEMOSYSTEEM("REL", VKF.RELATIE.value()); }, "Icons\\bell.ico"),
       form_button("?BUTTON:MARKER", "", "Markeer factuur met een vlag", [s] {
         if (s->window == nullptr) return;
         rt::ui::Window& w = *s->window;
         const rt::ui::ControlId id = w.id_of("?BUTTON:MARKER");
         VKF.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(VKF.MARKER.value() + 100), "VKF", w, id);
         if (VKF.MARKER.value() == 0) w.change(id).icon = no_flag;
-        focus_lines(*s);
       }, no_flag, true),
-      form_button("?BUTTON:MEMO", "Notitie", "Bewerk notitie", [s] {
-        Ovlogic::UPDATEMEMOSYSTEEM("VKF", VKF.ID.value());
-        focus_lines(*s);
-      }, "Icons\\note.ico"),
+      form_button("?BUTTON:MEMO", "Notitie", "Bewerk notitie", [] { Ovlogic::UPDATEMEMOSYSTEEM("VKF", VKF.ID.value()); },
+                  "Icons\\note.ico"),
       form_button("?BUTTON:DOSSIER", "Dossier", "Documentbeheer", [s] {
         const rt::ui::Result linked = ovbase::call_procedure(
             dossier_link, {"VKF", std::to_string(VKF.PROJECT.value()), std::to_string(VKF.NUMMER.value()), "0"});
         if (!linked.empty()) VKF.PROJECT = linked.as_long();
         show_icons(*s);
-        focus_lines(*s);
       }, "~Icons\\file_manager_close.ico"),
-      form_button("?BUTTON:OPENPOSTEN", "Openposten", "Toon openstaande posten van klant", [s] {
-        start_side(*s, open_items, {std::to_string(VKF.RELATIE.value()), std::to_string(GLO::BOEKINGSDATUM.load()), ""});
+      form_button("?BUTTON:OPENPOSTEN", "Openposten", "Toon openstaande posten van klant", [] {
+        start_side(open_items, {std::to_string(VKF.RELATIE.value()), std::to_string(GLO::BOEKINGSDATUM.load()), ""});
       }, "Icons\\coins_green.ico"),
-      form_button("?BUTTON:OMZET", "Omzet", "Toon omzet in grafiek van klant", [s] {
-        start_side(*s, turnover_graph, {std::to_string(VKF.RELATIE.value()), "", ""});
-      }, "Icons\\chart_bar.ico"),
+      form_button("?BUTTON:OMZET", "Omzet", "Toon omzet in grafiek van klant",
+                  [] { start_side(turnover_graph, {std::to_string(VKF.RELATIE.value()), "", ""}); }, "Icons\\chart_bar.ico"),
       {.name = "?BUTTON:HISTORIE", .text = "Historie", .tooltip = "Toon verkoop historie (F3)",
        .key = rt::ui::plain(rt::ui::KeyCode::F3), .action = [s] {
-         start_side(*s, sales_history, {std::to_string(VKF.RELATIE.value()), selected_article(*s)});
-       }, .icon = "Icons\\database_go.ico"},
+         start_side(sales_history, {std::to_string(VKF.RELATIE.value()), selected_article(*s)});
+       }, .icon = "Icons\\database_go.ico", .focus_after = "?Regels"},
       // The proforma works its figures out from the header and the lines itself.
-      form_button("?BUTTON:PROFORMA", "Proforma", "Proforma factuur afdrukken", [s] {
-        (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())});
-        focus_lines(*s);
-      }, "Icons\\printer.ico"),
+      form_button("?BUTTON:PROFORMA", "Proforma", "Proforma factuur afdrukken",
+                  [] { (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())}); }, "Icons\\printer.ico"),
       // The invoice list processes the invoice once the form closed on this save.
       {.name = "?BUTTON:FACTUREREN", .text = "Factureren", .tooltip = "Factuur verwerken en afdrukken",
        .icon = "Icons\\page_go.ico", .changes_record = true, .saves_and_closes = true,
        .flag = [](bool stored) { GLO::STARTPROCESS = stored ? 1 : 0; }},
-      form_button("?BUTTON:AFDRUKKEN", "Afdrukken", "Kopie factuur afdrukken", [s] {
-        (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())});
-        focus_lines(*s);
-      }, "Icons\\printer.ico"),
+      form_button("?BUTTON:AFDRUKKEN", "Afdrukken", "Kopie factuur afdrukken",
+                  [] { (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())}); }, "Icons\\printer.ico"),
   };
 }
 
