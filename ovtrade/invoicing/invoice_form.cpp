@@ -297,12 +297,7 @@ void focus_lines(InvoiceForm& st) {
 }
 
 // The selected line into REG's buffer as the store holds it; false when there is none.
-bool fetch_selected(const InvoiceForm& st) {
-  if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return false;
-  st.grid->load(st.grid->selected());
-  const LineKey k{static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()), REG.VERKOOPPAKBONREGEL.value()};
-  return fetch_line(VKF.ID.value(), k);
-}
+bool fetch_selected(const InvoiceForm& st) { return st.grid != nullptr && st.grid->fetch_selected(); }
 
 void choose_one_time_address(InvoiceForm& st) {
   fetch_relation();

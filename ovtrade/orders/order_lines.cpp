@@ -309,17 +309,6 @@ constexpr const char* to_purchase = "UpdateVerkoopRegelNaarInkoopOrder";
 
 const char* amounts = "@n-14`2b";
 
-// The selected line into REG's buffer, as the store holds it; false when there is none.
-bool fetch_selected(const OrderLinesState& s) {
-  if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return false;
-  s.grid->load(s.grid->selected());
-  const Decimal number = REG.VERKOOPORDERREGEL.value();
-  REG.clear();
-  REG.VERKOOPORDER = VKO.NUMMER.value();
-  REG.VERKOOPORDERREGEL = number;
-  return Access::REGEL->try_fetch(REG.OrderKey) == Status::Ok;
-}
-
 void reread(OrderForm& st) {
   if (st.shown.grid != nullptr) st.shown.grid->reread();
   if (st.window != nullptr) st.window->display();
@@ -595,7 +584,7 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
   button("?BUTTON:INBACKORDER", "In backorder", "Zet alle regels in backorder", [st] { to_backorder(*st); }, false, "In backorder");
   button("?BUTTON:UITBACKORDER", "Uit backorder", "Haal alle regels uit backorder", [st] { from_backorder(*st); }, false, "Uit backorder");
   button("?BUTTON:INKOOP", "Inkoop", "", [st] {
-    if (!fetch_selected(st->shown)) return;
+    if (st->shown.grid == nullptr || !st->shown.grid->fetch_selected()) return;
     const std::vector<std::string> line = {std::to_string(VKO.NUMMER.value()), REG.VERKOOPORDERREGEL.value().to_string()};
     IKO.clear();
     (void)ovlogic::call_window([&line] { (void)ovbase::call_procedure(to_purchase, line); }, Request::Insert);

@@ -259,6 +259,13 @@ public:
     return true;
   }
   void select(int i) override { window().change(list_).list.selected = i < size() ? i : size() - 1; }
+  bool fetch_selected() override {
+    if (!g_.stored) rt::fault(d_.header.procedure + ": only stored lines are fetched from the store");
+    const int at = selected();
+    if (at < 0 || at >= size()) return false;
+    load(at);
+    return g_.lines->try_fetch(*g_.key) == data::Status::Ok;
+  }
 
   void reread() override {
     if (!g_.stored) {
@@ -295,11 +302,9 @@ public:
       buffer().clear();
       take_header_key(buffer());
     } else {
-      const int at = selected();
-      if (at < 0 || at >= size()) return false;
+      if (selected() < 0 || selected() >= size()) return false;
       // As the store holds it now, and the table positioned on it for the form's write.
-      load(at);
-      if (g_.lines->try_fetch(*g_.key) != data::Status::Ok) {
+      if (!fetch_selected()) {
         reread();
         return false;
       }

@@ -255,6 +255,10 @@ public:
   // (a button's state read from the selected line leaves an edited line alone); false, `look`
   // not run, when none is selected.
   virtual bool peek_selected(const std::function<void()>& look) const = 0;
+  // Stored lines: the selected line into the lines' buffer as the store holds it now, the table
+  // positioned on it (a button that writes it, or calls a window on it); false without a
+  // selected line, or when the store no longer has it.
+  virtual bool fetch_selected() = 0;
   // Stored lines: read from the store again, then the refill and the rows; the selection
   // stays on the line of the same key where there is one, and the form's states follow it.
   // Buffered lines: the looks, the refill, the rows and the states again, of the lines as held.

@@ -350,6 +350,14 @@ testing::Run<Response> run_line_form(testing::Driver& driver, LineFormRun& run, 
         .changeable = [&t] { return t.DRG.GELEVERD.get_int() < t.DRG.AANTAL.get_int(); },
         .any_line = run.any_line};
     d.grid.buttons = line_buttons(":1");
+    // A button that acts on the selected line as the store holds it, whatever the buffer held.
+    DocumentLines* lines = nullptr;
+    d.attached = [&lines](DocumentLines& l) { lines = &l; };
+    d.grid.buttons.push_back({.name = "?Lees", .text = "Lees", .action = [&] {
+                                t.DRG.ARTIKEL = "ANDERS";
+                                const bool found = lines->fetch_selected();
+                                run.opened.push_back(std::string(found ? "" : "none ") + std::string(t.DRG.ARTIKEL.get_text()));
+                              }, .in_view = true});
     return run_document(d, Call{.request = request});
   });
 }
@@ -392,7 +400,8 @@ TEST_F(StoredAtOnceTest, TheLineFormsButtonsEnterAndKeysOpenTheFormForTheirReque
     f.open_row("?Regels", 1);
     if (request == Request::View) {
       f.press("?VIEW:1");
-      EXPECT_EQ(run.opened, (std::vector<std::string>{"View", "View"})) << "Enter in a view looks";
+      f.press("?Lees");
+      EXPECT_EQ(run.opened, (std::vector<std::string>{"View", "View", "PEER"})) << "Enter in a view looks";
     } else {
       f.press("?CHANGE:1");
       f.key("?Regels", plain(KeyCode::Insert));
