@@ -205,15 +205,7 @@ void reset(PurchaseForm& st) {
 
 bool has_lines(const PurchaseForm& st) { return st.grid != nullptr && st.grid->size() > 0; }
 
-bool selected_line(const PurchaseForm& st) {
-  if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return false;
-  st.grid->load(st.grid->selected());
-  const Decimal number = REG.INKOOPREGEL.value();
-  REG.clear();
-  REG.INKOOPID = document_id();
-  REG.INKOOPREGEL = number;
-  return Access::REGEL->try_fetch(REG.InkoopKey) == Status::Ok;
-}
+bool selected_line(const PurchaseForm& st) { return st.grid != nullptr && st.grid->fetch_selected(); }
 
 std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st) {
   const std::uint8_t s = status_now();
