@@ -95,7 +95,7 @@ struct EntryState {
   int lines = 0;
   Decimal debit, credit, counter, still;
   Decimal account_balance;  // the journal account's balance, proposed as begin balance
-  std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
+  std::string address, period_warning, closing_account;
   std::string order_costs, shipping_costs;  // the relation's costs, where it has any
   PurchaseLinks links;  // a purchase entry's orders
   // A sales entry of an invoice the program made: its total, which the counter-booking must
@@ -108,7 +108,6 @@ struct EntryState {
 
 bool in_view(const EntryState& s) { return s.request == Request::View; }
 
-std::string amount_text(const Decimal& d) { return rt::format("@n-14`2", d); }
 
 bool fetch_relation(std::int32_t number) {
   RELATIE& r = REL;
@@ -152,10 +151,6 @@ void totals(EntryState& s, const rt::ui::DocumentLines& lines) {
                                     .debit = s.debit,
                                     .credit = s.credit,
                                     .previous = s.still});
-  s.debit_text = amount_text(s.debit);
-  s.credit_text = amount_text(-s.credit);
-  s.counter_text = amount_text(s.counter);
-  s.still_text = amount_text(s.still);
 }
 
 // The relation's order and shipping costs, in the entry's currency sign.
@@ -552,7 +547,6 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
       .stored = true,
       // Line 0, the counter-booking, is never shown.
       .shows = [] { return GBJ.REGEL.value() != Decimal(0); },
-      .opened = [st] { open_line(*st, in_view(*st) ? Request::View : Request::Change); },
   };
   const auto button = [&g](const char* name, const char* text, std::function<void()> action, bool in_view_too,
                            const char* menu) {
@@ -560,12 +554,10 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
                          .menu_text = menu});
   };
   EntryState* s = st.get();
-  button("?INSERT:1", "Toevoegen", [s] { open_line(*s, Request::Insert); }, false, "&Toevoegen");
-  g.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Insert);
-  button("?CHANGE:1", "Wijzigen", [s] { open_line(*s, Request::Change); }, false, "&Wijzigen");
-  button("?DELETE:1", "Verwijderen", [s] { open_line(*s, Request::Delete); }, false, "&Verwijderen");
-  g.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
-  button("?VIEW:1", "Raadplegen", [s] { open_line(*s, Request::View); }, true, "&Raadplegen");
+  // A sub-line follows its main line: it is neither changed nor deleted on its own.
+  g.line_form = {.open = [s](Request r) { open_line(*s, r); }, .there = [] { return present(line_form); },
+                 .changeable = [] { return whole_number(GBJ.REGEL.value()); }, .any_line = true};
+  g.buttons = rt::ui::line_buttons(":1");
   button("?CORRECTIE:1", "Correctie", [s] { correct_line(*s); }, true, "Correctie");
   if (kind == 'I')
     button("?INKOOPORDER:1", "Inkooporder", [s] { show_purchase_order(selected_order(*s)); }, true, "Inkooporder");
@@ -579,33 +571,20 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
   return g;
 }
 
-// Whether the selected line is a sub-line, which follows its main line.
-bool sub_line_selected(const EntryState& s) {
-  bool sub = false;
-  if (s.grid != nullptr) (void)s.grid->peek_selected([&sub] { sub = !whole_number(GBJ.REGEL.value()); });
-  return sub;
-}
-
 std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryState& s) {
-  const bool line_form_there = present(line_form);
   const bool view = in_view(s);
-  const bool whole = !sub_line_selected(s);
   const bool input_check = DBJ.INVOERCONTROLE.value() != 0;
   const bool admin = !is_foreign();
   std::vector<std::pair<std::string, rt::ui::ControlState>> out = {
-      {"?INSERT:1", {.disabled = view || !line_form_there}},
-      {"?CHANGE:1", {.disabled = view || !line_form_there || !whole || s.lines == 0}},
-      {"?DELETE:1", {.disabled = view || !line_form_there || !whole || s.lines == 0}},
-      {"?VIEW:1", {.disabled = !line_form_there || s.lines == 0}},
       // Correcting a booked line's account is offered for an entry locked by its rate.
       {"?CORRECTIE:1", {.hidden = !s.rate_locked, .disabled = s.lines == 0}},
       // Once lines are booked in it, the entry's currency stays.
-      {"?DBJ:VALUTA", {.disabled = view || s.lines > 0 || s.purchase_order != 0}},
-      {"?DBJ:KOERS", {.hidden = admin}},
+      {rt::ui::control_of(DBJ.VALUTA), {.disabled = view || s.lines > 0 || s.purchase_order != 0}},
+      {rt::ui::control_of(DBJ.KOERS), {.hidden = admin}},
       {"?LOC:NOGTEBOEKEN", {.hidden = !input_check && !s.memorial}},
-      {"?DBJ:BEGINSALDO", {.hidden = s.kind == 'T', .disabled = view || !input_check}},
-      {"?DBJ:EINDSALDO", {.hidden = s.kind == 'T', .disabled = view || !input_check}},
-      {"?DBJ:INVOERCONTROLE", {.hidden = s.kind == 'T', .disabled = view}},
+      {rt::ui::control_of(DBJ.BEGINSALDO), {.hidden = s.kind == 'T', .disabled = view || !input_check}},
+      {rt::ui::control_of(DBJ.EINDSALDO), {.hidden = s.kind == 'T', .disabled = view || !input_check}},
+      {rt::ui::control_of(DBJ.INVOERCONTROLE), {.hidden = s.kind == 'T', .disabled = view}},
       {"?LOC:PERIODEWAARSCHUWING", {.hidden = s.period_warning.empty()}},
       {"?ORDERKOSTEN", {.hidden = s.order_costs.empty()}},
       {"?VERZENDKOSTEN", {.hidden = s.shipping_costs.empty()}},
@@ -951,15 +930,15 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
     totals(*st, lines);
     if (st->window != nullptr) st->window->display();
   };
-  const auto figure = [](const char* name, const char* prompt, std::string& value) {
-    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .picture = "",
-                              .width = 60};
+  const auto figure = [](const char* name, const char* prompt, std::shared_ptr<rt::ui::Binding> value) {
+    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = std::move(value), .picture = "", .width = 60};
   };
+  const char* money = "@n-14`2";
   d.totals = {
-      figure("?LOC:DEBETTOTAAL", "Debet:", s.debit_text),
-      figure("?LOC:CREDITTOTAAL", "Credit:", s.credit_text),
-      figure("?LOC:TEGENBOEKING", "Tegenboeking:", s.counter_text),
-      figure("?LOC:NOGTEBOEKEN", "Nog te boeken:", s.still_text),
+      figure("?LOC:DEBETTOTAAL", "Debet:", rt::ui::figure_of(s.debit, money)),
+      figure("?LOC:CREDITTOTAAL", "Credit:", rt::ui::figure_of([&s] { return -s.credit; }, money)),
+      figure("?LOC:TEGENBOEKING", "Tegenboeking:", rt::ui::figure_of(s.counter, money)),
+      figure("?LOC:NOGTEBOEKEN", "Nog te boeken:", rt::ui::figure_of(s.still, money)),
   };
   return d;
 }

@@ -259,7 +259,6 @@ struct InvoiceForm {
   rt::ui::DocumentLines* grid = nullptr;
   int lines = 0;
   InvoiceTotals totals;
-  std::string subtotal, discount, total_excl, shipping, vat, total_incl;
 };
 
 bool in_view(const InvoiceForm& st) { return st.request == Request::View; }
@@ -284,18 +283,7 @@ void fill_label(InvoiceForm& st) {
                  : Ovlogic::GETADRESLABEL(VKF.RELATIE.value(), "T", st.party->passing() ? VKF.AFLEVERADRES.value() : 0, "");
 }
 
-void show_totals(InvoiceForm& st) {
-  st.totals = invoice_totals();
-  const InvoiceTotals& t = st.totals;
-  const auto money = [](const Decimal& d) { return rt::format("@n-14`2", d); };
-  st.subtotal = money(t.subtotal);
-  // Shown as the amount it adds: negative for a discount, positive for a surcharge.
-  st.discount = money(-t.discount);
-  st.total_excl = money(t.total_excl);
-  st.shipping = money(t.shipping);
-  st.vat = money(t.vat);
-  st.total_incl = money(t.total_incl);
-}
+void show_totals(InvoiceForm& st) { st.totals = invoice_totals(); }
 
 void reread(InvoiceForm& st) {
   if (st.grid != nullptr) st.grid->reread();
@@ -309,12 +297,7 @@ void focus_lines(InvoiceForm& st) {
 }
 
 // The selected line into REG's buffer as the store holds it; false when there is none.
-bool fetch_selected(const InvoiceForm& st) {
-  if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return false;
-  st.grid->load(st.grid->selected());
-  const LineKey k{static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()), REG.VERKOOPPAKBONREGEL.value()};
-  return fetch_line(VKF.ID.value(), k);
-}
+bool fetch_selected(const InvoiceForm& st) { return st.grid != nullptr && st.grid->fetch_selected(); }
 
 void choose_one_time_address(InvoiceForm& st) {
   fetch_relation();
@@ -382,31 +365,22 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
   const bool has_relation = VKF.RELATIE.value() != 0;
   const bool is_periodic = periodic();
   bool on_slip = false, has_article = false;
-  if (has_lines && st.grid->selected() >= 0) {
-    const std::unique_ptr<rt::Record> keep = REG.clone();
-    st.grid->load(st.grid->selected());
+  if (st.grid != nullptr) (void)st.grid->peek_selected([&] {
     on_slip = REG.VERKOOPPAKBON.value() != 0;
     has_article = !ovtrade::orders::trimmed(REG.ARTIKEL).empty();
-    REG.copy_from(*keep);
-  }
+  });
   const bool may_finalise = !st.refused(right_finalise) && VKF.BLOKKADE.value() == 0 && !numbered;
-  const bool line_form_there = present(line_form);
   const bool lines_fixed = has_lines;
   std::vector<std::pair<std::string, ControlState>> out = {
-      {"?VKF:RELATIE", {.disabled = lines_fixed && has_relation}},
-      {"?VKF:VALUTA", {.disabled = lines_fixed && !ovtrade::orders::trimmed(VKF.VALUTA).empty()}},
-      {"?VKF:BETALINGSCONDITIE", {.disabled = view || st.refused(right_payment_condition)}},
-      {"?VKF:KORTING", {.disabled = view || st.discount_locked}},
-      {"?VKF:STATUS", {.hidden = !is_periodic, .disabled = view}},
-      {"?VKF:BLOKKADE", {.hidden = is_periodic || st.shipping_by_key}},
+      {rt::ui::control_of(VKF.RELATIE), {.disabled = lines_fixed && has_relation}},
+      {rt::ui::control_of(VKF.VALUTA), {.disabled = lines_fixed && !ovtrade::orders::trimmed(VKF.VALUTA).empty()}},
+      {rt::ui::control_of(VKF.BETALINGSCONDITIE), {.disabled = view || st.refused(right_payment_condition)}},
+      {rt::ui::control_of(VKF.KORTING), {.disabled = view || st.discount_locked}},
+      {rt::ui::control_of(VKF.STATUS), {.hidden = !is_periodic, .disabled = view}},
+      {rt::ui::control_of(VKF.BLOKKADE), {.hidden = is_periodic || st.shipping_by_key}},
       {"?LOC:TOONUITGEBREIDEOMSCHRIJVING", {.hidden = st.shipping_by_key}},
-      {"?VKF:VERZENDWIJZE", {.hidden = !st.shipping_shown}},
+      {rt::ui::control_of(VKF.VERZENDWIJZE), {.hidden = !st.shipping_shown}},
       {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
-      {"?INSERT", {.disabled = view || !line_form_there || !has_relation || ovtrade::orders::trimmed(VKF.VALUTA).empty()}},
-      {"?CHANGE", {.disabled = view || !line_form_there || !has_lines}},
-      // A packing-slip line is refused or detached without the line form.
-      {"?DELETE", {.disabled = view || !has_lines}},
-      {"?VIEW", {.disabled = !line_form_there || !has_lines}},
       {"?BUTTON:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
       {"?MENU:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
       {"?BUTTON:OVMINERAL", {.hidden = !numbered, .disabled = !numbered || !has_article || !present(nutrient_form)}},
@@ -537,7 +511,6 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<InvoiceForm>& st) {
         reread(*st);
       },
       .stored = true,
-      .opened = [st] { open_line_form(*st, in_view(*st) ? Request::View : Request::Change); },
       .removing = [st](rt::ui::DocumentLines&) { return line_removal(*st); },
   };
 }
@@ -592,75 +565,62 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<InvoiceForm>&
   return f;
 }
 
+// The focus goes back to the lines after each of them, where the user goes on.
 rt::ui::FormButton form_button(const char* name, const char* text, const char* tip, std::function<void()> action,
                                const char* icon = "", bool changes = false) {
   return {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .icon = icon,
-          .changes_record = changes};
+          .changes_record = changes, .focus_after = "?Regels"};
 }
 
-void start_side(InvoiceForm& st, const char* procedure, std::vector<std::string> arguments) {
+// The side windows: on threads of their own, the form goes on at once.
+void start_side(const char* procedure, std::vector<std::string> arguments) {
   ovbase::start_procedure(procedure, std::move(arguments));
-  focus_lines(st);
 }
 
 std::string selected_article(const InvoiceForm& st) {
-  if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return {};
-  const std::unique_ptr<rt::Record> keep = REG.clone();
-  st.grid->load(st.grid->selected());
-  std::string out = ovtrade::orders::trimmed(REG.ARTIKEL);
-  REG.copy_from(*keep);
+  std::string out;
+  if (st.grid != nullptr) (void)st.grid->peek_selected([&out] { out = ovtrade::orders::trimmed(REG.ARTIKEL); });
   return out;
 }
 
 std::vector<rt::ui::FormButton> buttons(const std::shared_ptr<InvoiceForm>& st) {
   InvoiceForm* s = st.get();
   return {
-      form_button("?BUTTON:REMINDER", "", "Aan klant gerelateerde herinnering", [s] {
-        Ovlogic::UPDATEMEMOSYSTEEM("REL", VKF.RELATIE.value());
-        focus_lines(*s);
-      }, "Icons\\bell.ico"),
+      form_button("?BUTTON:REMINDER", "", "Aan klant gerelateerde herinnering",
+                  [] { Ovlogic::UPDATEMEMOSYSTEEM("REL", VKF.RELATIE.value()); }, "Icons\\bell.ico"),
       form_button("?BUTTON:MARKER", "", "Markeer factuur met een vlag", [s] {
         if (s->window == nullptr) return;
         rt::ui::Window& w = *s->window;
         const rt::ui::ControlId id = w.id_of("?BUTTON:MARKER");
         VKF.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(VKF.MARKER.value() + 100), "VKF", w, id);
         if (VKF.MARKER.value() == 0) w.change(id).icon = no_flag;
-        focus_lines(*s);
       }, no_flag, true),
-      form_button("?BUTTON:MEMO", "Notitie", "Bewerk notitie", [s] {
-        Ovlogic::UPDATEMEMOSYSTEEM("VKF", VKF.ID.value());
-        focus_lines(*s);
-      }, "Icons\\note.ico"),
+      form_button("?BUTTON:MEMO", "Notitie", "Bewerk notitie", [] { Ovlogic::UPDATEMEMOSYSTEEM("VKF", VKF.ID.value()); },
+                  "Icons\\note.ico"),
       form_button("?BUTTON:DOSSIER", "Dossier", "Documentbeheer", [s] {
         const rt::ui::Result linked = ovbase::call_procedure(
             dossier_link, {"VKF", std::to_string(VKF.PROJECT.value()), std::to_string(VKF.NUMMER.value()), "0"});
         if (!linked.empty()) VKF.PROJECT = linked.as_long();
         show_icons(*s);
-        focus_lines(*s);
       }, "~Icons\\file_manager_close.ico"),
-      form_button("?BUTTON:OPENPOSTEN", "Openposten", "Toon openstaande posten van klant", [s] {
-        start_side(*s, open_items, {std::to_string(VKF.RELATIE.value()), std::to_string(GLO::BOEKINGSDATUM.load()), ""});
+      form_button("?BUTTON:OPENPOSTEN", "Openposten", "Toon openstaande posten van klant", [] {
+        start_side(open_items, {std::to_string(VKF.RELATIE.value()), std::to_string(GLO::BOEKINGSDATUM.load()), ""});
       }, "Icons\\coins_green.ico"),
-      form_button("?BUTTON:OMZET", "Omzet", "Toon omzet in grafiek van klant", [s] {
-        start_side(*s, turnover_graph, {std::to_string(VKF.RELATIE.value()), "", ""});
-      }, "Icons\\chart_bar.ico"),
+      form_button("?BUTTON:OMZET", "Omzet", "Toon omzet in grafiek van klant",
+                  [] { start_side(turnover_graph, {std::to_string(VKF.RELATIE.value()), "", ""}); }, "Icons\\chart_bar.ico"),
       {.name = "?BUTTON:HISTORIE", .text = "Historie", .tooltip = "Toon verkoop historie (F3)",
        .key = rt::ui::plain(rt::ui::KeyCode::F3), .action = [s] {
-         start_side(*s, sales_history, {std::to_string(VKF.RELATIE.value()), selected_article(*s)});
-       }, .icon = "Icons\\database_go.ico"},
+         start_side(sales_history, {std::to_string(VKF.RELATIE.value()), selected_article(*s)});
+       }, .icon = "Icons\\database_go.ico", .focus_after = "?Regels"},
       // The proforma works its figures out from the header and the lines itself.
-      form_button("?BUTTON:PROFORMA", "Proforma", "Proforma factuur afdrukken", [s] {
-        (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())});
-        focus_lines(*s);
-      }, "Icons\\printer.ico"),
+      form_button("?BUTTON:PROFORMA", "Proforma", "Proforma factuur afdrukken",
+                  [] { (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())}); }, "Icons\\printer.ico"),
       // The invoice list processes the invoice once the form closed on this save.
       {.name = "?BUTTON:FACTUREREN", .text = "Factureren", .tooltip = "Factuur verwerken en afdrukken",
        .icon = "Icons\\page_go.ico", .changes_record = true, .saves_and_closes = true,
        .flag = [](bool stored) { GLO::STARTPROCESS = stored ? 1 : 0; }},
-      form_button("?BUTTON:AFDRUKKEN", "Afdrukken", "Kopie factuur afdrukken", [s] {
-        (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())});
-        focus_lines(*s);
-      }, "Icons\\printer.ico"),
+      form_button("?BUTTON:AFDRUKKEN", "Afdrukken", "Kopie factuur afdrukken",
+                  [] { (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())}); }, "Icons\\printer.ico"),
   };
 }
 
@@ -748,18 +708,20 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
     st->lines = lines.size();
     show_totals(*st);
   };
-  const auto figure = [](const char* name, const char* prompt, std::string& value) {
-    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .width = 60,
+  const auto figure = [](const char* name, const char* prompt, std::shared_ptr<rt::ui::Binding> value) {
+    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = std::move(value), .width = 60,
                               .group = "?GROEP:TOTAAL", .group_text = "Totaal"};
   };
-  InvoiceForm& s = *st;
+  const InvoiceTotals& t = st->totals;
+  const char* money = "@n-14`2";
   d.totals = {
-      figure("?LOC:SUBTOTAAL", "Subtotaal:", s.subtotal),
-      figure("?LOC:KORTING", "Korting:", s.discount),
-      figure("?LOC:TOTAALEXCLUSIEF", "Totaal excl. BTW:", s.total_excl),
-      figure("?LOC:VERZENDKOSTEN", "Verzendkosten:", s.shipping),
-      figure("?LOC:BTWTOTAAL", "BTW:", s.vat),
-      figure("?LOC:TOTAALINCLUSIEF", "Totaal inclusief BTW:", s.total_incl),
+      figure("?LOC:SUBTOTAAL", "Subtotaal:", rt::ui::figure_of(t.subtotal, money)),
+      // Shown as the amount it adds: negative for a discount, positive for a surcharge.
+      figure("?LOC:KORTING", "Korting:", rt::ui::figure_of([&t] { return -t.discount; }, money)),
+      figure("?LOC:TOTAALEXCLUSIEF", "Totaal excl. BTW:", rt::ui::figure_of(t.total_excl, money)),
+      figure("?LOC:VERZENDKOSTEN", "Verzendkosten:", rt::ui::figure_of(t.shipping, money)),
+      figure("?LOC:BTWTOTAAL", "BTW:", rt::ui::figure_of(t.vat, money)),
+      figure("?LOC:TOTAALINCLUSIEF", "Totaal inclusief BTW:", rt::ui::figure_of(t.total_incl, money)),
   };
   const auto grid_button = [&d](const char* name, const char* text, const char* tip, std::function<void()> action,
                                 bool in_view, const char* menu) {
@@ -772,12 +734,13 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
                                                std::to_string(REG.VERKOOPPAKBON.value())});
     focus_lines(*st);
   }, true, "");
-  grid_button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true, "&Raadplegen");
-  grid_button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); }, false, "&Toevoegen");
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Insert);
-  grid_button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
-  grid_button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
+  // A line is added for the customer and currency it is priced for; a packing-slip line is
+  // refused or detached without the line form.
+  d.grid.line_form = {.open = [st](Request r) { open_line_form(*st, r); }, .there = [] { return present(line_form); },
+                      .insertable = [] { return VKF.RELATIE.value() != 0 && !ovtrade::orders::trimmed(VKF.VALUTA).empty(); },
+                      .any_line = true};
+  for (const Request r : {Request::View, Request::Insert, Request::Change, Request::Delete})
+    d.grid.buttons.push_back(rt::ui::line_button(r));
   d.grid.buttons.back().removes = true;
   grid_button("?BUTTON:OVMINERAL", "Ovmineral", "Ovmineral informatie bewerken", [st] {
     if (!fetch_selected(*st)) return;

@@ -291,15 +291,7 @@ void save_and_stay(OrderForm& st, std::function<void()> then) {
 }
 
 // The line selected in the grid into the REGEL buffer; false without one.
-bool load_selected_line(const OrderForm& st) {
-  if (st.window == nullptr || st.commands.lines == nullptr) return false;
-  const rt::ui::ControlId id = st.window->find("?Regels");
-  if (id == 0) return false;
-  const int at = st.window->control(id).list.selected;
-  if (at < 0 || at >= st.commands.lines->size()) return false;
-  st.commands.lines->load(at);
-  return true;
-}
+bool load_selected_line(const OrderForm& st) { return st.commands.lines != nullptr && st.commands.lines->load_selected(); }
 
 // The selected line's article ("" without a selected line).
 std::string selected_article(const OrderForm& st) { return load_selected_line(st) ? trimmed(REG.ARTIKEL) : ""; }
@@ -337,13 +329,11 @@ struct SelectedLine {
   bool article = false, warehouse = false;
 };
 SelectedLine selected_line(const OrderForm& st) {
-  const std::unique_ptr<rt::Record> keep = REG.clone();
   SelectedLine out;
-  if (load_selected_line(st)) {
+  if (st.commands.lines != nullptr) (void)st.commands.lines->peek_selected([&out] {
     out.article = !trimmed(REG.ARTIKEL).empty();
     out.warehouse = REG.MAGAZIJN.value() != 0;
-  }
-  REG.copy_from(*keep);
+  });
   return out;
 }
 
@@ -405,17 +395,13 @@ void show_icons(OrderForm& st) {
     w.change(id).icon = std::string("~Icons\\") + (VKO.PROJECT.value() != 0 ? "file_manager.ico" : "file_manager_close.ico");
 }
 
+// Most commands hand the focus back to the lines, where the user goes on.
 rt::ui::FormField button(const char* name, const char* text, const char* tip, std::function<void()> action,
-                         const char* icon = "") {
+                         const char* icon = "", bool back_to_lines = true) {
   return {.kind = Kind::Button, .prompt = text, .tooltip = tip, .name = name, .accepted = std::move(action),
-          .icon = icon};
+          .icon = icon, .focus_after = back_to_lines ? "?Regels" : ""};
 }
 
-// The side windows: on threads of their own, the form goes on at once.
-void start(OrderForm& st, const char* procedure, std::vector<std::string> arguments) {
-  ovbase::start_procedure(procedure, std::move(arguments));
-  focus_lines(st);
-}
 
 std::string relation_text() { return std::to_string(VKO.RELATIE.value()); }
 
@@ -450,7 +436,6 @@ void flag(OrderForm& st) {
   const rt::ui::ControlId id = w.id_of("?BUTTON:MARKER");
   VKO.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(VKO.MARKER.value() + 100), "VKO", w, id);
   if (VKO.MARKER.value() == 0) w.change(id).icon = no_flag;
-  focus_lines(st);
 }
 
 std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& st) {
@@ -460,7 +445,6 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
   f.push_back(button("?BUTTON:OFFERTE", "Afdrukken", "Offerte afdrukken", [s] {
     printed(quote_print, {}, printed_quote);
     show_icons(*s);
-    focus_lines(*s);
   }, "Icons\\printer.ico"));
   f.front().new_column = true;
   f.push_back(button("?BUTTON:BEVESTIGING", "Bevestiging", "Orderbevestiging afdrukken", [s, figures] {
@@ -468,12 +452,10 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
     before_confirmation(d, form_ask, credit_told);
     printed(confirmation_print, {d.total_incl.to_string()}, printed_confirmation);
     show_icons(*s);
-    focus_lines(*s);
   }, "Icons\\printer.ico"));
   f.push_back(button("?BUTTON:PAKLIJST", "Paklijst", "Magazijnpaklijst afdrukken", [s, figures] {
     if (may_print_pick_list(figures(), form_ask, credit_told)) printed(pick_list_print, {}, printed_pick_list);
     show_icons(*s);
-    focus_lines(*s);
   }, "Icons\\printer.ico"));
   f.push_back(button("?BUTTON:PAKBON", "Pakbon && Factuur", "Pakbon afdrukken en order verwerken", [s, figures] {
     const DeliveryFigures d = figures();
@@ -485,11 +467,11 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
     GLO::VOLUME = d.volume;
     GLO::STARTPROCESS = 1;
     press(*s, "?OK");
-  }, "Icons\\lorry.ico"));
-  f.push_back(button("?BUTTON:PRIJZENACTUALISEREN", "Actualiseer prijzen Ctrl+P", "", [s] { refresh_prices(*s); }));
+  }, "Icons\\lorry.ico", false));
+  f.push_back(button("?BUTTON:PRIJZENACTUALISEREN", "Actualiseer prijzen Ctrl+P", "", [s] { refresh_prices(*s); }, "",
+                     false));
   f.push_back(button("?BUTTON:VERZENDETIKET", "Etiket", "Verzendetiket van geselecteerde orderregel afdrukken", [s] {
     if (load_selected_line(*s)) (void)ovbase::call_procedure(label_print, {""});
-    focus_lines(*s);
   }));
   const bool quote = status_now() == status_quote;
   f.push_back(button("?BUTTON:INKOOPORDER", quote ? "Prijsaanvraag" : "Inkooporder",
@@ -500,7 +482,7 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
     save_and_stay(*s, [] {
       ovbase::start_procedure(sales_to_purchase, {std::to_string(VKO.NUMMER.value()), std::to_string(status_now())});
     });
-  }));
+  }, "", false));
   f.push_back(button("?BUTTON:VOORSCHOTNOTA", "Voorschotnota Ctrl+N", "", [s, figures] {
     // The first VAT code of the lines, and the account of the customer's group (GROEP buffer).
     std::string vat_code = "0";
@@ -513,56 +495,58 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
     if (advance_invoices())
       (void)ovbase::call_procedure(advance_invoice, {figures().net.to_string(), vat_code,
                                                      std::to_string(GRP.REKENINGVOORSCHOTNOTA.value())});
-    focus_lines(*s);
   }));
-  f.push_back(button("?BUTTON:SHOPPINGCART", "Voorkeurlijst", "Online artikelen uploaden als bestellijst", [s] {
-    (void)ovbase::call_procedure(shopping_cart, {});
-    focus_lines(*s);
-  }));
+  f.push_back(button("?BUTTON:SHOPPINGCART", "Voorkeurlijst", "Online artikelen uploaden als bestellijst",
+                     [] { (void)ovbase::call_procedure(shopping_cart, {}); }));
   f.push_back(button("?BUTTON:NAARORDER", "", "Offerte omzetten naar order en bewerken", [s] {
     GLO::STARTCHANGE = VKO.NUMMER.value();
     press(*s, "?OK");
-  }, "Icons\\page_go.ico"));
+  }, "Icons\\page_go.ico", false));
   f.push_back(button("?BUTTON:ACCEPTATIEORDER", "", "Order accepteren en bewerken", [s] {
     GLO::STARTCHANGE = VKO.NUMMER.value();
     press(*s, "?OK");
-  }, "Icons\\accept.ico"));
+  }, "Icons\\accept.ico", false));
   return f;
 }
 
+// The side windows start on threads of their own and the form goes on at once; the focus goes
+// back to the lines.
 std::vector<rt::ui::FormButton> side_buttons(const std::shared_ptr<OrderForm>& st) {
   OrderForm* s = st.get();
+  const std::string lines = "?Regels";
+  const auto start = [](const char* procedure, std::vector<std::string> arguments) {
+    ovbase::start_procedure(procedure, std::move(arguments));
+  };
   return {
-      {.name = "?BUTTON:MEMO", .text = "Notitie ", .tooltip = "Bewerk notitie ", .action = [s] {
-         Ovlogic::UPDATEMEMOSYSTEEM("VKO", VKO.NUMMER.value());
-         focus_lines(*s);
-       }, .icon = "Icons\\note.ico"},
-      {.name = "?BUTTON:REMINDER", .tooltip = "Aan klant gerelateerde herinnering", .action = [s] {
-         Ovlogic::UPDATEMEMOSYSTEEM("REL", VKO.RELATIE.value());
-         focus_lines(*s);
-       }, .icon = "Icons\\bell.ico"},
+      {.name = "?BUTTON:MEMO", .text = "Notitie ", .tooltip = "Bewerk notitie ",
+       .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("VKO", VKO.NUMMER.value()); }, .icon = "Icons\\note.ico",
+       .focus_after = lines},
+      {.name = "?BUTTON:REMINDER", .tooltip = "Aan klant gerelateerde herinnering",
+       .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("REL", VKO.RELATIE.value()); }, .icon = "Icons\\bell.ico",
+       .focus_after = lines},
       {.name = "?BUTTON:MARKER", .tooltip = "Markeer order met een vlag", .action = [s] { flag(*s); },
-       .icon = no_flag, .changes_record = true},
+       .icon = no_flag, .changes_record = true, .focus_after = lines},
       {.name = "?BUTTON:DOSSIER", .text = "Dossier", .tooltip = "Documentbeheer", .action = [s] {
          const rt::ui::Result linked = ovbase::call_procedure(
              dossier, {"VKO", std::to_string(VKO.PROJECT.value()), std::to_string(VKO.NUMMER.value()), "0"});
          if (!linked.empty()) VKO.PROJECT = linked.as_long();
          show_icons(*s);
        }, .icon = "~Icons\\file_manager_close.ico", .changes_record = true},
-      {.name = "?BUTTON:OPENPOSTEN", .text = "Openposten", .tooltip = "Toon openstaande posten van klant", .action = [s] {
-         start(*s, open_items, {relation_text(), std::to_string(GLO::BOEKINGSDATUM.load()), ""});
-       }, .icon = "Icons\\coins_green.ico"},
-      {.name = "?BUTTON:GRAFIEK", .text = "Omzet", .tooltip = "Toon omzet in grafiek van klant", .action = [s] {
-         start(*s, turnover_graph, {relation_text(), "", ""});
-       }, .icon = "Icons\\chart_bar.ico"},
-      {.name = "?BUTTON:HISTORIE", .text = "Historie", .tooltip = "Toon verkoop historie (F3)", .action = [s] {
-         start(*s, sales_history, {relation_text(), selected_article(*s)});
-       }, .icon = "Icons\\database_go.ico"},
-      {.name = "?BUTTON:HISTORIE:INKOOP", .text = "Historie", .tooltip = "Toon inkoop historie", .action = [s] {
-         start(*s, purchase_history, {selected_article(*s)});
-       }, .icon = "~Icons\\database_get.ico"},
+      {.name = "?BUTTON:OPENPOSTEN", .text = "Openposten", .tooltip = "Toon openstaande posten van klant",
+       .action = [start] { start(open_items, {relation_text(), std::to_string(GLO::BOEKINGSDATUM.load()), ""}); },
+       .icon = "Icons\\coins_green.ico", .focus_after = lines},
+      {.name = "?BUTTON:GRAFIEK", .text = "Omzet", .tooltip = "Toon omzet in grafiek van klant",
+       .action = [start] { start(turnover_graph, {relation_text(), "", ""}); }, .icon = "Icons\\chart_bar.ico",
+       .focus_after = lines},
+      {.name = "?BUTTON:HISTORIE", .text = "Historie", .tooltip = "Toon verkoop historie (F3)",
+       .action = [s, start] { start(sales_history, {relation_text(), selected_article(*s)}); },
+       .icon = "Icons\\database_go.ico", .focus_after = lines},
+      {.name = "?BUTTON:HISTORIE:INKOOP", .text = "Historie", .tooltip = "Toon inkoop historie",
+       .action = [s, start] { start(purchase_history, {selected_article(*s)}); },
+       .icon = "~Icons\\database_get.ico", .focus_after = lines},
       {.name = "?BUTTON:VOORRAAD", .text = "Voorraad", .tooltip = "Toon actuele voorraad van geselecteerde artikel (F4)",
-       .action = [s] { start(*s, stock_info, {selected_article(*s)}); }, .icon = "Icons\\package.ico"},
+       .action = [s, start] { start(stock_info, {selected_article(*s)}); }, .icon = "Icons\\package.ico",
+       .focus_after = lines},
   };
 }
 

@@ -309,17 +309,6 @@ constexpr const char* to_purchase = "UpdateVerkoopRegelNaarInkoopOrder";
 
 const char* amounts = "@n-14`2b";
 
-// The selected line into REG's buffer, as the store holds it; false when there is none.
-bool fetch_selected(const OrderLinesState& s) {
-  if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return false;
-  s.grid->load(s.grid->selected());
-  const Decimal number = REG.VERKOOPORDERREGEL.value();
-  REG.clear();
-  REG.VERKOOPORDER = VKO.NUMMER.value();
-  REG.VERKOOPORDERREGEL = number;
-  return Access::REGEL->try_fetch(REG.OrderKey) == Status::Ok;
-}
-
 void reread(OrderForm& st) {
   if (st.shown.grid != nullptr) st.shown.grid->reread();
   if (st.window != nullptr) st.window->display();
@@ -369,30 +358,6 @@ void from_backorder(OrderForm& st) {
     return ovlogic::ask(m);
   }));
   reread(st);
-}
-
-// The figures under the grid as the totals pass left them.
-void show_totals(OrderLinesState& s) {
-  const OrderTotals& t = s.totals;
-  const auto money = [](const Decimal& d) { return rt::format("@n-14`2", d); };
-  s.subtotal = money(t.subtotal);
-  s.discount = money(t.discount);
-  s.total_excl = money(t.total_excl);
-  s.vat = money(t.vat);
-  s.total_incl = money(t.total_incl);
-  // Aligned with the amounts above and below it.
-  s.shipping = money(t.shipping);
-  s.weight = rt::format("@n-15`3", t.weight) + " kg";
-  s.volume = rt::format("@n-15`4", t.volume) + " m3";
-  s.delivery_weight = rt::format("@n-15`3", t.delivery_weight) + " kg";
-  s.delivery_volume = rt::format("@n-15`4", t.delivery_volume) + " m3";
-  s.cost = money(t.cost);
-  s.margin = money(t.margin);
-  s.margin_percent = rt::format("@n-7`1", t.margin_percent) + "%";
-  s.debit = rt::format("@n-13`2", t.debit);
-  s.credit = rt::format("@n-13`2", t.credit);
-  s.difference = rt::format("@n-13`2", t.difference);
-  s.balanced = t.difference.is_zero() ? "Icons\\tick.ico" : "Icons\\cross.ico";
 }
 
 Decimal line_vat_percentage() {
@@ -554,7 +519,7 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
     });
     OrderLinesState& shown = st->shown;
     shown.totals = order_totals(shown.whole_order);
-    show_totals(shown);
+    shown.balanced = shown.totals.difference.is_zero() ? "Icons\\tick.ico" : "Icons\\cross.ico";
     if (shown.web_check_pending && status_now() == status_web) {
       shown.web_check_pending = false;
       const std::string warning = web_total_warning(shown.totals.total_incl);
@@ -563,33 +528,40 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
     }
   };
 
-  const auto figure = [](const char* name, const char* prompt, std::string& value, const char* group,
-                         const char* group_text, int width = 60) {
-    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .width = width,
-                              .group = group, .group_text = group_text};
+  // Figures as the totals pass left them: amounts, weights in kg and volumes in m3 aligned
+  // with each other.
+  const auto figure = [](const char* name, const char* prompt, const Decimal& value, const char* picture,
+                         const char* after, const char* group, const char* group_text, int width = 60) {
+    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::figure_of(value, picture, after),
+                              .width = width, .group = group, .group_text = group_text};
   };
   // The panel says how it opens: Ctrl+M, which is nowhere else to be seen.
   const auto margin = [](rt::ui::TotalField f) {
     f.group_tip = "(Ctrl+M = tonen/verbergen)";
     return f;
   };
+  const OrderTotals& t = s.totals;
+  const char* money = "@n-14`2";
+  const char* ledger = "@n-13`2";
   d.totals = {
-      figure("?LOC:SUBTOTAAL", "Subtotaal:", s.subtotal, "?GROEP:TOTAAL", "Totaal"),
-      figure("?LOC:KORTING", "Korting:", s.discount, "?GROEP:TOTAAL", "Totaal"),
-      figure("?LOC:VERZENDKOSTEN", "Verzendkosten:", s.shipping, "?GROEP:TOTAAL", "Totaal"),
-      figure("?LOC:TOTAALEXCL", "Totaal excl. BTW:", s.total_excl, "?GROEP:TOTAAL", "Totaal"),
-      figure("?LOC:BTW", "BTW:", s.vat, "?GROEP:TOTAAL", "Totaal"),
-      figure("?LOC:TOTAALINCL", "Totaal incl. BTW:", s.total_incl, "?GROEP:TOTAAL", "Totaal"),
-      figure("?LOC:GEWICHT", "Gewicht:", s.weight, "?GROEP:GEWICHT", "Totaal", 70),
-      figure("?LOC:VOLUME", "Volume:", s.volume, "?GROEP:GEWICHT", "Totaal", 70),
-      figure("?LOC:GEWICHTLEVERING", "Gewicht:", s.delivery_weight, "?GROEP:GEWICHTLEVERING", "Totaal deze levering:", 70),
-      figure("?LOC:VOLUMELEVERING", "Volume:", s.delivery_volume, "?GROEP:GEWICHTLEVERING", "Totaal deze levering:", 70),
-      margin(figure("?LOC:KOSTPRIJS", "Kostprijs:", s.cost, "?MARGE", "Marge")),
-      figure("?LOC:MARGE", "Marge:", s.margin, "?MARGE", "Marge"),
-      figure("?LOC:MARGEPERCENTAGE", "Marge in %:", s.margin_percent, "?MARGE", "Marge"),
-      figure("?LOC:DEBET", "Debet:", s.debit, "?PRODUCTIE", "Voorraadmutatie"),
-      figure("?LOC:CREDIT", "Credit:", s.credit, "?PRODUCTIE", "Voorraadmutatie"),
-      figure("?LOC:VERSCHIL", "Verschil:", s.difference, "?PRODUCTIE", "Voorraadmutatie"),
+      figure("?LOC:SUBTOTAAL", "Subtotaal:", t.subtotal, money, "", "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:KORTING", "Korting:", t.discount, money, "", "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:VERZENDKOSTEN", "Verzendkosten:", t.shipping, money, "", "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:TOTAALEXCL", "Totaal excl. BTW:", t.total_excl, money, "", "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:BTW", "BTW:", t.vat, money, "", "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:TOTAALINCL", "Totaal incl. BTW:", t.total_incl, money, "", "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:GEWICHT", "Gewicht:", t.weight, "@n-15`3", " kg", "?GROEP:GEWICHT", "Totaal", 70),
+      figure("?LOC:VOLUME", "Volume:", t.volume, "@n-15`4", " m3", "?GROEP:GEWICHT", "Totaal", 70),
+      figure("?LOC:GEWICHTLEVERING", "Gewicht:", t.delivery_weight, "@n-15`3", " kg", "?GROEP:GEWICHTLEVERING",
+             "Totaal deze levering:", 70),
+      figure("?LOC:VOLUMELEVERING", "Volume:", t.delivery_volume, "@n-15`4", " m3", "?GROEP:GEWICHTLEVERING",
+             "Totaal deze levering:", 70),
+      margin(figure("?LOC:KOSTPRIJS", "Kostprijs:", t.cost, money, "", "?MARGE", "Marge")),
+      figure("?LOC:MARGE", "Marge:", t.margin, money, "", "?MARGE", "Marge"),
+      figure("?LOC:MARGEPERCENTAGE", "Marge in %:", t.margin_percent, "@n-7`1", "%", "?MARGE", "Marge"),
+      figure("?LOC:DEBET", "Debet:", t.debit, ledger, "", "?PRODUCTIE", "Voorraadmutatie"),
+      figure("?LOC:CREDIT", "Credit:", t.credit, ledger, "", "?PRODUCTIE", "Voorraadmutatie"),
+      figure("?LOC:VERSCHIL", "Verschil:", t.difference, ledger, "", "?PRODUCTIE", "Voorraadmutatie"),
   };
   d.totals.push_back({.name = "?LOC:VERSCHILBEELD", .prompt = "", .value = rt::ui::bind(s.balanced),
                       .group = "?PRODUCTIE", .group_text = "Voorraadmutatie", .image = true});
@@ -600,13 +572,10 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
     d.grid.buttons.push_back(
         {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .in_view = in_view, .menu_text = menu});
   };
-  button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); }, false, "&Toevoegen");
-  button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
-  button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
-  // As in every list: Ins adds a line, Del removes the selected one.
-  d.grid.buttons[d.grid.buttons.size() - 3].key = rt::ui::plain(rt::ui::KeyCode::Insert);
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
-  button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true, "&Raadplegen");
+  // A line on a packing slip is only looked at.
+  d.grid.line_form = {.open = [st](Request r) { open_line_form(*st, r); }, .there = [] { return present(line_form); },
+                      .changeable = [] { return REG.VERKOOPPAKBON.value() == 0; }};
+  d.grid.buttons = rt::ui::line_buttons();
   button("?BUTTON:SNEL", "Snel", "Voeg één of meer artikelen toe aan order", [st] {
     (void)ovbase::call_procedure(price_list, {trimmed(VKO.VALUTA), std::to_string(VKO.RELATIE.value()),
                                               "V" + std::to_string(VKO.NUMMER.value())});
@@ -615,7 +584,7 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
   button("?BUTTON:INBACKORDER", "In backorder", "Zet alle regels in backorder", [st] { to_backorder(*st); }, false, "In backorder");
   button("?BUTTON:UITBACKORDER", "Uit backorder", "Haal alle regels uit backorder", [st] { from_backorder(*st); }, false, "Uit backorder");
   button("?BUTTON:INKOOP", "Inkoop", "", [st] {
-    if (!fetch_selected(st->shown)) return;
+    if (st->shown.grid == nullptr || !st->shown.grid->fetch_selected()) return;
     const std::vector<std::string> line = {std::to_string(VKO.NUMMER.value()), REG.VERKOOPORDERREGEL.value().to_string()};
     IKO.clear();
     (void)ovlogic::call_window([&line] { (void)ovbase::call_procedure(to_purchase, line); }, Request::Insert);
@@ -642,11 +611,7 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
   std::vector<rt::ui::FormField>& f = d.header.tabs.front().fields;
   f.push_back({.kind = Kind::Check, .prompt = "Gehele order tonen", .tooltip = "Toon orderregels die reeds zijn verwerkt",
                .name = "?LOC:GEHELEORDERTONEN",
-               .value = rt::ui::bind([st] { return st->shown.whole_order ? std::string("1") : std::string("0"); },
-                                     [st](std::string_view v) {
-                                       st->shown.whole_order = v == "1";
-                                       return true;
-                                     }),
+               .value = rt::ui::bind(s.whole_order),
                .accepted = [st] { reread(*st); }});
   f.push_back({.kind = Kind::Check, .prompt = "Uitgebreide omschrijving tonen", .name = "?LOC:TOONUITGEBREIDEOMSCHRIJVING",
                .value = rt::ui::bind(s.extended),
@@ -666,23 +631,10 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
     const std::uint8_t status = status_now();
     const bool view = in_view(*st);
     const bool has_lines = shown.grid != nullptr && shown.grid->size() > 0;
-    const bool line = has_lines && shown.grid->selected() >= 0;
-    bool on_slip = false;
-    if (line) {
-      const std::unique_ptr<rt::Record> keep = REG.clone();
-      shown.grid->load(shown.grid->selected());
-      on_slip = REG.VERKOOPPAKBON.value() != 0;
-      REG.copy_from(*keep);
-    }
-    const bool form = present(line_form);
     const bool backorders = status != status_quote && status != status_done;
     const bool production = VKO.PRODUCTIEORDER.value() != 0;
     const bool online = VKO.ONLINE.value() != 0;
     out.insert(out.end(), {
-        {"?INSERT", {.disabled = view || !form}},
-        {"?CHANGE", {.disabled = view || !form || !line || on_slip}},
-        {"?DELETE", {.disabled = view || !form || !line || on_slip}},
-        {"?VIEW", {.disabled = !form || !line}},
         {"?BUTTON:SNEL", {.disabled = view || !present(price_list)}},
         {"?BUTTON:INBACKORDER", {.hidden = !backorders, .disabled = view || !has_lines || shown.whole_order}},
         {"?BUTTON:UITBACKORDER", {.hidden = !backorders, .disabled = view || !has_lines || shown.whole_order}},

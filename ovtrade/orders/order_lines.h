@@ -76,9 +76,6 @@ struct OrderLinesState {
   bool customer_codes = false;      // the customer's own article codes as tooltips
   OrderTotals totals;
   rt::ui::DocumentLines* grid = nullptr;  // while the form runs
-  std::string subtotal, discount, total_excl, vat, total_incl, shipping;
-  std::string weight, volume, delivery_weight, delivery_volume;
-  std::string cost, margin, margin_percent, debit, credit, difference;
   std::string balanced;  // the icon of the production's difference: a tick at nothing, else a cross
 };
 

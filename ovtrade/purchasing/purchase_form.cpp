@@ -92,7 +92,7 @@ struct PurchaseForm {
   bool reprint = false;  // Ctrl+U: a processed order's print button is usable again
   std::int64_t status_before = 0, printed_before = 0;
   rt::ui::DocumentLines* grid = nullptr;
-  std::string total, received, to_receive;
+  PurchaseTotals totals;  // the panel's figures
 };
 
 bool in_view(const PurchaseForm& st) { return st.request == Request::View; }
@@ -205,15 +205,7 @@ void reset(PurchaseForm& st) {
 
 bool has_lines(const PurchaseForm& st) { return st.grid != nullptr && st.grid->size() > 0; }
 
-bool selected_line(const PurchaseForm& st) {
-  if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return false;
-  st.grid->load(st.grid->selected());
-  const Decimal number = REG.INKOOPREGEL.value();
-  REG.clear();
-  REG.INKOOPID = document_id();
-  REG.INKOOPREGEL = number;
-  return Access::REGEL->try_fetch(REG.InkoopKey) == Status::Ok;
-}
+bool selected_line(const PurchaseForm& st) { return st.grid != nullptr && st.grid->fetch_selected(); }
 
 std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st) {
   const std::uint8_t s = status_now();
@@ -228,10 +220,11 @@ std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st)
   if (!lines && s != status_processed) order_print_off = true;
   if (s == status_processed && st.reprint) order_print_off = !present(order_print);
   return {
-      {"?IKO:RELATIE", {.disabled = lines && supplier && open}},
-      {"?IKO:VALUTA", {.disabled = lines && currency && open}},
-      {"?IKO:BEVESTIGING", {.disabled = s != status_to_receive}},
-      {"?IKO:BLOKKADE", {.hidden = s != status_to_place, .disabled = blocked && st.refused(right_purchase_place)}},
+      {rt::ui::control_of(IKO.RELATIE), {.disabled = lines && supplier && open}},
+      {rt::ui::control_of(IKO.VALUTA), {.disabled = lines && currency && open}},
+      {rt::ui::control_of(IKO.BEVESTIGING), {.disabled = s != status_to_receive}},
+      {rt::ui::control_of(IKO.BLOKKADE),
+       {.hidden = s != status_to_place, .disabled = blocked && st.refused(right_purchase_place)}},
       {"?LOC:OMZETTEN", {.hidden = s != status_request, .disabled = v}},
       {"?LOC:AFLEVERADRES", {.hidden = IKO.DIRECTELEVERING.value() == 0}},
       {"?LOC:ORDERKOSTEN", {.hidden = st.order_costs.empty()}},
@@ -452,37 +445,31 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
       .stored = true,
       // A document still open lists the lines not booked into stock; a processed one all of them.
       .shows = [] { return status_now() == status_processed || REG.MAGAZIJNDATUM.get_int() == 0; },
-      .opened = [st] { open_line_form(*st, in_view(*st) ? Request::View : Request::Change); },
   };
   d.attached = [st](rt::ui::DocumentLines& lines) {
     st->grid = &lines;
     st->extended = Ovlogic::extended_description_choice();
   };
   d.refill = [st](const rt::ui::DocumentLines&) {
-    const PurchaseTotals t = purchase_totals(document_id(), status_now() == status_processed);
-    const auto money = [](const Decimal& d) { return rt::format("@n-14`2", d); };
-    st->total = money(t.total);
-    st->received = money(t.received);
-    st->to_receive = money(t.to_receive);
+    st->totals = purchase_totals(document_id(), status_now() == status_processed);
   };
-  const auto figure = [](const char* name, const char* prompt, std::string& value) {
-    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .width = 60,
-                              .group = "?GROEP:TOTAAL", .group_text = "Totaal"};
+  const auto figure = [](const char* name, const char* prompt, const Decimal& value) {
+    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::figure_of(value, "@n-14`2"),
+                              .width = 60, .group = "?GROEP:TOTAAL", .group_text = "Totaal"};
   };
-  d.totals = {figure("?LOC:TOTAAL", "Totaal ex. BTW:", st->total), figure("?LOC:ONTVANGEN", "Ontvangen:", st->received),
-              figure("?LOC:NOGTEONTVANGEN", "Nog te ontvangen:", st->to_receive)};
+  const PurchaseTotals& t = st->totals;
+  d.totals = {figure("?LOC:TOTAAL", "Totaal ex. BTW:", t.total), figure("?LOC:ONTVANGEN", "Ontvangen:", t.received),
+              figure("?LOC:NOGTEONTVANGEN", "Nog te ontvangen:", t.to_receive)};
 
   const auto button = [&d](const char* name, const char* text, const char* tip, std::function<void()> action,
                            bool in_view = false, const char* menu = "") {
     d.grid.buttons.push_back(
         {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .in_view = in_view, .menu_text = menu});
   };
-  button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); });
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Insert);
-  button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); });
-  button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); });
-  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
-  button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true);
+  // A line is added for the supplier and currency it is priced for; the menu holds no line form.
+  d.grid.line_form = {.open = [st](Request r) { open_line_form(*st, r); }, .there = [] { return present(line_form); },
+                      .insertable = [] { return IKO.RELATIE.value() != 0 && !IKO.VALUTA.is_blank(); }};
+  d.grid.buttons = rt::ui::line_buttons({}, false);
   button("?BUTTON:SNEL", "Snel", "Artikelen uit de prijslijst van de leverancier toevoegen", [st] {
     (void)ovbase::call_procedure(supplier_prices, {trimmed(IKO.VALUTA.get_text()), std::to_string(IKO.RELATIE.value()),
                                                    "I" + std::to_string(IKO.ID.value())});
@@ -522,19 +509,11 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
     const bool line = lines && st->grid->selected() >= 0;
     const bool ready = IKO.RELATIE.value() != 0 && !IKO.VALUTA.is_blank();
     bool differs = false, warehouse = false;
-    if (line) {
-      const std::unique_ptr<rt::Record> keep = REG.clone();
-      st->grid->load(st->grid->selected());
+    if (line) (void)st->grid->peek_selected([&] {
       differs = price_check().differs;
       warehouse = REG.MAGAZIJN.value() != 0;
-      REG.copy_from(*keep);
-    }
-    const bool form = present(line_form);
+    });
     out.insert(out.end(), {
-        {"?INSERT", {.disabled = v || !form || !ready}},
-        {"?CHANGE", {.disabled = v || !form || !line}},
-        {"?DELETE", {.disabled = v || !form || !line}},
-        {"?VIEW", {.disabled = !form || !line}},
         {"?BUTTON:SNEL", {.disabled = v || !ready || !present(supplier_prices)}},
         {"?BUTTON:ONTVANGEN", {.hidden = s != status_to_receive, .disabled = v || !lines}},
         {"?BUTTON:MAGAZIJNPRIJS",

@@ -1,11 +1,14 @@
 #include "runtime/ui/kit/document.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/core/fault.h"
 #include "runtime/core/messages.h"
@@ -256,6 +259,13 @@ public:
     return true;
   }
   void select(int i) override { window().change(list_).list.selected = i < size() ? i : size() - 1; }
+  bool fetch_selected() override {
+    if (!g_.stored) rt::fault(d_.header.procedure + ": only stored lines are fetched from the store");
+    const int at = selected();
+    if (at < 0 || at >= size()) return false;
+    load(at);
+    return g_.lines->try_fetch(*g_.key) == data::Status::Ok;
+  }
 
   void reread() override {
     if (!g_.stored) {
@@ -292,11 +302,9 @@ public:
       buffer().clear();
       take_header_key(buffer());
     } else {
-      const int at = selected();
-      if (at < 0 || at >= size()) return false;
+      if (selected() < 0 || selected() >= size()) return false;
       // As the store holds it now, and the table positioned on it for the form's write.
-      load(at);
-      if (g_.lines->try_fetch(*g_.key) != data::Status::Ok) {
+      if (!fetch_selected()) {
         reread();
         return false;
       }
@@ -324,6 +332,40 @@ public:
     window().change(list_).list.selected = i;
     remove_line();
     apply_states();
+  }
+
+  // The states of the buttons that open the line form (LineForm), after the form's own.
+  void line_form_states(std::vector<std::pair<std::string, ControlState>>& out) const {
+    if (!g_.line_form) return;
+    const LineForm& f = *g_.line_form;
+    const bool view = form_ != nullptr && form_->request() == Request::View;
+    const bool there = !f.there || f.there();
+    // Before the form opens there is no line to act on.
+    const int at = form_ != nullptr ? selected() : -1;
+    const bool line = f.any_line ? size() > 0 : at >= 0 && at < size();
+    bool changeable = true;
+    if (f.changeable && form_ != nullptr) (void)peek_selected([&] { changeable = f.changeable(); });
+    for (const GridButton& b : g_.buttons) {
+      bool off = false;
+      switch (b.opens) {
+        case Request::None:
+        case Request::Select:
+          continue;
+        case Request::Insert:
+          off = view || !there || (f.insertable && !f.insertable());
+          break;
+        case Request::Change:
+          off = view || !there || !line || !changeable;
+          break;
+        case Request::Delete:
+          off = view || (!there && !b.removes) || !line || !changeable;
+          break;
+        case Request::View:
+          off = !there || !line;
+          break;
+      }
+      out.push_back({b.name, {.disabled = off}});
+    }
   }
 
 private:
@@ -406,11 +448,12 @@ private:
         apply_states();
         return Next::Default;
       case EventKind::Accepted:
-        if (e.row >= 0 && e.row < size() && g_.opened) {
+        if (e.row >= 0 && e.row < size() && (g_.opened || g_.line_form)) {
           window().change(list_).list.selected = e.row;
           const std::unique_ptr<Record> keep = buffer().clone();
           load(e.row);
-          g_.opened();
+          if (g_.opened) g_.opened();
+          else g_.line_form->open(form_->request() == Request::View ? Request::View : Request::Change);
           buffer().copy_from(*keep);
         }
         return Next::Handled;
@@ -696,6 +739,39 @@ private:
 
 }  // namespace
 
+std::shared_ptr<Binding> figure_of(const Decimal& number, std::string picture, std::string after) {
+  return figure_of([&number] { return number; }, std::move(picture), std::move(after));
+}
+
+std::shared_ptr<Binding> figure_of(std::function<Decimal()> number, std::string picture, std::string after) {
+  return bind([number = std::move(number), picture = std::move(picture), after = std::move(after)] {
+    return rt::format(picture, number()) + after;
+  }, [](std::string_view) { return false; });
+}
+
+GridButton line_button(Request request, std::string_view suffix, bool menu) {
+  struct Kind {
+    const char* name;
+    const char* text;
+    std::optional<Keystroke> key;
+  };
+  const Kind k = request == Request::Insert   ? Kind{"?INSERT", "Toevoegen", plain(KeyCode::Insert)}
+                 : request == Request::Change ? Kind{"?CHANGE", "Wijzigen", std::nullopt}
+                 : request == Request::Delete ? Kind{"?DELETE", "Verwijderen", plain(KeyCode::Delete)}
+                 : request == Request::View   ? Kind{"?VIEW", "Raadplegen", std::nullopt}
+                                              : Kind{};
+  if (k.name == nullptr) rt::fault("a line form's button opens a line for no request");
+  return {.name = k.name + std::string(suffix), .text = k.text, .in_view = request == Request::View,
+          .menu_text = menu ? "&" + std::string(k.text) : std::string(), .key = k.key, .opens = request};
+}
+
+std::vector<GridButton> line_buttons(std::string_view suffix, bool menu) {
+  std::vector<GridButton> out;
+  for (const Request r : {Request::Insert, Request::Change, Request::Delete, Request::View})
+    out.push_back(line_button(r, suffix, menu));
+  return out;
+}
+
 bool DocumentLines::load_selected() const {
   const int i = selected();
   if (i < 0 || i >= size()) return false;
@@ -703,9 +779,37 @@ bool DocumentLines::load_selected() const {
   return true;
 }
 
-Response run_document(const DocumentDecl& document, const Call& call) {
+namespace {
+
+// The buttons that open the line form take their actions from it.
+DocumentDecl with_line_form(const DocumentDecl& document) {
+  DocumentDecl d = document;
+  LineGrid& g = d.grid;
+  if (!g.line_form) {
+    for (const GridButton& b : g.buttons)
+      if (b.opens != Request::None) rt::fault(d.header.procedure + ": " + b.name + " opens a line form the grid lacks");
+    return d;
+  }
+  if (!g.stored || !g.line_form->open) rt::fault(d.header.procedure + ": a line form opens stored lines only");
+  const std::function<void(Request)> open = g.line_form->open;
+  for (GridButton& b : g.buttons)
+    if (b.opens != Request::None) b.action = [open, r = b.opens] { open(r); };
+  return d;
+}
+
+}  // namespace
+
+Response run_document(const DocumentDecl& declared, const Call& call) {
+  const DocumentDecl document = with_line_form(declared);
   Grid grid(document);
   FormDecl form = document.header;
+  if (document.grid.line_form)
+    form.control_states = [rule = form.control_states, &grid] {
+      std::vector<std::pair<std::string, ControlState>> out;
+      if (rule) out = rule();
+      grid.line_form_states(out);
+      return out;
+    };
   auto tab = std::find_if(form.tabs.begin(), form.tabs.end(), [&](const FormTab& t) { return t.text == document.grid.tab; });
   if (tab == form.tabs.end()) rt::fault(form.procedure + ": the line grid stands on a tab the form lacks: " + document.grid.tab);
   for (ControlSpec& c : grid.controls()) tab->parts.push_back(std::move(c));

@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/ui/kit/form.h"
@@ -96,7 +97,43 @@ struct GridButton {
   // The grid's delete of stored lines (the line form asked to delete): the grid's `removing`
   // hook runs first, and the action only when the hook lets the delete go on.
   bool removes = false;
+  // A button that opens the grid's line form (LineGrid::line_form) for this request: its action
+  // and its state are the kit's (line_button below). None: a button of the document's own.
+  Request opens = Request::None;
 };
+
+// The form a grid of stored lines writes its lines with, opened by the buttons line_button
+// makes. The kit decides their states from what is declared here, after the form's own rules
+// (a state either of them gives holds):
+//   "Toevoegen" is off in a view, while the form is not there, or while no line may be added;
+//   "Wijzigen" and "Verwijderen" as well without a line, or while the selected one may not be
+//   changed; "Raadplegen" while the form is not there or without a line. A "Verwijderen" that
+//   `removes` (the grid's `removing` hook first, which may deal with the line without the form)
+//   does not wait for the form to be there.
+// Enter on a line opens it as a change (in a view: to look at) unless the grid declares its own
+// `opened`.
+struct LineForm {
+  // The form for the request, through DocumentLines::line_form (a button's action).
+  std::function<void(Request)> open;
+  // The form can be called (its procedure is linked in); empty: always.
+  std::function<bool()> there;
+  // A new line may be added now (the header names the customer and currency it is priced for);
+  // empty: always.
+  std::function<bool()> insertable;
+  // The selected line, in the buffer, may be changed or deleted (not one on a packing slip);
+  // empty: any line.
+  std::function<bool()> changeable;
+  // "Wijzigen", "Verwijderen" and "Raadplegen" ask for lines, not for a selected one (pressed
+  // without one, the form does not open).
+  bool any_line = false;
+};
+
+// The button of the line form for `request`: "?INSERT" "Toevoegen" (Ins), "?CHANGE" "Wijzigen",
+// "?DELETE" "Verwijderen" (Del) or "?VIEW" "Raadplegen" (usable in a view), its name followed by
+// `suffix` ("?INSERT:1"), with its item in the grid's menu ("&Toevoegen") unless `menu` is false.
+GridButton line_button(Request request, std::string_view suffix = {}, bool menu = true);
+// The four in that order.
+std::vector<GridButton> line_buttons(std::string_view suffix = {}, bool menu = true);
 
 // What the grid's delete hook (LineGrid::removing) makes of the selected line.
 struct LineRemoval {
@@ -145,13 +182,16 @@ struct LineGrid {
   // Stored lines: which lines the grid shows, the line in the buffer (empty: all); a control
   // that switches it reads the lines again.
   std::function<bool()> shows;
-  // Stored lines: Enter or a double click on a line, which the buffer holds.
+  // Stored lines: Enter or a double click on a line, which the buffer holds. Empty: the line
+  // form opens it (LineForm), if the grid has one.
   std::function<void()> opened;
   // Before a line is deleted (Del in a buffered grid, before the kit's question; a stored
   // grid's button that `removes`), the line in the buffer: it refuses, handles the line itself
   // (a line detached rather than deleted), or lets the delete go on. Empty: the delete goes on.
   std::function<LineRemoval(DocumentLines&)> removing;
   std::vector<GridButton> buttons;  // the row under the grid, left to right
+  // Stored lines: the form the buttons that open one run (GridButton::opens).
+  std::optional<LineForm> line_form;
   std::vector<std::string> icons;   // the icon files the columns' icon numbers count in
   std::optional<ScanEntry> scan;    // at the start of that row
 };
@@ -172,6 +212,13 @@ struct TotalField {
   // empty for none.
   bool image = false;
 };
+
+// A figure's value (TotalField::value) from a number the refill keeps, shown through `picture`
+// ("@n-14`2") with `after` behind it (" kg"), read whenever the panel shows it: the document keeps
+// its totals as numbers, not as texts made for the panel. Never typed into.
+std::shared_ptr<Binding> figure_of(const Decimal& number, std::string picture, std::string after = {});
+// Of a number computed at each showing (a discount shown as the amount it adds).
+std::shared_ptr<Binding> figure_of(std::function<Decimal()> number, std::string picture, std::string after = {});
 
 struct DocumentDecl {
   FormDecl header;  // the form of the header; the grid and its totals join the tab it names
@@ -208,6 +255,10 @@ public:
   // (a button's state read from the selected line leaves an edited line alone); false, `look`
   // not run, when none is selected.
   virtual bool peek_selected(const std::function<void()>& look) const = 0;
+  // Stored lines: the selected line into the lines' buffer as the store holds it now, the table
+  // positioned on it (a button that writes it, or calls a window on it); false without a
+  // selected line, or when the store no longer has it.
+  virtual bool fetch_selected() = 0;
   // Stored lines: read from the store again, then the refill and the rows; the selection
   // stays on the line of the same key where there is one, and the form's states follow it.
   // Buffered lines: the looks, the refill, the rows and the states again, of the lines as held.

@@ -653,6 +653,13 @@ struct Wiring {
   std::unique_ptr<WindowComponent> attached;  // FormDecl::attach
 };
 
+// A button's focus_after: that control takes the focus, the window shown again.
+void focus_after(Window& w, const std::string& control) {
+  if (control.empty()) return;
+  if (const ControlId id = w.find(control); id != 0) w.select(id);
+  w.display();
+}
+
 void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, FormLocals& locals) {
   Window& w = f.window();
   f.set_message_line(w.id_of("?Melding"));
@@ -705,7 +712,10 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
           f.press_ok_for(b);
         }, true);
       } else if (b.action) {
-        f.add_button(w.id_of(b.name), b.action, b.changes_record);
+        f.add_button(w.id_of(b.name), [&w, &b] {
+          b.action();
+          focus_after(w, b.focus_after);
+        }, b.changes_record);
       }
     }
   }
@@ -788,8 +798,9 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         // The save-and-stay control is the manager's; any other button runs its action.
         // What the button changed decides the states again, as an accepted field does.
         if (field.accepted && name != d.save_and_stay_button)
-          f.add_button(id, [&f, hook = field.accepted] {
+          f.add_button(id, [&f, &w, hook = field.accepted, focus = field.focus_after] {
             hook();
+            focus_after(w, focus);
             f.apply_states();
           }, !field.in_view);
         continue;

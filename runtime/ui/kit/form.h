@@ -151,6 +151,10 @@ struct FormField {
   // Button fields whose action changes nothing of the record (a mail link handed to the
   // desktop): usable in a view as well.
   bool in_view = false;
+  // Button fields: the control that takes the focus once the action has run, the window shown
+  // again (the document's grid, where the user goes on); a name the window lacks takes none.
+  // Empty: the focus stays where the action left it.
+  std::string focus_after;
   // Spin boxes and drop lists: exactly as wide as an entry of `width` characters, so that a
   // grid of values on lines one above the other (a price per break level) lines up whatever
   // the kind of each cell. False: as wide as their picture or their choices.
@@ -388,6 +392,8 @@ struct FormButton {
   // Buttons that save and close: asked before `action`; false ends the press there, nothing
   // stored and the form open (a question answered "Nee", or the button did all itself).
   std::function<bool()> proceed;
+  // As FormField::focus_after, for a button that does not close the form.
+  std::string focus_after;
 };
 
 struct HotKey {

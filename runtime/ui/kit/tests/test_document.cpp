@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
@@ -99,6 +100,31 @@ TEST_F(DocumentTest, TheGridFollowsTheStatusWithItsColoursAndTotals) {
     EXPECT_EQ(grid.rows[1].cells[7].colours.background, c.peer_open_background);
     EXPECT_EQ(grid.rows[0].cells[7].colours.background, no_colour);
   }
+  f.press("?Annuleren");
+  if (Screen ask = r.screen(); ask.kind() == WindowKind::Message) ask.answer(MessageAnswer::Yes);
+  EXPECT_EQ(r.result(), Response::Cancelled);
+}
+
+// Figures kept as numbers: shown through their picture, with their text after them, as the
+// refill leaves them at every showing.
+TEST_F(DocumentTest, TotalsKeptAsNumbersAreShownThroughTheirPicture) {
+  auto r = driver_->start("UpdateDocument", [] {
+    Tables t;
+    Totals totals;
+    const OpenGuard open(t.dkp);
+    t.DKP.NUMMER = 1;
+    EXPECT_EQ(t.dkp.try_fetch(t.DKP.NummerKey), data::Status::Ok);
+    DocumentDecl d = document(t, totals);
+    d.totals = {{.name = "?Totaal", .prompt = "Totaal:", .value = figure_of(totals.amount, "@n-12`2", " EUR")},
+                {.name = "?Tegen", .prompt = "Tegen:", .value = figure_of([&totals] { return -totals.amount; }, "@n-12`2")}};
+    return run_document(d, Call{.request = Request::Change});
+  });
+  Screen f = r.screen();
+  EXPECT_EQ(f.text("?Totaal"), rt::format("@n-12`2", Decimal(35)) + " EUR");
+  EXPECT_EQ(f.text("?Tegen"), rt::format("@n-12`2", Decimal(-35)));
+  f.edit_cell("?Regels", 1, 3, "8");  // PEER: 4 -> 8 at 2.50
+  EXPECT_EQ(f.text("?Totaal"), rt::format("@n-12`2", Decimal(45)) + " EUR");
+  EXPECT_EQ(f.text("?Tegen"), rt::format("@n-12`2", Decimal(-45)));
   f.press("?Annuleren");
   if (Screen ask = r.screen(); ask.kind() == WindowKind::Message) ask.answer(MessageAnswer::Yes);
   EXPECT_EQ(r.result(), Response::Cancelled);

@@ -323,5 +323,95 @@ TEST_F(StoredAtOnceTest, ALineFormWorksOnTheSelectedOrANewLineAndTheLinesAreRead
   EXPECT_EQ(seen.ran, (std::vector<bool>{true, true}));
 }
 
+// The line form's buttons as the kit declares them: their states from what the form says of
+// itself and of the selected line, their actions, Enter and the keys.
+struct LineFormRun {
+  bool there = true, insertable = true, any_line = false;
+  std::vector<std::string> opened;  // "Change" per form opened
+};
+
+testing::Run<Response> run_line_form(testing::Driver& driver, LineFormRun& run, Request request) {
+  return driver.start("UpdateDocument", [&run, request] {
+    Tables t;
+    Totals totals;
+    const OpenGuard open({t.dkp, t.drg});
+    t.DKP.NUMMER = 1;
+    EXPECT_EQ(t.dkp.try_fetch(t.DKP.NummerKey), data::Status::Ok);
+    DocumentDecl d = document(t, totals);
+    d.grid.stored = true;
+    const auto name = [](Request r) {
+      return r == Request::Insert ? "Insert" : r == Request::Change ? "Change" : r == Request::Delete ? "Delete" : "View";
+    };
+    // A line delivered in full is not changed any more.
+    d.grid.line_form = LineForm{
+        .open = [&run, name](Request r) { run.opened.push_back(name(r)); },
+        .there = [&run] { return run.there; },
+        .insertable = [&run] { return run.insertable; },
+        .changeable = [&t] { return t.DRG.GELEVERD.get_int() < t.DRG.AANTAL.get_int(); },
+        .any_line = run.any_line};
+    d.grid.buttons = line_buttons(":1");
+    // A button that acts on the selected line as the store holds it, whatever the buffer held.
+    DocumentLines* lines = nullptr;
+    d.attached = [&lines](DocumentLines& l) { lines = &l; };
+    d.grid.buttons.push_back({.name = "?Lees", .text = "Lees", .action = [&] {
+                                t.DRG.ARTIKEL = "ANDERS";
+                                const bool found = lines->fetch_selected();
+                                run.opened.push_back(std::string(found ? "" : "none ") + std::string(t.DRG.ARTIKEL.get_text()));
+                              }, .in_view = true});
+    return run_document(d, Call{.request = request});
+  });
+}
+
+TEST_F(StoredAtOnceTest, TheLineFormsButtonsFollowTheFormAndTheSelectedLine) {
+  struct Case {
+    const char* what;
+    Request request;
+    LineFormRun run;
+    int row;                    // selected: 0 delivered in full, 1 open
+    std::vector<bool> enabled;  // ?INSERT:1, ?CHANGE:1, ?DELETE:1, ?VIEW:1
+  };
+  const std::vector<Case> cases = {
+      {"an open line", Request::Change, {}, 1, {true, true, true, true}},
+      {"a line delivered in full", Request::Change, {}, 0, {true, false, false, true}},
+      {"no line to add", Request::Change, {.insertable = false}, 1, {false, true, true, true}},
+      {"no form", Request::Change, {.there = false}, 1, {false, false, false, false}},
+      {"a view", Request::View, {}, 1, {false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    LineFormRun run = c.run;
+    auto r = run_line_form(*driver_, run, c.request);
+    Screen f = r.screen();
+    f.select_row("?Regels", c.row);
+    std::vector<bool> enabled;
+    for (const char* b : {"?INSERT:1", "?CHANGE:1", "?DELETE:1", "?VIEW:1"}) enabled.push_back(f.enabled(b));
+    EXPECT_EQ(enabled, c.enabled) << c.what;
+    f.press("?Annuleren");
+    EXPECT_EQ(r.result(), Response::Cancelled) << c.what;
+  }
+}
+
+TEST_F(StoredAtOnceTest, TheLineFormsButtonsEnterAndKeysOpenTheFormForTheirRequest) {
+  for (const Request request : {Request::Change, Request::View}) {
+    LineFormRun run;
+    auto r = run_line_form(*driver_, run, request);
+    Screen f = r.screen();
+    EXPECT_EQ(f.text("?INSERT:1"), "Toevoegen");
+    f.select_row("?Regels", 1);
+    f.open_row("?Regels", 1);
+    if (request == Request::View) {
+      f.press("?VIEW:1");
+      f.press("?Lees");
+      EXPECT_EQ(run.opened, (std::vector<std::string>{"View", "View", "PEER"})) << "Enter in a view looks";
+    } else {
+      f.press("?CHANGE:1");
+      f.key("?Regels", plain(KeyCode::Insert));
+      f.key("?Regels", plain(KeyCode::Delete));
+      EXPECT_EQ(run.opened, (std::vector<std::string>{"Change", "Change", "Insert", "Delete"}));
+    }
+    f.press("?Annuleren");
+    EXPECT_EQ(r.result(), Response::Cancelled);
+  }
+}
+
 }  // namespace
 }  // namespace rt::ui

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/kit/form.h"
@@ -70,6 +71,41 @@ TEST_F(FormKitStoreTest, ASavingButtonRaisesItsFlagOnlyWhenItsOwnSaveEndedTheFor
     }
     EXPECT_EQ(run.result(), c.answer);
   }
+}
+
+// A button's action may hand the focus on (to the lines a document's user goes on with): a
+// button on a tab and one in the row of OK alike; one that names nothing leaves it alone.
+TEST_F(FormKitStoreTest, AButtonHandsTheFocusOnOnceItsActionRan) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return Response::None;
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    const auto named = [&t] { t.PAR.NAAM = "Gezet"; };
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.prompt = "Naam:", .field = &t.PAR.NAAM},
+                          {.prompt = "Groep:", .field = &t.PAR.GROEP},
+                          {.kind = FormField::Kind::Button, .prompt = "Zet", .name = "?Zet", .accepted = named,
+                           .focus_after = "?PAR:GROEP"},
+                          {.kind = FormField::Kind::Button, .prompt = "Blijf", .name = "?Blijf", .accepted = [] {}}}}};
+    d.buttons = {{.name = "?Terug", .text = "Terug", .action = [] {}, .focus_after = "?PAR:NAAM"}};
+    return run_form(d, Call{.request = Request::Change});
+  });
+  Screen f = run.screen();
+  f.press("?Zet");
+  EXPECT_EQ(f.focus(), "?PAR:GROEP");
+  EXPECT_EQ(rt::stripped(f.value("?PAR:NAAM")), "Gezet") << "the window is shown again";
+  f.press("?Blijf");
+  EXPECT_EQ(f.focus(), "?PAR:GROEP");
+  f.press("?Terug");
+  EXPECT_EQ(f.focus(), "?PAR:NAAM");
+  f.press("?Annuleren");
+  if (!run.ended() && run.screen().kind() == WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(run.result(), Response::Cancelled);
 }
 
 }  // namespace
