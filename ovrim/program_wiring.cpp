@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ovadmin/maintenance/stock_index.h"
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/data_server.h"
 #include "ovbase/ovbase.h"
@@ -51,6 +52,13 @@ ProcedureTable program_procedures() {
       {"BROWSELAYOUT", [](const Arguments& a) { BrowseLayout(a.empty() ? std::string_view() : std::string_view(a.front())); }},
       {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
       {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
+      // The stock browse's reminder, the maintenance and the sales analysis: article, warehouse, silent.
+      {"ProcessVoorraadIndexeren",
+       [](const Arguments& a) {
+         ProcessVoorraadIndexeren(a.empty() ? std::string_view() : std::string_view(a[0]),
+                                  a.size() > 1 ? ovbase::byte_argument(a[1]) : std::uint8_t{0},
+                                  a.size() > 2 ? ovbase::byte_argument(a[2]) : std::uint8_t{0});
+       }},
   };
   // The code tables and the master data: each window a library exports is there as soon as
   // the library has it, with the command's arguments (BROWSEGROEP("D"), BROWSERELATIE("C")).
