@@ -270,23 +270,34 @@ public:
   // reads each of its lines once.
   // With a `date`, the lines that moved stock count when they moved on or before it; the
   // technical figures alone skip the open lines.
-  bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out, rt::DateNum date = 0) {
+  // With a `warehouse` only its lines are read, the moved ones through the key of a
+  // warehouse's lines by article; the first question fixes it for the walk.
+  bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out, rt::DateNum date = 0,
+               std::uint8_t warehouse = 0) {
     const bool claims = figures_ != Figures::Technical;
     if (!walking_) {
       walking_ = true;
       auto& reg = static_cast<REGEL&>(lines_.buffer());
       moved_.emplace(lines_);
-      moved_->order(&reg.ArtikelKey);
-      moved_->filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+      if (warehouse != 0) {
+        moved_->order(&reg.MagazijnKey);
+        reg.clear();
+        reg.MAGAZIJN = warehouse;
+        moved_->range(1);
+      } else {
+        moved_->order(&reg.ArtikelKey);
+        moved_->filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+      }
       moved_->filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
       moved_->fields({&reg.MAGAZIJN, &reg.MAGAZIJNDATUM, &reg.GELEVERD, &reg.ARTIKEL, &reg.VERKOOPORDER, &reg.REPARATIE});
-      moved_walk_.emplace(*moved_, lines_.buffer(), "ARTIKEL");
+      moved_walk_.emplace(*moved_, lines_.buffer(), "ARTIKEL", warehouse != 0);
     }
     if (!open_ && claims) {
       view_.clear_filter();
       view_.order(lines_.def().find_key(open_lines_key));
       view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
-      view_.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+      if (warehouse != 0) view_.filter(0, "MAGAZIJN", Condition::Op::Eq, std::int64_t{warehouse});
+      else view_.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
       open_.emplace(view_, lines_.buffer(), "ARTIKEL");
     }
     // The ratios are those of the article's own purchase lines: never asked again after it.
@@ -793,7 +804,7 @@ StockWalk stock_walk(std::uint8_t warehouse, rt::DateNum date, bool technical_on
     }
     if (!walk->sums) return std::nullopt;
     std::map<std::uint8_t, StockFigures> per_warehouse;
-    if (!walk->sums.walk_to(article, per_warehouse, date)) return std::nullopt;
+    if (!walk->sums.walk_to(article, per_warehouse, date, warehouse)) return std::nullopt;
     walk->last = std::move(article);
     walk->figures = warehouse == 0 ? summed(per_warehouse) : per_warehouse[warehouse];
     return walk->figures;

@@ -17,7 +17,6 @@
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
@@ -296,13 +295,13 @@ bool clean_stock_index() {
   rt::FileManager& file = *Access::VOORRAAD;
   const rt::OpenGuard use(file, quietly);
   if (!use) return false;
-  // The rows to go, read first, in file order: no key holds a row of warehouse 0 or one
-  // without an article.
+  // The rows to go, read first, in file order (no key holds a row of warehouse 0 or one
+  // without an article): those of warehouse 0, then those of the others without an article.
   std::vector<rt::RecordPosition> doomed;
-  {
+  for (const bool of_warehouse_0 : {true, false}) {
     rt::View view(file);
-    view.filter(rt::Filter::any({rt::Filter::where(VRD.MAGAZIJN, rt::Filter::Op::Eq, 0),
-                                 rt::Filter::where(VRD.ARTIKEL, rt::Filter::Op::Eq, "")}));
+    view.filter(0, "MAGAZIJN", of_warehouse_0 ? Condition::Op::Eq : Condition::Op::Ne, std::int64_t{0});
+    if (!of_warehouse_0) view.filter(0, "ARTIKEL", Condition::Op::Eq, std::string());
     rt::ViewWalk walk(view);
     for (Status st = walk.first();; st = walk.next()) {
       if (st != Status::Ok) return false;
