@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -69,10 +70,13 @@ protected:
     GLO::BOEKINGSDATUM = orders::testing::day(2026, 3, 10);
     GLO::BOEKJAAR = 2026;
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningSluit", std::to_string(orders::testing::closing_account));
-    articles_ = ovtest::bench_size(100000, 1000);
-    movements_ = ovtest::bench_size(1000000, 10000);
-    big_lines_ = ovtest::bench_size(50000, 2000);
-    imported_ = ovtest::bench_size(100000, 2000);
+    // OVRIM_BENCH_DIVIDE=n: every size divided by n, to see where time goes.
+    const char* divide = std::getenv("OVRIM_BENCH_DIVIDE");
+    const int by = divide != nullptr && std::atoi(divide) > 0 ? std::atoi(divide) : 1;
+    articles_ = ovtest::bench_size(100000, 1000) / by;
+    movements_ = ovtest::bench_size(1000000, 10000) / by;
+    big_lines_ = ovtest::bench_size(50000, 2000) / by;
+    imported_ = ovtest::bench_size(100000, 2000) / by;
     big_ = articles_ / 2;
     rounds_ = ovtest::bench_small() ? 1 : 3;
   }
@@ -173,7 +177,7 @@ protected:
     if (ordered)
       view.order({{.field = REG.MAGAZIJNDATUM.number() - 1}});
     view.fields({&REG.ARTIKEL, &REG.MAGAZIJN, &REG.MAGAZIJNDATUM, &REG.GELEVERD, &REG.OMSCHRIJVING});
-    view.filter(0, "ARTIKEL", Condition::Op::Eq, code);
+    view.filter(0, "ARTIKEL", Condition::Op::Eq, code, true);
     view.filter(0, "MAGAZIJN", Condition::Op::Eq, std::int64_t{warehouse});
     EXPECT_EQ(view.first(page_rows), Status::Ok);
     return view.size();
@@ -181,7 +185,7 @@ protected:
   // The article's total in the warehouse: through the stock rule, and raw as a sum of its rows.
   static Decimal raw_total(const std::string& code, std::uint8_t warehouse) {
     rt::View view(*Access::REGEL);
-    view.filter(0, "ARTIKEL", Condition::Op::Eq, code);
+    view.filter(0, "ARTIKEL", Condition::Op::Eq, code, true);
     view.filter(0, "MAGAZIJN", Condition::Op::Eq, std::int64_t{warehouse});
     view.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
     std::int64_t scaled = 0;
@@ -190,10 +194,12 @@ protected:
   }
 
   void cards() {
-    const std::string ordinary = article_code(big_ + 1), big = article_code(big_);
+    // An ordinary article: the one the first movement after the big article's moved.
+    const Movement some = movement(big_lines_);
+    const std::string ordinary = article_code(some.article), big = article_code(big_);
     int rows = 0;
-    const double ordinary_ms = best_of(rounds_, [&] { rows = card_page(ordinary, 2, true); });
-    const double ordinary_raw = best_of(rounds_, [&] { card_page(ordinary, 2, false); });
+    const double ordinary_ms = best_of(rounds_, [&] { rows = card_page(ordinary, some.warehouse, true); });
+    const double ordinary_raw = best_of(rounds_, [&] { card_page(ordinary, some.warehouse, false); });
     row("kaart, pagina", ordinary_ms, ordinary_raw, std::to_string(rows) + " regels");
     const double big_ms = best_of(rounds_, [&] { rows = card_page(big, 1, true); });
     const double big_raw = best_of(rounds_, [&] { card_page(big, 1, false); });
