@@ -50,6 +50,8 @@ protected:
   void TearDown() override {
     if (Access::ARTIKEL != nullptr && Access::ARTIKEL->opened()) Access::ARTIKEL->close();
     TradeTest::TearDown();
+    // The session tests beside these find the managers the library started this thread with.
+    ovbase::init_thread_managers(ovlogic::testing::program_errors());
   }
 
   static void article(const std::string& code, bool kept_in_stock = true) {
