@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "ovadmin/maintenance/stock_index.h"
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/data_server.h"
 #include "ovbase/ovbase.h"
@@ -23,8 +22,10 @@
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/fault.h"
 #include "runtime/core/messages.h"
+#include "runtime/core/text.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
+#include "runtime/ui/kit/registry.h"
 
 namespace ovrim {
 
@@ -52,13 +53,6 @@ ProcedureTable program_procedures() {
       {"BROWSELAYOUT", [](const Arguments& a) { BrowseLayout(a.empty() ? std::string_view() : std::string_view(a.front())); }},
       {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
       {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
-      // The stock browse's reminder, the maintenance and the sales analysis: article, warehouse, silent.
-      {"ProcessVoorraadIndexeren",
-       [](const Arguments& a) {
-         ProcessVoorraadIndexeren(a.empty() ? std::string_view() : std::string_view(a[0]),
-                                  a.size() > 1 ? ovbase::byte_argument(a[1]) : std::uint8_t{0},
-                                  a.size() > 2 ? ovbase::byte_argument(a[2]) : std::uint8_t{0});
-       }},
   };
   // The code tables and the master data: each window a library exports is there as soon as
   // the library has it, with the command's arguments (BROWSEGROEP("D"), BROWSERELATIE("C")).
@@ -84,8 +78,19 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   if (e == nullptr) e = Ovledger::find_export(name);
   // The documents that the trade library's windows print (the pick lists).
   if (e == nullptr) e = Ovprint::find_export(name);
-  if (e == nullptr) return {};
-  return checked_export(e, name);
+  if (e != nullptr) return checked_export(e, name);
+  // The system library keeps no export table: its windows that the others call by name (the
+  // stock index rebuild) are found among those it registered.
+  for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows()) {
+    if (library.library != "Ovadmin") continue;
+    for (const rt::ui::DeclaredWindow& w : library.windows)
+      if (rt::collate_nocase(w.procedure, name) == 0)
+        return [w, name = std::string(name)](const Arguments& arguments) {
+          if (const std::string wrong = ovlogic::call_fault(name, arguments.size()); !wrong.empty()) rt::fault(wrong);
+          return rt::ui::run_declared(w, arguments);
+        };
+  }
+  return {};
 }
 
 namespace {
