@@ -16,6 +16,7 @@
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
+#include "runtime/data/driver.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
@@ -87,13 +88,17 @@ public:
         walk_(ovlogic::stock_walk(warehouse)),
         wanted_(std::unique_ptr<rt::Record>(VRD.make())) {
     if (!use_) return;
+    server_ = file_.connection();
+    if (server_ != nullptr && !server_->answers_over_network()) server_ = nullptr;
     rows_.order(&VRD.ArtikelKey);
     rows_.filter(0, "MAGAZIJN", Condition::Op::Eq, std::int64_t{warehouse});
     stored_.emplace(rows_, file_.buffer(), "ARTIKEL");
   }
   explicit operator bool() const { return static_cast<bool>(use_); }
 
-  enum class Result { Same, Corrected, WriteFailed, Unreadable };
+  // Written: the row's write is done, or waits for the next flush on a data server; the
+  // articles whose write failed are named in the outcome's `failed` as they are known.
+  enum class Result { Same, Written, Unreadable };
 
   // The article `code` (the stored code, coming after the one asked before it).
   Result check(std::string_view code_text, StockIndexOutcome& out) {
@@ -107,7 +112,6 @@ public:
       return Result::Unreadable;
 
     auto& wanted = static_cast<VOORRAAD&>(*wanted_);
-    auto& vrd = static_cast<VOORRAAD&>(file_.buffer());
     StockIndexLogRow log;
     log.article = code;
     if (at) {
@@ -134,26 +138,72 @@ public:
     out.log.push_back(std::move(log));
     ++out.differences;
 
-    Status st = Status::Ok;
-    if (at) {
-      st = file_.try_take(*at);
-      if (st == Status::Ok) {
-        vrd.copy_from(wanted);
-        st = file_.try_update();
-      }
-    } else {
-      vrd.copy_from(wanted);
-      st = file_.try_insert();
+    Pending p{.code = code, .at = std::move(at), .wanted = wanted.make()};
+    p.wanted->copy_from(wanted);
+    if (server_ != nullptr) {
+      pending_.push_back(std::move(p));
+      if (pending_.size() >= flush_rows) flush(out);
+      return Result::Written;
     }
-    if (st != Status::Ok) {
-      out.failed.push_back(code);
-      return Result::WriteFailed;
-    }
-    ++out.corrections;
-    return Result::Corrected;
+    if (write(p) == Status::Ok) ++out.corrections;
+    else out.failed.push_back(code);
+    return Result::Written;
   }
 
+  // The writes that wait, done: after the last article (or a stop).
+  void finish(StockIndexOutcome& out) { flush(out); }
+
 private:
+  struct Pending {
+    std::string code;
+    std::optional<rt::RecordPosition> at;  // the stored row; none: made
+    std::unique_ptr<rt::Record> wanted;
+  };
+  // On a data server the corrections go a batch at a time, each write's answer not waited
+  // for: a round trip a row made a rebuild cost its writes' trips.
+  static constexpr std::size_t flush_rows = 256;
+
+  Status write(const Pending& p) {
+    auto& vrd = static_cast<VOORRAAD&>(file_.buffer());
+    if (!p.at) {
+      vrd.copy_from(*p.wanted);
+      return file_.try_insert();
+    }
+    const Status st = file_.try_take(*p.at);
+    if (st != Status::Ok) return st;
+    vrd.copy_from(*p.wanted);
+    return file_.try_update();
+  }
+
+  // The batch in one transaction; where any of it fails, nothing of it stays and each of its
+  // rows is written on its own again, so that only the rows that cannot be written are named.
+  void flush(StockIndexOutcome& out) {
+    if (pending_.empty()) return;
+    bool together = false;
+    {
+      rt::Transaction tx({&file_});
+      if (tx.status() == Status::Ok) {
+        server_->defer_write_answers();
+        bool written = true;
+        for (const Pending& p : pending_)
+          if (write(p) != Status::Ok) {
+            written = false;
+            break;
+          }
+        if (server_->answer_deferred_writes() != Status::Ok) written = false;
+        together = written && tx.commit() == Status::Ok;
+      }
+    }
+    if (together) {
+      out.corrections += static_cast<int>(pending_.size());
+    } else {
+      for (const Pending& p : pending_)
+        if (write(p) == Status::Ok) ++out.corrections;
+        else out.failed.push_back(p.code);
+    }
+    pending_.clear();
+  }
+
   std::uint8_t warehouse_;
   rt::FileManager& file_;
   rt::OpenGuard use_;
@@ -161,6 +211,8 @@ private:
   ovlogic::StockWalk walk_;
   std::optional<ovlogic::CodeWalk> stored_;
   std::unique_ptr<rt::Record> wanted_;
+  rt::data::Connection* server_ = nullptr;
+  std::vector<Pending> pending_;
 };
 
 std::string write_failed_text(std::string_view article) {
@@ -215,17 +267,18 @@ public:
   bool unreadable = false;
 
   Next take_record() override {
-    if (!check_) return stop_unreadable();
-    switch (check_.check(ART.CODE.get_text(), outcome_of_run)) {
-      case IndexCheck::Result::Unreadable: return stop_unreadable();
-      case IndexCheck::Result::WriteFailed:
-        ovlogic::tell({.title = "Fout",
-                       .text = write_failed_text(outcome_of_run.failed.back()),
-                       .icon = rt::MessageIcon::Information});
-        break;
-      default: break;
-    }
+    if (!check_ || check_.check(ART.CODE.get_text(), outcome_of_run) == IndexCheck::Result::Unreadable)
+      return stop_unreadable();
+    tell_failures();
     return Next::Default;
+  }
+
+  // The writes still waiting, done, and their failures told: once, when the run has ended.
+  void finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (check_) check_.finish(outcome_of_run);
+    tell_failures();
   }
 
   Next take_window_event(const rt::ui::Event& e) override {
@@ -247,6 +300,14 @@ public:
   }
 
 private:
+  // One message for each row that could not be written, as its failure is known.
+  void tell_failures() {
+    for (; told_ < outcome_of_run.failed.size(); ++told_)
+      ovlogic::tell({.title = "Fout",
+                     .text = write_failed_text(outcome_of_run.failed[told_]),
+                     .icon = rt::MessageIcon::Information});
+  }
+
   Next stop_unreadable() {
     unreadable = true;
     ovlogic::tell({.title = "Fout", .text = unreadable_text, .icon = rt::MessageIcon::Stop});
@@ -257,6 +318,7 @@ private:
   // wanted; the window then stays open until "OK".
   bool reviews() {
     if (outcome() == Outcome::Running || reviewing_) return false;
+    finish();
     rt::ui::Window& w = window();
     if (bar_ != 0) w.set_value(bar_, "100");
     if (percent_ != 0) w.set_text(percent_, "Voltooid");
@@ -276,7 +338,8 @@ private:
 
   IndexCheck check_;
   bool silent_;
-  bool reviewing_ = false;
+  bool reviewing_ = false, finished_ = false;
+  std::size_t told_ = 0;
   rt::ui::ControlId ok_, cancel_, log_, bar_, percent_;
 };
 
@@ -337,6 +400,7 @@ StockIndexOutcome rebuild_stock_index(std::string_view article, std::uint8_t war
     bool any = false, stopped = false;
     for (Status st = walk.first(); !stopped; st = walk.next()) {
       if (st != Status::Ok) {
+        check.finish(out);
         out.unreadable = true;
         return out;
       }
@@ -348,12 +412,14 @@ StockIndexOutcome rebuild_stock_index(std::string_view article, std::uint8_t war
         }
         const auto& row = static_cast<const ARTIKEL&>(view.row(i));
         if (check.check(row.CODE.get_text(), out) == IndexCheck::Result::Unreadable) {
+          check.finish(out);
           out.unreadable = true;
           return out;
         }
       }
       if (walk.at_end()) break;
     }
+    check.finish(out);
     out.no_articles = !any;
     out.completed = !stopped;
   }
@@ -379,6 +445,7 @@ void ProcessVoorraadIndexeren(std::string_view article, std::uint8_t warehouse, 
     process.set_settings(Ovadmin::settings());
     process.set_progress_key(ART.CodeKey);
     const rt::ui::Response answer = process.run();
+    process.finish();
 
     using Outcome = rt::ui::ProcessManager::Outcome;
     const Outcome ended = process.outcome();

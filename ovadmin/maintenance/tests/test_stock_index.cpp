@@ -349,6 +349,24 @@ TEST_P(StockIndex, ARowThatCannotBeWrittenStaysAsItWasWithOneMessage) {
   ASSERT_EQ(shown.told.size(), 2u);
   EXPECT_EQ(shown.told[0].rfind("Fout: De index voor artikel ", 0), 0u) << shown.told[0];
   EXPECT_EQ(shown.told[1], "Gereed: Het indexeren is voltooid.|Aantal gevonden afwijkingen: 3|Aantal uitgevoerde correcties: 2");
+
+  // On a data server the corrections go together in one transaction: a write of it that fails
+  // undoes them all, and each is written again on its own, so that one failure leaves every row
+  // right and nothing to tell.
+  if (!GetParam()) return;
+  for (int at = 1; at <= 4; ++at) {
+    SCOPED_TRACE("together, write " + std::to_string(at));
+    spoil();
+    auto together = std::make_shared<rt::data::testing::FailingStore>(store_);
+    together->answer_over_network(true);
+    use_store(together, held);
+    together->fail_at(at);
+    const Shown silent = run_window("", 1, 1);
+    use_store(store_, held);
+    EXPECT_TRUE(together->failed());
+    EXPECT_EQ(silent.told, std::vector<std::string>{});
+    EXPECT_EQ(stored(), std::vector<std::string>(3, "5.00/0.00/0.00/0.00"));
+  }
 }
 
 // Stopped before its first article, a run keeps no check date and shows no closing message; a

@@ -522,13 +522,18 @@ TEST_P(StockPosting, AFailedWriteOfAThreeAccountImportLeavesNothing) {
       .rows = {{.article = bolts, .quantity = dec("2"), .value = dec("5.00"), .stock_account = stock_account},
                {.article = drill, .quantity = dec("-1"), .value = dec("-100.00"), .stock_account = second_stock},
                {.article = bolts, .quantity = dec("1"), .value = dec("2.50"), .stock_account = third_stock}}};
-  std::string before;
-  each_failed_write([&] { before = all_tables(); },
-                    [&] { return static_cast<bool>(post_import(run)); },
-                    [&] {
-                      EXPECT_EQ(all_tables(), before);
-                      EXPECT_TRUE(index_sound());
-                    });
+  // On a data server the lines go together and the index is booked after them.
+  for (const bool over_network : {false, true}) {
+    SCOPED_TRACE(over_network ? "sent together" : "line by line");
+    std::string before;
+    each_failed_write([&] { before = all_tables(); },
+                      [&] { return static_cast<bool>(post_import(run)); },
+                      [&] {
+                        EXPECT_EQ(all_tables(), before);
+                        EXPECT_TRUE(index_sound());
+                      },
+                      over_network);
+  }
 }
 
 // Another workstation's transaction holds the lines: a posting waits a second at most, then
