@@ -381,7 +381,7 @@ TEST_P(StockIndex, AStoppedRunKeepsNoCheckDateAndASilentOneShowsNothing) {
   EXPECT_EQ(stopped.told, std::vector<std::string>{});
   EXPECT_EQ(ovlogic::index_checked_on(1), 0);
   EXPECT_FALSE(row("BOUT", 1).has_value());
-  // The clean-up is no part of the articles' work: it ran all the same.
+  // The clean-up runs after a stop as well.
   EXPECT_EQ(rows_without_warehouse_or_article(), std::vector<std::string>{});
   put_row("BOUT", 0, "5");
 
