@@ -17,14 +17,15 @@ constexpr int code_walk_largest_rows = 1024;
 
 }  // namespace
 
-CodeWalk::CodeWalk(rt::View& view, const rt::Record& buffer, std::string_view code)
+CodeWalk::CodeWalk(rt::View& view, const rt::Record& buffer, std::string_view code, bool after_range)
     : view_(view), page_rows_(code_walk_first_rows) {
   const auto& fields = buffer.fields();
   const rt::FieldBase* named = buffer.find(code);
   field_ = static_cast<int>(std::find(fields.begin(), fields.end(), named) - fields.begin()) + 1;
-  // A page read from a code starts at its first row: the seek's other key fields blank.
+  // A page read from a code starts at its first row: the seek's other key fields blank, but
+  // for those of the range.
   seek_ = std::shared_ptr<rt::Record>(buffer.clone());
-  seek_->clear();
+  if (!after_range) seek_->clear();
 }
 
 CodeWalk::~CodeWalk() = default;

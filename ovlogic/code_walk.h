@@ -21,8 +21,11 @@ namespace ovlogic {
 class CodeWalk {
 public:
   // `view` is ordered, its filters set, with the field `code` of `buffer` (its primary table's)
-  // the first of its order; codes compare as a NOCASE key compares them.
-  CodeWalk(rt::View& view, const rt::Record& buffer, std::string_view code);
+  // the first of its order; codes compare as a NOCASE key compares them. With `after_range`
+  // the order's first components before the code are those of a range the view keeps, whose
+  // values the buffer holds now (a warehouse's lines by warehouse and article): a read from a
+  // code starts there, at the code within the range.
+  CodeWalk(rt::View& view, const rt::Record& buffer, std::string_view code, bool after_range = false);
   ~CodeWalk();
   CodeWalk(const CodeWalk&) = delete;
   CodeWalk& operator=(const CodeWalk&) = delete;

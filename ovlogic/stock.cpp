@@ -270,23 +270,34 @@ public:
   // reads each of its lines once.
   // With a `date`, the lines that moved stock count when they moved on or before it; the
   // technical figures alone skip the open lines.
-  bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out, rt::DateNum date = 0) {
+  // With a `warehouse` only its lines are read, the moved ones through the key of a
+  // warehouse's lines by article; the first question fixes it for the walk.
+  bool walk_to(const std::string& article, std::map<std::uint8_t, StockFigures>& out, rt::DateNum date = 0,
+               std::uint8_t warehouse = 0) {
     const bool claims = figures_ != Figures::Technical;
     if (!walking_) {
       walking_ = true;
       auto& reg = static_cast<REGEL&>(lines_.buffer());
       moved_.emplace(lines_);
-      moved_->order(&reg.ArtikelKey);
-      moved_->filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+      if (warehouse != 0) {
+        moved_->order(&reg.MagazijnKey);
+        reg.clear();
+        reg.MAGAZIJN = warehouse;
+        moved_->range(1);
+      } else {
+        moved_->order(&reg.ArtikelKey);
+        moved_->filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+      }
       moved_->filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
       moved_->fields({&reg.MAGAZIJN, &reg.MAGAZIJNDATUM, &reg.GELEVERD, &reg.ARTIKEL, &reg.VERKOOPORDER, &reg.REPARATIE});
-      moved_walk_.emplace(*moved_, lines_.buffer(), "ARTIKEL");
+      moved_walk_.emplace(*moved_, lines_.buffer(), "ARTIKEL", warehouse != 0);
     }
     if (!open_ && claims) {
       view_.clear_filter();
       view_.order(lines_.def().find_key(open_lines_key));
       view_.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
-      view_.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+      if (warehouse != 0) view_.filter(0, "MAGAZIJN", Condition::Op::Eq, std::int64_t{warehouse});
+      else view_.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
       open_.emplace(view_, lines_.buffer(), "ARTIKEL");
     }
     // The ratios are those of the article's own purchase lines: never asked again after it.
@@ -551,10 +562,58 @@ rt::Decimal open_quantity(const rt::Decimal& ordered, const rt::Decimal& deliver
   return delivered > left ? delivered : left;
 }
 
+namespace {
+
+// The technical figure of the article's lines summed by the store in one question, each line
+// in its direction (stock_direction: a sales-order or repair line out, every other in): what
+// moved in all, less twice what moved out. Nullopt where the store cannot sum (a plain file),
+// and the caller reads the lines itself. An article of many movements (a card's total) then
+// costs its sum, not the reading of every line.
+std::optional<rt::Decimal> summed_technical(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date) {
+  using Op = Condition::Op;
+  const std::string article(article_text);
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  const rt::OpenGuard use(lines, use_silent);
+  if (!use) return std::nullopt;
+  auto& reg = static_cast<REGEL&>(lines.buffer());
+  const auto field = [](const rt::FieldBase& f) { return f.number() - 1; };
+  const Condition sales{.field = field(reg.VERKOOPORDER), .op = Op::Ne, .value = std::int64_t{0}};
+  const Condition no_sales{.field = field(reg.VERKOOPORDER), .op = Op::Eq, .value = std::int64_t{0}};
+  const Condition repair{.field = field(reg.REPARATIE), .op = Op::Ne, .value = std::int64_t{0}};
+  const std::vector<rt::data::SumFigure> figures = {{.first = {field(reg.GELEVERD)}},
+                                                    {.first = {field(reg.GELEVERD)}, .when = {sales}},
+                                                    {.first = {field(reg.GELEVERD)}, .when = {no_sales, repair}}};
+  rt::View view(lines);
+  reg.clear();
+  reg.ARTIKEL = article;
+  reg.MAGAZIJN = warehouse;
+  if (warehouse != 0) {
+    view.order(&reg.MagazijnKey);
+    view.range(2);
+  } else {
+    view.order(&reg.ArtikelKey);
+    view.range(1);
+    view.filter(0, "MAGAZIJN", Op::Ne, std::int64_t{0});
+  }
+  view.filter(0, "MAGAZIJNDATUM", Op::Ne, std::int64_t{0});
+  if (date != 0) view.filter(0, "MAGAZIJNDATUM", Op::Le, std::int64_t{date});
+  std::vector<std::int64_t> scaled;
+  if (view.sum_figures(figures, scaled) != Status::Ok || scaled.size() != 3) return std::nullopt;
+  const int places = lines.table_store()->def().fields[static_cast<std::size_t>(field(reg.GELEVERD))].decimals;
+  return rt::Decimal::from_scaled(scaled[0] - 2 * (scaled[1] + scaled[2]), places);
+}
+
+}  // namespace
+
 std::optional<StockFigures> stock_from_lines(std::string_view article, std::uint8_t warehouse, rt::DateNum date,
                                              bool claims) {
   StockFigures total;
   if (blank(article)) return total;
+  if (!claims)
+    if (const std::optional<rt::Decimal> technical = summed_technical(article, warehouse, date)) {
+      total.technical = *technical;
+      return total;
+    }
   std::map<std::uint8_t, StockFigures> per_warehouse;
   if (!sum_lines(article, warehouse, date, claims ? Figures::All : Figures::Technical, per_warehouse))
     return std::nullopt;
@@ -793,7 +852,7 @@ StockWalk stock_walk(std::uint8_t warehouse, rt::DateNum date, bool technical_on
     }
     if (!walk->sums) return std::nullopt;
     std::map<std::uint8_t, StockFigures> per_warehouse;
-    if (!walk->sums.walk_to(article, per_warehouse, date)) return std::nullopt;
+    if (!walk->sums.walk_to(article, per_warehouse, date, warehouse)) return std::nullopt;
     walk->last = std::move(article);
     walk->figures = warehouse == 0 ? summed(per_warehouse) : per_warehouse[warehouse];
     return walk->figures;

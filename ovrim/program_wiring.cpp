@@ -22,8 +22,10 @@
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/fault.h"
 #include "runtime/core/messages.h"
+#include "runtime/core/text.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
+#include "runtime/ui/kit/registry.h"
 
 namespace ovrim {
 
@@ -76,8 +78,19 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   if (e == nullptr) e = Ovledger::find_export(name);
   // The documents that the trade library's windows print (the pick lists).
   if (e == nullptr) e = Ovprint::find_export(name);
-  if (e == nullptr) return {};
-  return checked_export(e, name);
+  if (e != nullptr) return checked_export(e, name);
+  // The system library keeps no export table: its windows that the others call by name (the
+  // stock index rebuild) are found among those it registered.
+  for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows()) {
+    if (library.library != "Ovadmin") continue;
+    for (const rt::ui::DeclaredWindow& w : library.windows)
+      if (rt::collate_nocase(w.procedure, name) == 0)
+        return [w, name = std::string(name)](const Arguments& arguments) {
+          if (const std::string wrong = ovlogic::call_fault(name, arguments.size()); !wrong.empty()) rt::fault(wrong);
+          return rt::ui::run_declared(w, arguments);
+        };
+  }
+  return {};
 }
 
 namespace {

@@ -120,6 +120,7 @@ run_benchmarks() {
     "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
     "ovtrade/bench_order_advice|besteladvies .* \\(ingebed\\)|besteladvies .* \\(PostgreSQL\\)"
     "ovtrade/bench_placement|^sqlite: .* placement matrix .* ratio|^postgres: .* placement matrix .* ratio"
+    "ovtrade/bench_stock|^sqlite: indexcontrole magazijn .* ratio|^postgres: indexcontrole magazijn .* ratio"
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
     "ovprint/bench_prijslijst|^price list to PDF|"
     "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ovadmin/maintenance/layout_windows.h"
+#include "ovadmin/maintenance/stock_index.h"
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/basis_windows.h"
 #include "ovadmin/session/users_windows.h"
@@ -58,6 +59,11 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { UpdateLayoutDupliceren(a.byte_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"20"}}, .requests = {Request::Insert},
        .form_with = layout_copy_form},
+      // The article (empty: all), the warehouse, and whether it runs without log and message.
+      {.procedure = "ProcessVoorraadIndexeren", .kind = DeclKind::Process,
+       .run_typed = [](const rt::ui::Arguments& a) { ProcessVoorraadIndexeren(a.text(0), a.byte_at(1), a.byte_at(2)); },
+       .parameters = {{}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte, .optional = true}},
+       .calls = {{"", "1", "1"}, {"", "1"}}},
   });
 }
 

@@ -188,19 +188,21 @@ TEST_F(LibraryExportsTest, EveryCommandOfALibraryInTheProgramStartsARegisteredWi
   }
 }
 
-// A library's window that calls another by name finds the frame's commands and every export,
-// in the case the caller spells it, once the libraries are up (their exports follow from what
-// they registered); a procedure still to come is not there, a name that is no
-// procedure and a call with a wrong number of arguments are faults.
+// A library's window that calls another by name finds the frame's commands, every export and
+// the system library's windows, in the case the caller spells it, once the libraries are up
+// (their exports follow from what they registered); a procedure still to come is not there, a
+// name that is no procedure and a call with a wrong number of arguments are faults.
 TEST_F(LibraryExportsTest, ProgramProceduresFindTheFramesCommandsAndTheLibrariesExportsByName) {
   const ProcedureTable table = program_procedures();
   for (const char* name : {"BROWSERELATIE", "PresetRelatieArtikel", "PresetRelatieAfspraken",
-                           "PresetRelatieInkoopprijzen", "ReportProducten", "ReportPaklijst"})
+                           "PresetRelatieInkoopprijzen", "ReportProducten", "ReportPaklijst",
+                           "ProcessVoorraadIndexeren", "PROCESSVOORRAADINDEXEREN"})
     EXPECT_TRUE(program_procedure(table, name)) << name;
   EXPECT_FALSE(program_procedure(table, "PRESETINTRASTATICL"));
   EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);
   EXPECT_THROW(program_procedure(table, "PresetRelatieArtikel")({}), std::logic_error);
   EXPECT_THROW(program_procedure(table, "BROWSERELATIE")({"D", "C"}), std::logic_error);
+  EXPECT_THROW(program_procedure(table, "ProcessVoorraadIndexeren")({""}), std::logic_error);
 }
 
 // What a procedure answers comes back to its caller by name, of the type its Interfaces give:

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -12,7 +13,10 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/periods.h"
+#include "ovlogic/stock.h"
 #include "ovtrade/stock/mutation.h"
+#include "runtime/core/text.h"
+#include "runtime/data/driver.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 
@@ -176,25 +180,49 @@ ovlogic::Outcome<ImportPosted> post_import(const StockImport& run) {
     return Result::refused(std::move(text));
   };
   // A revaluation may have given an article a new price while this waited for the
-  // transaction: the rows are valued at the prices read inside it.
+  // transaction: the rows are valued at the prices read inside it, each article read once.
   std::vector<ImportRow> rows = run.rows;
   bool revalued = false;
+  std::map<std::string, MutationArticle> read;
   for (ImportRow& row : rows) {
-    const std::optional<MutationArticle> article = mutation_article(row.article);
-    if (!article) return failed("Artikel " + rt::stripped(row.article) + " bestaat niet.");
-    const Decimal value = ovlogic::warehouse_value(article->warehouse_price, row.quantity, article->price_unit,
-                                                   article->multiply);
+    auto known = read.find(row.article);
+    if (known == read.end()) {
+      std::optional<MutationArticle> article = mutation_article(row.article);
+      if (!article) return failed("Artikel " + rt::stripped(row.article) + " bestaat niet.");
+      known = read.emplace(row.article, std::move(*article)).first;
+    }
+    const MutationArticle& article = known->second;
+    const Decimal value = ovlogic::warehouse_value(article.warehouse_price, row.quantity, article.price_unit,
+                                                   article.multiply);
     revalued = revalued || value != row.value;
     row.value = value;
   }
   if (revalued)
     if (std::string why = add_up(rows); !why.empty()) return failed(std::move(why));
+  // On a data server the lines go together, their answers waited for once, and the index is
+  // booked after them, an article's lines together (a mutation line moves stock as it is
+  // signed): a few reads and writes of the index a batch of articles, not a round trip or two a
+  // line. A store in files books each line as it is written, which costs it less.
+  std::map<std::string, std::pair<std::string, std::uint8_t>> named;  // by nocase sort key
+  std::map<std::pair<std::string, std::uint8_t>, Decimal> moved;
+  rt::data::Connection* server = Access::REGEL->connection();
+  if (server != nullptr && !server->answers_over_network()) server = nullptr;
+  if (server != nullptr) server->defer_write_answers();
   for (const ImportRow& row : rows) {
-    switch (add_mutation_line(row.article, run.description, row.quantity, run.warehouse, run.date)) {
-      case LineWrite::Ok: break;
-      case LineWrite::LineRefused: return failed("Er kon geen op-/afboeking plaatsvinden.");
-      case LineWrite::IndexRefused: return failed("De voorraad kan niet worden bijgewerkt.");
+    const LineWrite written =
+        add_mutation_line(row.article, run.description, row.quantity, run.warehouse, run.date, server == nullptr);
+    if (written == LineWrite::IndexRefused) return failed("De voorraad kan niet worden bijgewerkt.");
+    if (written != LineWrite::Ok) {
+      if (server != nullptr) (void)server->answer_deferred_writes();
+      return failed("Er kon geen op-/afboeking plaatsvinden.");
     }
+    if (server == nullptr) continue;
+    const auto pair = named.try_emplace(rt::nocase_sort_key(row.article), row.article, run.warehouse).first->second;
+    moved[pair] += row.quantity;
+  }
+  if (server != nullptr) {
+    if (server->answer_deferred_writes() != Status::Ok) return failed("Er kon geen op-/afboeking plaatsvinden.");
+    if (!ovlogic::refresh_stock_claims(moved)) return failed("De voorraad kan niet worden bijgewerkt.");
   }
   if (Access::DAGBOEKJOURNAAL->prime_record() != rt::Severity::Benign)
     return failed("De journaalpost kan niet worden aangemaakt.");

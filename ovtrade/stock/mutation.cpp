@@ -100,7 +100,7 @@ std::string shown_date(rt::DateNum date) {
 }
 
 LineWrite add_mutation_line(std::string_view article, std::string_view description, const Decimal& quantity,
-                            std::uint8_t warehouse, rt::DateNum date) {
+                            std::uint8_t warehouse, rt::DateNum date, bool book) {
   REG.clear();
   REG.ARTIKEL = std::string(article);
   REG.OMSCHRIJVING = std::string(description.substr(0, 40));
@@ -108,6 +108,7 @@ LineWrite add_mutation_line(std::string_view article, std::string_view descripti
   REG.MAGAZIJN = warehouse;
   REG.MAGAZIJNDATUM = date;
   if (Access::REGEL->try_insert() != Status::Ok) return LineWrite::LineRefused;
+  if (!book) return LineWrite::Ok;
   // The new line in the buffer tells the index its direction: a mutation's, signed as given.
   if (!ovlogic::book_stock_movement(article, warehouse, quantity)) return LineWrite::IndexRefused;
   return LineWrite::Ok;

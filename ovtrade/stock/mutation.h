@@ -26,10 +26,11 @@ std::int64_t stock_setting(std::string_view text);
 
 // Adds the stock mutation line and books it in the stock index, inside the caller's transaction
 // over REGEL and VOORRAAD; the thread's REGEL buffer holds the new line after. `description` is
-// cut to the field's 40 characters.
+// cut to the field's 40 characters. Without `book` the index is left to the caller, which books
+// the lines of its transaction together (ovlogic::refresh_stock_claims over their pairs).
 enum class LineWrite { Ok, LineRefused, IndexRefused };
 LineWrite add_mutation_line(std::string_view article, std::string_view description, const rt::Decimal& quantity,
-                            std::uint8_t warehouse, rt::DateNum date);
+                            std::uint8_t warehouse, rt::DateNum date, bool book = true);
 
 // The storage location of the article in the warehouse: `location` ("*" blanks it) on its index
 // row; a missing row is made with that location and no stock, except for "*". False when the row

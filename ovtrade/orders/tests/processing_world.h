@@ -277,10 +277,13 @@ protected:
   // nothing (it must answer true), then again from a fresh `world` with the store failing at
   // each of those writes in turn (it must answer false), `failed` checking what was left each
   // time; the world is fresh again afterwards. Each fresh start is a copy (start_again).
+  // With `over_network` the failing store tells that it answers over the network where the
+  // real one does, so that the writes take a data server's way (sent together).
   void each_failed_write(const std::function<void()>& world, const std::function<bool()>& write,
-                         const std::function<void()>& failed) {
+                         const std::function<void()>& failed, bool over_network = false) {
     world();
     auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+    failing->answer_over_network(over_network);
     use_store(failing);
     failing->fail_at(1 << 20);
     ASSERT_TRUE(write());

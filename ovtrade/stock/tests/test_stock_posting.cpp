@@ -29,6 +29,7 @@
 #include "ovtrade/stock/import_posting.h"
 #include "ovtrade/stock/mutation.h"
 #include "ovtrade/stock/price_history.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "tests/program.h"
 #include "tests/seed.h"
@@ -521,13 +522,18 @@ TEST_P(StockPosting, AFailedWriteOfAThreeAccountImportLeavesNothing) {
       .rows = {{.article = bolts, .quantity = dec("2"), .value = dec("5.00"), .stock_account = stock_account},
                {.article = drill, .quantity = dec("-1"), .value = dec("-100.00"), .stock_account = second_stock},
                {.article = bolts, .quantity = dec("1"), .value = dec("2.50"), .stock_account = third_stock}}};
-  std::string before;
-  each_failed_write([&] { before = all_tables(); },
-                    [&] { return static_cast<bool>(post_import(run)); },
-                    [&] {
-                      EXPECT_EQ(all_tables(), before);
-                      EXPECT_TRUE(index_sound());
-                    });
+  // On a data server the lines go together and the index is booked after them.
+  for (const bool over_network : {false, true}) {
+    SCOPED_TRACE(over_network ? "sent together" : "line by line");
+    std::string before;
+    each_failed_write([&] { before = all_tables(); },
+                      [&] { return static_cast<bool>(post_import(run)); },
+                      [&] {
+                        EXPECT_EQ(all_tables(), before);
+                        EXPECT_TRUE(index_sound());
+                      },
+                      over_network);
+  }
 }
 
 // Another workstation's transaction holds the lines: a posting waits a second at most, then
@@ -720,6 +726,77 @@ TEST_P(StockPosting, RandomMutationsKeepIndexWalkAndLedgerSound) {
     for (const auto& [id, sum] : entries) EXPECT_TRUE(sum.is_zero()) << "entry " << id;
     EXPECT_EQ(ovlogic::ledger_balance(2026, stock_account, 0, 13), value);
   }
+}
+
+// Two workstations post on one article at once, each on a connection of its own: every posting
+// is stored whole (its line, its index booking and its entry) or refused with its message and
+// stores nothing, and the index, the lines and the ledger agree afterwards.
+TEST_P(StockPosting, TwoWorkstationsPostingOnOneArticleEachCommitWholeOrFail) {
+  price(bolts, "12.00", "1");
+  // The tables the postings write exist, as in an administration in use.
+  for (rt::FileManager* file : {Access::ARTIKELMUTATIEMAGAZIJNPRIJS, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) {
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->close();
+  }
+  constexpr int postings = 20;
+  struct Station {
+    int posted = 0;
+    std::vector<std::string> refusals;
+    Decimal moved;
+  };
+  Station stations[2];
+  std::promise<void> go;
+  const std::shared_future<void> start = go.get_future().share();
+  const auto work = [&](Station& station, bool adds) {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    {
+      // What the posting writes, open as the mutation form keeps it.
+      const rt::OpenGuard use({Access::ARTIKEL, Access::REGEL, Access::VOORRAAD, Access::DAGBOEKJOURNAAL,
+                               Access::GROOTBOEKJOURNAAL});
+      EXPECT_TRUE(use.all_open());
+      start.wait();
+      // One adds three at a time, the other takes two, so that neither runs out.
+      for (int i = 0; i < postings; ++i) {
+        const ovlogic::Outcome<MutationPosted> posted =
+            post_mutation(mutation(adds ? add_stock : remove_stock, adds ? "3" : "2"));
+        if (posted) {
+          ++station.posted;
+          station.moved += adds ? dec("3") : dec("-2");
+        } else {
+          station.refusals.push_back(posted.message);
+        }
+      }
+    }
+    ovbase::kill_thread_managers();
+  };
+  std::thread first(work, std::ref(stations[0]), true);
+  std::thread second(work, std::ref(stations[1]), false);
+  go.set_value();
+  first.join();
+  second.join();
+
+  int posted = 0;
+  Decimal moved;
+  for (const Station& station : stations) {
+    posted += station.posted;
+    moved += station.moved;
+    for (const std::string& refusal : station.refusals) EXPECT_NE(refusal, "");
+    EXPECT_EQ(station.posted + static_cast<int>(station.refusals.size()), postings);
+  }
+  // Most go through: a refusal is a wait past its second, not the rule.
+  EXPECT_GT(posted, postings);
+  EXPECT_EQ(mutation_lines().size(), static_cast<std::size_t>(posted));
+  EXPECT_TRUE(index_sound());
+  const std::optional<ovlogic::StockFigures> indexed = ovlogic::stock_from_index(bolts, 1);
+  ASSERT_TRUE(indexed.has_value());
+  EXPECT_EQ(indexed->technical, moved);
+  // An entry for each posting, each balanced, together the stock's value.
+  std::map<std::int32_t, Decimal> entries;
+  Access::GROOTBOEKJOURNAAL->set(&GBJ.IDkey);
+  while (Access::GROOTBOEKJOURNAAL->try_next() == Status::Ok) entries[GBJ.ID.value()] += GBJ.BEDRAG.value();
+  EXPECT_EQ(entries.size(), static_cast<std::size_t>(posted));
+  for (const auto& [id, sum] : entries) EXPECT_TRUE(sum.is_zero()) << "entry " << id;
+  EXPECT_EQ(ovlogic::ledger_balance(2026, stock_account, 0, 13), moved * dec("12.00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StockPosting, ::testing::Values(false, true),

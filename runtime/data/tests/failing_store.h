@@ -22,6 +22,9 @@ inline constexpr const char* injected_failure = "Schrijven mislukt (opzettelijk,
 struct FaultPlan {
   std::atomic<int> writes{0}, fail_at{0};
   std::atomic<bool> failed{false};
+  // Whether the connections answer over the network where the real one does (off: as a store
+  // in files), for a test of what a caller does on a data server only.
+  std::atomic<bool> over_network{false};
   // Told each read a table asks of its store, on the reading thread; set before the reads.
   std::function<void(const TableDef&, const ReadSpec&)> on_read;
 
@@ -47,6 +50,9 @@ public:
   int writes() const { return plan_->writes.load(); }
   // Whether the chosen write came and was failed.
   bool failed() const { return plan_->failed.load(); }
+  // Its connections tell that they answer over the network where the real store's do, so that
+  // a caller takes the way it takes on a data server (writes sent together).
+  void answer_over_network(bool on) { plan_->over_network.store(on); }
   // Shows each read of the store's tables to `watch` (which the reading threads call), as a
   // test of what a window asks of the store sees it.
   void watch_reads(std::function<void(const TableDef&, const ReadSpec&)> watch) { plan_->on_read = std::move(watch); }
@@ -154,6 +160,7 @@ public:
     return real_.rollback();
   }
   bool in_transaction() const override { return real_.in_transaction(); }
+  bool answers_over_network() const override { return plan_->over_network.load() && real_.answers_over_network(); }
   void defer_write_answers() override {
     mark_->deferring = real_.in_transaction();
     real_.defer_write_answers();
