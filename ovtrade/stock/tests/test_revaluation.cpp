@@ -29,6 +29,7 @@
 #include "ovtrade/stock/mutation.h"
 #include "ovtrade/stock/price_history.h"
 #include "ovtrade/stock/revaluation.h"
+#include "ovtrade/stock/tests/held_lines.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "tests/program.h"
@@ -36,6 +37,8 @@
 
 namespace ovtrade::stock::revaluation_testing {
 namespace {
+
+using testing::HeldLines;
 
 using orders::testing::cost_account;
 using orders::testing::day;
@@ -522,27 +525,14 @@ TEST_P(Revaluing, RunAfterRunTheStockAccountsHoldTheStockValue) {
 TEST_P(Revaluing, ADefinitiveRunWaitsASecondAtMost) {
   put({"Q1", 10, "1.00", "2.00", "1"});
   const std::string before = all_tables();
-  std::promise<void> holding, done;
-  std::thread other([&holding, &done] {
-    ovbase::init_thread_managers(ovtest::program_errors());
-    {
-      rt::Transaction tx({Access::REGEL}, std::chrono::seconds(5));
-      EXPECT_EQ(tx.status(), Status::Ok);
-      holding.set_value();
-      done.get_future().wait();
-      EXPECT_EQ(tx.commit(), Status::Ok);
-    }
-    ovbase::kill_thread_managers();
-  });
-  holding.get_future().wait();
+  HeldLines other;
   RevaluationRun trial_run = definitive_run();
   trial_run.definitive = false;
   EXPECT_TRUE(revalue(trial_run));
   const auto start = std::chrono::steady_clock::now();
   const ovlogic::Outcome<Revaluation> refused = revalue(definitive_run());
   const auto waited = std::chrono::steady_clock::now() - start;
-  done.set_value();
-  other.join();
+  other.release();
   EXPECT_FALSE(refused);
   EXPECT_EQ(refused.message, "Er kan geen transactieframe worden opgezet.");
   EXPECT_GE(waited, std::chrono::milliseconds(900));

@@ -29,6 +29,7 @@
 #include "ovtrade/stock/import_posting.h"
 #include "ovtrade/stock/mutation.h"
 #include "ovtrade/stock/price_history.h"
+#include "ovtrade/stock/tests/held_lines.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "tests/program.h"
@@ -569,24 +570,11 @@ TEST_P(StockPosting, APostingWaitingPastOneSecondWritesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string before = all_tables();
-    std::promise<void> writing, done;
-    std::thread other([&writing, &done] {
-      ovbase::init_thread_managers(ovtest::program_errors());
-      {
-        rt::Transaction tx({Access::REGEL}, std::chrono::seconds(5));
-        EXPECT_EQ(tx.status(), Status::Ok);
-        writing.set_value();
-        done.get_future().wait();
-        EXPECT_EQ(tx.commit(), Status::Ok);
-      }
-      ovbase::kill_thread_managers();
-    });
-    writing.get_future().wait();
+    HeldLines other;
     const auto start = std::chrono::steady_clock::now();
     const std::string refused = c.post();
     const auto waited = std::chrono::steady_clock::now() - start;
-    done.set_value();
-    other.join();
+    other.release();
     EXPECT_EQ(refused.substr(0, c.busy.size()), c.busy);
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::seconds(4));
