@@ -10,6 +10,7 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovpick/ovpick.h"
+#include "runtime/core/default_ini.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/core/thread.h"
@@ -22,6 +23,10 @@
 namespace ovcodes::testing {
 
 void LibraryTest::SetUp() {
+  // The windows keep their choices in the user's ovrim.ini: the test processes that run side by
+  // side each keep theirs apart, so that one's choice never shows in another's window.
+  static const std::filesystem::path ini_folder = ovtest::program_subfolder();
+  rt::set_default_ini_folder(ini_folder);
   folder_ = ovtest::make_temp_folder("ovcodes");
   store_ = std::make_shared<rt::data::SqliteStore>(folder_);
   rt::data::set_store(rt::Storage::Local, store_);
