@@ -72,12 +72,44 @@
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/revaluation_window.h"
+#include "ovtrade/stock/slow_moving.h"
 #include "ovtrade/stock/stock_browse.h"
 #include "ovtrade/stock/stock_card.h"
 #include "ovtrade/stock/stock_list.h"
+#include "ovtrade/stock/turnover.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovtrade {
+
+namespace {
+
+// Stock articles of group 10 each with a mutation of 5 moved within the reports' periods and
+// before their reference dates: rows for the turnover speed and the slow-moving stock alike.
+rt::ui::ReportDecl stock_movement_rows() {
+  return rt::ui::ReportDecl{
+      .tables = {Access::ARTIKEL, Access::REGEL},
+      .qualify = [](const rt::FileManager& table, rt::Record& row, int i) {
+        const std::string code = "SNEL" + std::to_string(i);
+        if (&table == Access::ARTIKEL) {
+          auto& article = static_cast<ARTIKEL&>(row);
+          article.CODE = code;
+          article.VOORRAAD = 1;
+          article.GROEP = 10;
+          return;
+        }
+        auto& line = static_cast<REGEL&>(row);
+        line.ARTIKEL = code;
+        line.MAGAZIJN = 1;
+        line.MAGAZIJNDATUM = 82000;
+        line.GELEVERD = rt::Decimal(5);
+        line.VERKOOPORDER = 0;
+        line.VERKOOPPAKBON = 0;
+        line.INKOOPID = 0;
+        line.REPARATIE = 0;
+      }};
+}
+
+}  // namespace
 
 void register_windows() {
   rt::ui::register_windows("Ovtrade", {
@@ -239,6 +271,29 @@ void register_windows() {
        .parameters = {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte},
                       {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}},
        .calls = {{"0", "1", "0", "1", "1"}}},
+      // The turnover speed and the slow-moving stock, from the frame's "Voorraad" menu on a
+      // thread of their own.
+      {.procedure = "PresetOmzetsnelheid", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetsnelheid,
+       .print_options_typed = [](const rt::ui::Arguments&) { return stock::turnover_options(); }},
+      {.procedure = "ReportOmzetsnelheid", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportOmzetsnelheid(static_cast<rt::DateNum>(a.long_at(0)), static_cast<rt::DateNum>(a.long_at(1)),
+                             a.short_at(2), a.text(3), a.text(4));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long},
+                      {.type = rt::ui::ArgType::Short}, {}, {}},
+       .calls = {{"81849", "82214", "0", "C", "P"}, {"81849", "82214", "10", "O", "E"}},
+       .report = stock_movement_rows},
+      {.procedure = "PresetVoorraadIncourant", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetVoorraadIncourant,
+       .print_options_typed = [](const rt::ui::Arguments&) { return stock::slow_moving_options(); }},
+      {.procedure = "ReportVoorraadIncourant", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportVoorraadIncourant(static_cast<rt::DateNum>(a.long_at(0)), a.short_at(1), a.byte_at(2), a.text(3));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Short},
+                      {.type = rt::ui::ArgType::Byte}, {}},
+       .calls = {{"82214", "0", "1", "P"}, {"82214", "10", "0", "E"}},
+       .report = stock_movement_rows},
       // One packing slip, viewed from the slip list with the slip in the buffer.
       {.procedure = "UpdateVerkoopPakbon", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopPakbon,
        .requests = {rt::ui::Request::View}, .form = slips::slip_window},

@@ -237,6 +237,29 @@ TEST_F(FrameTest, TheStockMenusCountListOpensItsOptionsWindow) {
   options.press("?Annuleren");
 }
 
+// The stock menu's turnover speed and slow-moving stock open their options windows on threads
+// of their own.
+TEST_F(FrameTest, TheStockMenusTurnoverAndSlowMovingOpenTheirOptionsWindows) {
+  ovrim::testing::start_program_libraries();
+  ovadmin::set_administration_file_names(1);
+  services_.procedures = program_procedures();
+  services_.start = nullptr;
+  Screen s = open_frame();
+  const struct {
+    const char *command, *caption, *procedure;
+  } cases[] = {
+      {"?VOORRAADOVERZICHTENOMZETSNELHEID", "Afdrukken omzetsnelheid voorraad per artikel", "PresetOmzetsnelheid"},
+      {"?VOORRAADOVERZICHTENINCOURANT", "Afdrukken incourante voorraad", "PresetVoorraadIncourant"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(s.enabled(c.command)) << c.command;
+    s.choose_menu(c.command);
+    Screen options = driver_->wait_for(c.caption);
+    EXPECT_EQ(options.procedure(), c.procedure);
+    options.press("?Annuleren");
+  }
+}
+
 // The stock menu's "Muteren magazijnprijzen" opens the revaluation window on a thread of its own.
 TEST_F(FrameTest, TheStockMenusRevaluationOpensItsWindow) {
   ovrim::testing::start_program_libraries();
