@@ -237,6 +237,20 @@ TEST_F(FrameTest, TheStockMenusCountListOpensItsOptionsWindow) {
   options.press("?Annuleren");
 }
 
+// The stock menu's price check opens its options window on a thread of its own.
+TEST_F(FrameTest, TheStockMenusPriceCheckOpensItsOptionsWindow) {
+  ovrim::testing::start_program_libraries();
+  ovadmin::set_administration_file_names(1);
+  services_.procedures = program_procedures();
+  services_.start = nullptr;
+  Screen s = open_frame();
+  ASSERT_TRUE(s.enabled("?VOORRAADOVERZICHTENCONTROLEVVP"));
+  s.choose_menu("?VOORRAADOVERZICHTENCONTROLEVVP");
+  Screen options = driver_->wait_for("Controle magazijnprijs (v.v.p.)");
+  EXPECT_EQ(options.procedure(), "PresetControleMagazijnprijs");
+  options.press("?Annuleren");
+}
+
 // The stock menu's "Muteren magazijnprijzen" opens the revaluation window on a thread of its own.
 TEST_F(FrameTest, TheStockMenusRevaluationOpensItsWindow) {
   ovrim::testing::start_program_libraries();
