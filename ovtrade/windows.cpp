@@ -71,6 +71,7 @@
 #include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/mutation_form.h"
+#include "ovtrade/stock/price_check.h"
 #include "ovtrade/stock/revaluation_window.h"
 #include "ovtrade/stock/slow_moving.h"
 #include "ovtrade/stock/stock_browse.h"
@@ -294,6 +295,21 @@ void register_windows() {
                       {.type = rt::ui::ArgType::Byte}, {}},
        .calls = {{"82214", "0", "1", "P"}, {"82214", "10", "0", "E"}},
        .report = stock_movement_rows},
+      // The warehouse price check, from the frame's "Voorraad" menu on a thread of its own, and
+      // its report: group, differences only, currency, sort letter, output.
+      {.procedure = "PresetControleMagazijnprijs", .kind = rt::ui::DeclKind::PrintOptions,
+       .run = PresetControleMagazijnprijs,
+       .print_options_typed = [](const rt::ui::Arguments&) { return stock::price_check_options(); }},
+      {.procedure = "ReportControleMagazijnprijs", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportControleMagazijnprijs(a.short_at(0), a.byte_at(1), a.text(2), a.text(3), a.text(4));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}, {}, {}, {}},
+       .calls = {{"0", "0", "", "C", "P"}, {"0", "1", "", "G", "E"}},
+       .report = [] { return rt::ui::ReportDecl{.tables = {Access::ARTIKEL}, .qualify = [](const rt::FileManager& table,
+                                                                                              rt::Record&, int) {
+                        if (&table == Access::ARTIKEL) ART.VOORRAAD = 1;
+                      }}; }},
       // One packing slip, viewed from the slip list with the slip in the buffer.
       {.procedure = "UpdateVerkoopPakbon", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopPakbon,
        .requests = {rt::ui::Request::View}, .form = slips::slip_window},

@@ -237,9 +237,8 @@ TEST_F(FrameTest, TheStockMenusCountListOpensItsOptionsWindow) {
   options.press("?Annuleren");
 }
 
-// The stock menu's turnover speed and slow-moving stock open their options windows on threads
-// of their own.
-TEST_F(FrameTest, TheStockMenusTurnoverAndSlowMovingOpenTheirOptionsWindows) {
+// The stock menu's reports open their options windows on threads of their own.
+TEST_F(FrameTest, TheStockMenusReportsOpenTheirOptionsWindows) {
   ovrim::testing::start_program_libraries();
   ovadmin::set_administration_file_names(1);
   services_.procedures = program_procedures();
@@ -250,6 +249,7 @@ TEST_F(FrameTest, TheStockMenusTurnoverAndSlowMovingOpenTheirOptionsWindows) {
   } cases[] = {
       {"?VOORRAADOVERZICHTENOMZETSNELHEID", "Afdrukken omzetsnelheid voorraad per artikel", "PresetOmzetsnelheid"},
       {"?VOORRAADOVERZICHTENINCOURANT", "Afdrukken incourante voorraad", "PresetVoorraadIncourant"},
+      {"?VOORRAADOVERZICHTENCONTROLEVVP", "Controle magazijnprijs (v.v.p.)", "PresetControleMagazijnprijs"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(s.enabled(c.command)) << c.command;
