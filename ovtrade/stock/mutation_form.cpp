@@ -1,6 +1,7 @@
 #include "ovtrade/stock/mutation_form.h"
 
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,9 +10,13 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovcodes/finance/dagboek.h"
+#include "ovcodes/finance/schema.h"
+#include "ovcodes/trade/magazijn.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/settings.h"
@@ -115,7 +120,9 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> kind_states(const Valu
       {"?LOC:Mutatie", state(!v.location_only)},
       {"?LOC:Beginvoorraad", state(moves && !v.opening_blocked)},
       {"?LOC:Van", state(kind == remove_stock || kind == transfer_stock)},
+      {"?LOC:VanZoek", state(kind == remove_stock || kind == transfer_stock)},
       {"?LOC:Naar", state(kind == add_stock || kind == transfer_stock)},
+      {"?LOC:NaarZoek", state(kind == add_stock || kind == transfer_stock)},
       {"?LOC:Aantal", state(moves)},
       {"?LOC:Datum", state(moves && v.opening == 0)},
       {"?LOC:Omschrijving", state(moves && v.opening == 0)},
@@ -168,6 +175,37 @@ rt::ui::FormField value_entry(std::string prompt, std::string name, std::shared_
   f.width = width;
   f.tooltip = std::move(tooltip);
   return f;
+}
+
+// A number's list run to choose from, started on the number held: the choice replaces it, a
+// cancel leaves it.
+struct NumberList {
+  void (*run)();
+  rt::FieldBase& (*key)();  // the list's table's number in this thread's buffer, where its choice stands
+};
+const NumberList warehouses{[] { BrowseMagazijn(); }, []() -> rt::FieldBase& { return MAG.NUMMER; }};
+const NumberList journals{[] { BrowseDagboek(); }, []() -> rt::FieldBase& { return DGB.NUMMER; }};
+const NumberList accounts{[] { BrowseSchema(); }, []() -> rt::FieldBase& { return SCH.NUMMER; }};
+
+template <class Number>
+bool choose_number(const NumberList& list, Number& held) {
+  rt::FieldBase& key = list.key();
+  key.record().clear();
+  key.set_int(held);
+  if (ovlogic::call_window(list.run, rt::ui::Request::Select) != rt::ui::Response::Completed) return false;
+  held = static_cast<Number>(key.get_int());
+  return true;
+}
+
+// The magnifier after a number's entry, whose action opens its list.
+rt::ui::FormField lookup_button(const std::string& entry, std::string tooltip, std::function<void()> action) {
+  rt::ui::FormField b{.kind = Kind::Button, .tooltip = std::move(tooltip)};
+  b.name = entry + "Zoek";
+  b.icon = "Icons\\magnifier.ico";
+  b.same_line = true;
+  b.focus_after = entry;
+  b.accepted = std::move(action);
+  return b;
 }
 
 }  // namespace
@@ -251,12 +289,26 @@ rt::ui::FormDecl mutation_form(const rt::ui::Call& call, std::string_view articl
                                                      rt::ui::bind(v->correction_account), account_picture, 8);
   correction_account.after_text = [v] { return Ovlogic::LOOKUPREKENING(v->correction_account); };
 
+  const rt::ui::FormField from_list =
+      lookup_button("?LOC:Van", "Selecteer een magazijn", [v] { (void)choose_number(warehouses, v->from); });
+  const rt::ui::FormField to_list =
+      lookup_button("?LOC:Naar", "Selecteer een magazijn", [v] { (void)choose_number(warehouses, v->to); });
+  const rt::ui::FormField journal_list =
+      lookup_button("?LOC:Dagboek", "Selecteer een dagboek", [v] { (void)choose_number(journals, v->journal); });
+  const rt::ui::FormField stock_account_list = lookup_button(
+      "?LOC:RekeningVan", "Selecteer een rekening", [v] { (void)choose_number(accounts, v->stock_account); });
+  const rt::ui::FormField correction_account_list = lookup_button(
+      "?LOC:RekeningNaar", "Selecteer een rekening", [v] { (void)choose_number(accounts, v->correction_account); });
+
   f.tabs = {
       {.text = "&Algemeen",
-       .fields = {code, kind, opening, from, to, quantity, date, description, location},
+       .fields = {code, kind, opening, from, from_list, to, to_list, quantity, date, description, location},
        .name = "?TabAlgemeen"},
       {.text = "Alternatieve &locaties", .lists = {subs}, .name = "?TabLocaties"},
-      {.text = "&Financieel", .fields = {price, journal, stock_account, correction_account}, .name = "?TabFinancieel"},
+      {.text = "&Financieel",
+       .fields = {price, journal, journal_list, stock_account, stock_account_list, correction_account,
+                  correction_account_list},
+       .name = "?TabFinancieel"},
   };
 
   f.on_open = [v, refused = call.refused] {
@@ -320,9 +372,10 @@ void UpdateVoorraad(std::string_view article, std::uint8_t warehouse) {
   rt::ui::Call call = ovlogic::take_call(Ovtrade::settings());
   call.request = rt::ui::Request::Change;
   rt::FileManager& articles = *Access::ARTIKEL;
-  // What the posting writes, open for the form's run as the posting expects.
+  // What the posting writes, open for the form's run as the posting expects, and the tables the
+  // lookups choose from.
   const rt::OpenGuard use({articles, Access::REGEL, Access::VOORRAAD, Access::DAGBOEKJOURNAAL,
-                           Access::GROOTBOEKJOURNAAL});
+                           Access::GROOTBOEKJOURNAAL, Access::MAGAZIJN, Access::DAGBOEK, Access::SCHEMA});
   ART.clear();
   ART.CODE = std::string(article);
   // An article that is gone shows blank; OK then refuses, naming it.

@@ -2,9 +2,11 @@
 // stores: a removal stored with its memo entry, the refusals with their text and the field that
 // gets the focus, nothing stored then, an alternative location written at once whatever the form
 // ends in, the user who may only change the location; the browse showing the stock after
-// mutations made from it, Enter in its search opening nothing, and its changing right.
+// mutations made from it, Enter in its search opening nothing, and its changing right; the
+// lookups of the warehouses, the journal and the accounts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,62 @@ TEST_P(MutationForm, ARefusalNamesItsFieldKeepsTheFormOpenAndStoresNothing) {
     EXPECT_EQ(run.result(), rt::ui::Response::Cancelled);
     EXPECT_EQ(stored(), std::vector<std::string>{});
   }
+}
+
+// Each number's magnifier opens its list to choose from; the row chosen stands in the entry,
+// and a cancelled list leaves the entry as it was.
+TEST_P(MutationForm, TheMagnifiersChooseWarehousesJournalAndAccountsFromTheirLists) {
+  const struct {
+    const char* kind;  // the mutation that lets the entry be used
+    const char* tab;
+    const char* entry;
+    const char* caption;
+  } cases[] = {
+      {"Overboeken", "&Algemeen", "?LOC:Van", "Selecteer een magazijn"},
+      {"Overboeken", "&Algemeen", "?LOC:Naar", "Selecteer een magazijn"},
+      {"Afboeken", "&Financieel", "?LOC:Dagboek", "Selecteer een dagboek"},
+      {"Afboeken", "&Financieel", "?LOC:RekeningVan", "Selecteer een grootboekrekening"},
+      {"Afboeken", "&Financieel", "?LOC:RekeningNaar", "Selecteer een grootboekrekening"},
+  };
+  const auto number = [](std::string text) {
+    text.erase(0, text.find_first_not_of(" 0"));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    rt::ui::testing::Driver driver;
+    auto run = open(driver);
+    Screen s = run.screen();
+    s.choose("?LOC:Mutatie", c.kind);
+    s = run.screen();
+    const std::string before = s.value(c.entry);
+    s.press(std::string(c.entry) + "Zoek");
+    Screen list = run.screen();
+    ASSERT_EQ(list.caption(), c.caption);
+    list.close();
+    s = run.screen();
+    EXPECT_EQ(s.value(c.entry), before);
+
+    s.press(std::string(c.entry) + "Zoek");
+    list = run.screen();
+    const auto rows = list.rows("?Browse");
+    ASSERT_FALSE(rows.empty());
+    // The number is the first cell with a text (the accounts' and journals' lists lead with an icon).
+    const auto& last = rows.back();
+    const auto cell = std::find_if(last.begin(), last.end(), [](const std::string& t) { return !t.empty(); });
+    ASSERT_NE(cell, last.end());
+    const std::string chosen = number(*cell);
+    list.select_row("?Browse", static_cast<int>(rows.size()) - 1);
+    list.press("?Selecteren");
+    s = run.screen();
+    EXPECT_EQ(s.caption(), "Muteren voorraad");
+    EXPECT_EQ(number(s.value(c.entry)), chosen);
+    EXPECT_EQ(s.focus(), c.entry);
+    s.press("?Annuleren");
+    EXPECT_EQ(run.result(), rt::ui::Response::Cancelled);
+  }
+  EXPECT_EQ(stored(), std::vector<std::string>{});
 }
 
 TEST_P(MutationForm, AnAlternativeLocationIsWrittenAtOnceWhateverTheFormEndsIn) {

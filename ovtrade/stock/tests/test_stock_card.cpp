@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ovadmin/maintenance/stock_index.h"
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
@@ -265,6 +268,61 @@ TEST_P(StockCard, TheWindowShowsTheMovementsByDateWithTheirStock) {
   run.result();
   ovbase::set_procedure_finder(nullptr);
   ovtest::program_settings().remove("BrowseArtikelkaart", "SortHeader_1");
+}
+
+// "Correctie" runs the index rebuild itself for the card's article and warehouse: its review of
+// the one difference, its closing message, and the card agreeing with the rebuilt row after.
+TEST_P(StockCard, CorrectieRebuildsTheIndexRowOfTheArticleInTheWarehouse) {
+  std::vector<std::vector<std::string>> asked;
+  ovbase::set_procedure_finder([&asked](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "ProcessVoorraadIndexeren") return {};
+    return [&asked](const std::vector<std::string>& a) {
+      asked.push_back(a);
+      ProcessVoorraadIndexeren(a.at(0), static_cast<std::uint8_t>(std::stoi(a.at(1))));
+      return rt::ui::Result();
+    };
+  });
+  index_at("11");
+  rt::ui::testing::Driver driver;
+  auto run = card(driver, "1");
+  Screen s = run.screen();
+  ASSERT_FALSE(s.hidden("?Correctie"));
+  EXPECT_TRUE(s.enabled("?Correctie"));
+  s.press("?Correctie");
+
+  std::vector<std::string> told;
+  std::vector<std::vector<std::string>> log;
+  for (int waited = 0; waited < 3000; ++waited) {
+    Screen now = run.screen();
+    if (now.kind() == rt::ui::WindowKind::Message) {
+      told.push_back(now.message().title);
+      now.answer(rt::MessageAnswer::Ok);
+    } else if (now.caption() == "Voorraad indexeren" && !now.hidden("?OK")) {
+      log = now.rows("?LogQueue");
+      now.press("?OK");
+    } else if (now.caption() == "Artikelkaart" && !told.empty()) {
+      s = now;
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{bolts, "1"}}));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(trim(log[0].front()), bolts);
+  EXPECT_EQ(told, std::vector<std::string>{"Gereed"});
+  EXPECT_TRUE(s.hidden("?Correctie"));
+  EXPECT_TRUE(s.hidden("?VRD:Aantal"));
+  EXPECT_EQ(trim(s.text("?LOC:Totaal")), "8,50");
+  s.close();
+  run.result();
+  ovbase::set_procedure_finder(nullptr);
+
+  VRD.clear();
+  VRD.ARTIKEL = bolts;
+  VRD.MAGAZIJN = 1;
+  ASSERT_EQ(Access::VOORRAAD->try_fetch(VRD.ArtikelKey), Status::Ok);
+  EXPECT_EQ(VRD.AANTAL.value(), dec("8.5"));
 }
 
 TEST(StockCardTotal, WholeOrWithTwoDecimals) {
