@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -857,6 +858,95 @@ TEST_P(StockPosting, TwoWorkstationsPostingOnOneArticleEachCommitWholeOrFail) {
   EXPECT_EQ(entries.size(), static_cast<std::size_t>(posted));
   for (const auto& [id, sum] : entries) EXPECT_TRUE(sum.is_zero()) << "entry " << id;
   EXPECT_EQ(ovlogic::ledger_balance(2026, stock_account, 0, 13), moved * dec("12.00"));
+}
+
+// One workstation revalues the article again and again while another posts on it, each on a
+// connection of its own: every run and posting is kept whole or refused with its message, and
+// afterwards the lines, the index and the ledger agree, the stock account holding the stock at
+// the price the last run left.
+TEST_P(StockPosting, OneWorkstationRevaluesWhileAnotherPostsOnTheSameArticle) {
+  price(bolts, "2.50", "1");
+  SCH.clear();
+  SCH.NUMMER = price_differences;
+  SCH.NAAM = "Prijsverschillen";
+  seed(*Access::SCHEMA);
+  for (rt::FileManager* file : {Access::ARTIKELMUTATIEMAGAZIJNPRIJS, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
+                                Access::GROEP, Access::SCHEMA}) {
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->close();
+  }
+  ASSERT_TRUE(post_mutation(mutation(add_stock, "20")));
+  constexpr int rounds = 12;
+  int revalued = 0, posted = 0;
+  std::vector<std::string> refusals;
+  std::mutex refused;
+  std::promise<void> go;
+  const std::shared_future<void> start = go.get_future().share();
+  std::thread revaluing([&] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    start.wait();
+    for (int i = 0; i < rounds; ++i) {
+      pending(bolts, i % 2 == 0 ? "3.10" : "2.45");
+      const ovlogic::Outcome<Revaluation> done =
+          revalue({.definitive = true, .date = day(2026, 3, 10), .journal = memo_journal,
+                   .account = price_differences, .description = "Mutatie magazijnprijs", .article = bolts});
+      if (done) {
+        ++revalued;
+      } else {
+        const std::lock_guard lock(refused);
+        refusals.push_back(done.message);
+      }
+    }
+    ovbase::kill_thread_managers();
+  });
+  std::thread posting([&] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    {
+      const rt::OpenGuard use({Access::ARTIKEL, Access::REGEL, Access::VOORRAAD, Access::DAGBOEKJOURNAAL,
+                               Access::GROOTBOEKJOURNAAL});
+      EXPECT_TRUE(use.all_open());
+      start.wait();
+      for (int i = 0; i < 2 * rounds; ++i) {
+        const ovlogic::Outcome<MutationPosted> done =
+            post_mutation(mutation(i % 2 == 0 ? add_stock : remove_stock, i % 2 == 0 ? "3" : "2"));
+        if (done) {
+          ++posted;
+        } else {
+          const std::lock_guard lock(refused);
+          refusals.push_back(done.message);
+        }
+      }
+    }
+    ovbase::kill_thread_managers();
+  });
+  go.set_value();
+  revaluing.join();
+  posting.join();
+
+  for (const std::string& refusal : refusals) EXPECT_NE(refusal, "");
+  EXPECT_EQ(revalued + posted + static_cast<int>(refusals.size()), 3 * rounds);
+  EXPECT_GT(revalued, 0);
+  EXPECT_GT(posted, rounds);
+  EXPECT_EQ(mutation_lines().size(), static_cast<std::size_t>(posted) + 1);
+  EXPECT_TRUE(index_sound());
+  const std::optional<ovlogic::StockFigures> indexed = ovlogic::stock_from_index(bolts, 0);
+  ASSERT_TRUE(indexed.has_value());
+  std::map<std::int32_t, Decimal> entries;
+  Access::GROOTBOEKJOURNAAL->set(&GBJ.IDkey);
+  while (Access::GROOTBOEKJOURNAAL->try_next() == Status::Ok) entries[GBJ.ID.value()] += GBJ.BEDRAG.value();
+  for (const auto& [id, sum] : entries) EXPECT_TRUE(sum.is_zero()) << "entry " << id;
+  EXPECT_EQ(ovlogic::ledger_balance(2026, stock_account, 0, 13), valued(bolts, indexed->technical));
+  // Each run kept changed the price once, the last one to what stands now.
+  std::vector<std::string> changes;
+  {
+    const rt::OpenGuard use(*Access::ARTIKELMUTATIEMAGAZIJNPRIJS);
+    Access::ARTIKELMUTATIEMAGAZIJNPRIJS->set(&AMM.ArtikelKey);
+    while (Access::ARTIKELMUTATIEMAGAZIJNPRIJS->try_next() == Status::Ok)
+      changes.push_back(AMM.MAGAZIJNPRIJSNIEUW.value().to_string());
+  }
+  EXPECT_EQ(changes.size(), static_cast<std::size_t>(revalued));
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(valued(bolts, Decimal(1)).to_string(), changes.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StockPosting, ::testing::Values(false, true),
