@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "ovtrade/stock/import_posting.h"
 #include "ovtrade/stock/mutation.h"
 #include "ovtrade/stock/price_history.h"
+#include "ovtrade/stock/revaluation.h"
 #include "ovtrade/stock/tests/held_lines.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
@@ -50,7 +52,7 @@ using rt::Decimal;
 using rt::data::Status;
 
 constexpr std::int32_t correction_account = cost_account;
-constexpr std::int32_t second_stock = 3001, third_stock = 3002;
+constexpr std::int32_t second_stock = 3001, third_stock = 3002, price_differences = 8000;
 
 TEST(WarehouseValue, PriceTimesQuantityPerPriceUnitRoundedOnce) {
   const struct {
@@ -200,6 +202,28 @@ protected:
       return sums;
     };
     return without_empty(ovlogic::testing::index_rows()) == without_empty(ovlogic::testing::sums_over_lines());
+  }
+  static void pending(const char* article, const char* next_price) {
+    ART.clear();
+    ART.CODE = article;
+    ASSERT_EQ(Access::ARTIKEL->open(), rt::Severity::Benign);
+    ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), Status::Ok);
+    ART.MUTATIEPRIJS = dec(next_price);
+    ASSERT_EQ(Access::ARTIKEL->try_update(), Status::Ok);
+    Access::ARTIKEL->close();
+  }
+  // `quantity` of the article at its warehouse price now.
+  static Decimal valued(const char* article, const Decimal& quantity) {
+    const rt::OpenGuard use(*Access::ARTIKEL);
+    ART.clear();
+    ART.CODE = article;
+    EXPECT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), Status::Ok);
+    return ovlogic::warehouse_value(ART.MAGAZIJNPRIJS.value(), quantity, ART.EENHEIDPRIJS.value(),
+                                    ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
+  }
+  // What a revaluation writes besides the postings' tables: the prices and their history.
+  static std::string priced_tables() {
+    return all_tables() + ovlogic::testing::tables_text({Access::ARTIKEL, Access::ARTIKELMUTATIEMAGAZIJNPRIJS});
   }
 };
 
@@ -651,21 +675,30 @@ TEST_P(StockPosting, TheWalkAtADateOrTechnicalOnlyAnswersAsTheArticleAskedAlone)
   }
 }
 
-// Random removals, additions, transfers, location changes, imports and refused steps of two
-// articles in two warehouses (the seed is printed): after each step the index equals the lines,
-// the walk the index, every entry balances and the stock account holds the stock's value.
+// Random removals, additions, transfers, location changes, imports, refused steps and
+// revaluations of two articles in two warehouses (the seed is printed): after each step the
+// index equals the lines, the walk the index, every entry balances and the stock account holds
+// the stock's value at the prices of that moment; a concept run changes nothing.
 TEST_P(StockPosting, RandomMutationsKeepIndexWalkAndLedgerSound) {
   const unsigned seed_value = ovtest::test_seed(20261226);
   std::mt19937 random(seed_value);
   const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   price(bolts, "2.50", "1");
   price(drill, "100.00", "10", true);  // 1000.00 a piece
-  const std::map<std::string, Decimal> per_piece = {{bolts, dec("2.50")}, {drill, dec("1000.00")}};
+  SCH.clear();
+  SCH.NUMMER = price_differences;
+  SCH.NAAM = "Prijsverschillen";
+  seed(*Access::SCHEMA);
+  ASSERT_EQ(Access::ARTIKELMUTATIEMAGAZIJNPRIJS->open(), rt::Severity::Benign);
+  Access::ARTIKELMUTATIEMAGAZIJNPRIJS->close();
+  // Prices in whole cents per piece, so that the value of a sum is the sum of the values.
+  const std::map<std::string, std::vector<const char*>> new_prices = {
+      {bolts, {"2.50", "3.10", "1.75", "-1"}}, {drill, {"100.00", "120.50", "87.25", "-1"}}};
   const char* articles[] = {bolts, drill};
-  for (int step = 0; step < 40; ++step) {
+  for (int step = 0; step < 60; ++step) {
     const std::string article = articles[pick(0, 1)];
     const Decimal quantity(pick(1, 9));
-    const int kind = pick(0, 5);
+    const int kind = pick(0, 8);
     SCOPED_TRACE("step " + std::to_string(step) + ": " + std::to_string(kind) + " " + article + " " +
                  quantity.to_string());
     if (kind <= 3) {
@@ -689,6 +722,34 @@ TEST_P(StockPosting, RandomMutationsKeepIndexWalkAndLedgerSound) {
         if (const auto row = import_row(articles[pick(0, 1)], Decimal(pick(-9, 9)))) run.rows.push_back(*row);
       const ovlogic::Outcome<ImportPosted> posted = post_import(run);
       EXPECT_TRUE(posted) << posted.message;
+    } else if (kind >= 6) {
+      // Pending prices for one or both, then a run over every article, one group (the one they
+      // share or one without them), one article, or those without stock only; now and then a
+      // price for all of them in place of their own, or a stop after the first.
+      for (const char* a : articles)
+        if (a == article || pick(0, 1) == 0) pending(a, new_prices.at(a)[static_cast<std::size_t>(pick(0, 3))]);
+      RevaluationRun run{.definitive = kind != 6, .date = day(2026, 3, 10), .journal = memo_journal,
+                         .account = price_differences, .description = "Mutatie magazijnprijs"};
+      switch (pick(0, 4)) {
+        case 1: run.group = 10; break;
+        case 2: run.group = 20; break;
+        case 3: run.article = article; break;
+        case 4: run.zero_stock_only = true; break;
+        default: break;
+      }
+      if (pick(0, 4) == 0) run.price = pick(0, 1) == 0 ? dec("-1") : dec("4.00");
+      const bool stop = pick(0, 3) == 0;
+      SCOPED_TRACE(std::string(run.definitive ? "definitive" : "concept") + " group " + std::to_string(run.group) +
+                   " article " + run.article + (run.zero_stock_only ? " zero only" : "") + " price " +
+                   run.price.to_string() + (stop ? " stopped" : ""));
+      const std::string before = priced_tables();
+      const ovlogic::Outcome<Revaluation> done =
+          revalue(run, [stop](std::size_t at, std::size_t) { return !stop || at < 1; });
+      ASSERT_TRUE(done) << done.message;
+      if (!run.definitive) {
+        EXPECT_EQ(priced_tables(), before);
+        EXPECT_EQ(done->entry, 0);
+      }
     } else {
       // Refused: no quantity, or a warehouse that does not exist.
       StockMutation m = mutation(pick(0, 1) == 0 ? remove_stock : add_stock, pick(0, 1) == 0 ? "0" : "1");
@@ -706,7 +767,7 @@ TEST_P(StockPosting, RandomMutationsKeepIndexWalkAndLedgerSound) {
       const std::optional<ovlogic::StockFigures> walked = ovlogic::stock_walk(0, 0, true)(a);
       ASSERT_TRUE(indexed && walked);
       EXPECT_EQ(walked->technical, indexed->technical) << a;
-      value += indexed->technical * per_piece.at(a);
+      value += valued(a, indexed->technical);
     }
     std::map<std::int32_t, Decimal> entries;
     Access::GROOTBOEKJOURNAAL->set(&GBJ.IDkey);
@@ -785,6 +846,95 @@ TEST_P(StockPosting, TwoWorkstationsPostingOnOneArticleEachCommitWholeOrFail) {
   EXPECT_EQ(entries.size(), static_cast<std::size_t>(posted));
   for (const auto& [id, sum] : entries) EXPECT_TRUE(sum.is_zero()) << "entry " << id;
   EXPECT_EQ(ovlogic::ledger_balance(2026, stock_account, 0, 13), moved * dec("12.00"));
+}
+
+// One workstation revalues the article again and again while another posts on it, each on a
+// connection of its own: every run and posting is kept whole or refused with its message, and
+// afterwards the lines, the index and the ledger agree, the stock account holding the stock at
+// the price the last run left.
+TEST_P(StockPosting, OneWorkstationRevaluesWhileAnotherPostsOnTheSameArticle) {
+  price(bolts, "2.50", "1");
+  SCH.clear();
+  SCH.NUMMER = price_differences;
+  SCH.NAAM = "Prijsverschillen";
+  seed(*Access::SCHEMA);
+  for (rt::FileManager* file : {Access::ARTIKELMUTATIEMAGAZIJNPRIJS, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
+                                Access::GROEP, Access::SCHEMA}) {
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->close();
+  }
+  ASSERT_TRUE(post_mutation(mutation(add_stock, "20")));
+  constexpr int rounds = 12;
+  int revalued = 0, posted = 0;
+  std::vector<std::string> refusals;
+  std::mutex refused;
+  std::promise<void> go;
+  const std::shared_future<void> start = go.get_future().share();
+  std::thread revaluing([&] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    start.wait();
+    for (int i = 0; i < rounds; ++i) {
+      pending(bolts, i % 2 == 0 ? "3.10" : "2.45");
+      const ovlogic::Outcome<Revaluation> done =
+          revalue({.definitive = true, .date = day(2026, 3, 10), .journal = memo_journal,
+                   .account = price_differences, .description = "Mutatie magazijnprijs", .article = bolts});
+      if (done) {
+        ++revalued;
+      } else {
+        const std::lock_guard lock(refused);
+        refusals.push_back(done.message);
+      }
+    }
+    ovbase::kill_thread_managers();
+  });
+  std::thread posting([&] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    {
+      const rt::OpenGuard use({Access::ARTIKEL, Access::REGEL, Access::VOORRAAD, Access::DAGBOEKJOURNAAL,
+                               Access::GROOTBOEKJOURNAAL});
+      EXPECT_TRUE(use.all_open());
+      start.wait();
+      for (int i = 0; i < 2 * rounds; ++i) {
+        const ovlogic::Outcome<MutationPosted> done =
+            post_mutation(mutation(i % 2 == 0 ? add_stock : remove_stock, i % 2 == 0 ? "3" : "2"));
+        if (done) {
+          ++posted;
+        } else {
+          const std::lock_guard lock(refused);
+          refusals.push_back(done.message);
+        }
+      }
+    }
+    ovbase::kill_thread_managers();
+  });
+  go.set_value();
+  revaluing.join();
+  posting.join();
+
+  for (const std::string& refusal : refusals) EXPECT_NE(refusal, "");
+  EXPECT_EQ(revalued + posted + static_cast<int>(refusals.size()), 3 * rounds);
+  EXPECT_GT(revalued, 0);
+  EXPECT_GT(posted, rounds);
+  EXPECT_EQ(mutation_lines().size(), static_cast<std::size_t>(posted) + 1);
+  EXPECT_TRUE(index_sound());
+  const std::optional<ovlogic::StockFigures> indexed = ovlogic::stock_from_index(bolts, 0);
+  ASSERT_TRUE(indexed.has_value());
+  std::map<std::int32_t, Decimal> entries;
+  Access::GROOTBOEKJOURNAAL->set(&GBJ.IDkey);
+  while (Access::GROOTBOEKJOURNAAL->try_next() == Status::Ok) entries[GBJ.ID.value()] += GBJ.BEDRAG.value();
+  for (const auto& [id, sum] : entries) EXPECT_TRUE(sum.is_zero()) << "entry " << id;
+  EXPECT_EQ(ovlogic::ledger_balance(2026, stock_account, 0, 13), valued(bolts, indexed->technical));
+  // Each run kept changed the price once, the last one to what stands now.
+  std::vector<std::string> changes;
+  {
+    const rt::OpenGuard use(*Access::ARTIKELMUTATIEMAGAZIJNPRIJS);
+    Access::ARTIKELMUTATIEMAGAZIJNPRIJS->set(&AMM.ArtikelKey);
+    while (Access::ARTIKELMUTATIEMAGAZIJNPRIJS->try_next() == Status::Ok)
+      changes.push_back(AMM.MAGAZIJNPRIJSNIEUW.value().to_string());
+  }
+  EXPECT_EQ(changes.size(), static_cast<std::size_t>(revalued));
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(valued(bolts, Decimal(1)).to_string(), changes.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StockPosting, ::testing::Values(false, true),
