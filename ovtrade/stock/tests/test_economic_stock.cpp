@@ -1,0 +1,271 @@
+// The economic stock through the headless driver, on both stores: the figures the list shows
+// after a sales order and a purchase order, computed and from the index; the value of a line
+// by its price unit; the sheet's cells and formulas; the printed list as a PDF.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <utility>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovlogic/windows.h"
+#include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/economic_stock.h"
+#include "runtime/core/default_ini.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/ui/driver.h"
+#include "tests/recording_opener.h"
+#include "tests/xlsx_reader.h"
+
+namespace ovtrade::stock::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using orders::testing::bolts;
+using orders::testing::drill;
+using ovlogic::testing::dec;
+using rt::office::testing::read_xlsx;
+using rt::office::testing::XlsxSheet;
+using rt::ui::testing::Screen;
+
+// Beside the world's bolts (2.50 a piece) and drill (nothing anywhere): nails priced per 100,
+// seed priced per 3 with the multiply flag, and sand whose price unit is 0.
+constexpr const char* nails = "SPIJKER";
+constexpr const char* seed_bag = "ZAAD";
+constexpr const char* sand = "ZAND";
+
+class EconomicStock : public orders::testing::Processing {
+protected:
+  void SetUp() override {
+    Processing::SetUp();
+    if (IsSkipped()) return;
+    GLO::USERMAP = (folder_ / "jan").string();
+    GLO::ADMINMUNT = "E";
+    rt::set_default_ini_folder(folder_);
+    previous_opener_ = rt::office::set_document_opener(opener_);
+    if (copied()) return;
+    article(nails, true, "50", 0);
+    article(seed_bag, true, "2", 0);
+    article(sand, true, "4", 0);
+    set_article(nails, [] { ART.EENHEIDPRIJS = 100; });
+    set_article(seed_bag, [] {
+      ART.EENHEIDPRIJS = 3;
+      ART.EENHEIDPRIJSVERMENIGVULDIGING = 1;
+    });
+    set_article(sand, [] { ART.EENHEIDPRIJS = 0; });
+    ASSERT_EQ(Access::REGEL->open(), rt::Severity::Benign);
+    ASSERT_EQ(Access::VOORRAAD->open(), rt::Severity::Benign);
+    ASSERT_EQ(Access::INKOOPORDER->open(), rt::Severity::Benign);
+    ASSERT_EQ(Access::VERKOOPORDER->open(), rt::Severity::Benign);
+    stock(bolts, "5");
+    stock(nails, "20");
+    stock(seed_bag, "1");
+    stock(sand, "3");
+    // Two bolts sold and not delivered yet; ten ordered from the supplier and not received.
+    order({.number = 1, .lines = {{.ordered = "2", .deliver = "2"}}});
+    purchase_order(7, 4);
+    REG.clear();
+    REG.INKOOPID = 7;
+    REG.ARTIKEL = bolts;
+    REG.MAGAZIJN = 1;
+    REG.BESTELD = 10;
+    ASSERT_EQ(Access::REGEL->try_insert(), rt::data::Status::Ok);
+    ASSERT_TRUE(ovlogic::refresh_stock_row(bolts, 1));
+    for (rt::FileManager* f : {Access::VERKOOPORDER, Access::INKOOPORDER, Access::VOORRAAD, Access::REGEL}) f->close();
+  }
+  void TearDown() override {
+    rt::office::set_document_opener(previous_opener_);
+    rt::set_default_ini_folder({});
+    GLO::USERMAP = "";
+    GLO::ADMINMUNT = "";
+    Processing::TearDown();
+  }
+
+  template <class Change>
+  static void set_article(const char* code, Change change) {
+    ASSERT_EQ(Access::ARTIKEL->open(), rt::Severity::Benign);
+    ART.clear();
+    ART.CODE = code;
+    ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), rt::data::Status::Ok);
+    change();
+    ASSERT_EQ(Access::ARTIKEL->try_update(), rt::data::Status::Ok);
+    Access::ARTIKEL->close();
+  }
+
+  static auto browse(rt::ui::testing::Driver& driver) {
+    return driver.start("BrowseVoorraadEconomisch", [] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      ovlogic::set_request(rt::ui::Request::None);
+      BrowseVoorraadEconomisch();
+      ovbase::kill_thread_managers();
+      return 0;
+    });
+  }
+
+  static auto report(rt::ui::testing::Driver& driver, std::int16_t group, const char* output) {
+    return driver.start("ReportVoorraadEconomisch", [group, output] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      ReportVoorraadEconomisch(group, output);
+      ovbase::kill_thread_managers();
+      return 0;
+    });
+  }
+
+  XlsxSheet last_sheet() {
+    const auto opened = opener_->opened();
+    EXPECT_FALSE(opened.empty());
+    if (opened.empty()) return {};
+    auto sheets = read_xlsx(opened.back());
+    opener_->clear();
+    EXPECT_EQ(sheets.size(), 1u);
+    return sheets.empty() ? XlsxSheet{} : sheets[0];
+  }
+
+  std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+};
+
+std::string trimmed(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The list's rows by code: Voorraad, Verkopen, Beschikbaar, Inkopen, Economisch.
+std::map<std::string, std::vector<std::string>> figures_shown(const Screen& s) {
+  const auto list = s.list("?Browse");
+  std::vector<std::size_t> at;
+  std::size_t code = 0;
+  for (std::size_t i = 0; i < list.columns.size(); ++i) {
+    const std::string& h = list.columns[i].header;
+    if (h == "Code") code = i;
+    for (const char* figure : {"Voorraad", "Verkopen", "Beschikbaar", "Inkopen", "Economisch"})
+      if (h == figure) at.push_back(i);
+  }
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& row : s.rows("?Browse")) {
+    std::vector<std::string>& f = out[trimmed(row[code])];
+    for (const std::size_t i : at) f.push_back(trimmed(row[i]));
+  }
+  return out;
+}
+
+// Computed from the lines and summed from the index: the same figures after the order and the
+// purchase order, the back orders of the index left out; an article without any figure stays.
+TEST_P(EconomicStock, TheListShowsTheFiguresComputedOrFromTheIndex) {
+  {
+    // A back order in the index row, which the economic stock never counts.
+    const rt::OpenGuard use(*Access::VOORRAAD);
+    VRD.clear();
+    VRD.ARTIKEL = bolts;
+    VRD.MAGAZIJN = 1;
+    ASSERT_EQ(Access::VOORRAAD->try_fetch(VRD.ArtikelKey), rt::data::Status::Ok);
+    VRD.VERKOPENBACKORDER = 4;
+    ASSERT_EQ(Access::VOORRAAD->try_update(), rt::data::Status::Ok);
+  }
+  // The index checked today: the reminder stays away.
+  GLO::REMINDERVOORRAADINDEX = "O";
+  ASSERT_TRUE(ovlogic::keep_index_checked(1, rt::today()));
+  ASSERT_TRUE(ovlogic::keep_index_checked(2, rt::today()));
+  for (const char* indexed : {"0", "1"}) {
+    SCOPED_TRACE(indexed);
+    rt::ui::testing::Driver driver;
+    auto run = browse(driver);
+    Screen s = run.screen();
+    ASSERT_EQ(s.caption(), "Economische voorraad");
+    if (std::string(indexed) == "1") s.check("?LOC:Index", true);
+    const auto shown = figures_shown(run.screen());
+    ASSERT_TRUE(shown.count(bolts));
+    EXPECT_EQ(shown.at(bolts), (std::vector<std::string>{"5", "2", "3", "10", "13"}));
+    ASSERT_TRUE(shown.count(drill)) << "an article without figures stays in the list";
+    EXPECT_EQ(shown.at(nails), (std::vector<std::string>{"20", "", "20", "", "20"}));
+    s = run.screen();
+    s.press("?Sluiten");
+    run.result();
+  }
+}
+
+// The sheet: codes and texts as text, figures as numbers, the available, economic and value
+// columns as formulas (multiplied or divided by the price unit, 0 as 1), the article without
+// figures left out, the total's sum over the rows.
+TEST_P(EconomicStock, TheSheetHoldsTheFiguresAndItsFormulas) {
+  rt::ui::testing::Driver driver;
+  auto run = report(driver, 0, "E");
+  run.result();
+  const XlsxSheet sheet = last_sheet();
+  const auto text = [&](const std::string& ref) {
+    const auto* c = sheet.cell(ref);
+    return c == nullptr ? std::string() : c->value;
+  };
+  EXPECT_EQ(text("A1"), "Economische voorraadlijst");
+  std::vector<std::string> titles;
+  for (char c = 'A'; c <= 'K'; ++c) titles.push_back(text(std::string(1, c) + "2"));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Artikel", "Omschrijving", "Technisch", "Verkopen", "Beschikbaar", "Inkopen",
+                                              "Economisch", "Eenheid", "Magazijnprijs", "Prijseenheid", "Totaal"}));
+  struct Row {
+    const char* code;
+    const char* technical;
+    const char* sold;
+    const char* ordered;
+    const char* price;
+    const char* unit;
+    char by;  // '*' or '/'
+  };
+  const std::vector<Row> rows = {{bolts, "5", "2", "10", "2.5", "1", '/'},
+                                 {nails, "20", "0", "0", "50", "100", '/'},
+                                 {seed_bag, "1", "0", "0", "2", "3", '*'},
+                                 {sand, "3", "0", "0", "4", "1", '/'}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& w = rows[i];
+    const std::string r = std::to_string(i + 3);
+    SCOPED_TRACE(w.code);
+    ASSERT_EQ(text("A" + r), w.code);
+    EXPECT_NE(sheet.cell("A" + r)->type, "n");
+    for (const auto& [column, value] : {std::pair<std::string, const char*>{"C", w.technical}, {"D", w.sold},
+                                        {"F", w.ordered}, {"I", w.price}, {"J", w.unit}}) {
+      const auto* c = sheet.cell(column + r);
+      ASSERT_NE(c, nullptr) << column;
+      EXPECT_EQ(c->type, "n") << column;
+      EXPECT_DOUBLE_EQ(std::stod(c->value), std::stod(value)) << column;
+    }
+    EXPECT_EQ(sheet.cell("E" + r)->formula, "(C" + r + "-D" + r + ")");
+    EXPECT_EQ(sheet.cell("G" + r)->formula, "(C" + r + "-D" + r + "+F" + r + ")");
+    EXPECT_EQ(sheet.cell("K" + r)->formula, "(G" + r + "*I" + r + w.by + "J" + r + ")");
+  }
+  EXPECT_EQ(text("A7"), "") << "the drill has no figures";
+  EXPECT_EQ(text("J7"), "Totaal");
+  EXPECT_EQ(sheet.cell("K7")->formula, "SUM(K3:K6)");
+}
+
+// The printed list: its title, the figures, each value and the total in the administration's
+// currency: 13 x 2,50 + 20 x 50/100 + 1 x 2 x 3 + 3 x 4 = 32,50 + 10 + 6 + 12 = 60,50.
+TEST_P(EconomicStock, ThePrintedListValuesTheEconomicStock) {
+  const fs::path file = folder_ / "economisch.pdf";
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(file);
+    rt::ui::testing::Driver driver;
+    auto run = report(driver, 10, "P");
+    ovcodes::testing::save_preview_as_pdf(driver, "Afdrukvoorbeeld Economische voorraadlijst");
+    run.result();
+  }
+  const std::string text = ovcodes::testing::pdf_text(file);
+  for (const char* expected : {"Economische voorraadlijst", "Groep: 10", "Artikel", "Technisch", "Verkopen", "Inkopen",
+                               "Economisch", "Magazijnprijs", "Waarde", "32,50", "10,00", "6,00", "12,00", "Totaal: E",
+                               "60,50"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  EXPECT_EQ(text.find(drill), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EconomicStock, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
+
+}  // namespace
+}  // namespace ovtrade::stock::testing
