@@ -86,6 +86,7 @@ protected:
     rt::set_default_ini_folder({});
     GLO::USERMAP = "";
     GLO::ADMINMUNT = "";
+    GLO::REMINDERVOORRAADINDEX = "";
     Processing::TearDown();
   }
 
@@ -262,6 +263,93 @@ TEST_P(EconomicStock, ThePrintedListValuesTheEconomicStock) {
                                "60,50"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   EXPECT_EQ(text.find(drill), std::string::npos);
+}
+
+// The reminder over every warehouse: due only past the days (a check exactly that many days
+// ago is not), never unless the setting is "O", asked once at the first due warehouse, and on
+// Yes the index of every due warehouse rebuilt, on No none.
+TEST_P(EconomicStock, TheIndexReminderAsksOnceForEveryWarehouseDue) {
+  struct Case {
+    const char* setting;
+    int days_ago_1, days_ago_2;  // the last checks of the hall and the outside warehouse
+    bool asks;
+    rt::MessageAnswer answer;
+    std::vector<std::string> rebuilt;
+  };
+  using A = rt::MessageAnswer;
+  for (const Case& c : {Case{"O", 7, 8, true, A::Yes, {"2"}},
+                        Case{"O", 8, 9, true, A::Yes, {"1", "2"}},
+                        Case{"O", 8, 9, true, A::No, {}},
+                        Case{"O", 7, 7, false, A::No, {}},
+                        Case{"N", 30, 30, false, A::No, {}}}) {
+    SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.days_ago_1) + "/" + std::to_string(c.days_ago_2));
+    GLO::REMINDERVOORRAADINDEX = c.setting;
+    GLO::REMINDERVOORRAADINDEXDAGEN = 7;
+    ASSERT_TRUE(ovlogic::keep_index_checked(1, rt::today() - c.days_ago_1));
+    ASSERT_TRUE(ovlogic::keep_index_checked(2, rt::today() - c.days_ago_2));
+    auto rebuilt = std::make_shared<std::vector<std::string>>();
+    ovbase::set_procedure_finder([rebuilt](std::string_view name) -> ovbase::NamedProcedure {
+      if (name == "ProcessVoorraadIndexeren")
+        return [rebuilt](const std::vector<std::string>& a) {
+          EXPECT_EQ(a.at(0), "");
+          EXPECT_EQ(a.at(2), "1");
+          rebuilt->push_back(a.at(1));
+        };
+      return {};
+    });
+    rt::ui::testing::Driver driver;
+    auto run = driver.start("Herinnering", [] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      remind_economic_index();
+      ovbase::kill_thread_managers();
+      return 0;
+    });
+    if (c.asks) {
+      Screen box = run.screen();
+      ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
+      EXPECT_EQ(box.caption(), "Index controle gewenst");
+      EXPECT_EQ(box.message().text,
+                "Het is langer dan 7 dagen geleden dat de voorraad index is gecontroleerd.|Wilt u deze nu uitvoeren?");
+      box.answer(c.answer);
+    }
+    run.result();
+    EXPECT_EQ(*rebuilt, c.rebuilt);
+  }
+}
+
+// The options window: from the menu without a group, from the list ticked on its group; "OK"
+// with the box ticked and no group chosen lists every group, and the output choice is kept.
+TEST_P(EconomicStock, TheOptionsWindowStartsOnItsCallersGroup) {
+  for (const char* group : {"", "10"}) {
+    SCOPED_TRACE(group);
+    rt::ui::testing::Driver driver;
+    auto run = driver.start("PresetVoorraadEconomisch", [group] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      PresetVoorraadEconomisch(group);
+      ovbase::kill_thread_managers();
+      return 0;
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Afdrukken economische voorraadlijst");
+    EXPECT_EQ(s.value("?LOC:FilterGroep"), std::string(group).empty() ? "0" : "1");
+    EXPECT_EQ(s.enabled("?LOC:Groep"), !std::string(group).empty());
+    if (std::string(group).empty()) {
+      s.check("?LOC:FilterGroep", true);
+      s.choose("?Uitvoer", "Excel");
+      s.press("?OK");
+      run.result();
+      const XlsxSheet sheet = last_sheet();
+      const auto* a = sheet.cell("A6");
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->value, sand) << "every group";
+      EXPECT_EQ(rt::default_ini().get("Uitvoer", "VoorraadEconomisch", ""), "E");
+    } else {
+      EXPECT_EQ(s.value("?LOC:Groep"), "10");
+      EXPECT_EQ(s.value("?Uitvoer"), "E") << "the kept output";
+      s.press("?Annuleren");
+      run.result();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EconomicStock, ::testing::Values(false, true),
