@@ -251,10 +251,29 @@ void register_windows() {
       {.procedure = "ReportVoorraadEconomisch", .kind = rt::ui::DeclKind::Report,
        .run_typed = [](const rt::ui::Arguments& a) { ReportVoorraadEconomisch(a.short_at(0), a.text(1)); },
        .parameters = {{.type = rt::ui::ArgType::Short}, {}}, .calls = {{"0", "P"}, {"10", "E"}},
-       .report = [] { return rt::ui::ReportDecl{.tables = {Access::ARTIKEL}, .qualify = [](const rt::FileManager& table,
-                                                                                              rt::Record&, int) {
-                        if (&table == Access::ARTIKEL) ART.VOORRAAD = 1;
-                      }}; }},
+       .report = [] {
+         // Stock articles of group 10, each with a receipt: an article without figures is left out.
+         return rt::ui::ReportDecl{
+             .tables = {Access::ARTIKEL, Access::REGEL},
+             .qualify = [](const rt::FileManager& table, rt::Record& row, int i) {
+               const std::string code = "ECO" + std::to_string(i);
+               if (&table == Access::ARTIKEL) {
+                 auto& article = static_cast<ARTIKEL&>(row);
+                 article.CODE = code;
+                 article.VOORRAAD = 1;
+                 article.GROEP = 10;
+               } else if (&table == Access::REGEL) {
+                 auto& line = static_cast<REGEL&>(row);
+                 line.ARTIKEL = code;
+                 line.MAGAZIJN = 1;
+                 line.MAGAZIJNDATUM = 82214;
+                 line.GELEVERD = i;
+                 line.VERKOOPORDER = 0;
+                 line.INKOOPID = 0;
+                 line.REPARATIE = 0;
+               }
+             }};
+       }},
       // One packing slip, viewed from the slip list with the slip in the buffer.
       {.procedure = "UpdateVerkoopPakbon", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopPakbon,
        .requests = {rt::ui::Request::View}, .form = slips::slip_window},

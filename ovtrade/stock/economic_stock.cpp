@@ -155,6 +155,8 @@ rt::ui::ListDecl economic_stock_browse() {
     b->tip = expired ? "Vervallen" : "";
   };
 
+  // A row opens nothing of its own: its order lines are behind the buttons.
+  l.form_call = [](rt::ui::Request, rt::ui::ListHandle&) { return rt::ui::Response::Cancelled; };
   l.actions = {
       {.name = "?Verkopen", .text = "Verkopen", .tooltip = "Toon verkooporders",
        .action = [b] {

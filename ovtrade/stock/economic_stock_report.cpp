@@ -113,14 +113,14 @@ ovlogic::TableReport economic_stock_report(std::int16_t group) {
 
   const rt::ui::Align right = rt::ui::Align::Right;
   t.columns = {
-      {.title = "Artikel", .value = bind(ART.CODE), .width = mm(28)},
-      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(52)},
-      {.title = "Technisch", .value = bind(s->technical), .width = mm(18), .align = right},
-      {.title = "Verkopen", .value = bind(s->sold), .width = mm(18), .align = right},
-      {.title = "Inkopen", .value = bind(s->ordered), .width = mm(18), .align = right},
-      {.title = "Economisch", .value = bind(s->economic), .width = mm(18), .align = right},
-      {.title = "Magazijnprijs", .value = bind(s->price), .picture = "@n10.2b", .width = mm(22), .align = right},
-      {.title = "Waarde", .value = bind(s->value), .picture = "@n-13.2b", .width = mm(24), .align = right},
+      {.title = "Artikel", .value = bind(ART.CODE), .width = mm(26)},
+      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(36)},
+      {.title = "Technisch", .value = bind(s->technical), .width = mm(20), .align = right},
+      {.title = "Verkopen", .value = bind(s->sold), .width = mm(20), .align = right},
+      {.title = "Inkopen", .value = bind(s->ordered), .width = mm(20), .align = right},
+      {.title = "Economisch", .value = bind(s->economic), .width = mm(22), .align = right},
+      {.title = "Magazijnprijs", .value = bind(s->price), .picture = "@n10.2b", .width = mm(26), .align = right},
+      {.title = "Waarde", .value = bind(s->value), .picture = "@n-13.2b", .width = mm(22), .align = right},
   };
   t.total = ovlogic::ReportTotal{.label = [] { return "Totaal: " + rt::rtrimmed(GLO::ADMINMUNT.get()); },
                                  .label_column = 6,
