@@ -237,6 +237,31 @@ TEST_F(FrameTest, TheStockMenusCountListOpensItsOptionsWindow) {
   options.press("?Annuleren");
 }
 
+// The stock menu's economic stock, the list and its options window, each on a thread of its own.
+TEST_F(FrameTest, TheStockMenusEconomicStockOpensItsWindows) {
+  ovrim::testing::start_program_libraries();
+  ovadmin::set_administration_file_names(1);
+  services_.procedures = program_procedures();
+  services_.start = nullptr;
+  Screen s = open_frame();
+  struct Case {
+    const char* command;
+    const char* caption;
+    const char* procedure;
+    const char* close;
+  };
+  for (const Case& c : {Case{"?VOORRAADECONOMISCH", "Economische voorraad", "BrowseVoorraadEconomisch", "?Sluiten"},
+                        Case{"?VOORRAADOVERZICHTENECONOMISCH", "Afdrukken economische voorraadlijst",
+                             "PresetVoorraadEconomisch", "?Annuleren"}}) {
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(s.enabled(c.command));
+    s.choose_menu(c.command);
+    Screen window = driver_->wait_for(c.caption);
+    EXPECT_EQ(window.procedure(), c.procedure);
+    window.press(c.close);
+  }
+}
+
 // The stock menu's "Muteren magazijnprijzen" opens the revaluation window on a thread of its own.
 TEST_F(FrameTest, TheStockMenusRevaluationOpensItsWindow) {
   ovrim::testing::start_program_libraries();
