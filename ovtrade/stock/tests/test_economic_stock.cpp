@@ -3,7 +3,9 @@
 // by its price unit; the sheet's cells and formulas; the printed list as a PDF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <map>
 #include <utility>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/driver.h"
 #include "tests/recording_opener.h"
+#include "tests/wait.h"
 #include "tests/xlsx_reader.h"
 
 namespace ovtrade::stock::testing {
@@ -87,6 +90,7 @@ protected:
     GLO::USERMAP = "";
     GLO::ADMINMUNT = "";
     GLO::REMINDERVOORRAADINDEX = "";
+    GLO::USERBEVOEGDHEID[250] = 0;
     Processing::TearDown();
   }
 
@@ -192,6 +196,61 @@ TEST_P(EconomicStock, TheListShowsTheFiguresComputedOrFromTheIndex) {
     s.press("?Sluiten");
     run.result();
   }
+}
+
+// "Verkopen" and "Inkopen" start the article's open order lines on threads of their own, only
+// for a row with something sold or ordered; a refused right switches its button off.
+TEST_P(EconomicStock, TheOrderButtonsStartTheArticlesOrderLines) {
+  GLO::USERBEVOEGDHEID[250] = 0;
+  auto started = std::make_shared<std::vector<std::string>>();
+  auto mutex = std::make_shared<std::mutex>();
+  ovbase::set_procedure_finder([started, mutex](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "BrowseVerkoopOrderArtikelen" && name != "BrowseInkoopOrderArtikelen") return {};
+    return [started, mutex, name = std::string(name)](const std::vector<std::string>& a) {
+      const std::lock_guard lock(*mutex);
+      started->push_back(name + " " + a.at(0));
+    };
+  });
+  const auto seen = [&] {
+    const std::lock_guard lock(*mutex);
+    return *started;
+  };
+  const auto row_of = [](const Screen& s, const char* code) {
+    const auto rows = s.rows("?Browse");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (const std::string& cell : rows[i])
+        if (trimmed(cell) == code) return static_cast<int>(i);
+    return -1;
+  };
+  {
+    rt::ui::testing::Driver driver;
+    auto run = browse(driver);
+    Screen s = run.screen();
+    s.select_row("?Browse", row_of(s, bolts));
+    s.press("?Verkopen");
+    s.press("?Inkopen");
+    ASSERT_TRUE(ovtest::eventually([&] { return seen().size() == 2; }));
+    // Nothing sold or ordered of the nails: neither button starts a list.
+    s = run.screen();
+    s.select_row("?Browse", row_of(s, nails));
+    s.press("?Verkopen");
+    s.press("?Inkopen");
+    s = run.screen();
+    s.press("?Sluiten");
+    run.result();
+  }
+  std::vector<std::string> got = seen();
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{std::string("BrowseInkoopOrderArtikelen ") + bolts,
+                                           std::string("BrowseVerkoopOrderArtikelen ") + bolts}));
+  GLO::USERBEVOEGDHEID[250] = 1;
+  rt::ui::testing::Driver driver;
+  auto run = browse(driver);
+  Screen s = run.screen();
+  EXPECT_FALSE(s.enabled("?Verkopen"));
+  EXPECT_TRUE(s.enabled("?Inkopen"));
+  s.press("?Sluiten");
+  run.result();
 }
 
 // The sheet: codes and texts as text, figures as numbers, the available, economic and value
