@@ -69,6 +69,7 @@
 #include "ovtrade/stock/all_warehouses.h"
 #include "ovtrade/stock/allocation_windows.h"
 #include "ovtrade/stock/count_list.h"
+#include "ovtrade/stock/economic_stock.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/price_check.h"
@@ -310,6 +311,40 @@ void register_windows() {
                                                                                               rt::Record&, int) {
                         if (&table == Access::ARTIKEL) ART.VOORRAAD = 1;
                       }}; }},
+      // The economic stock over every warehouse, from the frame's "Voorraad" menu on a thread of
+      // its own; its options window from the menu (no group) and from the list (its group).
+      {.procedure = "BrowseVoorraadEconomisch", .kind = rt::ui::DeclKind::List, .run = BrowseVoorraadEconomisch,
+       .requests = {rt::ui::Request::None}, .list = [](std::string_view) { return stock::economic_stock_browse(); }},
+      {.procedure = "PresetVoorraadEconomisch", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetVoorraadEconomisch(a.text(0)); },
+       .parameters = {{}}, .calls = {{""}, {"10"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return stock::economic_stock_options(a.text(0)); }},
+      {.procedure = "ReportVoorraadEconomisch", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ReportVoorraadEconomisch(a.short_at(0), a.text(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Short}, {}}, .calls = {{"0", "P"}, {"10", "E"}},
+       .report = [] {
+         // Stock articles of group 10, each with a receipt: an article without figures is left out.
+         return rt::ui::ReportDecl{
+             .tables = {Access::ARTIKEL, Access::REGEL},
+             .qualify = [](const rt::FileManager& table, rt::Record& row, int i) {
+               const std::string code = "ECO" + std::to_string(i);
+               if (&table == Access::ARTIKEL) {
+                 auto& article = static_cast<ARTIKEL&>(row);
+                 article.CODE = code;
+                 article.VOORRAAD = 1;
+                 article.GROEP = 10;
+               } else if (&table == Access::REGEL) {
+                 auto& line = static_cast<REGEL&>(row);
+                 line.ARTIKEL = code;
+                 line.MAGAZIJN = 1;
+                 line.MAGAZIJNDATUM = 82214;
+                 line.GELEVERD = i;
+                 line.VERKOOPORDER = 0;
+                 line.INKOOPID = 0;
+                 line.REPARATIE = 0;
+               }
+             }};
+       }},
       // One packing slip, viewed from the slip list with the slip in the buffer.
       {.procedure = "UpdateVerkoopPakbon", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopPakbon,
        .requests = {rt::ui::Request::View}, .form = slips::slip_window},

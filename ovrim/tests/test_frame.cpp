@@ -237,26 +237,32 @@ TEST_F(FrameTest, TheStockMenusCountListOpensItsOptionsWindow) {
   options.press("?Annuleren");
 }
 
-// The stock menu's reports open their options windows on threads of their own.
-TEST_F(FrameTest, TheStockMenusReportsOpenTheirOptionsWindows) {
+// The stock menu's reports and the economic stock open their windows on threads of their own.
+TEST_F(FrameTest, TheStockMenusReportsOpenTheirWindows) {
   ovrim::testing::start_program_libraries();
   ovadmin::set_administration_file_names(1);
   services_.procedures = program_procedures();
   services_.start = nullptr;
   Screen s = open_frame();
   const struct {
-    const char *command, *caption, *procedure;
+    const char *command, *caption, *procedure, *close;
   } cases[] = {
-      {"?VOORRAADOVERZICHTENOMZETSNELHEID", "Afdrukken omzetsnelheid voorraad per artikel", "PresetOmzetsnelheid"},
-      {"?VOORRAADOVERZICHTENINCOURANT", "Afdrukken incourante voorraad", "PresetVoorraadIncourant"},
-      {"?VOORRAADOVERZICHTENCONTROLEVVP", "Controle magazijnprijs (v.v.p.)", "PresetControleMagazijnprijs"},
+      {"?VOORRAADOVERZICHTENOMZETSNELHEID", "Afdrukken omzetsnelheid voorraad per artikel", "PresetOmzetsnelheid",
+       "?Annuleren"},
+      {"?VOORRAADOVERZICHTENINCOURANT", "Afdrukken incourante voorraad", "PresetVoorraadIncourant", "?Annuleren"},
+      {"?VOORRAADOVERZICHTENCONTROLEVVP", "Controle magazijnprijs (v.v.p.)", "PresetControleMagazijnprijs",
+       "?Annuleren"},
+      {"?VOORRAADECONOMISCH", "Economische voorraad", "BrowseVoorraadEconomisch", "?Sluiten"},
+      {"?VOORRAADOVERZICHTENECONOMISCH", "Afdrukken economische voorraadlijst", "PresetVoorraadEconomisch",
+       "?Annuleren"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(s.enabled(c.command)) << c.command;
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(s.enabled(c.command));
     s.choose_menu(c.command);
-    Screen options = driver_->wait_for(c.caption);
-    EXPECT_EQ(options.procedure(), c.procedure);
-    options.press("?Annuleren");
+    Screen window = driver_->wait_for(c.caption);
+    EXPECT_EQ(window.procedure(), c.procedure);
+    window.press(c.close);
   }
 }
 
