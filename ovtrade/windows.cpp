@@ -69,6 +69,7 @@
 #include "ovtrade/stock/all_warehouses.h"
 #include "ovtrade/stock/allocation_windows.h"
 #include "ovtrade/stock/count_list.h"
+#include "ovtrade/stock/minmax.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/revaluation_window.h"
@@ -170,6 +171,10 @@ void register_windows() {
       // The count list of a warehouse, from the frame's "Voorraad" menu on a thread of its own.
       {.procedure = "PresetTellijst", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetTellijst,
        .print_options_typed = [](const rt::ui::Arguments&) { return stock::count_list_options(); }},
+      // The stock reports of material consumption and of minimum and maximum stock, from the
+      // frame's "Voorraad" menu on threads of their own.
+      {.procedure = "PresetMinMax", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetMinMax,
+       .print_options_typed = [](const rt::ui::Arguments&) { return stock::minmax_options(); }},
       // The stock allocation to back orders, from the frame's "Voorraad" menu on a thread of
       // its own: its options window, then the list of the result over the work table it named,
       // and the list's print options.
