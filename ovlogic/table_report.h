@@ -206,6 +206,13 @@ struct TableReport {
   // starts with its first row written.
   std::function<bool()> sheet_takes_row;
   std::function<bool()> sheet_last_row;
+  // A row taken that makes several rows of the sheet (a document's row per article group):
+  // how many, and, before each is written from what the columns give, which one (from 0).
+  std::function<std::size_t()> sheet_row_times;
+  std::function<void(std::size_t part)> sheet_row_part;
+  // Writes what follows the totals row in the sheet (a journal under the rows), given the first
+  // free row after it; called only where the sheet was started.
+  std::function<void(std::int32_t ole, std::int32_t row)> sheet_closing;
   // false: straight to the printer, without the preview and without the print dialog (one
   // report of a series).
   bool preview = true;

@@ -69,6 +69,7 @@
 #include "ovtrade/stock/all_warehouses.h"
 #include "ovtrade/stock/allocation_windows.h"
 #include "ovtrade/stock/count_list.h"
+#include "ovtrade/stock/material_use.h"
 #include "ovtrade/stock/minmax.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/mutation_form.h"
@@ -175,6 +176,8 @@ void register_windows() {
       // frame's "Voorraad" menu on threads of their own.
       {.procedure = "PresetMinMax", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetMinMax,
        .print_options_typed = [](const rt::ui::Arguments&) { return stock::minmax_options(); }},
+      {.procedure = "PresetMateriaalVerbruik", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetMateriaalVerbruik,
+       .print_options_typed = [](const rt::ui::Arguments&) { return stock::material_use_options(); }},
       // The stock allocation to back orders, from the frame's "Voorraad" menu on a thread of
       // its own: its options window, then the list of the result over the work table it named,
       // and the list's print options.
