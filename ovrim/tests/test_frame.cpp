@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,27 @@ TEST_F(FrameTest, TheStockMenusCountListOpensItsOptionsWindow) {
   Screen options = driver_->wait_for("Afdrukken tellijst");
   EXPECT_EQ(options.procedure(), "PresetTellijst");
   options.press("?Annuleren");
+}
+
+// The stock menu's material consumption and minimum/maximum stock open their options windows,
+// each on a thread of its own.
+TEST_F(FrameTest, TheStockMenusConsumptionAndMinMaxOpenTheirOptionsWindows) {
+  ovrim::testing::start_program_libraries();
+  ovadmin::set_administration_file_names(1);
+  services_.procedures = program_procedures();
+  services_.start = nullptr;
+  Screen s = open_frame();
+  for (const auto& [item, caption, procedure] :
+       {std::tuple<const char*, const char*, const char*>{"?VOORRAADOVERZICHTENMATERIAALVERBRUIK", "Materiaalverbruik",
+                                                          "PresetMateriaalVerbruik"},
+        {"?VOORRAADOVERZICHTENMINMAX", "Afdrukken voorraad overschrijding", "PresetMinMax"}}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(s.enabled(item));
+    s.choose_menu(item);
+    Screen options = driver_->wait_for(caption);
+    EXPECT_EQ(options.procedure(), procedure);
+    options.press("?Annuleren");
+  }
 }
 
 // The stock menu's "Muteren magazijnprijzen" opens the revaluation window on a thread of its own.
