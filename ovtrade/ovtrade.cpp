@@ -29,8 +29,6 @@
 #include "ovtrade/slips/slip_report.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/count_list.h"
-#include "ovtrade/stock/material_use.h"
-#include "ovtrade/stock/minmax.h"
 #include "ovtrade/stock/price_history.h"
 #include "ovtrade/stock/revaluation_window.h"
 #include "ovtrade/windows.h"
@@ -173,20 +171,6 @@ std::vector<Export> windowless() {
            .parameters = {byte, {.type = ArgType::Short}, byte, byte, {}, {}},
            .typed = [](const rt::ui::Arguments& a) {
              ReportTellijst(a.byte_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.text(5));
-           }},
-          // The minimum and maximum stock report of its options window: group (0: all),
-          // exceedance, stock basis and order letters, output.
-          {.name = "REPORTMINMAX",
-           .parameters = {{.type = ArgType::Short}, {}, {}, {}, {}},
-           .typed = [](const rt::ui::Arguments& a) {
-             ReportMinMax(a.short_at(0), a.text(1), a.text(2), a.text(3), a.text(4));
-           }},
-          // The material consumption of its options window: period (day numbers), short list,
-          // output.
-          {.name = "REPORTMATERIAALVERBRUIK",
-           .parameters = {number, number, byte, {}},
-           .typed = [](const rt::ui::Arguments& a) {
-             ReportMateriaalverbruik(a.long_at(0), a.long_at(1), a.byte_at(2), a.text(3));
            }},
           // From a sales order to a purchase order: the driver on a thread of its own (order and
           // status as texts), and the line copy it runs, answering 1 when lines were added.
