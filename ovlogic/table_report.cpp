@@ -271,9 +271,9 @@ private:
         column = 0;
         for (const SheetColumn& c : d_.sheet) {
           Ovlogic::EXCELKOLOM(ole_, ++column, "", c.width, c.format, c.alignment);
-          Ovlogic::EXCELCEL(ole_, 2, column, c.title, "A");
+          Ovlogic::EXCELCEL(ole_, 2 + d_.sheet_heading_gap, column, c.title, "A");
         }
-        rows_ = 2;
+        rows_ = 2 + d_.sheet_heading_gap;
       } else {
         for (const SheetColumn& c : d_.sheet)
           Ovlogic::EXCELKOLOM(ole_, ++column, c.title, c.width, c.format, c.alignment);
@@ -303,7 +303,7 @@ public:
   // The totals row under the rows, where the sheet has rows.
   void write_totals() {
     if (!sheet_started()) return;
-    const std::int32_t first = d_.sheet_heading ? 3 : 2;
+    const std::int32_t first = d_.sheet_heading ? 3 + d_.sheet_heading_gap : 2;
     const std::int32_t last = rows_ + d_.sheet_totals_gap;
     const std::int32_t row = last + 1;
     if (d_.sheet_closing) d_.sheet_closing(ole_, row + 1);

@@ -180,6 +180,8 @@ struct TableReport {
   // A row above the sheet's titles (a relation's name), taken when the sheet starts: its
   // texts from column 1, empty ones leave their cell empty. The titles then stand in row 2.
   std::function<std::vector<std::string>()> sheet_heading;
+  // Empty rows between that heading and the titles.
+  int sheet_heading_gap = 0;
   // Adds to the page once it is laid out: a group with its header over the rows (a product
   // above its lines), a total at the end (the footer of a group over the whole run).
   std::function<void(rt::report::Report& page)> shape;

@@ -157,9 +157,10 @@ ovlogic::TableReport minmax_report(const MinMaxRun& run) {
   };
 
   t.sheet_heading = [] { return std::vector<std::string>{"Overschrijding minimum-/maximumvoorraad"}; };
+  t.sheet_heading_gap = 1;  // the titles in row 3
   t.sheet_titles = [](std::int32_t ole) {
     Ovlogic::EXCELRIJVET(ole, 1);
-    Ovlogic::EXCELRIJVET(ole, 2);
+    Ovlogic::EXCELRIJVET(ole, 3);
   };
   t.sheet = {
       {.title = "Artikel", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(ART.CODE); }, .cell_format = "A"},

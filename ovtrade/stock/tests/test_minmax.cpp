@@ -170,7 +170,7 @@ std::string cell_text(const XlsxSheet& sheet, const std::string& ref) {
 
 std::vector<std::string> codes(const XlsxSheet& sheet) {
   std::vector<std::string> out;
-  for (int row = 3; !cell_text(sheet, "A" + std::to_string(row)).empty(); ++row)
+  for (int row = 4; !cell_text(sheet, "A" + std::to_string(row)).empty(); ++row)
     out.push_back(cell_text(sheet, "A" + std::to_string(row)));
   return out;
 }
@@ -198,11 +198,13 @@ TEST_P(MinMax, TheSheetListsTheExceedancesOfTheChoice) {
     EXPECT_EQ(cell_text(sheet, "A1"), "Overschrijding minimum-/maximumvoorraad");
     EXPECT_TRUE(sheet.cell("A1")->bold);
     std::vector<std::string> titles;
-    for (const char* ref : {"A2", "B2", "C2", "D2", "E2", "F2"}) titles.push_back(cell_text(sheet, ref));
+    for (const char* ref : {"A3", "B3", "C3", "D3", "E3", "F3"}) titles.push_back(cell_text(sheet, ref));
     EXPECT_EQ(titles,
               (std::vector<std::string>{"Artikel", "Omschrijving", "Minimum", "Maximum", "Voorraad", "Overschrijding"}));
+    EXPECT_TRUE(sheet.cell("A3")->bold);
+    EXPECT_EQ(cell_text(sheet, "A2"), "");
     for (std::size_t i = 0; i < c.codes.size(); ++i) {
-      const std::string r = std::to_string(i + 3);
+      const std::string r = std::to_string(i + 4);
       EXPECT_NE(sheet.cell("A" + r)->type, "n") << "a code is text";
       for (const char* column : {"C", "D", "E", "F"}) EXPECT_EQ(sheet.cell(column + r)->type, "n") << column << r;
       if (c.codes[i] == std::string(high)) {
