@@ -247,7 +247,15 @@ private:
   // The sheet is made with the first row, so that a run without rows starts none.
   void write_row() {
     if (d_.sheet_takes_row && !d_.sheet_takes_row()) return;
-    write_taken_row();
+    write_taken_parts();
+  }
+
+  void write_taken_parts() {
+    const std::size_t times = d_.sheet_row_times ? d_.sheet_row_times() : 1;
+    for (std::size_t part = 0; part < times; ++part) {
+      if (d_.sheet_row_part) d_.sheet_row_part(part);
+      write_taken_row();
+    }
   }
 
   void write_taken_row() {
@@ -263,9 +271,9 @@ private:
         column = 0;
         for (const SheetColumn& c : d_.sheet) {
           Ovlogic::EXCELKOLOM(ole_, ++column, "", c.width, c.format, c.alignment);
-          Ovlogic::EXCELCEL(ole_, 2, column, c.title, "A");
+          Ovlogic::EXCELCEL(ole_, 2 + d_.sheet_heading_gap, column, c.title, "A");
         }
-        rows_ = 2;
+        rows_ = 2 + d_.sheet_heading_gap;
       } else {
         for (const SheetColumn& c : d_.sheet)
           Ovlogic::EXCELKOLOM(ole_, ++column, c.title, c.width, c.format, c.alignment);
@@ -289,15 +297,17 @@ public:
 
   // The row the sheet keeps back until its end, where it has one.
   void write_last_row() {
-    if (d_.sheet_last_row && d_.sheet_last_row()) write_taken_row();
+    if (d_.sheet_last_row && d_.sheet_last_row()) write_taken_parts();
   }
 
   // The totals row under the rows, where the sheet has rows.
   void write_totals() {
-    if (d_.sheet_totals.empty() || !sheet_started()) return;
-    const std::int32_t first = d_.sheet_heading ? 3 : 2;
+    if (!sheet_started()) return;
+    const std::int32_t first = d_.sheet_heading ? 3 + d_.sheet_heading_gap : 2;
     const std::int32_t last = rows_ + d_.sheet_totals_gap;
     const std::int32_t row = last + 1;
+    if (d_.sheet_closing) d_.sheet_closing(ole_, row + 1);
+    if (d_.sheet_totals.empty()) return;
     if (d_.sheet_totals_bold) Ovlogic::EXCELRIJVET(ole_, row);
     for (const SheetTotal& t : d_.sheet_totals) {
       if (t.formula) {

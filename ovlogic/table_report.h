@@ -180,6 +180,8 @@ struct TableReport {
   // A row above the sheet's titles (a relation's name), taken when the sheet starts: its
   // texts from column 1, empty ones leave their cell empty. The titles then stand in row 2.
   std::function<std::vector<std::string>()> sheet_heading;
+  // Empty rows between that heading and the titles.
+  int sheet_heading_gap = 0;
   // Adds to the page once it is laid out: a group with its header over the rows (a product
   // above its lines), a total at the end (the footer of a group over the whole run).
   std::function<void(rt::report::Report& page)> shape;
@@ -206,6 +208,13 @@ struct TableReport {
   // starts with its first row written.
   std::function<bool()> sheet_takes_row;
   std::function<bool()> sheet_last_row;
+  // A row taken that makes several rows of the sheet (a document's row per article group):
+  // how many, and, before each is written from what the columns give, which one (from 0).
+  std::function<std::size_t()> sheet_row_times;
+  std::function<void(std::size_t part)> sheet_row_part;
+  // Writes what follows the totals row in the sheet (a journal under the rows), given the first
+  // free row after it; called only where the sheet was started.
+  std::function<void(std::int32_t ole, std::int32_t row)> sheet_closing;
   // false: straight to the printer, without the preview and without the print dialog (one
   // report of a series).
   bool preview = true;

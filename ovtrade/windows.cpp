@@ -70,6 +70,8 @@
 #include "ovtrade/stock/allocation_windows.h"
 #include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/economic_stock.h"
+#include "ovtrade/stock/material_use.h"
+#include "ovtrade/stock/minmax.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/price_check.h"
@@ -204,6 +206,48 @@ void register_windows() {
       // The count list of a warehouse, from the frame's "Voorraad" menu on a thread of its own.
       {.procedure = "PresetTellijst", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetTellijst,
        .print_options_typed = [](const rt::ui::Arguments&) { return stock::count_list_options(); }},
+      // The stock reports of material consumption and of minimum and maximum stock, from the
+      // frame's "Voorraad" menu on threads of their own.
+      {.procedure = "PresetMinMax", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetMinMax,
+       .print_options_typed = [](const rt::ui::Arguments&) { return stock::minmax_options(); }},
+      {.procedure = "PresetMateriaalVerbruik", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetMateriaalVerbruik,
+       .print_options_typed = [](const rt::ui::Arguments&) { return stock::material_use_options(); }},
+      {.procedure = "ReportMinMax", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportMinMax(a.short_at(0), a.text(1), a.text(2), a.text(3), a.text(4));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Short}, {}, {}, {}, {}},
+       .calls = {{"0", "B", "T", "C", "P"}, {"0", "M", "E", "O", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::ARTIKEL},
+             .qualify = [](const rt::FileManager&, rt::Record& row, int) {
+               // A minimum above any stock the rows can have.
+               static_cast<ARTIKEL&>(row).MINIMUMVOORRAAD = 1000000;
+             }};
+       }},
+      {.procedure = "ReportMateriaalverbruik", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportMateriaalverbruik(a.long_at(0), a.long_at(1), a.byte_at(2), a.text(3));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte}, {}},
+       .calls = {{"82620", "82650", "0", "P"}, {"82620", "82650", "1", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::VERKOOPPAKBON, Access::REGEL},
+             .qualify = [](const rt::FileManager& table, rt::Record& row, int i) {
+               // Slips within the period, each with a line that carries a warehouse.
+               if (&table == Access::VERKOOPPAKBON) {
+                 auto& slip = static_cast<VERKOOPPAKBON&>(row);
+                 slip.NUMMER = i;
+                 slip.DATUM = 82630;
+               } else {
+                 auto& line = static_cast<REGEL&>(row);
+                 line.VERKOOPPAKBON = i;
+                 line.MAGAZIJN = 1;
+               }
+             }};
+       }},
       // The stock allocation to back orders, from the frame's "Voorraad" menu on a thread of
       // its own: its options window, then the list of the result over the work table it named,
       // and the list's print options.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +256,8 @@ TEST_F(FrameTest, TheStockMenusReportsOpenTheirWindows) {
       {"?VOORRAADECONOMISCH", "Economische voorraad", "BrowseVoorraadEconomisch", "?Sluiten"},
       {"?VOORRAADOVERZICHTENECONOMISCH", "Afdrukken economische voorraadlijst", "PresetVoorraadEconomisch",
        "?Annuleren"},
+      {"?VOORRAADOVERZICHTENMATERIAALVERBRUIK", "Materiaalverbruik", "PresetMateriaalVerbruik", "?Annuleren"},
+      {"?VOORRAADOVERZICHTENMINMAX", "Afdrukken voorraad overschrijding", "PresetMinMax", "?Annuleren"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
