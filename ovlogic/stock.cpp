@@ -833,6 +833,20 @@ bool refresh_stock_claims(const std::map<std::pair<std::string, std::uint8_t>, r
   return true;
 }
 
+StockWalk restarting_stock_walk(std::uint8_t warehouse, rt::DateNum date, bool technical_only) {
+  struct Walk {
+    StockWalk walk;
+    std::string last;  // the article asked last
+  };
+  auto w = std::make_shared<Walk>();
+  return [w, warehouse, date, technical_only](std::string_view article) {
+    if (!w->walk || (!w->last.empty() && rt::collate_nocase(article, w->last) < 0))
+      w->walk = stock_walk(warehouse, date, technical_only);
+    w->last = std::string(article);
+    return w->walk(article);
+  };
+}
+
 StockWalk stock_walk(std::uint8_t warehouse, rt::DateNum date, bool technical_only) {
   // The article asked last and its figures: asked again, it is answered again.
   struct Walk {

@@ -104,6 +104,10 @@ StockIndex stock_index(std::vector<std::string> articles, ClaimsKnown::Rows* kep
 // the open lines (as mode 1). Nullopt when the lines could not be read.
 using StockWalk = std::function<std::optional<StockFigures>(std::string_view article)>;
 StockWalk stock_walk(std::uint8_t warehouse = 0, rt::DateNum date = 0, bool technical_only = false);
+// The same for a report that reads its articles in code order and may read them again from the
+// first (its check for rows, then its run): an article before the one asked last starts the
+// walk anew, so that the second pass too reads the lines in one go, not article by article.
+StockWalk restarting_stock_walk(std::uint8_t warehouse = 0, rt::DateNum date = 0, bool technical_only = false);
 
 // The technical stock of article after article in each warehouse it has lines in, by the same
 // one read of the lines in code order as stock_walk (an article asked before the one asked

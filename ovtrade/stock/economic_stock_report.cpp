@@ -40,8 +40,7 @@ constexpr int column_unit_price = 10, column_total = 11;
 
 struct EconomicRun {
   std::int16_t group = 0;
-  ovlogic::StockWalk walk;
-  std::string last;  // the article asked of the walk last
+  ovlogic::StockWalk walk = ovlogic::restarting_stock_walk(0);
   std::map<std::string, ovlogic::StockFigures> waiting;  // taken, not output yet
   ovlogic::StockFigures figures;
   std::string technical, sold, ordered, economic;
@@ -51,9 +50,6 @@ struct EconomicRun {
 
 ovlogic::StockFigures figures_of(EconomicRun& s) {
   const std::string code = rt::rtrimmed(ART.CODE);
-  // A run that starts again from the first article (the check for rows) starts a walk anew.
-  if (!s.walk || (!s.last.empty() && rt::collate_nocase(code, s.last) < 0)) s.walk = ovlogic::stock_walk(0);
-  s.last = code;
   const std::optional<ovlogic::StockFigures> f = s.walk(code);
   return f ? *f : Ovlogic::GETVOORRAADNEW(0, code, 0, 0);
 }

@@ -57,8 +57,7 @@ struct SlowState {
   SlowMovingChoice choice;
   bool read = false;
   std::map<std::string, LastMoves> moves;  // by the code's nocase sort form
-  ovlogic::StockWalk walk;
-  std::string last;                        // the article asked of the walk last
+  ovlogic::StockWalk walk = ovlogic::restarting_stock_walk(0, 0, true);
   std::map<std::string, Decimal> waiting;  // taken, not output yet
   rt::DateNum delivered = 0;
   Decimal stock{0}, price{0}, unit{1}, total{0};
@@ -89,13 +88,9 @@ LastMoves slow_moves_of(const SlowState& s) {
   return at != s.moves.end() ? at->second : LastMoves{};
 }
 
-// Today's technical stock over all warehouses, through one walk of the lines in code order; a
-// run that starts again from the first article starts a walk anew.
+// Today's technical stock over all warehouses, through one walk of the lines in code order.
 Decimal slow_stock_of(SlowState& s) {
-  const std::string code = rt::rtrimmed(ART.CODE);
-  if (!s.walk || (!s.last.empty() && rt::collate_nocase(code, s.last) < 0)) s.walk = ovlogic::stock_walk(0, 0, true);
-  s.last = code;
-  const std::optional<ovlogic::StockFigures> f = s.walk(code);
+  const std::optional<ovlogic::StockFigures> f = s.walk(rt::rtrimmed(ART.CODE));
   return f ? f->technical : Decimal(0);
 }
 

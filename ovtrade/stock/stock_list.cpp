@@ -70,7 +70,6 @@ struct ListState {
   StockListChoice choice;
   std::string warehouse;  // its name, for the headings
   ovlogic::StockWalk walk;
-  std::string last;  // the article asked of the walk last
   std::map<std::string, Decimal> waiting;  // taken, not output yet
   Decimal stock{0}, price{0}, unit{1}, total{0};
   std::string quantity, mark;
@@ -78,15 +77,10 @@ struct ListState {
   bool marked = false;  // a mark was printed
 };
 
-// The stock of the article in the buffer, through one walk of the lines in code order; a run
-// that starts again from the first article (the check for rows before the run) starts a walk
-// anew.
+// The stock of the article in the buffer, through one walk of the lines in code order.
 Decimal stock_of(ListState& s) {
-  const std::string code = rt::rtrimmed(ART.CODE);
-  if (!s.walk || (!s.last.empty() && rt::collate_nocase(code, s.last) < 0))
-    s.walk = ovlogic::stock_walk(s.choice.warehouse, s.choice.date, true);
-  s.last = code;
-  const std::optional<ovlogic::StockFigures> f = s.walk(code);
+  if (!s.walk) s.walk = ovlogic::restarting_stock_walk(s.choice.warehouse, s.choice.date, true);
+  const std::optional<ovlogic::StockFigures> f = s.walk(rt::rtrimmed(ART.CODE));
   return f ? f->technical : Decimal(0);
 }
 
