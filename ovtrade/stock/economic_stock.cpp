@@ -45,6 +45,9 @@ constexpr const char* index_run = "ProcessVoorraadIndexeren";
 
 struct EconomicState {
   std::int16_t group = 0;
+  // The list has no brand choice; the filter reads every value it is given as it filters, so
+  // this one too must live as long as the list.
+  std::int32_t brand = 0;
   std::string search;
   std::uint8_t index = 0;
   std::uint8_t expired = 0;
@@ -136,7 +139,7 @@ rt::ui::ListDecl economic_stock_browse() {
       {.header = "OEM-code", .field = &ART.OEM, .width = 60},
   };
   l.orders = {{.tab = "Algemeen", .key = &ART.CodeKey}};
-  l.conditions = Ovlogic::SETARTIKELFILTER(b->expired, b->group, 0, b->search, 1);
+  l.conditions = Ovlogic::SETARTIKELFILTER(b->expired, b->group, b->brand, b->search, 1);
   l.search = Ovlogic::article_text_search(b->search);
   l.print = false;
   l.adds_and_removes = false;
