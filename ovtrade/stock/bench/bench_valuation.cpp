@@ -1,6 +1,8 @@
 // What valuing the stock costs in the stock benchmark's administration (stock_world.h) with
 // 20,000 changes of the warehouse price in its history and 10,000 articles holding a pending
-// price: a concept revaluation of every article, beside one ordered scan of the stock lines in
+// price: both stock lists over all warehouses (current and historical), the matrix of all
+// warehouses, the economic stock, min/max, slow-moving stock and turnover, each to its sheet, and
+// a concept revaluation of every article, each beside one ordered scan of the stock lines in
 // the same run, with the ratio. Aims: each under 2 s on the embedded store and within 2x the
 // scan on both drivers, no statement per article.
 //
@@ -16,7 +18,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/managers.h"
@@ -24,11 +30,21 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "ovtrade/stock/bench/stock_world.h"
+#include "ovtrade/stock/all_warehouses.h"
+#include "ovtrade/stock/economic_stock.h"
+#include "ovtrade/stock/minmax.h"
 #include "ovtrade/stock/revaluation.h"
+#include "ovtrade/stock/slow_moving.h"
+#include "ovtrade/stock/stock_list.h"
+#include "ovtrade/stock/turnover.h"
+#include "runtime/core/default_ini.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/ui/driver.h"
 #include "tests/bench_size.h"
 #include "tests/bench_timing.h"
+#include "tests/recording_opener.h"
 
 namespace ovtrade::stock::testing {
 namespace {
@@ -40,10 +56,56 @@ protected:
     if (IsSkipped()) return;
     changes_ = std::min(ovtest::bench_size(20000, 400), articles_ * 2);
     pending_ = std::min(ovtest::bench_size(10000, 200), articles_);
+    GLO::USERMAP = (folder_ / "jan").string();
+    rt::set_default_ini_folder(folder_);
+    previous_opener_ = rt::office::set_document_opener(opener_);
+  }
+  void TearDown() override {
+    rt::office::set_document_opener(previous_opener_);
+    rt::set_default_ini_folder({});
+    GLO::USERMAP = "";
+    StockWorld::TearDown();
+  }
+
+  // `report` run to its sheet on a procedure thread, as the menu runs it; the sheet it would
+  // open is removed.
+  double to_sheet(rt::ui::testing::Driver& driver, const std::function<void()>& report) {
+    return best_of(rounds_, [&] {
+      driver.start("stap", [&report] {
+        ovbase::init_thread_managers(ovlogic::testing::program_errors());
+        report();
+        ovbase::kill_thread_managers();
+        return 0;
+      }).result();
+      for (const auto& file : opener_->opened()) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+      }
+      opener_->clear();
+    });
+  }
+
+  void reports(double scan_ms) {
+    rt::ui::testing::Driver driver(std::chrono::minutes(10));
+    const rt::DateNum day = orders::testing::day(2026, 3, 10), earlier = rt::make_date(2025, 6, 30);
+    const std::function<void()> runs[] = {
+        [] { ReportVoorraad(0, 0, 1, 0, 1, 1, "E", 0); },
+        [earlier] { ReportVoorraad(0, 0, 1, 0, 1, 1, "E", earlier); },
+        [] { ProcessVoorraadAlleMagazijnen(0, 1, 0, 1, 1); },
+        [] { ReportVoorraadEconomisch(0, "E"); },
+        [] { ReportMinMax(0, "B", "T", "C", "E"); },
+        [day] { ReportVoorraadIncourant(day, 0, 1, "E"); },
+        [day] { ReportOmzetsnelheid(rt::make_date(2025, 1, 1), day, 0, "C", "E"); },
+    };
+    const char* names[] = {"voorraadlijst, blad",        "historische voorraadlijst, blad",
+                           "alle magazijnen, blad",      "economische voorraad, blad",
+                           "min/max, blad",              "incourante voorraad, blad",
+                           "omzetsnelheid, blad"};
+    for (std::size_t i = 0; i < std::size(runs); ++i) row(names[i], to_sheet(driver, runs[i]), scan_ms);
   }
 
   // The price history: two changes for each of the first articles, dated in 2025; then a
-  // pending price on every articles_/pending_-th article.
+  // pending price and a minimum above its stock on every articles_/pending_-th article.
   void seed_prices() {
     const auto start = ovtest::BenchClock::now();
     auto& amm = static_cast<ARTIKELMUTATIEMAGAZIJNPRIJS&>(Access::ARTIKELMUTATIEMAGAZIJNPRIJS->buffer());
@@ -65,6 +127,7 @@ protected:
         ART.CODE = article_code(n * step);
         ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), Status::Ok) << n;
         ART.MUTATIEPRIJS = Decimal(2) + Decimal::from_scaled(1 + n % 50, 2);
+        ART.MINIMUMVOORRAAD = 1000;  // under its minimum: on the min/max list
         ASSERT_EQ(Access::ARTIKEL->try_update(), Status::Ok) << n;
       }
       ASSERT_EQ(tx.commit(), Status::Ok);
@@ -100,6 +163,8 @@ protected:
   }
 
   int changes_ = 0, pending_ = 0;
+  std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 TEST_P(ValuationBenchmark, Figures) {
@@ -109,6 +174,7 @@ TEST_P(ValuationBenchmark, Figures) {
   long long lines = 0;
   const double scan_ms = best_of(rounds_, [&] { lines = scan(); });
   row("scan voorraadregels", scan_ms, scan_ms, std::to_string(lines) + " regels");
+  reports(scan_ms);
   revaluation(scan_ms);
 }
 
