@@ -121,6 +121,7 @@ run_benchmarks() {
     "ovtrade/bench_order_advice|besteladvies .* \\(ingebed\\)|besteladvies .* \\(PostgreSQL\\)"
     "ovtrade/bench_placement|^sqlite: .* placement matrix .* ratio|^postgres: .* placement matrix .* ratio"
     "ovtrade/bench_stock|^sqlite: indexcontrole magazijn .* ratio|^postgres: indexcontrole magazijn .* ratio"
+    "ovtrade/bench_valuation|^sqlite: herwaardering concept .* ratio|^postgres: herwaardering concept .* ratio"
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
     "ovprint/bench_prijslijst|^price list to PDF|"
     "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"
