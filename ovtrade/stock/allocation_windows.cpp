@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -13,6 +14,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
@@ -42,7 +44,7 @@ constexpr int status_width = 14;
 constexpr const char* setting_key = "VoorraadToewijzing";
 constexpr const char* output_key = "VoorraadBeschikbaar";
 // The current stock of an article, on a thread of its own; its button stays off while it is not there.
-constexpr const char* stock_info_window = "BrowseVoorraadInfo";
+constexpr std::string_view stock_info_window = ovlogic::procedures::BrowseVoorraadInfo;
 
 char priority_of(std::string_view text) { return text.empty() ? oldest_first : text.front(); }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -11,6 +12,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/article_filter.h"
 #include "ovlogic/documents.h"
@@ -38,10 +40,10 @@ using Then = rt::ui::ListControl::After;
 
 constexpr std::int16_t right_sales = 250, right_purchases = 301, right_print = 402;
 
-constexpr const char* sales_lines = "BrowseVerkoopOrderArtikelen";
-constexpr const char* purchase_lines = "BrowseInkoopOrderArtikelen";
-constexpr const char* options_window = "PresetVoorraadEconomisch";
-constexpr const char* index_run = "ProcessVoorraadIndexeren";
+constexpr std::string_view sales_lines = ovlogic::procedures::BrowseVerkoopOrderArtikelen;
+constexpr std::string_view purchase_lines = ovlogic::procedures::BrowseInkoopOrderArtikelen;
+constexpr std::string_view options_window = ovlogic::procedures::PresetVoorraadEconomisch;
+constexpr std::string_view index_run = ovlogic::procedures::ProcessVoorraadIndexeren;
 
 struct EconomicState {
   std::int16_t group = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/lookups.h"
@@ -45,7 +47,7 @@ namespace ui = rt::ui;
 using rt::data::Status;
 using ui::Next;
 
-constexpr const char* procedure_name = "ImportVoorraad";
+constexpr std::string_view procedure_name = ovlogic::procedures::ImportVoorraad;
 constexpr const char* article_field = "Artikel";
 constexpr const char* quantity_field = "Mutatie";
 
@@ -150,7 +152,7 @@ ImportRow row_of(const OPENPOSTEN& o) {
 class ImportWizard final : public ui::WindowManager {
 public:
   ImportWizard(ui::Window& w, ImportValues& v, ui::FileChoice file, ui::LinkChoice links, ui::TrialChoice trial)
-      : WindowManager(w, procedure_name),
+      : WindowManager(w, std::string(procedure_name)),
         v_(v),
         links_(*this, std::move(links)),
         file_(*this, with_reading(std::move(file))),

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -12,6 +13,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/article_filter.h"
 #include "ovlogic/documents.h"
@@ -35,10 +37,10 @@ constexpr std::int16_t right_print = 402, right_import = 403, right_change = 414
 
 // The windows of the stock work that the list opens by name; their buttons stay off while
 // their procedure is not there.
-constexpr const char* import_window = "ImportVoorraad";
-constexpr const char* card_window = "BrowseArtikelkaart";
-constexpr const char* stock_list_window = "PresetVoorraad";
-constexpr const char* index_run = "ProcessVoorraadIndexeren";
+constexpr std::string_view import_window = ovlogic::procedures::ImportVoorraad;
+constexpr std::string_view card_window = ovlogic::procedures::BrowseArtikelkaart;
+constexpr std::string_view stock_list_window = ovlogic::procedures::PresetVoorraad;
+constexpr std::string_view index_run = ovlogic::procedures::ProcessVoorraadIndexeren;
 
 // What the browse keeps while it runs: its filter's variables and the row's computed columns.
 struct BrowseState {

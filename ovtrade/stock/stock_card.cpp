@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/trade/magazijn.h"
+#include "ovlogic/procedure_names.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovlogic/stock.h"
@@ -46,7 +48,7 @@ using Op = rt::data::Condition::Op;
 using ui::ListControl;
 using ui::ListHandle;
 
-constexpr const char* index_run = "ProcessVoorraadIndexeren";
+constexpr std::string_view index_run = ovlogic::procedures::ProcessVoorraadIndexeren;
 
 // An article's lines in one warehouse by the day they moved: the range of the card.
 const rt::KeyDef& card_key() {
