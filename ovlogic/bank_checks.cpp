@@ -43,12 +43,18 @@ bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
 }  // namespace
 
-std::string iban_fault(std::string_view iban) {
+std::string iban_normal(std::string_view iban) {
   std::string s;
+  s.reserve(iban.size());
   for (char c : iban) {
-    if (c == ' ') continue;
+    if (c == ' ' || c == '\t') continue;
     s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
+  return s;
+}
+
+std::string iban_fault(std::string_view iban) {
+  const std::string s = iban_normal(iban);
   if (s.empty()) return "Er is geen IBAN opgegeven.";
   if (!std::all_of(s.begin(), s.end(), [](char c) { return is_digit(c) || is_letter(c); }))
     return "Een IBAN bestaat alleen uit letters en cijfers.";

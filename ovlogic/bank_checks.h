@@ -14,6 +14,11 @@ namespace ovlogic {
 // iban_fault finds fault with is refused, naming the IBAN and the fault.
 ValueCheck check_iban(std::string_view iban);
 
+// The one form in which an IBAN is kept and compared: without blanks, in capitals. The bank
+// statements, the proposals and the payment files all take it, so one account never stands
+// twice under two spellings.
+std::string iban_normal(std::string_view iban);
+
 // Why `iban` is no valid international account number, empty when it is one. Blanks are left
 // out and small letters count as capitals. It checks the country's length (ISO 13616's
 // register), the check digits (mod 97) and, for the Netherlands, the four letters of the bank
