@@ -9,8 +9,11 @@
 #include "ovledger/ledger/line_form.h"
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/statements/vat_return_report.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/session_tables.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/kit/registry.h"
@@ -133,6 +136,32 @@ void register_windows() {
                       {.procedure = "PresetGrootboekJournaal", .kind = DeclKind::PrintOptions,
                        .run = PresetGrootboekJournaal,
                        .print_options_typed = [](const rt::ui::Arguments&) { return reports::entry_print_options(); }},
+                      // The VAT return: its window from the Grootboek menu, on a thread of its
+                      // own, and the report it prints for a quarter of a year.
+                      {.procedure = "PresetBtwAangifte", .kind = DeclKind::Settings, .run = PresetBtwAangifte},
+                      {.procedure = "ReportBtwAangifte", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportBtwAangifte(a.short_at(0), a.byte_at(1), a.text(2));
+                       },
+                       .parameters = {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}, {}},
+                       .calls = {{"2026", "1", "K"}, {"2026", "0", "J"}},
+                       .report = [] {
+                         return rt::ui::ReportDecl{
+                             .tables = {Access::BASISJAAR, Access::SCHEMA, Access::GROOTBOEKJOURNAAL},
+                             .qualify = [](const rt::FileManager& table, rt::Record& row, int i) {
+                               if (&table == Access::BASISJAAR) {
+                                 auto& year = static_cast<BASISJAAR&>(row);
+                                 year.NUMMER = GLO::ADMIN.load();
+                                 year.JAAR = static_cast<std::int16_t>(2025 + i);
+                               } else if (&table == Access::SCHEMA) {
+                                 static_cast<SCHEMA&>(row).OB = i == 1 ? "1a" : i == 2 ? "5b" : "4b";
+                               } else {
+                                 auto& line = static_cast<GROOTBOEKJOURNAAL&>(row);
+                                 line.BOEKJAAR = 2026;
+                                 line.PERIODE = static_cast<std::uint8_t>(i);
+                               }
+                             }};
+                       }},
                   });
 }
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ovledger/statements/vat_return.h"
 #include "runtime/core/date.h"
@@ -156,6 +158,209 @@ TEST(VatReturn, TheFormsTextsFollowTheYear) {
   }
   EXPECT_EQ(order,
             "| 1atv 1btv 1cv 1dv 1et | 2atv | 3at 3bt 3ct | 4atv 4btv | 5av 5bv 5cv 5dv 5ev 5fv 5gv ");
+}
+
+}  // namespace
+}  // namespace ovledger::statements
+
+// ---- The report over the ledger and its window --------------------------------------------
+
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovcodes/tests/finance_fixture.h"
+#include "ovcodes/tests/raw_rows.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovledger/ovledger.h"
+#include "ovledger/statements/vat_return_report.h"
+#include "ovlogic/settings.h"
+
+namespace ovledger::statements {
+namespace {
+
+using rt::ui::testing::Screen;
+using Texts = std::vector<std::string>;
+
+class VatReturnReportTest : public ovcodes::testing::FinanceTest {
+protected:
+  void SetUp() override {
+    FinanceTest::SetUp();
+    Ovledger::load();
+    Ovledger::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
+    GLO::ADMINMUNT = "E";
+    GLO::BOEKJAAR = 2026;
+  }
+  void TearDown() override {
+    GLO::ADMINMUNT = "";
+    Ovledger::KILL();
+    Ovledger::unload();
+    FinanceTest::TearDown();
+  }
+
+  // VAT payable high (1a) and input VAT (5b) with lines in the first quarter, an acquisition
+  // base (4b) in April, the opening balance of 1a in period 0, and fiscal year 2026.
+  void world() {
+    struct Account {
+      std::int32_t number;
+      const char* code;
+    };
+    for (const Account& a : {Account{1500, "1a"}, Account{1550, "5b"}, Account{1560, "4b"}, Account{8000, ""}})
+      ovcodes::testing::raw_insert(Access::SCHEMA, [&] {
+        SCH.NUMMER = a.number;
+        SCH.NAAM = "Rekening";
+        SCH.OB = a.code;
+      });
+    struct Line {
+      int id, period;
+      std::int32_t account;
+      const char* amount;
+    };
+    int n = 0;
+    for (const Line& l : {Line{1, 0, 1500, "-999.00"}, Line{2, 1, 1500, "-110.20"}, Line{3, 3, 1500, "-100.20"},
+                          Line{4, 2, 1550, "50.40"}, Line{5, 4, 1560, "1000.00"}, Line{6, 2, 8000, "-1000.00"}})
+      ovcodes::testing::raw_insert(Access::GROOTBOEKJOURNAAL, [&] {
+        GBJ.ID = l.id;
+        GBJ.REGEL = rt::Decimal(++n);
+        GBJ.BOEKJAAR = 2026;
+        GBJ.PERIODE = static_cast<std::uint8_t>(l.period);
+        GBJ.REKENING = l.account;
+        GBJ.BEDRAG = *rt::Decimal::parse(l.amount);
+      });
+    ovcodes::testing::raw_insert(Access::BASISJAAR, [] {
+      BAJ.NUMMER = GLO::ADMIN.load();
+      BAJ.JAAR = 2026;
+    });
+  }
+
+  void first_quarter();
+
+  Texts printed(std::int16_t year, std::uint8_t period, const char* kind) {
+    return ovcodes::testing::preview_texts(*driver_, "Afdrukvoorbeeld BTW-aangifte berekening",
+                                           [=] { ReportBtwAangifte(year, period, kind); });
+  }
+};
+
+Texts after(const Texts& texts, const std::string& first, std::size_t n) {
+  const auto it = std::find(texts.begin(), texts.end(), first);
+  if (it == texts.end()) return {"(" + first + " not printed)"};
+  return Texts(it, std::min(texts.end(), it + static_cast<std::ptrdiff_t>(n)));
+}
+
+TEST_F(VatReturnReportTest, TheLedgerSumsPerRubricOverTheReturnsPeriodsOnly) {
+  world();
+  const auto q1 = vat_sums(2026, 1, 3);
+  ASSERT_TRUE(q1.has_value());
+  EXPECT_EQ(q1->at("1a"), *rt::Decimal::parse("-210.40"));  // period 0 stays out
+  EXPECT_EQ(q1->at("5b"), *rt::Decimal::parse("50.40"));
+  EXPECT_EQ(q1->count("4b") == 0 || q1->at("4b").is_zero(), true);
+  EXPECT_EQ(q1->count(""), 0u);  // an account without a rubric counts nowhere
+}
+
+TEST_F(VatReturnReportTest, TheFirstQuarterPrintsItsRubricsAndTheTotalToPay) { first_quarter(); }
+
+TEST_F(VatReturnReportTest, TheFirstQuarterIsTheSameOnTheDataServer) {
+  if (!use_data_server()) return;
+  first_quarter();
+}
+
+void VatReturnReportTest::first_quarter() {
+  world();
+  const Texts page = printed(2026, 1, "K");
+  // 1a: 210 VAT on 1.000 turnover; 5b 50; 5g 160 to pay.
+  EXPECT_EQ(after(page, "Leveringen/diensten belast met 21%", 5),
+            (Texts{"Leveringen/diensten belast met 21%", "E", "1.000", "E", "210"}));
+  EXPECT_EQ(after(page, "Voorbelasting", 3), (Texts{"Voorbelasting", "E", "50"}));
+  EXPECT_EQ(after(page, "Subtotaal: bereken 5a min 5b", 3), (Texts{"Subtotaal: bereken 5a min 5b", "E", "160"}));
+  const auto total = std::find(page.begin(), page.end(), "Totaal");
+  ASSERT_NE(total, page.end());
+  EXPECT_NE(std::find(total, page.end(), "160"), page.end());
+  EXPECT_NE(std::find(page.begin(), page.end(), "1e kwartaal 2026"), page.end());
+}
+
+TEST_F(VatReturnReportTest, AYearWithoutItsFiscalYearIsToldAndNothingPrinted) {
+  world();
+  auto run = driver_->start("ReportBtwAangifte", [] {
+    ReportBtwAangifte(2031, 1, "K");
+    return 0;
+  });
+  Screen box = run.screen();
+  EXPECT_EQ(box.kind(), rt::ui::WindowKind::Message);
+  EXPECT_NE(box.message().text.find("2031"), std::string::npos);
+  box.answer(rt::MessageAnswer::Ok);
+  run.result();
+}
+
+TEST_F(VatReturnReportTest, TheWindowProposesTheLastQuarterAndNamesThePeriodAsItChanges) {
+  world();
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "PeriodiekAangifteOB", "K"), 0);
+  GLO::BOEKINGSDATUM = rt::make_date(2026, 5, 20);
+  auto run = driver_->start("PresetBtwAangifte", [] {
+    PresetBtwAangifte();
+    return 0;
+  });
+  Screen w = run.screen();
+  EXPECT_EQ(w.caption(), "BTW aangifte berekening");
+  EXPECT_EQ(w.value("?LOC:Boekjaar"), "2026");
+  EXPECT_EQ(w.value("?LOC:Periode"), "01");
+  EXPECT_EQ(w.text("?LOC:PeriodeNaam"), "1e kwartaal");
+  EXPECT_EQ(w.tooltip("?LOC:Boekjaar"), "Geef hier het boekjaar op");
+  w.type("?LOC:Periode", "2");
+  EXPECT_EQ(w.text("?LOC:PeriodeNaam"), "2e kwartaal");
+  w.press("?OK");
+  Screen preview = run.screen();
+  EXPECT_TRUE(preview.caption().starts_with("Afdrukvoorbeeld")) << preview.caption();
+  preview.close();
+  run.result();
+}
+
+TEST_F(VatReturnReportTest, AYearlyAdministrationChoosesNoPeriod) {
+  world();
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "PeriodiekAangifteOB", "J"), 0);
+  auto run = driver_->start("PresetBtwAangifte", [] {
+    PresetBtwAangifte();
+    return 0;
+  });
+  Screen w = run.screen();
+  EXPECT_TRUE(w.hidden("?LOC:Periode"));
+  EXPECT_TRUE(w.hidden("?LOC:PeriodeNaam"));
+  w.press("?Annuleren");
+  run.result();
+}
+
+}  // namespace
+}  // namespace ovledger::statements
+
+#include "ovcodes/tests/screens_support.h"
+
+namespace ovledger::statements {
+namespace {
+
+// The window and the preview as the Qt front end draws them on its offscreen platform; the
+// screenshots are kept beside the test program (ovledger_btw_*.png).
+class VatReturnShots : public ovcodes::testing::ScreensOn<VatReturnReportTest> {
+protected:
+  void save(const Screen& s, const std::string& name) {
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovledger_btw_" + name + ".png")) << name;
+  }
+};
+
+TEST_F(VatReturnShots, TheWindowAndThePreview) {
+  world();
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "PeriodiekAangifteOB", "K"), 0);
+  GLO::BOEKINGSDATUM = rt::make_date(2026, 4, 20);
+  auto run = driver_->start("PresetBtwAangifte", [] {
+    PresetBtwAangifte();
+    return 0;
+  });
+  Screen w = run.screen();
+  save(w, "opties");
+  w.press("?OK");
+  Screen p = driver_->wait_for("Afdrukvoorbeeld BTW-aangifte berekening");
+  save(p, "voorbeeld");
+  p.press("?Sluiten");
+  run.result();
 }
 
 }  // namespace
