@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/clieop03.h"
 #include "ovlogic/settings.h"
@@ -109,10 +111,11 @@ TEST(Clieop03Rules, WhatABankWouldRefuseIsNamedByRelationAndLine) {
 
 // A telebanking journal with its own account, creditors and debtors of every kind of account,
 // the files in a folder of their own, today fixed at 26 December 2026.
-class Clieop03World : public JournalWorld, public ::testing::WithParamInterface<const char*> {
+class Clieop03Files : public JournalWorld {
 protected:
-  void SetUp() override {
-    if (!start_ledger(std::string(GetParam()) == "postgres")) GTEST_SKIP() << "no data server";
+  void SetUp() override { set_up(false); }
+  void set_up(bool on_server) {
+    if (!start_ledger(on_server)) GTEST_SKIP() << "no data server";
     journals({{5, "Telebankieren", "T", 1100, "123456789"}});
     relation(2001, "C", "Veevoer Oost", "9999999999", "", "", "Zwolle", "");
     relation(2002, "C", "Loonbedrijf Müller & Zn.", "P1234567", "L. Müller-Ødegård", "", "", "Dalfsen");
@@ -219,6 +222,12 @@ protected:
   std::shared_ptr<rt::data::DosStore> real_dos_ = std::make_shared<rt::data::DosStore>();
   std::shared_ptr<rt::data::testing::FailingStore> dos_ = std::make_shared<rt::data::testing::FailingStore>(real_dos_);
   rt::DateNum today_ = rt::make_date(2026, 12, 26);
+};
+
+// On the embedded store and on the PostgreSQL test server.
+class Clieop03World : public Clieop03Files, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override { set_up(std::string(GetParam()) == "postgres"); }
 };
 
 // Payments to a bank account (1,234.50, type 0005) and to a giro number whose account holder
@@ -364,6 +373,20 @@ TEST_P(Clieop03World, TheOptionsWindowChecksItsValuesOnOkAndCountsTheFileAfterIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Clieop03World, ::testing::Values("sqlite", "postgres"));
+
+using Clieop03Screens = ovcodes::testing::ScreensOn<Clieop03Files>;
+
+TEST_F(Clieop03Screens, TheOptionsWindowOfPaymentsAndOfCollections) {
+  for (const auto& [collections, file] :
+       {std::pair{false, "ovledger_clieop03_betalingen.png"}, std::pair{true, "ovledger_clieop03_incasso.png"}}) {
+    auto run = options(collections ? this->collections() : payments());
+    Screen w = run.screen();
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(w.ref().id(), file)) << file;
+    w.press("?Annuleren");
+    EXPECT_EQ(run.result(), 0);
+  }
+}
 
 }  // namespace clieop03_test
 }  // namespace ovledger::testing
