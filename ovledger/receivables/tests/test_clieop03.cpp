@@ -20,6 +20,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/procedures.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/clieop03.h"
@@ -29,6 +30,7 @@
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/kit/registry.h"
 #include "tests/temp_folder.h"
 
 #ifndef OVLEDGER_CLIEOP03_DATA
@@ -370,6 +372,40 @@ TEST_P(Clieop03World, TheOptionsWindowChecksItsValuesOnOkAndCountsTheFileAfterIt
   ASSERT_EQ(journals.try_fetch(DGB.NummerKey), rt::data::Status::Ok);
   EXPECT_EQ(rt::stripped(DGB.BANKREKENING.str()), "123456789");
   journals.close();
+}
+
+// The entry form's road: "OK" on a telebanking entry of payments, the format chosen, the
+// options window's "OK", and the file's number kept with the entry.
+TEST_P(Clieop03World, TheEntryFormKeepsTheNumberOfTheFileWritten) {
+  accounts({{1100, "Bank"}, {1300, "Debiteuren"}, {1600, "Crediteuren"}});
+  const std::int32_t id = entry("B", {{2001, "1234.50", "Factuur 2026-0042"}});
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "ClieOp03Teller", "41"), 0);
+  struct Finder {
+    ~Finder() { ovbase::set_procedure_finder(nullptr); }
+  } const uninstalled_after;
+  ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+    if (name == "KeuzeTelebankierenExport")
+      return [](const std::vector<std::string>&) { return rt::ui::Result::of_text("C"); };
+    if (name == "PresetTelebankierenClieop03")
+      return [](const std::vector<std::string>& a) {
+        return rt::ui::run_declared(*rt::ui::declared_window("PresetTelebankierenClieop03"), a);
+      };
+    return {};
+  });
+  auto form = open_entry(id, 2);
+  form.screen().press("?OK");
+  Screen w = form.screen();
+  ASSERT_EQ(w.caption(), "Betalingsopdrachten exporteren");
+  EXPECT_EQ(w.value("?LOC:BESTAND"), (folder_ / "ClieOp03.042").string());
+  w.press("?OK");
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{"ClieOp03.042"});
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->open(), rt::Severity::Benign);
+  DBJ.clear();
+  DBJ.ID = id;
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey), rt::data::Status::Ok);
+  EXPECT_EQ(DBJ.OPDRACHTBATCH.value(), 42);
+  Access::DAGBOEKJOURNAAL->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Clieop03World, ::testing::Values("sqlite", "postgres"));
