@@ -31,7 +31,6 @@ namespace ovledger::clieop03 {
 
 namespace {
 
-namespace fs = std::filesystem;
 using rt::data::Status;
 
 constexpr int record_size = 50;
