@@ -8,6 +8,7 @@
 #include "ovledger/ledger/journal_access.h"
 #include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/receivables/clieop03.h"
 #include "ovledger/windows.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
@@ -56,6 +57,13 @@ std::vector<Export> windowless() {
            },
            .result = ArgType::Byte},
           {.name = "CONTROLEDUBBELEBOEKING", .procedure = CONTROLEDUBBELEBOEKING},
+          // The CLIEOP03 file of the telebanking entry in the buffer, on its payment date.
+          {.name = "PROCESSTELEBANKIERENCLIEOP03",
+           .parameters = {{.type = ArgType::Long}},
+           .with_result = [](const rt::ui::Arguments& a) {
+             return rt::ui::Result::of_byte(ProcessTelebankierenClieOp03(a.long_at(0)));
+           },
+           .result = ArgType::Byte},
           // The lines of a received purchase invoice in the entry in the DAGBOEKJOURNAAL buffer.
           {.name = "PROCESSONTVANGENFACTUUR",
            .parameters = {{.type = ArgType::Long}, {}},

@@ -9,6 +9,7 @@
 #include "ovledger/ledger/line_form.h"
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/receivables/clieop03.h"
 #include "ovledger/statements/vat_return_report.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
@@ -27,6 +28,16 @@ using rt::ui::DeclKind;
 using rt::ui::Request;
 
 namespace {
+
+// The entry form's telebanking entry of payments in the buffer, as it calls the options window
+// of a payment file: dated today, in journal 1.
+void prime_telebanking_entry() {
+  DBJ.clear();
+  DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(rt::today()));
+  DBJ.DAGBOEK = 1;
+  DBJ.DATUM = rt::today();
+  DBJ.OPDRACHT = "B";
+}
 
 // A caller primes a new entry's year (and journal) before the form opens.
 void prime_walked_entry() {
@@ -162,6 +173,16 @@ void register_windows() {
                                }
                              }};
                        }},
+                      // ---- The CLIEOP03 payment file: its options window, from the entry form
+                      // with the telebanking entry in the buffer (count and total of its orders).
+                      {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,
+                       .run_result = [](const rt::ui::Arguments& a) {
+                         return rt::ui::Result::of_short(PresetTelebankierenClieop03(a.long_at(0), a.real_at(1)));
+                       },
+                       .result = rt::ui::ArgType::Short,
+                       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Real}},
+                       .calls = {{"2", "150.00"}},
+                       .before = prime_telebanking_entry},
                   });
 }
 
