@@ -4,6 +4,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -169,6 +170,10 @@ std::string in_quotes(std::string_view s) { return "'" + rt::fit_string(s, 60) +
 // words when it is none or does not fit DECIMAL(11,2).
 std::optional<rt::Decimal> parse_amount(std::string_view text, std::string& why) {
   const std::string_view t = rt::strip(text, " \t\r\n");
+  if (t.empty()) {
+    why = "het bedrag ontbreekt";
+    return std::nullopt;
+  }
   std::int64_t units = 0;
   int integer_digits = 0, fraction = 0;
   std::int64_t cents = 0;
@@ -187,7 +192,7 @@ std::optional<rt::Decimal> parse_amount(std::string_view text, std::string& why)
     if (!point) {
       if (integer_digits > 0 || d != 0) ++integer_digits;
       if (integer_digits > 9) {
-        why = in_quotes(text) + " is te groot voor een bedrag (ten hoogste 999999999.99)";
+        why = in_quotes(text) + " is te groot voor een bedrag (ten hoogste 999.999.999,99)";
         return std::nullopt;
       }
       units = units * 10 + d;
@@ -291,11 +296,16 @@ class Reader {
   ReadResult from_file(const std::filesystem::path& path) {
     file_ = std::fopen(path.string().c_str(), "rb");
     if (file_ == nullptr) return failed(0, {}, "het bestand kan niet worden geopend");
+    std::array<char, 4096> head;
+    const std::size_t n = std::fread(head.data(), 1, head.size(), file_);
+    std::rewind(file_);
+    if (!check_head(std::string_view(head.data(), n))) return result_;
     reader_ = xmlReaderForIO(&Reader::read_input, &Reader::close_input, this, nullptr, nullptr, options);
     return run();
   }
 
   ReadResult from_memory(std::string_view bytes) {
+    if (!check_head(bytes.substr(0, 4096))) return result_;
     reader_ = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
     return run();
   }
@@ -321,9 +331,57 @@ class Reader {
     const auto* parser = static_cast<const xmlParserCtxt*>(error->ctxt);
     const bool cut_off = (error->code == XML_ERR_DOCUMENT_END && parser != nullptr && parser->nameNr > 0) ||
                          error->code == XML_ERR_TAG_NOT_FINISHED;
-    self->fault(error->line, self->open_element(),
+    const bool huge = error->message != nullptr && std::string_view(error->message).find("huge") != std::string_view::npos;
+    self->fault(error->line, parser_element(parser),
                 cut_off ? "het bestand houdt op voordat alle elementen zijn afgesloten; is het onvolledig?"
+                : huge  ? "de tekst is te lang"
                         : libxml_fault(error->code));
+  }
+
+  // The element the parser stands in (it reads ahead of the reader), named from the entry or
+  // statement it is part of.
+  static std::string parser_element(const xmlParserCtxt* parser) {
+    if (parser == nullptr || parser->nameNr <= 0 || parser->nameTab == nullptr) return {};
+    int from = parser->nameNr - 1;
+    while (from > 0) {
+      const std::string_view name = sv(parser->nameTab[from]);
+      if (name == "Ntry" || name == "Stmt") break;
+      --from;
+    }
+    if (sv(parser->nameTab[from]) != "Ntry" && sv(parser->nameTab[from]) != "Stmt") from = parser->nameNr - 1;
+    std::string path;
+    for (int i = from; i < parser->nameNr; ++i) {
+      if (!path.empty()) path += '/';
+      path += sv(parser->nameTab[i]);
+    }
+    return path;
+  }
+
+  // What the first bytes tell: an empty file, or a document type declaration before the first
+  // element (refused before the parser reads its internal subset).
+  bool check_head(std::string_view head) {
+    if (head.empty()) {
+      fault(0, {}, "het bestand is leeg");
+      return false;
+    }
+    std::size_t at = 0;
+    while ((at = head.find('<', at)) != std::string_view::npos) {
+      const std::string_view rest = head.substr(at);
+      if (rest.starts_with("<!DOCTYPE")) {
+        const auto line = 1 + std::count(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+        fault(line, {}, "het bestand bevat een DOCTYPE-declaratie; die wordt niet aanvaard");
+        return false;
+      }
+      if (rest.starts_with("<!--")) {
+        const std::size_t end = head.find("-->", at);
+        if (end == std::string_view::npos) break;
+        at = end + 3;
+        continue;
+      }
+      if (!rest.starts_with("<?")) break;  // the first element: no declaration before it
+      ++at;
+    }
+    return true;
   }
 
   ReadResult failed(std::int64_t line, std::string_view element, std::string why) {
@@ -402,7 +460,7 @@ class Reader {
           }
           break;
         case XML_READER_TYPE_DOCUMENT_TYPE:
-          fault(node_line(), {}, "het bestand bevat een DOCTYPE-declaratie; die wordt niet aanvaard");
+          fault(xmlTextReaderGetParserLineNumber(reader_), {}, "het bestand bevat een DOCTYPE-declaratie; die wordt niet aanvaard");
           break;
         case XML_READER_TYPE_ENTITY_REFERENCE:
         case XML_READER_TYPE_ENTITY:

@@ -152,3 +152,124 @@ TEST(CamtReader, EverySampleIsValidAndReadsBackExactly) {
 
 }  // namespace
 }  // namespace ovledger::camt
+
+namespace ovledger::camt {
+namespace {
+
+// A small statement, one element a line, that each bad case breaks in one place.
+const std::string good_file = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02">
+<BkToCstmrStmt>
+<GrpHdr><MsgId>M</MsgId><CreDtTm>2026-04-13T06:12:00</CreDtTm></GrpHdr>
+<Stmt>
+<Id>S1</Id>
+<Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id></Acct>
+<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy="EUR">10.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2026-04-12</Dt></Dt></Bal>
+<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy="EUR">22.50</Amt><CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2026-04-12</Dt></Dt></Bal>
+<Ntry>
+<Amt Ccy="EUR">12.50</Amt>
+<CdtDbtInd>CRDT</CdtDbtInd>
+<Sts>BOOK</Sts>
+<BookgDt><Dt>2026-04-12</Dt></BookgDt>
+<NtryDtls><TxDtls><RmtInf><Ustrd>Factuur 1</Ustrd></RmtInf></TxDtls></NtryDtls>
+</Ntry>
+</Stmt>
+</BkToCstmrStmt>
+</Document>
+)";
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct BadCase {
+  const char* what;
+  std::string file;
+  std::string message;
+};
+
+TEST(CamtReader, BrokenFilesGetOneMessageNamingLineAndElementAndLoadNothing) {
+  const std::string second_statement =
+      good_file.substr(good_file.find("<Stmt>"), good_file.find("</Stmt>") + 8 - good_file.find("<Stmt>"));
+  auto two_statements = [&](std::string_view from, std::string_view to) {
+    // The first statement whole, the second broken: the first is not loaded either.
+    return replaced(good_file, "</BkToCstmrStmt>", replaced(replaced(second_statement, "S1", "S2"), from, to) + "</BkToCstmrStmt>");
+  };
+  const std::vector<BadCase> cases = {
+      {"not XML", "Dit is geen XML.",
+       "Regel 1: het bestand bevat geen XML."},
+      {"empty", "",
+       "Het bestand is leeg."},
+      {"cut off", good_file.substr(0, good_file.find("<CdtDbtInd>CRDT</CdtDbtInd>\n<Sts>")),
+       "Regel 11, element Ntry: het bestand houdt op voordat alle elementen zijn afgesloten; is het onvolledig?"},
+      {"unclosed", replaced(good_file, "</Ntry>", ""),
+       "Regel 17, element Ntry: een element is niet (juist) afgesloten; is het bestand onvolledig?"},
+      {"another message", replaced(good_file, "camt.053.001.02", "camt.052.001.02"),
+       "Regel 2, element Document: het bestand is geen bankafschrift (camt.053) maar 'urn:iso:std:iso:20022:tech:xsd:camt.052.001.02'."},
+      {"another version", replaced(good_file, "camt.053.001.02", "camt.053.001.14"),
+       "Regel 2, element Document: versie camt.053.001.14 wordt niet ondersteund (wel .02 tot en met .13)."},
+      {"no namespace", replaced(good_file, R"( xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02")", ""),
+       "Regel 2, element Document: het element heeft geen naamruimte; een bankafschrift (camt.053) wordt verwacht."},
+      {"another root", replaced(replaced(good_file, "<Document", "<Doc"), "</Document>", "</Doc>"),
+       "Regel 2, element Doc: het bestand is geen bankafschrift (camt.053): het hoofdelement is <Doc>."},
+      {"doctype", replaced(good_file, "<Document", "<!DOCTYPE Document [<!ENTITY a \"aaaa\">]>\n<Document"),
+       "Regel 2: het bestand bevat een DOCTYPE-declaratie; die wordt niet aanvaard."},
+      {"entity", replaced(good_file, "Factuur 1", "Factuur &a;"),
+       "Regel 15, element Ntry/NtryDtls/TxDtls/RmtInf/Ustrd: het bestand gebruikt een entiteit; alleen &amp; &lt; &gt; &quot; &apos; en tekenverwijzingen zijn toegestaan."},
+      {"no IBAN", replaced(good_file, "<IBAN>NL91ABNA0417164300</IBAN>", "<Othr><Id>0417164300</Id></Othr>"),
+       "Regel 5, element Stmt/Acct/Id/IBAN: het afschrift 'S1' heeft geen IBAN."},
+      {"no opening", replaced(good_file, "<Cd>OPBD</Cd>", "<Cd>ITBD</Cd>"),
+       "Regel 5, element Stmt/Bal: het afschrift 'S1' heeft geen beginsaldo (OPBD of PRCD)."},
+      {"no closing", replaced(good_file, "<Cd>CLBD</Cd>", "<Cd>CLAV</Cd>"),
+       "Regel 5, element Stmt/Bal: het afschrift 'S1' heeft geen eindsaldo (CLBD)."},
+      {"comma", replaced(good_file, ">12.50<", ">12,50<"),
+       "Regel 11, element Ntry/Amt: '12,50' is geen geldig bedrag."},
+      {"three decimals", replaced(good_file, ">12.50<", ">12.505<"),
+       "Regel 11, element Ntry/Amt: '12.505' heeft meer dan twee decimalen."},
+      {"negative", replaced(good_file, ">12.50<", ">-12.50<"),
+       "Regel 11, element Ntry/Amt: '-12.50' is geen geldig bedrag."},
+      {"empty amount", replaced(good_file, ">12.50<", "><"),
+       "Regel 11, element Ntry/Amt: het bedrag ontbreekt."},
+      {"too large", replaced(good_file, ">12.50<", ">1000000000.00<"),
+       "Regel 11, element Ntry/Amt: '1000000000.00' is te groot voor een bedrag (ten hoogste 999.999.999,99)."},
+      {"balance too large", replaced(good_file, ">22.50<", ">99999999999<"),
+       "Regel 9, element Stmt/Bal/Amt: '99999999999' is te groot voor een bedrag (ten hoogste 999.999.999,99)."},
+      {"entry direction", replaced(good_file, "<CdtDbtInd>CRDT</CdtDbtInd>\n<Sts>", "<CdtDbtInd>CRD</CdtDbtInd>\n<Sts>"),
+       "Regel 12, element Ntry/CdtDbtInd: 'CRD' is geen bekende richting (CRDT of DBIT)."},
+      {"balance direction", replaced(good_file, "<CdtDbtInd>CRDT</CdtDbtInd><Dt>", "<CdtDbtInd>DEBIT</CdtDbtInd><Dt>"),
+       "Regel 8, element Stmt/Bal/CdtDbtInd: 'DEBIT' is geen bekende richting (CRDT of DBIT)."},
+      {"no entry amount", replaced(good_file, "<Amt Ccy=\"EUR\">12.50</Amt>", ""),
+       "Regel 10, element Ntry/Amt: de post heeft geen bedrag."},
+      {"impossible date", replaced(good_file, "<BookgDt><Dt>2026-04-12", "<BookgDt><Dt>2026-02-30"),
+       "Regel 14, element Ntry/BookgDt/Dt: '2026-02-30' is geen bestaande datum."},
+      {"impossible date and time", replaced(good_file, "<BookgDt><Dt>2026-04-12</Dt>", "<BookgDt><DtTm>2026-13-01T10:00:00</DtTm>"),
+       "Regel 14, element Ntry/BookgDt/DtTm: '2026-13-01T10:00:00' is geen bestaande datum."},
+      {"balance date", replaced(good_file, "<Dt><Dt>2026-04-12</Dt></Dt></Bal>\n<Ntry>", "<Dt><Dt>12-04-2026</Dt></Dt></Bal>\n<Ntry>"),
+       "Regel 9, element Stmt/Bal/Dt/Dt: '12-04-2026' is geen bestaande datum."},
+      {"second statement broken", two_statements(">12.50<", ">12,50<"),
+       "Regel 24, element Ntry/Amt: '12,50' is geen geldig bedrag."},
+      {"endless text", replaced(good_file, "Factuur 1", std::string(100000, 'x')),
+       "Regel 15, element Ntry/NtryDtls/TxDtls/RmtInf/Ustrd: de tekst is te lang."},
+      {"endless text elsewhere", replaced(good_file, "<MsgId>M</MsgId>", "<MsgId>" + std::string(11'000'000, 'x') + "</MsgId>"),
+       "Regel 4, element MsgId: de tekst is te lang."},
+  };
+  ASSERT_TRUE(load_memory(good_file).result.ok()) << load_memory(good_file).result.message;
+  ASSERT_EQ(load_memory(good_file).statements.size(), 1u);
+  ovtest::TempFolder folder("camt-bad");
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Loaded loaded = load_memory(c.file);
+    EXPECT_EQ(loaded.result.message, c.message);
+    EXPECT_TRUE(loaded.statements.empty());
+    // From a file the same.
+    const std::filesystem::path file = folder / "bad.xml";
+    std::ofstream(file, std::ios::binary) << c.file;
+    EXPECT_EQ(load_file(file).result.message, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace ovledger::camt
