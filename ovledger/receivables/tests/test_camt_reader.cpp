@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "ovledger/receivables/camt/camt.h"
+#include "ovledger/receivables/tests/camt_writer.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
+#include "tests/seed.h"
 #include "tests/temp_folder.h"
 
 namespace ovledger::camt {
@@ -268,6 +270,139 @@ TEST(CamtReader, BrokenFilesGetOneMessageNamingLineAndElementAndLoadNothing) {
     const std::filesystem::path file = folder / "bad.xml";
     std::ofstream(file, std::ios::binary) << c.file;
     EXPECT_EQ(load_file(file).result.message, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace ovledger::camt
+
+namespace ovledger::camt {
+namespace {
+
+using testing::CamtFileWriter;
+using testing::FileEntry;
+
+// Texts with what XML escapes, accents and signs that take more than one byte.
+std::string drawn_text(std::mt19937& rng, int max_length) {
+  static const std::vector<std::string> chars = {"a", "b", "k", "z", "A", "Q", "0", "7", " ", "é", "ë", "ö", "à",
+                                                 "€", "’", "&", "<", ">", "\"", "'", "-", "/", "ß", "Ω"};
+  const int n = std::uniform_int_distribution<int>(1, max_length)(rng);
+  std::string out;
+  for (int i = 0; i < n; ++i) out += chars[std::uniform_int_distribution<std::size_t>(0, chars.size() - 1)(rng)];
+  // The schemas' texts are at least one character; the reader strips what surrounds them.
+  if (out.front() == ' ') out.front() = 'x';
+  if (out.back() == ' ') out.back() = 'y';
+  return out;
+}
+
+std::string drawn_iban(std::mt19937& rng) {
+  std::string iban = "NL";
+  auto digit = [&] { return static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(rng)); };
+  iban += digit();
+  iban += digit();
+  const bool small = std::uniform_int_distribution<int>(0, 3)(rng) == 0;  // the schema allows small letters here
+  for (int i = 0; i < 4; ++i) iban += static_cast<char>((small ? 'a' : 'A') + std::uniform_int_distribution<int>(0, 25)(rng));
+  for (int i = 0; i < 10; ++i) iban += digit();
+  return iban;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// Drawn statements of every version written through the XML writer and read back: each value
+// as written, cut where its field ends, the entries of nothing or not booked left out.
+TEST(CamtReader, GeneratedFilesOfEveryVersionReadBackExactly) {
+  std::mt19937 rng(ovtest::test_seed(20260412));
+  ovtest::TempFolder folder("camt-gen");
+  auto chance = [&](int in) { return std::uniform_int_distribution<int>(0, in - 1)(rng) == 0; };
+  auto amount = [&](bool zero_allowed) {
+    const long long cents = zero_allowed && chance(8) ? 0 : std::uniform_int_distribution<long long>(1, 99'999'999'999LL)(rng);
+    const rt::Decimal a = rt::Decimal::from_scaled(cents, 2);
+    return chance(2) ? -a : a;
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int version = 2; version <= 13; ++version) {
+      SCOPED_TRACE("version " + std::to_string(version) + ", round " + std::to_string(round));
+      const std::filesystem::path file = folder / ("gen" + std::to_string(version) + ".xml");
+      CamtFileWriter writer(version);
+      ASSERT_TRUE(writer.begin(file));
+      Loaded expected;
+      std::vector<std::string> ids;
+      const int statements = std::uniform_int_distribution<int>(1, 3)(rng);
+      for (int si = 0; si < statements; ++si) {
+        Statement head;
+        // Now and then a statement again under an id given before: read once.
+        const bool again = !ids.empty() && chance(5);
+        head.id = again ? ids.front() : drawn_text(rng, 35);
+        if (!again) ids.push_back(head.id);
+        head.iban = drawn_iban(rng);
+        head.currency = chance(3) ? "" : "EUR";
+        const rt::DateNum day = rt::make_date(2026, std::uniform_int_distribution<int>(1, 12)(rng),
+                                              std::uniform_int_distribution<int>(1, 28)(rng));
+        head.balances.push_back({chance(2) ? "OPBD" : "PRCD", amount(true), "EUR", day - 1});
+        if (chance(3)) head.balances.push_back({"ITBD", amount(true), "EUR", day});
+        head.balances.push_back({"CLBD", amount(true), "EUR", day});
+        ASSERT_TRUE(writer.statement(head));
+        Statement read_head = head;
+        read_head.iban = upper(head.iban);
+        LoadedStatement loaded{read_head, {}};
+        const int entries = std::uniform_int_distribution<int>(0, 6)(rng);
+        for (int ei = 0; ei < entries; ++ei) {
+          FileEntry e;
+          e.amount = amount(true);
+          e.status = chance(6) ? (chance(2) ? "PDNG" : "INFO") : "BOOK";
+          e.booking_date = day;
+          e.with_time = chance(3);
+          if (chance(3)) e.batch_id = drawn_text(rng, 35);
+          if (chance(2)) e.debtor_name = drawn_text(rng, 140);
+          if (chance(2)) e.debtor_iban = drawn_iban(rng);
+          if (chance(2)) e.creditor_name = drawn_text(rng, 140);
+          if (chance(2)) e.creditor_iban = drawn_iban(rng);
+          for (int u = std::uniform_int_distribution<int>(0, 4)(rng); u > 0; --u) e.ustrd.push_back(drawn_text(rng, 140));
+          if (chance(2)) e.additional_info = drawn_text(rng, 500);
+          ASSERT_TRUE(writer.entry(e));
+          if (e.status != "BOOK" || e.amount.is_zero()) continue;
+          Entry r;
+          r.id = static_cast<std::int32_t>(loaded.entries.size()) + 1;
+          r.amount = e.amount;
+          r.currency = e.currency;
+          r.booking_date = e.booking_date;
+          r.batch_id = e.batch_id;
+          r.debtor_name = e.debtor_name;
+          r.debtor_iban = upper(e.debtor_iban);
+          r.creditor_name = e.creditor_name;
+          r.creditor_iban = upper(e.creditor_iban);
+          r.additional_info = rt::fit_string(e.additional_info, 140);
+          std::string joined;
+          for (const std::string& u : e.ustrd) joined += (joined.empty() ? "" : " ") + u;
+          r.remittance = rt::fit_string(joined, 255);
+          loaded.entries.push_back(r);
+        }
+        ASSERT_TRUE(writer.end_statement());
+        if (!again) expected.statements.push_back(std::move(loaded));
+      }
+      ASSERT_TRUE(writer.commit());
+      EXPECT_EQ(lint(file, version), "");
+      const Loaded got = load_file(file);
+      EXPECT_EQ(got.result.version, version);
+      EXPECT_EQ(render(got), render(expected));
+      // Every field the window reads, not only those the rendering shows.
+      ASSERT_EQ(got.statements.size(), expected.statements.size());
+      for (std::size_t i = 0; i < got.statements.size(); ++i) {
+        ASSERT_EQ(got.statements[i].entries.size(), expected.statements[i].entries.size());
+        for (std::size_t j = 0; j < got.statements[i].entries.size(); ++j) {
+          const Entry& g = got.statements[i].entries[j];
+          const Entry& x = expected.statements[i].entries[j];
+          EXPECT_EQ(g.batch_id, x.batch_id);
+          EXPECT_EQ(g.additional_info, x.additional_info);
+          EXPECT_EQ(g.remittance, x.remittance);
+          EXPECT_EQ(g.debtor_name + "|" + g.creditor_name, x.debtor_name + "|" + x.creditor_name);
+        }
+      }
+    }
   }
 }
 
