@@ -408,3 +408,121 @@ TEST(CamtReader, GeneratedFilesOfEveryVersionReadBackExactly) {
 
 }  // namespace
 }  // namespace ovledger::camt
+
+namespace ovledger::camt {
+namespace {
+
+struct ReadingCase {
+  const char* what;
+  std::string file;
+  std::string expected;  // the rendering
+};
+
+// What the window takes from a file beyond its schema's letter: codes in any case, the last
+// balance of a kind, blanks around values, texts longer than their fields.
+TEST(CamtReader, ReadsWhatTheWindowNeedsLeniently) {
+  const std::string head = "S S1 NL91ABNA0417164300  open 10.00 EUR 2026-04-12 close 22.50 2026-04-12\n";
+  const std::string entry = "E1 12.50 EUR 2026-04-12 | / | / | Factuur 1\n";
+  const std::vector<ReadingCase> cases = {
+      {"as written", good_file, head + entry},
+      {"small letters", replaced(replaced(replaced(good_file, "<Cd>OPBD</Cd>", "<Cd>opbd</Cd>"), "<Cd>CLBD</Cd>", "<Cd>Clbd</Cd>"),
+                                 "<CdtDbtInd>CRDT</CdtDbtInd>\n<Sts>", "<CdtDbtInd>dbit</CdtDbtInd>\n<Sts>"),
+       head + "E1 -12.50 EUR 2026-04-12 | / | / | Factuur 1\n"},
+      {"pending in small letters", replaced(good_file, "<Sts>BOOK</Sts>", "<Sts>pdng</Sts>"), head},
+      {"the last closing balance wins",
+       replaced(good_file, "<Ntry>",
+                "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">3.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+                "<Dt><DtTm>2026-04-13T00:00:00+02:00</DtTm></Dt></Bal>\n<Ntry>"),
+       "S S1 NL91ABNA0417164300  open 10.00 EUR 2026-04-12 close -3.00 2026-04-13\n" + entry},
+      {"blanks around values",
+       replaced(replaced(replaced(good_file, ">12.50<", ">\n  012.5 <"), "<IBAN>NL91ABNA0417164300</IBAN>", "<IBAN> nl91 abna 0417 1643 00 </IBAN>"),
+                "<Ustrd>Factuur 1</Ustrd>", "<Ustrd>  Factuur 1 </Ustrd><Ustrd> </Ustrd><Ustrd/>"),
+       head + entry},
+      {"texts cut at their fields between characters",
+       replaced(replaced(good_file, "<Id>S1</Id>", "<Id>" + repeat("é", 40) + "</Id>"), "<Ustrd>Factuur 1</Ustrd>",
+                "<Ustrd>" + repeat("€", 200) + "</Ustrd><Ustrd>" + repeat("ö", 200) + "</Ustrd>"),
+       "S " + repeat("é", 35) + " NL91ABNA0417164300  open 10.00 EUR 2026-04-12 close 22.50 2026-04-12\n" +
+           "E1 12.50 EUR 2026-04-12 | / | / | " + repeat("€", 200) + " " + repeat("ö", 54) + "\n"},
+      {"an entry of nothing takes no number",
+       replaced(good_file, "<Ntry>", "<Ntry><Amt Ccy=\"EUR\">0.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts></Ntry>\n<Ntry>"),
+       head + entry},
+      {"a statement given twice is read once",
+       replaced(good_file, "</BkToCstmrStmt>",
+                good_file.substr(good_file.find("<Stmt>"), good_file.find("</Stmt>") + 8 - good_file.find("<Stmt>")) +
+                    "</BkToCstmrStmt>"),
+       head + entry},
+      {"the batch when there is no text",
+       replaced(good_file, "<NtryDtls><TxDtls><RmtInf><Ustrd>Factuur 1</Ustrd></RmtInf></TxDtls></NtryDtls>",
+                "<NtryDtls><Btch><PmtInfId>B-7</PmtInfId></Btch></NtryDtls>"),
+       head + "E1 12.50 EUR 2026-04-12 | / | / | Batch :B-7\n"},
+      {"elements of another namespace pass",
+       replaced(good_file, "</Ntry>", "<SplmtryData><Envlp><x:Stmt xmlns:x=\"urn:x\"><x:Id>X</x:Id></x:Stmt></Envlp></SplmtryData>\n</Ntry>"),
+       head + entry},
+  };
+  for (const ReadingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(render(load_memory(c.file)), c.expected);
+  }
+}
+
+// The counterparty by the direction of the money, and the reference the window matches on.
+TEST(CamtReader, CounterpartyAndReferenceOfAnEntry) {
+  auto entry = [](int cents, std::string dn, std::string di, std::string cn, std::string ci) {
+    Entry e;
+    e.amount = rt::Decimal::from_scaled(cents, 2);
+    e.debtor_name = std::move(dn);
+    e.debtor_iban = std::move(di);
+    e.creditor_name = std::move(cn);
+    e.creditor_iban = std::move(ci);
+    return e;
+  };
+  const std::string own = "NL91ABNA0417164300";
+  struct Case {
+    const char* what;
+    Entry entry;
+    std::string name, iban;
+  };
+  const std::vector<Case> cases = {
+      {"money in: the debtor", entry(100, "Klant", "NL02RABO0123456789", "Wij", own), "Klant", "NL02RABO0123456789"},
+      {"money out: the creditor", entry(-100, "Wij", own, "Leverancier", "NL44ABNA0987654321"), "Leverancier",
+       "NL44ABNA0987654321"},
+      {"money in, only a creditor: the creditor", entry(100, "", "", "Stichting", "NL39RABO0300065264"), "Stichting",
+       "NL39RABO0300065264"},
+      {"money in, only the own account: nobody", entry(100, "", "", "Wij", own), "", ""},
+      {"no party at all: nobody", entry(-100, "", "", "", ""), "", ""},
+      {"money out, only a debtor: the debtor", entry(-100, "Klant", "NL02RABO0123456789", "", ""), "Klant",
+       "NL02RABO0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Counterparty p = counterparty(c.entry, "nl91 abna 0417 1643 00");
+    EXPECT_EQ(p.name + "/" + p.iban, c.name + "/" + c.iban);
+  }
+
+  Entry e;
+  EXPECT_EQ(reference_of(e), "");
+  e.batch_id = "B1";
+  EXPECT_EQ(reference_of(e), "Batch :B1");
+  e.additional_info = "Info";
+  EXPECT_EQ(reference_of(e), "Info");
+  e.remittance = "Factuur 12";
+  EXPECT_EQ(reference_of(e), "Factuur 12");
+}
+
+// A sink answering false stops the read where it stands, without a message.
+TEST(CamtReader, ASinkStopsTheRead) {
+  const Loaded all = load_file(samples() / "camt053_03.xml");
+  ASSERT_EQ(all.statements.size(), 2u);
+  int heads = 0, entries = 0, ends = 0;
+  Sink sink;
+  sink.statement = [&](const Statement&) { return ++heads, true; };
+  sink.entry = [&](const Statement&, const Entry&) { return ++entries, true; };
+  sink.statement_end = [&](const Statement&) { return ++ends, false; };
+  const ReadResult r = read_file(samples() / "camt053_03.xml", sink);
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.version, 3);
+  EXPECT_EQ(std::to_string(heads) + " " + std::to_string(entries) + " " + std::to_string(ends), "1 1 1");
+}
+
+}  // namespace
+}  // namespace ovledger::camt
