@@ -285,10 +285,18 @@ struct PendingEntry {
 
 class Reader {
  public:
-  Reader(const Sink& sink) : sink_(sink) { init_libxml(); }
+  explicit Reader(const Sink& sink) : sink_(sink) {
+    init_libxml();
+    // What the encoders say goes to the generic handler, not the reader's: it is said in the
+    // message instead, not on the terminal.
+    saved_handler_ = xmlGenericError;
+    saved_context_ = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, &Reader::quiet);
+  }
   ~Reader() {
     if (reader_ != nullptr) xmlFreeTextReader(reader_);
     if (file_ != nullptr) std::fclose(file_);
+    xmlSetGenericErrorFunc(saved_context_, saved_handler_);
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -322,6 +330,7 @@ class Reader {
     return static_cast<int>(n);
   }
   static int close_input(void*) { return 0; }
+  static void quiet(void*, const char*, ...) {}
 
   static void on_error(void* context, xmlErrorPtr error) {
     auto* self = static_cast<Reader*>(context);
@@ -695,6 +704,8 @@ class Reader {
   }
 
   const Sink& sink_;
+  xmlGenericErrorFunc saved_handler_ = nullptr;
+  void* saved_context_ = nullptr;
   std::FILE* file_ = nullptr;
   std::uintmax_t bytes_read_ = 0;
   xmlTextReaderPtr reader_ = nullptr;
