@@ -326,7 +326,6 @@ class Reader {
     auto* self = static_cast<Reader*>(context);
     const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(len), self->file_);
     if (n == 0 && std::ferror(self->file_)) return -1;
-    self->bytes_read_ += n;
     return static_cast<int>(n);
   }
   static int close_input(void*) { return 0; }
@@ -707,7 +706,6 @@ class Reader {
   xmlGenericErrorFunc saved_handler_ = nullptr;
   void* saved_context_ = nullptr;
   std::FILE* file_ = nullptr;
-  std::uintmax_t bytes_read_ = 0;
   xmlTextReaderPtr reader_ = nullptr;
   ReadResult result_;
   bool faulted_ = false, stopped_ = false;
