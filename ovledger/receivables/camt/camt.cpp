@@ -304,7 +304,7 @@ class Reader {
   ReadResult from_file(const std::filesystem::path& path) {
     file_ = std::fopen(path.string().c_str(), "rb");
     if (file_ == nullptr) return failed(0, {}, "het bestand kan niet worden geopend");
-    std::array<char, 4096> head;
+    std::vector<char> head(head_size);
     const std::size_t n = std::fread(head.data(), 1, head.size(), file_);
     std::rewind(file_);
     if (!check_head(std::string_view(head.data(), n))) return result_;
@@ -313,7 +313,7 @@ class Reader {
   }
 
   ReadResult from_memory(std::string_view bytes) {
-    if (!check_head(bytes.substr(0, 4096))) return result_;
+    if (!check_head(bytes.substr(0, head_size))) return result_;
     reader_ = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
     return run();
   }
@@ -364,6 +364,9 @@ class Reader {
     }
     return path;
   }
+
+  // How far a document type declaration is looked for, past the comments before it.
+  static constexpr std::size_t head_size = 64 * 1024;
 
   // What the first bytes tell: an empty file, or a document type declaration before the first
   // element (refused before the parser reads its internal subset).
@@ -468,7 +471,8 @@ class Reader {
           }
           break;
         case XML_READER_TYPE_DOCUMENT_TYPE:
-          fault(xmlTextReaderGetParserLineNumber(reader_), {}, "het bestand bevat een DOCTYPE-declaratie; die wordt niet aanvaard");
+          // Further on than the first bytes: the parser is past it already and cannot tell its line.
+          fault(0, {}, "het bestand bevat een DOCTYPE-declaratie; die wordt niet aanvaard");
           break;
         case XML_READER_TYPE_ENTITY_REFERENCE:
         case XML_READER_TYPE_ENTITY:
@@ -664,6 +668,8 @@ class Reader {
       return fault(statement_.line, "Stmt/Id", "het afschrift heeft geen kenmerk");
     if (statement_.iban.empty())
       return fault(statement_.line, "Stmt/Acct/Id/IBAN", "het afschrift " + in_quotes(statement_.id) + " heeft geen IBAN");
+    if (statement_.balances.empty())
+      return fault(statement_.line, "Stmt/Bal", "het afschrift " + in_quotes(statement_.id) + " heeft geen saldi");
     const Balances b = balances_of(statement_);
     if (!b.has_opening)
       return fault(statement_.line, "Stmt/Bal",
