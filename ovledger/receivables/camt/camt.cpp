@@ -75,7 +75,9 @@ enum class Field : std::uint8_t {
 enum class Role : std::uint8_t { Plain, Stmt, Bal, Ntry };
 
 // Where each thing the window needs stands, from Document down, for the versions from..to. A
-// party is a choice of person or bank from .07 on, and so is an entry's status.
+// party is a choice of person or bank from .07 on (Dbtr/Pty/Nm), and so is an entry's status
+// (Sts/Cd). Files of .07 are read with the party's name in either place: its schema has the
+// choice, the version before and some writers of .07 do not.
 struct PathRow {
   int from, to;
   const char* path;
@@ -102,9 +104,9 @@ constexpr PathRow path_table[] = {
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/BookgDt/DtTm", Field::NtryDateTime},
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/AddtlNtryInf", Field::AddtlInf},
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/Btch/PmtInfId", Field::Batch},
-    {2, 6, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Dbtr/Nm", Field::DbtrName},
+    {2, 7, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Dbtr/Nm", Field::DbtrName},
     {7, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Dbtr/Pty/Nm", Field::DbtrName},
-    {2, 6, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Cdtr/Nm", Field::CdtrName},
+    {2, 7, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Cdtr/Nm", Field::CdtrName},
     {7, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Cdtr/Pty/Nm", Field::CdtrName},
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/DbtrAcct/Id/IBAN", Field::DbtrIban},
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/CdtrAcct/Id/IBAN", Field::CdtrIban},

@@ -539,3 +539,46 @@ TEST(CamtReader, ASinkStopsTheRead) {
 
 }  // namespace
 }  // namespace ovledger::camt
+
+namespace ovledger::camt {
+namespace {
+
+// A party's name as a person's (Dbtr/Pty/Nm) from .07 on, directly under the party before;
+// .07 takes both. The status is a code of its own (Sts/Cd) from .07 on.
+TEST(CamtReader, PartyNamesAndStatusStandWhereTheirVersionPutsThem) {
+  struct Case {
+    int version;
+    bool person;  // the name under Pty
+    bool status_code;
+    std::string expected;
+  };
+  const std::string head = "S S1 NL91ABNA0417164300  open 10.00 EUR 2026-04-12 close 22.50 2026-04-12\n";
+  const std::string named = head + "E1 12.50 EUR 2026-04-12 | Klant/ | / | Factuur 1\n";
+  const std::string unnamed = head + "E1 12.50 EUR 2026-04-12 | / | / | Factuur 1\n";
+  const std::vector<Case> cases = {
+      {2, false, false, named}, {2, true, false, unnamed}, {6, false, false, named},  {7, true, true, named},
+      {7, false, true, named},  {8, true, true, named},    {8, false, true, unnamed}, {13, true, true, named},
+      {13, false, true, unnamed},
+      // A status where the version has none of that form: the entry counts as booked.
+      {2, false, true, named}, {8, true, false, named},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version) + (c.person ? ", Pty/Nm" : ", Nm") +
+                 (c.status_code ? ", Sts/Cd" : ", Sts"));
+    char version[8];
+    std::snprintf(version, sizeof version, "%02d", c.version);
+    std::string file = replaced(good_file, "camt.053.001.02", std::string("camt.053.001.") + version);
+    file = replaced(file, "<RmtInf>",
+                    c.person ? "<RltdPties><Dbtr><Pty><Nm>Klant</Nm></Pty></Dbtr></RltdPties><RmtInf>"
+                             : "<RltdPties><Dbtr><Nm>Klant</Nm></Dbtr></RltdPties><RmtInf>");
+    EXPECT_EQ(render(load_memory(replaced(file, "<Sts>BOOK</Sts>", c.status_code ? "<Sts><Cd>BOOK</Cd></Sts>" : "<Sts>BOOK</Sts>"))),
+              c.expected);
+    // Pending, in the form of the case: left out where the version reads that form.
+    const bool status_read = c.status_code == (c.version >= 7);
+    EXPECT_EQ(render(load_memory(replaced(file, "<Sts>BOOK</Sts>", c.status_code ? "<Sts><Cd>PDNG</Cd></Sts>" : "<Sts>PDNG</Sts>"))),
+              status_read ? head : c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace ovledger::camt
