@@ -61,9 +61,11 @@ void write_file(const std::filesystem::path& file, int statements, int per_state
   ASSERT_TRUE(w.commit());
 }
 
-// libxml2's streaming reader over the file, every node visited and nothing more.
-long long bare_read(const std::filesystem::path& file) {
-  xmlTextReaderPtr reader = xmlReaderForFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_BIG_LINES);
+// libxml2's streaming reader over the file, every node visited and nothing more; with
+// `no_blanks` without the text nodes of blanks alone, as the reader asks the parser.
+long long bare_read(const std::filesystem::path& file, bool no_blanks) {
+  xmlTextReaderPtr reader =
+      xmlReaderForFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_BIG_LINES | (no_blanks ? XML_PARSE_NOBLANKS : 0));
   long long nodes = 0;
   while (xmlTextReaderRead(reader) == 1) ++nodes;
   xmlFreeTextReader(reader);
@@ -89,11 +91,11 @@ Read ours(const std::filesystem::path& file) {
   return r;
 }
 
-Read bare(const std::filesystem::path& file) {
+Read bare(const std::filesystem::path& file, bool no_blanks = false) {
   Read r;
   ovtest::PeakMemory memory;
   const auto start = ovtest::BenchClock::now();
-  r.entries = bare_read(file);
+  r.entries = bare_read(file, no_blanks);
   r.ms = ovtest::ms_since(start);
   r.memory_mb = memory.growth_mb();
   return r;
@@ -118,13 +120,14 @@ TEST(CamtBench, ReadAgainstTheBareStreamingRead) {
   std::printf("written: %.1f MB (%d entries in 10 statements) and %.1f MB in %.1f s\n", mb, 10 * per_statement, tenth_mb,
               ovtest::ms_since(written) / 1000);
 
-  // The best time of three rounds, the most memory any of them held.
-  Read o, b;
-  o.ms = b.ms = 1e12;
-  for (int round = 0; round < (ovtest::bench_small() ? 1 : 3); ++round) {
+  // The best time of five rounds, the most memory any of them held.
+  Read o, b, nb;
+  o.ms = b.ms = nb.ms = 1e12;
+  for (int round = 0; round < (ovtest::bench_small() ? 1 : 5); ++round) {
     const Read bi = bare(big);
     b.memory_mb = std::max(b.memory_mb, bi.memory_mb);
     b.ms = std::min(b.ms, bi.ms);
+    nb.ms = std::min(nb.ms, bare(big, true).ms);
     const Read oi = ours(big);
     ASSERT_EQ(oi.message, "");
     ASSERT_EQ(oi.entries, 10LL * per_statement);
@@ -141,12 +144,13 @@ TEST(CamtBench, ReadAgainstTheBareStreamingRead) {
   const std::vector<Row> rows = {
       {"read, MB a second", mb / (o.ms / 1000), mb / (b.ms / 1000), "MB/s"},
       {"read, seconds", o.ms / 1000, b.ms / 1000, "s"},
+      {"against a bare read w/o blanks", o.ms / 1000, nb.ms / 1000, "s"},
       {"memory held, " + size_of(tenth_mb), o_tenth.memory_mb, b_tenth.memory_mb, "MB"},
       {"memory held, " + size_of(mb), o.memory_mb, b.memory_mb, "MB"},
   };
-  std::printf("\n%-28s %12s %12s %8s\n", "", "reader", "bare read", "ratio");
+  std::printf("\n%-32s %12s %12s %8s\n", "", "reader", "bare read", "ratio");
   for (const Row& r : rows)
-    std::printf("%-28s %9.2f %-4s %7.2f %-4s %6.2f\n", r.what.c_str(), r.ours, r.unit, r.baseline, r.unit,
+    std::printf("%-32s %9.2f %-4s %7.2f %-4s %6.2f\n", r.what.c_str(), r.ours, r.unit, r.baseline, r.unit,
                 r.baseline > 0 ? r.ours / r.baseline : 0.0);
   std::printf("\naims: 30 MB/s and within 2x the bare read (time ratio %.2f); memory flat with the file\n", o.ms / b.ms);
 }

@@ -322,7 +322,8 @@ class Reader {
 
  private:
   // No network, no DTD fetched or applied, no entity replaced; lines past 65535 counted.
-  static constexpr int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES;
+  static constexpr int options =
+      XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES | XML_PARSE_NOBLANKS;
 
   static int read_input(void* context, char* buffer, int len) {
     auto* self = static_cast<Reader*>(context);
