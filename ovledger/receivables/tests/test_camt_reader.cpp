@@ -264,6 +264,8 @@ TEST(CamtReader, BrokenFilesGetOneMessageNamingLineAndElementAndLoadNothing) {
        "Regel 14, element Ntry/BookgDt/DtTm: '2026-13-01T10:00:00' is geen bestaande datum."},
       {"balance date", replaced(good_file, "<Dt><Dt>2026-04-12</Dt></Dt></Bal>\n<Ntry>", "<Dt><Dt>12-04-2026</Dt></Dt></Bal>\n<Ntry>"),
        "Regel 9, element Stmt/Bal/Dt/Dt: '12-04-2026' is geen bestaande datum."},
+      {"a fault past line 65535", replaced(replaced(good_file, "<Ntry>", std::string(70000, '\n') + "<Ntry>"), ">12.50<", ">12,50<"),
+       "Regel 70011, element Ntry/Amt: '12,50' is geen geldig bedrag."},
       {"second statement broken", two_statements(">12.50<", ">12,50<"),
        "Regel 24, element Ntry/Amt: '12,50' is geen geldig bedrag."},
       {"endless text", replaced(good_file, "Factuur 1", std::string(100000, 'x')),
