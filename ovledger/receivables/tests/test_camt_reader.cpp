@@ -286,6 +286,7 @@ TEST(CamtReader, BrokenFilesGetOneMessageNamingLineAndElementAndLoadNothing) {
     std::ofstream(file, std::ios::binary) << c.file;
     EXPECT_EQ(load_file(file).result.message, c.message);
   }
+  EXPECT_EQ(load_file(folder / "missing.xml").result.message, "Het bestand kan niet worden geopend.");
 }
 
 }  // namespace
