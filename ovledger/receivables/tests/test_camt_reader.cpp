@@ -152,11 +152,6 @@ TEST(CamtReader, EverySampleIsValidAndReadsBackExactly) {
   }
 }
 
-}  // namespace
-}  // namespace ovledger::camt
-
-namespace ovledger::camt {
-namespace {
 
 // A small statement, one element a line, that each bad case breaks in one place.
 const std::string good_file = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -289,11 +284,6 @@ TEST(CamtReader, BrokenFilesGetOneMessageNamingLineAndElementAndLoadNothing) {
   EXPECT_EQ(load_file(folder / "missing.xml").result.message, "Het bestand kan niet worden geopend.");
 }
 
-}  // namespace
-}  // namespace ovledger::camt
-
-namespace ovledger::camt {
-namespace {
 
 using testing::CamtFileWriter;
 using testing::FileEntry;
@@ -422,11 +412,6 @@ TEST(CamtReader, GeneratedFilesOfEveryVersionReadBackExactly) {
   }
 }
 
-}  // namespace
-}  // namespace ovledger::camt
-
-namespace ovledger::camt {
-namespace {
 
 struct ReadingCase {
   const char* what;
@@ -540,11 +525,6 @@ TEST(CamtReader, ASinkStopsTheRead) {
   EXPECT_EQ(std::to_string(heads) + " " + std::to_string(entries) + " " + std::to_string(ends), "1 1 1");
 }
 
-}  // namespace
-}  // namespace ovledger::camt
-
-namespace ovledger::camt {
-namespace {
 
 // A party's name as a person's (Dbtr/Pty/Nm) from .07 on, directly under the party before;
 // .07 takes both. The status is a code of its own (Sts/Cd) from .07 on.
