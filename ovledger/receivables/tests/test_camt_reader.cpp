@@ -26,13 +26,7 @@ namespace {
 std::filesystem::path source_dir() { return OVRIM_CAMT_SOURCE_DIR; }
 std::filesystem::path samples() { return source_dir() / "tests/data/camt"; }
 
-std::string iso(rt::DateNum d) {
-  if (d == 0) return "-";
-  const rt::Ymd ymd = rt::to_ymd(d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
-  return buf;
-}
+std::string iso(rt::DateNum d) { return d == 0 ? "-" : testing::iso_date(d); }
 
 // A loaded file as lines of text: a difference shows as the line that differs.
 std::string render(const Loaded& loaded) {
