@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -40,6 +41,13 @@
 #include "runtime/ui/window.h"
 
 namespace ovledger::receivables {
+
+std::string day_text(rt::DateNum d) {
+  if (d == 0) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", rt::day_of(d), rt::month_of(d), rt::year_of(d));
+  return text;
+}
 
 int age_column(std::int32_t age, std::int16_t limit2, std::int16_t limit3, std::int16_t limit4) {
   if (age > limit4) return 4;
@@ -145,8 +153,9 @@ ovlogic::TableReport report(std::shared_ptr<Ageing> a, bool sheet) {
   t.arrange = [a](rt::View& view) { arrange(view, *a); };
   t.filter = [a] { return a->territory.empty() || rt::rtrimmed(REL.RAYON.str()) == a->territory; };
   t.on_row = [a] { take_item(*a); };
-  t.when_empty = ovlogic::WhenEmpty::Notice;
-  t.header_lines = {[a] { return "Peildatum: " + rt::format_date("@d6-", a->date); }};
+  // Paper says that nothing was found; a sheet is simply not made.
+  t.when_empty = sheet ? ovlogic::WhenEmpty::Silent : ovlogic::WhenEmpty::Notice;
+  t.header_lines = {[a] { return "Peildatum: " + day_text(a->date); }};
   if (a->debtors && !a->territory.empty())
     t.header_lines.push_back([a] { return "Rayon/verkoper: " + a->territory_name; });
 

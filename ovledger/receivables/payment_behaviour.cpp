@@ -162,7 +162,7 @@ void finish(Behaviour& b) {
 }
 
 std::string days(std::int64_t n) { return std::to_string(n) + " dgn"; }
-std::string date_text(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
+std::string date_text(rt::DateNum d) { return day_text(d); }
 
 ovlogic::TableReport report(std::shared_ptr<Behaviour> b) {
   using rt::report::mm;

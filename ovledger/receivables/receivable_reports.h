@@ -50,6 +50,9 @@ int age_column(std::int32_t age, std::int16_t limit2, std::int16_t limit3, std::
 // earlier end (10 and 30 give 20; then 40 gives 30).
 rt::DateNum payment_end(rt::DateNum end, rt::DateNum paid);
 
+// A date as dd-mm-yyyy, two digits for day and month; empty for 0.
+std::string day_text(rt::DateNum d);
+
 // A sum of days over a count, to whole days, halves away from zero; 0 over none.
 std::int64_t average_days(std::int64_t sum, std::int64_t count);
 

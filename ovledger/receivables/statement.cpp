@@ -3,6 +3,7 @@
 // of this run's own, handed to the statement letter or written into a sheet.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,15 +69,32 @@ std::uint8_t user_mail_client() {
              : 0;
 }
 
-// The relation `number` into the RELATIE buffer; false (the buffer cleared) when there is none.
-bool fetch_relation(std::int32_t number) {
+// What the window takes of relation `number`; nullopt when there is none.
+struct Debtor {
+  std::string kind, name;
+  std::int32_t person = 0;  // the reminder contact, else the invoice contact
+  bool payment_requests = false;
+};
+std::optional<Debtor> fetch_relation(std::int32_t number) {
+  if (number == 0) return std::nullopt;
   const rt::OpenGuard open(*Access::RELATIE, rt::OpenGuard::Options{.report = false, .keep_position = true});
+  if (!open) return std::nullopt;
   REL.clear();
-  if (!open || number == 0) return false;
   REL.NUMMER = number;
-  if (Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok) return true;
+  if (Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) return std::nullopt;
+  return Debtor{.kind = rt::rtrimmed(REL.SOORT.str()),
+                .name = rt::rtrimmed(REL.NAAM.str()),
+                .person = static_cast<std::int32_t>(REL.CONTACTAANMANING.value() != 0 ? REL.CONTACTAANMANING.value()
+                                                                                      : REL.CONTACTFACTUUR.value()),
+                .payment_requests = REL.BETAALVERZOEKAANMANING.value() != 0};
+}
+
+// The relation into the RELATIE buffer, for the sheet's title.
+void relation_in_buffer(std::int32_t number) {
+  const rt::OpenGuard open(*Access::RELATIE, rt::OpenGuard::Options{.report = false, .keep_position = false});
   REL.clear();
-  return false;
+  REL.NUMMER = number;
+  if (!open || Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) REL.clear();
 }
 
 void enable_named(Window& w, std::string_view name, bool on) {
@@ -94,17 +112,15 @@ bool payment_box_shown(Window& w) {
 // After each change: the debtor's name beside its number, and its addresses (and its wish for
 // a payment request) taken anew only when the debtor changed.
 void reset(Window& w, StatementChoice& c) {
-  const bool found = fetch_relation(c.relation);
-  c.relation_name = found ? rt::rtrimmed(REL.NAAM.str()) : std::string();
+  const std::optional<Debtor> debtor = fetch_relation(c.relation);
+  c.relation_name = debtor ? debtor->name : std::string();
   if (c.relation == 0) {
     c.email.clear();
     c.addresses.clear();
   } else if (c.relation != c.addresses_of) {
-    const std::int32_t person =
-        REL.CONTACTAANMANING.value() != 0 ? REL.CONTACTAANMANING.value() : REL.CONTACTFACTUUR.value();
-    Ovlogic::GETEMAILADRESSEN(c.addresses, c.relation, person);
+    Ovlogic::GETEMAILADRESSEN(c.addresses, c.relation, debtor ? debtor->person : 0);
     c.email = c.addresses.empty() ? std::string() : c.addresses.front();
-    if (payment_box_shown(w)) c.payment_request = REL.BETAALVERZOEKAANMANING.value() != 0 ? 1 : 0;
+    if (payment_box_shown(w)) c.payment_request = debtor && debtor->payment_requests ? 1 : 0;
   }
   c.addresses_of = c.relation;
   std::vector<ui::Choice>& known = w.change(w.id_of("?LOC:EMAIL")).choices;
@@ -141,7 +157,10 @@ void follow_output(Window& w, StatementChoice& c, std::string_view output) {
   const bool was_shown = payment_box_shown(w);
   show_named(w, payment_box, payments);
   if (!payments) c.payment_request = 0;
-  else if (!was_shown) c.payment_request = fetch_relation(c.relation) && REL.BETAALVERZOEKAANMANING.value() != 0 ? 1 : 0;
+  else if (!was_shown) {
+    const std::optional<Debtor> debtor = fetch_relation(c.relation);
+    c.payment_request = debtor && debtor->payment_requests ? 1 : 0;
+  }
   if (mail && c.email.empty() && !c.addresses.empty()) c.email = c.addresses.front();
   // A mail goes in the mail layout where the administration names one; paper in the other.
   if (mail && c.mail_layout != 0) c.layout = c.mail_layout;
@@ -171,7 +190,7 @@ std::uint8_t statement(const StatementChoice& c, std::uint8_t copy, std::uint8_t
 // OK: a debtor it must be; its open items at the date into this run's work table; then the
 // statement. One that did not go out keeps the window open, its work table removed.
 bool start_statement(Window& w, StatementChoice& c, std::string_view output) {
-  if (!fetch_relation(c.relation) || rt::rtrimmed(REL.SOORT.str()) != "D") {
+  if (const std::optional<Debtor> debtor = fetch_relation(c.relation); !debtor || debtor->kind != "D") {
     Ovlogic::FOUTIEVEINVOER("U heeft een ongeldige debiteur opgegeven.");
     w.select(w.id_of(relation_entry));
     return false;
@@ -190,7 +209,7 @@ bool start_statement(Window& w, StatementChoice& c, std::string_view output) {
 // After the statement went out, its paper copy; or the sheet. Then the work table goes.
 void finish_statement(StatementChoice& c, std::string_view output) {
   if (output == ui::output_sheet) {
-    (void)fetch_relation(c.relation);
+    relation_in_buffer(c.relation);
     ExcelRekeningoverzicht(c.overdue_only, c.disputed, c.date);
   } else if (c.copy != 0) {
     (void)statement(c, 1, 0, std::string(), false);
@@ -287,7 +306,7 @@ ovlogic::TableReport statement_sheet(std::uint8_t overdue_only, std::uint8_t dis
     return overdue_only == 0 || OPP.DAGENVERVALLEN.value() != 0;
   };
   const std::string heading = "Rekeningoverzicht debiteur: " + number_text(REL.NUMMER.value()) + " " +
-                              rt::rtrimmed(REL.NAAM.str()) + " per " + rt::format_date("@d6-", date);
+                              rt::rtrimmed(REL.NAAM.str()) + " per " + day_text(date);
   t.sheet_heading = [heading] { return std::vector<std::string>{heading}; };
   t.sheet_heading_gap = 1;
   t.sheet_titles = [](std::int32_t ole) {
