@@ -24,7 +24,9 @@
 #include "ovcodes/tests/report_support.h"
 #include "ovledger/ovledger.h"
 #include "ovledger/receivables/receivable_reports.h"
+#include "ovbase/procedures.h"
 #include "ovlogic/open_items.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/work_files.h"
 #include "runtime/core/date.h"
 #include "runtime/core/default_ini.h"
@@ -198,6 +200,7 @@ protected:
   void ageing();
   void payment_behaviour();
   void statement_window();
+  void options_windows();
 
   std::string work_;
   std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
@@ -451,6 +454,65 @@ void ReceivableReports::statement_window() {
   EXPECT_EQ(rows[6][4], "Totaal");
   ASSERT_NE(s.cell("H7"), nullptr);
   EXPECT_EQ(s.cell("H7")->formula, "SUM(H4:H6)");
+
+  // The statement itself is the document library's: a stand-in records each call and answers
+  // as told. Paper with its copy: the copy without preview, address or payment request.
+  std::vector<std::vector<std::string>> calls;
+  std::uint8_t answer = 1;
+  struct Finder {
+    ~Finder() { ovbase::set_procedure_finder(nullptr); }
+  } const uninstalled_after;
+  ovbase::set_procedure_finder([&calls, &answer](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "ReportRekeningOverzicht") return {};
+    return [&calls, &answer](const std::vector<std::string>& a) {
+      calls.push_back(a);
+      return rt::ui::Result::of_byte(answer);
+    };
+  });
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "LayoutRekeningoverzicht", "3"), 0);
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "LayoutRekeningoverzichtEmail", "4"), 0);
+  const std::string date = std::to_string(reference);
+  struct Case {
+    const char* name;
+    const char* output;
+    std::uint8_t answer;
+    std::vector<std::vector<std::string>> calls;
+    bool closes;
+  };
+  const std::vector<Case> cases = {
+      {"paper with a copy", "Printer", 1,
+       {{"3", "0", "0", "1", "0", date, "", "1005", "0"}, {"3", "1", "0", "1", "0", date, "", "1005"}}, true},
+      // A mail in the mail layout to the debtor's address, with the payment request it asks.
+      {"a mail with a copy", "E-mail", 1,
+       {{"4", "0", "0", "1", "0", date, "boekhouding@devries.nl", "1005", "1"}, {"4", "1", "0", "1", "0", date, "", "1005"}},
+       true},
+      // Not produced: no copy, the window stays open.
+      {"cancelled", "Printer", 0, {{"3", "0", "0", "1", "0", date, "", "1005", "0"}}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    calls.clear();
+    answer = k.answer;
+    auto paper = driver_->start("PresetRekeningoverzicht", [] {
+      PresetRekeningoverzicht();
+      return 0;
+    });
+    Screen p = paper.screen();
+    EXPECT_EQ(p.value("?Uitvoer"), "P");
+    EXPECT_EQ(p.value("?LAY:Omschrijving"), "3");
+    p.type("?LOC:Relatie", "1005");
+    p.check("?LOC:VoorbeeldOpScherm", false);
+    p.check("?LOC:Kopie", true);
+    p.check("?LOC:Vervallen", true);
+    p.choose("?Uitvoer", k.output);
+    p.press("?OK");
+    if (!k.closes) {
+      EXPECT_EQ(p.caption(), "Afdrukken rekeningoverzicht");
+      p.press("?Annuleren");
+    }
+    paper.result();
+    EXPECT_EQ(calls, k.calls);
+  }
 }
 
 TEST_F(ReceivableReports, TheStatementWindowFollowsItsOutputAndRefusesACreditor) { statement_window(); }
@@ -458,6 +520,103 @@ TEST_F(ReceivableReports, TheStatementWindowFollowsItsOutputAndRefusesACreditor)
 TEST_F(ReceivableReports, TheStatementWindowIsTheSameOnTheDataServer) {
   if (!use_data_server()) return;
   statement_window();
+}
+
+// The ageing window keeps its limits increasing, offers a territory to debtors only, and keeps
+// output and order; the payment-behaviour window's relation and previous year only for one
+// relation, with the words of its kind.
+void ReceivableReports::options_windows() {
+  world();
+  (void)rt::default_ini().put("Uitvoer", "Ouderdomsanalyse", "P");
+  (void)rt::default_ini().put("Sortering", "Ouderdomsanalyse", "U");
+  auto run = driver_->start("PresetOuderdomsanalyse", [] {
+    PresetOuderdomsanalyse("D");
+    return 0;
+  });
+  Screen w = run.screen();
+  EXPECT_EQ(w.caption(), "Afdrukken ouderdomsanalyse debiteuren");
+  struct Range {
+    const char* spin;
+    int low, high;
+  };
+  const auto ranges = [&w](std::initializer_list<Range> expected) {
+    for (const Range& r : expected) {
+      SCOPED_TRACE(r.spin);
+      EXPECT_EQ(w.control(r.spin).low, r.low);
+      EXPECT_EQ(w.control(r.spin).high, r.high);
+    }
+  };
+  ranges({{"?LOC:Kolom2", 0, 59}, {"?LOC:Kolom3", 31, 89}, {"?LOC:Kolom4", 61, 9999}});
+  w.type("?LOC:Kolom3", "45");
+  ranges({{"?LOC:Kolom2", 0, 44}, {"?LOC:Kolom3", 31, 89}, {"?LOC:Kolom4", 46, 9999}});
+  w.type("?LOC:Rayon", "N1");
+  EXPECT_EQ(rt::stripped(w.text("?RAY:Naam")), "Noord");
+  w.choose("?LOC:Sorteer", "Naam");
+  w.choose("?Uitvoer", "Excel");
+  w.press("?OK");
+  run.result();
+  EXPECT_EQ(rt::default_ini().get("Uitvoer", "Ouderdomsanalyse", ""), "E");
+  EXPECT_EQ(rt::default_ini().get("Sortering", "Ouderdomsanalyse", ""), "N");
+  auto opened = documents_->opened();
+  ASSERT_EQ(opened.size(), 1u);
+  // Noord's items only; 503 at 61 days is in column 3 of 45 days and over.
+  const auto rows = ovcodes::testing::sheet_cells(rt::office::testing::read_xlsx(opened.back()).at(0), 5, 13);
+  EXPECT_EQ(rows[0][11], "> 45 dagen");
+  EXPECT_EQ((Texts{rows[1][6], rows[2][6], rows[3][6], rows[4][7]}), (Texts{"501", "503", "505", "Totaal"}));
+  EXPECT_EQ(rows[2][11], "300");
+  documents_->clear();
+
+  auto creditors = driver_->start("PresetOuderdomsanalyse", [] {
+    PresetOuderdomsanalyse("C");
+    return 0;
+  });
+  Screen c = creditors.screen();
+  EXPECT_EQ(c.caption(), "Afdrukken ouderdomsanalyse crediteuren");
+  EXPECT_EQ(c.value("?Uitvoer"), "E");
+  EXPECT_EQ(c.value("?LOC:Sorteer"), "N");
+  EXPECT_ANY_THROW((void)c.control("?LOC:Rayon"));
+  c.press("?Annuleren");
+  creditors.result();
+
+  (void)rt::default_ini().put("Uitvoer", "Betalingsgedrag", "P");
+  auto behaviour = driver_->start("PresetBetalingsgedrag", [] {
+    PresetBetalingsgedrag("C");
+    return 0;
+  });
+  Screen b = behaviour.screen();
+  EXPECT_EQ(b.caption(), "Betalingsgedrag crediteuren");
+  EXPECT_EQ(b.text("?LOC:RelatieFilter"), "Slechts één crediteur afdrukken");
+  EXPECT_EQ(b.tooltip("?Button:Relatie"), "Selecteer een crediteur");
+  for (const char* control : {"?LOC:Relatie", "?Button:Relatie", "?LOC:BoekjaarVorig"}) EXPECT_FALSE(b.enabled(control)) << control;
+  b.check("?LOC:RelatieFilter", true);
+  for (const char* control : {"?LOC:Relatie", "?Button:Relatie", "?LOC:BoekjaarVorig"}) EXPECT_TRUE(b.enabled(control)) << control;
+  b.type("?LOC:Relatie", "2001");
+  EXPECT_EQ(rt::stripped(b.text("?REL:Naam")), "Groothandel");
+  // Unticking forgets the relation and the year before.
+  b.check("?LOC:BoekjaarVorig", true);
+  b.check("?LOC:RelatieFilter", false);
+  EXPECT_EQ(rt::stripped(b.value("?LOC:BoekjaarVorig")), "0");
+  EXPECT_EQ(rt::stripped(b.text("?REL:Naam")), "");
+  b.check("?LOC:RelatieFilter", true);
+  b.type("?LOC:Relatie", "2001");
+  b.check("?LOC:Verkort", true);
+  b.choose("?Uitvoer", "Excel");
+  b.press("?OK");
+  behaviour.result();
+  EXPECT_EQ(rt::default_ini().get("Uitvoer", "Betalingsgedrag", ""), "E");
+  opened = documents_->opened();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(ovcodes::testing::sheet_cells(rt::office::testing::read_xlsx(opened.back()).at(0), 2, 3),
+            (std::vector<Texts>{{"Crediteur", "Naam", "Termijn"}, {"2001", "Groothandel", "12"}}));
+  for (const char* key : {"Ouderdomsanalyse", "Betalingsgedrag"}) (void)rt::default_ini().put("Uitvoer", key, "P");
+  (void)rt::default_ini().put("Sortering", "Ouderdomsanalyse", "U");
+}
+
+TEST_F(ReceivableReports, TheOptionsWindowsKeepTheirLimitsChoicesAndKinds) { options_windows(); }
+
+TEST_F(ReceivableReports, TheOptionsWindowsAreTheSameOnTheDataServer) {
+  if (!use_data_server()) return;
+  options_windows();
 }
 
 }  // namespace receivable_reports_test
