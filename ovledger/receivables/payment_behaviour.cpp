@@ -164,9 +164,11 @@ void finish(Behaviour& b) {
 std::string days(std::int64_t n) { return std::to_string(n) + " dgn"; }
 std::string date_text(rt::DateNum d) { return day_text(d); }
 
-ovlogic::TableReport report(std::shared_ptr<Behaviour> b) {
+ovlogic::TableReport report(std::shared_ptr<Behaviour> b, bool sheet) {
   using rt::report::mm;
   ovlogic::TableReport t;
+  // Paper says that no line was found; a sheet is simply not made.
+  t.when_empty = sheet ? ovlogic::WhenEmpty::Silent : ovlogic::WhenEmpty::Notice;
   t.procedure = "ReportBetalingsgedrag";
   t.access = Access::GROOTBOEKJOURNAAL;
   t.relate = Relate::GROOTBOEKJOURNAAL;
@@ -398,5 +400,5 @@ void ReportBetalingsgedrag(std::string_view kind, std::int16_t year, std::uint8_
   b->relation_filter = relation;
   b->short_list = short_list != 0;
   const rt::OpenGuard tables({*Access::RELATIE, *Access::DAGBOEKJOURNAAL}, {.report = false});
-  ovlogic::run_report(report(std::move(b)), output, Ovledger::settings());
+  ovlogic::run_report(report(std::move(b), output == rt::ui::output_sheet), output, Ovledger::settings());
 }
