@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -267,6 +268,24 @@ void ReceivableReports::ageing() {
   EXPECT_LT(at("1001"), at("1002"));
   EXPECT_LT(at("1002"), at("1003"));
 
+  // As PDF: the page's own title is the report's, a line per relation read as one.
+  const std::filesystem::path pdf = folder_ / "ouderdom.pdf";
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(pdf);
+    auto run = driver_->start("Report", [this] {
+      BST::OPENPOSTEN = work_;
+      ReportOuderdomsanalyse("D", reference, 30, 60, 90, "U", "");
+      return 0;
+    });
+    ovcodes::testing::save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Openstaandeposten");
+    (void)run.result();
+  }
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::string text = ovcodes::testing::pdf_text(pdf);
+  for (const char* t : {"Ouderdomsanalyse debiteuren", "Peildatum: 30-06-2026", "blad: 1", "Totaal:"})
+    EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+  EXPECT_NE(text.find("1.420,00"), std::string::npos) << text;
+
   // A territory: only its debtors, and its name in the header.
   const Texts north = printed("Openstaandeposten", [this] { BST::OPENPOSTEN = work_; ReportOuderdomsanalyse("D", reference, 30, 60, 90, "U", "N1"); });
   EXPECT_TRUE(has(north, "Rayon/verkoper: Noord"));
@@ -342,6 +361,21 @@ void ReceivableReports::payment_behaviour() {
   EXPECT_EQ(after(page, "Gemiddeld:", 2), (Texts{"Gemiddeld:", "14 dgn"}));
   EXPECT_FALSE(has(page, "1004"));
   EXPECT_FALSE(has(page, "1001"));
+
+  // As PDF: the days with their unit, the overall average under the relations.
+  const std::filesystem::path pdf = folder_ / "betalingsgedrag.pdf";
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(pdf);
+    auto run = driver_->start("Report", [] {
+      ReportBetalingsgedrag("D", 2026, 0, 0, 0, "P");
+      return 0;
+    });
+    ovcodes::testing::save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Saldilijst");
+    (void)run.result();
+  }
+  const std::string text = ovcodes::testing::pdf_text(pdf);
+  for (const char* t : {"Betalingsgedrag debiteuren", "Periode: 2026", "13 dgn", "17 dgn", "Gemiddeld:", "14 dgn"})
+    EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
 
   // One relation with the year before: 701 of December paid in January counts, 20 days.
   const auto s = sheet([] { ReportBetalingsgedrag("D", 2026, 1, 1004, 0, "E"); });
