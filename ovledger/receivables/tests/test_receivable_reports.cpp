@@ -64,7 +64,7 @@ struct Booking {
   std::int32_t origin = -1;       // the line's document (-1: its own entry)
 };
 
-// Debtors Bakker (1001, Noord) and Bakker (1002, Zuid) of one name, Jansen (1003), Visser
+// Debtors Bakker (1001, Noord) and Bakker (1002, Zuid) of one name, Jansen (1003), Aarts
 // (1004), creditor Groothandel (2001). The open items at 30 June 2026 have the ages of the
 // column edges; the paid invoices of January and February make the payment behaviour.
 class ReceivableReports : public ovcodes::testing::FinanceTest {
@@ -103,7 +103,7 @@ protected:
       int group;
     };
     for (const Relation& r : {Relation{1001, "D", "Bakker", "N1", 10}, Relation{1002, "D", "Bakker", "Z1", 10},
-                              Relation{1003, "D", "Jansen", "", 10}, Relation{1004, "D", "Visser", "", 10},
+                              Relation{1003, "D", "Jansen", "", 10}, Relation{1004, "D", "Aarts", "", 10},
                               Relation{2001, "C", "Groothandel", "", 20}})
       ovcodes::testing::raw_insert(Access::RELATIE, [&] {
         REL.NUMMER = r.number;
@@ -259,12 +259,13 @@ void ReceivableReports::ageing() {
   EXPECT_EQ(after(page, "1001", 6), (Texts{"1001", "Bakker", "100,00", "300,00", "500,00", "900,00"}));
   EXPECT_EQ(after(page, "1002", 5), (Texts{"1002", "Bakker", "150,00", "400,00", "550,00"}));
   EXPECT_EQ(after(page, "1003", 4), (Texts{"1003", "Jansen", "70,00", "70,00"}));
-  EXPECT_EQ(after(page, "1004", 4), (Texts{"1004", "Visser", "-100,00", "-100,00"}));
+  EXPECT_EQ(after(page, "1004", 4), (Texts{"1004", "Aarts", "-100,00", "-100,00"}));
   EXPECT_EQ(after(page, "Totaal:", 7), (Texts{"Totaal:", "E", "170,00", "150,00", "700,00", "400,00", "1.420,00"}));
   // The items print no line of their own.
   EXPECT_FALSE(has(page, "501"));
-  // By name the Bakkers come first, by relation then.
+  // By name Aarts first, then the Bakkers by relation, then Jansen.
   const auto at = [&page](const char* t) { return std::find(page.begin(), page.end(), t) - page.begin(); };
+  EXPECT_LT(at("1004"), at("1001"));
   EXPECT_LT(at("1001"), at("1002"));
   EXPECT_LT(at("1002"), at("1003"));
 
@@ -382,7 +383,7 @@ void ReceivableReports::payment_behaviour() {
   ASSERT_TRUE(s.has_value());
   const auto rows = ovcodes::testing::sheet_cells(*s, 3, 7);
   EXPECT_EQ(rows[0], (Texts{"Debiteur", "Naam", "Factuur", "Startdatum", "Einddatum", "Termijn", "gemiddeld"}));
-  EXPECT_EQ(Texts(rows[1].begin(), rows[1].begin() + 3), (Texts{"1004", "Visser", "701"}));
+  EXPECT_EQ(Texts(rows[1].begin(), rows[1].begin() + 3), (Texts{"1004", "Aarts", "701"}));
   EXPECT_EQ(Texts(rows[1].begin() + 5, rows[1].end()), (Texts{"20", "20"}));
   // The dates as dates, 20 days apart.
   ASSERT_NE(s->cell("D2"), nullptr);
