@@ -513,6 +513,7 @@ void ReceivableReports::statement_window() {
     std::uint8_t answer;
     std::vector<std::vector<std::string>> calls;
     bool closes;
+    std::uint8_t payments = 1;  // GLO:TIKKIEACTIEF
   };
   const std::vector<Case> cases = {
       {"paper with a copy", "Printer", 1,
@@ -521,6 +522,10 @@ void ReceivableReports::statement_window() {
       {"a mail with a copy", "E-mail", 1,
        {{"4", "0", "0", "1", "0", date, "boekhouding@devries.nl", "1005", "1"}, {"4", "1", "0", "1", "0", date, "", "1005"}},
        true},
+      // Payment requests switched off: no box, and the statement is asked for none.
+      {"a mail without payment requests", "E-mail", 1,
+       {{"4", "0", "0", "1", "0", date, "boekhouding@devries.nl", "1005", "0"}, {"4", "1", "0", "1", "0", date, "", "1005"}},
+       true, 0},
       // Not produced: no copy, the window stays open.
       {"cancelled", "Printer", 0, {{"3", "0", "0", "1", "0", date, "", "1005", "0"}}, false},
   };
@@ -528,6 +533,7 @@ void ReceivableReports::statement_window() {
     SCOPED_TRACE(k.name);
     calls.clear();
     answer = k.answer;
+    GLO::TIKKIEACTIEF = k.payments;
     auto paper = driver_->start("PresetRekeningoverzicht", [] {
       PresetRekeningoverzicht();
       return 0;
@@ -540,6 +546,7 @@ void ReceivableReports::statement_window() {
     p.check("?LOC:Kopie", true);
     p.check("?LOC:Vervallen", true);
     p.choose("?Uitvoer", k.output);
+    EXPECT_EQ(p.hidden("?LOC:Betaalverzoek"), k.output != std::string("E-mail") || k.payments == 0);
     p.press("?OK");
     if (!k.closes) {
       EXPECT_EQ(p.caption(), "Afdrukken rekeningoverzicht");
