@@ -497,13 +497,44 @@ void ReceivableReports::statement_window() {
   struct Finder {
     ~Finder() { ovbase::set_procedure_finder(nullptr); }
   } const uninstalled_after;
-  ovbase::set_procedure_finder([&calls, &answer](std::string_view name) -> ovbase::NamedProcedure {
+  // The debtor lookup answers with `chosen`, or is cancelled where it is 0.
+  std::int32_t chosen = 0;
+  std::vector<std::string> looked_up;
+  ovbase::set_procedure_finder([&](std::string_view name) -> ovbase::NamedProcedure {
+    if (name == "SelectRelatie")
+      return [&](const std::vector<std::string>& a) {
+        looked_up.push_back(a.empty() ? std::string() : a[0]);
+        REL.clear();
+        REL.NUMMER = chosen;
+        GLOBALRESPONSE = chosen != 0 ? 1 : 2;
+        return rt::ui::Result();
+      };
     if (name != "ReportRekeningOverzicht") return {};
     return [&calls, &answer](const std::vector<std::string>& a) {
       calls.push_back(a);
       return rt::ui::Result::of_byte(answer);
     };
   });
+  {
+    // A number that names no relation opens the debtors' lookup: its choice is taken, a cancel
+    // leaves the focus on the number.
+    auto run = driver_->start("PresetRekeningoverzicht", [] {
+      PresetRekeningoverzicht();
+      return 0;
+    });
+    Screen l = run.screen();
+    chosen = 1005;
+    l.type("?LOC:Relatie", "4444");
+    EXPECT_EQ(rt::stripped(l.value("?LOC:Relatie")), "1005");
+    EXPECT_EQ(rt::stripped(l.text("?REL:Naam")), "De Vries");
+    chosen = 0;
+    l.type("?LOC:Relatie", "4445");
+    EXPECT_EQ(l.focus(), "?LOC:Relatie");
+    EXPECT_EQ(rt::stripped(l.text("?REL:Naam")), "");
+    EXPECT_EQ(looked_up, (std::vector<std::string>{"D", "D"}));
+    l.press("?Annuleren");
+    run.result();
+  }
   ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "LayoutRekeningoverzicht", "3"), 0);
   ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "LayoutRekeningoverzichtEmail", "4"), 0);
   const std::string date = std::to_string(reference);
