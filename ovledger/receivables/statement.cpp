@@ -143,8 +143,7 @@ bool look_up_debtor(StatementChoice& c) {
 // and layout also with a mail (as the paper choice left them), the addresses and the mail
 // client only with a mail, the payment request only with a mail and the service switched on.
 void follow_output(Window& w, StatementChoice& c, std::string_view output) {
-  const bool paper = output == ui::output_printer, sheet = output == ui::output_sheet,
-             mail = output == ui::output_mail;
+  const bool paper = output == ui::output_printer, mail = output == ui::output_mail;
   enable_named(w, preview_box, paper);
   if (!paper) c.preview = 0;
   if (!mail) {
@@ -152,7 +151,6 @@ void follow_output(Window& w, StatementChoice& c, std::string_view output) {
     enable_named(w, layout_list, paper);
     enable_named(w, std::string(layout_list) + ":Prompt", paper);
   }
-  (void)sheet;
   const bool payments = mail && GLO::TIKKIEACTIEF.load() != 0;
   const bool was_shown = payment_box_shown(w);
   show_named(w, payment_box, payments);
