@@ -7,6 +7,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovledger/ledger/journal_access.h"
 #include "ovledger/ledger/ledger_reports.h"
+#include "ovledger/receivables/receivable_reports.h"
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/clieop03.h"
 #include "ovledger/windows.h"
@@ -68,6 +69,10 @@ std::vector<Export> windowless() {
           {.name = "PROCESSONTVANGENFACTUUR",
            .parameters = {{.type = ArgType::Long}, {}},
            .typed = [](const rt::ui::Arguments& a) { ProcessOntvangenFactuur(a.long_at(0), a.text(1)); }},
+          // The statement window's sheet over the work table it filled, the debtor in the buffer.
+          {.name = "EXCELREKENINGOVERZICHT",
+           .parameters = {{.type = ArgType::Byte}, {.type = ArgType::Byte}, {.type = ArgType::Long}},
+           .typed = [](const rt::ui::Arguments& a) { ExcelRekeningoverzicht(a.byte_at(0), a.byte_at(1), a.long_at(2)); }},
           // The ledger reports of their options windows and of the journal forms.
           {.name = "REPORTDAGBOEKJOURNAAL",
            .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}},
