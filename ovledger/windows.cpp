@@ -9,6 +9,7 @@
 #include "ovledger/ledger/line_form.h"
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/receivables/sepa.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
@@ -30,6 +31,14 @@ void prime_walked_entry() {
   DBJ.clear();
   DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(GLO::BOEKINGSDATUM.load() != 0 ? GLO::BOEKINGSDATUM.load()
                                                                                         : rt::today()));
+}
+
+// The journal-entry form calls the SEPA options over its telebanking entry: payments, dated
+// today.
+void prime_telebanking_entry() {
+  prime_walked_entry();
+  DBJ.OPDRACHT = "B";
+  DBJ.DATUM = rt::today();
 }
 
 }  // namespace
@@ -129,6 +138,24 @@ void register_windows() {
                        .print_options_typed = [](const rt::ui::Arguments& a) {
                          return reports::cost_centre_card_options(a.text(0), a.text(1));
                        }},
+                      // SEPA: the journal-entry form's choices of order kind and format, and
+                      // the options window of the file, over a telebanking entry in the buffer.
+                      {.procedure = "GetOpdrachtSoort", .kind = DeclKind::Window,
+                       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_text(GetOpdrachtSoort()); },
+                       .result = rt::ui::ArgType::String},
+                      {.procedure = "KeuzeTelebankierenExport", .kind = DeclKind::Window,
+                       .run_result = [](const rt::ui::Arguments& a) {
+                         return rt::ui::Result::of_text(KeuzeTelebankierenExport(a.text(0)));
+                       },
+                       .result = rt::ui::ArgType::String, .parameters = {{}}, .calls = {{"B"}, {"I"}}},
+                      {.procedure = "PresetTelebankierenSepa", .kind = DeclKind::Settings,
+                       .run_result = [](const rt::ui::Arguments& a) {
+                         return rt::ui::Result::of_short(PresetTelebankierenSepa(a.long_at(0), a.real_at(1), a.text(2)));
+                       },
+                       .result = rt::ui::ArgType::Short,
+                       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Real}, {}},
+                       .calls = {{"2", "30.00", "NL91ABNA0417164300"}, {"1", "5.00", ""}},
+                       .before = prime_telebanking_entry},
                       // The entry open in the entry form, its line in the buffer.
                       {.procedure = "PresetGrootboekJournaal", .kind = DeclKind::PrintOptions,
                        .run = PresetGrootboekJournaal,
