@@ -35,9 +35,11 @@ bool is_sign(char c) {
 }
 
 // The base letters of U+00C0 .. U+00FF and U+0100 .. U+017F; '*' a sign (a blank), '#' two letters.
-constexpr std::string_view latin1 = "AAAAAA#CEEEEIIIIDNOOOOO*OUUUUY#aaaaaaa#ceeeeiiiidnooooo*ouuuuy#y";
+constexpr std::string_view latin1 = "AAAAAA#CEEEEIIIIDNOOOOO*OUUUUY##aaaaaa#ceeeeiiiidnooooo*ouuuuy#y";
 constexpr std::string_view extended_a =
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi##JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo##RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+static_assert(latin1.size() == 0x40 && extended_a.size() == 0x80);
 
 std::string two_letters(std::uint32_t c) {
   switch (c) {
