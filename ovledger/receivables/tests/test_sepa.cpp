@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,15 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/procedures.h"
+#include "ovledger/ledger/entry_form.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/sepa.h"
 #include "ovledger/receivables/sepa_file.h"
 #include "ovlogic/settings.h"
 #include "ovprint/xml_file.h"
 #include "runtime/core/date.h"
+#include "runtime/core/text.h"
 #include "tests/seed.h"
 #include "tests/temp_folder.h"
 
@@ -604,6 +608,61 @@ TEST_P(SepaOptionsWindow, OpslaanStoresTheDeclarantAndCheckTellsTheIbansVerdict)
   EXPECT_EQ(run.result(), 0);
   EXPECT_EQ(GLO::AANGEVERKVK.load(), 87654321);
   EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
+
+TEST_P(SepaOptionsWindow, TheEntryFormsRoadKeepsTheBatchOfTheFileWritten) {
+  if (skipped()) return;
+  // The form calls the choices and the options by name, as the program finds them.
+  struct Finder {
+    ~Finder() { ovbase::set_procedure_finder(nullptr); }
+  } const uninstalled_after;
+  ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+    const Ovledger::Export* e = Ovledger::find_export(rt::upper(name));
+    if (e == nullptr) return {};
+    return [e](const std::vector<std::string>& arguments) {
+      return (*e)(std::span<const std::string>(arguments.data(), arguments.size()));
+    };
+  });
+  // A new entry of the telebanking journal asks its kind first.
+  {
+    auto form = run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, 0, 0); }, 1, [] {
+      Relate::DAGBOEKJOURNAAL->open();
+      DBJ.clear();
+      DBJ.BOEKJAAR = 2026;
+      DBJ.DAGBOEK = 5;
+    });
+    Screen kind = form.screen();
+    EXPECT_EQ(kind.caption(), "Kies opdrachtsoort");
+    EXPECT_EQ(kind.text("?Vraag"), "Wilt u betalings- of incasso-opdrachten invoeren?");
+    kind.press("?Betaal");
+    Screen f = form.screen();
+    EXPECT_EQ(f.caption(), "Nieuwe journaalpost aanmaken (telebankieren) betaalopdrachten");
+    f.press("?Annuleren");
+    while (!form.ended()) form.screen().answer(MessageAnswer::Yes);
+  }
+  const std::int32_t id = document("B", {{2001, "100.00", "Factuur 17"}, {2002, "250.50", "Factuur 18"}});
+  auto form = open_entry(id, 2);
+  form.screen().press("?OK");
+  Screen choice = form.screen();
+  EXPECT_EQ(choice.caption(), "Betalingsopdrachten");
+  EXPECT_EQ(choice.text("?Vraag"), "Wilt u de betalingsopdrachten aanmaken?");
+  choice.press("?SEPA");
+  Screen w = form.screen();
+  EXPECT_EQ(w.caption(), "Betalingsopdrachten exporteren");
+  // The journal's own account.
+  EXPECT_EQ(w.value("?LOC:IBAN"), "NL39RABO0300065264");
+  w.press("?OK");
+  EXPECT_EQ(form.result(), 1);
+  const fs::path file = folder_ / "SCT0001.XML";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(lint(payment_schema, {file}, folder_.path()), "");
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->open(), rt::Severity::Benign);
+  DBJ.clear();
+  DBJ.ID = id;
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey), rt::data::Status::Ok);
+  EXPECT_EQ(DBJ.OPDRACHTBATCH.value(), 1);
+  Access::DAGBOEKJOURNAAL->close();
+  EXPECT_EQ(setting("SepaTellerSCT"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SepaWorld, ::testing::Values("sqlite", "postgres"));
