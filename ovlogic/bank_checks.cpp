@@ -113,12 +113,12 @@ std::string bic_fault(std::string_view bic, const std::function<bool(std::string
   return {};
 }
 
-std::string bic_fault(std::string_view bic) {
-  return bic_fault(bic, [](std::string_view country) {
-    return read_row(
-        Access::LAND, LND, &LAND::CodeKey, [&](LAND& row) { row.CODE = std::string(country); }, [](const LAND&) {});
-  });
+bool is_country(std::string_view code) {
+  return read_row(
+      Access::LAND, LND, &LAND::CodeKey, [&](LAND& row) { row.CODE = std::string(code); }, [](const LAND&) {});
 }
+
+std::string bic_fault(std::string_view bic) { return bic_fault(bic, is_country); }
 
 bool passes_eleven_test(std::string_view account) {
   std::string digits;

@@ -33,6 +33,8 @@ std::string iban_fault(std::string_view iban);
 std::string bic_fault(std::string_view bic, const std::function<bool(std::string_view country)>& known_country);
 // The same against the countries of the LAND table.
 std::string bic_fault(std::string_view bic);
+// Whether the LAND table holds the country `code`.
+bool is_country(std::string_view code);
 
 // Whether `account` passes the eleven test: nine or ten digits whose sum weighted from the
 // count down to 1 is a multiple of 11. Shorter numbers (giro numbers) and an empty one pass;

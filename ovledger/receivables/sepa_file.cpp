@@ -7,6 +7,7 @@
 #include <libxml/xmlversion.h>
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -130,6 +131,14 @@ void on_schema_error(void* data, xmlErrorPtr error) {
     if (node->name != nullptr) element = reinterpret_cast<const char*>(node->name);
     if (line == 0) line = xmlGetLineNo(node) > 0 ? static_cast<int>(xmlGetLineNo(node)) : 0;
   }
+  // A streamed file has no nodes: the message names the element ("Element '{urn:...}BIC': ...").
+  if (element.empty() && message.starts_with("Element '")) {
+    const std::size_t end = message.find('\'', 9);
+    if (end != std::string::npos) {
+      element = message.substr(9, end - 9);
+      if (const std::size_t ns = element.rfind('}'); ns != std::string::npos) element.erase(0, ns + 1);
+    }
+  }
   first->text = "regel " + std::to_string(line) + (element.empty() ? "" : ", element " + element) + ": " + message;
 }
 
@@ -183,10 +192,17 @@ std::string amount_text(const rt::Decimal& amount) { return amount.round(2).to_s
 
 std::string refusal(const Batch& batch, const Declarant& declarant, const std::vector<Order>& orders) {
   std::vector<std::string> faults;
+  // A file names few countries in many BICs: each is looked up once.
+  std::map<std::string, bool, std::less<>> countries;
+  const auto known = [&countries](std::string_view code) {
+    auto at = countries.find(code);
+    if (at == countries.end()) at = countries.emplace(std::string(code), ovlogic::is_country(code)).first;
+    return at->second;
+  };
   if (trimmed(declarant.name).empty()) faults.push_back("Uw bedrijfsnaam (aangever) ontbreekt.");
   if (const std::string f = ovlogic::iban_fault(declarant.iban); !f.empty()) faults.push_back("Uw eigen IBAN: " + f);
   if (!trimmed(declarant.bic).empty())
-    if (const std::string f = ovlogic::bic_fault(declarant.bic); !f.empty()) faults.push_back("Uw eigen BIC: " + f);
+    if (const std::string f = ovlogic::bic_fault(declarant.bic, known); !f.empty()) faults.push_back("Uw eigen BIC: " + f);
   if (batch.collection && creditor_identifier(declarant.country, declarant.kvk, declarant.location).empty())
     faults.push_back(
         "Uw incassant ID ontbreekt: geef bij \"Uw gegevens\" uw K.v.K. nummer (instelling \"AangeverKvK\", ten hoogste "
@@ -202,7 +218,7 @@ std::string refusal(const Batch& batch, const Declarant& declarant, const std::v
     if (trimmed(o.name).empty() && trimmed(o.holder_name).empty()) faults.push_back(at + "de naam ontbreekt.");
     if (const std::string f = ovlogic::iban_fault(o.iban); !f.empty()) faults.push_back(at + "IBAN: " + f);
     if (!trimmed(o.bic).empty())
-      if (const std::string f = ovlogic::bic_fault(o.bic); !f.empty()) faults.push_back(at + "BIC: " + f);
+      if (const std::string f = ovlogic::bic_fault(o.bic, known); !f.empty()) faults.push_back(at + "BIC: " + f);
     if (batch.collection && trimmed(o.mandate).empty()) faults.push_back(at + "de mandaat referentie ontbreekt.");
     if (batch.collection && o.mandate_date <= 0) faults.push_back(at + "de teken datum van de machtiging ontbreekt.");
   }
@@ -222,14 +238,13 @@ std::string schema_fault(const fs::path& file, bool collection) {
   const std::lock_guard lock(g_schema_mutex);
   xmlSchemaPtr schema = collection ? schemas().collection : schemas().payment;
   if (schema == nullptr) return "het schema kan niet worden gelezen";
-  xmlDocPtr doc = xmlReadFile(file.string().c_str(), nullptr, XML_PARSE_NONET);
-  if (doc == nullptr) return "het bestand kan niet worden gelezen";
+  // Read as it streams by: the memory stays flat however many orders the file holds.
   xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+  if (valid == nullptr) return "onvoldoende geheugen";
   FirstError first;
   xmlSchemaSetValidStructuredErrors(valid, on_schema_error, &first);
-  const int rc = xmlSchemaValidateDoc(valid, doc);
+  const int rc = xmlSchemaValidateFile(valid, file.string().c_str(), 0);
   xmlSchemaFreeValidCtxt(valid);
-  xmlFreeDoc(doc);
   if (rc == 0) return {};
   return first.text.empty() ? std::string("het bestand voldoet niet aan het schema") : first.text;
 }
