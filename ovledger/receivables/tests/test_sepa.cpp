@@ -27,6 +27,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/procedures.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/entry_form.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/sepa.h"
@@ -135,8 +136,9 @@ struct Order {
 // BICs name, and the own company; the clock fixed on 12 December 2026, 10:11:12.
 class SepaWorld : public JournalWorld, public ::testing::WithParamInterface<const char*> {
 protected:
-  void SetUp() override {
-    if (!start_ledger(std::string(GetParam()) == "postgres")) return;
+  void SetUp() override { set_up(std::string(GetParam()) == "postgres"); }
+  virtual void set_up(bool on_server) {
+    if (!start_ledger(on_server)) return;
     accounts({{1100, "Bank"}, {1300, "Debiteuren"}, {1600, "Crediteuren"}});
     journals({{5, "Telebankieren", "T", 1100, "", "NL39RABO0300065264"}});
     BST::LAND = std::string("LAND");
@@ -453,8 +455,8 @@ TEST_P(SepaWorld, TwoHundredSeededDocumentsPassTheirSchemasInOneRun) {
 
 class SepaOptionsWindow : public SepaWorld {
 protected:
-  void SetUp() override {
-    SepaWorld::SetUp();
+  void set_up(bool on_server) override {
+    SepaWorld::set_up(on_server);
     if (skipped()) return;
     ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "SepaFolder", folder_.path().string()), 0);
   }
@@ -663,6 +665,44 @@ TEST_P(SepaOptionsWindow, TheEntryFormsRoadKeepsTheBatchOfTheFileWritten) {
   EXPECT_EQ(DBJ.OPDRACHTBATCH.value(), 1);
   Access::DAGBOEKJOURNAAL->close();
   EXPECT_EQ(setting("SepaTellerSCT"), "1");
+}
+
+// The windows as the front end draws them, on the embedded store.
+class SepaWindowsOnScreen : public SepaOptionsWindow {
+protected:
+  void SetUp() override { set_up(false); }
+};
+using SepaScreens = ovcodes::testing::ScreensOn<SepaWindowsOnScreen>;
+
+TEST_F(SepaScreens, TheChoicesAndBothTabsOfTheOptions) {
+  const auto shot = [this](const Screen& s, const char* name) {
+    ASSERT_TRUE(app_->settle());
+    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovledger_sepa_") + name + ".png")) << name;
+  };
+  {
+    auto run = driver_->start("GetOpdrachtSoort", [] { return GetOpdrachtSoort(); });
+    Screen w = run.screen();
+    shot(w, "opdrachtsoort");
+    w.press("?Incasso");
+    EXPECT_EQ(run.result(), "I");
+  }
+  {
+    auto run = driver_->start("KeuzeTelebankierenExport", [] { return KeuzeTelebankierenExport("B"); });
+    Screen w = run.screen();
+    shot(w, "formaat");
+    w.press("?Annuleren");
+    EXPECT_EQ(run.result(), " ");
+  }
+  for (const char* kind : {"B", "I"}) {
+    const std::int32_t id = document(kind, {{std::string(kind) == "B" ? 2001 : 1001, kind[0] == 'B' ? "10.00" : "-10.00", "Een"}});
+    auto run = options(id, 1, "10.00", "");
+    Screen w = run.screen();
+    shot(w, kind[0] == 'B' ? "betalingen_algemeen" : "incasso_algemeen");
+    w.choose_tab("?Sheet", "Uw gegevens");
+    shot(w, kind[0] == 'B' ? "betalingen_gegevens" : "incasso_gegevens");
+    w.press("?Annuleren");
+    EXPECT_EQ(run.result(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SepaWorld, ::testing::Values("sqlite", "postgres"));
