@@ -245,7 +245,7 @@ ui::SettingsFormDecl sepa_options_window(SepaOptions& v) {
                         ui::entry("?LOC:IBAN", ui::bind(o.iban), "@s30").width(30),
                         ui::button("?Check", "Check").tip("Controleer het IBAN")}),
                field_row("&BIC:", "?LOC:BIC", ui::bind(o.bic), "@s11", 12),
-               field_row("&K.v.K. nummer:", "?LOC:KVK", ui::bind(v.kvk), "@n08", 9),
+               field_row("&K.v.K. nummer:", "?LOC:KVK", ui::bind(v.kvk), "@n_8b", 9),
                field_row("l&ocatie:", "?LOC:KVKLOCATIE", ui::bind(v.location), "@n04", 5),
                ui::row({ui::prompt("Uw incassant ID:", "?LOC:INCASSANT:Prompt"),
                         ui::string("?LOC:INCASSANT", ui::bind(v.creditor)).width(24),
