@@ -90,9 +90,9 @@ struct Schemas {
   xmlSchemaPtr payment = nullptr, collection = nullptr;
 };
 
-xmlSchemaPtr parse_schema(const char* const* pieces, std::size_t count) {
+xmlSchemaPtr parse_schema(const char* const* chunks, std::size_t count) {
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += pieces[i];
+  for (std::size_t i = 0; i < count; ++i) text += chunks[i];
   xmlSchemaParserCtxtPtr parser = xmlSchemaNewMemParserCtxt(text.data(), static_cast<int>(text.size()));
   if (parser == nullptr) return nullptr;
   xmlSchemaPtr schema = xmlSchemaParse(parser);
