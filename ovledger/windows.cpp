@@ -17,6 +17,7 @@
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/clieop03.h"
 #include "ovledger/receivables/receivable_reports.h"
+#include "ovledger/receivables/sepa.h"
 #include "ovledger/statements/vat_return_report.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
@@ -230,6 +231,24 @@ void register_windows() {
                        .calls = {{"D", "2026", "0", "0", "0", "P"}, {"D", "2026", "1", "0", "1", "P"},
                                  {"D", "2026", "0", "1", "0", "P"}},
                        .report = ledger_lines_of_relations},
+                      // SEPA: the journal-entry form's choices of order kind and format, and
+                      // the options window of the file, over a telebanking entry in the buffer.
+                      {.procedure = "GetOpdrachtSoort", .kind = DeclKind::Window,
+                       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_text(GetOpdrachtSoort()); },
+                       .result = rt::ui::ArgType::String},
+                      {.procedure = "KeuzeTelebankierenExport", .kind = DeclKind::Window,
+                       .run_result = [](const rt::ui::Arguments& a) {
+                         return rt::ui::Result::of_text(KeuzeTelebankierenExport(a.text(0)));
+                       },
+                       .result = rt::ui::ArgType::String, .parameters = {{}}, .calls = {{"B"}, {"I"}}},
+                      {.procedure = "PresetTelebankierenSepa", .kind = DeclKind::Settings,
+                       .run_result = [](const rt::ui::Arguments& a) {
+                         return rt::ui::Result::of_short(PresetTelebankierenSepa(a.long_at(0), a.real_at(1), a.text(2)));
+                       },
+                       .result = rt::ui::ArgType::Short,
+                       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Real}, {}},
+                       .calls = {{"2", "30.00", "NL91ABNA0417164300"}, {"1", "5.00", ""}},
+                       .before = prime_telebanking_entry},
                       // The entry open in the entry form, its line in the buffer.
                       {.procedure = "PresetGrootboekJournaal", .kind = DeclKind::PrintOptions,
                        .run = PresetGrootboekJournaal,
