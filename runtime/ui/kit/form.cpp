@@ -407,7 +407,11 @@ ControlSpec child_control(const FormChild& c, FormLocals& locals) {
     parts.push_back(row({prompt("Ga naar:"), std::move(locator)}));
   }
   if (!c.icons.empty()) parts.back().icons(c.icons);
-  if (c.has_form() && c.view_button)
+  if (c.in_place)
+    parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(c.tips.insert),
+                         button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled().tip(c.tips.change),
+                         button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled().tip(c.tips.remove)}));
+  else if (c.has_form() && c.view_button)
     parts.push_back(row({button(c.name + "Raadplegen", "Raadplegen").icon("Icons\\page_white_magnify.ico").disabled().tip(c.tips.view),
                          button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(c.tips.insert),
                          button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled().tip(c.tips.change),
@@ -950,6 +954,27 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       }
       if (d.on_selection)
         f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });
+      if (c.in_place) {
+        if (c.editable.empty() || c.has_form() || !c.edit_button.empty())
+          rt::fault(d.procedure + ": list " + c.name + " edits in place without an editable column, or with a form");
+        child.set_in_place(first + c.editable.front());
+        const ControlId add = w.id_of(c.name + "Toevoegen"), change = w.id_of(c.name + "Wijzigen"),
+                        remove = w.id_of(c.name + "Verwijderen");
+        child.browse().add_menu_item("&Toevoegen", add);
+        child.browse().add_menu_item("&Wijzigen", change);
+        child.browse().add_menu_item("&Verwijderen", remove);
+        if (f.request() == Request::View) {
+          for (ControlId id : {add, change, remove}) w.disable(id);
+        } else {
+          child.add_row_button(change);
+          child.add_row_button(remove);
+          f.add_button(add, [&child] { child.add_in_place(); });
+          f.add_button(change, [&child, column = first + c.editable.front()] {
+            if (child.active() && child.browse().load_selected()) child.edit_selected(column);
+          });
+          f.add_button(remove, [&child] { child.delete_selected(); });
+        }
+      }
       if (!c.edit_button.empty()) {
         const ControlId edit = w.id_of(c.name + "Wijzigen");
         if (f.request() == Request::View || c.editable.empty()) w.disable(edit);

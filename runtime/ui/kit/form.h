@@ -245,6 +245,13 @@ struct FormChild {
   // in place (a list without a form, whose rows are only changed there); empty: none. In a
   // view it is disabled.
   std::string edit_button;
+  // Rows added, changed and deleted in the list itself, each written at once, in a list
+  // without a form: "<name>Toevoegen" (or Insert on the list) puts an empty row at the end with
+  // its first editable cell open, stored under the range's key once a value is left there (a
+  // cell left empty adds nothing); "<name>Wijzigen" (or Enter, a double click) opens the
+  // selected row's first editable cell; "<name>Verwijderen" (or Delete) deletes the selected
+  // row after the question. A view disables all three. Needs `editable`.
+  bool in_place = false;
   // A further filter on the buffers, the row's in them: false leaves the row out.
   std::function<bool()> filter;
   ListTips tips;                      // the tooltips of its insert, change and delete buttons
