@@ -261,9 +261,10 @@ rt::ui::FormDecl mutation_form(const rt::ui::Call& call, std::string_view articl
   subs.columns = {{.header = "Alternatieve locaties", .field = &VRL.LOCATIE, .width = 120, .picture = "@s12"}};
   subs.range = &VRL.ArtikelKey;
   subs.parent_fields = {&v->range->field(VRL.ARTIKEL.number()), &v->range->field(VRL.MAGAZIJN.number())};
-  // Each row goes through the small form and is written there, whatever this form ends in.
-  subs.form = UpdateVoorraadSub;
-  subs.form_name = "UpdateVoorraadSub";
+  // Rows are added, changed and deleted in the list itself, each written at once, whatever
+  // this form ends in; a new one hangs under the form's article and warehouse.
+  subs.editable = {0};
+  subs.in_place = true;
   subs.usable_when = [] { return true; };
   subs.buttons = {{.name = "?MaakStandaard", .text = "Maak standaard locatie",
                    .action =
