@@ -144,6 +144,12 @@ TEST_P(MutationForm, ARefusalNamesItsFieldKeepsTheFormOpenAndStoresNothing) {
     s.choose("?LOC:Mutatie", c.kind);
     if (std::string(c.field) == "?LOC:Naar") s.type("?LOC:Aantal", "2");
     s.type(c.field, c.typed);
+    // A warehouse that is not there opens the list of warehouses; closed, the number stays.
+    if (Screen list = run.screen(); list.caption() == "Selecteer een magazijn") {
+      list.close();
+      s = run.screen();
+      EXPECT_EQ(s.focus(), c.field);
+    }
     s.press("?OK");
     Screen box = run.screen();
     ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);

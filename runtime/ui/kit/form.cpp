@@ -251,9 +251,26 @@ std::string text_of(const FieldBase& f) {
   return f.storage() == StorageClass::Text ? std::string(f.get_text()) : f.to_display();
 }
 
+// A lookup's line: its prompt, the entry, the button that opens the other table's list and the
+// name of the row found.
+ControlSpec lookup_row(const FormField& f, ControlSpec entry) {
+  const std::string name = name_of(f);
+  std::vector<ControlSpec> parts{prompt(f.prompt), std::move(entry.tip(f.tooltip))};
+  parts.back().control.name = name;
+  if (f.width > 0) parts.back().width(f.width);
+  ControlSpec choose = button(name + "Zoek", f.lookup.button_icon.empty() ? "..." : "");
+  choose.tip(f.lookup.button_tip.empty() ? std::string("Kies uit de lijst") : f.lookup.button_tip).width(14).lookup();
+  if (!f.lookup.button_icon.empty()) choose.icon(f.lookup.button_icon);
+  parts.push_back(std::move(choose));
+  if (f.lookup.name_text) parts.push_back(string(name + "Naam", rt::ui::bind(f.lookup.name_text, nullptr)));
+  else if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
+  return row(std::move(parts));
+}
+
 ControlSpec field_control(const FormField& f, FormLocals& locals) {
   const std::string name = name_of(f);
   if (f.value != nullptr && f.field == nullptr) {
+    if (f.kind == FormField::Kind::Lookup) return lookup_row(f, entry(name, f.value, f.picture));
     if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
     if (f.kind == FormField::Kind::DropList) {
       ControlSpec list = drop_list(name, f.value, f.choices);
@@ -326,18 +343,8 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       for (const Choice& c : parse_choices(f.choices)) radios.push_back(radio(c.text, c.value));
       return option(name, f.prompt, bind(*f.field), std::move(radios)).tip(f.tooltip);
     }
-    case FormField::Kind::Lookup: {
-      std::vector<ControlSpec> parts{prompt(f.prompt), entry(*f.field, f.picture).tip(f.tooltip)};
-      parts.back().control.name = name;
-      if (f.width > 0) parts.back().width(f.width);
-      ControlSpec choose = button(name + "Zoek", f.lookup.button_icon.empty() ? "..." : "");
-      choose.tip(f.lookup.button_tip.empty() ? std::string("Kies uit de lijst") : f.lookup.button_tip).width(14).lookup();
-      if (!f.lookup.button_icon.empty()) choose.icon(f.lookup.button_icon);
-      parts.push_back(std::move(choose));
-      if (f.lookup.name_text) parts.push_back(string(name + "Naam", rt::ui::bind(f.lookup.name_text, nullptr)));
-      else if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
-      return row(std::move(parts));
-    }
+    case FormField::Kind::Lookup:
+      return lookup_row(f, entry(*f.field, f.picture));
     case FormField::Kind::Colour: {
       ControlSpec b = colour_button(name, f.prompt);
       b.bind(bind(*f.field)).tip(f.tooltip);
