@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,6 +27,7 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "runtime/core/default_ini.h"
 #include "runtime/office/desktop_open.h"
@@ -82,6 +85,16 @@ protected:
       run();
       ovbase::kill_thread_managers();
       return 0;
+    });
+  }
+
+  // The sheet `run`, on a thread of its own, handed to the desktop last, if any; the opened
+  // ones forgotten.
+  std::optional<rt::office::testing::XlsxSheet> sheet_of(rt::ui::testing::Driver& driver, std::function<void()> run) {
+    return ovcodes::testing::opened_sheet(driver, *opener_, [run = std::move(run)] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      run();
+      ovbase::kill_thread_managers();
     });
   }
 
