@@ -9,6 +9,7 @@
 #include "ovledger/ledger/line_form.h"
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/receivables/booking_proposal.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
@@ -133,6 +134,9 @@ void register_windows() {
                       {.procedure = "PresetGrootboekJournaal", .kind = DeclKind::PrintOptions,
                        .run = PresetGrootboekJournaal,
                        .print_options_typed = [](const rt::ui::Arguments&) { return reports::entry_print_options(); }},
+                      // Bank statements: the booking proposals that steer the import.
+                      {.procedure = "UpdateBoekingsvoorstel", .kind = DeclKind::Form, .run = UpdateBoekingsvoorstel,
+                       .form = receivables::booking_proposal_form},
                   });
 }
 
