@@ -1,4 +1,5 @@
 #include "runtime/ui/kit/form.h"
+#include "runtime/ui/kit/refused_request.h"
 
 #include <algorithm>
 #include <deque>
@@ -1205,6 +1206,7 @@ Response run_form(const FormDecl& declared, const Call& call) {
     rt::fault(declared.procedure + " runs on a thread without the table's managers");
   const bool only_shown = call.request == Request::Change && declared.view_only && declared.view_only();
   const Request request = only_shown ? Request::View : call.request;
+  if (refused_request(*declared.access, request, declared.refused_requests)) return Response::Cancelled;
 
   if (request == Request::Delete && declared.delete_guard && !declared.delete_guard())
     return declared.refused_delete_answers_none ? Response::None : Response::Cancelled;

@@ -531,6 +531,10 @@ struct FormDecl {
   // A rule of the record that allows only a look at it (a numbered invoice): when it answers
   // true, a change opens as a view, under the view's caption, and answers Cancelled.
   std::function<bool()> view_only;
+  // The requests this form does not take (a form that only shows its record refuses an insert
+  // and a change): each is answered with the standard refusal of that request
+  // (refused_request.h), Cancelled, and the form does not open.
+  std::vector<Request> refused_requests;
   // What a declaration built on the form (document.h) adds while it runs: made once the form
   // is wired, before it opens, with the form's manager, and kept until the form ends. Its
   // save steps run after on_save, in the same transaction.
