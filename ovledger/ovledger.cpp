@@ -8,6 +8,7 @@
 #include "ovledger/ledger/journal_access.h"
 #include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/receivables/payment_requests.h"
 #include "ovledger/windows.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
@@ -101,7 +102,12 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ReportDagboekJournaalInkoop(a.short_at(0), a.byte_at(1), a.byte_at(2), a.text(3));
            }},
-          {.name = "EXCELGROOTBOEKJOURNAAL", .procedure = ExcelGrootboekJournaal}};
+          {.name = "EXCELGROOTBOEKJOURNAAL", .procedure = ExcelGrootboekJournaal},
+          // The text of a payment request's status, for the lists and forms that show one.
+          {.name = "DISPLAYTIKKIESTATUS",
+           .parameters = {{.type = ArgType::Byte}},
+           .with_result = [](const rt::ui::Arguments& a) { return rt::ui::Result::of_text(DISPLAYTIKKIESTATUS(a.byte_at(0))); },
+           .result = ArgType::String}};
 }
 
 constexpr ovbase::LibraryParts g_parts{.name = "Ovledger", .tables = g_tables, .uses = g_uses,

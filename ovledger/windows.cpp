@@ -10,6 +10,7 @@
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/booking_proposal.h"
+#include "ovledger/receivables/payment_requests.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
@@ -134,9 +135,15 @@ void register_windows() {
                       {.procedure = "PresetGrootboekJournaal", .kind = DeclKind::PrintOptions,
                        .run = PresetGrootboekJournaal,
                        .print_options_typed = [](const rt::ui::Arguments&) { return reports::entry_print_options(); }},
-                      // Bank statements: the booking proposals that steer the import.
+                      // Bank statements and payment requests: the booking proposals that steer
+                      // the import; the payment requests, from the frame's menu, and the form that
+                      // shows one.
                       {.procedure = "UpdateBoekingsvoorstel", .kind = DeclKind::Form, .run = UpdateBoekingsvoorstel,
                        .form = receivables::booking_proposal_form},
+                      {.procedure = "BrowseTikkie", .kind = DeclKind::List, .run_with = BrowseTikkie, .arguments = {""},
+                       .list = [](std::string_view) { return receivables::payment_request_list(); }},
+                      {.procedure = "UpdateTikkie", .kind = DeclKind::Form, .run = UpdateTikkie,
+                       .requests = {Request::View}, .form = receivables::payment_request_form},
                   });
 }
 
