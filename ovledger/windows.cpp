@@ -11,6 +11,7 @@
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/booking_proposal.h"
 #include "ovledger/receivables/payment_requests.h"
+#include "ovledger/receivables/statement_import.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
@@ -140,6 +141,13 @@ void register_windows() {
                       // shows one.
                       {.procedure = "UpdateBoekingsvoorstel", .kind = DeclKind::Form, .run = UpdateBoekingsvoorstel,
                        .form = receivables::booking_proposal_form},
+                      {.procedure = "ImporterenDagafschriftCAMT", .kind = DeclKind::Window,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ImporterenDagafschriftCAMT(a.short_at(0), a.short_at(1), a.byte_at(2));
+                       },
+                       .parameters = {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Short},
+                                      {.type = rt::ui::ArgType::Byte}},
+                       .calls = {{"2", "2026", "3"}}},
                       {.procedure = "BrowseTikkie", .kind = DeclKind::List, .run_with = BrowseTikkie, .arguments = {""},
                        .list = [](std::string_view) { return receivables::payment_request_list(); }},
                       {.procedure = "UpdateTikkie", .kind = DeclKind::Form, .run = UpdateTikkie,
