@@ -4,6 +4,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -74,7 +75,9 @@ enum class Field : std::uint8_t {
 enum class Role : std::uint8_t { Plain, Stmt, Bal, Ntry };
 
 // Where each thing the window needs stands, from Document down, for the versions from..to. A
-// party is a choice of person or bank from .07 on, and so is an entry's status.
+// party is a choice of person or bank from .07 on (Dbtr/Pty/Nm), and so is an entry's status
+// (Sts/Cd). Files of .07 are read with the party's name in either place: its schema has the
+// choice, the version before and some writers of .07 do not.
 struct PathRow {
   int from, to;
   const char* path;
@@ -101,9 +104,9 @@ constexpr PathRow path_table[] = {
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/BookgDt/DtTm", Field::NtryDateTime},
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/AddtlNtryInf", Field::AddtlInf},
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/Btch/PmtInfId", Field::Batch},
-    {2, 6, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Dbtr/Nm", Field::DbtrName},
+    {2, 7, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Dbtr/Nm", Field::DbtrName},
     {7, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Dbtr/Pty/Nm", Field::DbtrName},
-    {2, 6, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Cdtr/Nm", Field::CdtrName},
+    {2, 7, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Cdtr/Nm", Field::CdtrName},
     {7, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/Cdtr/Pty/Nm", Field::CdtrName},
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/DbtrAcct/Id/IBAN", Field::DbtrIban},
     {2, 13, "BkToCstmrStmt/Stmt/Ntry/NtryDtls/TxDtls/RltdPties/CdtrAcct/Id/IBAN", Field::CdtrIban},
@@ -169,6 +172,10 @@ std::string in_quotes(std::string_view s) { return "'" + rt::fit_string(s, 60) +
 // words when it is none or does not fit DECIMAL(11,2).
 std::optional<rt::Decimal> parse_amount(std::string_view text, std::string& why) {
   const std::string_view t = rt::strip(text, " \t\r\n");
+  if (t.empty()) {
+    why = "het bedrag ontbreekt";
+    return std::nullopt;
+  }
   std::int64_t units = 0;
   int integer_digits = 0, fraction = 0;
   std::int64_t cents = 0;
@@ -187,7 +194,7 @@ std::optional<rt::Decimal> parse_amount(std::string_view text, std::string& why)
     if (!point) {
       if (integer_digits > 0 || d != 0) ++integer_digits;
       if (integer_digits > 9) {
-        why = in_quotes(text) + " is te groot voor een bedrag (ten hoogste 999999999.99)";
+        why = in_quotes(text) + " is te groot voor een bedrag (ten hoogste 999.999.999,99)";
         return std::nullopt;
       }
       units = units * 10 + d;
@@ -280,10 +287,18 @@ struct PendingEntry {
 
 class Reader {
  public:
-  Reader(const Sink& sink) : sink_(sink) { init_libxml(); }
+  explicit Reader(const Sink& sink) : sink_(sink) {
+    init_libxml();
+    // What the encoders say goes to the generic handler, not the reader's: it is said in the
+    // message instead, not on the terminal.
+    saved_handler_ = xmlGenericError;
+    saved_context_ = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, &Reader::quiet);
+  }
   ~Reader() {
     if (reader_ != nullptr) xmlFreeTextReader(reader_);
     if (file_ != nullptr) std::fclose(file_);
+    xmlSetGenericErrorFunc(saved_context_, saved_handler_);
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -291,27 +306,33 @@ class Reader {
   ReadResult from_file(const std::filesystem::path& path) {
     file_ = std::fopen(path.string().c_str(), "rb");
     if (file_ == nullptr) return failed(0, {}, "het bestand kan niet worden geopend");
+    std::vector<char> head(head_size);
+    const std::size_t n = std::fread(head.data(), 1, head.size(), file_);
+    std::rewind(file_);
+    if (!check_head(std::string_view(head.data(), n))) return result_;
     reader_ = xmlReaderForIO(&Reader::read_input, &Reader::close_input, this, nullptr, nullptr, options);
     return run();
   }
 
   ReadResult from_memory(std::string_view bytes) {
+    if (!check_head(bytes.substr(0, head_size))) return result_;
     reader_ = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
     return run();
   }
 
  private:
   // No network, no DTD fetched or applied, no entity replaced; lines past 65535 counted.
-  static constexpr int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES;
+  static constexpr int options =
+      XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES | XML_PARSE_NOBLANKS;
 
   static int read_input(void* context, char* buffer, int len) {
     auto* self = static_cast<Reader*>(context);
     const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(len), self->file_);
     if (n == 0 && std::ferror(self->file_)) return -1;
-    self->bytes_read_ += n;
     return static_cast<int>(n);
   }
   static int close_input(void*) { return 0; }
+  static void quiet(void*, const char*, ...) {}
 
   static void on_error(void* context, xmlErrorPtr error) {
     auto* self = static_cast<Reader*>(context);
@@ -321,9 +342,60 @@ class Reader {
     const auto* parser = static_cast<const xmlParserCtxt*>(error->ctxt);
     const bool cut_off = (error->code == XML_ERR_DOCUMENT_END && parser != nullptr && parser->nameNr > 0) ||
                          error->code == XML_ERR_TAG_NOT_FINISHED;
-    self->fault(error->line, self->open_element(),
+    const bool huge = error->message != nullptr && std::string_view(error->message).find("huge") != std::string_view::npos;
+    self->fault(error->line, parser_element(parser),
                 cut_off ? "het bestand houdt op voordat alle elementen zijn afgesloten; is het onvolledig?"
+                : huge  ? "de tekst is te lang"
                         : libxml_fault(error->code));
+  }
+
+  // The element the parser stands in (it reads ahead of the reader), named from the entry or
+  // statement it is part of.
+  static std::string parser_element(const xmlParserCtxt* parser) {
+    if (parser == nullptr || parser->nameNr <= 0 || parser->nameTab == nullptr) return {};
+    int from = parser->nameNr - 1;
+    while (from > 0) {
+      const std::string_view name = sv(parser->nameTab[from]);
+      if (name == "Ntry" || name == "Stmt") break;
+      --from;
+    }
+    if (sv(parser->nameTab[from]) != "Ntry" && sv(parser->nameTab[from]) != "Stmt") from = parser->nameNr - 1;
+    std::string path;
+    for (int i = from; i < parser->nameNr; ++i) {
+      if (!path.empty()) path += '/';
+      path += sv(parser->nameTab[i]);
+    }
+    return path;
+  }
+
+  // How far a document type declaration is looked for, past the comments before it.
+  static constexpr std::size_t head_size = 64 * 1024;
+
+  // What the first bytes tell: an empty file, or a document type declaration before the first
+  // element (refused before the parser reads its internal subset).
+  bool check_head(std::string_view head) {
+    if (head.empty()) {
+      fault(0, {}, "het bestand is leeg");
+      return false;
+    }
+    std::size_t at = 0;
+    while ((at = head.find('<', at)) != std::string_view::npos) {
+      const std::string_view rest = head.substr(at);
+      if (rest.starts_with("<!DOCTYPE")) {
+        const auto line = 1 + std::count(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+        fault(line, {}, "het bestand bevat een DOCTYPE-declaratie; die wordt niet aanvaard");
+        return false;
+      }
+      if (rest.starts_with("<!--")) {
+        const std::size_t end = head.find("-->", at);
+        if (end == std::string_view::npos) break;
+        at = end + 3;
+        continue;
+      }
+      if (!rest.starts_with("<?")) break;  // the first element: no declaration before it
+      ++at;
+    }
+    return true;
   }
 
   ReadResult failed(std::int64_t line, std::string_view element, std::string why) {
@@ -402,7 +474,8 @@ class Reader {
           }
           break;
         case XML_READER_TYPE_DOCUMENT_TYPE:
-          fault(node_line(), {}, "het bestand bevat een DOCTYPE-declaratie; die wordt niet aanvaard");
+          // Further on than the first bytes: the parser is past it already and cannot tell its line.
+          fault(0, {}, "het bestand bevat een DOCTYPE-declaratie; die wordt niet aanvaard");
           break;
         case XML_READER_TYPE_ENTITY_REFERENCE:
         case XML_READER_TYPE_ENTITY:
@@ -598,6 +671,8 @@ class Reader {
       return fault(statement_.line, "Stmt/Id", "het afschrift heeft geen kenmerk");
     if (statement_.iban.empty())
       return fault(statement_.line, "Stmt/Acct/Id/IBAN", "het afschrift " + in_quotes(statement_.id) + " heeft geen IBAN");
+    if (statement_.balances.empty())
+      return fault(statement_.line, "Stmt/Bal", "het afschrift " + in_quotes(statement_.id) + " heeft geen saldi");
     const Balances b = balances_of(statement_);
     if (!b.has_opening)
       return fault(statement_.line, "Stmt/Bal",
@@ -637,8 +712,9 @@ class Reader {
   }
 
   const Sink& sink_;
+  xmlGenericErrorFunc saved_handler_ = nullptr;
+  void* saved_context_ = nullptr;
   std::FILE* file_ = nullptr;
-  std::uintmax_t bytes_read_ = 0;
   xmlTextReaderPtr reader_ = nullptr;
   ReadResult result_;
   bool faulted_ = false, stopped_ = false;
