@@ -9,6 +9,7 @@
 #include "ovledger/ledger/line_form.h"
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/receivables/reminder_run.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
@@ -133,6 +134,10 @@ void register_windows() {
                       {.procedure = "PresetGrootboekJournaal", .kind = DeclKind::PrintOptions,
                        .run = PresetGrootboekJournaal,
                        .print_options_typed = [](const rt::ui::Arguments&) { return reports::entry_print_options(); }},
+                      // Reminders: the reminder run, at the reference date asked first; walked
+                      // at today's.
+                      {.procedure = "ProcessAanmaningen", .kind = DeclKind::List, .run = ProcessAanmaningen,
+                       .list = [](std::string_view) { return receivables::reminder_run_list(rt::today()); }},
                   });
 }
 

@@ -1,0 +1,310 @@
+#include "ovledger/receivables/reminder_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/receivables_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/procedures.h"
+#include "ovledger/ovledger.h"
+#include "ovledger/receivables/dunning.h"
+#include "ovlogic/memo_systeem.h"
+#include "ovlogic/open_items.h"
+#include "ovlogic/procedure_names.h"
+#include "ovlogic/windows.h"
+#include "runtime/core/text.h"
+#include "runtime/data/filter.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/ticks.h"
+#include "runtime/ui/window.h"
+
+namespace ovledger::receivables {
+
+namespace {
+
+namespace ui = rt::ui;
+using rt::data::Status;
+
+constexpr const char* confirm_text = "Weet u zeker dat u het proces wilt starten?";
+
+// What one opening of the window keeps: the worker and its table, the debtors listed with their
+// ticks, and the settings as the window shows them.
+struct RunState {
+  std::unique_ptr<OpenItemsWorker> worker;
+  WorkTable table;
+  std::vector<std::int64_t> keys;  // the debtors listed, by number
+  std::map<std::int32_t, std::uint8_t> ticks;
+  DunningSettings settings;
+  std::int32_t followed = 0;  // the debtor whose items show
+  std::string email;          // the highlighted debtor's address
+  // The settings are kept as the window closes, as "Opslaan" keeps them; the worker is waited
+  // for after that, before its table goes.
+  ~RunState() { store_dunning_settings(settings); }
+};
+
+std::string date_text(rt::DateNum d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", rt::day_of(d), rt::month_of(d), rt::year_of(d));
+  return text;
+}
+
+bool item_disputed() { return disputed(static_cast<std::int32_t>(OPP.ID.value())); }
+
+// The level the item in the buffer gets next, where it is past due; 0 where it is not, 5 past
+// the fourth level.
+int shown_level(rt::DateNum date) {
+  if (static_cast<rt::DateNum>(OPP.VERVALDATUM.value()) >= date) return 0;
+  const int level = next_level(open_item(OPP));
+  return level == 0 ? 5 : level;
+}
+
+std::vector<ui::StatusIcon> item_states(rt::DateNum date) {
+  return {{"~Icons\\bookmark_red.ico", "dispuut", [] { return item_disputed(); }},
+          {"~Icons\\bullet_green.ico", "aanmaning 1", [date] { return shown_level(date) == 1; }},
+          {"~Icons\\bullet_yellow.ico", "aanmaning 2", [date] { return shown_level(date) == 2; }},
+          {"~Icons\\bullet_orange.ico", "aanmaning 3", [date] { return shown_level(date) == 3; }},
+          {"~Icons\\bullet_red.ico", "aanmaning 4", [date] { return shown_level(date) == 4; }},
+          {"~Icons\\cross.ico", "uit traject", [date] { return shown_level(date) == 5; }}};
+}
+
+void set_all(RunState& s, std::uint8_t state) {
+  for (const std::int64_t k : s.keys) s.ticks[static_cast<std::int32_t>(k)] = state;
+}
+
+void start_run(RunState& s, rt::DateNum date, ui::ListHandle& list) {
+  if (!ovlogic::ask({.title = "Bevestiging", .text = confirm_text, .icon = rt::MessageIcon::Question})) return;
+  std::vector<std::int32_t> ticked;
+  for (const std::int64_t k : s.keys)
+    if (s.ticks[static_cast<std::int32_t>(k)] != 0) ticked.push_back(static_cast<std::int32_t>(k));
+  std::sort(ticked.begin(), ticked.end());
+  DunningDocuments documents;
+  const std::vector<DebtorOutcome> outcomes = run_reminders(ticked, s.table, date, s.settings, documents);
+  // Done: out of the list until the window opens again; a debtor not stored stays ticked.
+  for (const DebtorOutcome& o : outcomes)
+    if (o.stored) {
+      s.ticks[o.relation] = 2;
+      std::erase(s.keys, o.relation);
+    }
+  const std::vector<std::string> lines = closing_lines(outcomes);
+  if (!lines.empty()) {
+    std::string text = "Niet alles is verwerkt:";
+    for (const std::string& l : lines) text += "|" + l;
+    ovlogic::tell({.title = "Aanmaningen", .text = text, .icon = rt::MessageIcon::Exclamation});
+  }
+  list.refill();
+}
+
+void show_invoice() {
+  rt::FileManager& invoices = *Access::VERKOOPFACTUUR;
+  const rt::OpenGuard use(invoices, {.report = false, .keep_position = true});
+  VKF.clear();
+  VKF.NUMMER = OPP.FACTUUR.value();
+  if (!use || invoices.try_fetch(VKF.NummerKey) != Status::Ok) {
+    ovlogic::tell({.title = "Fout", .text = "Verkoopfactuur niet gevonden", .icon = rt::MessageIcon::Stop});
+    return;
+  }
+  GLOBALREQUEST = 6;
+  ovbase::call_procedure(ovlogic::procedures::UpdateVerkoopFactuur, {"0"});
+}
+
+// The items of the highlighted debtor.
+std::shared_ptr<ui::ListDecl> items_list(const std::shared_ptr<RunState>& s, rt::DateNum date) {
+  auto l = std::make_shared<ui::ListDecl>();
+  l->procedure = "ProcessAanmaningen";
+  l->access = Access::OPENPOSTEN;
+  l->relate = Relate::OPENPOSTEN;
+  const ui::Align right = ui::Align::Right;
+  std::vector<ui::ColumnDecl> columns = {
+      {.header = "Factuur", .field = &OPP.FACTUUR, .width = 50, .picture = "@n_9", .states = item_states(date)},
+      {.header = "Saldo in " + rt::stripped(GLO::ADMINMUNT.get()), .field = &OPP.SALDO, .width = 55,
+       .picture = "@n-13`2", .align = right, .header_align = right},
+      {.header = "Datum", .field = &OPP.DATUM, .width = 45, .picture = "@d6-b"},
+      {.header = "Oud", .field = &OPP.DAGENOUD, .width = 25, .picture = "@n-6b", .align = right, .header_align = right},
+      {.header = "Vervaldatum", .field = &OPP.VERVALDATUM, .width = 45, .picture = "@d6-b"},
+  };
+  for (int level = 1; level <= 4; ++level) {
+    columns.push_back({.header = std::to_string(level) + "e sommatie",
+                       .value = ui::bind([level] { return OPP.DATUMAANMANING[level] == 0 ? std::string()
+                                                                                     : date_text(static_cast<rt::DateNum>(OPP.DATUMAANMANING[level])); },
+                                         [](std::string_view) { return false; }),
+                       .width = 45});
+  }
+  l->columns = std::move(columns);
+  l->orders = {{.tab = "Posten", .key = &OPP.RelatieKey, .locator = false}};
+  l->conditions = rt::Filter::where(OPP.RELATIE, rt::Filter::Op::Eq, [s] { return rt::Filter::Value(std::int64_t{s->followed}); });
+  l->actions = {
+      {.name = "?Factuur", .text = "Factuur", .icon = "Icons\\page_white_magnify.ico",
+       .tooltip = "Geselecteerde factuur raadplegen", .action = [] { show_invoice(); }, .needs_rows = true,
+       .menu_text = "Factuur", .loads_row = true},
+      {.name = "?Dispuut", .text = "Dispuut", .icon = "Icons\\bookmark_red.ico", .tooltip = "Leg dispuut over factuur vast.",
+       .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("DVF", static_cast<std::int32_t>(OPP.ID.value())); }, .needs_rows = true,
+       .menu_text = "Dispuut", .loads_row = true},
+  };
+  l->view_button = false;
+  l->keep_sort = false;
+  return l;
+}
+
+std::vector<ui::ListControl> level_settings(const std::shared_ptr<RunState>& s) {
+  std::vector<ui::ListControl> out;
+  const auto layout_filter = [](rt::View& v) {
+    v.filter(rt::Filter::all({rt::Filter::where(LAY.SOORT, rt::Filter::Op::Eq, "M"),
+                              rt::Filter::any({rt::Filter::where(LAY.ADMINISTRATIE, rt::Filter::Op::Eq, 0),
+                                               rt::Filter::where(LAY.ADMINISTRATIE, rt::Filter::Op::Eq,
+                                                                 static_cast<int>(GLO::ADMIN.load()))})}));
+  };
+  for (int level = 1; level <= 4; ++level) {
+    LevelSettings& l = s->settings.levels[static_cast<std::size_t>(level - 1)];
+    const std::string n = std::to_string(level);
+    out.push_back({.kind = ui::ListControl::Kind::Display, .name = "?Niveau" + n, .text = n + "e aanmaning",
+                   .value = ui::bind([] { return std::string(); }, [](std::string_view) { return false; })});
+    out.push_back({.kind = ui::ListControl::Kind::Spin, .name = "?AanmaningDagen" + n, .text = "Betalingstermijn:",
+                   .value = ui::bind(l.term), .picture = "@n3", .low = 0, .high = 255});
+    out.push_back({.kind = ui::ListControl::Kind::Display, .name = "?Dagen" + n, .text = " dagen",
+                   .value = ui::bind([] { return std::string(); }, [](std::string_view) { return false; }),
+                   .same_row = true});
+    out.push_back({.kind = ui::ListControl::Kind::DropList, .name = "?LayoutAanmaning" + n, .text = "Lay-out afdruk:",
+                   .value = ui::bind(l.print_layout), .choice_text = &LAY.OMSCHRIJVING, .choice_value = &LAY.NUMMER,
+                   .choice_filter = layout_filter, .width = 140});
+    out.push_back({.kind = ui::ListControl::Kind::DropList, .name = "?LayoutAanmaningEmail" + n, .text = "Lay-out e-mail:",
+                   .value = ui::bind(l.mail_layout), .choice_text = &LAY.OMSCHRIJVING, .choice_value = &LAY.NUMMER,
+                   .choice_filter = layout_filter, .width = 140});
+    out.push_back({.kind = ui::ListControl::Kind::Check, .name = "?AanmaningKopieFactuur" + n,
+                   .text = "Kopie factuur afdrukken/meesturen",
+                   .value = ui::bind([s, level] { return std::string(s->settings.levels[static_cast<std::size_t>(level - 1)].invoice_copies ? "1" : "0"); },
+                                     [s, level](std::string_view v) {
+                                       s->settings.levels[static_cast<std::size_t>(level - 1)].invoice_copies = v == "1";
+                                       return true;
+                                     })});
+  }
+  const auto flag = [](bool& b) {
+    return ui::bind([&b] { return std::string(b ? "1" : "0"); }, [&b](std::string_view v) {
+      b = v == "1";
+      return true;
+    });
+  };
+  out.push_back({.kind = ui::ListControl::Kind::Check, .name = "?AanmaningKopieBrief", .text = "Kopie van aanmaning afdrukken",
+                 .value = flag(s->settings.copy_letter)});
+  out.push_back({.kind = ui::ListControl::Kind::Check, .name = "?AanmaningKopiePDF", .text = "Digitaal archiveren in PDF",
+                 .value = flag(s->settings.pdf_copy),
+                 .tooltip = "Kopie van aanmaning als PDF document opslaan in de debiteurenmap"});
+  out.push_back({.kind = ui::ListControl::Kind::Button, .name = "?Opslaan", .text = "Opslaan", .tooltip = "Instellingen opslaan",
+                 .icon = "Icons\\disk.ico", .accepted = [s] { store_dunning_settings(s->settings); }});
+  return out;
+}
+
+}  // namespace
+
+rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
+  auto s = std::make_shared<RunState>();
+  s->settings = read_dunning_settings();
+  s->worker = std::make_unique<OpenItemsWorker>("A", date);
+  // The items list opens the work table under its name on this thread.
+  BST::OPENPOSTEN = s->worker->table_name();
+
+  ui::ListDecl d;
+  d.procedure = "ProcessAanmaningen";
+  d.access = Access::RELATIE;
+  d.relate = Relate::RELATIE;
+  d.caption = "Aanmaningen | Peildatum " + date_text(date);
+  d.icon = "Icons\\email_error.ico";
+  d.columns = {
+      ui::tick_column({.state = [s] { return s->ticks[static_cast<std::int32_t>(REL.NUMMER.value())]; },
+                       .set_state = [s](std::uint8_t t) { s->ticks[static_cast<std::int32_t>(REL.NUMMER.value())] = t; }}),
+      {.header = "", .value = ui::bind([] { return std::string(); }, [](std::string_view) { return false; }),
+       .width = 14,
+       .states = {{"~Icons\\email_go.ico", "E-mail", [] { return REL.EMAILAANMANING.value() != 0; }},
+                  {"~Icons\\print.ico", "Afdrukken", [] { return REL.EMAILAANMANING.value() == 0; }}}},
+      {.header = "Debiteur", .field = &REL.NUMMER, .width = 40, .picture = "@n_9", .align = ui::Align::Right,
+       .header_align = ui::Align::Right},
+      {.header = "Naam", .field = &REL.NAAM, .width = 120},
+      {.header = "Zoeknaam", .field = &REL.ZOEKNAAM, .width = 70},
+      {.header = "Adres", .field = &REL.ADRES, .width = 100},
+      {.header = "Postcode", .field = &REL.POSTCODE, .width = 35},
+      {.header = "Plaats", .field = &REL.PLAATS, .width = 80},
+      {.header = "Telefoon", .field = &REL.TELEFOON, .width = 60},
+      {.header = "E-mail", .value = ui::bind(s->email), .width = 100},
+  };
+  d.on_row = [s] { s->email = reminder_address(static_cast<std::int32_t>(REL.NUMMER.value())); };
+  d.orders = {{.tab = "Openstaande posten", .key = &REL.NummerKey}};
+  d.conditions = rt::Filter::all({rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, "D"),
+                                  rt::Filter::one_of(REL.NUMMER, [s] { return s->keys; })});
+  d.wait = ui::ListWait{.ready = [s] { return s->worker->done(); },
+                        .on_ready =
+                            [s] {
+                              s->table = read_work_table(s->worker->table_name(), one_time_debtor());
+                              s->keys.assign(s->table.debtors.begin(), s->table.debtors.end());
+                              s->ticks.clear();
+                            },
+                        .tick = 1};
+  d.detail = ui::ListDetail{.list = items_list(s, date), .follow = [s](bool has_row) {
+                              s->followed = has_row ? static_cast<std::int32_t>(REL.NUMMER.value()) : 0;
+                            }};
+  d.actions = {
+      {.name = "?Start", .text = "Start", .icon = "Icons\\cog_go.ico", .tooltip = "Aanmaningen verzenden",
+       .with_list = [s, date](ui::ListHandle& list) { start_run(*s, date, list); }, .needs_rows = true,
+       .menu_text = "Start"},
+      {.name = "?AllesAan", .text = "Alles aan", .action = [s] { set_all(*s, 1); }, .needs_rows = true,
+       .menu_text = "Alles aan"},
+      {.name = "?AllesUit", .text = "Alles uit", .action = [s] { set_all(*s, 0); }, .needs_rows = true,
+       .menu_text = "Alles uit"},
+      {.name = "?AanUit", .text = "Aan / Uit", .tooltip = "Wissel de keuze van de geselecteerde debiteur",
+       .action = [s] {
+         std::uint8_t& t = s->ticks[static_cast<std::int32_t>(REL.NUMMER.value())];
+         t = ui::toggle_tick(t);
+       },
+       .needs_rows = true, .menu_text = "Aan / Uit", .loads_row = true},
+      {.name = "?Historie", .text = "Historie", .icon = "Icons\\time.ico", .tooltip = "Historie verzonden aanmaningen",
+       .action = [] { ovbase::start_procedure(ovlogic::procedures::BrowseAanmaningen, {}); }},
+  };
+  auto& follow = s->settings.follow_up;
+  d.extra_tabs = {{.text = "Instellingen", .name = "?TabInstellingen", .controls = level_settings(s)}};
+  d.controls = {
+      {.kind = ui::ListControl::Kind::Check, .name = "?AanmaningOpvolging", .text = "Opvolg actie inplannen",
+       .value = ui::bind([s] { return std::string(s->settings.follow_up.on ? "1" : "0"); },
+                         [s](std::string_view v) {
+                           s->settings.follow_up.on = v == "1";
+                           return true;
+                         })},
+      {.kind = ui::ListControl::Kind::Entry, .name = "?AanmaningOnderwerp", .text = "Onderwerp:",
+       .value = ui::bind(follow.subject), .picture = "@s40", .enabled = [s] { return s->settings.follow_up.on; }},
+      {.kind = ui::ListControl::Kind::Entry, .name = "?OpvolgDatum", .text = "Datum:", .value = ui::bind(follow.date),
+       .picture = "@d6-", .enabled = [s] { return s->settings.follow_up.on; }, .calendar = "Selecteer een datum"},
+  };
+  d.select_caption = d.caption;
+  // A debtor's row opens no form of its own: its tick is the row's action.
+  d.form_call = [](ui::Request, ui::ListHandle&) { return ui::Response::Cancelled; };
+  d.on_buttons = [](ui::ListHandle& list) { list.window().hide(list.window().id_of("?Wijzigen"), true); };
+  d.print = false;
+  d.keep_sort = false;
+  d.adds_and_removes = false;
+  d.view_button = false;
+  d.hide_unoffered = true;
+  d.close_text = "Sluiten";
+  return d;
+}
+
+}  // namespace ovledger::receivables
+
+void ProcessAanmaningen() {
+  const rt::DateNum date = Ovlogic::GETPEILDATUM();
+  if (date == 0) {
+    // No reference date: no window, no work table.
+    GLOBALRESPONSE = static_cast<std::uint8_t>(rt::ui::Response::Cancelled);
+    return;
+  }
+  rt::ui::ListDecl d = ovledger::receivables::reminder_run_list(date);
+  ovlogic::run_list(d, Ovledger::settings());
+}
