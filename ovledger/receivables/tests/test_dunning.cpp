@@ -27,6 +27,10 @@
 #include "ovbase/procedures.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/dunning.h"
+#include "ovledger/receivables/reminder_run.h"
+#include "ovlogic/windows.h"
+#include "runtime/ui/driver.h"
+#include "tests/wait.h"
 #include "ovlogic/open_items.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
@@ -448,6 +452,65 @@ TEST_P(Dunning, TheWorkTableIsBuiltOnAWorkerOfItsOwn) {
     EXPECT_EQ(work.debtors, std::vector<std::int32_t>{1001});
     EXPECT_EQ(work.items.at(1001).at(0).invoice, 6001);
   }
+}
+
+// The window: empty while its worker builds the work table, then its debtors with their items;
+// ticks by a click and by "Alles aan" / "Alles uit"; the settings kept as it closes.
+TEST_P(Dunning, TheWindowWaitsForItsWorkTableThenListsItsDebtorsAndTheirItems) {
+  if (IsSkipped()) return;
+  accounts({{1300, "Debiteuren"}, {8000, "Omzet"}});
+  put(Access::GROEP, [] {
+    GRP.NUMMER = 1;
+    GRP.SOORT = "D";
+    GRP.REKENING = 1300;
+  });
+  for (const std::int32_t number : {1001, 1002}) {
+    debtor({.number = number, .by_mail = number == 1002});
+    for (int line = 1; line <= 2; ++line)
+      put(Access::GROOTBOEKJOURNAAL, [&] {
+        GBJ.ID = number;
+        GBJ.REGEL = line;
+        GBJ.BOEKJAAR = 2026;
+        GBJ.DATUM = day(3, 1);
+        GBJ.PERIODE = 3;
+        GBJ.REKENING = line == 1 ? 1300 : 8000;
+        GBJ.RELATIE = line == 1 ? number : 0;
+        GBJ.FACTUUR = line == 1 ? number + 5000 : 0;
+        GBJ.BEDRAG = Decimal(line == 1 ? 100 : -100);
+      });
+  }
+  auto run = driver_->start("ProcessAanmaningen", [] {
+    ovlogic::run_list(rv::reminder_run_list(reference), Ovledger::settings());
+    return 0;
+  });
+  rt::ui::testing::Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Aanmaningen | Peildatum 15-06-2026");
+  ASSERT_TRUE(ovtest::eventually([&] { return s.rows("?Browse").size() == 2; }));
+  const auto icons = [&s] {
+    const rt::ui::ListData l = s.list("?Browse");
+    std::string out;
+    for (const rt::ui::ListRow& r : l.rows)
+      for (int c : {0, 1}) {
+        const int i = r.cells.at(static_cast<std::size_t>(c)).icon;
+        out += (out.empty() ? "" : " ") + (i > 0 ? l.icons.at(static_cast<std::size_t>(i - 1)).substr(7) : std::string("-"));
+      }
+    return out;
+  };
+  EXPECT_EQ(icons(), "check_box_off.ico print.ico check_box_off.ico email_go.ico");
+  s.select_row("?Browse", 1);
+  ASSERT_EQ(s.rows("?Browse2").size(), 1u);
+  EXPECT_EQ(trimmed(s.rows("?Browse2")[0][0]), "6002");
+  EXPECT_TRUE(s.enabled("?Factuur"));
+  s.click_cell("?Browse", 1, 0);
+  EXPECT_EQ(icons(), "check_box_off.ico print.ico check_box.ico email_go.ico");
+  s.press("?AllesAan");
+  EXPECT_EQ(icons(), "check_box.ico print.ico check_box.ico email_go.ico");
+  s.press("?AllesUit");
+  EXPECT_EQ(icons(), "check_box_off.ico print.ico check_box_off.ico email_go.ico");
+  s.check("?AanmaningKopieBrief", true);
+  s.close();
+  run.result();
+  EXPECT_TRUE(rv::read_dunning_settings().copy_letter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Dunning, ::testing::Values("sqlite", "postgres"));
