@@ -9,6 +9,7 @@
 #include "ovledger/ledger/line_form.h"
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/receivables/reminder_history.h"
 #include "ovledger/receivables/reminder_run.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
@@ -138,6 +139,8 @@ void register_windows() {
                       // at today's.
                       {.procedure = "ProcessAanmaningen", .kind = DeclKind::List, .run = ProcessAanmaningen,
                        .list = [](std::string_view) { return receivables::reminder_run_list(rt::today()); }},
+                      {.procedure = "BrowseAanmaningen", .kind = DeclKind::List, .run = BrowseAanmaningen,
+                       .list = [](std::string_view) { return receivables::reminder_history_list(); }},
                   });
 }
 

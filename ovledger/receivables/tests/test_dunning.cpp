@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ovbase/dictionary/crm_tables.h"
@@ -27,6 +28,7 @@
 #include "ovbase/procedures.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/dunning.h"
+#include "ovledger/receivables/reminder_history.h"
 #include "ovledger/receivables/reminder_run.h"
 #include "ovlogic/windows.h"
 #include "runtime/ui/driver.h"
@@ -511,6 +513,52 @@ TEST_P(Dunning, TheWindowWaitsForItsWorkTableThenListsItsDebtorsAndTheirItems) {
   s.close();
   run.result();
   EXPECT_TRUE(rv::read_dunning_settings().copy_letter);
+}
+
+// The history: every reminder with its reference, the tab of one debtor taking the highlighted
+// reminder's; an empty history prints nothing.
+TEST_P(Dunning, TheHistoryListsTheRemindersAllOrOfTheHighlightedDebtor) {
+  if (IsSkipped()) return;
+  const auto open = [this] {
+    return driver_->start("BrowseAanmaningen", [] {
+      ovlogic::run_list(rv::reminder_history_list(), Ovledger::settings());
+      return 0;
+    });
+  };
+  {
+    auto run = open();
+    rt::ui::testing::Screen s = run.screen();
+    EXPECT_TRUE(s.rows("?Browse").empty());
+    EXPECT_FALSE(s.enabled("?AanmaningAfdrukken"));
+    s.close();
+    run.result();
+  }
+  debtor({.number = 1001});
+  debtor({.number = 1002});
+  for (const auto& [id, relation, level] : {std::tuple{1, 1001, 1}, std::tuple{2, 1002, 1}, std::tuple{3, 1001, 2}})
+    put(Access::AANMANING, [&] {
+      AAN.ID = id;
+      AAN.RELATIE = relation;
+      AAN.NUMMER = level;
+      AAN.DATUM = day(5, id);
+      AAN.VERVALDATUM = day(5, id + 14);
+    });
+  auto run = open();
+  rt::ui::testing::Screen s = run.screen();
+  const auto references = [&s] {
+    std::vector<std::string> out;
+    for (const auto& row : s.rows("?Browse")) out.push_back(trimmed(row.at(0)) + " " + trimmed(row.at(2)));
+    return out;
+  };
+  EXPECT_EQ(references(), (std::vector<std::string>{"1001-1-1 Debiteur 1001", "1002-2-1 Debiteur 1002", "1001-3-2 Debiteur 1001"}));
+  EXPECT_TRUE(s.enabled("?AanmaningAfdrukken"));
+  s.select_row("?Browse", 2);
+  s.choose_tab("?CurrentTab", "Debiteur");
+  EXPECT_EQ(references(), (std::vector<std::string>{"1001-1-1 Debiteur 1001", "1001-3-2 Debiteur 1001"}));
+  s.choose_tab("?CurrentTab", "Algemeen");
+  EXPECT_EQ(references().size(), 3u);
+  s.close();
+  run.result();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Dunning, ::testing::Values("sqlite", "postgres"));
