@@ -197,6 +197,11 @@ void store_dunning_settings(const DunningSettings& s) {
 
 // ------------------------------------------------------------------------------------------
 
+bool DunningDocuments::statement(const StatementCall& c) {
+  return ReportRekeningOverzicht(c.layout, 0, 0, c.overdue_only ? 1 : 0, c.disputed ? 1 : 0, c.date, c.target,
+                                 c.relation, c.payment_request ? 1 : 0) != 0;
+}
+
 bool DunningDocuments::invoice_copy(std::int32_t invoice, std::uint8_t layout) {
   rt::FileManager& invoices = *Access::VERKOOPFACTUUR;
   const rt::OpenGuard use(invoices, quiet);
@@ -423,6 +428,62 @@ std::vector<DebtorOutcome> run_reminders(const std::vector<std::int32_t>& ticked
     out.push_back(std::move(o));
   }
   return out;
+}
+
+StatementSettings read_statement_settings() {
+  StatementSettings s;
+  s.print_layout = static_cast<std::uint8_t>(setting("LayoutRekeningoverzicht", 255));
+  s.mail_layout = static_cast<std::uint8_t>(setting("LayoutRekeningoverzichtEmail", 255));
+  s.overdue_only = setting("OverzichtVervallen", 255) != 0;
+  s.disputed = setting("OverzichtDispuut", 255) != 0;
+  s.archive = setting("OverzichtArchief", 255) != 0;
+  s.follow_up.on = setting("OverzichtOpvolging", 255) != 0;
+  s.follow_up.kind = static_cast<std::uint8_t>(setting("OverzichtActiviteit", 255));
+  s.follow_up.marker = static_cast<std::uint8_t>(setting("OverzichtMarker", 255));
+  s.follow_up.subject = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "OverzichtOnderwerp")).substr(0, 40);
+  s.follow_up.date = rt::today() + 1;
+  return s;
+}
+
+void store_statement_settings(const StatementSettings& s) {
+  put_setting("LayoutRekeningoverzicht", s.print_layout);
+  put_setting("LayoutRekeningoverzichtEmail", s.mail_layout);
+  put_setting("OverzichtVervallen", s.overdue_only ? 1 : 0);
+  put_setting("OverzichtDispuut", s.disputed ? 1 : 0);
+  put_setting("OverzichtArchief", s.archive ? 1 : 0);
+  put_setting("OverzichtOpvolging", s.follow_up.on ? 1 : 0);
+  put_setting("OverzichtActiviteit", s.follow_up.kind);
+  put_setting("OverzichtMarker", s.follow_up.marker);
+  Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "OverzichtOnderwerp", s.follow_up.subject.substr(0, 40));
+}
+
+std::vector<std::int32_t> run_statements(const std::vector<std::int32_t>& ticked, rt::DateNum date,
+                                         const StatementSettings& settings, DunningDocuments& documents) {
+  std::vector<std::int32_t> done;
+  for (const std::int32_t relation : ticked) {
+    const Debtor debtor = read_debtor(relation);
+    StatementCall call{.relation = relation, .overdue_only = settings.overdue_only, .disputed = settings.disputed, .date = date};
+    bool produced = false;
+    if (debtor.by_mail) {
+      call.layout = settings.mail_layout;
+      call.target = reminder_address(relation);
+      // Payment requests go with mailed statements only.
+      call.payment_request = debtor.payment_request;
+      produced = documents.statement(call);
+    } else {
+      call.layout = settings.print_layout;
+      produced = documents.statement(call);
+      // The archive copy whatever became of the printed one.
+      if (settings.archive) {
+        call.target = "ARCHIEF";
+        documents.statement(call);
+      }
+    }
+    if (!produced) continue;
+    done.push_back(relation);
+    if (settings.follow_up.on) add_follow_up(relation, settings.follow_up, documents);
+  }
+  return done;
 }
 
 std::vector<std::string> closing_lines(const std::vector<DebtorOutcome>& outcomes) {

@@ -132,9 +132,23 @@ struct LetterCall {
   bool attach_invoices = false;
 };
 
+// A call of the account statement: its layout, flags, reference date and target (empty the
+// printer, an address mails it, "ARCHIEF" the archive copy alone), with or without a payment
+// request.
+struct StatementCall {
+  std::int32_t relation = 0;
+  std::uint8_t layout = 0;
+  bool overdue_only = false, disputed = false;
+  rt::DateNum date = 0;
+  std::string target;
+  bool payment_request = false;
+};
+
 class DunningDocuments {
 public:
   virtual ~DunningDocuments() = default;
+  // The statement from the work table the thread names; whether it was produced (not cancelled).
+  virtual bool statement(const StatementCall& call);
   // Prints a copy of invoice `invoice` in `layout` on the current printer; false when the
   // invoice is not there.
   virtual bool invoice_copy(std::int32_t invoice, std::uint8_t layout);
@@ -190,6 +204,23 @@ std::vector<DebtorOutcome> run_reminders(const std::vector<std::int32_t>& ticked
 // The lines of the closing list: each debtor not stored, with why, and each document that did
 // not go out; empty when everything went.
 std::vector<std::string> closing_lines(const std::vector<DebtorOutcome>& outcomes);
+
+// ------------------------------------------------------------------------------------------
+// The account statement run.
+
+struct StatementSettings {
+  std::uint8_t print_layout = 0, mail_layout = 0;
+  bool overdue_only = false, disputed = false, archive = false;
+  FollowUp follow_up;
+};
+StatementSettings read_statement_settings();
+void store_statement_settings(const StatementSettings& settings);
+
+// One statement per ticked debtor, in the order given: mailed (with a payment request where the
+// debtor takes one) or printed, and then, printed or not, its archive copy. The debtors whose
+// statement was produced, in order; each of them gets its follow-up activity.
+std::vector<std::int32_t> run_statements(const std::vector<std::int32_t>& ticked, rt::DateNum date,
+                                         const StatementSettings& settings, DunningDocuments& documents);
 
 // The follow-up activity of `relation` (the reminder and statement runs make one per processed
 // debtor while it is on); false, with the message told, when it could not be stored.

@@ -66,7 +66,14 @@ public:
     return fail_letters ? ovprint::DocumentOutcome::Failed : ovprint::DocumentOutcome::Printed;
   }
   void tell(const rt::Message& m) override { calls.push_back("melding " + m.title); }
+  bool statement(const rv::StatementCall& c) override {
+    calls.push_back("overzicht " + std::to_string(c.relation) + " lay-out " + std::to_string(c.layout) + " '" + c.target +
+                    "'" + (c.payment_request ? " betaalverzoek" : "") + (c.overdue_only ? " vervallen" : "") +
+                    (c.disputed ? " dispuut" : ""));
+    return c.target == "ARCHIEF" || !cancelled.contains(c.relation);
+  }
   bool fail_letters = false;
+  std::set<std::int32_t> cancelled;
 };
 
 // Debtors, each with the open items the case gives it, in a work table of the test's own.
@@ -300,6 +307,39 @@ TEST_P(Dunning, ALetterThatFailsIsNamedAndItsReminderKept) {
   const auto outcomes = rv::run_reminders({1010}, table({{1010, 100, "10.00", 1}}), reference, settings(), recorder_);
   EXPECT_EQ(rv::closing_lines(outcomes), std::vector<std::string>{"1010 Debiteur 1010: aanmaning 2 (brief): mislukt"});
   EXPECT_EQ(stored(), std::vector<std::string>{"1010:2:29-06-2026:100=10.00"});
+}
+
+// The statement run: a mailed statement asks its payment request, a printed one never; the
+// archive copy comes whatever became of the print; a cancelled statement leaves its debtor
+// undone, without a follow-up.
+TEST_P(Dunning, TheStatementRunSendsOneStatementPerDebtorAndDoesThoseProduced) {
+  if (IsSkipped()) return;
+  debtor({.number = 1001, .invoice_layout = 0});
+  debtor({.number = 1002, .by_mail = true, .payment_request = true, .mail = "info@akker.nl"});
+  debtor({.number = 1003});
+  recorder_.cancelled = {1003};
+  rv::StatementSettings s{.print_layout = 4, .mail_layout = 5, .overdue_only = true, .disputed = false, .archive = true,
+                          .follow_up = {.on = true, .kind = 2, .marker = 0, .subject = "Bellen", .date = day(6, 16)}};
+  const std::vector<std::int32_t> done = rv::run_statements({1001, 1002, 1003}, reference, s, recorder_);
+  EXPECT_EQ(done, (std::vector<std::int32_t>{1001, 1002}));
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"overzicht 1001 lay-out 4 '' vervallen",
+                                                       "overzicht 1001 lay-out 4 'ARCHIEF' vervallen",
+                                                       "overzicht 1002 lay-out 5 'info@akker.nl' betaalverzoek vervallen",
+                                                       "overzicht 1003 lay-out 4 '' vervallen",
+                                                       "overzicht 1003 lay-out 4 'ARCHIEF' vervallen"}));
+  EXPECT_EQ(activities(), 2);
+  // Without payment requests for the administration, none is asked.
+  GLO::TIKKIEACTIEF = 0;
+  recorder_.calls.clear();
+  rv::run_statements({1002}, reference, s, recorder_);
+  EXPECT_EQ(recorder_.calls, std::vector<std::string>{"overzicht 1002 lay-out 5 'info@akker.nl' vervallen"});
+  rv::store_statement_settings(s);
+  const rv::StatementSettings back = rv::read_statement_settings();
+  EXPECT_EQ(back.print_layout, 4);
+  EXPECT_EQ(back.mail_layout, 5);
+  EXPECT_TRUE(back.overdue_only && back.archive && back.follow_up.on);
+  EXPECT_FALSE(back.disputed);
+  EXPECT_EQ(back.follow_up.subject, "Bellen");
 }
 
 // What the window lists and where a mail goes.
