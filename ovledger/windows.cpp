@@ -139,6 +139,9 @@ void register_windows() {
                       // at today's.
                       {.procedure = "ProcessAanmaningen", .kind = DeclKind::List, .run = ProcessAanmaningen,
                        .list = [](std::string_view) { return receivables::reminder_run_list(rt::today()); }},
+                      {.procedure = "ProcessRekeningoverzichten", .kind = DeclKind::List,
+                       .run = ProcessRekeningoverzichten,
+                       .list = [](std::string_view) { return receivables::statement_run_list(rt::today()); }},
                       {.procedure = "BrowseAanmaningen", .kind = DeclKind::List, .run = BrowseAanmaningen,
                        .list = [](std::string_view) { return receivables::reminder_history_list(); }},
                   });

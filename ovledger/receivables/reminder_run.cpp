@@ -39,19 +39,24 @@ using rt::data::Status;
 
 constexpr const char* confirm_text = "Weet u zeker dat u het proces wilt starten?";
 
-// What one opening of the window keeps: the worker and its table, the debtors listed with their
-// ticks, and the settings as the window shows them.
+// What one opening of a run's window keeps: the worker and its table, the debtors listed with
+// their ticks, and the settings as the window shows them.
 struct RunState {
   std::unique_ptr<OpenItemsWorker> worker;
   WorkTable table;
   std::vector<std::int64_t> keys;  // the debtors listed, by number
   std::map<std::int32_t, std::uint8_t> ticks;
+  bool statements = false;  // the statement run, else the reminder run
   DunningSettings settings;
+  StatementSettings statement;
   std::int32_t followed = 0;  // the debtor whose items show
   std::string email;          // the highlighted debtor's address
-  // The settings are kept as the window closes, as "Opslaan" keeps them; the worker is waited
-  // for after that, before its table goes.
-  ~RunState() { store_dunning_settings(settings); }
+  // The settings are kept as the window closes, as "Opslaan" or "Start" keep them; the worker
+  // is waited for after that, before its table goes.
+  ~RunState() {
+    if (statements) store_statement_settings(statement);
+    else store_dunning_settings(settings);
+  }
 };
 
 std::string date_text(rt::DateNum d) {
@@ -120,21 +125,25 @@ void show_invoice() {
 }
 
 // The items of the highlighted debtor.
-std::shared_ptr<ui::ListDecl> items_list(const std::shared_ptr<RunState>& s, rt::DateNum date) {
+std::shared_ptr<ui::ListDecl> items_list(const std::shared_ptr<RunState>& s, rt::DateNum date, const std::string& procedure) {
   auto l = std::make_shared<ui::ListDecl>();
-  l->procedure = "ProcessAanmaningen";
+  l->procedure = procedure;
   l->access = Access::OPENPOSTEN;
   l->relate = Relate::OPENPOSTEN;
   const ui::Align right = ui::Align::Right;
   std::vector<ui::ColumnDecl> columns = {
-      {.header = "Factuur", .field = &OPP.FACTUUR, .width = 50, .picture = "@n_9", .states = item_states(date)},
+      {.header = "Factuur", .field = &OPP.FACTUUR, .width = 50, .picture = "@n_9",
+       .states = s->statements ? std::vector<ui::StatusIcon>{item_states(date).front()} : item_states(date)},
       {.header = "Saldo in " + rt::stripped(GLO::ADMINMUNT.get()), .field = &OPP.SALDO, .width = 55,
        .picture = "@n-13`2", .align = right, .header_align = right},
       {.header = "Datum", .field = &OPP.DATUM, .width = 45, .picture = "@d6-b"},
       {.header = "Oud", .field = &OPP.DAGENOUD, .width = 25, .picture = "@n-6b", .align = right, .header_align = right},
       {.header = "Vervaldatum", .field = &OPP.VERVALDATUM, .width = 45, .picture = "@d6-b"},
   };
-  for (int level = 1; level <= 4; ++level) {
+  if (s->statements)
+    columns.push_back({.header = "Verv.", .field = &OPP.DAGENVERVALLEN, .width = 25, .picture = "@n-6b",
+                       .align = right, .header_align = right});
+  for (int level = 1; level <= 4 && !s->statements; ++level) {
     columns.push_back({.header = std::to_string(level) + "e sommatie",
                        .value = ui::bind([level] { return OPP.DATUMAANMANING[level] == 0 ? std::string()
                                                                                      : date_text(static_cast<rt::DateNum>(OPP.DATUMAANMANING[level])); },
@@ -148,7 +157,7 @@ std::shared_ptr<ui::ListDecl> items_list(const std::shared_ptr<RunState>& s, rt:
       {.name = "?Factuur", .text = "Factuur", .icon = "Icons\\page_white_magnify.ico",
        .tooltip = "Geselecteerde factuur raadplegen", .action = [] { show_invoice(); }, .needs_rows = true,
        .menu_text = "Factuur", .loads_row = true},
-      {.name = "?Dispuut", .text = "Dispuut", .icon = "Icons\\bookmark_red.ico", .tooltip = "Leg dispuut over factuur vast.",
+      {.name = "?Dispuut", .text = "Dispuut", .icon = "Icons\\bookmark_red.ico", .tooltip = s->statements ? "Leg dispuut over factuur vast" : "Leg dispuut over factuur vast.",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("DVF", static_cast<std::int32_t>(OPP.ID.value())); }, .needs_rows = true,
        .menu_text = "Dispuut", .loads_row = true},
   };
@@ -157,14 +166,29 @@ std::shared_ptr<ui::ListDecl> items_list(const std::shared_ptr<RunState>& s, rt:
   return l;
 }
 
-std::vector<ui::ListControl> level_settings(const std::shared_ptr<RunState>& s) {
-  std::vector<ui::ListControl> out;
-  const auto layout_filter = [](rt::View& v) {
-    v.filter(rt::Filter::all({rt::Filter::where(LAY.SOORT, rt::Filter::Op::Eq, "M"),
+// The layouts of a kind of document ("M" reminders, "R" statements) that belong to no
+// administration or to the open one.
+std::function<void(rt::View&)> layouts_of(std::string kind) {
+  return [kind](rt::View& v) {
+    v.filter(rt::Filter::all({rt::Filter::where(LAY.SOORT, rt::Filter::Op::Eq, kind),
                               rt::Filter::any({rt::Filter::where(LAY.ADMINISTRATIE, rt::Filter::Op::Eq, 0),
                                                rt::Filter::where(LAY.ADMINISTRATIE, rt::Filter::Op::Eq,
                                                                  static_cast<int>(GLO::ADMIN.load()))})}));
   };
+}
+
+ui::ListControl flag_check(std::string name, std::string text, bool& flag) {
+  bool* b = &flag;
+  return {.kind = ui::ListControl::Kind::Check, .name = std::move(name), .text = std::move(text),
+          .value = ui::bind([b] { return std::string(*b ? "1" : "0"); }, [b](std::string_view v) {
+            *b = v == "1";
+            return true;
+          })};
+}
+
+std::vector<ui::ListControl> level_settings(const std::shared_ptr<RunState>& s) {
+  std::vector<ui::ListControl> out;
+  const auto layout_filter = layouts_of("M");
   for (int level = 1; level <= 4; ++level) {
     LevelSettings& l = s->settings.levels[static_cast<std::size_t>(level - 1)];
     const std::string n = std::to_string(level);
@@ -207,19 +231,24 @@ std::vector<ui::ListControl> level_settings(const std::shared_ptr<RunState>& s) 
 
 }  // namespace
 
-rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
-  auto s = std::make_shared<RunState>();
-  s->settings = read_dunning_settings();
-  s->worker = std::make_unique<OpenItemsWorker>("A", date);
-  // The items list opens the work table under its name on this thread.
+namespace {
+
+// The debtors of a run's work table with their items: the list waits for the worker, then shows
+// the debtors it found, each ticked by a click, "Alles aan", "Alles uit" or "Aan / Uit".
+ui::ListDecl debtor_list(const std::shared_ptr<RunState>& s, rt::DateNum date, const std::string& procedure,
+                         const std::string& title, const std::string& kind) {
+  s->worker = std::make_unique<OpenItemsWorker>(kind, date);
+  // The items list and the statements open the work table under its name on this thread.
   BST::OPENPOSTEN = s->worker->table_name();
 
   ui::ListDecl d;
-  d.procedure = "ProcessAanmaningen";
+  d.procedure = procedure;
   d.access = Access::RELATIE;
   d.relate = Relate::RELATIE;
-  d.caption = "Aanmaningen | Peildatum " + date_text(date);
+  d.caption = title + " | Peildatum " + date_text(date);
+  d.select_caption = d.caption;
   d.icon = "Icons\\email_error.ico";
+  const ui::Align right = ui::Align::Right;
   d.columns = {
       ui::tick_column({.state = [s] { return s->ticks[static_cast<std::int32_t>(REL.NUMMER.value())]; },
                        .set_state = [s](std::uint8_t t) { s->ticks[static_cast<std::int32_t>(REL.NUMMER.value())] = t; }}),
@@ -227,17 +256,20 @@ rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
        .width = 14,
        .states = {{"~Icons\\email_go.ico", "E-mail", [] { return REL.EMAILAANMANING.value() != 0; }},
                   {"~Icons\\print.ico", "Afdrukken", [] { return REL.EMAILAANMANING.value() == 0; }}}},
-      {.header = "Debiteur", .field = &REL.NUMMER, .width = 40, .picture = "@n_9", .align = ui::Align::Right,
-       .header_align = ui::Align::Right},
+      {.header = "Debiteur", .field = &REL.NUMMER, .width = 40, .picture = "@n_9", .align = right, .header_align = right},
       {.header = "Naam", .field = &REL.NAAM, .width = 120},
       {.header = "Zoeknaam", .field = &REL.ZOEKNAAM, .width = 70},
-      {.header = "Adres", .field = &REL.ADRES, .width = 100},
-      {.header = "Postcode", .field = &REL.POSTCODE, .width = 35},
-      {.header = "Plaats", .field = &REL.PLAATS, .width = 80},
-      {.header = "Telefoon", .field = &REL.TELEFOON, .width = 60},
-      {.header = "E-mail", .value = ui::bind(s->email), .width = 100},
   };
-  d.on_row = [s] { s->email = reminder_address(static_cast<std::int32_t>(REL.NUMMER.value())); };
+  if (!s->statements) {
+    d.columns.push_back({.header = "Adres", .field = &REL.ADRES, .width = 100});
+    d.columns.push_back({.header = "Postcode", .field = &REL.POSTCODE, .width = 35});
+  }
+  d.columns.push_back({.header = "Plaats", .field = &REL.PLAATS, .width = 80});
+  d.columns.push_back({.header = "Telefoon", .field = &REL.TELEFOON, .width = 60});
+  if (!s->statements) {
+    d.columns.push_back({.header = "E-mail", .value = ui::bind(s->email), .width = 100});
+    d.on_row = [s] { s->email = reminder_address(static_cast<std::int32_t>(REL.NUMMER.value())); };
+  }
   d.orders = {{.tab = "Openstaande posten", .key = &REL.NummerKey}};
   d.conditions = rt::Filter::all({rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, "D"),
                                   rt::Filter::one_of(REL.NUMMER, [s] { return s->keys; })});
@@ -249,13 +281,10 @@ rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
                               s->ticks.clear();
                             },
                         .tick = 1};
-  d.detail = ui::ListDetail{.list = items_list(s, date), .follow = [s](bool has_row) {
+  d.detail = ui::ListDetail{.list = items_list(s, date, procedure), .follow = [s](bool has_row) {
                               s->followed = has_row ? static_cast<std::int32_t>(REL.NUMMER.value()) : 0;
                             }};
   d.actions = {
-      {.name = "?Start", .text = "Start", .icon = "Icons\\cog_go.ico", .tooltip = "Aanmaningen verzenden",
-       .with_list = [s, date](ui::ListHandle& list) { start_run(*s, date, list); }, .needs_rows = true,
-       .menu_text = "Start"},
       {.name = "?AllesAan", .text = "Alles aan", .action = [s] { set_all(*s, 1); }, .needs_rows = true,
        .menu_text = "Alles aan"},
       {.name = "?AllesUit", .text = "Alles uit", .action = [s] { set_all(*s, 0); }, .needs_rows = true,
@@ -266,24 +295,7 @@ rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
          t = ui::toggle_tick(t);
        },
        .needs_rows = true, .menu_text = "Aan / Uit", .loads_row = true},
-      {.name = "?Historie", .text = "Historie", .icon = "Icons\\time.ico", .tooltip = "Historie verzonden aanmaningen",
-       .action = [] { ovbase::start_procedure(ovlogic::procedures::BrowseAanmaningen, {}); }},
   };
-  auto& follow = s->settings.follow_up;
-  d.extra_tabs = {{.text = "Instellingen", .name = "?TabInstellingen", .controls = level_settings(s)}};
-  d.controls = {
-      {.kind = ui::ListControl::Kind::Check, .name = "?AanmaningOpvolging", .text = "Opvolg actie inplannen",
-       .value = ui::bind([s] { return std::string(s->settings.follow_up.on ? "1" : "0"); },
-                         [s](std::string_view v) {
-                           s->settings.follow_up.on = v == "1";
-                           return true;
-                         })},
-      {.kind = ui::ListControl::Kind::Entry, .name = "?AanmaningOnderwerp", .text = "Onderwerp:",
-       .value = ui::bind(follow.subject), .picture = "@s40", .enabled = [s] { return s->settings.follow_up.on; }},
-      {.kind = ui::ListControl::Kind::Entry, .name = "?OpvolgDatum", .text = "Datum:", .value = ui::bind(follow.date),
-       .picture = "@d6-", .enabled = [s] { return s->settings.follow_up.on; }, .calendar = "Selecteer een datum"},
-  };
-  d.select_caption = d.caption;
   // A debtor's row opens no form of its own: its tick is the row's action.
   d.form_call = [](ui::Request, ui::ListHandle&) { return ui::Response::Cancelled; };
   d.on_buttons = [](ui::ListHandle& list) { list.window().hide(list.window().id_of("?Wijzigen"), true); };
@@ -296,7 +308,94 @@ rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
   return d;
 }
 
+// The follow-up fields of a run, enabled while "Opvolg actie inplannen" is ticked.
+std::vector<ui::ListControl> follow_up_controls(FollowUp& follow, const std::string& prefix) {
+  FollowUp* f = &follow;
+  return {
+      {.kind = ui::ListControl::Kind::Check, .name = "?" + prefix + "Opvolging", .text = "Opvolg actie inplannen",
+       .value = ui::bind([f] { return std::string(f->on ? "1" : "0"); },
+                         [f](std::string_view v) {
+                           f->on = v == "1";
+                           return true;
+                         })},
+      {.kind = ui::ListControl::Kind::Entry, .name = "?" + prefix + "Onderwerp", .text = "Onderwerp:",
+       .value = ui::bind(f->subject), .picture = "@s40", .enabled = [f] { return f->on; }},
+      {.kind = ui::ListControl::Kind::Entry, .name = "?" + prefix + "OpvolgDatum", .text = "Datum:", .value = ui::bind(f->date),
+       .picture = "@d6-", .enabled = [f] { return f->on; }, .calendar = "Selecteer een datum"},
+  };
+}
+
+}  // namespace
+
+rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
+  auto s = std::make_shared<RunState>();
+  s->settings = read_dunning_settings();
+  ui::ListDecl d = debtor_list(s, date, "ProcessAanmaningen", "Aanmaningen", "A");
+  d.actions.insert(d.actions.begin(),
+                   {.name = "?Start", .text = "Start", .icon = "Icons\\cog_go.ico", .tooltip = "Aanmaningen verzenden",
+                    .with_list = [s, date](ui::ListHandle& list) { start_run(*s, date, list); }, .needs_rows = true,
+                    .menu_text = "Start"});
+  d.actions.push_back({.name = "?Historie", .text = "Historie", .icon = "Icons\\time.ico",
+                       .tooltip = "Historie verzonden aanmaningen",
+                       .action = [] { ovbase::start_procedure(ovlogic::procedures::BrowseAanmaningen, {}); }});
+  d.extra_tabs = {{.text = "Instellingen", .name = "?TabInstellingen", .controls = level_settings(s)}};
+  d.controls = follow_up_controls(s->settings.follow_up, "Aanmaning");
+  return d;
+}
+
+
+rt::ui::ListDecl statement_run_list(rt::DateNum date) {
+  auto s = std::make_shared<RunState>();
+  s->statements = true;
+  s->statement = read_statement_settings();
+  ui::ListDecl d = debtor_list(s, date, "ProcessRekeningoverzichten", "Rekeningoverzicht", "D");
+  d.actions.insert(
+      d.actions.begin(),
+      {.name = "?Start", .text = "Start", .icon = "Icons\\cog_go.ico", .tooltip = "Rekeningoverzichten verzenden",
+       .with_list =
+           [s, date](ui::ListHandle& list) {
+             store_statement_settings(s->statement);
+             if (!ovlogic::ask({.title = "Bevestiging", .text = confirm_text, .icon = rt::MessageIcon::Question})) return;
+             std::vector<std::int32_t> ticked;
+             for (const std::int64_t k : s->keys)
+               if (s->ticks[static_cast<std::int32_t>(k)] != 0) ticked.push_back(static_cast<std::int32_t>(k));
+             std::sort(ticked.begin(), ticked.end());
+             DunningDocuments documents;
+             // A debtor whose statement was cancelled stays ticked in the list.
+             for (const std::int32_t done : run_statements(ticked, date, s->statement, documents)) {
+               s->ticks[done] = 2;
+               std::erase(s->keys, done);
+             }
+             list.refill();
+           },
+       .needs_rows = true, .menu_text = "Start"});
+  const auto layouts = layouts_of("R");
+  d.controls = {
+      {.kind = ui::ListControl::Kind::DropList, .name = "?LayoutRekeningoverzicht", .text = "Lay-out afdruk:",
+       .value = ui::bind(s->statement.print_layout), .choice_text = &LAY.OMSCHRIJVING, .choice_value = &LAY.NUMMER,
+       .choice_filter = layouts, .width = 140},
+      {.kind = ui::ListControl::Kind::DropList, .name = "?LayoutRekeningoverzichtEmail", .text = "Lay-out e-mail:",
+       .value = ui::bind(s->statement.mail_layout), .choice_text = &LAY.OMSCHRIJVING, .choice_value = &LAY.NUMMER,
+       .choice_filter = layouts, .width = 140},
+      flag_check("?OverzichtVervallen", "Alleen vervallen posten opnemen in overzicht", s->statement.overdue_only),
+      flag_check("?OverzichtDispuut", "Dispuut posten opnemen in overzicht", s->statement.disputed),
+      flag_check("?OverzichtArchief", "Digitaal archiveren in PDF", s->statement.archive),
+  };
+  for (ui::ListControl& c : follow_up_controls(s->statement.follow_up, "Overzicht")) d.controls.push_back(std::move(c));
+  return d;
+}
+
 }  // namespace ovledger::receivables
+
+void ProcessRekeningoverzichten() {
+  const rt::DateNum date = Ovlogic::GETPEILDATUM();
+  if (date == 0) {
+    GLOBALRESPONSE = static_cast<std::uint8_t>(rt::ui::Response::Cancelled);
+    return;
+  }
+  rt::ui::ListDecl d = ovledger::receivables::statement_run_list(date);
+  ovlogic::run_list(d, Ovledger::settings());
+}
 
 void ProcessAanmaningen() {
   const rt::DateNum date = Ovlogic::GETPEILDATUM();

@@ -11,8 +11,11 @@ namespace ovledger::receivables {
 // The window at `date`: its work table built on a worker the declaration owns, removed when the
 // declaration goes.
 rt::ui::ListDecl reminder_run_list(rt::DateNum date);
+// The account statement run's window, on the same debtor list over a work table of kind "D".
+rt::ui::ListDecl statement_run_list(rt::DateNum date);
 
 }  // namespace ovledger::receivables
 
-// Asks the reference date (none ends it) and runs the window.
+// Each asks the reference date (none ends it) and runs its window.
 void ProcessAanmaningen();
+void ProcessRekeningoverzichten();

@@ -168,6 +168,31 @@ protected:
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", rt::day_of(d), rt::month_of(d), rt::year_of(d));
     return text;
   }
+  // Debtors 1001 (printed) and 1002 (mailed), each with an invoice of 100 on 1 March.
+  void ledger_of_two_debtors() {
+    accounts({{1300, "Debiteuren"}, {8000, "Omzet"}});
+    put(Access::GROEP, [] {
+      GRP.NUMMER = 1;
+      GRP.SOORT = "D";
+      GRP.REKENING = 1300;
+    });
+    for (const std::int32_t number : {1001, 1002}) {
+      debtor({.number = number, .by_mail = number == 1002});
+      for (int line = 1; line <= 2; ++line)
+        put(Access::GROOTBOEKJOURNAAL, [&] {
+          GBJ.ID = number;
+          GBJ.REGEL = line;
+          GBJ.BOEKJAAR = 2026;
+          GBJ.DATUM = day(3, 1);
+          GBJ.PERIODE = 3;
+          GBJ.REKENING = line == 1 ? 1300 : 8000;
+          GBJ.RELATIE = line == 1 ? number : 0;
+          GBJ.FACTUUR = line == 1 ? number + 5000 : 0;
+          GBJ.BEDRAG = Decimal(line == 1 ? 100 : -100);
+        });
+    }
+  }
+
   // The stored reminders as "relation:level:due:invoice=balance,...", in number order.
   static std::vector<std::string> stored() {
     std::map<std::int32_t, std::string> out;
@@ -458,27 +483,7 @@ TEST_P(Dunning, EachFailedWriteOfADebtorStoresNothingOfItAndTheRunGoesOn) {
 // for its worker before its table goes.
 TEST_P(Dunning, TheWorkTableIsBuiltOnAWorkerOfItsOwn) {
   if (IsSkipped()) return;
-  accounts({{1300, "Debiteuren"}, {8000, "Omzet"}});
-  put(Access::GROEP, [] {
-    GRP.NUMMER = 1;
-    GRP.SOORT = "D";
-    GRP.REKENING = 1300;
-  });
-  for (const std::int32_t number : {1001, 1002}) {
-    debtor({.number = number});
-    for (int line = 1; line <= 2; ++line)
-      put(Access::GROOTBOEKJOURNAAL, [&] {
-        GBJ.ID = number;
-        GBJ.REGEL = line;
-        GBJ.BOEKJAAR = 2026;
-        GBJ.DATUM = day(3, 1);
-        GBJ.PERIODE = 3;
-        GBJ.REKENING = line == 1 ? 1300 : 8000;
-        GBJ.RELATIE = line == 1 ? number : 0;
-        GBJ.FACTUUR = line == 1 ? number + 5000 : 0;
-        GBJ.BEDRAG = Decimal(line == 1 ? 100 : -100);
-      });
-  }
+  ledger_of_two_debtors();
   {
     // Closed while it may still be written.
     const rv::OpenItemsWorker closed("A", reference);
@@ -500,27 +505,7 @@ TEST_P(Dunning, TheWorkTableIsBuiltOnAWorkerOfItsOwn) {
 // ticks by a click and by "Alles aan" / "Alles uit"; the settings kept as it closes.
 TEST_P(Dunning, TheWindowWaitsForItsWorkTableThenListsItsDebtorsAndTheirItems) {
   if (IsSkipped()) return;
-  accounts({{1300, "Debiteuren"}, {8000, "Omzet"}});
-  put(Access::GROEP, [] {
-    GRP.NUMMER = 1;
-    GRP.SOORT = "D";
-    GRP.REKENING = 1300;
-  });
-  for (const std::int32_t number : {1001, 1002}) {
-    debtor({.number = number, .by_mail = number == 1002});
-    for (int line = 1; line <= 2; ++line)
-      put(Access::GROOTBOEKJOURNAAL, [&] {
-        GBJ.ID = number;
-        GBJ.REGEL = line;
-        GBJ.BOEKJAAR = 2026;
-        GBJ.DATUM = day(3, 1);
-        GBJ.PERIODE = 3;
-        GBJ.REKENING = line == 1 ? 1300 : 8000;
-        GBJ.RELATIE = line == 1 ? number : 0;
-        GBJ.FACTUUR = line == 1 ? number + 5000 : 0;
-        GBJ.BEDRAG = Decimal(line == 1 ? 100 : -100);
-      });
-  }
+  ledger_of_two_debtors();
   auto run = driver_->start("ProcessAanmaningen", [] {
     ovlogic::run_list(rv::reminder_run_list(reference), Ovledger::settings());
     return 0;
@@ -599,6 +584,32 @@ TEST_P(Dunning, TheHistoryListsTheRemindersAllOrOfTheHighlightedDebtor) {
   EXPECT_EQ(references().size(), 3u);
   s.close();
   run.result();
+}
+
+// The statement run's window: the same debtors over its own work table, its options kept when
+// it closes.
+TEST_P(Dunning, TheStatementWindowListsTheDebtorsOfItsOwnWorkTable) {
+  if (IsSkipped()) return;
+  ledger_of_two_debtors();
+  auto run = driver_->start("ProcessRekeningoverzichten", [] {
+    ovlogic::run_list(rv::statement_run_list(reference), Ovledger::settings());
+    return 0;
+  });
+  rt::ui::testing::Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Rekeningoverzicht | Peildatum 15-06-2026");
+  ASSERT_TRUE(ovtest::eventually([&] { return s.rows("?Browse").size() == 2; }));
+  s.select_row("?Browse", 0);
+  ASSERT_EQ(s.rows("?Browse2").size(), 1u);
+  EXPECT_EQ(trimmed(s.rows("?Browse2")[0][0]), "6001");
+  EXPECT_FALSE(s.enabled("?OverzichtOnderwerp"));
+  s.check("?OverzichtOpvolging", true);
+  EXPECT_TRUE(s.enabled("?OverzichtOnderwerp"));
+  s.check("?OverzichtVervallen", true);
+  s.close();
+  run.result();
+  const rv::StatementSettings back = rv::read_statement_settings();
+  EXPECT_TRUE(back.overdue_only);
+  EXPECT_TRUE(back.follow_up.on);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Dunning, ::testing::Values("sqlite", "postgres"));
