@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/crm_tables.h"
+#include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/layout_tables.h"
@@ -22,6 +24,10 @@
 #include "ovlogic/open_items.h"
 #include "ovlogic/procedure_names.h"
 #include "ovlogic/windows.h"
+#include "ovtrade/orders/print_windows.h"
+#include "runtime/core/ini.h"
+#include "runtime/report/print_job.h"
+#include "runtime/ui/dialog.h"
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
@@ -51,6 +57,7 @@ struct RunState {
   StatementSettings statement;
   std::int32_t followed = 0;  // the debtor whose items show
   std::string email;          // the highlighted debtor's address
+  std::string printer;        // the run's documents print here
   // The settings are kept as the window closes, as "Opslaan" or "Start" keep them; the worker
   // is waited for after that, before its table goes.
   ~RunState() {
@@ -95,7 +102,11 @@ void start_run(RunState& s, rt::DateNum date, ui::ListHandle& list) {
     if (s.ticks[static_cast<std::int32_t>(k)] != 0) ticked.push_back(static_cast<std::int32_t>(k));
   std::sort(ticked.begin(), ticked.end());
   DunningDocuments documents;
-  const std::vector<DebtorOutcome> outcomes = run_reminders(ticked, s.table, date, s.settings, documents);
+  std::vector<DebtorOutcome> outcomes;
+  {
+    const rt::report::CurrentPrinter device(s.printer);
+    outcomes = run_reminders(ticked, s.table, date, s.settings, documents);
+  }
   // Done: out of the list until the window opens again; a debtor not stored stays ticked.
   for (const DebtorOutcome& o : outcomes)
     if (o.stored) {
@@ -296,6 +307,30 @@ ui::ListDecl debtor_list(const std::shared_ptr<RunState>& s, rt::DateNum date, c
        },
        .needs_rows = true, .menu_text = "Aan / Uit", .loads_row = true},
   };
+  // The reminder run prints where it printed last on this workstation; the statement run starts
+  // at the user's printer, and a printer chosen in either is the reminder run's next time.
+  s->printer = s->statements ? rt::stripped(GLO::PRINTER.get()) : ovtrade::orders::proposed_printer("Aanmaningprinter", false);
+  d.controls = {
+      {.kind = ui::ListControl::Kind::Display, .name = "?Printer", .text = "Printer:", .value = ui::bind(s->printer),
+       .width = 140},
+      {.kind = ui::ListControl::Kind::Button, .name = "?KiesPrinter", .text = "...", .tooltip = std::string(CON::SELECTPRINTER),
+       .same_row = true, .after = ui::ListControl::After::Redraw,
+       .accepted =
+           [s] {
+             const auto chosen = ui::ask_printer(std::string(CON::SELECTPRINTER), s->printer);
+             if (!chosen || chosen->printer.empty()) return;
+             s->printer = chosen->printer;
+             if (const std::string file = CON::VOORKEUREN.get(); !file.empty())
+               (void)rt::IniFile(std::filesystem::path(file)).put("AppSet", "Aanmaningprinter", s->printer);
+           }},
+      // The send route of the whole program, not of this window alone.
+      {.kind = ui::ListControl::Kind::Check, .name = "?SendByOutlook", .text = "Verzenden met Microsoft Outlook",
+       .value = ui::bind([] { return std::string(GLO::SENDBYOUTLOOK.load() != 0 ? "1" : "0"); },
+                         [](std::string_view v) {
+                           GLO::SENDBYOUTLOOK = v == "1" ? 1 : 0;
+                           return true;
+                         })},
+  };
   // A debtor's row opens no form of its own: its tick is the row's action.
   d.form_call = [](ui::Request, ui::ListHandle&) { return ui::Response::Cancelled; };
   d.on_buttons = [](ui::ListHandle& list) { list.window().hide(list.window().id_of("?Wijzigen"), true); };
@@ -318,6 +353,9 @@ std::vector<ui::ListControl> follow_up_controls(FollowUp& follow, const std::str
                            f->on = v == "1";
                            return true;
                          })},
+      {.kind = ui::ListControl::Kind::DropList, .name = "?" + prefix + "Activiteit", .text = "Activiteit:",
+       .value = ui::bind(f->kind), .tooltip = "Selecteer een activiteit", .enabled = [f] { return f->on; },
+       .choice_text = &ASR.OMSCHRIJVING, .choice_value = &ASR.NUMMER, .width = 120},
       {.kind = ui::ListControl::Kind::Entry, .name = "?" + prefix + "Onderwerp", .text = "Onderwerp:",
        .value = ui::bind(f->subject), .picture = "@s40", .enabled = [f] { return f->on; }},
       {.kind = ui::ListControl::Kind::Entry, .name = "?" + prefix + "OpvolgDatum", .text = "Datum:", .value = ui::bind(f->date),
@@ -339,7 +377,9 @@ rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
                        .tooltip = "Historie verzonden aanmaningen",
                        .action = [] { ovbase::start_procedure(ovlogic::procedures::BrowseAanmaningen, {}); }});
   d.extra_tabs = {{.text = "Instellingen", .name = "?TabInstellingen", .controls = level_settings(s)}};
-  d.controls = follow_up_controls(s->settings.follow_up, "Aanmaning");
+  for (ui::ListControl& c : follow_up_controls(s->settings.follow_up, "Aanmaning")) d.controls.push_back(std::move(c));
+  // The legend of the items' state icons beside the lists.
+  d.panel = ui::ListPanel{.controls = {ui::legend(item_states(date))}, .on_row = {}, .on_accepted = {}};
   return d;
 }
 
@@ -361,6 +401,7 @@ rt::ui::ListDecl statement_run_list(rt::DateNum date) {
                if (s->ticks[static_cast<std::int32_t>(k)] != 0) ticked.push_back(static_cast<std::int32_t>(k));
              std::sort(ticked.begin(), ticked.end());
              DunningDocuments documents;
+             const rt::report::CurrentPrinter device(s->printer);
              // A debtor whose statement was cancelled stays ticked in the list.
              for (const std::int32_t done : run_statements(ticked, date, s->statement, documents)) {
                s->ticks[done] = 2;
@@ -370,7 +411,7 @@ rt::ui::ListDecl statement_run_list(rt::DateNum date) {
            },
        .needs_rows = true, .menu_text = "Start"});
   const auto layouts = layouts_of("R");
-  d.controls = {
+  std::vector<ui::ListControl> options = {
       {.kind = ui::ListControl::Kind::DropList, .name = "?LayoutRekeningoverzicht", .text = "Lay-out afdruk:",
        .value = ui::bind(s->statement.print_layout), .choice_text = &LAY.OMSCHRIJVING, .choice_value = &LAY.NUMMER,
        .choice_filter = layouts, .width = 140},
@@ -381,6 +422,7 @@ rt::ui::ListDecl statement_run_list(rt::DateNum date) {
       flag_check("?OverzichtDispuut", "Dispuut posten opnemen in overzicht", s->statement.disputed),
       flag_check("?OverzichtArchief", "Digitaal archiveren in PDF", s->statement.archive),
   };
+  for (ui::ListControl& c : options) d.controls.push_back(std::move(c));
   for (ui::ListControl& c : follow_up_controls(s->statement.follow_up, "Overzicht")) d.controls.push_back(std::move(c));
   return d;
 }
