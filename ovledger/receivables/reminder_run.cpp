@@ -378,8 +378,7 @@ rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
                        .action = [] { ovbase::start_procedure(ovlogic::procedures::BrowseAanmaningen, {}); }});
   d.extra_tabs = {{.text = "Instellingen", .name = "?TabInstellingen", .controls = level_settings(s)}};
   for (ui::ListControl& c : follow_up_controls(s->settings.follow_up, "Aanmaning")) d.controls.push_back(std::move(c));
-  // The legend of the items' state icons beside the lists.
-  d.panel = ui::ListPanel{.controls = {ui::legend(item_states(date))}, .on_row = {}, .on_accepted = {}};
+
   return d;
 }
 
