@@ -2,8 +2,9 @@
 "Aanmaningen" at the year's last day (the work table holds the items of the reference date's
 year) shows the window while its work table is built,
 then the debtor with the invoice, its state icon and the settings of the four levels;
-"Aan / Uit" ticks it. "Rekeningoverzichten (bulk)" at the same date lists the same debtor with
-its options."""
+"Aan / Uit" ticks it; "Start", "Ja" sends its reminder (no printer here: the letter says so) and
+the debtor leaves the list; "Historie" lists the reminder with its reference.
+"Rekeningoverzichten (bulk)" at the same date lists the same debtor with its options."""
 
 import datetime
 
@@ -17,6 +18,7 @@ from e2e import Stop, settles, wait_for
 REMINDERS = "Aanmaningen"
 STATEMENTS = "Rekeningoverzicht"
 REFERENCE = "Peildatum"
+HISTORY = "Historie verzonden aanmaningen"
 
 
 def walk(d):
@@ -37,6 +39,9 @@ def walk(d):
     d.check(settles(lambda: d.find("label", "Betalingstermijn:", root=w) is not None, 5),
             'the tab "Instellingen" does not show the payment terms')
     d.shot("reminders-settings")
+    d.key("ctrl+shift+Tab")
+    send(d, w, table, customer)
+    history(d, customer)
     d.key("Escape")
     d.wait_gone(title_of(REMINDERS, date))
 
@@ -46,6 +51,40 @@ def walk(d):
     d.key("Escape")
     d.wait_gone(title_of(STATEMENTS, date))
     d.check(table is not None, "no debtor list")
+
+
+def send(d, w, table, customer):
+    d.press("Start")
+    wait_for('the question "Bevestiging"', lambda: [m for m in d.messages() if m[0] == "Bevestiging"], 10)
+    d.shot("reminders-confirm")
+    d.press("Ja")
+    # What the letter could not do (no printer on this machine) it tells, and the run's closing
+    # list names the letter with its debtor and level; each is answered.
+    told = []
+    for _ in range(6):
+        if not settles(lambda: d.messages(), 3):
+            break
+        told += [text for _, text in d.messages()]
+        d.shot("reminders-told")
+        d.key("Return")
+        settles(lambda: not d.messages(), 1)
+    d.check(any(customer in t and "aanmaning 1 (brief)" in t for t in told),
+            f"the run's closing list does not name the letter that did not go out: {told}")
+    if not settles(lambda: not any(customer in [c.strip() for c in r] for r in d.rows(table)), 15):
+        raise Stop(f"the debtor sent to stays in the list: {d.rows(table)}")
+    d.shot("reminders-sent")
+
+
+def history(d, customer):
+    d.press("Historie")
+    h = wait_for("the history", lambda: d.window(HISTORY), 15)
+    table = wait_for("the history's list", lambda: d.find("table", root=h), 10)
+    reference = f"{customer}-"
+    if not settles(lambda: any(any(c.strip().startswith(reference) for c in r) for r in d.rows(table)), 10):
+        raise Stop(f"the history does not list the reminder of {customer}: {d.rows(table)}")
+    d.shot("history")
+    d.key("Escape")
+    d.wait_gone(HISTORY)
 
 
 def title_of(window, date):
