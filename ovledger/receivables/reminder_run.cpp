@@ -20,6 +20,7 @@
 #include "ovbase/procedures.h"
 #include "ovledger/ovledger.h"
 #include "ovledger/receivables/dunning.h"
+#include "ovlogic/address_label.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/open_items.h"
 #include "ovlogic/procedure_names.h"
@@ -58,6 +59,7 @@ struct RunState {
   std::int32_t followed = 0;  // the debtor whose items show
   std::string email;          // the highlighted debtor's address
   std::string printer;        // the run's documents print here
+  std::string address;        // the highlighted debtor's address block (statements)
   // The settings are kept as the window closes, as "Opslaan" or "Start" keep them; the worker
   // is waited for after that, before its table goes.
   ~RunState() {
@@ -422,6 +424,19 @@ rt::ui::ListDecl statement_run_list(rt::DateNum date) {
       flag_check("?OverzichtArchief", "Digitaal archiveren in PDF", s->statement.archive),
   };
   for (ui::ListControl& c : options) d.controls.push_back(std::move(c));
+  // Beside the list the highlighted debtor's address, with where its mail goes when it gets it
+  // by e-mail.
+  d.panel = ui::ListPanel{.controls = {ui::string("?Adres", ui::bind(s->address))},
+                          .on_row =
+                              [s](ui::ListHandle&, bool has_row) {
+                                s->address.clear();
+                                if (!has_row) return;
+                                const auto relation = static_cast<std::int32_t>(REL.NUMMER.value());
+                                const bool by_mail = REL.EMAILAANMANING.value() != 0;
+                                s->address = Ovlogic::GETADRESLABEL(relation, "T", 0, "");
+                                if (by_mail) s->address += "\nE-mail: " + reminder_address(relation);
+                              },
+                          .on_accepted = {}};
   for (ui::ListControl& c : follow_up_controls(s->statement.follow_up, "Overzicht")) d.controls.push_back(std::move(c));
   return d;
 }

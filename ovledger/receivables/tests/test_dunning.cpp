@@ -601,6 +601,11 @@ TEST_P(Dunning, TheStatementWindowListsTheDebtorsOfItsOwnWorkTable) {
   s.select_row("?Browse", 0);
   ASSERT_EQ(s.rows("?Browse2").size(), 1u);
   EXPECT_EQ(trimmed(s.rows("?Browse2")[0][0]), "6001");
+  EXPECT_NE(s.text("?Adres").find("Debiteur 1001"), std::string::npos) << s.text("?Adres");
+  EXPECT_EQ(s.text("?Adres").find("E-mail: "), std::string::npos);
+  s.select_row("?Browse", 1);
+  EXPECT_NE(s.text("?Adres").find("Debiteur 1002"), std::string::npos) << s.text("?Adres");
+  EXPECT_NE(s.text("?Adres").find("E-mail: "), std::string::npos) << s.text("?Adres");
   EXPECT_FALSE(s.enabled("?OverzichtOnderwerp"));
   s.check("?OverzichtOpvolging", true);
   EXPECT_TRUE(s.enabled("?OverzichtOnderwerp"));
