@@ -43,7 +43,7 @@ set(ovrim_unity_alone
   runtime/qt/application.cpp runtime/qt/desktop.cpp runtime/qt/dialogs.cpp runtime/qt/report_paint.cpp
   runtime/qt/report_pdf.cpp runtime/qt/report_preview.cpp
   runtime/report/renderer.cpp
-  ovlogic/work_files.cpp ovpick/referentie_schema_uitwisseling_xml.cpp
+  ovlogic/work_files.cpp ovpick/referentie_schema_uitwisseling_xml.cpp ovledger/receivables/camt/camt.cpp
   ovmaster/articles/artikel_dupliceren.cpp ovmaster/articles/artikel_lijsten.cpp
   ovmaster/articles/gerelateerd_vervang.cpp ovmaster/articles/artikel_prijsinkoop.cpp
   ovmaster/articles/artikel_taal.cpp ovmaster/relations/relatie_lijsten.cpp

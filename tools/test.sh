@@ -125,6 +125,7 @@ run_benchmarks() {
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
     "ovprint/bench_prijslijst|^price list to PDF|"
     "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"
+    "ovledger/bench_camt|^read, MB a second|"
   )
   # Side by side, as many at once as the machine has cores: at the small size they measure
   # nothing, and each works in a store (or on the data server in schemas) of its own.

@@ -331,7 +331,7 @@ bool export_orders(EntryState& s) {
   std::vector<std::string> arguments{std::to_string(batch.count), batch.total.to_string()};
   if (format == "S") arguments.push_back(rt::stripped(DGB.IBAN.str()));
   const rt::ui::Result made = ovbase::call_procedure(preset, arguments);
-  DBJ.OPDRACHTBATCH = made.empty() ? 0 : static_cast<std::int16_t>(made.as_long());
+  DBJ.OPDRACHTBATCH = made.empty() ? 0 : made.as_short();
   return true;
 }
 

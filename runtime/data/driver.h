@@ -166,6 +166,22 @@ struct SumFigure {
   std::vector<Condition> when;
 };
 
+// The part of integer field `field` of one sign: its value on the rows where it is above 0
+// (positive_part) or below 0 (negative_part), 0 on the others.
+inline SumFigure positive_part(int field) {
+  return {.first = {.plus = field}, .when = {{.field = field, .op = Condition::Op::Gt, .value = std::int64_t{0}}}};
+}
+inline SumFigure negative_part(int field) {
+  return {.first = {.plus = field}, .when = {{.field = field, .op = Condition::Op::Lt, .value = std::int64_t{0}}}};
+}
+
+// The sums of figures over one group of rows alike in the fields grouped by: those fields'
+// values, outermost first, and one total per figure.
+struct FigureGroup {
+  std::vector<std::int64_t> values;
+  std::vector<std::int64_t> totals;
+};
+
 // The rows of one read. Buffers are reused from read to read, so a page costs no allocation
 // once it has been filled before.
 struct Page {
@@ -242,6 +258,14 @@ public:
   // store cannot sum.
   virtual Status sum_figures(const ReadSpec&, std::span<const SumFigure>, std::vector<std::int64_t>& totals) {
     totals.clear();
+    return Status::StoreError;
+  }
+  // The same per group of the rows alike in the integer fields `by` (0-based, outermost
+  // first), in one question: one FigureGroup per group that has rows, in the order of their
+  // values. StoreError as sum_figures, or where a field of `by` is no integer of the table.
+  virtual Status sum_figures_grouped(const ReadSpec&, std::span<const int> /*by*/, std::span<const SumFigure>,
+                                     std::vector<FigureGroup>& groups) {
+    groups.clear();
     return Status::StoreError;
   }
 };

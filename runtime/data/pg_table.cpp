@@ -1033,6 +1033,38 @@ Status PgTableStore::sum_figures(const ReadSpec& asked, std::span<const SumFigur
   return Status::Ok;
 }
 
+Status PgTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<const int> by,
+                                         std::span<const SumFigure> figures, std::vector<FigureGroup>& groups) {
+  PgConnection::Lease lease(*conn_);
+  groups.clear();
+  ReadSpec spec;
+  if (std::string error; sql_.sum_figures_read(asked, figures, spec, error, by) != Status::Ok)
+    return conn_->fail(Status::StoreError, error);
+  Page page;
+  if (Status s = start(spec, page); s != Status::Ok) return s;
+  sql_.read_shape(spec, plan_, joined_, 0, shape_);
+  TableStatements::add_figures_shape(figures, shape_, by);
+  auto it = reads_.find(shape_);
+  if (it == reads_.end()) {
+    types_.clear();
+    const std::string sql = sql_.sum_figures_sql(spec, plan_, figures, types_, by);
+    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), PlanWish::Default}).first;
+  }
+  params_.clear();
+  Binder bind(params_);
+  sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
+  TableStatements::bind_sum_figures(figures, bind);
+  Result res;
+  if (Status s = conn_->run(*it->second.statement, params_, res, it->second.wish); s != Status::Ok) return s;
+  const int keys = static_cast<int>(by.size());
+  for (int row = 0; row < res.rows(); ++row) {
+    FigureGroup& g = groups.emplace_back();
+    for (int i = 0; i < keys; ++i) g.values.push_back(res.int8(row, i));
+    for (std::size_t i = 0; i < figures.size(); ++i) g.totals.push_back(res.int8(row, keys + static_cast<int>(i)));
+  }
+  return Status::Ok;
+}
+
 std::string PgTableStore::query_plan(const ReadSpec& spec) {
   PgConnection::Lease lease(*conn_);
   Page page;

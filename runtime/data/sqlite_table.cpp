@@ -552,6 +552,42 @@ Status SqliteTableStore::sum_figures(const ReadSpec& asked, std::span<const SumF
   return Status::Ok;
 }
 
+Status SqliteTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<const int> by,
+                                             std::span<const SumFigure> figures, std::vector<FigureGroup>& groups) {
+  groups.clear();
+  ReadSpec spec;
+  if (std::string error; sql_.sum_figures_read(asked, figures, spec, error, by) != Status::Ok)
+    return conn_->fail(Status::StoreError, error);
+  Page page;
+  if (Status s = start(spec, page); s != Status::Ok) return s;
+  sql_.read_shape(spec, plan_, joined_, 0, shape_);
+  TableStatements::add_figures_shape(figures, shape_, by);
+  auto it = reads_.find(shape_);
+  if (it == reads_.end()) {
+    Stmt st;
+    types_.clear();
+    if (Status s = conn_->prepare(sql_.sum_figures_sql(spec, plan_, figures, types_, by), st); s != Status::Ok) return s;
+    it = reads_.emplace(shape_, std::move(st)).first;
+  }
+  sqlite3_stmt* st = it->second.get();
+  ResetOnExit reset(st);
+  Binder bind(st);
+  sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
+  TableStatements::bind_sum_figures(figures, bind);
+  const int keys = static_cast<int>(by.size());
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    FigureGroup& g = groups.emplace_back();
+    for (int i = 0; i < keys; ++i) g.values.push_back(sqlite3_column_int64(st, i));
+    for (std::size_t i = 0; i < figures.size(); ++i) g.totals.push_back(sqlite3_column_int64(st, keys + static_cast<int>(i)));
+  }
+  if (rc != SQLITE_DONE) {
+    groups.clear();
+    return conn_->fail_sqlite();
+  }
+  return Status::Ok;
+}
+
 std::string SqliteTableStore::sum_figures_plan(const ReadSpec& asked, std::span<const SumFigure> figures) {
   ReadSpec spec;
   Page page;

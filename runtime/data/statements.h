@@ -284,14 +284,16 @@ public:
   // or a start, or a figure names a field that is no integer of the table, or a condition
   // that is no comparison of one with an integer.
   Status sum_figures_read(const ReadSpec& asked, std::span<const SumFigure> figures, ReadSpec& spec,
-                          std::string& error) const;
+                          std::string& error, std::span<const int> by = {}) const;
   // The sums of `figures` over the rows of that read, one integer each. Parameters: the
   // read's, then the figures' conditions in order (bind_read, then bind_sum_figures).
+  // Grouped by the integer fields `by`: their values first in each row of the answer, a row per
+  // group in the order of those values.
   std::string sum_figures_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const SumFigure> figures,
-                              ParamTypes& types) const;
+                              ParamTypes& types, std::span<const int> by = {}) const;
   static void bind_sum_figures(std::span<const SumFigure> figures, ValueSink& out);
   // What tells two sums of figures apart beside their read's shape, added to `shape`.
-  static void add_figures_shape(std::span<const SumFigure> figures, std::string& shape);
+  static void add_figures_shape(std::span<const SumFigure> figures, std::string& shape, std::span<const int> by = {});
   // Whether the driver runs the read's branches one by one, from the last: a keyed read from
   // a position on a driver without union_branches. An order without an index has nothing
   // to seek in, so its branches are always one statement that scans the table once.

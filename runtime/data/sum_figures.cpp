@@ -40,7 +40,7 @@ const char* comparison_sql(Condition::Op op) {
 }  // namespace
 
 Status TableStatements::sum_figures_read(const ReadSpec& asked, std::span<const SumFigure> figures, ReadSpec& spec,
-                                         std::string& error) const {
+                                         std::string& error, std::span<const int> by) const {
   if (!asked.joins.empty() || asked.from != nullptr || figures.empty()) {
     error = "Optellen kan alleen getallen van de tabel zelf, vanaf het begin";
     return Status::StoreError;
@@ -59,6 +59,10 @@ Status TableStatements::sum_figures_read(const ReadSpec& asked, std::span<const 
       return Status::StoreError;
     }
   }
+  if (!std::all_of(by.begin(), by.end(), [&](int field) { return figure_field(def_, field); })) {
+    error = "Groeperen kan alleen op getallen van de tabel zelf";
+    return Status::StoreError;
+  }
   spec = asked;
   // Only the fields the figures name: a key that carries them answers from its index alone.
   std::vector<int>& out = spec.fields;
@@ -68,13 +72,15 @@ Status TableStatements::sum_figures_read(const ReadSpec& asked, std::span<const 
       if (field >= 0) out.push_back(field);
     for (const Condition& c : f.when) out.push_back(c.field);
   }
+  out.insert(out.end(), by.begin(), by.end());
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return Status::Ok;
 }
 
 std::string TableStatements::sum_figures_sql(const ReadSpec& spec, const ReadPlan& plan,
-                                             std::span<const SumFigure> figures, ParamTypes& types) const {
+                                             std::span<const SumFigure> figures, ParamTypes& types,
+                                             std::span<const int> by) const {
   std::string rows = read_sql(spec, plan, {}, 0, types);
   // A sum over every row asks neither the read's order nor its limit, and without them the
   // store folds the read into the sum: with them SQLite hands the rows over one at a time from
@@ -86,6 +92,12 @@ std::string TableStatements::sum_figures_sql(const ReadSpec& spec, const ReadPla
     return d.minus < 0 ? column(d.plus) : "(" + column(d.plus) + " - " + column(d.minus) + ")";
   };
   std::string sql = "SELECT ";
+  std::string groups;
+  for (const int field : by) {
+    if (!groups.empty()) groups += ", ";
+    groups += column(field);
+  }
+  if (!groups.empty()) sql += groups + ", ";
   for (std::size_t i = 0; i < figures.size(); ++i) {
     const SumFigure& f = figures[i];
     std::string value = difference(f.first);
@@ -103,11 +115,15 @@ std::string TableStatements::sum_figures_sql(const ReadSpec& spec, const ReadPla
     if (i > 0) sql += ", ";
     sql += "CAST(COALESCE(SUM(" + value + "), 0) AS BIGINT)";
   }
-  return sql + " FROM (" + rows + ") AS s";
+  sql += " FROM (" + rows + ") AS s";
+  if (!groups.empty()) sql += " GROUP BY " + groups + " ORDER BY " + groups;
+  return sql;
 }
 
-void TableStatements::add_figures_shape(std::span<const SumFigure> figures, std::string& shape) {
+void TableStatements::add_figures_shape(std::span<const SumFigure> figures, std::string& shape,
+                                        std::span<const int> by) {
   shape += "|figures";
+  for (const int field : by) (shape += " by ") += std::to_string(field);
   for (const SumFigure& f : figures) {
     for (const int field : {f.first.plus, f.first.minus, f.or_larger.plus, f.or_larger.minus})
       (shape += ' ') += std::to_string(field);

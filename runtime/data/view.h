@@ -138,6 +138,13 @@ public:
   // picks), asked in one question as sum is: one scaled integer per figure, at the places of
   // the decimals it names. StoreError where sum would be, or where those differ in places.
   data::Status sum_figures(std::span<const data::SumFigure> figures, std::vector<std::int64_t>& scaled);
+  // The same per group of the rows alike in the fields `by` of the primary table (integers:
+  // the leading components of a key such as year and account), in one question: a group per
+  // value met, in the order of the values, each with its values and one sum per figure (the
+  // sum of a field split by sign: data::positive_part, data::negative_part). StoreError where
+  // sum_figures would be, or a field of `by` is no integer of the table.
+  data::Status sum_grouped(std::span<const FieldBase* const> by, std::span<const data::SumFigure> figures,
+                           std::vector<data::FigureGroup>& groups);
 
 private:
   struct JoinDef {

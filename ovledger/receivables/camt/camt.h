@@ -43,7 +43,8 @@ struct Entry {
 };
 
 // The statement's head, given before its entries: id, account, and its balances as read so
-// far (the balances stand before the entries in every version).
+// far (the balances stand before the entries in every version), each kind once: a later balance
+// of a kind takes the earlier one's place.
 struct Statement {
   std::string id;
   std::string iban;            // IBAN normal form

@@ -223,9 +223,28 @@ def cells(d, table):
 
 
 def by_header(d, table):
-    """The rows of a list as {header: text}, the blanks around each text taken off."""
-    headers = [(h.name or "").strip() for h in d.find_all("table column header", root=table)]
-    return [dict(zip(headers, r)) for r in cells(d, table)]
+    """The rows of a list in sight as {header: text}, the blanks around each text taken off, every
+    column of them: through the list's table interface, so that a column scrolled just past the
+    right edge (the card's "Deb/cred" on a narrower window) is read as a user scrolling to it
+    would."""
+    try:
+        t = table.queryTable()
+    except NotImplementedError:
+        t = None
+    if t is None:
+        headers = [(h.name or "").strip() for h in d.find_all("table column header", root=table)]
+        return [dict(zip(headers, r)) for r in cells(d, table)]
+    headers = []
+    for c in range(t.nColumns):
+        h = t.getColumnHeader(c)
+        headers.append(((h.name if h is not None else "") or "").strip())
+    rows = []
+    for r in range(t.nRows):
+        row = [t.getAccessibleAt(r, c) for c in range(t.nColumns)]
+        if not any(cell is not None and d.showing(cell) for cell in row):
+            continue
+        rows.append({h: ((cell.name if cell is not None else "") or "").strip() for h, cell in zip(headers, row)})
+    return rows
 
 
 def ledger_card(d, account):

@@ -74,7 +74,10 @@ def open_conditional(d):
     choose_customer(d)
     w = d.wait_window(title())
     table = wait_for("the articles", lambda: d.find("table", root=w))
-    wait_for("the seeded articles", lambda: len(d.rows(table)) >= len(ARTICLES), 10)
+    # The list reads the articles the seed wrote beside the running program; side by side with
+    # the whole suite that may take a while, and what it showed is told when it does not.
+    if not settles(lambda: len(d.rows(table)) >= len(ARTICLES), 20):
+        raise Stop(f"the list does not show the seeded articles: {d.rows(table)}")
     return w, table
 
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -154,6 +157,70 @@ TEST_P(SumFigures, WhatNoFigureCanSayIsRefused) {
   }
   std::vector<std::int64_t> totals;
   EXPECT_EQ(table_->sum_figures(of_contract(1), {}, totals), Status::StoreError);
+}
+
+// Sums per group of the leading fields, in one question: each group as the rows count it one by
+// one, split by sign where asked, only groups that have rows, in the order of their values.
+TEST_P(SumFigures, GroupedSumsCountWhatTheRowsOfEachGroupCount) {
+  // Many groups beside the fixed lines: contracts 100 to 249, each with a few lines of either
+  // sign (seeded, so a failure is seen again).
+  std::map<std::vector<std::int64_t>, std::array<std::int64_t, 3>> expected;  // contract, slip
+  for (const Line& l : lines) {
+    // The key leaves out the lines of no contract (it is optional), as a read through it does.
+    if (l.contract == 0) continue;
+    auto& e = expected[{l.contract, l.slip}];
+    e[0] += l.now;
+    e[l.now > 0 ? 1 : 2] += l.now > 0 || l.now < 0 ? l.now : 0;
+  }
+  std::uint32_t seed = 20261226;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  int id = 1000;
+  for (int contract = 100; contract < 250; ++contract)
+    for (int n = static_cast<int>(next() % 4); n >= 0; --n) {
+      DRAWLINE r;
+      r.ID = ++id;
+      r.CONTRACT = static_cast<std::uint16_t>(contract);
+      const std::int64_t now = static_cast<std::int64_t>(next() % 200001) - 100000;
+      const int slip = static_cast<int>(next() % 3);
+      r.NU.set_int(now);
+      r.PAKBON = slip;
+      RowId row = 0;
+      ASSERT_EQ(table_->insert(r, row), Status::Ok);
+      auto& e = expected[{contract, slip}];
+      e[0] += now;
+      if (now > 0) e[1] += now;
+      if (now < 0) e[2] += now;
+    }
+  const std::vector<SumFigure> figures = {{.first = {Now}}, positive_part(Now), negative_part(Now)};
+  ReadSpec all;
+  all.key = DRAWLINE::definition().find_key("ContractKey");
+  std::vector<FigureGroup> groups;
+  const int by[] = {Contract, Slip};
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(table_->sum_figures_grouped(all, by, figures, groups), Status::Ok) << store_->connection().last_error();
+    std::map<std::vector<std::int64_t>, std::array<std::int64_t, 3>> got;
+    std::vector<std::vector<std::int64_t>> order;
+    for (const FigureGroup& g : groups) {
+      ASSERT_EQ(g.totals.size(), 3u);
+      got[g.values] = {g.totals[0], g.totals[1], g.totals[2]};
+      order.push_back(g.values);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  }
+  // One contract, by slip: the range of the read holds; a contract without lines has no group.
+  const int by_slip[] = {Slip};
+  ASSERT_EQ(table_->sum_figures_grouped(of_contract(1), by_slip, figures, groups), Status::Ok);
+  ASSERT_EQ(groups.size(), 4u);  // slips 0, 5, 6, 7
+  EXPECT_EQ(groups[0].values, std::vector<std::int64_t>{0});
+  EXPECT_EQ(groups[0].totals, (std::vector<std::int64_t>{2000 + 3500 + 0 - 250 + 0 + 1, 5501, -250}));
+  EXPECT_EQ(groups[3].values, std::vector<std::int64_t>{7});
+  EXPECT_EQ(groups[3].totals, (std::vector<std::int64_t>{-1999, 0, -1999}));
+  ASSERT_EQ(table_->sum_figures_grouped(of_contract(3), by_slip, figures, groups), Status::Ok);
+  EXPECT_TRUE(groups.empty());
+  // A text is no group.
+  const int by_code[] = {Code};
+  EXPECT_EQ(table_->sum_figures_grouped(all, by_code, figures, groups), Status::StoreError);
 }
 
 // The embedded store's plan alone: the server plans a table this small by scanning it.

@@ -1,0 +1,159 @@
+// The bank statement reader against libxml2's bare streaming read of the same file: a written
+// file of about 100 MB (100,000 entries in 10 statements), read through a sink as the checker
+// and the import read it, in MB a second, and the memory the read holds at a tenth and at the
+// whole of that size (flat: one entry at a time, whatever the file's size). The table takes
+// more rows as more of the import is measured.
+//
+//   build/ovledger/bench_camt                        full size
+//   OVRIM_BENCH_SMALL=1 build/ovledger/bench_camt    a small file, to see that it runs
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlreader.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ovledger/receivables/camt/camt.h"
+#include "ovledger/receivables/tests/camt_writer.h"
+#include "tests/bench_memory.h"
+#include "tests/bench_size.h"
+#include "tests/bench_timing.h"
+#include "tests/temp_folder.h"
+
+namespace ovledger::camt {
+namespace {
+
+using testing::CamtFileWriter;
+using testing::FileEntry;
+
+// A file of `statements` statements of `per_statement` entries each, about 1 KB an entry: names,
+// accounts, two lines of remittance text and the additional information.
+void write_file(const std::filesystem::path& file, int statements, int per_statement) {
+  CamtFileWriter w(2);
+  ASSERT_TRUE(w.begin(file));
+  const rt::DateNum day = rt::make_date(2026, 4, 12);
+  for (int s = 0; s < statements; ++s) {
+    Statement head;
+    head.id = "STMT-" + std::to_string(s + 1);
+    head.iban = "NL91ABNA0417164300";
+    head.currency = "EUR";
+    head.balances = {{"OPBD", rt::Decimal(1000), "EUR", day}, {"CLBD", rt::Decimal(1000), "EUR", day}};
+    ASSERT_TRUE(w.statement(head));
+    for (int e = 0; e < per_statement; ++e) {
+      FileEntry entry;
+      const long long cents = 100 + (e * 7919LL) % 10'000'000;
+      entry.amount = rt::Decimal::from_scaled(e % 3 == 0 ? -cents : cents, 2);
+      entry.booking_date = day;
+      entry.debtor_name = "Kwekerij Bloemhof & Zn " + std::to_string(e % 20'000);
+      entry.debtor_iban = "NL02RABO0" + std::to_string(100'000'000 + e % 20'000);
+      entry.creditor_name = "Eénhoorn BV";
+      entry.creditor_iban = "NL91ABNA0417164300";
+      entry.ustrd = {"Factuur " + std::to_string(2026'000'000 + e),
+                     "Week " + std::to_string(e % 52 + 1)};
+      entry.additional_info = "SEPA Overboeking";
+      ASSERT_TRUE(w.entry(entry));
+    }
+    ASSERT_TRUE(w.end_statement());
+  }
+  ASSERT_TRUE(w.commit());
+}
+
+// libxml2's streaming reader over the file, every node visited and nothing more; with
+// `no_blanks` without the text nodes of blanks alone, as the reader asks the parser.
+long long bare_read(const std::filesystem::path& file, bool no_blanks) {
+  xmlTextReaderPtr reader =
+      xmlReaderForFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_BIG_LINES | (no_blanks ? XML_PARSE_NOBLANKS : 0));
+  long long nodes = 0;
+  while (xmlTextReaderRead(reader) == 1) ++nodes;
+  xmlFreeTextReader(reader);
+  return nodes;
+}
+
+struct Read {
+  double ms = 0;
+  double memory_mb = 0;
+  long long entries = 0;
+  std::string message;
+};
+
+Read ours(const std::filesystem::path& file) {
+  Read r;
+  ovtest::PeakMemory memory;
+  const auto start = ovtest::BenchClock::now();
+  Sink sink;
+  sink.entry = [&](const Statement&, const Entry&) { return ++r.entries, true; };
+  r.message = read_file(file, sink).message;
+  r.ms = ovtest::ms_since(start);
+  r.memory_mb = memory.growth_mb();
+  return r;
+}
+
+Read bare(const std::filesystem::path& file, bool no_blanks = false) {
+  Read r;
+  ovtest::PeakMemory memory;
+  const auto start = ovtest::BenchClock::now();
+  r.entries = bare_read(file, no_blanks);
+  r.ms = ovtest::ms_since(start);
+  r.memory_mb = memory.growth_mb();
+  return r;
+}
+
+struct Row {
+  std::string what;
+  double ours, baseline;
+  const char* unit;
+};
+
+TEST(CamtBench, ReadAgainstTheBareStreamingRead) {
+  xmlInitParser();
+  ovtest::TempFolder folder("bench-camt");
+  const int per_statement = ovtest::bench_size(10'000, 200);
+  const std::filesystem::path big = folder / "big.xml", tenth = folder / "tenth.xml";
+  const auto written = ovtest::BenchClock::now();
+  write_file(big, 10, per_statement);
+  write_file(tenth, 1, per_statement);
+  const double mb = static_cast<double>(std::filesystem::file_size(big)) / 1e6;
+  const double tenth_mb = static_cast<double>(std::filesystem::file_size(tenth)) / 1e6;
+  std::printf("written: %.1f MB (%d entries in 10 statements) and %.1f MB in %.1f s\n", mb, 10 * per_statement, tenth_mb,
+              ovtest::ms_since(written) / 1000);
+
+  // The best time of five rounds, the most memory any of them held.
+  Read o, b, nb;
+  o.ms = b.ms = nb.ms = 1e12;
+  for (int round = 0; round < (ovtest::bench_small() ? 1 : 5); ++round) {
+    const Read bi = bare(big);
+    b.memory_mb = std::max(b.memory_mb, bi.memory_mb);
+    b.ms = std::min(b.ms, bi.ms);
+    nb.ms = std::min(nb.ms, bare(big, true).ms);
+    const Read oi = ours(big);
+    ASSERT_EQ(oi.message, "");
+    ASSERT_EQ(oi.entries, 10LL * per_statement);
+    o.memory_mb = std::max(o.memory_mb, oi.memory_mb);
+    o.ms = std::min(o.ms, oi.ms);
+  }
+  const Read o_tenth = ours(tenth), b_tenth = bare(tenth);
+
+  auto size_of = [](double m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f MB file", m);
+    return std::string(buf);
+  };
+  const std::vector<Row> rows = {
+      {"read, MB a second", mb / (o.ms / 1000), mb / (b.ms / 1000), "MB/s"},
+      {"read, seconds", o.ms / 1000, b.ms / 1000, "s"},
+      {"against a bare read w/o blanks", o.ms / 1000, nb.ms / 1000, "s"},
+      {"memory held, " + size_of(tenth_mb), o_tenth.memory_mb, b_tenth.memory_mb, "MB"},
+      {"memory held, " + size_of(mb), o.memory_mb, b.memory_mb, "MB"},
+  };
+  std::printf("\n%-32s %12s %12s %8s\n", "", "reader", "bare read", "ratio");
+  for (const Row& r : rows)
+    std::printf("%-32s %9.2f %-4s %7.2f %-4s %6.2f\n", r.what.c_str(), r.ours, r.unit, r.baseline, r.unit,
+                r.baseline > 0 ? r.ours / r.baseline : 0.0);
+  std::printf("\naims: 30 MB/s and within 2x the bare read (time ratio %.2f); memory flat with the file\n", o.ms / b.ms);
+}
+
+}  // namespace
+}  // namespace ovledger::camt
