@@ -19,6 +19,8 @@
 #include "ovledger/receivables/clieop03.h"
 #include "ovledger/receivables/payment_requests.h"
 #include "ovledger/receivables/receivable_reports.h"
+#include "ovledger/receivables/reminder_history.h"
+#include "ovledger/receivables/reminder_run.h"
 #include "ovledger/receivables/sepa.h"
 #include "ovledger/receivables/statement_import.h"
 #include "ovledger/statements/vat_return_report.h"
@@ -308,6 +310,15 @@ void register_windows() {
                        .list = [](std::string_view) { return receivables::payment_request_list(); }},
                       {.procedure = "UpdateTikkie", .kind = DeclKind::Form, .run = UpdateTikkie,
                        .requests = {Request::View}, .form = receivables::payment_request_form},
+                      // Reminders: the reminder run, at the reference date asked first; walked
+                      // at today's.
+                      {.procedure = "ProcessAanmaningen", .kind = DeclKind::List, .run = ProcessAanmaningen,
+                       .list = [](std::string_view) { return receivables::reminder_run_list(rt::today()); }},
+                      {.procedure = "ProcessRekeningoverzichten", .kind = DeclKind::List,
+                       .run = ProcessRekeningoverzichten,
+                       .list = [](std::string_view) { return receivables::statement_run_list(rt::today()); }},
+                      {.procedure = "BrowseAanmaningen", .kind = DeclKind::List, .run = BrowseAanmaningen,
+                       .list = [](std::string_view) { return receivables::reminder_history_list(); }},
                   });
 }
 

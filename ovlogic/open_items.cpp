@@ -43,6 +43,7 @@ struct Relation {
   std::string name, search_name;
   std::int32_t account = 0;  // its own control account, 0: its group's
   std::int32_t group = 0;
+  bool no_reminders = false;  // REL:GEENAANMANING
 };
 struct Group {
   char kind = ' ';
@@ -69,7 +70,8 @@ bool read_relations(std::map<std::int32_t, Relation>& relations) {
   return each_row<RELATIE>(view, [&](const RELATIE& r) {
     relations[static_cast<std::int32_t>(r.NUMMER.value())] = {r.NAAM.str(), r.ZOEKNAAM.str(),
                                                               static_cast<std::int32_t>(r.REKENING.value()),
-                                                              static_cast<std::int32_t>(r.GROEP.value())};
+                                                              static_cast<std::int32_t>(r.GROEP.value()),
+                                                              r.GEENAANMANING.value() != 0};
   });
 }
 
@@ -285,6 +287,12 @@ bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& 
   std::map<ItemKey, Item> items;
   if (!gather(*selection, date, items)) return false;
   std::erase_if(items, [](const auto& entry) { return entry.second.balance == rt::Decimal(0); });
+  // The reminder run never reminds a debtor that takes no reminders.
+  if (selection->reminders)
+    std::erase_if(items, [&](const auto& entry) {
+      const auto r = relations.find(entry.first.first);
+      return r != relations.end() && r->second.no_reminders;
+    });
 
   // The documents of the year read once in pages, rather than fetched per item: on a data
   // server every fetch is a round trip.

@@ -48,8 +48,9 @@ private:
 // summed per relation and invoice, where the balance is not 0 (debit positive). The control
 // accounts are those of the relation groups of the kind and the relations' own accounts:
 //   "D" debtors, "C" creditors, "B" both,
-//   "A" debtors for the reminder run: each item also with the dates of the reminders of levels
-//       1 to 4 sent for it on or before `date`, and as due date that of its last reminder;
+//   "A" debtors for the reminder run, without those that take no reminders (REL:GEENAANMANING):
+//       each item also with the dates of the reminders of levels 1 to 4 sent for it on or
+//       before `date`, and as due date that of its last reminder;
 //   a relation number in digits: that relation's items on its own control account.
 // A row holds the relation and its name, the invoice, debit, credit and balance in the base
 // currency and in the item's own currency, date, document number, due date, payment condition

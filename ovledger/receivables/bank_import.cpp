@@ -74,7 +74,7 @@ bool read_match_basis(ovlogic::OpenItemsFile& file, std::int32_t suspense, Match
     return rt::upper(a.reference) < rt::upper(b.reference);
   });
   // The work file's key on the relation: its items by relation and invoice.
-  std::stable_sort(read.open_items.begin(), read.open_items.end(), [](const OpenItem& a, const OpenItem& b) {
+  std::stable_sort(read.open_items.begin(), read.open_items.end(), [](const MatchedItem& a, const MatchedItem& b) {
     return a.relation != b.relation ? a.relation < b.relation : a.invoice < b.invoice;
   });
   basis = std::move(read);
@@ -144,7 +144,7 @@ std::vector<EntryProposal> propose(const camt::LoadedStatement& statement, const
     Decimal candidate_amount;
     if (relation != 0) {
       const auto first = std::lower_bound(basis.open_items.begin(), basis.open_items.end(), relation,
-                                          [](const OpenItem& item, std::int32_t r) { return item.relation < r; });
+                                          [](const MatchedItem& item, std::int32_t r) { return item.relation < r; });
       for (auto item = first; item != basis.open_items.end() && item->relation == relation; ++item) {
         if (remaining.is_zero()) break;
         const bool named = names_invoice(reference, item->invoice);

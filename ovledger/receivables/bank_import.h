@@ -33,7 +33,7 @@ struct BookingProposal {
 };
 
 // One open item of a debtor or creditor, debit positive.
-struct OpenItem {
+struct MatchedItem {
   std::int32_t relation = 0;
   std::int32_t invoice = 0;
   rt::Decimal balance;
@@ -45,7 +45,7 @@ struct OpenItem {
 struct MatchBasis {
   std::vector<BookingProposal> proposals;
   std::map<std::string, std::int32_t> relation_by_iban;  // IBAN normal form -> REL:NUMMER
-  std::vector<OpenItem> open_items;
+  std::vector<MatchedItem> open_items;
   std::int32_t suspense = 0;  // "RekeningVraagposten"; 0 when not set
 };
 

@@ -7,6 +7,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovledger/ovledger.h"
+#include "ovlogic/lookups.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
 #include "runtime/core/text.h"

@@ -1,3 +1,4 @@
+#include "ovledger/receivables/receivable_reports.h"
 #include "ovledger/receivables/statement_import.h"
 
 #include <filesystem>
@@ -57,7 +58,6 @@ struct ImportState {
 namespace {
 
 std::string amount_text(const Decimal& d) { return rt::stripped(rt::format("@n-14`2", d)); }
-std::string date_text(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
 
 bool ask(const char* title, const std::string& text) {
   return ovlogic::ask({.title = title, .text = text, .icon = rt::MessageIcon::Question,
@@ -85,8 +85,8 @@ void show_statements(ImportState& s) {
     const camt::LoadedStatement& st = s.loaded.statements[i];
     const camt::Balances b = camt::balances_of(st.head);
     rows.push_back({.cells = {{.icon = s.status[i]}, {.text = st.head.iban}, {.text = b.currency},
-                              {.text = amount_text(b.opening)}, {.text = date_text(b.opening_date)},
-                              {.text = amount_text(b.closing)}, {.text = date_text(b.closing_date)},
+                              {.text = amount_text(b.opening)}, {.text = day_text(b.opening_date)},
+                              {.text = amount_text(b.closing)}, {.text = day_text(b.closing_date)},
                               {.text = st.head.id}}});
   }
   rt::ui::fill_rows(*s.window, "?Afschriften", std::move(rows), s.statement);
@@ -113,7 +113,7 @@ void show_entries(ImportState& s, int selected) {
       const EntryProposal* p = proposal_of(s, e.id);
       const camt::Counterparty party = camt::counterparty(e, st->head.iban);
       rows.push_back({.cells = {{.icon = p != nullptr ? static_cast<int>(p->status) : 0}, {.text = party.name},
-                                {.text = party.iban}, {.text = date_text(e.booking_date)}, {.text = e.currency},
+                                {.text = party.iban}, {.text = day_text(e.booking_date)}, {.text = e.currency},
                                 {.text = amount_text(e.amount)}, {.text = e.amount.sign() < 0 ? "AF" : "BIJ"},
                                 {.text = camt::reference_of(e)}}});
     }

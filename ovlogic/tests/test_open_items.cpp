@@ -191,6 +191,23 @@ TEST_P(OpenItems, EachKindGathersItsItemsAndTheyMakeUpTheControlAccountsBalance)
   EXPECT_EQ(items.to_string(), accounts.to_string());
 }
 
+// A debtor that takes no reminders is left out of the reminder run's items only.
+TEST_P(OpenItems, TheReminderRunLeavesOutADebtorThatTakesNoReminders) {
+  if (IsSkipped()) return;
+  rt::FileManager& relations = *Access::RELATIE;
+  ASSERT_EQ(relations.open(), rt::Severity::Benign);
+  REL.clear();
+  REL.NUMMER = 1002;
+  ASSERT_EQ(relations.try_fetch(REL.NummerKey), rt::data::Status::Ok);
+  ASSERT_EQ(relations.try_delete_record(), rt::data::Status::Ok);
+  relations.close();
+  REL.GEENAANMANING = 1;
+  seed(relations);
+  EXPECT_EQ(balances(run("A", "\\001\\OPPNA")), "1001/501 EUR 21.00 (21.00) 1001/502 USD 90.00 (100.00)");
+  EXPECT_EQ(balances(run("D", "\\001\\OPPND")),
+            "1001/501 EUR 21.00 (21.00) 1001/502 USD 90.00 (100.00) 1002/601 EUR 200.00 (200.00)");
+}
+
 TEST_P(OpenItems, APartPaidInvoiceCarriesItsRemindersAndDiscountAForeignOneItsCurrency) {
   if (IsSkipped()) return;
   const auto reminders = run("A", "\\001\\OPPA");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
@@ -103,6 +104,16 @@ Filter Filter::search(TextSearch s) {
   return any;
 }
 
+Filter Filter::one_of(const FieldBase& field, std::function<std::vector<std::int64_t>()> keys) {
+  if (field.storage() != StorageClass::Integer)
+    rt::fault("one_of on " + std::string(field.name()) + ", which holds no whole numbers");
+  Filter f;
+  f.kind_ = Kind::OneOf;
+  f.field_ = &field;
+  f.keys_ = std::move(keys);
+  return f;
+}
+
 Filter& Filter::only_if(std::function<bool()> active) {
   active_ = std::move(active);
   return *this;
@@ -138,6 +149,11 @@ Filter::Alternatives Filter::expand(const std::function<int(const FieldBase&)>& 
       }
       return out;
     }
+    case Kind::OneOf: {
+      Alternatives out = one_of_alternatives(table_of);
+      if (out.size() > most_alternatives) rt::fault("filter with too many alternatives");
+      return out;
+    }
     case Kind::Any: {
       Alternatives out;
       for (const Filter& p : parts_) {
@@ -150,6 +166,29 @@ Filter::Alternatives Filter::expand(const std::function<int(const FieldBase&)>& 
     }
   }
   return {{}};
+}
+
+// The equalities of a OneOf, one per key; without keys one that no row meets (no stored whole
+// number is the lowest of 64 bits: the fields hold 32 at most), so that the group stays a plain
+// condition a store can ask.
+Filter::Alternatives Filter::one_of_alternatives(const std::function<int(const FieldBase&)>& table_of) const {
+  const int table = table_of(*field_);
+  if (table < 0) rt::fault("filter on " + std::string(field_->name()) + ", a field of no table of the list");
+  std::vector<std::int64_t> keys = keys_ ? keys_() : std::vector<std::int64_t>{};
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  if (keys.empty()) keys.push_back(INT64_MIN);
+  Alternatives out;
+  out.reserve(keys.size());
+  for (const std::int64_t k : keys) {
+    data::Condition c;
+    c.table = table;
+    c.field = field_->number() - 1;
+    c.op = Op::Eq;
+    c.value = k;
+    out.push_back({std::move(c)});
+  }
+  return out;
 }
 
 // The ANDed parts at the top become the store's conditions; each OR among them stays a group.
@@ -173,7 +212,8 @@ Filter::Applied Filter::apply(const std::function<int(const FieldBase&)>& table_
     top.push_back(this);
   }
   for (const Filter* f : top) {
-    Alternatives alts = f->expand(table_of);
+    // A set of keys at the top stands as its own group, however many keys it holds.
+    Alternatives alts = f->kind_ == Kind::OneOf ? f->one_of_alternatives(table_of) : f->expand(table_of);
     if (alts.size() == 1) {
       for (auto& c : alts.front()) out.conditions.push_back(std::move(c));
       continue;

@@ -71,6 +71,11 @@ public:
   static Filter where(const FieldBase& field, Op op, Bound value, bool nocase = false);
   // The rows a text search finds (TextSearch); no condition while its text is blank.
   static Filter search(TextSearch s);
+  // The rows whose whole-number `field` holds one of the keys `keys` answers when the filter is
+  // applied (the debtors a window holds): one OR group of equalities, which a store that takes
+  // lists asks as one list, seeking each key in the index. As many keys as the window holds (no
+  // limit of alternatives at the top of a filter); none lets no row through.
+  static Filter one_of(const FieldBase& field, std::function<std::vector<std::int64_t>()> keys);
   // Only while `active` answers true when applied (the expired flag's check box off); else it
   // asks nothing.
   Filter& only_if(std::function<bool()> active);
@@ -90,11 +95,12 @@ public:
   Applied apply(const std::function<int(const FieldBase&)>& table_of) const;
 
 private:
-  enum class Kind : std::uint8_t { All, Any, Leaf };
+  enum class Kind : std::uint8_t { All, Any, Leaf, OneOf };
   // Disjunctive form: alternatives, each an AND of conditions.
   using Alternatives = std::vector<std::vector<data::Condition>>;
   bool active() const { return !active_ || active_(); }
   Alternatives expand(const std::function<int(const FieldBase&)>& table_of) const;
+  Alternatives one_of_alternatives(const std::function<int(const FieldBase&)>& table_of) const;
 
   Kind kind_ = Kind::All;
   std::vector<Filter> parts_;
@@ -103,6 +109,7 @@ private:
   std::shared_ptr<Bound> value_;
   bool nocase_ = false;
   std::function<bool()> active_;
+  std::function<std::vector<std::int64_t>()> keys_;  // OneOf
 };
 
 namespace data {

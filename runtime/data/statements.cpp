@@ -264,6 +264,23 @@ bool asked_as_list(const SqlDialect& d, const TableDef& own, std::span<const Tab
   });
 }
 
+// Whether a read's statement without lists asks an OR group as "IN" with a parameter per value:
+// two alternatives or more, each one equality of the same whole-number field (the keys a window
+// holds, thousands of them). Written as ORs it would nest one expression per value, past the
+// depth an embedded store parses.
+bool asked_as_in(const SqlDialect& d, const TableDef& own, std::span<const TableStatements* const> joined,
+                 const Group& group) {
+  if (!d.value_lists.empty() || group.size() < 2 || group.front().size() != 1) return false;
+  const Condition& first = group.front().front();
+  const FieldDef& f = def_of(own, joined, first.table).fields[static_cast<std::size_t>(first.field)];
+  if (first.op != Condition::Op::Eq || form_of(first, f) != Form::Integer) return false;
+  return std::all_of(group.begin(), group.end(), [&](const std::vector<Condition>& alternative) {
+    if (alternative.size() != 1) return false;
+    const Condition& c = alternative.front();
+    return c.op == Condition::Op::Eq && c.table == first.table && c.field == first.field && form_of(c, f) == Form::Integer;
+  });
+}
+
 // Each condition whose value a read's statement binds, with the AND of conditions it stands
 // in: its joins' fixed values (the parameters the joins' matches name first), its own, then
 // those of its OR groups in order; a group asked as a list once, by its first alternative's
@@ -1599,6 +1616,17 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     if (asked_as_list(dialect_, def_, joined, group)) {
       term();
       condition(group.front().front(), group.front(), false, false, true);
+      continue;
+    }
+    if (asked_as_in(dialect_, def_, joined, group)) {
+      const Condition& first = group.front().front();
+      const FieldDef& f = def_of(def_, joined, first.table).fields[static_cast<std::size_t>(first.field)];
+      term() += alias(first.table) + "." + sql_name(f.name) + " IN (";
+      for (std::size_t a = 0; a < group.size(); ++a) {
+        if (a) sql += ", ";
+        param(sql, ++n_param);
+      }
+      sql += ")";
       continue;
     }
     term() += "(";

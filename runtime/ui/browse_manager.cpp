@@ -447,7 +447,7 @@ int BrowseManager::page_size() const { return std::max(1, window_.control(list_)
 std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPosition* at, int shown, int beyond) {
   std::vector<PageRow> out;
   const int n = shown + beyond;
-  if (n <= 0) return out;
+  if (n <= 0 || held_) return out;
   const bool rev = order_.reversed;
   data::Status st = data::Status::Ok;
   switch (how) {

@@ -78,6 +78,10 @@ public:
   // The list's filter. Its values are taken again, and the list read from the top, at the
   // start and whenever a reset control changes (apply_filter).
   void set_filter(Filter filter);
+  // While held the browse reads nothing and shows no rows: its table is not there yet (a work
+  // table a worker still writes). Released, the next reading (apply_filter) reads it.
+  void hold(bool on) { held_ = on; }
+  bool held() const { return held_; }
   // A child list: only the rows whose `child` fields equal the `parent` fields (of another
   // table's buffer) at each apply, texts compared without case where `nocase`.
   void set_range(std::vector<std::pair<const FieldBase*, const FieldBase*>> child_parent, bool nocase = true);
@@ -286,6 +290,7 @@ private:
   std::int64_t rows_before_ = -1;
   std::int64_t rows_total_ = -1;
   bool started_ = false;
+  bool held_ = false;
   bool view_open_ = false;
   bool tab_unread_ = false;
   // A lookup leaves the caller's buffer as it found it unless a row is selected.

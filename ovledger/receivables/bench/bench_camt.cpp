@@ -210,7 +210,7 @@ TEST(CamtBench, ProposalsAgainstARawPassOverTheSameItems) {
       const auto r = by_iban.find(e.debtor_iban);
       if (r == by_iban.end()) continue;
       const auto first = std::lower_bound(basis.open_items.begin(), basis.open_items.end(), r->second,
-                                          [](const receivables::OpenItem& o, std::int32_t n) { return o.relation < n; });
+                                          [](const receivables::MatchedItem& o, std::int32_t n) { return o.relation < n; });
       for (auto it = first; it != basis.open_items.end() && it->relation == r->second; ++it) total += it->balance;
     }
     raw_ms = std::min(raw_ms, ovtest::ms_since(raw_started));

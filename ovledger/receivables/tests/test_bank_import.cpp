@@ -231,7 +231,7 @@ protected:
   }
   static std::vector<std::string> open_items() {
     std::vector<std::string> out;
-    for (const OpenItem& o : read_basis().open_items)
+    for (const MatchedItem& o : read_basis().open_items)
       out.push_back(std::to_string(o.relation) + "/" + std::to_string(o.invoice) + " " + o.balance.normalized().to_string());
     return out;
   }

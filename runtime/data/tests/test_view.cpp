@@ -300,6 +300,46 @@ TEST_P(ViewTest, AGroupOfManyCodesFindsWhatEachCodeFinds) {
   EXPECT_EQ(names(v), (std::vector<std::string>{"klant 07", "klant 12", "klant 13", "klant 14", "klant 15", "klant 16"}));
 }
 
+// The keys a window holds, taken each time the filter is applied: as many as it holds, page by
+// page in the key's order, none letting no row through, beside a condition of the rows' own.
+TEST_P(ViewTest, ASetOfKeysTakenWhenAppliedLimitsTheRowsToThoseKeys) {
+  Tables t;
+  fill(t);
+  std::vector<std::int64_t> keys;
+  const Filter f = Filter::all({Filter::where(t.KLA.AANTAL, Op::Ne, 1), Filter::one_of(t.KLA.NUMMER, [&] { return keys; })});
+  View v(t.klant);
+  v.order(&t.KLA.NaamKey);
+  auto all_rows = [&] {
+    v.filter(f);
+    std::vector<std::string> found;
+    Status st = v.first(2);
+    while (st == Status::Ok && v.size() > 0) {
+      for (const std::string& name : names(v)) found.push_back(name);
+      st = v.after(v.position(v.size() - 1), 2);
+    }
+    return found;
+  };
+  struct Case {
+    std::vector<std::int64_t> keys;
+    std::vector<std::string> names;
+  };
+  // Thousands of keys, most of them of no row, the even ones up to 12 among them twice.
+  std::vector<std::int64_t> many;
+  for (std::int64_t k = 5000; k > 0; k -= 2) many.push_back(k);
+  for (std::int64_t k = 2; k <= 12; k += 2) many.push_back(k);
+  const Case cases[] = {
+      {{9, 3, 4, 30}, {"klant 03", "klant 09", "klant 30"}},  // 4 has AANTAL 1
+      {{}, {}},
+      {{7}, {}},
+      {{6}, {"klant 06"}},
+      {many, {"klant 02", "klant 06", "klant 08", "klant 12", "klant 14", "klant 18", "klant 20", "klant 24", "klant 26", "klant 30"}},
+  };
+  for (const Case& c : cases) {
+    keys = c.keys;
+    EXPECT_EQ(all_rows(), c.names) << c.keys.size() << " keys";
+  }
+}
+
 TEST_P(ViewTest, RangeConditionsAndPredicateLimitTheRows) {
   Tables t;
   fill(t);

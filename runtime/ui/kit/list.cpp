@@ -253,6 +253,21 @@ public:
     return WindowManager::take_accepted(e);
   }
 
+  // While the rows wait for their job (ListWait): the timer asks whether it is done.
+  std::function<void()> end_wait;
+  Next take_window_event(const Event& e) override {
+    if (e.kind == EventKind::Timer && end_wait && d_.wait && d_.wait->ready && d_.wait->ready()) {
+      window().set_timer(0);
+      const std::function<void()> end = std::move(end_wait);
+      end_wait = nullptr;
+      end();
+      update_controls();
+      window().display();
+      return Next::Handled;
+    }
+    return WindowManager::take_window_event(e);
+  }
+
   Next take_event(const Event& e) override {
     if (take_wake && take_wake(e)) {
       update_controls();  // their rules may read what the panel's hook left
@@ -591,6 +606,7 @@ public:
   ~DetailList() override { manager_.remove_item(*this); }
 
   ControlId list() const { return list_; }
+  BrowseManager& browse() { return browse_; }
 
   // The first list's selected row, in `first`'s buffer, becomes the rows of this one.
   void follow(BrowseManager& first, FileManager& table, bool forced) {
@@ -1072,6 +1088,18 @@ Response run_list(const ListDecl& d, const Call& call) {
     std::vector<int> first;
     for (int n : d.first_header_sort) first.push_back(n < 0 ? n - shift : n + shift);
     b.set_first_header_sort(std::move(first));
+  }
+  if (d.wait && d.wait->ready) {
+    b.hold(true);
+    if (detail) detail->browse().hold(true);
+    m.end_wait = [&d, &b, &detail, &m] {
+      b.hold(false);
+      if (detail) detail->browse().hold(false);
+      if (d.wait->on_ready) d.wait->on_ready();
+      m.refill();
+      if (b.follow_detail) b.follow_detail(true);
+    };
+    w.set_timer(std::max(1, d.wait->tick));
   }
   if (d.before_show) d.before_show(w);
   if (d.on_reload) d.on_reload();

@@ -288,6 +288,18 @@ struct ListTab {
   std::function<bool()> enabled;
 };
 
+// A list whose rows come from a job on another thread (a run's work table that a worker
+// builds): until `ready` answers true, asked on the window's timer every `tick` hundredths, the
+// list and its second list read nothing and show no rows, while the rest of the window can be
+// used. Then `on_ready` runs once on the window's thread (it takes over what the job made, such
+// as the keys of a Filter::one_of), the timer stops and both lists are read from the top. The
+// job's owner waits for it, or stops it, once the window has closed, before its table goes.
+struct ListWait {
+  std::function<bool()> ready;
+  std::function<void()> on_ready;
+  int tick = 10;
+};
+
 struct ListDecl {
   std::string procedure;  // "BrowseLand": the error context, window position and sort key
   FileManager* access = nullptr;     // the table's file manager on the running thread
@@ -427,6 +439,8 @@ struct ListDecl {
   std::optional<ListPanel> panel;
   // A second list beside this one that follows the selected row (ListDetail).
   std::optional<ListDetail> detail;
+  // The rows wait for a job on another thread (ListWait).
+  std::optional<ListWait> wait;
 };
 
 // What a list's hooks may do with the list while it runs.
