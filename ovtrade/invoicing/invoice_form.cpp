@@ -22,6 +22,7 @@
 #include "ovlogic/article_language.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
+#include "ovlogic/document_rules.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/icons.h"
 #include "ovlogic/memo_systeem.h"
@@ -269,13 +270,7 @@ bool fetch_relation() {
   return VKF.RELATIE.value() != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok;
 }
 
-bool relation_note() {
-  if (VKF.RELATIE.value() == 0) return false;
-  MMS.clear();
-  MMS.CODE = "REL";
-  MMS.ID = VKF.RELATIE.value();
-  return Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok;
-}
+bool relation_note() { return ovlogic::has_relation_note(VKF.RELATIE.value()); }
 
 void fill_label(InvoiceForm& st) {
   st.label = VKF.RELATIE.value() == 0

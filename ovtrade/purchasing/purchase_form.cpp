@@ -22,8 +22,9 @@
 #include "ovlogic/addresses.h"
 #include "ovlogic/article_filter.h"
 #include "ovlogic/checks.h"
-#include "ovlogic/discounts.h"
 #include "ovlogic/day_names.h"
+#include "ovlogic/discounts.h"
+#include "ovlogic/document_rules.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/icons.h"
 #include "ovlogic/ledger.h"
@@ -139,18 +140,6 @@ void header_texts(PurchaseForm& st) {
   }
 }
 
-bool supplier_has_note(std::int32_t supplier) {
-  MMS.clear();
-  MMS.CODE = "REL";
-  MMS.ID = supplier;
-  return Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok;
-}
-
-void check_delivery_date() {
-  if (IKO.LEVERDATUM.get_int() != 0 && IKO.LEVERDATUM.get_int() < IKO.DATUM.get_int())
-    IKO.LEVERDATUM = static_cast<std::int32_t>(IKO.DATUM.get_int());
-}
-
 // "Directe Levering": the customer and the address the supplier delivers to, asked when set.
 void direct_delivery() {
   if (IKO.DIRECTELEVERING.value() == 0) {
@@ -193,7 +182,7 @@ void button_icons(PurchaseForm& st) {
 
 // Every reset of the window: the rules that change values, then the texts.
 void reset(PurchaseForm& st) {
-  check_delivery_date();
+  ovlogic::delivery_not_before(IKO.LEVERDATUM, IKO.DATUM);
   if (IKO.DIRECTELEVERING.value() == 0) {
     IKO.AFNEMER = 0;
     IKO.AFNEMERADRES = 0;
@@ -317,13 +306,11 @@ void tell_error(const std::string& text) {
 void add_scanned(PurchaseForm& st, const std::string& value) {
   const std::optional<Decimal> ean = Decimal::parse(trimmed(value));
   if (!ean || ean->is_zero()) return;
-  ART.clear();
-  ART.EAN = ean->to_double();
-  if (Access::ARTIKEL->try_fetch(ART.EanKey) != Status::Ok) {
-    tell_error("EAN-code (" + ean->normalized().to_string() + ") niet gevonden.");
+  const ovlogic::Outcome<std::string> article = ovlogic::article_of_ean(ean->to_double());
+  if (!article) {
+    tell_error(article.message);
     return;
   }
-  const std::string article = trimmed(ART.CODE.get_text());
   const ovlogic::Outcome<Decimal> number = new_purchase_line_number(document_id());
   if (!number) {
     tell_error(number.message);
@@ -332,7 +319,7 @@ void add_scanned(PurchaseForm& st, const std::string& value) {
   REG.clear();
   REG.INKOOPID = document_id();
   REG.INKOOPREGEL = *number;
-  REG.ARTIKEL = article;
+  REG.ARTIKEL = *article;
   fill_line_from_article(LineSource::Scan);
   price_line();
   if (Access::REGEL->try_insert() != Status::Ok) {
@@ -707,7 +694,7 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
     VKO.copy_from(*sales);
     IKO.PERSOON = REL.CONTACTINKOOP.value();
     const auto supplier = static_cast<std::int32_t>(IKO.RELATIE.value());
-    if (GLO::REMINDERRELATIEINKOOP.load() != 0 && supplier_has_note(supplier)) Ovlogic::UPDATEMEMOSYSTEEM("REL", supplier);
+    if (GLO::REMINDERRELATIEINKOOP.load() != 0 && ovlogic::has_relation_note(supplier)) Ovlogic::UPDATEMEMOSYSTEEM("REL", supplier);
   };
   party.opened = [s = st.get()](bool) { reset(*s); };
   st->party = rt::ui::add_party_block(f, std::move(party));
