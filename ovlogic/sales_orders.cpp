@@ -105,7 +105,7 @@ bool refresh_sales_claims(const std::vector<SalesLine>& lines) {
 
 Outcome<std::int64_t> insert_sales_order(std::uint8_t mode) {
   VKO.DATUM = GLO::BOEKINGSDATUM.load();
-  if (VKO.RELATIE.value() != 0 && mode == 0) VKO.STATUS = sales_order;
+  if (VKO.RELATIE.value() != 0 && mode == 0) VKO.STATUS = sales_status_order;
   return insert_numbered(*Access::VERKOOPORDER, VKO.NummerKey,
                          {.floor = setting_number("EersteVerkooporder"), .checked = false});
 }
@@ -136,17 +136,17 @@ Confirmation confirm_sales_order(const OkChoices& choices, const Asker& ask) {
   const std::uint8_t status = static_cast<std::uint8_t>(VKO.STATUS.value());
   c.status = status;
   bool check_stock = false;
-  if (status == sales_quote && choices.quote_to_order) {
+  if (status == sales_status_quote && choices.quote_to_order) {
     check_stock = true;
-    c.status = sales_order;
+    c.status = sales_status_order;
     c.close_quote_off = true;
-  } else if (status == sales_portal && choices.accept_portal) {
+  } else if (status == sales_status_portal && choices.accept_portal) {
     check_stock = true;
-    c.status = sales_order;
+    c.status = sales_status_order;
   }
-  if (status == sales_web && choices.approve_web) {
+  if (status == sales_status_web && choices.approve_web) {
     check_stock = true;
-    c.status = sales_order;
+    c.status = sales_status_order;
   }
   if (check_stock) {
     c.stock_checked = true;
@@ -174,15 +174,15 @@ Confirmation confirm_sales_order(const OkChoices& choices, const Asker& ask) {
         else free[at] -= l.ordered;
       }
     }
-    if (status == sales_quote)
+    if (status == sales_status_quote)
       c.dated_today = yes_no(ask, "Bevestiging", "Wilt u de offerte-/orderdatum op vandaag zetten?");
   }
-  if (choices.to_backorder && status == sales_order &&
+  if (choices.to_backorder && status == sales_status_order &&
       yes_no(ask, "Bevestiging", "Weet u zeker dat u deze order wilt verplaatsen naar de backorders?"))
-    c.status = sales_backorder;
-  if (status == sales_backorder && choices.lines_empty &&
+    c.status = sales_status_backorder;
+  if (status == sales_status_backorder && choices.lines_empty &&
       yes_no(ask, "Backorder afsluiten", "Wilt u de backorder afhandelen, en naar de historie verplaatsen?")) {
-    c.status = sales_done;
+    c.status = sales_status_done;
     c.unblock = true;
   }
   return c;

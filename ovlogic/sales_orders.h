@@ -20,12 +20,12 @@
 namespace ovlogic {
 
 // The states of a sales document (VKO:Status).
-inline constexpr std::uint8_t sales_quote = 0;      // "Offerte"
-inline constexpr std::uint8_t sales_web = 2;        // from the web shop, to be approved
-inline constexpr std::uint8_t sales_portal = 3;     // from the ordering portal, to be accepted
-inline constexpr std::uint8_t sales_order = 4;      // open for delivery
-inline constexpr std::uint8_t sales_backorder = 5;  // lines left to deliver
-inline constexpr std::uint8_t sales_done = 9;       // processed, in the history
+inline constexpr std::uint8_t sales_status_quote = 0;      // "Offerte"
+inline constexpr std::uint8_t sales_status_web = 2;        // from the web shop, to be approved
+inline constexpr std::uint8_t sales_status_portal = 3;     // from the ordering portal, to be accepted
+inline constexpr std::uint8_t sales_status_order = 4;      // open for delivery
+inline constexpr std::uint8_t sales_status_backorder = 5;  // lines left to deliver
+inline constexpr std::uint8_t sales_status_done = 9;       // processed, in the history
 
 // Yes (true) or No to a question; a notice (one button) is answered true.
 using Asker = std::function<bool(const rt::Message& question)>;
