@@ -20,12 +20,11 @@ bool has_relation_note(std::int32_t relation) {
   return Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok;
 }
 
-Outcome<std::string> article_of_ean(double ean) {
+Outcome<std::string> article_of_ean(const rt::Decimal& ean) {
   ART.clear();
-  ART.EAN = ean;
+  ART.EAN = ean.to_double();
   if (Access::ARTIKEL->try_fetch(ART.EanKey) != Status::Ok)
-    return Outcome<std::string>::refused("EAN-code (" + rt::Decimal::from_double(ean, 0).to_string() +
-                                         ") niet gevonden.");
+    return Outcome<std::string>::refused("EAN-code (" + ean.normalized().to_string() + ") niet gevonden.");
   return Outcome<std::string>::ok(rt::rtrimmed(ART.CODE));
 }
 

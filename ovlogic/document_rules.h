@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ovlogic/money.h"
+#include "runtime/core/decimal.h"
 
 namespace rt {
 class FieldBase;
@@ -20,7 +21,7 @@ bool has_relation_note(std::int32_t relation);
 
 // The article code of EAN code `ean`, left in ART's buffer; "EAN-code (…) niet gevonden." when
 // no article has it.
-Outcome<std::string> article_of_ean(double ean);
+Outcome<std::string> article_of_ean(const rt::Decimal& ean);
 
 // A delivery date before its document's date is moved up to that date; no date stays none.
 void delivery_not_before(rt::FieldBase& delivery, const rt::FieldBase& date);

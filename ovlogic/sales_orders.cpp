@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -308,6 +309,122 @@ LinesWritten make_room_in_sales_order(std::int32_t order, const Decimal& after) 
   return {.written = true};
 }
 
+Decimal amount_basis(const Decimal& ordered, const Decimal& delivered, const Decimal& earlier) {
+  const Decimal still = ordered - earlier;
+  return delivered.abs() > still.abs() ? delivered : still;
+}
+
+namespace {
+
+Decimal tenth() { return *Decimal::parse("0.1"); }
+
+// The line's article in ART's buffer, read when the buffer holds another; false when the line
+// has none or it is not found.
+bool line_article_in_buffer() {
+  const std::string code = trimmed(REG.ARTIKEL);
+  if (code.empty()) return false;
+  if (rt::compare_nocase(trimmed(ART.CODE), code) == 0) return true;
+  ART.clear();
+  ART.CODE = code;
+  const rt::OpenGuard use(*Access::ARTIKEL, {.report = false});
+  if (use && Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok) return true;
+  ART.clear();
+  return false;
+}
+
+}  // namespace
+
+Margin line_margin(const CurrencyRate& rate) {
+  const Decimal basis = amount_basis(REG.BESTELD.value(), REG.GELEVERD.value(), REG.REEDSGELEVERD.value());
+  Decimal cost(0);
+  if (rt::DateNum(REG.MAGAZIJNDATUM) != 0 || REG.VERKOOPPAKBON.value() != 0)
+    cost = REG.MAGAZIJNPRIJS.value();
+  else if (line_article_in_buffer() && !ART.MAGAZIJNPRIJS.value().is_zero())
+    cost = component_share(ART.MAGAZIJNPRIJS.value(), basis, ART.EENHEIDPRIJS.value(),
+                           REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
+  if (!rate.base && rate.rate != Decimal(1)) {
+    CurrencyRate in_cents = rate;
+    in_cents.rounding = cent();
+    cost = from_base(cost, in_cents);
+  }
+  Margin out;
+  out.cost = cost.round(2);
+  out.margin = (REG.BEDRAG.value() - out.cost).round(2);
+  out.percent = REG.BEDRAG.value().is_zero() ? Decimal(0).round(1)
+                                             : ROUND(out.margin * Decimal(100) / REG.BEDRAG.value(), tenth());
+  return out;
+}
+
+OrderTotals order_totals(bool whole_order) {
+  OrderTotals t;
+  const rt::OpenGuard use({Access::ARTIKEL}, {.report = false, .keep_position = true});
+  const rt::FileManager::State kept_lines = Access::REGEL->save_state();
+  const Outcome<CurrencyRate> rate = currency_rate(trimmed(VKO.VALUTA));
+  const CurrencyRate base{.rate = Decimal(1), .rounding = cent(), .base = true};
+  VatDocument document{.discount_percent = Decimal(VKO.KORTING.value()),
+                                .rounding = rate ? rate->rounding : cent()};
+  const std::int32_t order = VKO.NUMMER.value();
+  REG.clear();
+  REG.VERKOOPORDER = order;
+  Access::REGEL->set_from(REG.OrderKey);
+  while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == order) {
+    if (!whole_order && REG.VERKOOPPAKBON.value() != 0) continue;
+    const Margin m = line_margin(rate ? *rate : base);  // reads the line's article into ART
+    const bool article = rt::compare_nocase(trimmed(ART.CODE), trimmed(REG.ARTIKEL)) == 0 && !trimmed(REG.ARTIKEL).empty();
+    t.subtotal += REG.BEDRAG.value();
+    t.cost += m.cost;
+    t.back_orders += REG.BACKORDER.value();
+    if (m.cost.sign() > 0) t.debit += m.cost;
+    else t.credit += m.cost.abs();
+    if (article) {
+      const Decimal open = REG.BESTELD.value() - REG.REEDSGELEVERD.value();
+      t.weight += open * ART.GEWICHT.value();
+      t.volume += open * ART.VOLUME.value();
+      t.delivery_weight += REG.GELEVERD.value() * ART.GEWICHT.value();
+      t.delivery_volume += REG.GELEVERD.value() * ART.VOLUME.value();
+    }
+    document.lines.push_back({.code = static_cast<std::int16_t>(REG.BTWCODE.value()), .amount = REG.BEDRAG.value(),
+                              .line_number = REG.VERKOOPORDERREGEL.value()});
+  }
+  Access::REGEL->restore_state(kept_lines);
+  t.weight = t.weight.round(3);
+  t.delivery_weight = t.delivery_weight.round(3);
+  t.volume = t.volume.round(4);
+  t.delivery_volume = t.delivery_volume.round(4);
+  t.difference = (t.debit - t.credit).abs();
+
+  Outcome<VatTotals> vat = document_vat(document);
+  if (vat && VKO.STATUS.value() != 5) {
+    const Outcome<ShippingCosts> shipping =
+        shipping_costs(VKO.RELATIE.value(), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()),
+                                vat->total_excl, VKO.VERZENDKOSTEN.value());
+    if (!shipping) {
+      t.refused = shipping.message;
+    } else if (!shipping->costs.is_zero()) {
+      document.shipping = shipping->costs;
+      document.shipping_code = shipping->vat_code;
+      vat = document_vat(document);
+    }
+  }
+  if (!vat) {
+    // Without its VAT the order still shows what its lines are worth.
+    t.refused = vat.message;
+    t.total_excl = t.subtotal;
+    t.total_incl = t.subtotal;
+  } else {
+    t.subtotal = vat->subtotal;
+    t.discount = vat->discount;
+    t.shipping = vat->shipping;
+    t.total_excl = vat->total_excl;
+    t.vat = vat->vat;
+    t.total_incl = vat->total_incl;
+  }
+  const Decimal net = t.total_excl - t.shipping;
+  t.margin = net - t.cost;
+  t.margin_percent = net.is_zero() ? Decimal(0).round(1) : ROUND(t.margin * Decimal(100) / net, tenth());
+  return t;
+}
+
 std::string web_total_warning(const Decimal& total) {
   const rt::OpenGuard use({Access::WCIN}, {.report = false, .keep_position = true});
   if (!use) return {};
@@ -368,6 +485,15 @@ bool stock_allows(const Asker& ask) {
 }
 
 }  // namespace
+
+DeliveryFigures delivery_figures() {
+  // The grid's own totals over the lines not on a packing slip: one reading, one rule.
+  const OrderTotals t = order_totals(false);
+  return {.back_orders = t.back_orders, .net = t.subtotal - t.discount, .weight = t.delivery_weight,
+          .volume = t.delivery_volume, .total_incl = t.total_incl};
+}
+
+Decimal whole_kilograms(const Decimal& weight) { return weight.round(0); }
 
 Decimal total_in_base(const DeliveryFigures& figures) {
   const Outcome<CurrencyRate> rate = currency_rate(trimmed(VKO.VALUTA));

@@ -108,6 +108,37 @@ LinesWritten sales_lines_from_backorder(std::int32_t order, const Asker& ask);
 // serial numbers and portal line numbers with them. Nothing moves when a line would pass 999.
 LinesWritten make_room_in_sales_order(std::int32_t order, const rt::Decimal& after);
 
+// The quantity a sales line's figures are taken over, signed (a return is negative): the
+// delivery when it is the larger in size, else what is still to come of the order.
+rt::Decimal amount_basis(const rt::Decimal& ordered, const rt::Decimal& delivered, const rt::Decimal& earlier);
+
+// The cost and margin of the sales line in REG's buffer in the currency of `rate`. The cost is
+// the warehouse price the line recorded (once its stock value was recorded, or it is on a
+// packing slip), else the article's warehouse price over the amount basis and the article's
+// price unit (0 counting as 1), with the article read into ART's buffer when it holds another;
+// it is brought over at the rate. A margin percentage on an amount of 0 is 0.
+struct Margin {
+  rt::Decimal cost;     // two decimals
+  rt::Decimal margin;   // two decimals
+  rt::Decimal percent;  // one decimal; 0 on an amount of 0
+};
+Margin line_margin(const CurrencyRate& rate);
+
+// The figures under a sales order's lines.
+struct OrderTotals {
+  rt::Decimal subtotal, discount, total_excl, vat, total_incl, shipping;
+  rt::Decimal weight, volume;                    // what is still to come of the order
+  rt::Decimal delivery_weight, delivery_volume;  // of this delivery
+  rt::Decimal cost, margin, margin_percent;      // margin over the total before shipping
+  rt::Decimal debit, credit, difference;         // a production order's stock movement
+  rt::Decimal back_orders;                       // the lines' back-ordered quantities
+  std::string refused;  // why the VAT or the shipping costs could not be worked out
+};
+// The totals of the order in VKO's buffer: the lines not on a packing slip, or every line with
+// `whole_order`. Discount, shipping costs and VAT are the document's own figures (the same rule
+// as its invoice); a backorder carries no shipping costs. The buffers of REG and ART are kept.
+OrderTotals order_totals(bool whole_order);
+
 // The text of the web shop's check for the order in VKO's buffer: empty when the shop's total
 // of the order is the same as `total`, or the shop has no record of it.
 std::string web_total_warning(const rt::Decimal& total);
@@ -122,6 +153,12 @@ struct DeliveryFigures {
   rt::Decimal volume;
   rt::Decimal total_incl;
 };
+
+// Those figures of the order in VKO's buffer, from its totals over the lines not on a slip.
+DeliveryFigures delivery_figures();
+
+// The weight handed over to processing: whole kilograms, half a kilogram rounded up.
+rt::Decimal whole_kilograms(const rt::Decimal& weight);
 
 // The credit room check (CHECKKREDIETRUIMTE), passed in so that the order of the checks can be
 // followed: the relation and the amount in the base currency.

@@ -43,11 +43,11 @@ TEST_P(DocumentRules, AScannedEanGivesItsArticleOrTheMessageWhyNot) {
   ART.EAN = 8712345678900.0;
   seed(*Access::ARTIKEL);
   ASSERT_EQ(Access::ARTIKEL->open(), rt::Severity::Benign);
-  const Outcome<std::string> found = article_of_ean(8712345678900.0);
+  const Outcome<std::string> found = article_of_ean(dec("8712345678900"));
   ASSERT_TRUE(found) << found.message;
   EXPECT_EQ(*found, "BOUT");
   EXPECT_EQ(rt::rtrimmed(ART.CODE), "BOUT");  // left in the buffer for the line to take
-  const Outcome<std::string> missing = article_of_ean(8712345678906.0);
+  const Outcome<std::string> missing = article_of_ean(dec("8712345678906"));
   EXPECT_FALSE(missing);
   EXPECT_EQ(missing.message, "EAN-code (8712345678906) niet gevonden.");
   Access::ARTIKEL->close();

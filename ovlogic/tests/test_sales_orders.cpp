@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -406,6 +407,56 @@ TEST_P(SalesOrders, ProcessingIsRefusedByTheFirstCheckThatFails) {
     // The credit room is asked last, in the base currency, only when everything else passed.
     const bool reached = c.allowed || (c.credit != 0);
     EXPECT_EQ(credit_asked, reached ? std::vector<std::string>{"200 121"} : std::vector<std::string>{});
+  }
+}
+
+TEST(SalesLineFigures, TheAmountBasisIsTheLargerOfTheDeliveryAndWhatIsStillToCome) {
+  const struct {
+    const char *ordered, *delivered, *earlier, *basis;
+  } cases[] = {
+      {"10", "4", "2", "8"}, {"10", "12", "0", "12"}, {"-5", "-7", "0", "-7"}, {"-5", "-3", "0", "-5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(amount_basis(dec(c.ordered), dec(c.delivered), dec(c.earlier)), dec(c.basis)) << c.ordered << " " << c.delivered;
+}
+
+// The article is in ART's buffer already, as the grid leaves it: nothing is read.
+TEST(SalesLineFigures, TheCostIsWhatTheLineRecordedElseTheArticlesWarehousePriceAtTheRate) {
+  const struct {
+    const char* what;
+    rt::DateNum moved;
+    std::int32_t slip;
+    const char *recorded, *article_price, *price_unit, *delivered, *amount, *rate;
+    const char *cost, *margin, *percent;
+  } cases[] = {
+      {"moved: as recorded", 1, 0, "2.50", "9", "1", "10", "40", "1", "2.50", "37.50", "93.8"},
+      {"on a slip: as recorded", 0, 70, "3", "9", "1", "10", "40", "1", "3.00", "37.00", "92.5"},
+      {"open: the article's", 0, 0, "0", "2.50", "1", "10", "40", "1", "25.00", "15.00", "37.5"},
+      {"a delivery above the order", 0, 0, "0", "2.50", "1", "12", "40", "1", "30.00", "10.00", "25.0"},
+      {"priced per ten", 0, 0, "0", "2.50", "10", "10", "40", "1", "2.50", "37.50", "93.8"},
+      {"no warehouse price", 0, 0, "0", "0", "1", "10", "40", "1", "0.00", "40.00", "100.0"},
+      {"nothing to earn", 0, 0, "0", "2.50", "1", "10", "0", "1", "25.00", "-25.00", "0.0"},
+      {"another currency", 0, 0, "0", "2.50", "1", "10", "40", "2", "12.50", "27.50", "68.8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ART.clear();
+    ART.CODE = "BOUT";
+    ART.MAGAZIJNPRIJS = dec(c.article_price);
+    ART.EENHEIDPRIJS = dec(c.price_unit);
+    REG.clear();
+    REG.ARTIKEL = "BOUT";
+    REG.BESTELD = dec("10");
+    REG.GELEVERD = dec(c.delivered);
+    REG.MAGAZIJNDATUM = c.moved;
+    REG.VERKOOPPAKBON = c.slip;
+    REG.MAGAZIJNPRIJS = dec(c.recorded);
+    REG.BEDRAG = dec(c.amount);
+    const bool base = std::string(c.rate) == "1";
+    const Margin m = line_margin({.code = base ? "" : "USD", .rate = dec(c.rate), .rounding = cent(), .base = base});
+    EXPECT_EQ(m.cost.to_string(), c.cost);
+    EXPECT_EQ(m.margin.to_string(), c.margin);
+    EXPECT_EQ(m.percent.to_string(), c.percent);
   }
 }
 

@@ -69,14 +69,7 @@ bool there(const char* procedure) { return ovbase::has_procedure(procedure); }
 
 }  // namespace
 
-DeliveryFigures delivery_figures() {
-  // The grid's own totals over the lines not on a packing slip: one reading, one rule.
-  const OrderTotals t = order_totals(false);
-  return {.back_orders = t.back_orders, .net = t.subtotal - t.discount, .weight = t.delivery_weight,
-          .volume = t.delivery_volume, .total_incl = t.total_incl};
-}
 
-Decimal whole_kilograms(const Decimal& weight) { return weight.round(0); }
 
 namespace {
 

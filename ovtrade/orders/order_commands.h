@@ -34,6 +34,7 @@ using ovlogic::accept_portal_address;
 using ovlogic::accept_portal_price;
 using ovlogic::before_confirmation;
 using ovlogic::CreditCheck;
+using ovlogic::delivery_figures;
 using ovlogic::delivery_postcode;
 using ovlogic::DeliveryFigures;
 using ovlogic::may_print_pick_list;
@@ -41,12 +42,6 @@ using ovlogic::may_process;
 using ovlogic::portal_address;
 using ovlogic::PortalAddress;
 using ovlogic::total_in_base;
-
-// What the lines not on a packing slip yet of the order in VKO's buffer come to (the grid's
-// totals).
-DeliveryFigures delivery_figures();
-
-// The weight handed over to processing: whole kilograms, half a kilogram rounded up.
-rt::Decimal whole_kilograms(const rt::Decimal& weight);
+using ovlogic::whole_kilograms;
 
 }  // namespace ovtrade::orders

@@ -46,86 +46,14 @@ namespace {
 using rt::Decimal;
 using rt::data::Status;
 
-Decimal tenth() { return *Decimal::parse("0.1"); }
-
 LinesWritten refused(std::string why) { return {.written = false, .refused = std::move(why)}; }
 
 }  // namespace
 
-OrderTotals order_totals(bool whole_order) {
-  OrderTotals t;
-  const rt::OpenGuard use({Access::ARTIKEL}, {.report = false, .keep_position = true});
-  const rt::FileManager::State kept_lines = Access::REGEL->save_state();
-  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(trimmed(VKO.VALUTA));
-  const ovlogic::CurrencyRate base{.rate = Decimal(1), .rounding = ovlogic::cent(), .base = true};
-  ovlogic::VatDocument document{.discount_percent = Decimal(VKO.KORTING.value()),
-                                .rounding = rate ? rate->rounding : ovlogic::cent()};
-  const std::int32_t order = VKO.NUMMER.value();
-  REG.clear();
-  REG.VERKOOPORDER = order;
-  Access::REGEL->set_from(REG.OrderKey);
-  while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == order) {
-    if (!whole_order && REG.VERKOOPPAKBON.value() != 0) continue;
-    const Margin m = line_margin(rate ? *rate : base);  // reads the line's article into ART
-    const bool article = rt::compare_nocase(trimmed(ART.CODE), trimmed(REG.ARTIKEL)) == 0 && !trimmed(REG.ARTIKEL).empty();
-    t.subtotal += REG.BEDRAG.value();
-    t.cost += m.cost;
-    t.back_orders += REG.BACKORDER.value();
-    if (m.cost.sign() > 0) t.debit += m.cost;
-    else t.credit += m.cost.abs();
-    if (article) {
-      const Decimal open = REG.BESTELD.value() - REG.REEDSGELEVERD.value();
-      t.weight += open * ART.GEWICHT.value();
-      t.volume += open * ART.VOLUME.value();
-      t.delivery_weight += REG.GELEVERD.value() * ART.GEWICHT.value();
-      t.delivery_volume += REG.GELEVERD.value() * ART.VOLUME.value();
-    }
-    document.lines.push_back({.code = static_cast<std::int16_t>(REG.BTWCODE.value()), .amount = REG.BEDRAG.value(),
-                              .line_number = REG.VERKOOPORDERREGEL.value()});
-  }
-  Access::REGEL->restore_state(kept_lines);
-  t.weight = t.weight.round(3);
-  t.delivery_weight = t.delivery_weight.round(3);
-  t.volume = t.volume.round(4);
-  t.delivery_volume = t.delivery_volume.round(4);
-  t.difference = (t.debit - t.credit).abs();
-
-  ovlogic::Outcome<ovlogic::VatTotals> vat = ovlogic::document_vat(document);
-  if (vat && VKO.STATUS.value() != 5) {
-    const ovlogic::Outcome<ovlogic::ShippingCosts> shipping =
-        ovlogic::shipping_costs(VKO.RELATIE.value(), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()),
-                                vat->total_excl, VKO.VERZENDKOSTEN.value());
-    if (!shipping) {
-      t.refused = shipping.message;
-    } else if (!shipping->costs.is_zero()) {
-      document.shipping = shipping->costs;
-      document.shipping_code = shipping->vat_code;
-      vat = ovlogic::document_vat(document);
-    }
-  }
-  if (!vat) {
-    // Without its VAT the order still shows what its lines are worth.
-    t.refused = vat.message;
-    t.total_excl = t.subtotal;
-    t.total_incl = t.subtotal;
-  } else {
-    t.subtotal = vat->subtotal;
-    t.discount = vat->discount;
-    t.shipping = vat->shipping;
-    t.total_excl = vat->total_excl;
-    t.vat = vat->vat;
-    t.total_incl = vat->total_incl;
-  }
-  const Decimal net = t.total_excl - t.shipping;
-  t.margin = net - t.cost;
-  t.margin_percent = net.is_zero() ? Decimal(0).round(1) : ovlogic::ROUND(t.margin * Decimal(100) / net, tenth());
-  return t;
-}
-
 LinesWritten add_scanned_line(double ean) {
   const rt::OpenGuard use({Access::ARTIKEL, Access::REGEL, Access::VOORRAAD});
   if (!use) return refused("Orderegel kan niet worden toegevoegd.");
-  const ovlogic::Outcome<std::string> found = ovlogic::article_of_ean(ean);
+  const ovlogic::Outcome<std::string> found = ovlogic::article_of_ean(Decimal::from_double(ean, 0));
   if (!found) return refused(found.message);
   const std::string article = *found;
   // As the article was found: the rules read other articles into the buffer on their way.

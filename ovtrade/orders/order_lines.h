@@ -16,21 +16,9 @@ class DocumentLines;
 
 namespace ovtrade::orders {
 
-// The figures under the grid, over every line the grid's view holds (not the page shown).
-struct OrderTotals {
-  rt::Decimal subtotal, discount, total_excl, vat, total_incl, shipping;
-  rt::Decimal weight, volume;                    // what is still to come of the order
-  rt::Decimal delivery_weight, delivery_volume;  // of this delivery
-  rt::Decimal cost, margin, margin_percent;      // margin over the total before shipping
-  rt::Decimal debit, credit, difference;         // a production order's stock movement
-  rt::Decimal back_orders;                       // the lines' back-ordered quantities
-  std::string refused;  // why the VAT or the shipping costs could not be worked out
-};
-
-// The totals of the order in VKO's buffer: the lines not on a packing slip, or every line with
-// `whole_order`. Discount, shipping costs and VAT are the document's own figures (the same rule
-// as its invoice); a backorder carries no shipping costs. The buffers of REG and ART are kept.
-OrderTotals order_totals(bool whole_order);
+// The figures under the grid (ovlogic/sales_orders.h).
+using ovlogic::order_totals;
+using ovlogic::OrderTotals;
 
 // The writes over lines (ovlogic/sales_orders.h) answer as the grid's own.
 using ovlogic::LinesWritten;

@@ -306,7 +306,7 @@ void tell_error(const std::string& text) {
 void add_scanned(PurchaseForm& st, const std::string& value) {
   const std::optional<Decimal> ean = Decimal::parse(trimmed(value));
   if (!ean || ean->is_zero()) return;
-  const ovlogic::Outcome<std::string> article = ovlogic::article_of_ean(ean->to_double());
+  const ovlogic::Outcome<std::string> article = ovlogic::article_of_ean(*ean);
   if (!article) {
     tell_error(article.message);
     return;
