@@ -31,7 +31,7 @@ using rt::data::Status;
 
 const std::string bolts = "BOUT";
 
-struct Line {
+struct OrderLine {
   const char* number = "1";
   const char* ordered = "10";
   const char* deliver = "10";
@@ -57,9 +57,9 @@ protected:
   }
 
   // Order `number` of the customer with `lines` of bolts, left in VKO's buffer.
-  static void order(std::int32_t number, std::uint8_t status, const std::vector<Line>& lines) {
+  static void order(std::int32_t number, std::uint8_t status, const std::vector<OrderLine>& lines) {
     sales_order(number, status);
-    for (const Line& l : lines) {
+    for (const OrderLine& l : lines) {
       REG.clear();
       REG.VERKOOPORDER = number;
       REG.VERKOOPORDERREGEL = dec(l.number);
