@@ -13,11 +13,14 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/dictionary/sync_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/document_rules.h"
 #include "ovlogic/numbering.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
@@ -207,6 +210,46 @@ bool write_sales_confirmation(const Confirmation& c) {
   }
   // What the lines claim follows the header's status: report every line with a warehouse.
   return !(status_changed || c.stock_checked) || refresh_sales_claims(sales_order_lines(number));
+}
+
+bool manual_shipping_costs(std::int64_t method) {
+  VZW.clear();
+  VZW.NUMMER = method;
+  return method != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok &&
+         VZW.VERZENDKOSTENHANDMATIG.value() != 0;
+}
+
+void settle_sales_header(bool web_approved) {
+  if (!manual_shipping_costs(VKO.VERZENDWIJZE.value())) VKO.VERZENDKOSTEN = Decimal(0);
+  const auto status = static_cast<std::uint8_t>(VKO.STATUS.value());
+  if ((status == sales_status_web || status == sales_status_portal) && !web_approved) VKO.BLOKKADE = 1;
+  if (VKO.RELATIE.value() == 0) VKO.PERSOON = 0;
+  read_relation();
+  if (VKO.PERSOON.value() != 0) {
+    PER.clear();
+    PER.NUMMER = VKO.PERSOON.value();
+    if (Access::PERSOON->try_fetch(PER.NummerKey) != Status::Ok || PER.RELATIE.value() != VKO.RELATIE.value())
+      VKO.PERSOON = 0;
+  }
+  delivery_not_before(VKO.LEVERDATUM, VKO.DATUM);
+}
+
+void take_relation_after_repricing() {
+  if (REL.BETALINGSCONDITIE.value() != 0) VKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value();
+  if (REL.VERZENDWIJZE.value() != 0) VKO.VERZENDWIJZE = REL.VERZENDWIJZE.value();
+  if (!trimmed(REL.RAYON).empty()) VKO.RAYON = REL.RAYON.get_text();
+  VKO.AFLEVERADRES = REL.AFLEVERADRES.value();
+  VKO.KORTING = REL.KORTINGORDERFACTUUR.value();
+  const std::string keep_contact = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PresetContactPersoonOfferte"));
+  VKO.PERSOON = keep_contact == "0" ? REL.CONTACTPERSOON.value() : 0;
+}
+
+std::int32_t advance_invoice_account() {
+  if (VKO.STATUS.value() != sales_status_order || !read_relation()) return 0;
+  GRP.clear();
+  GRP.NUMMER = REL.GROEP.value();
+  if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) return 0;
+  return static_cast<std::int32_t>(GRP.REKENINGVOORSCHOTNOTA.value());
 }
 
 LinesWritten sales_lines_to_backorder(std::int32_t order) {

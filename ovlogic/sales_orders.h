@@ -89,6 +89,25 @@ Confirmation confirm_sales_order(const OkChoices& choices, const Asker& ask);
 // write the store refused (the caller's transaction is doomed then).
 bool write_sales_confirmation(const Confirmation& confirmation);
 
+// Whether shipping method `method` has its costs put in by hand (none: not).
+bool manual_shipping_costs(std::int64_t method);
+
+// The rules of a window reset that change the header in VKO's buffer: no shipping costs without
+// a method of costs by hand, an unapproved web or portal order blocked, a contact that is not
+// the relation's dropped, a delivery date never before the order date. The relation's buffer
+// follows the document (cleared without one), for the lookups that list its addresses.
+void settle_sales_header(bool web_approved);
+
+// The header in VKO's buffer after its lines were priced again for the relation in REL's
+// buffer: its payment condition and shipping method where it names them, its region where it
+// has one, its delivery address and order discount, and its contact unless the setting
+// "PresetContactPersoonOfferte" says to leave the contact empty.
+void take_relation_after_repricing();
+
+// The account of advance invoices of the order in VKO's buffer: an order whose relation's group
+// names one (left in GRP's buffer); 0 otherwise.
+std::int32_t advance_invoice_account();
+
 // A write over lines: how it went, and the message the user is to see afterwards.
 struct LinesWritten {
   bool written = false;  // false: nothing was changed

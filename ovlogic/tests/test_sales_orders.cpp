@@ -11,10 +11,12 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/sales_orders.h"
 #include "ovlogic/settings.h"
@@ -45,17 +47,21 @@ protected:
   void SetUp() override {
     TradeTest::SetUp();
     if (IsSkipped()) return;
-    for (rt::FileManager* file : {Access::RELATIE, Access::VERKOOPORDEREXTENSIE, Access::AFLEVERADRES})
+    for (rt::FileManager* file : opened())
       ASSERT_EQ(file->open(), rt::Severity::Benign) << file->label();
   }
   void TearDown() override {
     GLO::VOORRAADCONTROLE = "";
     GLO::VOORRAADCONTROLENEGATIEF = "";
-    for (rt::FileManager* file : {Access::RELATIE, Access::VERKOOPORDEREXTENSIE, Access::AFLEVERADRES})
+    for (rt::FileManager* file : opened())
       if (file->opened()) file->close();
     TradeTest::TearDown();
   }
 
+  static std::vector<rt::FileManager*> opened() {
+    return {Access::RELATIE, Access::VERKOOPORDEREXTENSIE, Access::AFLEVERADRES, Access::VERZENDWIJZE,
+            Access::PERSOON, Access::GROEP};
+  }
   // Order `number` of the customer with `lines` of bolts, left in VKO's buffer.
   static void order(std::int32_t number, std::uint8_t status, const std::vector<OrderLine>& lines) {
     sales_order(number, status);
@@ -130,8 +136,11 @@ protected:
            write_sales_confirmation(c) && tx.commit() == Status::Ok;
   }
   void use(const std::shared_ptr<rt::data::Store>& store) {
-    use_store(store, {Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::REPARATIE, Access::VOORRAAD,
-                      Access::VOORRAADSUB, Access::RELATIE, Access::VERKOOPORDEREXTENSIE, Access::AFLEVERADRES});
+    std::vector<rt::FileManager*> held = opened();
+    for (rt::FileManager* file : {Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::REPARATIE,
+                                  Access::VOORRAAD, Access::VOORRAADSUB})
+      held.push_back(file);
+    use_store(store, held);
   }
   // `write` once on a store that counts its writes, then failing at each of them in turn on a
   // world made again: every failure must leave the tables as they were.
@@ -457,6 +466,133 @@ TEST(SalesLineFigures, TheCostIsWhatTheLineRecordedElseTheArticlesWarehousePrice
     EXPECT_EQ(m.cost.to_string(), c.cost);
     EXPECT_EQ(m.margin.to_string(), c.margin);
     EXPECT_EQ(m.percent.to_string(), c.percent);
+  }
+}
+
+// A reset of the form settles the header: each case changes one thing from an order that needs
+// nothing settled (shipping by hand, its own contact, a delivery after its date).
+TEST_P(SalesOrders, AResetSettlesShippingCostsBlockContactAndDeliveryDate) {
+  if (IsSkipped()) return;
+  for (const auto& [number, by_hand] : {std::pair{1, 1}, std::pair{2, 0}}) {
+    VZW.clear();
+    VZW.NUMMER = number;
+    VZW.VERZENDKOSTENHANDMATIG = by_hand;
+    seed(*Access::VERZENDWIJZE);
+  }
+  for (const auto& [number, relation] : {std::pair{7, customer}, std::pair{8, supplier}}) {
+    PER.clear();
+    PER.NUMMER = number;
+    PER.RELATIE = relation;
+    seed(*Access::PERSOON);
+  }
+  const rt::DateNum day = rt::make_date(2026, 3, 9);
+  const struct {
+    const char* what;
+    std::uint8_t status;
+    bool approved;
+    std::int32_t relation, method, contact;
+    rt::DateNum delivery;
+    const char* costs;
+    std::int32_t blocked, kept_contact;
+    rt::DateNum kept_delivery;
+  } cases[] = {
+      {"nothing to settle", sales_status_order, false, customer, 1, 7, day + 3, "12.5", 0, 7, day + 3},
+      {"costs not by hand", sales_status_order, false, customer, 2, 7, day + 3, "0", 0, 7, day + 3},
+      {"no method", sales_status_order, false, customer, 0, 7, day + 3, "0", 0, 7, day + 3},
+      {"web order unapproved", sales_status_web, false, customer, 1, 7, day + 3, "12.5", 1, 7, day + 3},
+      {"web order approved", sales_status_web, true, customer, 1, 7, day + 3, "12.5", 0, 7, day + 3},
+      {"portal order unapproved", sales_status_portal, false, customer, 1, 7, day + 3, "12.5", 1, 7, day + 3},
+      {"another relation's contact", sales_status_order, false, customer, 1, 8, day + 3, "12.5", 0, 0, day + 3},
+      {"no relation, no contact", sales_status_order, false, 0, 1, 7, day + 3, "12.5", 0, 0, day + 3},
+      {"delivery before the order", sales_status_order, false, customer, 1, 7, day - 1, "12.5", 0, 7, day},
+      {"no delivery date", sales_status_order, false, customer, 1, 7, 0, "12.5", 0, 7, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VKO.clear();
+    VKO.STATUS = c.status;
+    VKO.RELATIE = c.relation;
+    VKO.VERZENDWIJZE = c.method;
+    VKO.VERZENDKOSTEN = dec("12.5");
+    VKO.PERSOON = c.contact;
+    VKO.DATUM = day;
+    VKO.LEVERDATUM = c.delivery;
+    settle_sales_header(c.approved);
+    EXPECT_EQ(VKO.VERZENDKOSTEN.value(), dec(c.costs));
+    EXPECT_EQ(VKO.BLOKKADE.value(), c.blocked);
+    EXPECT_EQ(VKO.PERSOON.value(), c.kept_contact);
+    EXPECT_EQ(VKO.LEVERDATUM.get_int(), c.kept_delivery);
+    // The relation's buffer follows the document.
+    EXPECT_EQ(REL.NUMMER.value(), c.relation);
+  }
+}
+
+TEST_P(SalesOrders, TheRelationsGroupNamesTheAdvanceInvoicesAccountOfAnOrder) {
+  if (IsSkipped()) return;
+  for (const auto& [group, account] : {std::pair{1, 1800}, std::pair{2, 0}}) {
+    GRP.clear();
+    GRP.NUMMER = group;
+    GRP.REKENINGVOORSCHOTNOTA = account;
+    seed(*Access::GROEP);
+  }
+  for (const auto& [relation, group] : {std::pair{201, 1}, std::pair{202, 2}, std::pair{203, 3}}) {
+    REL.clear();
+    REL.NUMMER = relation;
+    REL.GROEP = group;
+    seed(*Access::RELATIE);
+  }
+  const struct {
+    std::int32_t relation;
+    std::uint8_t status;
+    std::int32_t account;
+  } cases[] = {
+      {201, sales_status_order, 1800}, {201, sales_status_quote, 0}, {201, sales_status_backorder, 0},
+      {202, sales_status_order, 0},    {203, sales_status_order, 0},  {0, sales_status_order, 0},
+  };
+  for (const auto& c : cases) {
+    VKO.clear();
+    VKO.RELATIE = c.relation;
+    VKO.STATUS = c.status;
+    EXPECT_EQ(advance_invoice_account(), c.account) << c.relation << " " << int(c.status);
+  }
+}
+
+// After a price refresh for another relation the header takes what that relation names, and
+// keeps its own where the relation names nothing.
+TEST_P(SalesOrders, RepricingForAnotherRelationTakesItsValuesWhereItHasThem) {
+  if (IsSkipped()) return;
+  const struct {
+    const char* setting;
+    std::int32_t condition, method;
+    const char* region;
+    std::int32_t kept_condition, kept_method, contact;
+    const char* kept_region;
+  } cases[] = {
+      {"0", 2, 3, "NO", 2, 3, 44, "NO"},
+      {"1", 0, 0, "", 1, 1, 0, "ZU"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    Ovlogic::PUTBASISVAR(1, "PresetContactPersoonOfferte", c.setting);
+    VKO.clear();
+    VKO.BETALINGSCONDITIE = 1;
+    VKO.VERZENDWIJZE = 1;
+    VKO.RAYON = "ZU";
+    VKO.PERSOON = 9;
+    REL.clear();
+    REL.BETALINGSCONDITIE = c.condition;
+    REL.VERZENDWIJZE = c.method;
+    REL.RAYON = c.region;
+    REL.AFLEVERADRES = 5;
+    REL.KORTINGORDERFACTUUR = 3;
+    REL.CONTACTPERSOON = 44;
+    take_relation_after_repricing();
+    EXPECT_EQ(VKO.BETALINGSCONDITIE.value(), c.kept_condition);
+    EXPECT_EQ(VKO.VERZENDWIJZE.value(), c.kept_method);
+    EXPECT_EQ(rt::rtrimmed(VKO.RAYON), c.kept_region);
+    EXPECT_EQ(VKO.AFLEVERADRES.value(), 5);
+    EXPECT_EQ(VKO.KORTING.value(), 3);
+    EXPECT_EQ(VKO.PERSOON.value(), c.contact);
   }
 }
 

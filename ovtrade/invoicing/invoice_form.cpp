@@ -1,7 +1,6 @@
 #include "ovtrade/invoicing/invoice_form.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>

@@ -127,12 +127,7 @@ void printed(const char* procedure, std::vector<std::string> arguments, std::uin
   if (!answer.empty() && answer.as_byte() != 0) VKO.AFGEDRUKT = static_cast<std::uint8_t>(VKO.AFGEDRUKT.value() | bit);
 }
 
-bool advance_invoices() {
-  if (status_now() != status_order || !fetch_relation()) return false;
-  GRP.clear();
-  GRP.NUMMER = REL.GROEP.value();
-  return Access::GROEP->try_fetch(GRP.NummerKey) == Status::Ok && GRP.REKENINGVOORSCHOTNOTA.value() != 0;
-}
+bool advance_invoices() { return ovlogic::advance_invoice_account() != 0; }
 
 bool contact_online() {
   if (VKO.PERSOON.value() == 0) return false;
@@ -231,12 +226,7 @@ void refresh_prices(OrderForm& st) {
   if (st.shown.grid != nullptr) st.shown.grid->reread();
   bool changed = false;
   if (VKO.RELATIE.value() != st.party->taken_for() && fetch_relation()) {
-    if (REL.BETALINGSCONDITIE.value() != 0) VKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value();
-    if (REL.VERZENDWIJZE.value() != 0) VKO.VERZENDWIJZE = REL.VERZENDWIJZE.value();
-    if (!trimmed(REL.RAYON).empty()) VKO.RAYON = REL.RAYON.get_text();
-    VKO.AFLEVERADRES = REL.AFLEVERADRES.value();
-    VKO.KORTING = REL.KORTINGORDERFACTUUR.value();
-    VKO.PERSOON = order_setting("PresetContactPersoonOfferte") == "0" ? REL.CONTACTPERSOON.value() : 0;
+    ovlogic::take_relation_after_repricing();
     st.party->taken_by_form();
     st.saved_address = VKO.AFLEVERADRES.value();
     changed = true;

@@ -112,27 +112,10 @@ void take_relation(OrderForm& st) {
   if (REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
 }
 
-bool manual_shipping() {
-  VZW.NUMMER = VKO.VERZENDWIJZE.value();
-  return VKO.VERZENDWIJZE.value() != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok &&
-         VZW.VERZENDKOSTENHANDMATIG.value() != 0;
-}
-
 // The rules of a window reset that change values: the shipping costs of a method without
 // manual costs, the block of an unapproved web order.
 void reset_values(OrderForm& st) {
-  if (!manual_shipping()) VKO.VERZENDKOSTEN = Decimal(0);
-  const std::uint8_t s = status_now();
-  if ((s == status_web || s == status_portal) && st.approve_web == 0) VKO.BLOKKADE = 1;
-  if (VKO.RELATIE.value() == 0) VKO.PERSOON = 0;
-  // The relation's buffer follows the document, for the lookups that list its addresses.
-  if (!fetch_relation()) REL.clear();
-  if (VKO.PERSOON.value() != 0) {
-    PER.NUMMER = VKO.PERSOON.value();
-    if (Access::PERSOON->try_fetch(PER.NummerKey) != Status::Ok || PER.RELATIE.value() != VKO.RELATIE.value())
-      VKO.PERSOON = 0;
-  }
-  ovlogic::delivery_not_before(VKO.LEVERDATUM, VKO.DATUM);
+  ovlogic::settle_sales_header(st.approve_web != 0);
   if (st.window != nullptr) st.window->display();
 }
 
@@ -168,7 +151,7 @@ std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
       {rt::ui::control_of(VKO.BETALINGSCONDITIE), {.disabled = st.refused(right_payment)}},
       {rt::ui::control_of(VKO.VERZENDWIJZE), {.disabled = st.refused(right_shipping)}},
       {rt::ui::control_of(VKO.RAYON), {.disabled = st.own_orders}},
-      {rt::ui::control_of(VKO.VERZENDKOSTEN), {.hidden = !manual_shipping()}},
+      {rt::ui::control_of(VKO.VERZENDKOSTEN), {.hidden = !ovlogic::manual_shipping_costs(VKO.VERZENDWIJZE.value())}},
       {rt::ui::control_of(VKO.AFLEVERADRES), {.hidden = st.party->passing()}},
       {"?LOC:CONTACTPERSOON", {.hidden = st.party->passing(), .disabled = v || !relation || online}},
       {rt::ui::control_of(VKO.KORTING), {.disabled = st.discount_locked}},
