@@ -30,6 +30,7 @@
 #include "ovlogic/ledger.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/party.h"
+#include "ovlogic/purchase_orders.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -567,7 +568,7 @@ rt::ui::Verdict complete(PurchaseForm& st) {
     IKO.AFGEDRUKT = IKO.AFGEDRUKT.value() | printed_order;
     st.placed = true;
   }
-  if (st.booking_noted && !has_received_lines(document_id())) {
+  if (st.booking_noted && !ovlogic::has_received_lines(document_id())) {
     ovlogic::tell({.title = "Fout", .text = "Er zijn geen orderregels binnengemeld.", .icon = rt::MessageIcon::Warning});
     IKO.STATUS = st.status_before;
     return stay();
@@ -576,21 +577,6 @@ rt::ui::Verdict complete(PurchaseForm& st) {
 }
 
 }  // namespace
-
-bool has_received_lines(std::int32_t id) {
-  bool any = false;
-  rt::FileManager& lines = *Access::REGEL;
-  const rt::FileManager::State kept = lines.save_state();
-  const std::unique_ptr<rt::Record> buffer = REG.clone();
-  REG.clear();
-  REG.INKOOPID = id;
-  lines.set_from(REG.InkoopKey);
-  while (!any && lines.try_next() == Status::Ok && REG.INKOOPID.value() == id)
-    any = REG.MAGAZIJNDATUM.get_int() == 0 && !REG.GELEVERD.value().is_zero();
-  REG.copy_from(*buffer);
-  lines.restore_state(kept);
-  return any;
-}
 
 rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
   auto st = std::make_shared<PurchaseForm>();
