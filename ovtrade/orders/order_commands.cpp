@@ -3,8 +3,6 @@
 #include "ovtrade/orders/order_rights.h"
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,10 +13,8 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
-#include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/document_rules.h"
 #include "ovlogic/icons.h"
@@ -29,7 +25,6 @@
 #include "ovtrade/orders/order_form_state.h"
 #include "ovtrade/orders/order_status.h"
 #include "runtime/core/text.h"
-#include "runtime/data/transaction.h"
 #include "runtime/ui/kit/document.h"
 #include "runtime/ui/window.h"
 
@@ -299,9 +294,8 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
       REG.VERKOOPORDERREGEL = lines.front().number;
       if (Access::REGEL->try_fetch(REG.OrderKey) == Status::Ok) vat_code = std::to_string(REG.BTWCODE.value());
     }
-    if (advance_invoices())
-      (void)ovbase::call_procedure(advance_invoice, {figures().net.to_string(), vat_code,
-                                                     std::to_string(GRP.REKENINGVOORSCHOTNOTA.value())});
+    if (const std::int32_t account = ovlogic::advance_invoice_account(); account != 0)
+      (void)ovbase::call_procedure(advance_invoice, {figures().net.to_string(), vat_code, std::to_string(account)});
   }));
   f.push_back(button("?BUTTON:SHOPPINGCART", "Voorkeurlijst", "Online artikelen uploaden als bestellijst",
                      [] { (void)ovbase::call_procedure(shopping_cart, {}); }));

@@ -2,9 +2,7 @@
 #include "ovtrade/orders/order_rights.h"
 #include "ovtrade/orders/order_form_state.h"
 
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,19 +18,15 @@
 #include "ovlogic/checks.h"
 #include "ovlogic/day_names.h"
 #include "ovlogic/documents.h"
-#include "ovlogic/numbering.h"
 #include "ovlogic/party.h"
 #include "ovlogic/relation_marks.h"
-#include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
-#include "ovlogic/stock.h"
 #include "ovlogic/windows.h"
 #include "ovpick/afleveradres.h"
 #include "ovtrade/ovtrade.h"
 #include "ovtrade/orders/order_status.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
-#include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/document.h"
