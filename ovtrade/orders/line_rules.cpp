@@ -85,11 +85,6 @@ bool RuleResult::has_changed(const rt::FieldBase& field) const {
   return std::find(changed.begin(), changed.end(), &field) != changed.end();
 }
 
-Decimal amount_basis(const Decimal& ordered, const Decimal& delivered, const Decimal& earlier) {
-  const Decimal still = ordered - earlier;
-  return delivered.abs() > still.abs() ? delivered : still;
-}
-
 Decimal price_basis(const Decimal& ordered, const Decimal& delivered) {
   return delivered > ordered ? delivered : ordered;
 }
@@ -153,28 +148,6 @@ bool draw_on_call_off(std::int32_t relation) {
   REG.PRIJS = c.price;
   REG.KORTING = c.discount;
   return true;
-}
-
-Margin line_margin(const ovlogic::CurrencyRate& rate) {
-  const Decimal basis = amount_basis(REG.BESTELD.value(), REG.GELEVERD.value(), REG.REEDSGELEVERD.value());
-  Decimal cost(0);
-  if (rt::DateNum(REG.MAGAZIJNDATUM) != 0 || REG.VERKOOPPAKBON.value() != 0)
-    cost = REG.MAGAZIJNPRIJS.value();
-  else if (article_in_buffer() && !ART.MAGAZIJNPRIJS.value().is_zero())
-    cost = ovlogic::component_share(ART.MAGAZIJNPRIJS.value(), basis, ART.EENHEIDPRIJS.value(),
-                                    REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
-  if (!rate.base && rate.rate != Decimal(1)) {
-    ovlogic::CurrencyRate in_cents = rate;
-    in_cents.rounding = ovlogic::cent();
-    cost = ovlogic::from_base(cost, in_cents);
-  }
-  Margin out;
-  out.cost = cost.round(2);
-  out.margin = (REG.BEDRAG.value() - out.cost).round(2);
-  out.percent = REG.BEDRAG.value().is_zero()
-                    ? Decimal(0).round(1)
-                    : ovlogic::ROUND(out.margin * Decimal(100) / REG.BEDRAG.value(), *Decimal::parse("0.1"));
-  return out;
 }
 
 void LineRules::amount(RuleResult& out) {

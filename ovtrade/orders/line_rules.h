@@ -21,6 +21,7 @@
 
 #include "ovlogic/money.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/sales_orders.h"
 #include "ovlogic/stock.h"
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
@@ -43,21 +44,15 @@ struct RuleResult {
   bool has_changed(const rt::FieldBase& field) const;
 };
 
-// The quantities a line's figures are taken over, each signed (a return is negative).
-// What the amount is worth: the delivery when it is the larger in size, else what is still
-// to come of the order.
-rt::Decimal amount_basis(const rt::Decimal& ordered, const rt::Decimal& delivered, const rt::Decimal& earlier);
+// The quantities a line's figures are taken over, each signed (a return is negative). What the
+// amount is worth, and the line's cost and margin, are ovlogic's (sales_orders.h).
+using ovlogic::amount_basis;
+using ovlogic::line_margin;
+using ovlogic::Margin;
 // What the price is asked for: the delivery when it is above the ordered quantity.
 rt::Decimal price_basis(const rt::Decimal& ordered, const rt::Decimal& delivered);
 // What is open for the stock index is the stock rule's.
 using ovlogic::open_quantity;
-
-// The cost and margin of the line, in the order's currency.
-struct Margin {
-  rt::Decimal cost;     // two decimals
-  rt::Decimal margin;   // two decimals
-  rt::Decimal percent;  // one decimal; 0 on an amount of 0
-};
 
 // The steps the rules are made of, for the runs that work through an order's lines without a
 // form (the copy, the price refresh), on the line in REG's buffer.
@@ -75,12 +70,6 @@ void reprice_line(std::int32_t relation, std::string_view currency, const ovlogi
 // draws on none: the line draws on it and takes its price and discount. False, the line left as
 // it was, when the relation has none.
 bool draw_on_call_off(std::int32_t relation);
-// Cost and margin of the line in the currency of `rate`. The cost is the warehouse price the
-// line recorded (once its stock value was recorded, or it is on a packing slip), else the
-// article's warehouse price over the amount basis and the article's price unit (0 counting as
-// 1), with the article read into ART's buffer when it holds another; it is brought over at the
-// rate. A margin percentage on an amount of 0 is 0.
-Margin line_margin(const ovlogic::CurrencyRate& rate);
 
 // The price-break field and its prompt: the breaks it may take, and whether it may be changed.
 struct BreakField {

@@ -2,11 +2,7 @@
 #include "ovtrade/orders/order_lines.h"
 #include "ovtrade/orders/order_rights.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,11 +13,10 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
-#include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/document_rules.h"
 #include "ovlogic/icons.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/money.h"
@@ -30,7 +25,6 @@
 #include "ovtrade/orders/order_form_state.h"
 #include "ovtrade/orders/order_status.h"
 #include "runtime/core/text.h"
-#include "runtime/data/transaction.h"
 #include "runtime/ui/kit/document.h"
 #include "runtime/ui/window.h"
 
@@ -68,183 +62,9 @@ constexpr const char* stock_info = "BrowseVoorraadInfo";
 
 bool there(const char* procedure) { return ovbase::has_procedure(procedure); }
 
-const rt::Message delivery_stop{.title = "Leveringsstop",
-                                .text = "Er geldt een (tijdelijke) leveringsstop voor deze klant.",
-                                .icon = rt::MessageIcon::Stop};
-const rt::Message no_partial{.title = "Deellevering", .text = "Deelleveringen niet toegestaan bij deze klant.",
-                             .icon = rt::MessageIcon::Stop};
-
-// The relation of the order in the RELATIE buffer, or a cleared buffer.
-void read_relation() {
-  if (!fetch_relation()) REL.clear();
-}
-
-std::string number_text(const Decimal& n) { return n.normalized().to_string(); }
-
-// Negative stock under 'S' (asked, No refuses) or 'B' (told, refused): the lines of one article
-// and warehouse are summed first, so that two lines that each fit but not together are seen.
-bool stock_allows(const Asker& ask) {
-  const std::string control = trimmed(GLO::VOORRAADCONTROLENEGATIEF.get());
-  if (control != "S" && control != "B") return true;
-  struct Need {
-    Decimal quantity;
-    Decimal first_line;
-  };
-  std::vector<std::pair<std::pair<std::string, std::uint8_t>, Need>> needs;
-  rt::FileManager& lines = *Access::REGEL;
-  const rt::FileManager::State kept = lines.save_state();
-  const std::int32_t number = VKO.NUMMER.value();
-  REG.clear();
-  REG.VERKOOPORDER = number;
-  lines.set_from(REG.OrderKey);
-  while (lines.try_next() == Status::Ok && REG.VERKOOPORDER.value() == number) {
-    if (REG.VERKOOPPAKBON.value() != 0 || REG.MAGAZIJN.value() == 0 || REG.GELEVERD.value().is_zero()) continue;
-    const auto at = std::pair{trimmed(REG.ARTIKEL), static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
-    auto it = std::find_if(needs.begin(), needs.end(), [&at](const auto& n) { return n.first == at; });
-    if (it == needs.end()) needs.push_back({at, {REG.GELEVERD.value(), REG.VERKOOPORDERREGEL.value()}});
-    else it->second.quantity += REG.GELEVERD.value();
-  }
-  lines.restore_state(kept);
-  for (const auto& [at, need] : needs) {
-    VRD.clear();
-    VRD.ARTIKEL = at.first;
-    VRD.MAGAZIJN = at.second;
-    const Decimal stock = Access::VOORRAAD->try_fetch(VRD.ArtikelKey) == Status::Ok ? VRD.AANTAL.value() : Decimal(0);
-    if (stock - need.quantity >= Decimal(0)) continue;
-    const std::string text =
-        "Er ontstaat een negatieve voorraad voor artikel " + at.first + " op regel " + number_text(need.first_line);
-    if (control == "B") {
-      ask({.title = "Voorraadcontrole", .text = text, .icon = rt::MessageIcon::Stop});
-      return false;
-    }
-    if (!ask({.title = "Voorraadcontrole", .text = text + ". Wilt u doorgaan?", .icon = rt::MessageIcon::Question,
-              .buttons = rt::MessageButtons::YesNo, .default_answer = rt::MessageAnswer::No}))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-DeliveryFigures delivery_figures() {
-  // The grid's own totals over the lines not on a packing slip: one reading, one rule.
-  const OrderTotals t = order_totals(false);
-  return {.back_orders = t.back_orders, .net = t.subtotal - t.discount, .weight = t.delivery_weight,
-          .volume = t.delivery_volume, .total_incl = t.total_incl};
-}
 
-Decimal whole_kilograms(const Decimal& weight) { return weight.round(0); }
-
-Decimal total_in_base(const DeliveryFigures& figures) {
-  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(trimmed(VKO.VALUTA));
-  return rate ? figures.total_incl * rate->rate : figures.total_incl;
-}
-
-bool may_process(const DeliveryFigures& figures, const Asker& ask, const CreditCheck& credit) {
-  // A refusal of the stock check takes effect after the other refusals had their say.
-  const bool stock = stock_allows(ask);
-  read_relation();
-  if (REL.LEVERINGSSTOP.value() != 0) {
-    ask(delivery_stop);
-    return false;
-  }
-  const bool back_orders = !figures.back_orders.is_zero();
-  if (back_orders && (VKO.PRODUCTIEORDER.value() != 0 || REL.GEENDEELLEVERING.value() != 0)) {
-    ask(no_partial);
-    return false;
-  }
-  if (!stock) return false;
-  return credit(VKO.RELATIE.value(), total_in_base(figures)) == 0;
-}
-
-bool may_print_pick_list(const DeliveryFigures& figures, const Asker& ask, const CreditCheck& credit) {
-  read_relation();
-  if (REL.LEVERINGSSTOP.value() != 0) {
-    ask(delivery_stop);
-    return false;
-  }
-  if (REL.GEENDEELLEVERING.value() != 0 && !figures.back_orders.is_zero()) {
-    ask(no_partial);
-    return false;
-  }
-  (void)credit(VKO.RELATIE.value(), total_in_base(figures));
-  return true;
-}
-
-void before_confirmation(const DeliveryFigures& figures, const Asker& ask, const CreditCheck& credit) {
-  read_relation();
-  if (REL.LEVERINGSSTOP.value() != 0) ask(delivery_stop);
-  else (void)credit(VKO.RELATIE.value(), total_in_base(figures));
-}
-
-PortalAddress portal_address(std::string_view message) {
-  PortalAddress a;
-  pugi::xml_document doc;
-  const std::string text = trimmed(message);
-  if (text.empty() || !doc.load_buffer(text.data(), text.size())) return a;
-  // The new-address record: the element that holds its street.
-  const pugi::xml_node street = doc.select_node("//STREET").node();
-  if (!street) return a;
-  const pugi::xml_node record = street.parent();
-  const auto field = [&record](const char* name) { return trimmed(record.child_value(name)); };
-  return {field("NAME"), field("STREET"), field("NUMBER"), field("SUFFIX"), field("POSTALCODE"), field("CITY"),
-          field("COUNTRY")};
-}
-
-std::string delivery_postcode(std::string_view country, std::string_view postcode) {
-  if (trimmed(country) != "NL") return std::string(postcode.substr(0, std::min<std::size_t>(7, postcode.size())));
-  std::string bare;
-  for (char c : postcode)
-    if (c != ' ') bare += c;
-  if (bare.size() <= 4) return bare;
-  return bare.substr(0, 4) + " " + bare.substr(4, 2);
-}
-
-namespace {
-
-// The order's extension row with bit `bit` of its acknowledgements set: updated, or inserted
-// when the order has none yet. Inside the caller's transaction.
-bool acknowledge(std::uint8_t bit) {
-  VKE.clear();
-  VKE.VERKOOPORDER = VKO.NUMMER.value();
-  const bool found = Access::VERKOOPORDEREXTENSIE->try_fetch(VKE.VerkoopOrderKey) == Status::Ok;
-  if (!found) {
-    VKE.clear();
-    VKE.VERKOOPORDER = VKO.NUMMER.value();
-  }
-  VKE.BERICHTINDICATOR[2] = static_cast<std::uint8_t>(VKE.BERICHTINDICATOR[2] | bit);
-  return (found ? Access::VERKOOPORDEREXTENSIE->try_update() : Access::VERKOOPORDEREXTENSIE->try_insert()) ==
-         Status::Ok;
-}
-
-}  // namespace
-
-std::int32_t accept_portal_address(const PortalAddress& address) {
-  VKO.AFLEVERADRES = 0;
-  rt::Transaction tx({Access::AFLEVERADRES, Access::VERKOOPORDEREXTENSIE});
-  if (tx.status() != Status::Ok) return 0;
-  if (Access::AFLEVERADRES->prime_record([] { AFL.RELATIE = VKO.RELATIE.value(); }) != rt::Severity::Benign)
-    return 0;
-  AFL.RELATIE = VKO.RELATIE.value();
-  AFL.NAAM = address.name;
-  AFL.ADRES = address.street;
-  const std::optional<Decimal> house = Decimal::parse(address.number);
-  AFL.HUISNUMMER = house ? static_cast<std::int32_t>(house->to_int()) : 0;
-  AFL.TOEVOEGING = address.suffix;
-  AFL.POSTCODE = delivery_postcode(address.country, address.postcode);
-  AFL.PLAATS = address.city;
-  AFL.LAND = address.country;
-  if (Access::AFLEVERADRES->try_insert() != Status::Ok) return 0;
-  const std::int32_t number = AFL.NUMMER.value();
-  if (!acknowledge(1) || tx.commit() != Status::Ok) return 0;
-  VKO.AFLEVERADRES = number;
-  return number;
-}
-
-bool accept_portal_price() {
-  rt::Transaction tx({Access::VERKOOPORDEREXTENSIE});
-  return tx.status() == Status::Ok && acknowledge(2) && tx.commit() == Status::Ok;
-}
 
 namespace {
 
@@ -302,20 +122,7 @@ void printed(const char* procedure, std::vector<std::string> arguments, std::uin
   if (!answer.empty() && answer.as_byte() != 0) VKO.AFGEDRUKT = static_cast<std::uint8_t>(VKO.AFGEDRUKT.value() | bit);
 }
 
-bool advance_invoices() {
-  if (status_now() != status_order || !fetch_relation()) return false;
-  GRP.clear();
-  GRP.NUMMER = REL.GROEP.value();
-  return Access::GROEP->try_fetch(GRP.NummerKey) == Status::Ok && GRP.REKENINGVOORSCHOTNOTA.value() != 0;
-}
-
-bool relation_note() {
-  if (VKO.RELATIE.value() == 0) return false;
-  MMS.clear();
-  MMS.CODE = "REL";
-  MMS.ID = VKO.RELATIE.value();
-  return Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok;
-}
+bool advance_invoices() { return ovlogic::advance_invoice_account() != 0; }
 
 bool contact_online() {
   if (VKO.PERSOON.value() == 0) return false;
@@ -364,7 +171,7 @@ std::vector<std::pair<std::string, ControlState>> command_states(const OrderForm
        {.hidden = !advance_invoices(), .disabled = v || !c.advance_unlocked || !there(advance_invoice)}},
       {"?BUTTON:SHOPPINGCART",
        {.hidden = !quote || !c.cart_shown, .disabled = v || !contact_online() || !there(shopping_cart)}},
-      {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
+      {"?BUTTON:REMINDER", {.hidden = !ovlogic::has_relation_note(VKO.RELATIE.value())}},
       {"?BUTTON:DOSSIER", {.disabled = v || !there(dossier)}},
       {"?BUTTON:OPENPOSTEN", {.disabled = !relation || st.refused(right_open_items) || !there(open_items)}},
       {"?BUTTON:GRAFIEK", {.disabled = !relation || st.refused(right_graphs) || !there(turnover_graph)}},
@@ -414,12 +221,7 @@ void refresh_prices(OrderForm& st) {
   if (st.shown.grid != nullptr) st.shown.grid->reread();
   bool changed = false;
   if (VKO.RELATIE.value() != st.party->taken_for() && fetch_relation()) {
-    if (REL.BETALINGSCONDITIE.value() != 0) VKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value();
-    if (REL.VERZENDWIJZE.value() != 0) VKO.VERZENDWIJZE = REL.VERZENDWIJZE.value();
-    if (!trimmed(REL.RAYON).empty()) VKO.RAYON = REL.RAYON.get_text();
-    VKO.AFLEVERADRES = REL.AFLEVERADRES.value();
-    VKO.KORTING = REL.KORTINGORDERFACTUUR.value();
-    VKO.PERSOON = order_setting("PresetContactPersoonOfferte") == "0" ? REL.CONTACTPERSOON.value() : 0;
+    ovlogic::take_relation_after_repricing();
     st.party->taken_by_form();
     st.saved_address = VKO.AFLEVERADRES.value();
     changed = true;
@@ -492,9 +294,8 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
       REG.VERKOOPORDERREGEL = lines.front().number;
       if (Access::REGEL->try_fetch(REG.OrderKey) == Status::Ok) vat_code = std::to_string(REG.BTWCODE.value());
     }
-    if (advance_invoices())
-      (void)ovbase::call_procedure(advance_invoice, {figures().net.to_string(), vat_code,
-                                                     std::to_string(GRP.REKENINGVOORSCHOTNOTA.value())});
+    if (const std::int32_t account = ovlogic::advance_invoice_account(); account != 0)
+      (void)ovbase::call_procedure(advance_invoice, {figures().net.to_string(), vat_code, std::to_string(account)});
   }));
   f.push_back(button("?BUTTON:SHOPPINGCART", "Voorkeurlijst", "Online artikelen uploaden als bestellijst",
                      [] { (void)ovbase::call_procedure(shopping_cart, {}); }));
@@ -600,12 +401,7 @@ void add_commands(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st)
     if (field.name == "?LOC:ONLINE:AFLEVERADRES")
       field.accepted = [s] {
         if (s->online_address == 0 || (s->acknowledged & 1) != 0) return;
-        VKE.clear();
-        VKE.VERKOOPORDER = VKO.NUMMER.value();
-        const std::string message = Access::VERKOOPORDEREXTENSIE->try_fetch(VKE.VerkoopOrderKey) == Status::Ok
-                                        ? std::string(VKE.BERICHT.get_text())
-                                        : std::string();
-        if (accept_portal_address(portal_address(message)) == 0) {
+        if (accept_portal_address(portal_address(ovlogic::portal_state().message)) == 0) {
           s->online_address = 0;
           ovlogic::tell({.title = "Fout", .text = "Het afleveradres kon niet worden toegevoegd.",
                          .icon = rt::MessageIcon::Stop});

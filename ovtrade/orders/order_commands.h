@@ -1,13 +1,10 @@
 #pragma once
-// The command buttons of the sales order form: what they keep while the form runs, and the rules
-// behind them as functions of the buffers, so that they can be tested without the window: the
-// checks before a print and before processing, the weight handed over, and a portal order's new
-// delivery address.
+// The command buttons of the sales order form: what they keep while the form runs, the figures
+// they hand over, and the rules behind them, which live in ovlogic (sales_orders.h).
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "ovtrade/orders/order_form.h"
 #include "runtime/core/decimal.h"
@@ -31,56 +28,20 @@ struct OrderCommandsState {
   const rt::ui::DocumentLines* lines = nullptr;  // the grid's lines, once it has read them
 };
 
-// What the lines not on a packing slip yet of the order in VKO's buffer come to (the grid's
-// totals): the quantities left in backorder, the weight (kg) and volume of this delivery, the
-// subtotal less the order discount, and the total including VAT, in the order's currency.
-struct DeliveryFigures {
-  rt::Decimal back_orders;
-  rt::Decimal net;
-  rt::Decimal weight;
-  rt::Decimal volume;
-  rt::Decimal total_incl;
-};
-DeliveryFigures delivery_figures();
-
-// The weight handed over to processing: whole kilograms, half a kilogram rounded up.
-rt::Decimal whole_kilograms(const rt::Decimal& weight);
-
-// The credit room check (Ovlogic CHECKKREDIETRUIMTE), passed in so that the order of the checks
-// can be followed: the relation and the amount in the base currency.
-using CreditCheck = std::function<std::uint8_t(std::int32_t relation, const rt::Decimal& amount)>;
-
-// The order's total incl. VAT in the base currency, at the rate of its currency.
-rt::Decimal total_in_base(const DeliveryFigures& figures);
-
-// "Pakbon && Factuur" for the order in the VERKOOPORDER buffer: negative stock under 'S' or
-// 'B' (the lines of one article and warehouse summed first), the delivery stop, a production
-// order or a customer without partial deliveries with back-order quantities, and the credit
-// room, in that order. True when processing may start.
-bool may_process(const DeliveryFigures& figures, const Asker& ask, const CreditCheck& credit);
-
-// Before "Paklijst": the delivery stop and partial deliveries refuse; the credit room is only
-// told. Before "Bevestiging": a delivery stop is told and the print goes on.
-bool may_print_pick_list(const DeliveryFigures& figures, const Asker& ask, const CreditCheck& credit);
-void before_confirmation(const DeliveryFigures& figures, const Asker& ask, const CreditCheck& credit);
-
-// A portal order's new delivery address as its incoming message holds it.
-struct PortalAddress {
-  std::string name, street, number, suffix, postcode, city, country;
-};
-PortalAddress portal_address(std::string_view message);
-
-// A postcode as a delivery address keeps it: a Dutch one as "1234 AB", others their first seven
-// characters.
-std::string delivery_postcode(std::string_view country, std::string_view postcode);
-
-// "Accepteer nieuw afleveradres" for the portal order in the VERKOOPORDER buffer: a new delivery
-// address of its relation and the acknowledgement in the order's extension row, in one
-// transaction. The new address's number (also in VKO:Afleveradres), or 0 when nothing was stored.
-std::int32_t accept_portal_address(const PortalAddress& address);
-
-// "Akkoord/correctie prijsafwijking": the acknowledgement in the extension row; false when it
-// could not be written.
-bool accept_portal_price();
+// The checks before a print or processing and a portal order's acknowledgements are
+// ovlogic's (sales_orders.h), by the names the form's code uses.
+using ovlogic::accept_portal_address;
+using ovlogic::accept_portal_price;
+using ovlogic::before_confirmation;
+using ovlogic::CreditCheck;
+using ovlogic::delivery_figures;
+using ovlogic::delivery_postcode;
+using ovlogic::DeliveryFigures;
+using ovlogic::may_print_pick_list;
+using ovlogic::may_process;
+using ovlogic::portal_address;
+using ovlogic::PortalAddress;
+using ovlogic::total_in_base;
+using ovlogic::whole_kilograms;
 
 }  // namespace ovtrade::orders

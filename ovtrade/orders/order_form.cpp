@@ -2,11 +2,7 @@
 #include "ovtrade/orders/order_rights.h"
 #include "ovtrade/orders/order_form_state.h"
 
-#include <pugixml.hpp>
-
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,19 +18,15 @@
 #include "ovlogic/checks.h"
 #include "ovlogic/day_names.h"
 #include "ovlogic/documents.h"
-#include "ovlogic/numbering.h"
 #include "ovlogic/party.h"
 #include "ovlogic/relation_marks.h"
-#include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
-#include "ovlogic/stock.h"
 #include "ovlogic/windows.h"
 #include "ovpick/afleveradres.h"
 #include "ovtrade/ovtrade.h"
 #include "ovtrade/orders/order_status.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
-#include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/document.h"
@@ -53,8 +45,6 @@ using rt::ui::Request;
 
 
 
-std::string shown_line_number(const Decimal& number) { return number.normalized().to_string(); }
-
 }  // namespace
 
 std::string order_setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
@@ -65,31 +55,6 @@ std::int64_t order_setting_number(std::string_view key) {
 }
 
 rt::DateNum day_of(const rt::FieldBase& date) { return static_cast<rt::DateNum>(date.get_int()); }
-
-std::vector<StoredLine> stored_lines(std::int32_t number) {
-  std::vector<StoredLine> out;
-  rt::FileManager& lines = *Access::REGEL;
-  const rt::FileManager::State kept = lines.save_state();
-  REG.clear();
-  REG.VERKOOPORDER = number;
-  lines.set_from(REG.OrderKey);
-  while (lines.try_next() == Status::Ok && REG.VERKOOPORDER.value() == number)
-    out.push_back({REG.VERKOOPORDERREGEL.value(), trimmed(REG.ARTIKEL), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
-                   REG.BESTELD.value(), static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()), REG.BACKORDER.value(),
-                   REG.REEDSGELEVERD.value()});
-  lines.restore_state(kept);
-  return out;
-}
-
-// As UPDATEVOORRAADINDEXECONOMISCHNEW does after a line was written.
-bool refresh_claims(const std::vector<StoredLine>& lines) {
-  std::set<std::pair<std::string, std::uint8_t>> pairs;
-  for (const StoredLine& l : lines)
-    if (l.warehouse != 0) pairs.emplace(l.article, l.warehouse);
-  for (const auto& [article, warehouse] : pairs)
-    if (!ovlogic::refresh_stock_claims(article, warehouse)) return false;
-  return true;
-}
 
 bool fetch_relation() {
   REL.NUMMER = VKO.RELATIE.value();
@@ -103,148 +68,6 @@ std::string order_caption(Request request, std::uint8_t status, std::int32_t num
                                                  : "";
   out += status == status_quote ? " offerte " : status == status_backorder ? " backorder " : " order ";
   return out + std::to_string(number);
-}
-
-PortalTips portal_tips(std::string_view message) {
-  PortalTips tips;
-  pugi::xml_document doc;
-  const std::string text = trimmed(message);
-  if (text.empty() || !doc.load_buffer(text.data(), text.size())) return tips;
-  const auto first = [&doc](const char* name) {
-    return doc.select_node((std::string("//") + name).c_str()).node();
-  };
-  // The new-address record: the first element that holds any of its fields.
-  const pugi::xml_node street = first("STREET");
-  if (street) {
-    const pugi::xml_node record = street.parent();
-    const auto field = [&record](const char* name) { return trimmed(record.child_value(name)); };
-    const std::string suffix = field("SUFFIX");
-    tips.address = field("STREET") + " " + field("NUMBER") + (suffix.empty() ? std::string(" ") : suffix) + " " +
-                   field("CITY") + " (" + field("COUNTRY") + ")";
-  }
-  if (const pugi::xml_node price = first("PrijsAfwijking")) tips.price = trimmed(price.child_value());
-  return tips;
-}
-
-ovlogic::Outcome<std::int64_t> insert_new_order(std::uint8_t mode) {
-  VKO.DATUM = GLO::BOEKINGSDATUM.load();
-  if (VKO.RELATIE.value() != 0 && mode == 0) VKO.STATUS = status_order;
-  return ovlogic::insert_numbered(*Access::VERKOOPORDER, VKO.NummerKey,
-                                  {.floor = order_setting_number("EersteVerkooporder"), .checked = false});
-}
-
-bool discard_order(std::int32_t number) {
-  // A new order is stored before it is reserved: one that another session reserved meanwhile
-  // is that session's now. The reservation taken here is ours again where we had it already.
-  if (!ovlogic::reserve_quietly("VKO", number)) return false;
-  struct Release {
-    std::int32_t number;
-    ~Release() { Ovlogic::UPDATEIPHOLD("VKO", number, 3); }
-  } release{number};
-  rt::Transaction tx({Access::VERKOOPORDER, Access::REGEL, Access::VOORRAAD});
-  if (tx.status() != Status::Ok) return false;
-  const std::vector<StoredLine> lines = stored_lines(number);
-  for (const StoredLine& l : lines) {
-    REG.VERKOOPORDER = number;
-    REG.VERKOOPORDERREGEL = l.number;
-    if (Access::REGEL->try_fetch(REG.OrderKey) != Status::Ok || Access::REGEL->try_delete_record() != Status::Ok)
-      return false;
-  }
-  VKO.NUMMER = number;
-  if (Access::VERKOOPORDER->try_fetch(VKO.NummerKey) != Status::Ok ||
-      Access::VERKOOPORDER->try_delete_record() != Status::Ok)
-    return false;
-  if (!refresh_claims(lines)) return false;
-  return tx.commit() == Status::Ok;
-}
-
-Confirmation confirm_order(const OkChoices& choices, const Asker& ask) {
-  Confirmation c;
-  const std::uint8_t status = static_cast<std::uint8_t>(VKO.STATUS.value());
-  c.status = status;
-  bool check_stock = false;
-  if (status == status_quote && choices.quote_to_order) {
-    check_stock = true;
-    c.status = status_order;
-    c.close_quote_off = true;
-  } else if (status == status_portal && choices.accept_portal) {
-    check_stock = true;
-    c.status = status_order;
-  }
-  if (status == status_web && choices.approve_web) {
-    check_stock = true;
-    c.status = status_order;
-  }
-  if (check_stock) {
-    c.stock_checked = true;
-    const std::string control = trimmed(GLO::VOORRAADCONTROLE.get());
-    if (control != "G") {
-      // Lines of one article and warehouse draw on one free stock, in line order.
-      std::map<std::pair<std::string, std::uint8_t>, Decimal> free;
-      for (const StoredLine& l : stored_lines(VKO.NUMMER.value())) {
-        if (l.warehouse == 0) continue;
-        const auto at = std::pair{l.article, l.warehouse};
-        if (!free.contains(at)) free[at] = Ovlogic::GETVOORRAADBESCHIKBAAR(l.warehouse, l.article);
-        if (free[at] >= l.ordered) {
-          free[at] -= l.ordered;
-          continue;
-        }
-        const std::string n = shown_line_number(l.number);
-        bool put = true;
-        if (control == "B") {
-          // It says what was done: told once the write has done it.
-          c.notices.push_back({.title = "Onvoldoende voorraad", .text = "Orderregel " + n + " is in backorder gezet",
-                               .icon = rt::MessageIcon::Warning});
-        } else {
-          put = ask({.title = "Onvoldoende voorraad", .text = "Wilt u orderregel " + n + " in backorder zetten?",
-                     .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
-                     .default_answer = rt::MessageAnswer::No});
-        }
-        if (put) c.back_orders.push_back(l.number);
-        else free[at] -= l.ordered;
-      }
-    }
-    if (status == status_quote) {
-      c.dated_today = ask({.title = "Bevestiging", .text = "Wilt u de offerte-/orderdatum op vandaag zetten?",
-                           .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
-                           .default_answer = rt::MessageAnswer::No});
-    }
-  }
-  if (choices.to_backorder && status == status_order &&
-      ask({.title = "Bevestiging", .text = "Weet u zeker dat u deze order wilt verplaatsen naar de backorders?",
-           .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
-           .default_answer = rt::MessageAnswer::No}))
-    c.status = status_backorder;
-  if (status == status_backorder && choices.lines_empty &&
-      ask({.title = "Backorder afsluiten", .text = "Wilt u de backorder afhandelen, en naar de historie verplaatsen?",
-           .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
-           .default_answer = rt::MessageAnswer::No})) {
-    c.status = status_done;
-    c.unblock = true;
-  }
-  return c;
-}
-
-bool write_confirmation(const Confirmation& c) {
-  const std::int32_t number = VKO.NUMMER.value();
-  const bool status_changed = c.status != VKO.STATUS.value();
-  if (status_changed || c.changes()) {
-    VKO.STATUS = c.status;
-    if (c.close_quote_off) VKO.SLUITEN = 0;
-    if (c.dated_today) VKO.DATUM = rt::today();
-    if (c.unblock) VKO.BLOKKADE = 0;
-    if (Access::VERKOOPORDER->try_update() != Status::Ok) return false;
-  }
-  for (const Decimal& line : c.back_orders) {
-    REG.VERKOOPORDER = number;
-    REG.VERKOOPORDERREGEL = line;
-    if (Access::REGEL->try_fetch(REG.OrderKey) != Status::Ok) return false;
-    REG.GELEVERD = Decimal(0);
-    REG.BACKORDER = REG.BESTELD.value();
-    if (Access::REGEL->try_update() != Status::Ok) return false;
-  }
-  // What the lines claim follows the header's status: report every line with a warehouse.
-  return !(status_changed || c.stock_checked) || refresh_claims(stored_lines(number));
 }
 
 namespace {
@@ -286,22 +109,7 @@ void take_relation(OrderForm& st) {
 // The rules of a window reset that change values: the shipping costs of a method without
 // manual costs, the block of an unapproved web order.
 void reset_values(OrderForm& st) {
-  VZW.NUMMER = VKO.VERZENDWIJZE.value();
-  const bool manual = VKO.VERZENDWIJZE.value() != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok &&
-                      VZW.VERZENDKOSTENHANDMATIG.value() != 0;
-  if (!manual) VKO.VERZENDKOSTEN = Decimal(0);
-  const std::uint8_t s = status_now();
-  if ((s == status_web || s == status_portal) && st.approve_web == 0) VKO.BLOKKADE = 1;
-  if (VKO.RELATIE.value() == 0) VKO.PERSOON = 0;
-  // The relation's buffer follows the document, for the lookups that list its addresses.
-  if (!fetch_relation()) REL.clear();
-  if (VKO.PERSOON.value() != 0) {
-    PER.NUMMER = VKO.PERSOON.value();
-    if (Access::PERSOON->try_fetch(PER.NummerKey) != Status::Ok || PER.RELATIE.value() != VKO.RELATIE.value())
-      VKO.PERSOON = 0;
-  }
-  // A delivery date is never before the order date.
-  if (day_of(VKO.LEVERDATUM) != 0 && day_of(VKO.LEVERDATUM) < day_of(VKO.DATUM)) VKO.LEVERDATUM = day_of(VKO.DATUM);
+  ovlogic::settle_sales_header(st.approve_web != 0);
   if (st.window != nullptr) st.window->display();
 }
 
@@ -316,12 +124,6 @@ void choose_one_time_address(OrderForm& st) {
     st.saved_address = VKO.AFLEVERADRES.value();
   }
   reset_values(st);
-}
-
-bool manual_shipping() {
-  VZW.NUMMER = VKO.VERZENDWIJZE.value();
-  return VKO.VERZENDWIJZE.value() != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok &&
-         VZW.VERZENDKOSTENHANDMATIG.value() != 0;
 }
 
 std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
@@ -343,7 +145,7 @@ std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
       {rt::ui::control_of(VKO.BETALINGSCONDITIE), {.disabled = st.refused(right_payment)}},
       {rt::ui::control_of(VKO.VERZENDWIJZE), {.disabled = st.refused(right_shipping)}},
       {rt::ui::control_of(VKO.RAYON), {.disabled = st.own_orders}},
-      {rt::ui::control_of(VKO.VERZENDKOSTEN), {.hidden = !manual_shipping()}},
+      {rt::ui::control_of(VKO.VERZENDKOSTEN), {.hidden = !ovlogic::manual_shipping_costs(VKO.VERZENDWIJZE.value())}},
       {rt::ui::control_of(VKO.AFLEVERADRES), {.hidden = st.party->passing()}},
       {"?LOC:CONTACTPERSOON", {.hidden = st.party->passing(), .disabled = v || !relation || online}},
       {rt::ui::control_of(VKO.KORTING), {.disabled = st.discount_locked}},
@@ -368,14 +170,12 @@ std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
 // The portal order's extension: what the import flagged, what was acknowledged, the tooltips.
 void read_portal_order(OrderForm& st) {
   if (VKO.ONLINE.value() == 0) return;
-  VKE.clear();
-  VKE.VERKOOPORDER = VKO.NUMMER.value();
-  if (Access::VERKOOPORDEREXTENSIE->try_fetch(VKE.VerkoopOrderKey) != Status::Ok) return;
-  st.flagged = static_cast<std::uint8_t>(VKE.BERICHTINDICATOR[1]);
-  st.acknowledged = static_cast<std::uint8_t>(VKE.BERICHTINDICATOR[2]);
+  const ovlogic::PortalState portal = ovlogic::portal_state();
+  st.flagged = portal.flagged;
+  st.acknowledged = portal.acknowledged;
   st.online_address = (st.acknowledged & 1) != 0 ? 1 : 0;
   st.online_price = (st.acknowledged & 2) != 0 ? 1 : 0;
-  st.tips = portal_tips(VKE.BERICHT.get_text());
+  st.tips = portal_tips(portal.message);
 }
 
 std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& st) {
@@ -568,7 +368,7 @@ rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const 
   };
   st->party = rt::ui::add_party_block(f, std::move(party));
   f.before_store = [st]() -> rt::ui::Verdict {
-    st->pending = confirm_order({.quote_to_order = st->quote_to_order != 0,
+    st->pending = ovlogic::confirm_sales_order({.quote_to_order = st->quote_to_order != 0,
                                  .approve_web = st->approve_web != 0,
                                  .accept_portal = st->online_accept != 0,
                                  .to_backorder = st->to_backorder != 0,
@@ -583,7 +383,7 @@ rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const 
     // A write that fails leaves the form as the user had it, for OK to ask again.
     const std::int64_t status = VKO.STATUS.value(), closed = VKO.SLUITEN.value(), blocked = VKO.BLOKKADE.value();
     const rt::DateNum date = day_of(VKO.DATUM);
-    if (write_confirmation(st->pending)) return true;
+    if (ovlogic::write_sales_confirmation(st->pending)) return true;
     VKO.STATUS = status;
     VKO.SLUITEN = closed;
     VKO.BLOKKADE = blocked;
@@ -618,7 +418,7 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
     return rt::ui::run_document(
         rt::ui::StoredAtOnce{
             .create = [mode, made] {
-              const ovlogic::Outcome<std::int64_t> n = ovtrade::orders::insert_new_order(mode);
+              const ovlogic::Outcome<std::int64_t> n = ovlogic::insert_sales_order(mode);
               *made = VKO.NUMMER.value();
               return n ? std::string() : n.message;
             },
@@ -631,7 +431,7 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
               if (answer != Response::Completed) GLO::STARTPROCESS = 0, GLO::STARTCHANGE = 0;
             },
             .discard = [made] {
-              return ovtrade::orders::discard_order(*made) ? std::string() : "De nieuwe order kan niet worden verwijderd.";
+              return ovlogic::discard_sales_order(*made) ? std::string() : "De nieuwe order kan niet worden verwijderd.";
             },
         },
         call);

@@ -71,22 +71,10 @@ rt::DateNum day_of(const rt::FieldBase& date);
 // The order's relation into the RELATIE buffer; false when it has none or it is not there.
 bool fetch_relation();
 
-// A stored line of the order, as the free-stock check and the claims read it.
-struct StoredLine {
-  rt::Decimal number;
-  std::string article;
-  std::uint8_t warehouse = 0;
-  rt::Decimal ordered;
-  std::int32_t slip = 0;            // the packing slip it is on
-  rt::Decimal back_order, earlier;  // kept back, delivered before
-};
-
-// The stored lines of `number` in line order; the REGEL buffer and position are kept.
-std::vector<StoredLine> stored_lines(std::int32_t number);
-
-// Recomputes the claims of every (article, warehouse) the lines name from the stored lines;
-// false when a row could not be written.
-bool refresh_claims(const std::vector<StoredLine>& lines);
+// The order's stored lines and their claims (ovlogic/sales_orders.h).
+using StoredLine = ovlogic::SalesLine;
+inline std::vector<StoredLine> stored_lines(std::int32_t number) { return ovlogic::sales_order_lines(number); }
+inline bool refresh_claims(const std::vector<StoredLine>& lines) { return ovlogic::refresh_sales_claims(lines); }
 
 // The form's declaration over `st`, which the caller keeps to read after the form closed.
 rt::ui::DocumentDecl order_document(const std::shared_ptr<OrderForm>& st, const rt::ui::Call& call, std::uint8_t mode);

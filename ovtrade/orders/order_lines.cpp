@@ -2,10 +2,8 @@
 #include "ovtrade/orders/order_rights.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,13 +17,14 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
-#include "ovbase/dictionary/sync_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/article_filter.h"
 #include "ovlogic/article_language.h"
+#include "ovlogic/document_rules.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/money.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/sales_orders.h"
 #include "ovlogic/sales_sub_lines.h"
 #include "ovlogic/stock.h"
 #include "ovlogic/windows.h"
@@ -47,222 +46,16 @@ namespace {
 using rt::Decimal;
 using rt::data::Status;
 
-Decimal tenth() { return *Decimal::parse("0.1"); }
-
-bool fetch_line(std::int32_t order, const Decimal& number) {
-  REG.clear();
-  REG.VERKOOPORDER = order;
-  REG.VERKOOPORDERREGEL = number;
-  return Access::REGEL->try_fetch(REG.OrderKey) == Status::Ok;
-}
-
-// The claims of every (article, warehouse) of `touched` again, then the commit.
-LinesWritten commit(rt::Transaction& tx, const std::set<std::pair<std::string, std::uint8_t>>& touched) {
-  for (const auto& [article, warehouse] : touched)
-    if (warehouse != 0 && !ovlogic::refresh_stock_claims(article, warehouse)) return {};
-  if (tx.commit() != Status::Ok) return {};
-  return {.written = true};
-}
-
-const char* const not_written = "De orderregels kunnen niet worden vastgelegd.";
-
-LinesWritten refused(std::string why = not_written) { return {.written = false, .refused = std::move(why)}; }
+LinesWritten refused(std::string why) { return {.written = false, .refused = std::move(why)}; }
 
 }  // namespace
-
-OrderTotals order_totals(bool whole_order) {
-  OrderTotals t;
-  const rt::OpenGuard use({Access::ARTIKEL}, {.report = false, .keep_position = true});
-  const rt::FileManager::State kept_lines = Access::REGEL->save_state();
-  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(trimmed(VKO.VALUTA));
-  const ovlogic::CurrencyRate base{.rate = Decimal(1), .rounding = ovlogic::cent(), .base = true};
-  ovlogic::VatDocument document{.discount_percent = Decimal(VKO.KORTING.value()),
-                                .rounding = rate ? rate->rounding : ovlogic::cent()};
-  const std::int32_t order = VKO.NUMMER.value();
-  REG.clear();
-  REG.VERKOOPORDER = order;
-  Access::REGEL->set_from(REG.OrderKey);
-  while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == order) {
-    if (!whole_order && REG.VERKOOPPAKBON.value() != 0) continue;
-    const Margin m = line_margin(rate ? *rate : base);  // reads the line's article into ART
-    const bool article = rt::compare_nocase(trimmed(ART.CODE), trimmed(REG.ARTIKEL)) == 0 && !trimmed(REG.ARTIKEL).empty();
-    t.subtotal += REG.BEDRAG.value();
-    t.cost += m.cost;
-    t.back_orders += REG.BACKORDER.value();
-    if (m.cost.sign() > 0) t.debit += m.cost;
-    else t.credit += m.cost.abs();
-    if (article) {
-      const Decimal open = REG.BESTELD.value() - REG.REEDSGELEVERD.value();
-      t.weight += open * ART.GEWICHT.value();
-      t.volume += open * ART.VOLUME.value();
-      t.delivery_weight += REG.GELEVERD.value() * ART.GEWICHT.value();
-      t.delivery_volume += REG.GELEVERD.value() * ART.VOLUME.value();
-    }
-    document.lines.push_back({.code = static_cast<std::int16_t>(REG.BTWCODE.value()), .amount = REG.BEDRAG.value(),
-                              .line_number = REG.VERKOOPORDERREGEL.value()});
-  }
-  Access::REGEL->restore_state(kept_lines);
-  t.weight = t.weight.round(3);
-  t.delivery_weight = t.delivery_weight.round(3);
-  t.volume = t.volume.round(4);
-  t.delivery_volume = t.delivery_volume.round(4);
-  t.difference = (t.debit - t.credit).abs();
-
-  ovlogic::Outcome<ovlogic::VatTotals> vat = ovlogic::document_vat(document);
-  if (vat && VKO.STATUS.value() != 5) {
-    const ovlogic::Outcome<ovlogic::ShippingCosts> shipping =
-        ovlogic::shipping_costs(VKO.RELATIE.value(), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()),
-                                vat->total_excl, VKO.VERZENDKOSTEN.value());
-    if (!shipping) {
-      t.refused = shipping.message;
-    } else if (!shipping->costs.is_zero()) {
-      document.shipping = shipping->costs;
-      document.shipping_code = shipping->vat_code;
-      vat = ovlogic::document_vat(document);
-    }
-  }
-  if (!vat) {
-    // Without its VAT the order still shows what its lines are worth.
-    t.refused = vat.message;
-    t.total_excl = t.subtotal;
-    t.total_incl = t.subtotal;
-  } else {
-    t.subtotal = vat->subtotal;
-    t.discount = vat->discount;
-    t.shipping = vat->shipping;
-    t.total_excl = vat->total_excl;
-    t.vat = vat->vat;
-    t.total_incl = vat->total_incl;
-  }
-  const Decimal net = t.total_excl - t.shipping;
-  t.margin = net - t.cost;
-  t.margin_percent = net.is_zero() ? Decimal(0).round(1) : ovlogic::ROUND(t.margin * Decimal(100) / net, tenth());
-  return t;
-}
-
-std::string web_total_warning(const Decimal& total) {
-  const rt::OpenGuard use({Access::WCIN}, {.report = false, .keep_position = true});
-  if (!use) return {};
-  WCI.clear();
-  WCI.ORDER = VKO.NUMMER.value();
-  if (Access::WCIN->try_fetch(WCI.OrderKey) != Status::Ok || WCI.TOTAAL.value() == total) return {};
-  return "Het WooCommerce totaal wijkt af van de huidige orderwaarde.|WooCommerce: " +
-         rt::format("@n-11`2", WCI.TOTAAL.value()) + "|Ovrim order: " + rt::format("@n-11`2", total);
-}
-
-LinesWritten lines_to_backorder(std::int32_t order) {
-  rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
-  if (tx.status() != Status::Ok) return refused();
-  std::set<std::pair<std::string, std::uint8_t>> touched;
-  for (const StoredLine& l : stored_lines(order)) {
-    if (l.slip != 0) continue;
-    if (!fetch_line(order, l.number)) return refused();
-    if (!REG.GELEVERD.value().is_zero()) {
-      REG.BACKORDER = REG.BACKORDER.value() + REG.GELEVERD.value();
-      REG.GELEVERD = Decimal(0);
-    }
-    if (Access::REGEL->try_update() != Status::Ok) return refused();
-    touched.emplace(l.article, l.warehouse);
-  }
-  LinesWritten out = commit(tx, touched);
-  if (!out.written) out.refused = not_written;
-  return out;
-}
-
-LinesWritten lines_from_backorder(std::int32_t order, const LineAsker& ask) {
-  const std::vector<StoredLine> lines = stored_lines(order);
-  const std::string control = trimmed(GLO::VOORRAADCONTROLE.get());
-  // The free stock of each article and warehouse, read once for all its lines.
-  std::map<std::pair<std::string, std::uint8_t>, Decimal> available;
-  std::vector<Decimal> taken;
-  for (const StoredLine& l : lines) {
-    // A line on a packing slip keeps what it delivered: its rest went on in a line of its own
-    // when the slip was made, and that one is taken from backorder here.
-    if (l.back_order.is_zero() || l.slip != 0) continue;
-    if (l.warehouse != 0 && control != "G") {
-      const auto at = std::pair{l.article, l.warehouse};
-      if (!available.contains(at)) available[at] = Ovlogic::GETVOORRAADBESCHIKBAAR(l.warehouse, l.article);
-      // Short when the free stock cannot cover what the line has open (it claims that already).
-      const Decimal open = l.ordered - l.earlier;
-      const bool short_of = available[at] + open < open;
-      const std::string n = l.number.normalized().to_string();
-      if (short_of && control == "B") {
-        ask({.title = "Onvoldoende voorraad", .text = "Regel " + n + " kan niet uit backorder worden gehaald.",
-             .icon = rt::MessageIcon::Stop});
-        continue;
-      }
-      if (short_of && !ask({.title = "Bevestiging",
-                            .text = "Er is onvoldoende voorraad, wilt u regel " + n + " uit backorder halen?",
-                            .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo}))
-        continue;
-    }
-    taken.push_back(l.number);
-  }
-  rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
-  if (tx.status() != Status::Ok) return refused();
-  std::set<std::pair<std::string, std::uint8_t>> touched;
-  for (const Decimal& number : taken) {
-    if (!fetch_line(order, number)) return refused();
-    REG.GELEVERD = REG.GELEVERD.value() + REG.BACKORDER.value();
-    REG.BACKORDER = Decimal(0);
-    if (Access::REGEL->try_update() != Status::Ok) return refused();
-    touched.emplace(trimmed(REG.ARTIKEL), static_cast<std::uint8_t>(REG.MAGAZIJN.value()));
-  }
-  LinesWritten out = commit(tx, touched);
-  if (!out.written) out.refused = not_written;
-  return out;
-}
-
-LinesWritten make_room_after(std::int32_t order, const Decimal& after) {
-  std::vector<StoredLine> lines = stored_lines(order);
-  // The selected line's sub-lines stay under it.
-  std::erase_if(lines, [&after](const StoredLine& l) { return l.number.truncate(0) <= after.truncate(0); });
-  if (lines.empty()) return {.written = true};
-  if (lines.back().number + Decimal(1) > Decimal(999))
-    return refused("Er is geen ruimte voor een nieuwe regel: de laatste regel heeft al nummer 999.");
-  const bool portal = VKO.ONLINE.value() != 0;
-  const rt::OpenGuard use({Access::SERIENUMMER});
-  if (!use) return refused();
-  rt::Transaction tx({Access::REGEL, Access::SERIENUMMER});
-  if (tx.status() != Status::Ok) return refused();
-  // From the last line back, so that each number is free when a line takes it.
-  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
-    const Decimal moved = l->number + Decimal(1);
-    if (!fetch_line(order, l->number)) return refused();
-    // The portal's change message names the line's number before the move.
-    if (portal) B2B::SAVEREGELNUMMER = l->number;
-    REG.VERKOOPORDERREGEL = moved;
-    const Status written = Access::REGEL->try_update();
-    B2B::SAVEREGELNUMMER = Decimal(0);
-    if (written != Status::Ok) return refused();
-    SER.clear();
-    SER.VERKOOPORDER = order;
-    SER.VERKOOPREGEL = l->number;
-    std::vector<std::string> serials;
-    Access::SERIENUMMER->set_from(SER.VerkoopKey);
-    while (Access::SERIENUMMER->try_next() == Status::Ok && SER.VERKOOPORDER.value() == order &&
-           SER.VERKOOPREGEL.value() == l->number)
-      serials.push_back(SER.NUMMER.str());
-    for (const std::string& serial : serials) {
-      SER.clear();
-      SER.NUMMER = serial;
-      if (Access::SERIENUMMER->try_fetch(SER.NummerKey) != Status::Ok) return refused();
-      SER.VERKOOPREGEL = moved;
-      if (Access::SERIENUMMER->try_update() != Status::Ok) return refused();
-    }
-  }
-  if (tx.commit() != Status::Ok) return refused();
-  return {.written = true};
-}
 
 LinesWritten add_scanned_line(double ean) {
   const rt::OpenGuard use({Access::ARTIKEL, Access::REGEL, Access::VOORRAAD});
   if (!use) return refused("Orderegel kan niet worden toegevoegd.");
-  ART.clear();
-  ART.EAN = ean;
-  if (Access::ARTIKEL->try_fetch(ART.EanKey) != Status::Ok)
-    return refused("EAN-code (" + Decimal::from_double(ean, 0).to_string() + ") niet gevonden.");
-  const std::string article = trimmed(ART.CODE);
+  const ovlogic::Outcome<std::string> found = ovlogic::article_of_ean(Decimal::from_double(ean, 0));
+  if (!found) return refused(found.message);
+  const std::string article = *found;
   // As the article was found: the rules read other articles into the buffer on their way.
   const bool kept_in_stock = ART.VOORRAAD.value() != 0;
   const std::string follow_up = trimmed(ART.VERVOLGARTIKEL);
@@ -333,7 +126,7 @@ void to_backorder(OrderForm& st) {
                      .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
                      .default_answer = rt::MessageAnswer::No}))
     return;
-  const LinesWritten w = lines_to_backorder(VKO.NUMMER.value());
+  const LinesWritten w = ovlogic::sales_lines_to_backorder(VKO.NUMMER.value());
   tell_refusal(w);
   if (w.written && status_now() == status_order &&
       ovlogic::ask({.title = "Order naar backorder",
@@ -350,7 +143,7 @@ void from_backorder(OrderForm& st) {
                      .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
                      .default_answer = rt::MessageAnswer::No}))
     return;
-  tell_refusal(lines_from_backorder(VKO.NUMMER.value(), [](const rt::Message& m) {
+  tell_refusal(ovlogic::sales_lines_from_backorder(VKO.NUMMER.value(), [](const rt::Message& m) {
     if (m.buttons == rt::MessageButtons::Ok) {
       ovlogic::tell(m);
       return false;
@@ -480,7 +273,7 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
       .renumber = [st](rt::ui::DocumentLines& lines) {
         if (lines.selected() < 0 || lines.selected() >= lines.size()) return;
         lines.load(lines.selected());
-        tell_refusal(make_room_after(VKO.NUMMER.value(), REG.VERKOOPORDERREGEL.value()));
+        tell_refusal(ovlogic::make_room_in_sales_order(VKO.NUMMER.value(), REG.VERKOOPORDERREGEL.value()));
         reread(*st);
       },
       .stored = true,
@@ -522,7 +315,7 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
     shown.balanced = shown.totals.difference.is_zero() ? "Icons\\tick.ico" : "Icons\\cross.ico";
     if (shown.web_check_pending && status_now() == status_web) {
       shown.web_check_pending = false;
-      const std::string warning = web_total_warning(shown.totals.total_incl);
+      const std::string warning = ovlogic::web_total_warning(shown.totals.total_incl);
       if (!warning.empty())
         ovlogic::tell({.title = "Let op!", .text = warning, .icon = rt::MessageIcon::Warning});
     }

@@ -22,13 +22,15 @@
 #include "ovlogic/addresses.h"
 #include "ovlogic/article_filter.h"
 #include "ovlogic/checks.h"
-#include "ovlogic/discounts.h"
 #include "ovlogic/day_names.h"
+#include "ovlogic/discounts.h"
+#include "ovlogic/document_rules.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/icons.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/party.h"
+#include "ovlogic/purchase_orders.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -139,18 +141,6 @@ void header_texts(PurchaseForm& st) {
   }
 }
 
-bool supplier_has_note(std::int32_t supplier) {
-  MMS.clear();
-  MMS.CODE = "REL";
-  MMS.ID = supplier;
-  return Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok;
-}
-
-void check_delivery_date() {
-  if (IKO.LEVERDATUM.get_int() != 0 && IKO.LEVERDATUM.get_int() < IKO.DATUM.get_int())
-    IKO.LEVERDATUM = static_cast<std::int32_t>(IKO.DATUM.get_int());
-}
-
 // "Directe Levering": the customer and the address the supplier delivers to, asked when set.
 void direct_delivery() {
   if (IKO.DIRECTELEVERING.value() == 0) {
@@ -193,7 +183,7 @@ void button_icons(PurchaseForm& st) {
 
 // Every reset of the window: the rules that change values, then the texts.
 void reset(PurchaseForm& st) {
-  check_delivery_date();
+  ovlogic::delivery_not_before(IKO.LEVERDATUM, IKO.DATUM);
   if (IKO.DIRECTELEVERING.value() == 0) {
     IKO.AFNEMER = 0;
     IKO.AFNEMERADRES = 0;
@@ -317,13 +307,11 @@ void tell_error(const std::string& text) {
 void add_scanned(PurchaseForm& st, const std::string& value) {
   const std::optional<Decimal> ean = Decimal::parse(trimmed(value));
   if (!ean || ean->is_zero()) return;
-  ART.clear();
-  ART.EAN = ean->to_double();
-  if (Access::ARTIKEL->try_fetch(ART.EanKey) != Status::Ok) {
-    tell_error("EAN-code (" + ean->normalized().to_string() + ") niet gevonden.");
+  const ovlogic::Outcome<std::string> article = ovlogic::article_of_ean(*ean);
+  if (!article) {
+    tell_error(article.message);
     return;
   }
-  const std::string article = trimmed(ART.CODE.get_text());
   const ovlogic::Outcome<Decimal> number = new_purchase_line_number(document_id());
   if (!number) {
     tell_error(number.message);
@@ -332,7 +320,7 @@ void add_scanned(PurchaseForm& st, const std::string& value) {
   REG.clear();
   REG.INKOOPID = document_id();
   REG.INKOOPREGEL = *number;
-  REG.ARTIKEL = article;
+  REG.ARTIKEL = *article;
   fill_line_from_article(LineSource::Scan);
   price_line();
   if (Access::REGEL->try_insert() != Status::Ok) {
@@ -580,7 +568,7 @@ rt::ui::Verdict complete(PurchaseForm& st) {
     IKO.AFGEDRUKT = IKO.AFGEDRUKT.value() | printed_order;
     st.placed = true;
   }
-  if (st.booking_noted && !has_received_lines(document_id())) {
+  if (st.booking_noted && !ovlogic::has_received_lines(document_id())) {
     ovlogic::tell({.title = "Fout", .text = "Er zijn geen orderregels binnengemeld.", .icon = rt::MessageIcon::Warning});
     IKO.STATUS = st.status_before;
     return stay();
@@ -589,21 +577,6 @@ rt::ui::Verdict complete(PurchaseForm& st) {
 }
 
 }  // namespace
-
-bool has_received_lines(std::int32_t id) {
-  bool any = false;
-  rt::FileManager& lines = *Access::REGEL;
-  const rt::FileManager::State kept = lines.save_state();
-  const std::unique_ptr<rt::Record> buffer = REG.clone();
-  REG.clear();
-  REG.INKOOPID = id;
-  lines.set_from(REG.InkoopKey);
-  while (!any && lines.try_next() == Status::Ok && REG.INKOOPID.value() == id)
-    any = REG.MAGAZIJNDATUM.get_int() == 0 && !REG.GELEVERD.value().is_zero();
-  REG.copy_from(*buffer);
-  lines.restore_state(kept);
-  return any;
-}
 
 rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
   auto st = std::make_shared<PurchaseForm>();
@@ -707,7 +680,7 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
     VKO.copy_from(*sales);
     IKO.PERSOON = REL.CONTACTINKOOP.value();
     const auto supplier = static_cast<std::int32_t>(IKO.RELATIE.value());
-    if (GLO::REMINDERRELATIEINKOOP.load() != 0 && supplier_has_note(supplier)) Ovlogic::UPDATEMEMOSYSTEEM("REL", supplier);
+    if (GLO::REMINDERRELATIEINKOOP.load() != 0 && ovlogic::has_relation_note(supplier)) Ovlogic::UPDATEMEMOSYSTEEM("REL", supplier);
   };
   party.opened = [s = st.get()](bool) { reset(*s); };
   st->party = rt::ui::add_party_block(f, std::move(party));

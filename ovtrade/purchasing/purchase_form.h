@@ -25,9 +25,6 @@ struct DocumentDecl;
 
 namespace ovtrade::purchasing {
 
-// Whether some line of `id` not booked yet has a received quantity.
-bool has_received_lines(std::int32_t id);
-
 // The declaration of the form on the calling thread's buffers, for `call`'s request.
 rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call);
 

@@ -103,12 +103,12 @@ TEST_P(InvoiceEntry, ShiftInsMovesTheOwnLinesAfterTheSelectedOneAndNothingPastLi
   OpenInvoice i{.id = 1, .lines = {{.number = "1", .slip = 70}, {.number = "1"}, {.number = "2"}, {.number = "3"},
                                    {.number = "3.01"}, {.number = "4"}, {.number = "5"}}};
   open_invoice(i);
-  ASSERT_TRUE(make_room_after(1, dec("3")));
+  ASSERT_TRUE(ovlogic::make_room_in_invoice(1, dec("3")));
   EXPECT_EQ(lines_of(1), (std::vector<std::string>{"70/1 100.00", "0/1 100.00", "0/2 100.00", "0/3 100.00",
                                                    "0/3.01 100.00", "0/5 100.00", "0/6 100.00"}));
   OpenInvoice full{.id = 2, .lines = {{.number = "1"}, {.number = "998"}, {.number = "999"}}};
   open_invoice(full);
-  ASSERT_TRUE(make_room_after(2, dec("1")));
+  ASSERT_TRUE(ovlogic::make_room_in_invoice(2, dec("1")));
   EXPECT_EQ(lines_of(2), (std::vector<std::string>{"0/1 100.00", "0/998 100.00", "0/999 100.00"}));
 }
 
@@ -124,7 +124,7 @@ TEST_P(InvoiceEntry, APackingSlipLineIsRefusedOrDetachedByRightAndSettingAndStay
     REG.clear();
     REG.VERKOOPPAKBON = c.slip ? 70 : 0;
     REG.REPARATIE = c.repair ? 9 : 0;
-    EXPECT_EQ(line_delete_rule(c.right_refused, c.allowed), c.rule);
+    EXPECT_EQ(ovlogic::invoice_line_delete(c.right_refused, c.allowed), c.rule);
   }
   open_invoice({.id = 1, .lines = {{.number = "1", .slip = 70}, {.number = "1"}}});
   REG.clear();
@@ -132,7 +132,7 @@ TEST_P(InvoiceEntry, APackingSlipLineIsRefusedOrDetachedByRightAndSettingAndStay
   REG.VERKOOPPAKBON = 70;
   REG.VERKOOPPAKBONREGEL = dec("1");
   ASSERT_EQ(Access::REGEL->try_fetch(REG.FactuurKey), Status::Ok);
-  ASSERT_TRUE(detach_line());
+  ASSERT_TRUE(ovlogic::detach_invoice_line());
   EXPECT_EQ(lines_of(1), std::vector<std::string>{"0/1 100.00"});
   REG.clear();
   REG.VERKOOPPAKBON = 70;

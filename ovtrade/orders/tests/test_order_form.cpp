@@ -72,7 +72,7 @@ protected:
   bool ok(std::int32_t number, const OkChoices& choices, std::vector<bool> answers = {}) {
     read_order(number);
     asked_.clear();
-    const Confirmation c = confirm_order(choices, [this, &answers](const rt::Message& m) {
+    const Confirmation c = ovlogic::confirm_sales_order(choices, [this, &answers](const rt::Message& m) {
       asked_.push_back(m.title + ": " + m.text);
       if (answers.empty()) return false;
       const bool a = answers.front();
@@ -83,7 +83,7 @@ protected:
     for (const rt::Message& m : c.notices) told_.push_back(m.title + ": " + m.text);
     rt::Transaction tx({Access::VERKOOPORDER, Access::REGEL, Access::VOORRAAD});
     if (tx.status() != Status::Ok) return false;
-    if (Access::VERKOOPORDER->try_update() != Status::Ok || !write_confirmation(c)) return false;
+    if (Access::VERKOOPORDER->try_update() != Status::Ok || !ovlogic::write_sales_confirmation(c)) return false;
     return tx.commit() == Status::Ok;
   }
 
@@ -111,7 +111,7 @@ TEST_P(OrderForm, ANewDocumentIsNumberedFromTheFloorAndIsAnOrderWithARelationInM
     Ovlogic::PUTBASISVAR(1, "EersteVerkooporder", c.floor);
     VKO.clear();
     VKO.RELATIE = c.relation;
-    const ovlogic::Outcome<std::int64_t> n = insert_new_order(c.mode);
+    const ovlogic::Outcome<std::int64_t> n = ovlogic::insert_sales_order(c.mode);
     ASSERT_TRUE(n) << n.message;
     EXPECT_EQ(*n, c.number);
     read_order(static_cast<std::int32_t>(c.number));
@@ -134,9 +134,9 @@ TEST_P(OrderForm, AGivenUpOrderLeavesNoLineAndNoClaimAndAFailedRemovalLeavesAll)
   ASSERT_EQ(sold(bolts), "18/0");
   const std::string before = tables_text();
   start_again();
-  each_failed_write(world, [] { return discard_order(1); }, [&before] { EXPECT_EQ(tables_text(), before); });
+  each_failed_write(world, [] { return ovlogic::discard_sales_order(1); }, [&before] { EXPECT_EQ(tables_text(), before); });
 
-  ASSERT_TRUE(discard_order(1));
+  ASSERT_TRUE(ovlogic::discard_sales_order(1));
   EXPECT_TRUE(lines(1).empty());
   VKO.NUMMER = 1;
   EXPECT_NE(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
@@ -279,11 +279,11 @@ TEST_P(OrderForm, AnOrderAnotherSessionHasReservedIsNotDiscarded) {
     Ovlogic::UPDATEIPHOLD("VKO", 1, 3);
   });
   ASSERT_EQ(reserved.get_future().get(), 0);
-  EXPECT_FALSE(discard_order(1));
+  EXPECT_FALSE(ovlogic::discard_sales_order(1));
   EXPECT_EQ(lines(1), std::vector<std::string>{"1:3/0/0"});
   done.set_value();
   other.join();
-  EXPECT_TRUE(discard_order(1));
+  EXPECT_TRUE(ovlogic::discard_sales_order(1));
   EXPECT_TRUE(lines(1).empty());
 }
 

@@ -211,8 +211,8 @@ TEST_P(OrderLines, InAndOutOfBackorderUnderEachStockControl) {
     ASSERT_TRUE(ovlogic::refresh_stock_claims(bolts, 1));
     read(1);
   };
-  all_or_nothing(world, [] { return lines_to_backorder(1); });
-  ASSERT_TRUE(lines_to_backorder(1).written);
+  all_or_nothing(world, [] { return ovlogic::sales_lines_to_backorder(1); });
+  ASSERT_TRUE(ovlogic::sales_lines_to_backorder(1).written);
   EXPECT_EQ(lines(1), (std::vector<std::string>{"1:10/10/0", "2:8/8/0", "3:2/2/0", "4:4/0/4", "5:6/2/4"}));
   EXPECT_EQ(sold(bolts), "18/18");
 
@@ -240,10 +240,10 @@ TEST_P(OrderLines, InAndOutOfBackorderUnderEachStockControl) {
     SCOPED_TRACE(std::string(c.control) + (c.yes ? " yes" : " no"));
     start_again();
     world();
-    ASSERT_TRUE(lines_to_backorder(1).written);
+    ASSERT_TRUE(ovlogic::sales_lines_to_backorder(1).written);
     GLO::VOORRAADCONTROLE = c.control;
     std::vector<std::string> asked;
-    const LinesWritten w = lines_from_backorder(1, [&](const rt::Message& m) {
+    const LinesWritten w = ovlogic::sales_lines_from_backorder(1, [&](const rt::Message& m) {
       asked.push_back(m.text);
       return c.yes;
     });
@@ -253,8 +253,8 @@ TEST_P(OrderLines, InAndOutOfBackorderUnderEachStockControl) {
   }
   start_again();
   GLO::VOORRAADCONTROLE = "G";
-  all_or_nothing([&] { world(); ASSERT_TRUE(lines_to_backorder(1).written); },
-                 [] { return lines_from_backorder(1, [](const rt::Message&) { return true; }); });
+  all_or_nothing([&] { world(); ASSERT_TRUE(ovlogic::sales_lines_to_backorder(1).written); },
+                 [] { return ovlogic::sales_lines_from_backorder(1, [](const rt::Message&) { return true; }); });
   GLO::VOORRAADCONTROLE = "";
 }
 
@@ -274,8 +274,8 @@ TEST_P(OrderLines, RoomForALineMovesTheLinesAfterItWithTheirSerialNumbers) {
     }
     read(1);
   };
-  all_or_nothing(world, [] { return make_room_after(1, dec("3")); });
-  ASSERT_TRUE(make_room_after(1, dec("3")).written);
+  all_or_nothing(world, [] { return ovlogic::make_room_in_sales_order(1, dec("3")); });
+  ASSERT_TRUE(ovlogic::make_room_in_sales_order(1, dec("3")).written);
   EXPECT_EQ(lines(1), (std::vector<std::string>{"1:1/0/1", "2:1/0/1", "3:1/0/1", "3.01:1/0/1", "5:1/0/1",
                                                 "6:1/0/1", "6.01:1/0/1"}));
   std::vector<std::string> serials;
@@ -285,13 +285,13 @@ TEST_P(OrderLines, RoomForALineMovesTheLinesAfterItWithTheirSerialNumbers) {
     serials.push_back(SER.NUMMER.str().substr(0, 4) + "@" + SER.VERKOOPREGEL.value().normalized().to_string());
   EXPECT_EQ(serials, (std::vector<std::string>{"SN-3@3", "SN-4@5", "SN-5@6.01"}));
   // The last line: nothing after it.
-  EXPECT_TRUE(make_room_after(1, dec("6")).written);
+  EXPECT_TRUE(ovlogic::make_room_in_sales_order(1, dec("6")).written);
 
   header(2, 4, 0, 0);
   line(2, "1", "10", 1, service);
   line(2, "999", "10", 1, service);
   read(2);
-  const LinesWritten w = make_room_after(2, dec("1"));
+  const LinesWritten w = ovlogic::make_room_in_sales_order(2, dec("1"));
   EXPECT_FALSE(w.written);
   EXPECT_EQ(w.refused, "Er is geen ruimte voor een nieuwe regel: de laatste regel heeft al nummer 999.");
   EXPECT_EQ(lines(2), (std::vector<std::string>{"1:10/0/10", "999:10/0/10"}));
@@ -350,12 +350,12 @@ TEST_P(OrderLines, AWebOrderWhoseTotalDiffersFromTheShopsIsTold) {
   WCI.TOTAAL = dec("121");
   seed(*Access::WCIN);
   read(1);
-  EXPECT_EQ(web_total_warning(dec("121")), "");
-  EXPECT_EQ(web_total_warning(dec("108.9")),
+  EXPECT_EQ(ovlogic::web_total_warning(dec("121")), "");
+  EXPECT_EQ(ovlogic::web_total_warning(dec("108.9")),
             "Het WooCommerce totaal wijkt af van de huidige orderwaarde.|WooCommerce:      121,00|Ovrim order:      "
             "108,90");
   header(2, 2, 0, 0);
-  EXPECT_EQ(web_total_warning(dec("5")), "");
+  EXPECT_EQ(ovlogic::web_total_warning(dec("5")), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OrderLines, ::testing::Values(false, true),
