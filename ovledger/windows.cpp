@@ -10,10 +10,12 @@
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/clieop03.h"
+#include "ovledger/statements/balances_list.h"
 #include "ovledger/statements/vat_return_report.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
@@ -44,6 +46,24 @@ void prime_walked_entry() {
   DBJ.clear();
   DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(GLO::BOEKINGSDATUM.load() != 0 ? GLO::BOEKINGSDATUM.load()
                                                                                         : rt::today()));
+}
+
+// The rows the balances list reads: three debtors, each with a line of 2026 in a period of
+// its own.
+rt::ui::ReportDecl balances_list_rows() {
+  return rt::ui::ReportDecl{.tables = {Access::RELATIE, Access::GROOTBOEKJOURNAAL},
+                            .qualify = [](const rt::FileManager& table, rt::Record& row, int i) {
+                              if (&table == Access::RELATIE) {
+                                auto& relation = static_cast<RELATIE&>(row);
+                                relation.NUMMER = i;
+                                relation.SOORT = "D";
+                              } else {
+                                auto& line = static_cast<GROOTBOEKJOURNAAL&>(row);
+                                line.BOEKJAAR = 2026;
+                                line.RELATIE = i;
+                                line.PERIODE = static_cast<std::uint8_t>(i);
+                              }
+                            }};
 }
 
 }  // namespace
@@ -173,6 +193,31 @@ void register_windows() {
                                }
                              }};
                        }},
+                      // The balances list: its window from the Debiteuren and Crediteuren menus
+                      // with the kind, and the list and the sheet it runs for a year and periods.
+                      {.procedure = "PresetSaldilijst", .kind = DeclKind::PrintOptions,
+                       .run_typed = [](const rt::ui::Arguments& a) { PresetSaldilijst(a.text(0)); },
+                       .parameters = {{}},
+                       .calls = {{"D"}, {"C"}},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return statements::balances_list_options(a.text(0));
+                       }},
+                      {.procedure = "ReportSaldilijst", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportSaldilijst(a.text(0), a.short_at(1), a.byte_at(2), a.byte_at(3));
+                       },
+                       .parameters = {{}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                                      {.type = rt::ui::ArgType::Byte}},
+                       .calls = {{"D", "2026", "0", "12"}},
+                       .report = balances_list_rows},
+                      {.procedure = "ExcelSaldilijst", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ExcelSaldilijst(a.text(0), a.short_at(1), a.byte_at(2), a.byte_at(3));
+                       },
+                       .parameters = {{}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                                      {.type = rt::ui::ArgType::Byte}},
+                       .calls = {{"D", "2026", "0", "12"}},
+                       .report = balances_list_rows},
                       // ---- The CLIEOP03 payment file: its options window, from the entry form
                       // with the telebanking entry in the buffer (count and total of its orders).
                       {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,
