@@ -21,6 +21,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
+#include "runtime/report/print_job.h"
 #include "runtime/report/report.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/print_options.h"
@@ -86,6 +87,7 @@ struct ListRun {
   std::map<std::int32_t, RelationSums> sums;
   // The relation's sums of the row being output.
   Decimal debit, credit, balance;
+  bool listed = false;
 };
 
 ovlogic::TableReport list_report(std::shared_ptr<ListRun> r, bool to_sheet) {
@@ -111,6 +113,7 @@ ovlogic::TableReport list_report(std::shared_ptr<ListRun> r, bool to_sheet) {
     r->debit = s.debit;
     r->credit = s.credit;
     r->balance = s.balance;
+    r->listed = true;
   };
   t.book_year = [r] { return r->year; };
   t.header_lines = {[r] { return "Periode: " + two_digits(r->from) + " t/m " + two_digits(r->to); }};
@@ -163,7 +166,10 @@ ovlogic::TableReport list_report(std::shared_ptr<ListRun> r, bool to_sheet) {
                        return "=SOM(C" + n + "-D" + n + ")";
                      }}};
   t.sheet_totals_bold = true;
-  // An empty selection prints its header and zero totals; it makes no sheet.
+  // An empty selection prints its header and the totals at zero; it makes no sheet.
+  t.closing = [r](rt::report::Report&, rt::report::PrintJob& job) {
+    if (!r->listed) job.print("TOTAAL");
+  };
   t.when_empty = to_sheet ? ovlogic::WhenEmpty::Notice : ovlogic::WhenEmpty::Preview;
   return t;
 }
