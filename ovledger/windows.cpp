@@ -11,6 +11,7 @@
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/clieop03.h"
 #include "ovledger/statements/balances_list.h"
+#include "ovledger/statements/period_overview.h"
 #include "ovledger/statements/vat_return_report.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
@@ -191,6 +192,31 @@ void register_windows() {
                                  line.BOEKJAAR = 2026;
                                  line.PERIODE = static_cast<std::uint8_t>(i);
                                }
+                             }};
+                       }},
+                      // The period overview: its window from the Grootboek menu, and the
+                      // overview it runs by month, by quarter to paper and by year to a sheet.
+                      {.procedure = "PresetPeriodeOverzicht", .kind = DeclKind::PrintOptions,
+                       .run = PresetPeriodeOverzicht,
+                       .print_options_typed = [](const rt::ui::Arguments&) {
+                         return statements::period_overview_options();
+                       }},
+                      {.procedure = "ReportPeriodeoverzicht", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportPeriodeoverzicht(a.text(0), a.short_at(1), a.short_at(2), a.short_at(3), a.byte_at(4),
+                                                a.byte_at(5), a.byte_at(6), a.text(7));
+                       },
+                       .parameters = {{}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Short},
+                                      {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                                      {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}, {}},
+                       .calls = {{"M", "2026", "0", "12", "1", "0", "1", "P"},
+                                 {"K", "2026", "1", "4", "0", "1", "1", "P"},
+                                 {"J", "2026", "2026", "2026", "0", "0", "0", "E"}},
+                       .report = [] {
+                         return rt::ui::ReportDecl{
+                             .tables = {Access::SCHEMA, Access::GROOTBOEKJOURNAAL},
+                             .qualify = [](const rt::FileManager& table, rt::Record& row, int) {
+                               if (&table == Access::GROOTBOEKJOURNAAL) static_cast<GROOTBOEKJOURNAAL&>(row).BOEKJAAR = 2026;
                              }};
                        }},
                       // The balances list: its window from the Debiteuren and Crediteuren menus
