@@ -204,7 +204,7 @@ void account_run(const OverviewRun& r, const std::vector<OverviewAccount>& accou
       key = k;
       started = true;
     } else if (k != key) {
-      if (printed) subtotal_line(key, s);
+      if (printed && r.level > 0) subtotal_line(key, s);
       key = k;
       s.subtotal = {};
       s.subtotal_zero = {};
@@ -224,7 +224,7 @@ void account_run(const OverviewRun& r, const std::vector<OverviewAccount>& accou
       printed = true;
     }
   }
-  if (printed) subtotal_line(key, s);
+  if (printed && r.level > 0) subtotal_line(key, s);
   total_line(s);
 }
 
@@ -252,9 +252,9 @@ void print_overview(const std::shared_ptr<OverviewRun>& p, const std::vector<Ove
   std::vector<report::Control> head = {
       report::text("Periodeoverzicht", {0, 0, mm(58), 0}).named("?Titel").size(14).bold(),
       report::value(bind(p->admin), "", {mm(61), 60, mm(80), 0}).named("?Administratie").size(9),
-      report::value(bind(p->date), "", {mm(144) + shift, 60, mm(16), 0}).named("?Datum").size(9),
-      report::value(bind(p->time), "", {mm(160) + shift, 60, mm(8), 0}).named("?Tijd").size(9),
-      report::page_number("@n~blad: ~_4", {mm(168) + shift, 60, mm(14), 0}).named("?Blad").size(9).right(),
+      report::value(bind(p->date), "", {mm(144) + shift, 60, mm(16), 0}).named("?Datum").size(8),
+      report::value(bind(p->time), "", {mm(160) + shift, 60, mm(8), 0}).named("?Tijd").size(8),
+      report::page_number("@n~blad: ~_9", {mm(168) + shift, 60, mm(14), 0}).named("?Blad").size(8).right(),
       report::box({0, mm(15), width, mm(7)}),
       report::text("Rekening", {mm(1), mm(16), mm(11), 0}).size(8).bold(),
       report::text("Naam", {mm(12), mm(16), mm(34), 0}).size(8).bold(),
