@@ -256,8 +256,8 @@ void print_overview(const std::shared_ptr<OverviewRun>& p, const std::vector<Ove
       report::value(bind(p->time), "", {mm(160) + shift, 60, mm(8), 0}).named("?Tijd").size(8),
       report::page_number("@n~blad: ~_9", {mm(168) + shift, 60, mm(14), 0}).named("?Blad").size(8).right(),
       report::box({0, mm(15), width, mm(7)}),
-      report::text("Rekening", {mm(1), mm(16), mm(11), 0}).size(8).bold(),
-      report::text("Naam", {mm(12), mm(16), mm(34), 0}).size(8).bold(),
+      report::text("Rekening", {mm(1), mm(16), mm(11), 0}).size(7),
+      report::text("Naam", {mm(12), mm(16), mm(34), 0}).size(7),
   };
   for (int c = 0; c < overview_columns; ++c) {
     const int x = c == 0 ? mm(48) : mm(68 + 16 * (c - 1));
