@@ -270,3 +270,37 @@ TEST_F(BalancesListTest, TheWindowNamesItsKindAndKeepsTheOutputChosen) {
 
 }  // namespace
 }  // namespace ovledger::statements::balances_tests
+
+#include "ovcodes/tests/screens_support.h"
+
+namespace ovledger::statements::balances_tests {
+namespace {
+
+// The window and the preview as the Qt front end draws them on its offscreen platform; the
+// screenshots are kept beside the test program (ovledger_saldilijst_*.png).
+class BalancesListShots : public ovcodes::testing::ScreensOn<BalancesListTest> {
+protected:
+  void save(const Screen& s, const std::string& name) {
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovledger_saldilijst_" + name + ".png")) << name;
+  }
+};
+
+TEST_F(BalancesListShots, TheWindowAndThePreview) {
+  world();
+  (void)rt::default_ini().put("Uitvoer", "Saldilijst", "P");
+  auto run = driver_->start("PresetSaldilijst", [] {
+    PresetSaldilijst("D");
+    return 0;
+  });
+  Screen w = run.screen();
+  save(w, "opties");
+  w.press("?OK");
+  Screen p = driver_->wait_for("Afdrukvoorbeeld Saldilijst debiteuren");
+  save(p, "voorbeeld");
+  p.press("?Sluiten");
+  run.result();
+}
+
+}  // namespace
+}  // namespace ovledger::statements::balances_tests

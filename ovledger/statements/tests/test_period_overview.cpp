@@ -386,3 +386,38 @@ TEST_F(PeriodOverviewTest, TheWindowFollowsTheLayoutTheSpanAndTheOutput) {
 
 }  // namespace
 }  // namespace ovledger::statements::overview_tests
+
+#include "ovcodes/tests/screens_support.h"
+
+namespace ovledger::statements::overview_tests {
+namespace {
+
+// The window and the landscape preview as the Qt front end draws them on its offscreen
+// platform; the screenshots are kept beside the test program (ovledger_periodeoverzicht_*.png).
+class PeriodOverviewShots : public ovcodes::testing::ScreensOn<PeriodOverviewTest> {
+protected:
+  void save(const Screen& s, const std::string& name) {
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovledger_periodeoverzicht_" + name + ".png")) << name;
+  }
+};
+
+TEST_F(PeriodOverviewShots, TheWindowAndTheLandscapePreview) {
+  world();
+  (void)rt::default_ini().put("Uitvoer", "Periodeoverzicht", "P");
+  auto run = driver_->start("PresetPeriodeOverzicht", [] {
+    PresetPeriodeOverzicht();
+    return 0;
+  });
+  Screen w = run.screen();
+  save(w, "opties");
+  w.type("?LOC:Niveau", "1");
+  w.press("?OK");
+  Screen p = driver_->wait_for("Afdrukvoorbeeld Periodeoverzicht");
+  save(p, "voorbeeld");
+  p.press("?Sluiten");
+  run.result();
+}
+
+}  // namespace
+}  // namespace ovledger::statements::overview_tests
