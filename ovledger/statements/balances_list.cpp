@@ -166,6 +166,7 @@ ovlogic::TableReport list_report(std::shared_ptr<ListRun> r, bool to_sheet) {
                        return "=SOM(C" + n + "-D" + n + ")";
                      }}};
   t.sheet_totals_bold = true;
+  t.cancelled_sheet = "Het exporteren is afgebroken; de saldilijst in het werkblad is niet volledig.";
   // An empty selection prints its header and the totals at zero; it makes no sheet.
   t.closing = [r](rt::report::Report&, rt::report::PrintJob& job) {
     if (!r->listed) job.print("TOTAAL");
@@ -177,17 +178,11 @@ ovlogic::TableReport list_report(std::shared_ptr<ListRun> r, bool to_sheet) {
 void run_list(std::string_view kind, std::int16_t year, std::uint8_t from, std::uint8_t to, std::string_view output) {
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
-  auto r = std::make_shared<ListRun>();
-  r->kind = std::string(kind);
-  r->year = year;
-  r->from = from;
-  r->to = to;
-  std::optional<std::map<std::int32_t, RelationSums>> sums = relation_sums(year, from, to);
-  if (!sums) return;
-  r->sums = std::move(*sums);
-  const rt::OpenGuard relations(*Access::RELATIE, {.report = false});
   const bool to_sheet = output == ui::output_sheet;
-  ovlogic::run_report(list_report(std::move(r), to_sheet), output, Ovledger::settings());
+  const std::optional<ovlogic::TableReport> report = balances_list_report(kind, year, from, to, to_sheet);
+  if (!report) return;
+  const rt::OpenGuard relations(*Access::RELATIE, {.report = false});
+  ovlogic::run_report(*report, output, Ovledger::settings());
 }
 
 // The window's values.
@@ -197,6 +192,19 @@ struct ListChoice {
 };
 
 }  // namespace
+
+std::optional<ovlogic::TableReport> balances_list_report(std::string_view kind, std::int16_t year, std::uint8_t from,
+                                                         std::uint8_t to, bool to_sheet) {
+  auto r = std::make_shared<ListRun>();
+  r->kind = std::string(kind);
+  r->year = year;
+  r->from = from;
+  r->to = to;
+  std::optional<std::map<std::int32_t, RelationSums>> sums = relation_sums(year, from, to);
+  if (!sums) return std::nullopt;
+  r->sums = std::move(*sums);
+  return list_report(std::move(r), to_sheet);
+}
 
 ui::PrintOptionsDecl balances_list_options(std::string_view kind_text) {
   using ui::bind;

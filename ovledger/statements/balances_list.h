@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ovlogic/table_report.h"
 #include "runtime/core/decimal.h"
 
 namespace rt::ui {
@@ -28,6 +29,11 @@ struct RelationSums {
 // not be read (the user has been told).
 std::optional<std::map<std::int32_t, RelationSums>> relation_sums(std::int16_t year, std::uint8_t from,
                                                                   std::uint8_t to);
+
+// The list of `kind` over those sums, to the preview or (`to_sheet`) to a sheet, as
+// ReportSaldilijst and ExcelSaldilijst run it; nullopt when the journal could not be read.
+std::optional<ovlogic::TableReport> balances_list_report(std::string_view kind, std::int16_t year, std::uint8_t from,
+                                                         std::uint8_t to, bool to_sheet);
 
 // The options window as declared, for the walk over the declared windows: "D" the debtors,
 // any other kind the creditors.

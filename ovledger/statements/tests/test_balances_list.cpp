@@ -20,6 +20,10 @@
 #include "ovledger/ovledger.h"
 #include "ovledger/statements/balances_list.h"
 #include "runtime/core/default_ini.h"
+#include "runtime/core/thread.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/process_manager.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
 #include "tests/xlsx_reader.h"
@@ -229,6 +233,42 @@ TEST_F(BalancesListTest, AnEmptySelectionMakesNoSheetAndSaysSo) {
   box.answer(rt::MessageAnswer::Ok);
   run.result();
   EXPECT_TRUE(documents_->opened().empty());
+}
+
+TEST_F(BalancesListTest, ACancelledExportFinishesItsSheetAndSaysItIsIncomplete) {
+  world();
+  // "Annuleren" while the second relation is taken: it is written, then the totals row.
+  auto run = driver_->start("ExcelSaldilijst", [] {
+    std::optional<ovlogic::TableReport> report = balances_list_report("D", 2026, 0, 12, true);
+    if (!report) return 0;
+    int rows = 0;
+    report->on_row = [take = report->on_row, &rows] {
+      take();
+      if (++rows != 2) return;
+      const rt::ui::WindowRef progress = rt::ui::active_window(rt::thread_number());
+      const rt::ui::Control* cancel = progress.snapshot()->find(rt::ui::progress_cancel_name);
+      ASSERT_NE(cancel, nullptr);
+      progress.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
+    };
+    const rt::OpenGuard relations(*Access::RELATIE, {.report = false});
+    ovlogic::run_report(*report, "E", Ovledger::settings());
+    return rows;
+  });
+  Screen told = driver_->wait_for("Saldilijst debiteuren");
+  EXPECT_EQ(told.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(told.message().text, "Het exporteren is afgebroken; de saldilijst in het werkblad is niet volledig.");
+  told.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(run.result(), 2);
+  ASSERT_EQ(documents_->opened().size(), 1u);
+  const auto s = rt::office::testing::read_xlsx(documents_->opened().back()).at(0);
+  EXPECT_EQ(ovcodes::testing::sheet_cells(s, 6, 2), (std::vector<Texts>{{"Saldilijst debiteuren 2026 (periode: 0 t/m 12)", "-"},
+                                                                         {"-", "-"},
+                                                                         {"Debiteur", "Naam"},
+                                                                         {"100", "Jansen"},
+                                                                         {"101", "Pietersen"},
+                                                                         {"-", "-"}}));
+  ASSERT_NE(s.cell("C6"), nullptr);
+  EXPECT_EQ(s.cell("C6")->formula, "SUM(C4:C5)");
 }
 
 TEST_F(BalancesListTest, TheWindowNamesItsKindAndKeepsTheOutputChosen) {
