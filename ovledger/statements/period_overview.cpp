@@ -1,6 +1,7 @@
 #include "ovledger/statements/period_overview.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "runtime/report/report.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/print_options.h"
+#include "runtime/ui/process_manager.h"
 #include "runtime/ui/window.h"
 
 namespace ovledger::statements {
@@ -192,13 +194,19 @@ struct RunSums {
   bool first_total_zero = false;
 };
 
+// Going on is asked before each account (the user may stop the run): false ends it there,
+// nothing more printed, and the run answers false.
+using GoOn = std::function<bool(std::size_t done)>;
+
 template <class Line, class Sub, class Total>
-void account_run(const OverviewRun& r, const std::vector<OverviewAccount>& accounts, Line account_line,
-                 Sub subtotal_line, Total total_line) {
+bool account_run(const OverviewRun& r, const std::vector<OverviewAccount>& accounts, const GoOn& go_on,
+                 Line account_line, Sub subtotal_line, Total total_line) {
   RunSums s;
   std::string key;
   bool started = false, printed = false;
+  std::size_t done = 0;
   for (const OverviewAccount& a : accounts) {
+    if (!go_on(done++)) return false;
     const std::string k = group_key(r, a.account);
     if (!started) {
       key = k;
@@ -226,9 +234,11 @@ void account_run(const OverviewRun& r, const std::vector<OverviewAccount>& accou
   }
   if (printed && r.level > 0) subtotal_line(key, s);
   total_line(s);
+  return true;
 }
 
-void print_overview(const std::shared_ptr<OverviewRun>& p, const std::vector<OverviewAccount>& accounts) {
+void print_overview(const std::shared_ptr<OverviewRun>& p, const std::vector<OverviewAccount>& accounts,
+                    std::optional<rt::ui::WorkProgress>& progress) {
   namespace report = rt::report;
   using report::mm;
   using ui::bind;
@@ -308,8 +318,12 @@ void print_overview(const std::shared_ptr<OverviewRun>& p, const std::vector<Ove
       out[i] = c < p->columns ? rt::format(zero(c) ? signed_zero : signed_blank, value(i)) : std::string();
     }
   };
-  account_run(
+  const bool whole = account_run(
       *p, accounts,
+      [&](std::size_t done) {
+        progress->report(static_cast<std::int64_t>(done), static_cast<std::int64_t>(accounts.size()));
+        return !progress->cancelled();
+      },
       [&](const OverviewAccount& a) {
         p->number = reports::shown(Decimal(a.shown), p->picture);
         p->name = a.name;
@@ -327,6 +341,12 @@ void print_overview(const std::shared_ptr<OverviewRun>& p, const std::vector<Ove
                 [&s](int c) { return c != 0 || s.first_total_zero; });
         job.print("TOTAAL");
       });
+  progress.reset();
+  // Stopped: nothing is printed.
+  if (!whole) {
+    job.cancel();
+    return;
+  }
   job.finish();
 }
 
@@ -339,7 +359,8 @@ std::string column_letter(int column) {
   return out;
 }
 
-void write_sheet(const OverviewRun& p, const std::vector<OverviewAccount>& accounts) {
+void write_sheet(const OverviewRun& p, const std::vector<OverviewAccount>& accounts,
+                 std::optional<rt::ui::WorkProgress>& progress) {
   using Ovlogic::EXCELCEL;
   std::int32_t row = 3;
   const auto start = [&] {
@@ -354,7 +375,15 @@ void write_sheet(const OverviewRun& p, const std::vector<OverviewAccount>& accou
       Ovlogic::EXCELKOLOMRIJ(sheet_ole, 3, c + 3, p.titles[static_cast<std::size_t>(c)], 12, "#.##0,00");
   };
   const std::string last_period = column_letter(p.periods + 2);
+  bool whole = true;
+  std::size_t done = 0;
   for (const OverviewAccount& a : accounts) {
+    progress->report(static_cast<std::int64_t>(done++), static_cast<std::int64_t>(accounts.size()));
+    // Stopped: the rows written so far are finished with their totals.
+    if (progress->cancelled()) {
+      whole = false;
+      break;
+    }
     if (!any_period(p, a)) continue;
     if (row == 3) start();
     ++row;
@@ -367,6 +396,7 @@ void write_sheet(const OverviewRun& p, const std::vector<OverviewAccount>& accou
       EXCELCEL(sheet_ole, row, p.periods + 3, Ovlogic::Formula("=SOM(C" + r + ":" + last_period + r + ")"));
     }
   }
+  progress.reset();
   if (row == 3) return;  // nothing to show: no workbook
   const std::int32_t sums = row + 1;
   Ovlogic::EXCELRIJVET(sheet_ole, sums);
@@ -374,6 +404,10 @@ void write_sheet(const OverviewRun& p, const std::vector<OverviewAccount>& accou
     const std::string x = column_letter(c + 3);
     EXCELCEL(sheet_ole, sums, c + 3, Ovlogic::Formula("=SOM(" + x + "4:" + x + std::to_string(row) + ")"));
   }
+  if (!whole)
+    ovlogic::tell({.title = "Periodeoverzicht",
+                   .text = "Het exporteren is afgebroken; het periodeoverzicht in het werkblad is niet volledig.",
+                   .icon = rt::MessageIcon::Exclamation});
   Ovlogic::EXCELWERKBLAD(sheet_ole, 255);
 }
 
@@ -496,11 +530,14 @@ void ReportPeriodeoverzicht(std::string_view layout_text, std::int16_t year, std
     for (int k = p->from; k <= p->to; ++k)
       p->titles.push_back(Ovlogic::GETPERIODENAAM(static_cast<std::int16_t>(k), std::string(1, p->layout)));
     if (p->totals) p->titles.emplace_back("Totaal");
+    std::optional<rt::ui::WorkProgress> progress;
+    progress.emplace(std::string(to_sheet ? "Exporteren " : "Afdrukken ") + "periodeoverzicht",
+                     rt::ui::WorkProgress::Cancellable{.tip = "Afdrukken annuleren"});
     const std::optional<std::vector<OverviewAccount>> accounts =
         overview_accounts(p->layout, year, p->from, p->to, p->totals);
     if (!accounts) return rt::ui::Response::Cancelled;
     if (to_sheet) {
-      write_sheet(*p, *accounts);
+      write_sheet(*p, *accounts, progress);
       return rt::ui::Response::Completed;
     }
     p->admin = Ovlogic::GETBASISID(p->layout == 'J' ? std::int16_t{0} : year);
@@ -508,7 +545,7 @@ void ReportPeriodeoverzicht(std::string_view layout_text, std::int16_t year, std
     p->time = rt::format("@t1", Decimal(static_cast<long long>(rt::clock_time())));
     p->footer = Ovlogic::GETPRINTSTRINGREPORTFOOTER();
     p->company = rt::rtrimmed(GLO::AANGEVERNAAM.get());
-    print_overview(p, *accounts);
+    print_overview(p, *accounts, progress);
     return rt::ui::Response::Completed;
   });
 }
