@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -233,6 +234,28 @@ TEST_F(BalancesListTest, AnEmptySelectionMakesNoSheetAndSaysSo) {
   box.answer(rt::MessageAnswer::Ok);
   run.result();
   EXPECT_TRUE(documents_->opened().empty());
+}
+
+TEST_F(BalancesListTest, TheCreditorsListReadsBackFromThePdf) {
+  world();
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(::testing::TempDir()) / "saldilijst_crediteuren.pdf";
+  fs::remove(file);
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(file);
+    auto run = driver_->start("ReportSaldilijst", [] {
+      ReportSaldilijst("C", 2026, 1, 12);
+      return 0;
+    });
+    ovcodes::testing::save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Saldilijst crediteuren");
+    run.result();
+  }
+  ASSERT_TRUE(fs::exists(file));
+  const std::string text = ovcodes::testing::pdf_text(file);
+  for (const char* t : {"Saldilijst crediteuren", "Periode: 01 t/m 12", "Crediteur", "blad: 1", "Klaassen", "-250,00",
+                        "Groothandel", "2.000,00", "2.300,00", "-2.250,00"})
+    EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
+  for (const char* t : {"Debiteur", "Jansen"}) EXPECT_EQ(text.find(t), std::string::npos) << t;
 }
 
 TEST_F(BalancesListTest, ACancelledExportFinishesItsSheetAndSaysItIsIncomplete) {
