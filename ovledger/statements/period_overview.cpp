@@ -183,11 +183,9 @@ bool any_period(const OverviewRun& r, const OverviewAccount& a) {
   return false;
 }
 
-// The account run over the accounts: each account's cells added to its group's subtotals and
-// the totals; `account_line` for an account with an amount in a period column, `subtotal_line`
-// for a group that had one, `total_line` at the end. A nonzero cell shows its column's
-// subtotal as 0,00 until the next group; the first column's total likewise for the rest of the
-// run, the others' totals always.
+// The group's subtotals and the run's totals per column, and where zero shows as 0,00: a
+// nonzero cell makes its column's subtotal do so until the next group, the first column's
+// total for the rest of the run; the other columns' totals always do.
 struct RunSums {
   std::array<Decimal, overview_columns> subtotal{}, total{};
   std::array<bool, overview_columns> subtotal_zero{};
@@ -197,6 +195,10 @@ struct RunSums {
 // Going on is asked before each account (the user may stop the run): false ends it there,
 // nothing more printed, and the run answers false.
 using GoOn = std::function<bool(std::size_t done)>;
+
+// The account run over the accounts: each account's cells added to its group's subtotals and
+// the totals; `account_line` for an account with an amount in a period column, `subtotal_line`
+// for a group that had one (none at level 0), `total_line` at the end.
 
 template <class Line, class Sub, class Total>
 bool account_run(const OverviewRun& r, const std::vector<OverviewAccount>& accounts, const GoOn& go_on,
