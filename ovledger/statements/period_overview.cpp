@@ -307,7 +307,7 @@ void print_overview(const std::shared_ptr<OverviewRun>& p, const std::vector<Ove
                           {
                               report::line(0, 60, width, 60),
                               report::value(bind(p->company), "", {0, 120, mm(80), 0}).size(8),
-                              report::value(bind(p->footer), "", {mm(120) + shift - mm(20), 120, mm(82), 0})
+                              report::value(bind(p->footer), "", {mm(120) + shift, 120, mm(62), 0})
                                   .size(8)
                                   .right(),
                           });
