@@ -169,7 +169,7 @@ void BalancesListTest::printed_lists() {
     ASSERT_GE(page.size(), c.totals.size());
     // The totals close the page's lines, before its footer.
     const auto total = std::search(page.begin(), page.end(), c.totals.begin(), c.totals.end());
-    EXPECT_NE(total, page.end()) << testing::PrintToString(page);
+    EXPECT_NE(total, page.end()) << ::testing::PrintToString(page);
   }
 }
 
