@@ -23,6 +23,8 @@
 #include "ovledger/receivables/reminder_run.h"
 #include "ovledger/receivables/sepa.h"
 #include "ovledger/receivables/statement_import.h"
+#include "ovledger/statements/balances_list.h"
+#include "ovledger/statements/period_overview.h"
 #include "ovledger/statements/vat_return_report.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
@@ -85,6 +87,24 @@ rt::ui::ReportDecl ledger_lines_of_relations() {
           .current = {},
           .prepare = {},
           .shows = {"1 rij"}};
+}
+
+// The rows the balances list reads: three debtors, each with a line of 2026 in a period of
+// its own.
+rt::ui::ReportDecl balances_list_rows() {
+  return rt::ui::ReportDecl{.tables = {Access::RELATIE, Access::GROOTBOEKJOURNAAL},
+                            .qualify = [](const rt::FileManager& table, rt::Record& row, int i) {
+                              if (&table == Access::RELATIE) {
+                                auto& relation = static_cast<RELATIE&>(row);
+                                relation.NUMMER = i;
+                                relation.SOORT = "D";
+                              } else {
+                                auto& line = static_cast<GROOTBOEKJOURNAAL&>(row);
+                                line.BOEKJAAR = 2026;
+                                line.RELATIE = i;
+                                line.PERIODE = static_cast<std::uint8_t>(i);
+                              }
+                            }};
 }
 
 }  // namespace
@@ -284,6 +304,56 @@ void register_windows() {
                                }
                              }};
                        }},
+                      // The period overview: its window from the Grootboek menu, and the
+                      // overview it runs by month, by quarter to paper and by year to a sheet.
+                      {.procedure = "PresetPeriodeOverzicht", .kind = DeclKind::PrintOptions,
+                       .run = PresetPeriodeOverzicht,
+                       .print_options_typed = [](const rt::ui::Arguments&) {
+                         return statements::period_overview_options();
+                       }},
+                      {.procedure = "ReportPeriodeoverzicht", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportPeriodeoverzicht(a.text(0), a.short_at(1), a.short_at(2), a.short_at(3), a.byte_at(4),
+                                                a.byte_at(5), a.byte_at(6), a.text(7));
+                       },
+                       .parameters = {{}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Short},
+                                      {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                                      {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}, {}},
+                       .calls = {{"M", "2026", "0", "12", "1", "0", "1", "P"},
+                                 {"K", "2026", "1", "4", "0", "1", "1", "P"},
+                                 {"J", "2026", "2026", "2026", "0", "0", "0", "E"}},
+                       .report = [] {
+                         return rt::ui::ReportDecl{
+                             .tables = {Access::SCHEMA, Access::GROOTBOEKJOURNAAL},
+                             .qualify = [](const rt::FileManager& table, rt::Record& row, int) {
+                               if (&table == Access::GROOTBOEKJOURNAAL) static_cast<GROOTBOEKJOURNAAL&>(row).BOEKJAAR = 2026;
+                             }};
+                       }},
+                      // The balances list: its window from the Debiteuren and Crediteuren menus
+                      // with the kind, and the list and the sheet it runs for a year and periods.
+                      {.procedure = "PresetSaldilijst", .kind = DeclKind::PrintOptions,
+                       .run_typed = [](const rt::ui::Arguments& a) { PresetSaldilijst(a.text(0)); },
+                       .parameters = {{}},
+                       .calls = {{"D"}, {"C"}},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return statements::balances_list_options(a.text(0));
+                       }},
+                      {.procedure = "ReportSaldilijst", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportSaldilijst(a.text(0), a.short_at(1), a.byte_at(2), a.byte_at(3));
+                       },
+                       .parameters = {{}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                                      {.type = rt::ui::ArgType::Byte}},
+                       .calls = {{"D", "2026", "0", "12"}},
+                       .report = balances_list_rows},
+                      {.procedure = "ExcelSaldilijst", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ExcelSaldilijst(a.text(0), a.short_at(1), a.byte_at(2), a.byte_at(3));
+                       },
+                       .parameters = {{}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                                      {.type = rt::ui::ArgType::Byte}},
+                       .calls = {{"D", "2026", "0", "12"}},
+                       .report = balances_list_rows},
                       // ---- The CLIEOP03 payment file: its options window, from the entry form
                       // with the telebanking entry in the buffer (count and total of its orders).
                       {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,

@@ -419,6 +419,8 @@ RunOutcome run_report_outcome(const TableReport& d, std::string_view output, rt:
       process.write_last_row();
       process.write_totals();
       if (process.sheet_started()) {
+        if (!read && !d.cancelled_sheet.empty())
+          ovlogic::tell({.title = d.title, .text = d.cancelled_sheet, .icon = rt::MessageIcon::Exclamation});
         Ovlogic::EXCELWERKBLAD(ole, 255);
         if (read && kept_out) outcome = RunOutcome::Done;
       }

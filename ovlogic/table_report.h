@@ -220,6 +220,9 @@ struct TableReport {
   bool preview = true;
   // The sheet's totals row in bold, whatever its cells hold.
   bool sheet_totals_bold = false;
+  // Told before a sheet that a cancel cut short opens (it is finished all the same, its totals
+  // over the rows written), so that no one takes it for the whole; empty: it opens untold.
+  std::string cancelled_sheet;
 
   // A designed page of its own in place of the one the columns make (the picking list): the
   // run prints each row through `print_row` (the detail band alone where it is empty) and,

@@ -76,9 +76,11 @@ protected:
 
   // The countries' report on a thread of its own, with `each_row` run after each row's own
   // step; its result is GLOBALRESPONSE.
-  rt::ui::testing::Run<int> report_with(std::string output, std::function<void()> each_row) {
-    return driver_->start("ReportLand", [output, each_row] {
+  rt::ui::testing::Run<int> report_with(std::string output, std::function<void()> each_row,
+                                        std::string cancelled_sheet = {}) {
+    return driver_->start("ReportLand", [output, each_row, cancelled_sheet] {
       ovlogic::TableReport d = land_report();
+      d.cancelled_sheet = cancelled_sheet;
       d.on_row = [derive = d.on_row, each_row] {
         derive();
         each_row();
@@ -341,6 +343,32 @@ TEST_F(LandReportTest, CancellingMidwayKeepsTheRowsWrittenAndPrintsNothing) {
   ASSERT_EQ(sheets.size(), 1u) << "the sheet is finished and opened all the same";
   EXPECT_EQ(sheets[0].cell("A3")->value, "BE");
   EXPECT_EQ(sheets[0].cell("A4"), nullptr);
+}
+
+TEST_F(LandReportTest, ASheetCutShortIsToldBeforeItOpensWhereTheReportSaysHow) {
+  seed({{"AT", "Oostenrijk", 1, 38}, {"BE", "Belgie", 1, 17}, {"CH", "Zwitserland", 0, 39}});
+  const auto cancel_at_second = [](int& rows) {
+    return [&rows] {
+      if (++rows != 2) return;
+      const rt::ui::WindowRef progress = rt::ui::active_window(rt::thread_number());
+      const rt::ui::Control* cancel = progress.snapshot()->find(rt::ui::progress_cancel_name);
+      ASSERT_NE(cancel, nullptr);
+      progress.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
+    };
+  };
+  int rows = 0;
+  auto run = report_with("E", cancel_at_second(rows), "Het werkblad is niet volledig.");
+  Screen told = driver_->wait_for("Landen");
+  EXPECT_EQ(told.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(told.message().text, "Het werkblad is niet volledig.");
+  EXPECT_TRUE(opener_->opened().empty()) << "told before it opens";
+  told.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(run.result(), 2);
+  ASSERT_EQ(opened_sheets().size(), 1u);
+  // Read to the end, it opens untold.
+  auto whole = report_with("E", [] {}, "Het werkblad is niet volledig.");
+  EXPECT_EQ(whole.result(), 1);
+  EXPECT_EQ(opener_->opened().size(), 2u);
 }
 
 }  // namespace
