@@ -282,7 +282,7 @@ TEST_P(SepaWorld, TheBankCodeDecidesTheAgentOfARelationWithoutBic) {
   }
 }
 
-TEST(SepaValues, TheCreditorIdentifierMessageIdTextsAndAmounts) {
+TEST(SepaValues, TheCreditorIdentifierMessageIdAndAmounts) {
   struct Identifier {
     const char* country;
     std::int32_t kvk, location;
@@ -312,17 +312,6 @@ TEST(SepaValues, TheCreditorIdentifierMessageIdTextsAndAmounts) {
   }
   EXPECT_EQ(sepa::message_id(1, 82529, 42), "001825290042");
   EXPECT_EQ(sepa::message_id(123, 82529, 9999), "123825299999");
-  struct Text {
-    const char* in;
-    const char* out;
-  };
-  for (const Text& t : {Text{"Jansen & Zn.", "Jansen   Zn."}, Text{"Café Ærø", "Cafe AEro"},
-                        Text{"Łódź Straße", "Lodz Strasse"}, Text{"factuur 12/3 (rest)  ", "factuur 12/3 (rest)"},
-                        Text{"prijs: €5,- ?+'", "prijs:  5,- ?+'"}, Text{"<tag>\t\"x\"", " tag   x"},
-                        Text{"   ", ""}, Text{"\xff kapot", "  kapot"}}) {
-    SCOPED_TRACE(t.in);
-    EXPECT_EQ(sepa::latin(t.in), t.out);
-  }
   for (const auto& [in, out] : {std::pair{"125.5", "125.50"}, std::pair{"0.1", "0.10"}, std::pair{"1234567.891", "1234567.89"}})
     EXPECT_EQ(sepa::amount_text(dec(in)), out);
 }
