@@ -16,6 +16,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ovbase/dictionary/bst.h"
@@ -34,6 +35,8 @@
 #include "ovledger/receivables/sepa_file.h"
 #include "ovlogic/settings.h"
 #include "ovprint/xml_file.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/process_manager.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
 #include "tests/seed.h"
@@ -535,6 +538,43 @@ TEST_P(SepaOptionsWindow, ACancelHalfWayOrARefusalLeavesNoFileAndTheCounterAsItW
   }
   EXPECT_TRUE(fs::is_empty(folder_.path()));
   EXPECT_EQ(setting("SepaTellerSCT"), "41");
+}
+
+// "Annuleren" of the window the writing shows stops it at the next order: no file, no batch,
+// the counter as it was, and the window gone.
+TEST_P(SepaOptionsWindow, AnnulerenOfTheProgressWindowStopsTheFile) {
+  if (skipped()) return;
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "SepaTellerSDD", "7"), 0);
+  const std::int32_t id = document("I", {{1001, "-10.00", "Een"}, {1002, "-20.00", "Twee"}, {1001, "-30.00", "Drie"}});
+  const auto progress_window = [] {
+    for (const rt::ui::WindowRef& w : rt::ui::open_windows())
+      if (w.snapshot()->find(rt::ui::progress_cancel_name) != nullptr) return w;
+    return rt::ui::WindowRef();
+  };
+  std::string seen;
+  set_sepa_progress([&](std::size_t done, std::size_t of) {
+    if (done != 1) return true;
+    const rt::ui::WindowRef w = progress_window();
+    if (!w) return true;
+    const auto shown = w.snapshot();
+    const rt::ui::Control* cancel = shown->find(rt::ui::progress_cancel_name);
+    seen = shown->caption + " | " + cancel->text + " | " + cancel->tooltip + " | " + std::to_string(of);
+    w.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
+    // The window is looked at once a tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return true;
+  });
+  auto run = options(id, 3, "60.00", "");
+  run.screen().press("?OK");
+  Screen told = run.screen();
+  EXPECT_EQ(told.message().text, "De export is afgebroken.");
+  told.answer(MessageAnswer::Ok);
+  run.screen().answer(MessageAnswer::Ok);
+  EXPECT_EQ(run.result(), 0);
+  EXPECT_EQ(seen, "Incasso-opdrachten exporteren | Annuleren | Opdracht annuleren | 3");
+  EXPECT_FALSE(progress_window());
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+  EXPECT_EQ(setting("SepaTellerSDD"), "7");
 }
 
 TEST_P(SepaOptionsWindow, TheChecksOfOkInTurn) {
