@@ -84,36 +84,33 @@ def payments_entry(d):
     d.shot("order-kind")
     d.check(d.find("push button", "Incasso", root=kind) is not None, 'the choice of kind offers no "Incasso"')
     d.key("Return")  # "Betaal", the default
-    d.wait_gone(KIND)
-    form = d.wait_window(NEW_ENTRY)
-    d.wait_focus("the description to have the focus", lambda f: f.name == "Omschrijving:")
-    d.type("e2e betalingen")
-    number_field = d.field("Boekstuk:", root=form)
-    number = (d.text(number_field) or "").strip() if number_field is not None else ""
-    grid = wait_for("the entry's lines", lambda: d.find("table", root=form))
-    for creditor, name, _, amount in CREDITORS:
-        add_order(d, grid, creditor, amount)
-    d.shot("payments-entry")
-    d.press("OK")
-    return number
+    return entry_of(d, NEW_ENTRY, "e2e betalingen", [(c, amount, None) for c, _, _, amount in CREDITORS],
+                    "payments-entry")
 
 
 def collections_entry(d):
     """A new entry of the same journal, of kind "Incasso", with the two collections; OK saves it.
     Its document number."""
     d.key("Insert")
-    kind = d.wait_window(KIND)
+    d.wait_window(KIND)
     d.press("Incasso")
+    return entry_of(d, NEW_COLLECTIONS, "e2e incasso's",
+                    [(n, amount, text) for n, _, _, _, _, amount, text in DEBTORS], "collections-entry")
+
+
+def entry_of(d, title, description, lines, shot):
+    """The new entry's form after the choice of kind: its description, the lines (relation,
+    amount, description or None), OK. Its document number."""
     d.wait_gone(KIND)
-    form = d.wait_window(NEW_COLLECTIONS)
+    form = d.wait_window(title)
     d.wait_focus("the description to have the focus", lambda f: f.name == "Omschrijving:")
-    d.type("e2e incasso's")
+    d.type(description)
     number_field = d.field("Boekstuk:", root=form)
     number = (d.text(number_field) or "").strip() if number_field is not None else ""
     grid = wait_for("the entry's lines", lambda: d.find("table", root=form))
-    for debtor, _, _, _, _, amount, description in DEBTORS:
-        add_order(d, grid, debtor, amount, description)
-    d.shot("collections-entry")
+    for relation, amount, text in lines:
+        add_order(d, grid, relation, amount, text)
+    d.shot(shot)
     d.press("OK")
     return number
 
