@@ -14,7 +14,6 @@
 #include "ovledger/ovledger.h"
 #include "ovledger/receivables/clieop03.h"
 #include "ovledger/receivables/payment_files.h"
-#include "ovlogic/app_settings.h"
 #include "ovlogic/bank_checks.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/settings.h"
@@ -118,10 +117,7 @@ ui::SettingsFormDecl options_form(Values& v) {
 
 }  // namespace
 
-std::int16_t next_file_number(std::string_view stored) {
-  const std::int64_t last = ovlogic::setting_integer(stored, 0, 999);
-  return static_cast<std::int16_t>(last >= 999 ? 1 : last + 1);
-}
+std::int16_t next_file_number(std::string_view stored) { return payment_files::next_number(stored, 999); }
 
 }  // namespace ovledger::clieop03
 

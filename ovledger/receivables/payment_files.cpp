@@ -31,6 +31,11 @@ fs::path folder(std::string_view setting) {
                                            : ovlogic::read_appset(rt::IniFile(ini), "ExportFolder", working)));
 }
 
+std::int16_t next_number(std::string_view stored, std::int16_t last) {
+  const std::int64_t n = ovlogic::setting_integer(stored, 0, last);
+  return static_cast<std::int16_t>(n >= last ? 1 : n + 1);
+}
+
 bool may_write(const std::string& file) {
   std::error_code ec;
   return !fs::exists(fs::path(file), ec) ||

@@ -4,6 +4,7 @@
 // may stop the writing and the message after a file that was not made.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ std::string caption(bool collections);
 // The folder of the files: the administration's `setting` ("SepaFolder", "ClieOp03Folder"),
 // else the workstation's export folder (under the working folder unless set).
 std::filesystem::path folder(std::string_view setting);
+
+// The number of the next file after `stored` (a counter setting): one more, `last` followed by
+// 1, and 1 after anything unreadable.
+std::int16_t next_number(std::string_view stored, std::int16_t last);
 
 // Whether `file` may be written: it is not there, or the user agrees to have it replaced
 // (No is the default). The old file goes only when the new one is complete.

@@ -190,10 +190,8 @@ SepaOptions sepa_options(std::int32_t count, const rt::Decimal& total, std::stri
   v.date = std::max<std::int32_t>(static_cast<std::int32_t>(DBJ.DATUM.get_int()), rt::today());
   const std::int16_t admin = GLO::ADMIN.load();
   const std::string counter = v.collection ? "SepaTellerSDD" : "SepaTellerSCT";
-  std::int32_t next = std::atoi(Ovlogic::GETBASISVAR(admin, counter).c_str()) + 1;
-  if (next > 9999 || next < 1) next = 1;
-  v.batch = static_cast<std::int16_t>(next);
-  v.file = (payment_files::folder("SepaFolder") / ((v.collection ? "SDD" : "SCT") + four_digits(next) + ".XML")).string();
+  v.batch = payment_files::next_number(Ovlogic::GETBASISVAR(admin, counter), 9999);
+  v.file = (payment_files::folder("SepaFolder") / ((v.collection ? "SDD" : "SCT") + four_digits(v.batch) + ".XML")).string();
   v.booking = rt::stripped(Ovlogic::GETBASISVAR(admin, "SepaBatchBoeking", "0"));
   v.sequence = rt::stripped(Ovlogic::GETBASISVAR(admin, "SepaIncassoSoort", "RCUR"));
   v.type = rt::stripped(Ovlogic::GETBASISVAR(admin, "SepaIncassoType", "CORE"));
