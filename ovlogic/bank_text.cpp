@@ -6,9 +6,9 @@ namespace ovlogic {
 
 namespace {
 
-// The base letters of U+00C0 .. U+017F, one character each; '*' marks a ligature (two
-// letters, below) and ' ' a sign (× ÷) or a letter without a Latin base (Þ þ).
-constexpr std::string_view latin_1 = "AAAAAA*CEEEEIIIIDNOOOOO OUUUUY *aaaaaa*ceeeeiiiidnooooo ouuuuy y";
+// The base letters of U+00C0 .. U+017F, one character each; '*' marks a letter written with
+// two (below) and ' ' a sign (× ÷).
+constexpr std::string_view latin_1 = "AAAAAA*CEEEEIIIIDNOOOOO OUUUUY**aaaaaa*ceeeeiiiidnooooo ouuuuy*y";
 constexpr std::string_view latin_extended =
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi**JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo**RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUu"
     "WwYyYZzZzZzs";
@@ -18,8 +18,10 @@ static_assert(latin_extended.size() == 0x180 - 0x100);
 const char* ligature(char32_t c) {
   switch (c) {
     case 0xC6: return "AE";
+    case 0xDE: return "TH";
     case 0xDF: return "ss";
     case 0xE6: return "ae";
+    case 0xFE: return "th";
     case 0x132: return "IJ";
     case 0x133: return "ij";
     case 0x152: return "OE";
@@ -50,6 +52,7 @@ std::string bank_latin(std::string_view utf8) {
     if (base == '*') out += ligature(c);
     else out += base;
   }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 

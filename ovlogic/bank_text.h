@@ -9,7 +9,9 @@
 namespace ovlogic {
 
 // `utf8` in that set: an accented letter becomes its base letter ("é" "e", "Ł" "L"), a ligature
-// its two letters ("ß" "ss", "Æ" "AE", "ĳ" "ij"), any other character a blank. Nothing is cut.
+// or a letter written with two its two letters ("ß" "ss", "Æ" "AE", "ĳ" "ij", "Þ" "TH"), any
+// other character a blank. A byte that is no UTF-8 is read as code page 1252, as the stored
+// texts are. Trailing blanks are removed (a field ends there or is padded); nothing else is cut.
 std::string bank_latin(std::string_view utf8);
 
 }  // namespace ovlogic

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <utility>
 
 #include "ovbase/dictionary/bst.h"
@@ -14,18 +13,19 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovledger/receivables/payment_files.h"
 #include "ovlogic/bank_checks.h"
 #include "ovlogic/bank_text.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/messages.h"
+#include "runtime/core/platform.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/plain_drivers.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/view.h"
-#include "runtime/ui/process_manager.h"
 
 namespace ovledger::clieop03 {
 
@@ -273,18 +273,6 @@ void tell_stop(std::string text) {
   ovlogic::tell({.title = "Fout", .text = std::move(text), .icon = rt::MessageIcon::Stop});
 }
 
-// A name beside `target` that no other run takes.
-fs::path temporary_beside(const fs::path& target) {
-  static std::mutex m;
-  static std::mt19937_64 random{std::random_device{}()};
-  const std::scoped_lock lock(m);
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(random() & 0xffffffffu));
-  fs::path p = target;
-  p += suffix;
-  return p;
-}
-
 // The thread's file under its temporary name: closed and removed unless kept.
 class PaymentFile {
 public:
@@ -298,7 +286,7 @@ public:
     BST::EXPORT = target_.string();
   }
   Status open() {
-    path_ = temporary_beside(target_);
+    path_ = rt::temporary_beside(target_);
     BST::EXPORT = path_.string();
     const Status st = file_.try_open();
     open_ = st == Status::Ok;
@@ -360,9 +348,7 @@ std::uint8_t ProcessTelebankierenClieOp03(rt::DateNum date) {
   const std::string day_id = cl::next_day_id(Ovlogic::GETBASISVAR(admin, "ClieOp03DagID"), rt::day_of(cl::today()));
   (void)Ovlogic::PUTBASISVAR(admin, "ClieOp03DagID", day_id);
 
-  const std::string caption = collections ? "Incasso-opdrachten exporteren" : "Betalingsopdrachten exporteren";
-  rt::ui::WorkProgress progress(caption, rt::ui::WorkProgress::Cancellable{
-                                             .tip = "Opdracht annuleren", .status = {}, .percent_suffix = " Voltooid"});
+  ovledger::payment_files::Progress progress(collections);
   const std::string target = rt::stripped(BST::EXPORT);
   PaymentFile out(*file, fs::path(target));
   if (const Status st = out.open(); st != Status::Ok) {
@@ -380,11 +366,10 @@ std::uint8_t ProcessTelebankierenClieOp03(rt::DateNum date) {
     return true;
   };
   if (!add_all(records.opening())) return not_written;
-  std::int64_t done = 0;
+  std::size_t done = 0;
   for (const cl::Order& o : orders) {
     if (!add_all(records.order(o))) return not_written;
-    progress.report(++done, static_cast<std::int64_t>(orders.size()));
-    if (progress.cancelled()) return not_written;
+    if (!progress.go_on(++done, orders.size())) return not_written;
   }
   if (!add_all(records.closing())) return not_written;
   if (!out.keep()) {

@@ -2,7 +2,6 @@
 // the writer; the file number counts on only after a complete file.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,12 +13,11 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovledger/ovledger.h"
 #include "ovledger/receivables/clieop03.h"
-#include "ovlogic/app_settings.h"
+#include "ovledger/receivables/payment_files.h"
 #include "ovlogic/bank_checks.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
-#include "runtime/core/ini.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/ui/binding.h"
@@ -32,7 +30,6 @@ namespace ovledger::clieop03 {
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace ui = rt::ui;
 
 constexpr const char* account_field = "?DGB:BANKREKENING";
@@ -48,20 +45,6 @@ struct Values {
   std::int16_t result = 0;
 };
 
-// The folder of the payment files: the administration's, else the workstation's export folder.
-fs::path payment_folder() {
-  const std::string own = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "ClieOp03Folder"));
-  if (!own.empty()) return fs::path(own);
-  std::string working = GLO::SYSDIR.get();
-  if (working.empty()) {
-    std::error_code ec;
-    working = fs::current_path(ec).string();
-  }
-  const std::string ini = CON::VOORKEUREN.get();
-  return fs::path(ini.empty() ? ovlogic::setting_default(ovlogic::appset_setting("ExportFolder"), working)
-                              : ovlogic::read_appset(rt::IniFile(ini), "ExportFolder", working));
-}
-
 // A domestic number that fails the eleven test; a giro number is not tested.
 bool fails_eleven_test(const std::string& account) {
   const std::string a = rt::stripped(account);
@@ -76,7 +59,7 @@ ui::ControlSpec field_row(std::string prompt, const char* name, std::shared_ptr<
 
 ui::SettingsFormDecl options_form(Values& v) {
   ui::SettingsFormDecl d{.procedure = "PresetTelebankierenClieop03",
-                         .caption = v.collections ? "Incasso-opdrachten exporteren" : "Betalingsopdrachten exporteren"};
+                         .caption = payment_files::caption(v.collections)};
   d.ok_tip = "Opdrachten bestand aanmaken";
   d.tabs = {ui::tab(
       "Algemeen",
@@ -108,16 +91,9 @@ ui::SettingsFormDecl options_form(Values& v) {
     }
     if (fails_eleven_test(v.account)) return ui::refuse(account_field);
     if (v.date < today()) return ui::refuse(date_field, "De opgegeven datum ligt in het verleden.");
-    std::error_code ec;
     const std::string file = rt::stripped(v.file);
     if (file.empty()) return ui::refuse(file_field, "Geef hier de naam van het uitvoerbestand op");
-    // The file there is replaced only once the new one is complete.
-    if (fs::exists(fs::path(file), ec) &&
-        !ovlogic::ask({.title = "Bestand bestaat al",
-                       .text = "Het bestand " + file + " bestaat al, wilt u dit overschrijven?",
-                       .icon = rt::MessageIcon::Question,
-                       .buttons = rt::MessageButtons::YesNo}))
-      return ui::refuse(file_field);
+    if (!payment_files::may_write(file)) return ui::refuse(file_field);
     return ui::passed();
   };
   d.save = [&v]() -> ui::Verdict {
@@ -128,9 +104,7 @@ ui::SettingsFormDecl options_form(Values& v) {
     const std::uint8_t outcome = ProcessTelebankierenClieOp03(v.date);
     DGB.BANKREKENING = journal_account;
     if (outcome != 0) {
-      ovlogic::tell({.title = "Export mislukt",
-                     .text = "De opdrachten zijn niet juist aangemaakt, probeer het opnieuw.",
-                     .icon = rt::MessageIcon::Exclamation});
+      payment_files::tell_failed();
       v.result = 0;
       return ui::passed();
     }
@@ -143,10 +117,7 @@ ui::SettingsFormDecl options_form(Values& v) {
 
 }  // namespace
 
-std::int16_t next_file_number(std::string_view stored) {
-  const std::int64_t last = ovlogic::setting_integer(stored, 0, 999);
-  return static_cast<std::int16_t>(last >= 999 ? 1 : last + 1);
-}
+std::int16_t next_file_number(std::string_view stored) { return payment_files::next_number(stored, 999); }
 
 }  // namespace ovledger::clieop03
 
@@ -160,7 +131,7 @@ std::int16_t PresetTelebankierenClieop03(std::int32_t /*count*/, const rt::Decim
     v.number = next_file_number(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "ClieOp03Teller"));
     char name[16];
     std::snprintf(name, sizeof name, "ClieOp03.%03d", static_cast<int>(v.number));
-    v.file = (payment_folder() / name).string();
+    v.file = (ovledger::payment_files::folder("ClieOp03Folder") / name).string();
     DGB.clear();
     DGB.NUMMER = DBJ.DAGBOEK.value();
     if (Access::DAGBOEK->try_fetch(DGB.NummerKey) != rt::data::Status::Ok) DGB.clear();

@@ -15,13 +15,12 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovledger/ovledger.h"
-#include "ovlogic/app_settings.h"
+#include "ovledger/receivables/payment_files.h"
 #include "ovlogic/bank_checks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
-#include "runtime/core/ini.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
@@ -112,16 +111,6 @@ std::string four_digits(std::int32_t n) {
   return std::string(s.size() < 4 ? 4 - s.size() : 0, '0') + s;
 }
 
-// The folder of the files: "SepaFolder", else the workstation's export folder.
-std::string sepa_folder() {
-  std::string folder = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "SepaFolder"));
-  if (!folder.empty()) return folder;
-  std::error_code ec;
-  const fs::path working = fs::current_path(ec);
-  if (CON::VOORKEUREN.get().empty()) return ovlogic::setting_default(ovlogic::appset_setting("ExportFolder"), working);
-  return rt::stripped(ovlogic::read_appset(rt::IniFile(CON::VOORKEUREN.get()), "ExportFolder", working));
-}
-
 // The countries of LAND for the drop list: "Nederland|#NL|...".
 std::string country_choices(const std::string& current) {
   std::string out;
@@ -201,10 +190,8 @@ SepaOptions sepa_options(std::int32_t count, const rt::Decimal& total, std::stri
   v.date = std::max<std::int32_t>(static_cast<std::int32_t>(DBJ.DATUM.get_int()), rt::today());
   const std::int16_t admin = GLO::ADMIN.load();
   const std::string counter = v.collection ? "SepaTellerSDD" : "SepaTellerSCT";
-  std::int32_t next = std::atoi(Ovlogic::GETBASISVAR(admin, counter).c_str()) + 1;
-  if (next > 9999 || next < 1) next = 1;
-  v.batch = static_cast<std::int16_t>(next);
-  v.file = (fs::path(sepa_folder()) / ((v.collection ? "SDD" : "SCT") + four_digits(next) + ".XML")).string();
+  v.batch = payment_files::next_number(Ovlogic::GETBASISVAR(admin, counter), 9999);
+  v.file = (payment_files::folder("SepaFolder") / ((v.collection ? "SDD" : "SCT") + four_digits(v.batch) + ".XML")).string();
   v.booking = rt::stripped(Ovlogic::GETBASISVAR(admin, "SepaBatchBoeking", "0"));
   v.sequence = rt::stripped(Ovlogic::GETBASISVAR(admin, "SepaIncassoSoort", "RCUR"));
   v.type = rt::stripped(Ovlogic::GETBASISVAR(admin, "SepaIncassoType", "CORE"));
@@ -218,7 +205,7 @@ SepaOptions sepa_options(std::int32_t count, const rt::Decimal& total, std::stri
 
 ui::SettingsFormDecl sepa_options_window(SepaOptions& v) {
   ui::SettingsFormDecl d{.procedure = "PresetTelebankierenSepa",
-                         .caption = v.collection ? "Incasso-opdrachten exporteren" : "Betalingsopdrachten exporteren",
+                         .caption = payment_files::caption(v.collection),
                          .icon = {}};
   d.ok_tip = "Opdrachten bestand aanmaken";
   sepa::Declarant& o = v.declarant;
@@ -297,15 +284,7 @@ ui::SettingsFormDecl sepa_options_window(SepaOptions& v) {
     }
     if (Ovlogic::CHECKIBAN(o.iban, 1) != 0) return ui::refuse("?LOC:IBAN", "U heeft een ongeldig IBAN opgegeven");
     if (v.date < rt::today()) return ui::refuse("?LOC:DATUM", "De opgegeven datum ligt in het verleden.");
-    std::error_code ec;
-    // The file written takes the old one's place only when it is complete.
-    if (fs::exists(fs::path(rt::stripped(v.file)), ec) &&
-        !ovlogic::ask({.title = "Bestand bestaat al",
-                       .text = "Het bestand " + rt::stripped(v.file) + " bestaat al, wilt u dit overschrijven?",
-                       .icon = rt::MessageIcon::Question,
-                       .buttons = rt::MessageButtons::YesNo,
-                       .default_answer = rt::MessageAnswer::No}))
-      return ui::refuse("?LOC:BESTAND", "");
+    if (!payment_files::may_write(rt::stripped(v.file))) return ui::refuse("?LOC:BESTAND", "");
     return ui::passed();
   };
   d.save = [&v]() -> ui::Verdict {
@@ -317,9 +296,7 @@ ui::SettingsFormDecl sepa_options_window(SepaOptions& v) {
                                                          v.count, v.total);
     t_declarant = nullptr;
     if (failed != 0) {
-      ovlogic::tell({.title = "Export mislukt",
-                     .text = "De opdrachten zijn niet juist aangemaakt, probeer het opnieuw.",
-                     .icon = rt::MessageIcon::Exclamation});
+      payment_files::tell_failed();
       return ui::passed();
     }
     const std::int16_t admin = GLO::ADMIN.load();
@@ -390,9 +367,13 @@ std::uint8_t ProcessTelebankierenSepa(std::int32_t date, std::int16_t batch, std
     progress = g_progress;
   }
   const std::size_t of = orders.size();
-  const std::string why = sepa::write(fs::path(BST::EXPORT), b, d, orders, [&](std::size_t done) {
-    return !progress || progress(done, of);
-  });
+  std::string why;
+  {
+    payment_files::Progress shown(b.collection);
+    why = sepa::write(fs::path(BST::EXPORT), b, d, orders, [&](std::size_t done) {
+      return shown.go_on(done, of) && (!progress || progress(done, of));
+    });
+  }
   if (why.empty()) return 0;
   ovlogic::tell({.title = "Export mislukt", .text = why, .icon = rt::MessageIcon::Exclamation});
   return 1;

@@ -35,9 +35,9 @@ struct SepaOptions {
   std::int16_t result = 0;
 };
 
-// What follows the writing order by order (a progress display) and may stop it: asked before
-// each order with the number written and of how many; false stops the file, which is then
-// removed. None by default.
+// Besides the progress window the writing shows, what follows it order by order and may stop
+// it: asked before each order with the number written and of how many; false stops the file,
+// which is then removed. None by default.
 using SepaProgress = std::function<bool(std::size_t done, std::size_t of)>;
 void set_sepa_progress(SepaProgress progress);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ovlogic/bank_checks.h"
+#include "ovlogic/bank_text.h"
 #include "ovprint/xml_file.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
@@ -21,51 +22,13 @@ namespace ovledger::sepa {
 namespace file_detail {
 
 namespace fs = std::filesystem;
+using ovlogic::bank_latin;
 
 #include "ovledger/sepa_schemas.inc"
 
 constexpr std::string_view instance_namespace = "http://www.w3.org/2001/XMLSchema-instance";
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// What the SEPA Latin set holds besides letters and digits.
-bool is_sign(char c) {
-  return c == '/' || c == '-' || c == '?' || c == ':' || c == '(' || c == ')' || c == '.' || c == ',' ||
-         c == '\'' || c == '+' || c == ' ';
-}
-
-// The base letters of U+00C0 .. U+00FF and U+0100 .. U+017F; '*' a sign (a blank), '#' two letters.
-constexpr std::string_view latin1 = "AAAAAA#CEEEEIIIIDNOOOOO*OUUUUY##aaaaaa#ceeeeiiiidnooooo*ouuuuy#y";
-constexpr std::string_view extended_a =
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi##JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo##RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
-
-static_assert(latin1.size() == 0x40 && extended_a.size() == 0x80);
-
-std::string two_letters(std::uint32_t c) {
-  switch (c) {
-    case 0xC6: return "AE";
-    case 0xDE: return "TH";
-    case 0xDF: return "ss";
-    case 0xE6: return "ae";
-    case 0xFE: return "th";
-    case 0x132: return "IJ";
-    case 0x133: return "ij";
-    case 0x152: return "OE";
-    case 0x153: return "oe";
-    default: return " ";
-  }
-}
-
-std::string base_of(std::uint32_t c) {
-  char b = '*';
-  if (c >= 0xC0 && c <= 0xFF) b = latin1[c - 0xC0];
-  else if (c >= 0x100 && c <= 0x17F) b = extended_a[c - 0x100];
-  if (b == '#') return two_letters(c);
-  if (b == '*') return " ";
-  return std::string(1, b);
-}
-
 std::string digits(std::int64_t value, int width) {
   std::string s = std::to_string(value);
   if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
@@ -160,32 +123,6 @@ std::string creditor_identifier(std::string_view country, std::int32_t kvk, std:
 
 std::string message_id(std::int16_t admin, std::int32_t today, std::int16_t batch) {
   return digits(admin, 3) + std::to_string(today) + digits(batch, 4);
-}
-
-std::string latin(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      const char c = static_cast<char>(b);
-      out += is_letter(c) || is_digit(c) || is_sign(c) ? c : ' ';
-      ++i;
-      continue;
-    }
-    std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    std::uint32_t c = n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 0x07u);
-    bool valid = n > 1 && i + n <= text.size();
-    for (std::size_t k = 1; valid && k < n; ++k) {
-      const auto t = static_cast<unsigned char>(text[i + k]);
-      valid = (t & 0xC0) == 0x80;
-      c = c << 6 | (t & 0x3Fu);
-    }
-    out += valid ? base_of(c) : " ";
-    i += valid ? n : 1;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
 }
 
 std::string amount_text(const rt::Decimal& amount) { return amount.round(2).to_string(); }
@@ -288,7 +225,7 @@ std::string write(const fs::path& target, const Batch& batch, const Declarant& d
   const auto address = [&](const std::string& country, const std::vector<std::string>& lines) {
     std::vector<std::string> filled;
     for (const std::string& l : lines)
-      if (const std::string t = latin(l); !t.empty()) filled.push_back(t);
+      if (const std::string t = bank_latin(l); !t.empty()) filled.push_back(t);
     const std::string c = trimmed(country);
     if (c.empty() && filled.empty()) return true;
     bool ok = x.open("PstlAdr");
@@ -304,7 +241,7 @@ std::string write(const fs::path& target, const Batch& batch, const Declarant& d
        x.attribute("xmlns:xsi", instance_namespace);
   ok = ok && x.open(dd ? "CstmrDrctDbtInitn" : "CstmrCdtTrfInitn");
   ok = ok && x.open("GrpHdr") && leaf("MsgId", id) && leaf("CreDtTm", created) && leaf("NbOfTxs", count) &&
-       leaf("CtrlSum", sum) && x.open("InitgPty") && leaf("Nm", latin(d.name));
+       leaf("CtrlSum", sum) && x.open("InitgPty") && leaf("Nm", bank_latin(d.name));
   if (!rabo && (!trimmed(d.address).empty() || !trimmed(d.place).empty())) ok = ok && address({}, {d.address, d.place});
   ok = ok && x.close() && x.close();
   ok = ok && x.open("PmtInf") && leaf("PmtInfId", id) && leaf("PmtMtd", dd ? "DD" : "TRF") &&
@@ -316,10 +253,10 @@ std::string write(const fs::path& target, const Batch& batch, const Declarant& d
     return x.open(name) && x.open("FinInstnId") && (own_bic.empty() || leaf("BIC", own_bic)) && x.close() && x.close();
   };
   if (!dd) {
-    ok = ok && leaf("ReqdExctnDt", ovprint::xml_date(batch.date)) && x.open("Dbtr") && leaf("Nm", latin(d.name)) &&
+    ok = ok && leaf("ReqdExctnDt", ovprint::xml_date(batch.date)) && x.open("Dbtr") && leaf("Nm", bank_latin(d.name)) &&
          x.close() && account("DbtrAcct", own_iban, false) && own_agent("DbtrAgt") && leaf("ChrgBr", "SLEV");
   } else {
-    ok = ok && leaf("ReqdColltnDt", ovprint::xml_date(batch.date)) && x.open("Cdtr") && leaf("Nm", latin(d.name));
+    ok = ok && leaf("ReqdColltnDt", ovprint::xml_date(batch.date)) && x.open("Cdtr") && leaf("Nm", bank_latin(d.name));
     if (!trimmed(d.address).empty() || !trimmed(d.place).empty()) ok = ok && address(d.country, {d.address, d.place});
     ok = ok && x.close() && account("CdtrAcct", own_iban, true) && own_agent("CdtrAgt") && leaf("ChrgBr", "SLEV");
   }
@@ -332,17 +269,17 @@ std::string write(const fs::path& target, const Batch& batch, const Declarant& d
     }
     const Order& o = orders[i];
     const std::string place = who(o);
-    const std::string text = latin(o.description);
+    const std::string text = bank_latin(o.description);
     const std::string end_to_end = text.empty() ? std::string("NOTPROVIDED") : text.substr(0, 35);
     const std::string amount = amount_text(o.amount.abs());
     const auto remittance = [&] { return text.empty() || (x.open("RmtInf") && leaf("Ustrd", text, place) && x.close()); };
     if (!dd) {
       ok = x.open("CdtTrfTxInf") && x.open("PmtId") && leaf("EndToEndId", end_to_end, place) && x.close() &&
            x.open("Amt") && x.open("InstdAmt") && x.attribute("Ccy", "EUR") && x.text(amount, place) && x.close() &&
-           x.close() && agent("CdtrAgt", o) && x.open("Cdtr") && leaf("Nm", latin(o.name), place) && x.close() &&
+           x.close() && agent("CdtrAgt", o) && x.open("Cdtr") && leaf("Nm", bank_latin(o.name), place) && x.close() &&
            account("CdtrAcct", ovlogic::iban_normal(o.iban), false) && remittance() && x.close();
     } else {
-      const std::string holder = latin(o.holder_name);
+      const std::string holder = bank_latin(o.holder_name);
       std::vector<std::string> lines;
       if (!trimmed(o.holder_place).empty()) lines = {o.holder_place};
       else if (!trimmed(o.address).empty()) lines = {o.address, trimmed(trimmed(o.postcode) + " " + trimmed(o.place))};
@@ -350,11 +287,11 @@ std::string write(const fs::path& target, const Batch& batch, const Declarant& d
            leaf("InstrId", std::to_string(o.relation) + "-" + std::to_string(o.invoice)) &&
            leaf("EndToEndId", end_to_end, place) && x.close() && x.open("InstdAmt") && x.attribute("Ccy", "EUR") &&
            x.text(amount, place) && x.close() && x.open("DrctDbtTx") && x.open("MndtRltdInf") &&
-           leaf("MndtId", latin(o.mandate), place) && leaf("DtOfSgntr", ovprint::xml_date(o.mandate_date)) &&
+           leaf("MndtId", bank_latin(o.mandate), place) && leaf("DtOfSgntr", ovprint::xml_date(o.mandate_date)) &&
            x.close() && x.open("CdtrSchmeId") && x.open("Id") && x.open("PrvtId") && x.open("Othr") &&
            leaf("Id", creditor) && x.open("SchmeNm") && leaf("Prtry", "SEPA") && x.close() && x.close() &&
            x.close() && x.close() && x.close() && x.close() && agent("DbtrAgt", o) && x.open("Dbtr") &&
-           leaf("Nm", holder.empty() ? latin(o.name) : holder, place) && address(o.country, lines) && x.close() &&
+           leaf("Nm", holder.empty() ? bank_latin(o.name) : holder, place) && address(o.country, lines) && x.close() &&
            account("DbtrAcct", ovlogic::iban_normal(o.iban), false) && remittance() && x.close();
     }
   }

@@ -56,10 +56,6 @@ std::string creditor_identifier(std::string_view country, std::int32_t kvk, std:
 // in four digits ("001" "82529" "0042").
 std::string message_id(std::int16_t admin, std::int32_t today, std::int16_t batch);
 
-// A text in the SEPA Latin set: accents to their base letter, any other sign a blank, trailing
-// blanks removed.
-std::string latin(std::string_view text);
-
 // An amount as the file writes it: a point, two decimals.
 std::string amount_text(const rt::Decimal& amount);
 

@@ -1,5 +1,5 @@
 // Text in the banks' Latin set: accents to their base letters, ligatures to two letters, every
-// other sign a blank, the set's own signs kept.
+// other sign a blank, the set's own signs kept, trailing blanks gone.
 #include <gtest/gtest.h>
 
 #include "ovlogic/bank_text.h"
@@ -17,10 +17,19 @@ TEST(BankText, LettersKeepTheirBaseAndOtherSignsBecomeBlanks) {
       {"Müller-Ødegård", "Muller-Odegard"},
       {"ÀÉÎÕÜÇÑÝ àéîõüçñýÿ", "AEIOUCNY aeioucnyy"},
       {"Łódź, Dvořák, Šťastný", "Lodz, Dvorak, Stastny"},
-      {"Straße, Æbeltoft, Œuvre, ĳs", "Strasse, AEbeltoft, OEuvre, ijs"},
-      {"Melk & kaas; 5% € 12,- \"nu\"", "Melk   kaas  5    12,-  nu "},
+      {"Straße, Æbeltoft, Œuvre, ĳs, Café Ærø", "Strasse, AEbeltoft, OEuvre, ijs, Cafe AEro"},
+      {"Þingvellir, Höfðaþing", "THingvellir, Hofdathing"},
+      {"Melk & kaas; 5% € 12,- \"nu\"", "Melk   kaas  5    12,-  nu"},
+      {"Jansen & Zn.", "Jansen   Zn."},
+      {"prijs: €5,- ?+'", "prijs:  5,- ?+'"},
       {"a/b-c?d:e(f)g.h,i'j+k", "a/b-c?d:e(f)g.h,i'j+k"},
-      {"tab\there 日本 ×÷", "tab here      "},
+      {"<tag>\t\"x\"", " tag   x"},
+      {"tab\there 日本 ×÷", "tab here"},
+      {"factuur 12/3 (rest)  ", "factuur 12/3 (rest)"},
+      // Bytes that are no UTF-8 are the stored texts' code page.
+      {"Caf\xe9 \xff kapot", "Cafe y kapot"},
+      {"Hoekje \xc3", "Hoekje A"},
+      {"   ", ""},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(bank_latin(c.in), c.out) << c.in;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -52,6 +55,21 @@ fs::path temp_dir() {
 #else
   return fs::path("/tmp");
 #endif
+}
+
+fs::path temporary_beside(const fs::path& target) {
+  static std::mutex m;
+  static std::mt19937_64 random{std::random_device{}()};
+  unsigned long long r = 0;
+  {
+    const std::scoped_lock lock(m);
+    r = random() & 0xffffffffu;
+  }
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", r);
+  fs::path p = target;
+  p += suffix;
+  return p;
 }
 
 #ifdef _WIN32

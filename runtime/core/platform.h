@@ -16,6 +16,10 @@ std::filesystem::path user_config_dir();
 // The folder for temporary files ($TMPDIR, /tmp; on Windows the user's temp folder).
 std::filesystem::path temp_dir();
 
+// A name beside `target` for a file written whole before it takes the target's name: the
+// target's name with a random ".xxxxxxxx.tmp" behind it, so that two runs take two names.
+std::filesystem::path temporary_beside(const std::filesystem::path& target);
+
 // Replaces the file at `path` with `bytes` so that, whatever happens, the file holds either
 // its old or its new contents in full: the data goes to a new file beside it, is flushed to
 // the disk and then renamed over the old one. Creates no folders. False when any step fails,

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <mutex>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -16,6 +15,8 @@
 #else
 #include <unistd.h>
 #endif
+
+#include "runtime/core/platform.h"
 
 namespace rt::office {
 
@@ -76,14 +77,9 @@ bool XmlWriter::create(const std::filesystem::path& target, Options options) {
   fault_ = Fault::None;
   target_ = target;
   sync_ = options.sync;
-  std::random_device seed;
-  std::mt19937_64 random(seed());
   out_ = std::make_unique<Output>();
   for (int attempt = 0; attempt < 16 && out_->file == nullptr; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(random() & 0xffffffffu));
-    temporary_ = target;
-    temporary_ += suffix;
+    temporary_ = temporary_beside(target);
     out_->file = std::fopen(temporary_.string().c_str(), "wbx");
   }
   if (out_->file == nullptr) {
