@@ -163,7 +163,11 @@ report::Report columns_report(const std::shared_ptr<Printed>& p) {
       caption("Nummer", 1, 1140),    caption("Naam", 12, 1140),           caption("Saldo", 66, 1140, 12),
       caption("Saldo", 86, 1140, 12), caption("Debet", 106, 1140, 12),    caption("Credit", 124, 1140, 12),
       caption("Debet", 142, 1140, 12), caption("Credit", 160, 1140, 10)};
-  for (report::Control& c : captions) c.size(8);
+  // The second row names the columns below the first row's headings, in a plain letter.
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    captions[i].size(8);
+    if (i >= 5) captions[i].bold(false);
+  }
   r.header = page_header(p, width, std::move(captions), 1400);
   const auto at = [p](auto field) { return [p, field] { return field(*p->line); }; };
   const auto four = [&](std::vector<report::Control>& c, bool bold) {
