@@ -3,6 +3,7 @@
 // its own and the window closes without waiting for it.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -30,17 +31,15 @@ struct StatementChoice {
   std::uint8_t level = 0;
 };
 
-// The deepest subtotal level: one digit short of the account numbers' (a level of all digits
-// makes every account a group of its own), and never above 5.
-int deepest_level() {
+}  // namespace
+
+int deepest_subtotal_level() {
   const std::string positions = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PositiesSchema"));
   const int n = positions.empty() || positions.find_first_not_of("0123456789") != std::string::npos
                     ? 0
                     : std::atoi(positions.substr(0, 3).c_str());
   return n > 0 ? std::clamp(n - 1, 0, 5) : 5;
 }
-
-}  // namespace
 
 ui::PrintOptionsDecl statement_options(std::string_view kind_text) {
   using ui::bind;
@@ -75,7 +74,7 @@ ui::PrintOptionsDecl statement_options(std::string_view kind_text) {
   };
   d.before_show = [](ui::Window& w) {
     reports::limit_year(w);
-    w.change(w.id_of("?LOC:Niveau")).high = deepest_level();
+    w.change(w.id_of("?LOC:Niveau")).high = deepest_subtotal_level();
     w.change(w.id_of("?Uitvoer")).tooltip = "Geef hier aan in welke vorm de uitvoer moet worden gepresenteerd";
     w.change(w.id_of("?OK")).tooltip = "Begin met genereren van overzicht";
     w.change(w.id_of("?Annuleren")).tooltip = "Annuleer deze actie";

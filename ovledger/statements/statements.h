@@ -17,6 +17,11 @@ namespace ovledger::statements {
 // nothing), for the walk over the declared windows.
 rt::ui::PrintOptionsDecl statement_options(std::string_view kind);
 
+// The deepest subtotal level the window offers: one digit short of the administration's
+// account numbers ("PositiesSchema"; a level of all digits makes every account a group of its
+// own), and never above 5, the group key's length.
+int deepest_subtotal_level();
+
 }  // namespace ovledger::statements
 
 void PresetReportBalans(std::string_view kind);

@@ -476,6 +476,18 @@ TEST_F(StatementsTest, TheOptionsWindowFollowsItsOutputAndKeepsItForEveryKind) {
   EXPECT_TRUE(documents_->opened().empty());
 }
 
+TEST_F(StatementsTest, TheSubtotalLevelStopsOneDigitShortOfTheAccountNumbersAndAtFive) {
+  ASSERT_TRUE(start(false));
+  struct Case {
+    const char* positions;
+    int deepest;
+  } cases[] = {{"4", 3}, {"6", 5}, {"9", 5}, {"1", 0}, {"", 5}, {"vier", 5}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "PositiesSchema", c.positions), 0);
+    EXPECT_EQ(deepest_subtotal_level(), c.deepest) << "\"" << c.positions << "\"";
+  }
+}
+
 // ---- Random balanced entries through the posting core
 
 // The value of a formula the sheets write: a sum over a column's rows, or one cell less another.
