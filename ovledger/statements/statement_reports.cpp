@@ -165,7 +165,7 @@ report::Report columns_report(const std::shared_ptr<Printed>& p) {
       caption("Debet", 142, 1140, 12), caption("Credit", 160, 1140, 10)};
   // The second row names the columns below the first row's headings, in a plain letter.
   for (std::size_t i = 0; i < captions.size(); ++i) {
-    captions[i].size(8);
+    captions[i].size(i >= 5 ? 7 : 8);
     if (i >= 5) captions[i].bold(false);
   }
   r.header = page_header(p, width, std::move(captions), 1400);
@@ -207,7 +207,7 @@ report::Report columns_report(const std::shared_ptr<Printed>& p) {
       shown_at([p] { return amount(p->result.totals.bs_debit, unsigned_blank); }, 132, 18, 100).bold(),
       shown_at([p] { return amount(p->result.totals.bs_credit, unsigned_blank); }, 150, 18, 100).bold(),
       report::line(mm(56), 360, width, 360),
-      report::expression([p] { return p->result.label; }, "", {mm(98), 420, mm(16), 0}).bold().size(8),
+      report::expression([p] { return p->result.label; }, "", {mm(98), 420, mm(16), 0}).size(7),
       shown_at([p] { return amount(p->result.difference, unsigned_blank); }, 114, 18, 420).bold(),
       shown_at([p] { return amount(p->result.balance_difference, unsigned_blank); }, 150, 18, 420).bold(),
       report::line(mm(96), 680, width, 680),

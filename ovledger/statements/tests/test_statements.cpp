@@ -597,3 +597,48 @@ TEST_F(StatementsTest, RandomBalancedEntriesGiveOneResultInEveryStatementAndItsS
 
 }  // namespace statements_test
 }  // namespace ovledger::statements
+
+#include "ovcodes/tests/screens_support.h"
+
+namespace ovledger::statements {
+namespace statements_test {
+
+// The options window and the previews as the Qt front end draws them on its offscreen
+// platform; the screenshots are kept beside the test program (ovledger_balans_*.png).
+class StatementShots : public ovcodes::testing::ScreensOn<StatementsTest> {
+protected:
+  void save(const Screen& s, const std::string& name) {
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovledger_" + name + ".png")) << name;
+  }
+};
+
+TEST_F(StatementShots, TheOptionsWindowAndThePreviews) {
+  ASSERT_TRUE(start(false));
+  // The front end's own devices draw the pages.
+  rt::report::set_devices(previous_devices_);
+  world();
+  auto run = driver_->start("PresetReportBalans", [] {
+    PresetReportBalans("B");
+    return 0;
+  });
+  Screen w = run.screen();
+  save(w, "balans_opties");
+  w.type("?LOC:Niveau", "1");
+  w.press("?OK");
+  Screen p = driver_->wait_for("Afdrukvoorbeeld Balans");
+  save(p, "balans_voorbeeld");
+  p.press("?Sluiten");
+  run.result();
+  run = driver_->start("ReportKolommenbalans", [] {
+    ReportKolommenbalans(2026, 0, 12, 1, "P");
+    return 0;
+  });
+  p = driver_->wait_for("Afdrukvoorbeeld Kolommenbalans");
+  save(p, "kolommenbalans_voorbeeld");
+  p.press("?Sluiten");
+  run.result();
+}
+
+}  // namespace statements_test
+}  // namespace ovledger::statements
