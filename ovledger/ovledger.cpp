@@ -9,6 +9,8 @@
 #include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/clieop03.h"
+#include "ovledger/receivables/receivable_reports.h"
+#include "ovledger/receivables/sepa.h"
 #include "ovledger/windows.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
@@ -68,6 +70,10 @@ std::vector<Export> windowless() {
           {.name = "PROCESSONTVANGENFACTUUR",
            .parameters = {{.type = ArgType::Long}, {}},
            .typed = [](const rt::ui::Arguments& a) { ProcessOntvangenFactuur(a.long_at(0), a.text(1)); }},
+          // The statement window's sheet over the work table it filled, the debtor in the buffer.
+          {.name = "EXCELREKENINGOVERZICHT",
+           .parameters = {{.type = ArgType::Byte}, {.type = ArgType::Byte}, {.type = ArgType::Long}},
+           .typed = [](const rt::ui::Arguments& a) { ExcelRekeningoverzicht(a.byte_at(0), a.byte_at(1), a.long_at(2)); }},
           // The ledger reports of their options windows and of the journal forms.
           {.name = "REPORTDAGBOEKJOURNAAL",
            .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}},
@@ -109,7 +115,20 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ReportDagboekJournaalInkoop(a.short_at(0), a.byte_at(1), a.byte_at(2), a.text(3));
            }},
-          {.name = "EXCELGROOTBOEKJOURNAAL", .procedure = ExcelGrootboekJournaal}};
+          {.name = "EXCELGROOTBOEKJOURNAAL", .procedure = ExcelGrootboekJournaal},
+          // The SEPA file of the entry in the buffer, from its options window; the creditor
+          // identifier of the own company.
+          {.name = "PROCESSTELEBANKIERENSEPA",
+           .parameters = {{.type = ArgType::Long}, {.type = ArgType::Short}, {.type = ArgType::Byte}, {}, {},
+                          {.type = ArgType::Long}, {.type = ArgType::Real}},
+           .with_result = [](const rt::ui::Arguments& a) {
+             return rt::ui::Result::of_byte(ProcessTelebankierenSepa(a.long_at(0), a.short_at(1), a.byte_at(2), a.text(3),
+                                                                     a.text(4), a.long_at(5), a.real_at(6)));
+           },
+           .result = ArgType::Byte},
+          {.name = "GETSEPACREDITORIDENTIFIER",
+           .with_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_text(GETSEPACREDITORIDENTIFIER()); },
+           .result = ArgType::String}};
 }
 
 constexpr ovbase::LibraryParts g_parts{.name = "Ovledger", .tables = g_tables, .uses = g_uses,

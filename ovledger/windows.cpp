@@ -1,5 +1,11 @@
 #include "ovledger/windows.h"
 
+#include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/session_tables.h"
 #include "ovledger/ledger/browse_journal.h"
 #include "ovledger/ledger/copy_entry.h"
 #include "ovledger/ledger/correction.h"
@@ -10,17 +16,16 @@
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/clieop03.h"
+#include "ovledger/receivables/receivable_reports.h"
+#include "ovledger/receivables/sepa.h"
 #include "ovledger/statements/statements.h"
 #include "ovledger/statements/vat_return_report.h"
-#include "ovbase/dictionary/globals_session.h"
-#include "ovbase/dictionary/ledger_tables.h"
-#include "ovbase/dictionary/managers.h"
-#include "ovbase/dictionary/session_tables.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/kit/registry.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,37 @@ void prime_walked_entry() {
   DBJ.clear();
   DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(GLO::BOEKINGSDATUM.load() != 0 ? GLO::BOEKINGSDATUM.load()
                                                                                         : rt::today()));
+}
+
+// The receivables' reports read the work table their window filled, of the kind it gathered.
+rt::ui::ReportDecl open_items_work_table() {
+  return {.tables = {Access::OPENPOSTEN, Access::RELATIE},
+          .qualify = {},
+          .current = [] { REL.clear(); },
+          .prepare = [] { BST::OPENPOSTEN = "\\001\\OPPWALK"; },
+          .shows = {}};
+}
+
+// The payment behaviour reads the relations' ledger lines with their entries.
+rt::ui::ReportDecl ledger_lines_of_relations() {
+  return {.tables = {Access::GROOTBOEKJOURNAAL, Access::RELATIE, Access::DAGBOEKJOURNAAL},
+          // An invoice of relation 1 and its payments in two parts.
+          .qualify = [](const rt::FileManager& table, rt::Record&, int i) {
+            if (&table == Access::GROOTBOEKJOURNAAL) {
+              GBJ.BOEKJAAR = 2026;
+              GBJ.RELATIE = 1;
+              GBJ.FACTUUR = 1;
+              GBJ.ORGID = 0;
+              GBJ.BEDRAG = rt::Decimal(i == 1 ? 100 : -50);
+            }
+            if (&table == Access::RELATIE) {
+              REL.NUMMER = i;
+              REL.SOORT = "D";
+            }
+          },
+          .current = {},
+          .prepare = {},
+          .shows = {"1 rij"}};
 }
 
 // The statements' year, periods and subtotal level.
@@ -169,6 +205,76 @@ void register_windows() {
                        .print_options_typed = [](const rt::ui::Arguments& a) {
                          return reports::cost_centre_card_options(a.text(0), a.text(1));
                        }},
+                      // What debtors owe and how they pay: the statement of one debtor, the
+                      // ageing and the payment behaviour of debtors or creditors.
+                      {.procedure = "PresetRekeningoverzicht", .kind = DeclKind::PrintOptions,
+                       .run = PresetRekeningoverzicht,
+                       .print_options_typed = [](const rt::ui::Arguments&) {
+                         return receivables::statement_options(std::make_shared<receivables::StatementChoice>());
+                       }},
+                      // From the menu, once for debtors and once for creditors.
+                      {.procedure = "PresetOuderdomsanalyse", .kind = DeclKind::PrintOptions,
+                       .run_with = PresetOuderdomsanalyse, .arguments = {"D", "C"},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return receivables::ageing_options(a.text(0));
+                       }},
+                      // The ageing window's report and sheet over the work table it filled: the
+                      // kind, the date as a day number, the three limits, the order, the territory.
+                      {.procedure = "ReportOuderdomsanalyse", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportOuderdomsanalyse(a.text(0), a.long_at(1), a.short_at(2), a.short_at(3), a.short_at(4),
+                                                a.text(5), a.text(6));
+                       },
+                       .parameters = {{}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Short},
+                                      {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Short}, {}, {}},
+                       .calls = {{"D", "80010", "30", "60", "90", "U", ""}, {"C", "80010", "30", "60", "90", "N", ""}},
+                       .report = open_items_work_table},
+                      {.procedure = "ExcelOuderdomsanalyse", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ExcelOuderdomsanalyse(a.text(0), a.long_at(1), a.short_at(2), a.short_at(3), a.short_at(4),
+                                               a.text(5), a.text(6));
+                       },
+                       .parameters = {{}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Short},
+                                      {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Short}, {}, {}},
+                       .calls = {{"D", "80010", "30", "60", "90", "N", ""}, {"C", "80010", "30", "60", "90", "U", ""}},
+                       .report = open_items_work_table},
+                      {.procedure = "PresetBetalingsgedrag", .kind = DeclKind::PrintOptions,
+                       .run_with = PresetBetalingsgedrag, .arguments = {"D", "C"},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return receivables::payment_behaviour_options(a.text(0));
+                       }},
+                      // The kind, the book year, the year before too, one relation (0 all), the
+                      // short list, the output.
+                      {.procedure = "ReportBetalingsgedrag", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportBetalingsgedrag(a.text(0), a.short_at(1), a.byte_at(2), a.long_at(3), a.byte_at(4),
+                                               a.text(5));
+                       },
+                       .parameters = {{}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                                      {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte}, {}},
+                       // The sheet's rows are those of the relations paid: the walk's three rows
+                       // make one.
+                       .calls = {{"D", "2026", "0", "0", "0", "P"}, {"D", "2026", "1", "0", "1", "P"},
+                                 {"D", "2026", "0", "1", "0", "P"}},
+                       .report = ledger_lines_of_relations},
+                      // SEPA: the journal-entry form's choices of order kind and format, and
+                      // the options window of the file, over a telebanking entry in the buffer.
+                      {.procedure = "GetOpdrachtSoort", .kind = DeclKind::Window,
+                       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_text(GetOpdrachtSoort()); },
+                       .result = rt::ui::ArgType::String},
+                      {.procedure = "KeuzeTelebankierenExport", .kind = DeclKind::Window,
+                       .run_result = [](const rt::ui::Arguments& a) {
+                         return rt::ui::Result::of_text(KeuzeTelebankierenExport(a.text(0)));
+                       },
+                       .result = rt::ui::ArgType::String, .parameters = {{}}, .calls = {{"B"}, {"I"}}},
+                      {.procedure = "PresetTelebankierenSepa", .kind = DeclKind::Settings,
+                       .run_result = [](const rt::ui::Arguments& a) {
+                         return rt::ui::Result::of_short(PresetTelebankierenSepa(a.long_at(0), a.real_at(1), a.text(2)));
+                       },
+                       .result = rt::ui::ArgType::Short,
+                       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Real}, {}},
+                       .calls = {{"2", "30.00", "NL91ABNA0417164300"}, {"1", "5.00", ""}},
+                       .before = prime_telebanking_entry},
                       // The entry open in the entry form, its line in the buffer.
                       {.procedure = "PresetGrootboekJournaal", .kind = DeclKind::PrintOptions,
                        .run = PresetGrootboekJournaal,

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <string>
 
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovlogic/table_access.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 
@@ -95,6 +98,27 @@ ValueCheck check_iban(std::string_view iban) {
   if (fault.empty()) return {};
   return {ValueCheck::Level::Refusal, "Het IBAN " + std::string(shown) + " is ongeldig. " + fault};
 }
+
+std::string bic_fault(std::string_view bic, const std::function<bool(std::string_view country)>& known_country) {
+  const std::string s = iban_normal(bic);
+  if (s.empty()) return "Er is geen BIC opgegeven.";
+  if (s.size() != 8 && s.size() != 11) return "Een BIC heeft 8 of 11 tekens, deze BIC " + std::to_string(s.size()) + ".";
+  const auto letter_or_digit = [](char c) { return is_letter(c) || is_digit(c); };
+  if (!std::all_of(s.begin(), s.begin() + 4, is_letter)) return "Een BIC begint met vier letters van de bank.";
+  const std::string country = s.substr(4, 2);
+  if (!is_letter(country[0]) || !is_letter(country[1]) || !known_country(country))
+    return "De landcode " + country + " van deze BIC is onbekend.";
+  if (!std::all_of(s.begin() + 6, s.end(), letter_or_digit))
+    return "Na de landcode heeft een BIC alleen letters en cijfers.";
+  return {};
+}
+
+bool is_country(std::string_view code) {
+  return read_row(
+      Access::LAND, LND, &LAND::CodeKey, [&](LAND& row) { row.CODE = std::string(code); }, [](const LAND&) {});
+}
+
+std::string bic_fault(std::string_view bic) { return bic_fault(bic, is_country); }
 
 bool passes_eleven_test(std::string_view account) {
   std::string digits;

@@ -3,6 +3,7 @@
 // international account number (IBAN) and the eleven test of the old domestic numbers.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,16 @@ std::string iban_normal(std::string_view iban);
 // register), the check digits (mod 97) and, for the Netherlands, the four letters of the bank
 // code followed by ten digits.
 std::string iban_fault(std::string_view iban);
+
+// Why `bic` is no valid bank identifier code (ISO 9362), empty when it is one: 8 or 11
+// characters, four letters of the bank, the code of a country `known_country` holds, two
+// letters or digits of the location and an optional branch of three. Blanks are left out and
+// small letters count as capitals; a blank BIC is not valid (callers that need none skip it).
+std::string bic_fault(std::string_view bic, const std::function<bool(std::string_view country)>& known_country);
+// The same against the countries of the LAND table.
+std::string bic_fault(std::string_view bic);
+// Whether the LAND table holds the country `code`.
+bool is_country(std::string_view code);
 
 // Whether `account` passes the eleven test: nine or ten digits whose sum weighted from the
 // count down to 1 is a multiple of 11. Shorter numbers (giro numbers) and an empty one pass;

@@ -139,9 +139,9 @@ Outcome<LedgerLine> payment_discount_line(const rt::Decimal& discount, std::int3
 
 // The payment ('B') or collection ('I') orders of a telebanking entry, checked all before any
 // is exported: a payment needs a positive amount, a collection a negative one; in SEPA
-// (`format` 'S') the relation needs a valid IBAN and, for a collection, its mandate and the
-// mandate's date; in the older format a bank account and a place. Lines in line order, line 0
-// left out. The orders' count and total (of the amounts' absolute values), or the first refusal
+// (`format` 'S') the relation needs a valid IBAN, a valid BIC where it has one and, for a
+// collection, its mandate and the mandate's date; in the older format a bank account and a
+// place. Lines in line order, line 0 left out. The orders' count and total (of the amounts' absolute values), or the first refusal
 // with its line.
 struct OrderBatch {
   std::int32_t count = 0;

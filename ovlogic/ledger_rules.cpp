@@ -12,6 +12,7 @@
 #include "ovlogic/bank_checks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
 
 namespace ovlogic {
 
@@ -99,13 +100,14 @@ OrderBatch check_order_lines(char kind, char format, const std::vector<LedgerLin
     if (kind == 'I' && l.amount.sign() >= 0) why = "Er vindt een ongeldige incasso plaats";
     if (why.empty()) {
       struct Relation {
-        std::string name, iban, mandate, bank, place;
+        std::string name, iban, bic, mandate, bank, place;
         std::int32_t mandate_date = 0;
       } r;
       read_row(
           Access::RELATIE, REL, &RELATIE::NummerKey, [&](RELATIE& row) { row.NUMMER = l.relation; },
           [&](const RELATIE& row) {
-            r = {std::string(row.NAAM.str()), std::string(row.IBAN.str()), std::string(row.INCASSOMANDAAT.str()),
+            r = {std::string(row.NAAM.str()), std::string(row.IBAN.str()), std::string(row.BIC.str()),
+                 std::string(row.INCASSOMANDAAT.str()),
                  std::string(row.BANK.str()), std::string(row.PLAATS.str()),
                  static_cast<std::int32_t>(row.INCASSOMANDAATDATUM)};
           });
@@ -118,7 +120,13 @@ OrderBatch check_order_lines(char kind, char format, const std::vector<LedgerLin
           missing = "mandaat referentie van machtiging";
         else if (kind == 'I' && r.mandate_date == 0)
           missing = "teken datum van de machtiging";
-        if (!missing.empty()) why = "U heeft geen " + missing + " opgegeven voor " + who;
+        if (!missing.empty()) {
+          why = "U heeft geen " + missing + " opgegeven voor " + who;
+        } else if (!rt::stripped(r.bic).empty()) {
+          // A BIC is not needed, but one the bank would refuse stops the file all the same.
+          if (const std::string fault = bic_fault(r.bic); !fault.empty())
+            why = "U heeft een ongeldige BIC opgegeven voor " + rt::stripped(who) + " (" + fault + ")";
+        }
       } else if (r.bank.empty()) {
         why = "U heeft geen bankrekening opgegeven voor begunstigde " + who;
       } else if (r.place.empty()) {

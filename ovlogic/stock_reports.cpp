@@ -1,8 +1,13 @@
 #include "ovlogic/stock_reports.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovlogic/spreadsheet.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
 
@@ -22,6 +27,13 @@ std::vector<rt::ui::Choice> choices_of(rt::FileManager& file, const rt::Key& key
   file.set(&key);
   while (file.try_next() == rt::data::Status::Ok)
     if (wanted()) out.push_back({rt::rtrimmed(text), std::to_string(value.get_int())});
+  return out;
+}
+
+// The letters of a sheet's column (from 1): 1 "A", 27 "AA".
+std::string column_letters(int column) {
+  std::string out;
+  for (; column > 0; column = (column - 1) / 26) out.insert(out.begin(), static_cast<char>('A' + (column - 1) % 26));
   return out;
 }
 
@@ -59,6 +71,31 @@ std::string group_heading(std::int16_t group) {
 
 std::vector<rt::ui::Choice> warehouse_choices() {
   return choices_of(manager_of(Access::MAGAZIJN, MAG), MAG.NummerKey, MAG.NAAM, MAG.NUMMER, [] { return true; });
+}
+
+void add_stock_value_columns(TableReport& report, StockValueColumns columns) {
+  const int price_column = static_cast<int>(report.sheet.size()) + 1, unit_column = price_column + 1,
+            total_column = price_column + 2;
+  report.sheet.push_back({.title = "Magazijnprijs", .width = 12, .format = "#.##0,00", .value = columns.price,
+                          .cell_format = "D2b"});
+  report.sheet.push_back({.title = "Prijseenheid", .width = columns.unit_width, .value = columns.unit});
+  report.sheet.push_back({.title = "Totaal", .width = 12, .format = "#.##0,00"});
+  const std::string quantity = column_letters(columns.quantity_column),
+                    price = column_letters(price_column), unit = column_letters(unit_column),
+                    total = column_letters(total_column);
+  report.sheet_row = [before = std::move(report.sheet_row), multiply = std::move(columns.multiply), quantity, price,
+                      unit, total_column](std::int32_t ole, std::int32_t row) {
+    if (before) before(ole, row);
+    const std::string r = std::to_string(row);
+    Ovlogic::EXCELCEL(ole, row, total_column,
+                      Ovlogic::Formula("=(" + quantity + r + "*" + price + r + (multiply() ? "*" : "/") + unit + r + ")"));
+  };
+  report.sheet_totals.push_back({.column = unit_column, .text = [] { return std::string("Totaal"); }});
+  // The rows stand from the sheet's third on, under its heading and titles.
+  report.sheet_totals.push_back({.column = total_column, .formula = [total](std::int32_t row) {
+                                   return "=SOM(" + total + "3:" + total + std::to_string(std::max(row - 1, 3)) + ")";
+                                 }});
+  report.sheet_totals_bold = true;
 }
 
 }  // namespace ovlogic

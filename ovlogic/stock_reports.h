@@ -12,6 +12,7 @@
 //   ... report(rt::ui::chosen_group(d.group)) ...
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,20 @@ std::string group_heading(std::int16_t group);
 
 // The warehouses by number, each shown by its name (a drop list that sets the number).
 std::vector<rt::ui::Choice> warehouse_choices();
+
+// The value of a stock sheet's rows, in three columns after those the sheet has so far:
+// "Magazijnprijs", "Prijseenheid" and "Totaal", the total a formula of the row's quantity,
+// price and price unit (multiplied by the unit where the article's prices are, else divided),
+// so that a figure changed in the sheet counts through; under the rows "Totaal" beside the sum
+// of the totals, the totals row bold. The row formula follows whatever the sheet's row writer
+// writes already.
+struct StockValueColumns {
+  int quantity_column = 0;                 // the sheet's column (from 1) of the quantity valued
+  std::function<std::string()> price;      // the row's warehouse price, from the buffers
+  std::function<std::string()> unit;       // its price unit
+  std::function<bool()> multiply;          // the article's prices are per unit times its price unit
+  int unit_width = 8;                      // characters
+};
+void add_stock_value_columns(TableReport& report, StockValueColumns columns);
 
 }  // namespace ovlogic

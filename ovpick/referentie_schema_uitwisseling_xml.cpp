@@ -131,6 +131,7 @@ bool Writer::failed() {
     case rt::office::XmlWriter::Fault::Memory: return fail("Er is onvoldoende geheugen.");
     case rt::office::XmlWriter::Fault::Replace: return fail("Het bestand " + target_.string() + " kan niet worden vervangen.");
     case rt::office::XmlWriter::Fault::None:
+    case rt::office::XmlWriter::Fault::Refused:
     case rt::office::XmlWriter::Fault::Write: break;
   }
   return fail("Het bestand kan niet worden geschreven.");

@@ -90,6 +90,7 @@ bool XmlFileWriter::failed() {
     case rt::office::XmlWriter::Fault::Create: return fail("het bestand kan niet worden aangemaakt");
     case rt::office::XmlWriter::Fault::Memory: return fail("onvoldoende geheugen");
     case rt::office::XmlWriter::Fault::Replace: return fail("het bestand kan niet worden vervangen");
+    case rt::office::XmlWriter::Fault::Refused: return fail("het bestand is afgekeurd");
     case rt::office::XmlWriter::Fault::None:
     case rt::office::XmlWriter::Fault::Write: break;
   }
@@ -171,6 +172,21 @@ bool XmlFileWriter::commit() {
   return xml_.commit() || failed();
 }
 
+bool XmlFileWriter::commit(const std::function<std::string(const fs::path& written)>& check) {
+  if (!is_open()) return false;
+  std::string refused;
+  const bool done = xml_.commit([&](const fs::path& written) {
+    refused = check(written);
+    return refused.empty();
+  });
+  if (done) return true;
+  if (!refused.empty()) {
+    error_ = std::move(refused);
+    return false;
+  }
+  return failed();
+}
+
 std::string xml_number(const rt::Decimal& value) {
   std::string s = value.to_string();
   if (s.find('.') != std::string::npos) {
@@ -200,12 +216,13 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
+std::chrono::system_clock::time_point xml_clock_now() {
+  const std::lock_guard lock(g_clock_mutex);
+  return g_clock ? g_clock() : std::chrono::system_clock::now();
+}
+
 std::string xml_timestamp_now() {
-  std::chrono::system_clock::time_point now;
-  {
-    const std::lock_guard lock(g_clock_mutex);
-    now = g_clock ? g_clock() : std::chrono::system_clock::now();
-  }
+  const std::chrono::system_clock::time_point now = xml_clock_now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm utc{};
   gmtime_r(&t, &utc);

@@ -42,6 +42,9 @@ class XmlFileWriter {
   bool close();  // the innermost open group
   // Closes every group, and gives the file its name. False (and no file) when anything failed.
   bool commit();
+  // The same, with `check` reading the complete file under its temporary name before it takes
+  // its name: what it answers (empty: nothing wrong) fails the file with that as the error.
+  bool commit(const std::function<std::string(const std::filesystem::path& written)>& check);
   // Drops the file being written, if any.
   void abandon();
 
@@ -60,6 +63,8 @@ class XmlFileWriter {
 std::string xml_number(const rt::Decimal& value);
 // A date as the files write it ("2024-03-05"); empty for no date.
 std::string xml_date(std::int32_t date);
+// The moment by the files' clock.
+std::chrono::system_clock::time_point xml_clock_now();
 // The moment as ISO 8601 in GMT ("2026-12-16T21:03:04Z"), by the files' clock.
 std::string xml_timestamp_now();
 

@@ -26,7 +26,7 @@ std::string group_key(std::int32_t account, std::string_view picture, int level)
   return shown;
 }
 
-namespace {
+namespace account_run_detail {
 
 class Run {
 public:
@@ -118,16 +118,16 @@ private:
   StatementResult result_;
 };
 
-}  // namespace
+}  // namespace account_run_detail
 
 StatementResult account_run(Statement statement, std::span<const AccountFigures> accounts, int level,
                             std::string_view picture) {
-  Run run(statement, level, picture);
+  account_run_detail::Run run(statement, level, picture);
   for (const AccountFigures& a : accounts) run.take(a);
   return run.finish();
 }
 
-namespace {
+namespace account_run_detail {
 
 struct ChartRow {
   std::string name;
@@ -158,7 +158,7 @@ std::optional<std::map<std::int32_t, ChartRow>> chart() {
   return out;
 }
 
-}  // namespace
+}  // namespace account_run_detail
 
 std::optional<std::vector<AccountFigures>> statement_accounts(Statement statement, std::int16_t year, std::uint8_t from,
                                                               std::uint8_t to, std::string_view title) {
@@ -168,7 +168,7 @@ std::optional<std::vector<AccountFigures>> statement_accounts(Statement statemen
                    .icon = rt::MessageIcon::Stop});
     return std::nullopt;
   };
-  const std::optional<std::map<std::int32_t, ChartRow>> accounts = chart();
+  const std::optional<std::map<std::int32_t, account_run_detail::ChartRow>> accounts = account_run_detail::chart();
   if (!accounts) return fail();
   const rt::OpenGuard lines(*Access::GROOTBOEKJOURNAAL, {.report = false, .keep_position = true});
   if (!lines) return fail();

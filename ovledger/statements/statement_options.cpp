@@ -21,9 +21,7 @@
 
 namespace ovledger::statements {
 
-namespace {
-
-namespace ui = rt::ui;
+namespace statement_window {
 
 struct StatementChoice {
   std::int16_t year = 0;
@@ -31,7 +29,7 @@ struct StatementChoice {
   std::uint8_t level = 0;
 };
 
-}  // namespace
+}  // namespace statement_window
 
 int deepest_subtotal_level() {
   const std::string positions = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PositiesSchema"));
@@ -41,10 +39,11 @@ int deepest_subtotal_level() {
   return n > 0 ? std::clamp(n - 1, 0, 5) : 5;
 }
 
-ui::PrintOptionsDecl statement_options(std::string_view kind_text) {
+rt::ui::PrintOptionsDecl statement_options(std::string_view kind_text) {
+  namespace ui = rt::ui;
   using ui::bind;
   const std::string kind = rt::stripped(kind_text);
-  auto c = std::make_shared<StatementChoice>();
+  auto c = std::make_shared<statement_window::StatementChoice>();
   c->year = GLO::BOEKJAAR.load();
   ui::PrintOptionsDecl d;
   d.procedure = "PresetReportBalans";

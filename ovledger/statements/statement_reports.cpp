@@ -28,7 +28,7 @@
 
 namespace ovledger::statements {
 
-namespace {
+namespace printed_statement {
 
 namespace report = rt::report;
 using report::mm;
@@ -288,21 +288,21 @@ void run_printed(Statement statement, std::int16_t year, std::uint8_t from, std:
                       [&](const rt::ui::Call&) { return print_statement(statement, year, from, to, level); });
 }
 
-}  // namespace
+}  // namespace printed_statement
 
 }  // namespace ovledger::statements
 
 void ReportBalans(std::int16_t year, std::uint8_t from, std::uint8_t to, std::uint8_t level) {
-  ovledger::statements::run_printed(ovledger::statements::Statement::Balance, year, from, to, level);
+  ovledger::statements::printed_statement::run_printed(ovledger::statements::Statement::Balance, year, from, to, level);
 }
 
 void ReportVerliesWinst(std::int16_t year, std::uint8_t from, std::uint8_t to, std::uint8_t level) {
-  ovledger::statements::run_printed(ovledger::statements::Statement::ProfitLoss, year, from, to, level);
+  ovledger::statements::printed_statement::run_printed(ovledger::statements::Statement::ProfitLoss, year, from, to, level);
 }
 
 void ReportKolommenbalans(std::int16_t year, std::uint8_t from, std::uint8_t to, std::uint8_t level,
                           std::string_view output) {
   // The options window calls it with the printer; the column balance has no other output.
   (void)output;
-  ovledger::statements::run_printed(ovledger::statements::Statement::Columns, year, from, to, level);
+  ovledger::statements::printed_statement::run_printed(ovledger::statements::Statement::Columns, year, from, to, level);
 }

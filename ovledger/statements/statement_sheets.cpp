@@ -20,7 +20,7 @@
 
 namespace ovledger::statements {
 
-namespace {
+namespace statement_sheet {
 
 using Ovlogic::EXCELCEL;
 using Ovlogic::Formula;
@@ -185,18 +185,18 @@ void export_statement(Statement s, std::string_view year_text, std::string_view 
   });
 }
 
-}  // namespace
+}  // namespace statement_sheet
 
 }  // namespace ovledger::statements
 
 void ExcelBalans(std::string_view year, std::string_view from, std::string_view to) {
-  ovledger::statements::export_statement(ovledger::statements::Statement::Balance, year, from, to);
+  ovledger::statements::statement_sheet::export_statement(ovledger::statements::Statement::Balance, year, from, to);
 }
 
 void ExcelVerliesWinst(std::string_view year, std::string_view from, std::string_view to) {
-  ovledger::statements::export_statement(ovledger::statements::Statement::ProfitLoss, year, from, to);
+  ovledger::statements::statement_sheet::export_statement(ovledger::statements::Statement::ProfitLoss, year, from, to);
 }
 
 void ExcelKolommenbalans(std::string_view year, std::string_view from, std::string_view to) {
-  ovledger::statements::export_statement(ovledger::statements::Statement::Columns, year, from, to);
+  ovledger::statements::statement_sheet::export_statement(ovledger::statements::Statement::Columns, year, from, to);
 }

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/managers.h"
 #include "ovlogic/bank_checks.h"
+#include "runtime/data/file_manager.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
 
 namespace ovlogic::testing {
@@ -49,6 +53,45 @@ TEST_F(BankChecks, IbansOfSeveralCountriesPassAndEachKindOfFaultIsNamed) {
     EXPECT_EQ(CHECKIBAN(c.iban, 1), std::string(c.fault).empty() ? 0 : 1);
   }
   EXPECT_TRUE(shown().empty()) << "quiet 1 says nothing";
+}
+
+TEST_F(BankChecks, BicsOfEightOrElevenCharactersPassAndEachKindOfFaultIsNamed) {
+  const auto known = [](std::string_view country) { return country == "NL" || country == "DE" || country == "BE"; };
+  struct Case {
+    const char* bic;
+    const char* fault;  // empty: valid
+  };
+  for (const Case& c : {
+           Case{"ABNANL2A", ""},
+           Case{"RABONL2UXXX", ""},
+           Case{"deutdeff500", ""},          // small letters count as capitals
+           Case{"GEBA BE BB", ""},           // blanks are left out
+           Case{"", "Er is geen BIC opgegeven."},
+           Case{"ABNANL2", "Een BIC heeft 8 of 11 tekens, deze BIC 7."},
+           Case{"ABNANL2AXX", "Een BIC heeft 8 of 11 tekens, deze BIC 10."},
+           Case{"AB1ANL2A", "Een BIC begint met vier letters van de bank."},
+           Case{"ABNAXX2A", "De landcode XX van deze BIC is onbekend."},
+           Case{"ABNA122A", "De landcode 12 van deze BIC is onbekend."},
+           Case{"ABNANL2-", "Na de landcode heeft een BIC alleen letters en cijfers."},
+           Case{"ABNANL2AX.X", "Na de landcode heeft een BIC alleen letters en cijfers."},
+       }) {
+    SCOPED_TRACE(c.bic);
+    EXPECT_EQ(bic_fault(c.bic, known), c.fault);
+  }
+}
+
+TEST_F(BankChecks, ABicsCountryIsOneOfTheCountryTable) {
+  BST::LAND = std::string("LAND");
+  ovbase::init_thread_managers(program_errors());
+  rt::FileManager& land = *Access::LAND;
+  ASSERT_EQ(land.open(), rt::Severity::Benign);
+  LND.clear();
+  LND.CODE = "NL";
+  LND.NAAM = "Nederland";
+  ASSERT_EQ(land.try_insert_unchecked(), rt::data::Status::Ok);
+  EXPECT_EQ(bic_fault("ABNANL2A"), "");
+  EXPECT_EQ(bic_fault("DEUTDEFF"), "De landcode DE van deze BIC is onbekend.");
+  land.close();
 }
 
 TEST_F(BankChecks, TheIbanCheckTellsItsVerdictWhenNotQuiet) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
@@ -626,10 +627,19 @@ TEST_P(JournalEntries, TelebankingOrdersAreCheckedAllBeforeAnyIsExported) {
     std::int32_t number;
     const char *name, *iban, *mandate, *bank, *place;
     bool signed_on;
+    const char* bic = "";
   };
+  BST::LAND = std::string("LAND");
+  ASSERT_EQ(Access::LAND->open(), rt::Severity::Benign);
+  LND.clear();
+  LND.CODE = "NL";
+  LND.NAAM = "Nederland";
+  (void)Access::LAND->try_insert_unchecked();  // the world may hold it already
   for (const Payee& p : {Payee{400, "Jansen", "NL91ABNA0417164300", "", "417164300", "Assen", false},
                          Payee{500, "Pietersen", "NL91ABNA0417164300", "M-17", "", "", true},
-                         Payee{600, "De Vries", "NL00BANK0000000000", "M-18", "123456", "", true}}) {
+                         Payee{600, "De Vries", "NL00BANK0000000000", "M-18", "123456", "", true},
+                         Payee{700, "Bakker", "NL91ABNA0417164300", "M-19", "", "", true, "abna nl 2a"},
+                         Payee{800, "Smit", "NL91ABNA0417164300", "M-20", "", "", true, "ABNAXX2A"}}) {
     REL.clear();
     REL.NUMMER = p.number;
     REL.SOORT = "C";
@@ -640,6 +650,7 @@ TEST_P(JournalEntries, TelebankingOrdersAreCheckedAllBeforeAnyIsExported) {
     REL.INCASSOMANDAATDATUM = p.signed_on ? rt::make_date(2025, 1, 1) : 0;
     REL.BANK = p.bank;
     REL.PLAATS = p.place;
+    REL.BIC = p.bic;
     ASSERT_EQ(Access::RELATIE->try_insert_unchecked(), rt::data::Status::Ok);
   }
   const auto order = [](const char* number, std::int32_t relation, const char* amount) {
@@ -661,11 +672,16 @@ TEST_P(JournalEntries, TelebankingOrdersAreCheckedAllBeforeAnyIsExported) {
       {'B', 'C', {order("1", 500, "5.00")}, "U heeft geen bankrekening opgegeven voor begunstigde 500 Pietersen op regel 1"},
       {'B', 'C', {order("1", 400, "5.00"), order("2", 600, "5.00")},
        "U heeft geen plaatsnaam opgegeven voor begunstigde 600 De Vries op regel 2"},
+      // A BIC is checked where the relation has one, in SEPA only.
+      {'I', 'S', {order("1", 700, "-5.00")}, ""},
+      {'B', 'S', {order("1", 400, "5.00"), order("2", 800, "5.00")},
+       "U heeft een ongeldige BIC opgegeven voor 800 Smit (De landcode XX van deze BIC is onbekend.) op regel 2"},
   };
   for (const Case& c : cases) EXPECT_EQ(check_order_lines(c.kind, c.format, c.lines).refusal, c.refusal) << c.refusal;
   const OrderBatch batch = check_order_lines('B', 'S', cases[0].lines);
   EXPECT_EQ(batch.count, 2);
   EXPECT_EQ(batch.total, dec("30.00"));
+  Access::LAND->close();
 }
 
 TEST_P(JournalEntries, DeletingAPurchaseEntryGivesItsOrdersBackInTheSameTransaction) {

@@ -163,7 +163,8 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
                               e.name == "UPDATEGERELATEERDARTIKEL" || e.name == "PRESETVERKOOPNAARINKOOPORDER" ||
                               e.name == "VALIDATEDAGBOEK" || e.name == "CONTROLEDUBBELEBOEKING" ||
                               e.name == "UPDATEPRIJSVERKOOPBULK" || e.name == "UPDATEPRIJSAFSPRAKENBULK" ||
-                              e.name == "ZENDINGAFMELDEN" || e.name == "GETMAGAZIJNPRIJS";
+                              e.name == "ZENDINGAFMELDEN" || e.name == "GETMAGAZIJNPRIJS" ||
+                              e.name == "GETSEPACREDITORIDENTIFIER";
       EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
       EXPECT_TRUE(names.insert(e.name).second) << e.name << " is exported twice";
     }

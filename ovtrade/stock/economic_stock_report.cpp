@@ -35,9 +35,6 @@ namespace {
 using rt::Decimal;
 using Op = rt::data::Condition::Op;
 
-// The sheet's columns, from 1.
-constexpr int column_unit_price = 10, column_total = 11;
-
 struct EconomicRun {
   std::int16_t group = 0;
   ovlogic::StockWalk walk = ovlogic::restarting_stock_walk(0);
@@ -79,8 +76,6 @@ void take(EconomicRun& s) {
   s.multiply = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0;
   s.value = ovlogic::warehouse_value(s.price, s.figures.economic(), s.unit, s.multiply);
 }
-
-std::string letter(int column) { return std::string(1, static_cast<char>('A' + column - 1)); }
 
 }  // namespace
 
@@ -141,28 +136,19 @@ ovlogic::TableReport economic_stock_report(std::int16_t group) {
       {.title = "Inkopen", .width = 12, .value = [s] { return s->figures.on_order.to_string(); }},
       {.title = "Economisch", .width = 12},
       {.title = "Eenheid", .width = 8, .format = "@", .value = [] { return rt::rtrimmed(ART.EENHEID); }, .cell_format = "A"},
-      {.title = "Magazijnprijs", .width = 12, .format = "#.##0,00", .value = [s] { return s->price.to_string(); },
-       .cell_format = "D2b"},
-      {.title = "Prijseenheid", .width = 8, .value = [s] { return s->unit.to_string(); }},
-      {.title = "Totaal", .width = 12, .format = "#.##0,00"},
   };
   // The sheet computes what follows from the quantities and the price, so that a changed
   // figure counts through.
-  t.sheet_row = [s](std::int32_t ole, std::int32_t row) {
+  t.sheet_row = [](std::int32_t ole, std::int32_t row) {
     const std::string r = std::to_string(row);
     Ovlogic::EXCELCEL(ole, row, 5, Ovlogic::Formula("=(C" + r + "-D" + r + ")"));
     Ovlogic::EXCELCEL(ole, row, 7, Ovlogic::Formula("=(C" + r + "-D" + r + "+F" + r + ")"));
-    Ovlogic::EXCELCEL(ole, row, column_total,
-                      Ovlogic::Formula("=(G" + r + "*I" + r + (s->multiply ? "*J" : "/J") + r + ")"));
   };
-  t.sheet_totals = {
-      {.column = column_unit_price, .text = [] { return std::string("Totaal"); }},
-      {.column = column_total, .formula = [](std::int32_t row) {
-         const std::string k = letter(column_total);
-         return "=SOM(" + k + "3:" + k + std::to_string(std::max(row - 1, 3)) + ")";
-       }},
-  };
-  t.sheet_totals_bold = true;
+  // The value of the economic stock, its seventh column.
+  ovlogic::add_stock_value_columns(t, {.quantity_column = 7,
+                                       .price = [s] { return s->price.to_string(); },
+                                       .unit = [s] { return s->unit.to_string(); },
+                                       .multiply = [s] { return s->multiply; }});
   return t;
 }
 

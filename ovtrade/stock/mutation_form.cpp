@@ -120,9 +120,7 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> kind_states(const Valu
       {"?LOC:Mutatie", state(!v.location_only)},
       {"?LOC:Beginvoorraad", state(moves && !v.opening_blocked)},
       {"?LOC:Van", state(kind == remove_stock || kind == transfer_stock)},
-      {"?LOC:VanZoek", state(kind == remove_stock || kind == transfer_stock)},
       {"?LOC:Naar", state(kind == add_stock || kind == transfer_stock)},
-      {"?LOC:NaarZoek", state(kind == add_stock || kind == transfer_stock)},
       {"?LOC:Aantal", state(moves)},
       {"?LOC:Datum", state(moves && v.opening == 0)},
       {"?LOC:Omschrijving", state(moves && v.opening == 0)},
@@ -177,35 +175,22 @@ rt::ui::FormField value_entry(std::string prompt, std::string name, std::shared_
   return f;
 }
 
-// A number's list run to choose from, started on the number held: the choice replaces it, a
-// cancel leaves it.
-struct NumberList {
-  void (*run)();
-  rt::FieldBase& (*key)();  // the list's table's number in this thread's buffer, where its choice stands
-};
-const NumberList warehouses{[] { BrowseMagazijn(); }, []() -> rt::FieldBase& { return MAG.NUMMER; }};
-const NumberList journals{[] { BrowseDagboek(); }, []() -> rt::FieldBase& { return DGB.NUMMER; }};
-const NumberList accounts{[] { BrowseSchema(); }, []() -> rt::FieldBase& { return SCH.NUMMER; }};
-
-template <class Number>
-bool choose_number(const NumberList& list, Number& held) {
-  rt::FieldBase& key = list.key();
-  key.record().clear();
-  key.set_int(held);
-  if (ovlogic::call_window(list.run, rt::ui::Request::Select) != rt::ui::Response::Completed) return false;
-  held = static_cast<Number>(key.get_int());
-  return true;
-}
-
-// The magnifier after a number's entry, whose action opens its list.
-rt::ui::FormField lookup_button(const std::string& entry, std::string tooltip, std::function<void()> action) {
-  rt::ui::FormField b{.kind = Kind::Button, .tooltip = std::move(tooltip)};
-  b.name = entry + "Zoek";
-  b.icon = "Icons\\magnifier.ico";
-  b.same_line = true;
-  b.focus_after = entry;
-  b.accepted = std::move(action);
-  return b;
+// A number chosen from another table, as the kit's lookups are: the entry, the magnifier that
+// opens the table's list (a number typed that the table does not hold opens it too) and the
+// name of the row the number holds.
+rt::ui::FormField number_lookup(std::string prompt, std::string name, std::shared_ptr<rt::ui::Binding> value,
+                                std::string picture, int width, rt::FileManager* other, std::string tooltip,
+                                std::function<std::string()> name_text, rt::ui::Procedure list,
+                                rt::ui::ArgumentProcedure list_with = nullptr) {
+  rt::ui::FormField f = value_entry(std::move(prompt), std::move(name), std::move(value), std::move(picture), width);
+  f.kind = Kind::Lookup;
+  f.lookup.other = other;
+  f.lookup.list = list;
+  f.lookup.list_with = list_with;
+  f.lookup.name_text = std::move(name_text);
+  f.lookup.button_tip = std::move(tooltip);
+  f.lookup.button_icon = "Icons\\magnifier.ico";
+  return f;
 }
 
 }  // namespace
@@ -241,10 +226,12 @@ rt::ui::FormDecl mutation_form(const rt::ui::Call& call, std::string_view articl
     if (v->opening != 0) v->kind = std::string(1, add_stock);
     follow_kind(*v);
   };
-  rt::ui::FormField from = value_entry("&Van magazijn:", "?LOC:Van", rt::ui::bind(v->from), "@n2b", 2);
-  from.after_text = [v] { return warehouse_text(v->from); };
-  rt::ui::FormField to = value_entry("&Naar magazijn:", "?LOC:Naar", rt::ui::bind(v->to), "@n2b", 2);
-  to.after_text = [v] { return warehouse_text(v->to); };
+  rt::ui::FormField from = number_lookup("&Van magazijn:", "?LOC:Van", rt::ui::bind(v->from), "@n2b", 2,
+                                         Access::MAGAZIJN, "Selecteer een magazijn",
+                                         [v] { return warehouse_text(v->from); }, BrowseMagazijn);
+  rt::ui::FormField to = number_lookup("&Naar magazijn:", "?LOC:Naar", rt::ui::bind(v->to), "@n2b", 2,
+                                       Access::MAGAZIJN, "Selecteer een magazijn", [v] { return warehouse_text(v->to); },
+                                       BrowseMagazijn);
   rt::ui::FormField quantity{.kind = Kind::Spin, .prompt = "&Aantal:", .width = 10, .picture = "@n10`2b",
                              .low = 0, .high = 999999, .name = "?LOC:Aantal", .value = rt::ui::bind(v->quantity)};
   rt::ui::FormField date{.kind = Kind::Date, .prompt = "&Datum:", .picture = "@d6-", .name = "?LOC:Datum",
@@ -261,9 +248,10 @@ rt::ui::FormDecl mutation_form(const rt::ui::Call& call, std::string_view articl
   subs.columns = {{.header = "Alternatieve locaties", .field = &VRL.LOCATIE, .width = 120, .picture = "@s12"}};
   subs.range = &VRL.ArtikelKey;
   subs.parent_fields = {&v->range->field(VRL.ARTIKEL.number()), &v->range->field(VRL.MAGAZIJN.number())};
-  // Each row goes through the small form and is written there, whatever this form ends in.
-  subs.form = UpdateVoorraadSub;
-  subs.form_name = "UpdateVoorraadSub";
+  // Rows are added, changed and deleted in the list itself, each written at once, whatever
+  // this form ends in; a new one hangs under the form's article and warehouse.
+  subs.editable = {0};
+  subs.in_place = true;
   subs.usable_when = [] { return true; };
   subs.buttons = {{.name = "?MaakStandaard", .text = "Maak standaard locatie",
                    .action =
@@ -279,35 +267,26 @@ rt::ui::FormDecl mutation_form(const rt::ui::Call& call, std::string_view articl
 
   rt::ui::FormField price{.kind = Kind::Display, .prompt = "Magazijnprijs:", .width = 12, .picture = "@n_12`2",
                           .name = "?ART:MAGAZIJNPRIJS", .value = rt::ui::bind(ART.MAGAZIJNPRIJS)};
-  rt::ui::FormField journal = value_entry("&Dagboek:", "?LOC:Dagboek", rt::ui::bind(v->journal), "@n2b", 2);
-  journal.after_text = [v] { return Ovlogic::LOOKUPDAGBOEK(v->journal); };
+  rt::ui::FormField journal =
+      number_lookup("&Dagboek:", "?LOC:Dagboek", rt::ui::bind(v->journal), "@n2b", 2, Access::DAGBOEK,
+                    "Selecteer een dagboek", [v] { return Ovlogic::LOOKUPDAGBOEK(v->journal); }, BrowseDagboek);
   const std::string account_picture = Ovlogic::SETSCHEMANUMMERSTRING();
   rt::ui::FormField stock_account =
-      value_entry("&Voorraad rekening:", "?LOC:RekeningVan", rt::ui::bind(v->stock_account), account_picture, 8);
-  stock_account.after_text = [v] { return Ovlogic::LOOKUPREKENING(v->stock_account); };
-  rt::ui::FormField correction_account = value_entry("&Correctie rekening:", "?LOC:RekeningNaar",
-                                                     rt::ui::bind(v->correction_account), account_picture, 8);
-  correction_account.after_text = [v] { return Ovlogic::LOOKUPREKENING(v->correction_account); };
-
-  const rt::ui::FormField from_list =
-      lookup_button("?LOC:Van", "Selecteer een magazijn", [v] { (void)choose_number(warehouses, v->from); });
-  const rt::ui::FormField to_list =
-      lookup_button("?LOC:Naar", "Selecteer een magazijn", [v] { (void)choose_number(warehouses, v->to); });
-  const rt::ui::FormField journal_list =
-      lookup_button("?LOC:Dagboek", "Selecteer een dagboek", [v] { (void)choose_number(journals, v->journal); });
-  const rt::ui::FormField stock_account_list = lookup_button(
-      "?LOC:RekeningVan", "Selecteer een rekening", [v] { (void)choose_number(accounts, v->stock_account); });
-  const rt::ui::FormField correction_account_list = lookup_button(
-      "?LOC:RekeningNaar", "Selecteer een rekening", [v] { (void)choose_number(accounts, v->correction_account); });
+      number_lookup("&Voorraad rekening:", "?LOC:RekeningVan", rt::ui::bind(v->stock_account), account_picture, 8,
+                    Access::SCHEMA, "Selecteer een rekening", [v] { return Ovlogic::LOOKUPREKENING(v->stock_account); },
+                    nullptr, BrowseSchema);
+  rt::ui::FormField correction_account = number_lookup(
+      "&Correctie rekening:", "?LOC:RekeningNaar", rt::ui::bind(v->correction_account), account_picture, 8,
+      Access::SCHEMA, "Selecteer een rekening", [v] { return Ovlogic::LOOKUPREKENING(v->correction_account); },
+      nullptr, BrowseSchema);
 
   f.tabs = {
       {.text = "&Algemeen",
-       .fields = {code, kind, opening, from, from_list, to, to_list, quantity, date, description, location},
+       .fields = {code, kind, opening, from, to, quantity, date, description, location},
        .name = "?TabAlgemeen"},
       {.text = "Alternatieve &locaties", .lists = {subs}, .name = "?TabLocaties"},
       {.text = "&Financieel",
-       .fields = {price, journal, journal_list, stock_account, stock_account_list, correction_account,
-                  correction_account_list},
+       .fields = {price, journal, stock_account, correction_account},
        .name = "?TabFinancieel"},
   };
 

@@ -191,24 +191,12 @@ ovlogic::TableReport slow_moving_report(const SlowMovingChoice& choice) {
       {.title = "Voorraad", .width = 10, .value = [s] { return s->stock.to_string(); }},
       {.title = "Locatie", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(VRD.LOCATIE); }, .cell_format = "A"},
   };
-  if (value) {
-    constexpr int unit_column = 7, total_column = 8;
-    t.sheet.push_back({.title = "Magazijnprijs", .width = 12, .format = "#.##0,00",
-                       .value = [s] { return s->price.to_string(); }, .cell_format = "D2b"});
-    t.sheet.push_back({.title = "Prijseenheid", .width = 12, .value = [s] { return s->unit.to_string(); }});
-    t.sheet.push_back({.title = "Totaal", .width = 12, .format = "#.##0,00"});
-    // The value as the sheet computes it, multiplied where the article's prices are.
-    t.sheet_row = [s](std::int32_t ole, std::int32_t row) {
-      const std::string r = std::to_string(row);
-      Ovlogic::EXCELCEL(ole, row, total_column,
-                        Ovlogic::Formula("=(D" + r + "*F" + r + (s->multiply ? "*G" : "/G") + r + ")"));
-    };
-    t.sheet_totals.push_back({.column = unit_column, .text = [] { return std::string("Totaal"); }});
-    t.sheet_totals.push_back({.column = total_column, .formula = [](std::int32_t row) {
-                                return "=SOM(H3:H" + std::to_string(std::max(row - 1, 3)) + ")";
-                              }});
-    t.sheet_totals_bold = true;
-  }
+  if (value)
+    ovlogic::add_stock_value_columns(t, {.quantity_column = 4,
+                                         .price = [s] { return s->price.to_string(); },
+                                         .unit = [s] { return s->unit.to_string(); },
+                                         .multiply = [s] { return s->multiply; },
+                                         .unit_width = 12});
   return t;
 }
 

@@ -116,8 +116,6 @@ void take(ListState& s) {
   s.total = ovlogic::warehouse_value(s.price, s.stock, s.unit, s.multiply);
 }
 
-std::string column_letter(int column) { return std::string(1, static_cast<char>('A' + column - 1)); }
-
 }  // namespace
 
 ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
@@ -209,26 +207,11 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
       {.title = "Locatie", .width = 12, .format = "@", .value = [] { return rt::rtrimmed(VRD.LOCATIE); }, .cell_format = "A"},
       {.title = "Aantal", .width = 12, .value = [s] { return s->stock.to_string(); }},
   };
-  constexpr int price_column = 5, unit_column = 6, total_column = 7;
-  if (value) {
-    t.sheet.push_back({.title = "Magazijnprijs", .width = 12, .format = "#.##0,00",
-                       .value = [s] { return s->price.to_string(); }, .cell_format = "D2b"});
-    t.sheet.push_back({.title = "Prijseenheid", .width = 8, .value = [s] { return s->unit.to_string(); }});
-    t.sheet.push_back({.title = "Totaal", .width = 12, .format = "#.##0,00"});
-    // The value as the sheet computes it, so that a changed price or quantity counts in it.
-    t.sheet_row = [s](std::int32_t ole, std::int32_t row) {
-      const std::string r = std::to_string(row);
-      Ovlogic::EXCELCEL(ole, row, total_column,
-                        Ovlogic::Formula("=(D" + r + "*E" + r + (s->multiply ? "*F" : "/F") + r + ")"));
-    };
-    t.sheet_totals.push_back({.column = unit_column, .text = [] { return std::string("Totaal"); }});
-    t.sheet_totals.push_back({.column = total_column, .formula = [](std::int32_t row) {
-                                const std::string g = column_letter(total_column);
-                                return "=SOM(" + g + "3:" + g + std::to_string(std::max(row - 1, 3)) + ")";
-                              }});
-    t.sheet_totals_bold = true;
-  }
-  (void)price_column;
+  if (value)
+    ovlogic::add_stock_value_columns(t, {.quantity_column = 4,
+                                         .price = [s] { return s->price.to_string(); },
+                                         .unit = [s] { return s->unit.to_string(); },
+                                         .multiply = [s] { return s->multiply; }});
   t.sheet.push_back({.title = "", .width = 1, .value = [s] { return s->mark; }, .cell_format = "A"});
   t.sheet_totals.push_back({.column = 2, .text = [s] { return s->marked ? std::string(no_stock_note) : std::string(); },
                             .format = "A"});

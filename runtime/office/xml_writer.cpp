@@ -141,7 +141,7 @@ bool XmlWriter::end() {
   return xmlTextWriterEndElement(out_->writer) >= 0 || fail(Fault::Write);
 }
 
-bool XmlWriter::commit() {
+bool XmlWriter::commit(const std::function<bool(const std::filesystem::path& written)>& accept) {
   if (!out_) return false;
   xmlTextWriterPtr w = out_->writer;
   if (xmlTextWriterEndDocument(w) < 0 || xmlTextWriterFlush(w) < 0 || out_->write_failed) return fail(Fault::Write);
@@ -159,6 +159,7 @@ bool XmlWriter::commit() {
   written = std::fclose(out_->file) == 0 && written;
   out_->file = nullptr;
   if (!written || out_->write_failed) return fail(Fault::Write);
+  if (accept && !accept(temporary_)) return fail(Fault::Refused);
   std::error_code ec;
   std::filesystem::rename(temporary_, target_, ec);
   if (ec) return fail(Fault::Replace);

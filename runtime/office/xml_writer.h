@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -14,7 +15,7 @@ namespace rt::office {
 
 class XmlWriter {
 public:
-  enum class Fault : std::uint8_t { None, Create, Memory, Write, Replace };
+  enum class Fault : std::uint8_t { None, Create, Memory, Write, Replace, Refused };
 
   struct Options {
     const char* encoding = "UTF-8";  // declared; the writer writes what it lacks as references
@@ -35,8 +36,9 @@ public:
   bool text(std::string_view value);                             // in the open element, escaped
   bool raw(std::string_view value);                              // as it stands
   bool end();                                                    // the innermost open element
-  // Closes every element and gives the file the target's name.
-  bool commit();
+  // Closes every element and gives the file the target's name. `accept`, when given, reads the
+  // complete file under its temporary name first; false drops it (Fault::Refused).
+  bool commit(const std::function<bool(const std::filesystem::path& written)>& accept = {});
   // Drops the file being written, if any.
   void abandon();
 

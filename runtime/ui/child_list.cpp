@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "runtime/core/fault.h"
 #include "runtime/core/picture.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/table.h"
@@ -160,12 +161,100 @@ void ChildList::reset(bool force) {
   was_active_ = now;
 }
 
+void ChildList::set_in_place(int column) {
+  if (std::find(editable_.begin(), editable_.end(), column) == editable_.end())
+    rt::fault("list " + form_.window().control(list_).name + " adds rows in place in a column it does not edit");
+  in_place_ = column;
+}
+
+int ChildList::new_row() const {
+  if (!adding_) return -1;
+  const std::size_t shown = form_.window().control(list_).list.rows.size();
+  // Read again by the browse meanwhile (a refresh shows its own rows only): the row is gone.
+  return shown == static_cast<std::size_t>(browse_->page_rows()) + 1 ? static_cast<int>(shown) - 1 : -1;
+}
+
+void ChildList::drop_new_row() {
+  const int row = new_row();
+  adding_ = false;
+  if (row < 0) return;
+  ListData& list = form_.window().change(list_).list;
+  list.rows.pop_back();
+  list.selected = browse_->selected();
+}
+
+void ChildList::add_in_place() {
+  drop_new_row();
+  if (in_place_ < 0 || !active() || form_.request() == Request::View) return;
+  ListData& list = form_.window().change(list_).list;
+  list.rows.push_back(ListRow{.cells = std::vector<ListCell>(list.columns.size())});
+  list.selected = static_cast<int>(list.rows.size()) - 1;
+  list.edit_column = in_place_;
+  ++list.edit_requests;
+  adding_ = true;
+}
+
+void ChildList::delete_selected() {
+  drop_new_row();
+  if (in_place_ < 0 || !active() || form_.request() == Request::View || !browse_->load_selected()) return;
+  // Asked first; a refusal of the relation rules or a failed write is told there.
+  (void)relate_.delete_record(true);
+  browse_->refresh();
+}
+
+namespace {
+
+// What the user does with the list other than leave a value in the new row's cell, or with a
+// button or a tab of the form, takes the new row away before anyone reads the list.
+bool leaves_new_row(const Event& e, ControlId list, int row) {
+  if (e.control != list)
+    return e.control != 0 && (e.kind == EventKind::Accepted || e.kind == EventKind::NewSelection);
+  switch (e.kind) {
+    case EventKind::CellChanged:
+    case EventKind::NewSelection: return e.row != row;
+    case EventKind::Selected:
+    case EventKind::Timer:
+    case EventKind::GainFocus:
+    case EventKind::LoseFocus:
+    case EventKind::Wake: return false;
+    default: return true;
+  }
+}
+
+}  // namespace
+
 Next ChildList::take_event(const Event& e) {
   // A list usable on a value the form keeps follows it from the next event on (a code typed
   // for a new record, then the tab chosen), not only at the form's resets.
   if (usable_ && active() != was_active_) {
     reset(false);
     browse_->reset(false);
+  }
+  if (const int row = new_row(); row >= 0) {
+    if (leaves_new_row(e, list_, row)) drop_new_row();
+    else if (e.control == list_ && e.kind == EventKind::NewSelection) return Next::Handled;  // the browse has no such row
+    else if (e.control == list_ && e.kind == EventKind::CellChanged) {
+      store_new_row(e.column, e.text);
+      return Next::Handled;
+    }
+  } else {
+    adding_ = false;
+  }
+  if (in_place_ >= 0 && e.control == list_ && active() && form_.request() != Request::View) {
+    // Enter and a double click change the row in place, as the keys add and delete.
+    if (e.kind == EventKind::Accepted && e.row >= 0) {
+      browse_->take_event(Event{.kind = EventKind::NewSelection, .control = list_, .row = e.row});
+      if (browse_->load_selected()) edit_selected(in_place_);
+      return Next::Handled;
+    }
+    if (e.kind == EventKind::Key && e.key == plain(KeyCode::Insert)) {
+      add_in_place();
+      return Next::Handled;
+    }
+    if (e.kind == EventKind::Key && e.key == plain(KeyCode::Delete)) {
+      delete_selected();
+      return Next::Handled;
+    }
   }
   if (e.control != list_ || e.kind != EventKind::CellChanged || !active()) return Next::Default;
   // The window has made the edited row the selected one; the browse learns it as from a click.
@@ -209,6 +298,58 @@ void ChildList::edit(int column, const std::string& text) {
     rows_.buffer().copy_from(*before);
   }
   browse_->refresh();
+}
+
+// The new row's value: a record primed as the child's form would prime it, the range's values
+// in it, the text taken through the column's picture and the record written by the table's
+// rules. A refusal says why beside the list and opens the cell again; an empty cell adds nothing.
+void ChildList::store_new_row(int column, const std::string& text) {
+  Window& w = form_.window();
+  const ColumnSource& source = w.column_source(list_, column);
+  Binding* b = source.value.get();
+  FieldBase* field = b ? b->field() : nullptr;
+  if (text.find_first_not_of(' ') == std::string::npos || !field || &field->record() != &rows_.buffer() ||
+      std::find(editable_.begin(), editable_.end(), column) == editable_.end()) {
+    drop_new_row();
+    form_.refuse(list_, {});
+    return;
+  }
+  const std::string& picture_text = w.control(list_).list.columns.at(static_cast<std::size_t>(column)).picture;
+  std::optional<Picture> picture = picture_text.empty() ? std::nullopt : Picture::parse(picture_text);
+  const std::unique_ptr<Record> before = rows_.buffer().clone();
+  std::vector<std::pair<FieldBase*, const FieldBase*>> link;
+  if (range_key_)
+    for (std::size_t i = 0; i < parent_fields_.size() && i < range_key_->parts().size(); ++i)
+      link.emplace_back(range_key_->parts()[i].field, parent_fields_[i]);
+  const PrimeScope scope(rows_, std::move(link));
+  std::string refusal;
+  bool stored = false;
+  if (rows_.prime_record([this] { PrimeScope::apply(rows_); }) != Severity::Benign) {
+    refusal = "Er kan geen regel worden toegevoegd.";
+  } else if (!b->take(text, picture ? &*picture : nullptr)) {
+    refusal = "De waarde \"" + text + "\" kan hier niet worden ingevuld.";
+  } else if (rows_.validate_field(field->number(), false) != Severity::Benign) {
+    refusal = rows_.refused_text();
+  } else {
+    // The write tells its own refusals (a row that is there already).
+    stored = rows_.insert() == Severity::Benign;
+  }
+  if (stored) {
+    adding_ = false;
+    form_.refuse(list_, {});
+    const RecordPosition at = rows_.position();
+    if (at) browse_->reset_to(at);
+    else browse_->refresh();
+    return;
+  }
+  rows_.buffer().copy_from(*before);
+  form_.refuse(list_, refusal);
+  // The row stays, empty again, its cell open for another value.
+  ListData& list = w.change(list_).list;
+  list.rows.back().cells.at(static_cast<std::size_t>(column)).text.clear();
+  list.selected = static_cast<int>(list.rows.size()) - 1;
+  list.edit_column = column;
+  ++list.edit_requests;
 }
 
 }  // namespace rt::ui

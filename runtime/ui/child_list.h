@@ -4,7 +4,9 @@
 // table with a check-box column whose ticks link them to the record. Ticks are kept aside and
 // written in the form's save, inside its transaction, so "Annuleren" writes none of them.
 // Cells of columns declared editable are edited in place and written at once, as the child's
-// form would write them.
+// form would write them. A list without a form may add and delete its rows in place as well:
+// a new row stands empty at the end of the list until a value is left in its cell, and is
+// written then, under the range's key; a row is deleted after the usual question.
 //
 // While the form's record is not stored yet (an insert before save-and-stay) the list shows no
 // rows and its container (the tab or group with the list and its buttons) is disabled. The
@@ -74,6 +76,16 @@ public:
   void set_editable(int column);
   // Opens the selected row's cell of the column (an editable one) for the user to edit.
   void edit_selected(int column);
+  // Rows are added and deleted in place too, and changed by Enter or a double click on them:
+  // a new one and a changed one open their cell of `column` (an editable one). The keys Insert
+  // and Delete on the list add and delete; nothing of it in a view.
+  void set_in_place(int column);
+  // An empty row at the end of the list, selected, its cell open: stored once a value is left
+  // in it, with the range's values and the table's priming; a cell left empty stores nothing,
+  // and whatever else the user does with the list takes the row away again.
+  void add_in_place();
+  // The selected row, after the question of the delete (RelationManager::delete_record).
+  void delete_selected();
 
   // A button enabled only while the list shows rows, decided after every reading.
   void add_row_button(ControlId button);
@@ -98,6 +110,11 @@ public:
 private:
   class Browse;
   void edit(int column, const std::string& text);
+  // The empty row's place in the list while it stands there (-1: none). The browse knows
+  // nothing of it: it goes before the browse reads or moves the page.
+  int new_row() const;
+  void drop_new_row();
+  void store_new_row(int column, const std::string& text);
 
   FormManager& form_;
   View& view_;
@@ -110,6 +127,8 @@ private:
   std::unique_ptr<Record> stored_;
   std::map<int, std::shared_ptr<LinkTicks>> links_;
   std::vector<int> editable_;
+  int in_place_ = -1;       // the column a row added or changed in place opens
+  bool adding_ = false;     // the empty row of add_in_place is shown
   std::vector<ControlId> row_buttons_;
   std::unique_ptr<Browse> browse_;
   bool in_insert_ = false;

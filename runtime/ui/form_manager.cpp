@@ -114,10 +114,9 @@ void FormManager::add_right(std::string kind, ControlId id, int right, ControlSt
 }
 
 void FormManager::add_lookup(Lookup lookup) {
-  Binding* b = window().binding(lookup.entry);
-  if (!b || !b->field())
+  if (window().binding(lookup.entry) == nullptr)
     rt::fault("lookup of window \"" + window().caption() + "\": control " +
-              window().control(lookup.entry).name + " shows no field");
+              window().control(lookup.entry).name + " shows no value");
   if (!lookup.other || !lookup.key_of_other || lookup.key_of_other->parts().size() <= lookup.key_before.size())
     rt::fault("lookup of " + window().control(lookup.entry).name + " names no table and key");
   lookups_.push_back(std::move(lookup));
@@ -235,22 +234,50 @@ FieldBase& FormManager::key_target(const Lookup& l) {
   return *parts[l.key_before.size()].field;
 }
 
+namespace {
+
+// What a lookup's entry holds: a field of a record, or a number or a text the form keeps itself.
+bool blank_value(const Binding& b) {
+  if (const FieldBase* f = b.field()) return f->is_blank();
+  if (const std::optional<Decimal> n = b.number()) return n->is_zero();
+  return b.show(nullptr).find_first_not_of(' ') == std::string::npos;
+}
+
+void value_to(FieldBase& to, const Binding& b) {
+  if (const FieldBase* f = b.field()) {
+    data::assign_value(to, *f);
+    return;
+  }
+  const std::optional<Decimal> n = b.number();
+  if (!n || to.storage() == StorageClass::Text) to.set_text(b.show(nullptr));
+  else if (to.storage() == StorageClass::Real) to.set_real(n->to_double());
+  else if (to.type() == FieldType::Decimal) static_cast<DecimalField&>(to) = *n;
+  else to.set_int(n->to_int());
+}
+
+void value_from(Binding& b, const FieldBase& from) {
+  if (FieldBase* f = b.field()) data::assign_value(*f, from);
+  else (void)b.take(from.storage() == StorageClass::Text ? std::string(from.get_text()) : from.to_display(), nullptr);
+}
+
+}  // namespace
+
 // Reads the other table's row for the field's value into its buffer, where the name beside
 // the entry shows it; a blank value clears that buffer.
 bool FormManager::find_lookup(const Lookup& l) {
-  FieldBase& field = *window().binding(l.entry)->field();
+  Binding& value = *window().binding(l.entry);
   FileManager& other = *l.other;
-  if (field.is_blank()) {
+  if (blank_value(value)) {
     other.buffer().clear();
     return l.blank_allowed;
   }
   const OpenGuard open(other, {.report = false});
   if (!open) return false;
   FieldBase& target = key_target(l);
-  data::assign_value(target, field);
+  value_to(target, value);
   if (other.try_fetch(*l.key_of_other) == data::Status::Ok) {
     // The field takes the value as the other table spells it ("nl" found as "NL").
-    data::assign_value(field, target);
+    value_from(value, target);
     return true;
   }
   other.buffer().clear();
@@ -263,9 +290,9 @@ bool FormManager::choose_lookup(const Lookup& l) {
   window().display();
   // The list opens at what the field holds (a code typed that the table does not hold).
   FieldBase& target = key_target(l);
-  data::assign_value(target, *window().binding(l.entry)->field());
+  value_to(target, *window().binding(l.entry));
   if (l.select() != Response::Completed) return false;
-  data::assign_value(*window().binding(l.entry)->field(), target);
+  value_from(*window().binding(l.entry), target);
   const auto& parts = l.key_of_other->parts();
   for (std::size_t i = 0; i < l.key_before.size(); ++i) data::assign_value(*l.key_before[i], *parts[i].field);
   if (window().control(l.entry).invalid) window().change(l.entry).invalid = false;

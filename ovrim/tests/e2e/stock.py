@@ -1,7 +1,9 @@
 """The technical stock by keyboard: a second warehouse and an article made, then from
 "Technische voorraad" the article's stock mutation adds 10 to the main warehouse and transfers 4
 to the second one; the list shows the 6 left, and the article's stock card shows the two
-movements with the stock they leave; after a restart the card shows the same."""
+movements with the stock they leave; after a restart the card shows the same. Then the count
+list's options window and the list it prints, and the allocation of the available stock: its
+options window and its list."""
 
 import articles
 import e2e
@@ -13,6 +15,10 @@ NEW_WAREHOUSE = "Nieuw magazijn aanmaken"
 BROWSE = "Technische voorraad"
 MUTATION = "Muteren voorraad"
 CARD = "Artikelkaart"
+COUNT_OPTIONS = "Afdrukken tellijst"
+COUNT_PREVIEW = "Afdrukvoorbeeld Tellijst"
+ALLOCATION = "Beschikbare voorraad toewijzen"
+ALLOCATION_LIST = "Toewijzen beschikbare voorraad"
 CODE, DESCRIPTION = "SCHROEF-6", "Schroef 6 mm"
 
 
@@ -40,6 +46,9 @@ def walk(d):
     card_shows(d, b)
     d.key("Escape")
     d.wait_gone(BROWSE)
+
+    count_list(d)
+    allocation(d)
 
 
 def second_warehouse(d):
@@ -152,6 +161,38 @@ def card_shows(d, b):
     d.shot("card")
     d.key("Escape")
     d.wait_gone(CARD)
+
+
+def count_list(d):
+    """"Tellijst" under "Overzichten": its options, then OK prints the list of the main warehouse
+    to the preview, a box beside each article for the quantity counted."""
+    d.open_menu("Voorraad", "Overzichten", "Tellijst")
+    d.wait_window(COUNT_OPTIONS, limit=20)
+    d.shot("count-list-options")
+    d.press_default(COUNT_OPTIONS, "OK", lambda: d.window(COUNT_PREVIEW), limit=10)
+    preview = d.wait_window(COUNT_PREVIEW, limit=60)
+    wait_for("the preview's buttons", lambda: d.find("push button", "Sluiten", root=preview))
+    d.shot("count-list")
+    d.press("Sluiten")
+    d.wait_gone(COUNT_PREVIEW)
+    if d.window(COUNT_OPTIONS) is not None:
+        d.key("Escape")
+        d.wait_gone(COUNT_OPTIONS)
+
+
+def allocation(d):
+    """"Beschikbare voorraad toewijzen": its options, then OK searches the orders still to deliver
+    from the main warehouse and shows them in its list (none in this world)."""
+    d.open_menu("Voorraad", ALLOCATION)
+    d.wait_window(ALLOCATION, limit=20)
+    d.shot("allocation-options")
+    listed = lambda: d.window_where(lambda a: a.name.startswith(ALLOCATION_LIST))
+    d.press_default(ALLOCATION, "OK", listed, limit=10)
+    w = wait_for("the allocation list", listed, 30)
+    wait_for("its rows", lambda: d.find("table", root=w))
+    d.shot("allocation-list")
+    d.key("Escape")
+    wait_for("the allocation list to close", lambda: listed() is None, 15)
 
 
 if __name__ == "__main__":

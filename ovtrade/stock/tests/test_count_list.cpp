@@ -19,6 +19,7 @@
 #include "ovcodes/tests/report_support.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/tests/stock_report_world.h"
 #include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/mutation.h"
 #include "runtime/core/default_ini.h"
@@ -48,21 +49,14 @@ constexpr const char* gone = "WEG";          // expired, no stock
 constexpr const char* fertiliser = "MEST";   // group 20, 7 in the hall at "C-9"
 constexpr std::uint8_t hall = 1, outside = 2;
 
-class CountList : public orders::testing::Processing {
+class CountList : public StockReportTest {
 protected:
   void SetUp() override {
-    Processing::SetUp();
+    StockReportTest::SetUp();
     if (IsSkipped()) return;
     GLO::MAGAZIJN = hall;
-    GLO::USERMAP = (folder_ / "jan").string();
-    rt::set_default_ini_folder(folder_);
-    previous_opener_ = rt::office::set_document_opener(opener_);
     if (copied()) return;
-    GRP.clear();
-    GRP.NUMMER = 20;
-    GRP.NAAM = "Meststoffen";
-    GRP.SOORT = "A";
-    seed(*Access::GROEP);
+    article_group(20, "Meststoffen");
     Access::GROEP->open();
     GRP.clear();
     GRP.NUMMER = 10;
@@ -94,56 +88,22 @@ protected:
     Access::REGEL->close();
   }
   void TearDown() override {
-    rt::office::set_document_opener(previous_opener_);
-    rt::set_default_ini_folder({});
-    GLO::USERMAP = "";
     GLO::MAGAZIJN = 0;
-    Processing::TearDown();
-  }
-
-  template <class Change>
-  static void set_article(const char* code, Change change) {
-    ASSERT_EQ(Access::ARTIKEL->open(), rt::Severity::Benign);
-    ART.clear();
-    ART.CODE = code;
-    ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), rt::data::Status::Ok);
-    change();
-    ASSERT_EQ(Access::ARTIKEL->try_update(), rt::data::Status::Ok);
-    Access::ARTIKEL->close();
+    StockReportTest::TearDown();
   }
 
   // The report on a thread of its own, as its options window calls it.
   static auto report(rt::ui::testing::Driver& driver, const CountListRun& r, const char* output) {
-    return driver.start("ReportTellijst", [r, output] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+    return on_thread(driver, "ReportTellijst", [r, output] {
       ReportTellijst(r.warehouse, r.group, r.show_stock, r.formula, r.sort, output);
-      ovbase::kill_thread_managers();
-      return 0;
     });
   }
 
   static auto options(rt::ui::testing::Driver& driver) {
-    return driver.start("PresetTellijst", [] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
-      PresetTellijst();
-      ovbase::kill_thread_managers();
-      return 0;
-    });
+    return on_thread(driver, "PresetTellijst", [] { PresetTellijst(); });
   }
 
-  // The one sheet of the last workbook opened, the opened ones forgotten.
-  XlsxSheet last_sheet() {
-    const auto opened = opener_->opened();
-    EXPECT_FALSE(opened.empty());
-    if (opened.empty()) return {};
-    auto sheets = read_xlsx(opened.back());
-    opener_->clear();
-    EXPECT_EQ(sheets.size(), 1u);
-    return sheets.empty() ? XlsxSheet{} : sheets[0];
-  }
 
-  std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 std::string cell_text(const XlsxSheet& sheet, const std::string& ref) {

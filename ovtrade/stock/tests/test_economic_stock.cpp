@@ -20,6 +20,7 @@
 #include "ovcodes/tests/report_support.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/tests/stock_report_world.h"
 #include "ovtrade/stock/economic_stock.h"
 #include "runtime/core/default_ini.h"
 #include "runtime/office/desktop_open.h"
@@ -45,15 +46,12 @@ constexpr const char* nails = "SPIJKER";
 constexpr const char* seed_bag = "ZAAD";
 constexpr const char* sand = "ZAND";
 
-class EconomicStock : public orders::testing::Processing {
+class EconomicStock : public StockReportTest {
 protected:
   void SetUp() override {
-    Processing::SetUp();
+    StockReportTest::SetUp();
     if (IsSkipped()) return;
-    GLO::USERMAP = (folder_ / "jan").string();
     GLO::ADMINMUNT = "E";
-    rt::set_default_ini_folder(folder_);
-    previous_opener_ = rt::office::set_document_opener(opener_);
     if (copied()) return;
     article(nails, true, "50", 0);
     article(seed_bag, true, "2", 0);
@@ -85,24 +83,10 @@ protected:
     for (rt::FileManager* f : {Access::VERKOOPORDER, Access::INKOOPORDER, Access::VOORRAAD, Access::REGEL}) f->close();
   }
   void TearDown() override {
-    rt::office::set_document_opener(previous_opener_);
-    rt::set_default_ini_folder({});
-    GLO::USERMAP = "";
     GLO::ADMINMUNT = "";
     GLO::REMINDERVOORRAADINDEX = "";
     GLO::USERBEVOEGDHEID[250] = 0;
-    Processing::TearDown();
-  }
-
-  template <class Change>
-  static void set_article(const char* code, Change change) {
-    ASSERT_EQ(Access::ARTIKEL->open(), rt::Severity::Benign);
-    ART.clear();
-    ART.CODE = code;
-    ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), rt::data::Status::Ok);
-    change();
-    ASSERT_EQ(Access::ARTIKEL->try_update(), rt::data::Status::Ok);
-    Access::ARTIKEL->close();
+    StockReportTest::TearDown();
   }
 
   static auto browse(rt::ui::testing::Driver& driver) {
@@ -116,26 +100,12 @@ protected:
   }
 
   static auto report(rt::ui::testing::Driver& driver, std::int16_t group, const char* output) {
-    return driver.start("ReportVoorraadEconomisch", [group, output] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+    return on_thread(driver, "ReportVoorraadEconomisch", [group, output] {
       ReportVoorraadEconomisch(group, output);
-      ovbase::kill_thread_managers();
-      return 0;
     });
   }
 
-  XlsxSheet last_sheet() {
-    const auto opened = opener_->opened();
-    EXPECT_FALSE(opened.empty());
-    if (opened.empty()) return {};
-    auto sheets = read_xlsx(opened.back());
-    opener_->clear();
-    EXPECT_EQ(sheets.size(), 1u);
-    return sheets.empty() ? XlsxSheet{} : sheets[0];
-  }
 
-  std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 std::string trimmed(std::string text) {

@@ -19,6 +19,7 @@
 #include "ovcodes/tests/report_support.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/tests/stock_report_world.h"
 #include "ovtrade/stock/material_use.h"
 #include "runtime/core/default_ini.h"
 #include "runtime/core/text.h"
@@ -50,14 +51,11 @@ TEST(MaterialUsePeriod, TheMonthBeforeTheBookingDate) {
 constexpr const char* fertiliser = "MEST";
 constexpr const char* sand = "ZAND";
 
-class MaterialUse : public orders::testing::Processing {
+class MaterialUse : public StockReportTest {
 protected:
   void SetUp() override {
-    Processing::SetUp();
+    StockReportTest::SetUp();
     if (IsSkipped()) return;
-    GLO::USERMAP = (folder_ / "jan").string();
-    rt::set_default_ini_folder(folder_);
-    previous_opener_ = rt::office::set_document_opener(opener_);
     if (copied()) return;
     for (const auto& [group, stock, cost] : {std::tuple<int, int, int>{20, 3010, 7010}, {30, 3020, 3020}}) {
       GRP.clear();
@@ -107,35 +105,18 @@ protected:
     }
   }
   void TearDown() override {
-    rt::office::set_document_opener(previous_opener_);
-    rt::set_default_ini_folder({});
-    GLO::USERMAP = "";
     GLO::BOEKINGSDATUM = 0;
-    Processing::TearDown();
+    StockReportTest::TearDown();
   }
 
   static auto report(rt::ui::testing::Driver& driver, rt::DateNum from, rt::DateNum to, std::uint8_t short_list,
                      const char* output) {
-    return driver.start("ReportMateriaalverbruik", [=] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+    return on_thread(driver, "ReportMateriaalverbruik", [=] {
       ReportMateriaalverbruik(from, to, short_list, output);
-      ovbase::kill_thread_managers();
-      return 0;
     });
   }
 
-  XlsxSheet last_sheet() {
-    const auto opened = opener_->opened();
-    EXPECT_FALSE(opened.empty());
-    if (opened.empty()) return {};
-    auto sheets = read_xlsx(opened.back());
-    opener_->clear();
-    EXPECT_EQ(sheets.size(), 1u);
-    return sheets.empty() ? XlsxSheet{} : sheets[0];
-  }
 
-  std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 std::string cell_text(const XlsxSheet& sheet, const std::string& ref) {

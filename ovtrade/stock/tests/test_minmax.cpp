@@ -16,6 +16,7 @@
 #include "ovlogic/documents.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/tests/stock_report_world.h"
 #include "ovtrade/stock/minmax.h"
 #include "ovtrade/stock/mutation.h"
 #include "runtime/core/default_ini.h"
@@ -83,20 +84,13 @@ constexpr const char* exact = "PRECIES"; // minimum 10, maximum 50, stock 10
 constexpr const char* free_ = "VRIJ";    // no limits, stock 0
 constexpr const char* fertiliser = "MEST";  // group 20, minimum 8, stock 7
 
-class MinMax : public orders::testing::Processing {
+class MinMax : public StockReportTest {
 protected:
   void SetUp() override {
-    Processing::SetUp();
+    StockReportTest::SetUp();
     if (IsSkipped()) return;
-    GLO::USERMAP = (folder_ / "jan").string();
-    rt::set_default_ini_folder(folder_);
-    previous_opener_ = rt::office::set_document_opener(opener_);
     if (copied()) return;
-    GRP.clear();
-    GRP.NUMMER = 20;
-    GRP.NAAM = "Meststoffen";
-    GRP.SOORT = "A";
-    seed(*Access::GROEP);
+    article_group(20, "Meststoffen");
     for (const char* code : {low, high, exact, free_, fertiliser}) article(code, true, "1", 0);
     for (const auto& [code, description, minimum, maximum, group] :
          {std::tuple<const char*, const char*, int, int, int>{low, "Zz laag", 10, 0, 10},
@@ -124,43 +118,18 @@ protected:
     Access::VOORRAAD->close();
     Access::REGEL->close();
   }
-  void TearDown() override {
-    rt::office::set_document_opener(previous_opener_);
-    rt::set_default_ini_folder({});
-    GLO::USERMAP = "";
-    Processing::TearDown();
-  }
 
   static auto report(rt::ui::testing::Driver& driver, const MinMaxRun& r, const char* output) {
-    return driver.start("ReportMinMax", [r, output] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+    return on_thread(driver, "ReportMinMax", [r, output] {
       ReportMinMax(r.group, r.exceedance, r.basis, r.order, output);
-      ovbase::kill_thread_managers();
-      return 0;
     });
   }
 
   static auto options(rt::ui::testing::Driver& driver) {
-    return driver.start("PresetMinMax", [] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
-      PresetMinMax();
-      ovbase::kill_thread_managers();
-      return 0;
-    });
+    return on_thread(driver, "PresetMinMax", [] { PresetMinMax(); });
   }
 
-  XlsxSheet last_sheet() {
-    const auto opened = opener_->opened();
-    EXPECT_FALSE(opened.empty());
-    if (opened.empty()) return {};
-    auto sheets = read_xlsx(opened.back());
-    opener_->clear();
-    EXPECT_EQ(sheets.size(), 1u);
-    return sheets.empty() ? XlsxSheet{} : sheets[0];
-  }
 
-  std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 std::string cell_text(const XlsxSheet& sheet, const std::string& ref) {

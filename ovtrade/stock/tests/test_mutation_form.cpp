@@ -144,6 +144,12 @@ TEST_P(MutationForm, ARefusalNamesItsFieldKeepsTheFormOpenAndStoresNothing) {
     s.choose("?LOC:Mutatie", c.kind);
     if (std::string(c.field) == "?LOC:Naar") s.type("?LOC:Aantal", "2");
     s.type(c.field, c.typed);
+    // A warehouse that is not there opens the list of warehouses; closed, the number stays.
+    if (Screen list = run.screen(); list.caption() == "Selecteer een magazijn") {
+      list.close();
+      s = run.screen();
+      EXPECT_EQ(s.focus(), c.field);
+    }
     s.press("?OK");
     Screen box = run.screen();
     ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
@@ -220,22 +226,41 @@ TEST_P(MutationForm, AnAlternativeLocationIsWrittenAtOnceWhateverTheFormEndsIn) 
   auto run = open(driver);
   Screen s = run.screen();
   EXPECT_FALSE(s.hidden("?TabLocaties"));
-  s.press("?SubLocatiesToevoegen");
-  Screen sub = run.screen();
-  EXPECT_EQ(sub.caption(), "Toevoegen");
-  sub.type("?VRL:LOCATIE", "C-3");
-  sub.press("?OK");
-  Screen back = run.screen();
-  EXPECT_EQ(back.rows("?SubLocaties").size(), 1u);
-  back.press("?Annuleren");
+  // The rows are entered in the list itself: two added, one changed, one deleted.
+  for (const char* location : {"C-3", "C-4"}) {
+    s.press("?SubLocatiesToevoegen");
+    EXPECT_EQ(run.screen().caption(), "Muteren voorraad") << "no form of its own";
+    const int row = static_cast<int>(s.rows("?SubLocaties").size()) - 1;
+    s.edit_cell("?SubLocaties", row, 0, location);
+  }
+  ASSERT_EQ(s.rows("?SubLocaties").size(), 2u);
+  s.open_row("?SubLocaties", 0);
+  s.edit_cell("?SubLocaties", 0, 0, "D-7");
+  s.select_row("?SubLocaties", 1);
+  s.press("?SubLocatiesVerwijderen");
+  Screen ask = run.screen();
+  ASSERT_EQ(ask.kind(), rt::ui::WindowKind::Message);
+  ask.answer(rt::MessageAnswer::Yes);
+  s = run.screen();
+  ASSERT_EQ(s.rows("?SubLocaties").size(), 1u);
+  // The row left becomes the location the mutation sets.
+  s.select_row("?SubLocaties", 0);
+  s.press("?MaakStandaard");
+  ask = run.screen();
+  ASSERT_EQ(ask.kind(), rt::ui::WindowKind::Message);
+  ask.answer(rt::MessageAnswer::Yes);
+  s = run.screen();
+  EXPECT_EQ(s.value("?LOC:Locatie").substr(0, 3), "D-7");
+  s.press("?Annuleren");
   EXPECT_EQ(run.result(), rt::ui::Response::Cancelled);
   ASSERT_EQ(Access::VOORRAADSUB->open(), rt::Severity::Benign);
-  VRL.clear();
-  VRL.ARTIKEL = bolts;
-  VRL.MAGAZIJN = 1;
-  ASSERT_EQ(Access::VOORRAADSUB->try_fetch(VRL.ArtikelKey), Status::Ok);
-  EXPECT_EQ(std::string(VRL.LOCATIE.str()).substr(0, 3), "C-3");
+  std::vector<std::string> kept;
+  Access::VOORRAADSUB->set(&VRL.ArtikelKey);
+  while (Access::VOORRAADSUB->try_next() == Status::Ok)
+    kept.push_back(std::string(VRL.ARTIKEL.str()).substr(0, std::string_view(bolts).size()) + "|" + std::to_string(VRL.MAGAZIJN.value()) +
+                   "|" + std::string(VRL.LOCATIE.str()).substr(0, 3));
   Access::VOORRAADSUB->close();
+  EXPECT_EQ(kept, std::vector<std::string>{std::string(bolts) + "|1|D-7"});
   EXPECT_EQ(stored(), std::vector<std::string>{});
 }
 

@@ -21,6 +21,7 @@
 #include "ovcodes/tests/report_support.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/tests/stock_report_world.h"
 #include "ovtrade/stock/price_check.h"
 #include "runtime/core/default_ini.h"
 #include "runtime/office/desktop_open.h"
@@ -39,6 +40,7 @@ using ovlogic::testing::supplier;
 using rt::office::testing::read_xlsx;
 using rt::office::testing::XlsxSheet;
 using rt::ui::testing::Screen;
+using testing::StockReportTest;
 
 // Beside the world's bolts (warehouse price 2,50) and drill (100), neither with a supplier:
 // articles at the world's supplier, whose prices are in euros, one at a supplier that invoices
@@ -53,15 +55,12 @@ constexpr const char* bare = "NUL";        // no supplier, warehouse price 0
 constexpr const char* other_group = "A20"; // group 20, no price row at its supplier, warehouse price 1,00
 constexpr const char* expired = "OUD";     // expired stock article
 
-class PriceCheck : public orders::testing::Processing {
+class PriceCheck : public StockReportTest {
 protected:
   void SetUp() override {
-    Processing::SetUp();
+    StockReportTest::SetUp();
     if (IsSkipped()) return;
     GLO::ADMINMUNT = "E";
-    GLO::USERMAP = (folder_ / "jan").string();
-    rt::set_default_ini_folder(folder_);
-    previous_opener_ = rt::office::set_document_opener(opener_);
     if (copied()) return;
     for (const auto& [code, rate, sign] : {std::tuple<const char*, const char*, const char*>{"USD", "1.5", "$"},
                                            {"GBP", "1.1", "P"}}) {
@@ -76,11 +75,7 @@ protected:
     REL.NAAM = "Dollarleverancier";
     REL.VALUTA = "USD";
     seed(*Access::RELATIE);
-    GRP.clear();
-    GRP.NUMMER = 20;
-    GRP.NAAM = "Meststoffen";
-    GRP.SOORT = "A";
-    seed(*Access::GROEP);
+    article_group(20, "Meststoffen");
     struct Seeded {
       const char* code;
       const char* warehouse_price;
@@ -129,43 +124,21 @@ protected:
     }
   }
   void TearDown() override {
-    rt::office::set_document_opener(previous_opener_);
-    rt::set_default_ini_folder({});
-    GLO::USERMAP = "";
     GLO::ADMINMUNT = "";
-    Processing::TearDown();
+    StockReportTest::TearDown();
   }
 
   static auto report(rt::ui::testing::Driver& driver, const PriceCheckRun& r, const char* output) {
-    return driver.start("ReportControleMagazijnprijs", [r, output] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+    return on_thread(driver, "ReportControleMagazijnprijs", [r, output] {
       ReportControleMagazijnprijs(r.group, r.differences, r.currency, r.sort, output);
-      ovbase::kill_thread_managers();
-      return 0;
     });
   }
 
   static auto options(rt::ui::testing::Driver& driver) {
-    return driver.start("PresetControleMagazijnprijs", [] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
-      PresetControleMagazijnprijs();
-      ovbase::kill_thread_managers();
-      return 0;
-    });
+    return on_thread(driver, "PresetControleMagazijnprijs", [] { PresetControleMagazijnprijs(); });
   }
 
-  XlsxSheet last_sheet() {
-    const auto opened = opener_->opened();
-    EXPECT_FALSE(opened.empty());
-    if (opened.empty()) return {};
-    auto sheets = read_xlsx(opened.back());
-    opener_->clear();
-    EXPECT_EQ(sheets.size(), 1u);
-    return sheets.empty() ? XlsxSheet{} : sheets[0];
-  }
 
-  std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 std::string cell_text(const XlsxSheet& sheet, const std::string& ref) {

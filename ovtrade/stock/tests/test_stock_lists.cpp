@@ -22,6 +22,7 @@
 #include "ovlogic/spreadsheet.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/tests/stock_report_world.h"
 #include "ovtrade/stock/all_warehouses.h"
 #include "ovtrade/stock/stock_list.h"
 #include "runtime/core/default_ini.h"
@@ -47,16 +48,15 @@ using rt::ui::testing::Screen;
 constexpr const char *pair = "PAAR", *expired_empty = "OUD", *expired_full = "OUDV", *former = "WAS",
                      *per_hundred = "PRIJS", *times_hundred = "PRIJSX", *no_lines = "LEEG", *nowhere = "NUL0";
 
-class StockLists : public orders::testing::Processing {
+class StockLists : public StockReportTest {
 protected:
   void SetUp() override {
-    Processing::SetUp();
+    StockReportTest::SetUp();
     if (IsSkipped()) return;
     ASSERT_EQ(Access::ARTIKELMUTATIEMAGAZIJNPRIJS->open(), rt::Severity::Benign);
     GLO::BOEKINGSDATUM = day(2026, 3, 10);
     GLO::ADMINMUNT = "E";
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Standaardmagazijn", "1");
-    previous_opener_ = rt::office::set_document_opener(opener_);
     if (copied()) return;
     stock_article(pair, "1");
     stock_article(expired_empty, "1", 1);
@@ -93,10 +93,9 @@ protected:
     seed(*Access::VOORRAAD);
   }
   void TearDown() override {
-    if (previous_opener_) rt::office::set_document_opener(previous_opener_);
     GLO::USERBEVOEGDHEID[404] = 0;
     GLO::ADMINMUNT = "";
-    Processing::TearDown();
+    StockReportTest::TearDown();
   }
 
   static void stock_article(const char* code, const char* price, int expired = 0, int stock = 1, const char* unit = "0",
@@ -136,14 +135,6 @@ protected:
     seed(*Access::ARTIKELMUTATIEMAGAZIJNPRIJS);
   }
 
-  // The sheet a run on a thread of its own handed to the desktop, if any.
-  std::optional<XlsxSheet> sheet_of(rt::ui::testing::Driver& driver, std::function<void()> run) {
-    return ovcodes::testing::opened_sheet(driver, *opener_, [run] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
-      run();
-      ovbase::kill_thread_managers();
-    });
-  }
   // Column `column` of the rows from `first` down to the first row without a code.
   static std::vector<std::string> column(const XlsxSheet& s, char column, int first) {
     std::vector<std::string> out;
@@ -160,8 +151,6 @@ protected:
     return text;
   }
 
-  std::shared_ptr<ovcodes::testing::KeptFiles> opener_ = std::make_shared<ovcodes::testing::KeptFiles>();
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 TEST_P(StockLists, TheMatrixTakesArticlesBySignAndShowsTheLinesQuantities) {

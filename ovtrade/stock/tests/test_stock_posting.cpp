@@ -4,6 +4,7 @@
 // refusals before any write, and the index-age reminder's day boundary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -26,16 +27,22 @@
 #include "ovlogic/money.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/all_warehouses.h"
 #include "ovtrade/stock/import_posting.h"
 #include "ovtrade/stock/mutation.h"
 #include "ovtrade/stock/price_history.h"
 #include "ovtrade/stock/revaluation.h"
+#include "ovtrade/stock/stock_list.h"
 #include "ovtrade/stock/tests/held_lines.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/ui/driver.h"
 #include "tests/program.h"
 #include "tests/seed.h"
+#include "tests/xlsx_reader.h"
 
 namespace ovtrade::stock::testing {
 namespace {
@@ -675,11 +682,74 @@ TEST_P(StockPosting, TheWalkAtADateOrTechnicalOnlyAnswersAsTheArticleAskedAlone)
   }
 }
 
+// The quantities of `articles` a stock sheet lists, as "code quantity": the code in column A,
+// the quantity in `column`, from row `first` down to the first row without a code; a row of 0
+// (or a cell the sheet leaves out) is left out.
+std::vector<std::string> listed(const rt::office::testing::XlsxSheet& sheet, int first, char column,
+                                const std::vector<std::string>& articles) {
+  std::vector<std::string> out;
+  for (int row = first;; ++row) {
+    const auto* code = sheet.cell("A" + std::to_string(row));
+    if (code == nullptr || code->value.empty()) return out;
+    const auto* quantity = sheet.cell(column + std::to_string(row));
+    if (quantity == nullptr || quantity->value.empty() ||
+        std::find(articles.begin(), articles.end(), code->value) == articles.end())
+      continue;
+    const Decimal q = dec(quantity->value.c_str());
+    if (!q.is_zero()) out.push_back(code->value + " " + q.normalized().to_string());
+  }
+}
+
+// What the walker gives each of `articles` (in code order) in `warehouse` (0: all) at `date`
+// (0: now), as "code quantity", those without stock left out.
+std::vector<std::string> walked(std::uint8_t warehouse, rt::DateNum date, std::vector<std::string> articles) {
+  std::sort(articles.begin(), articles.end());
+  std::vector<std::string> out;
+  for (const std::string& a : articles) {
+    const std::optional<ovlogic::StockFigures> f = ovlogic::stock_walk(warehouse, date, true)(a);
+    if (f && !f->technical.is_zero()) out.push_back(a + " " + f->technical.normalized().to_string());
+  }
+  return out;
+}
+
+// The lists the user reads the stock from agree with the walker: the historical list over all
+// warehouses and over one, on the mutations' date and the day before, and the matrix of every
+// warehouse now. Rows of 0, which the lists may hold, are left out of the comparison.
+void lists_agree_with_walker(rt::ui::testing::Driver& driver, ovcodes::testing::KeptFiles& opened,
+                             const std::vector<std::string>& articles) {
+  const auto run = [&driver, &opened](std::function<void()> report) {
+    return ovcodes::testing::opened_sheet(driver, opened, [report] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      report();
+      ovbase::kill_thread_managers();
+    });
+  };
+  for (const rt::DateNum date : {day(2026, 3, 9), day(2026, 3, 10)})
+    for (const std::uint8_t warehouse : {0, 2}) {
+      SCOPED_TRACE("historical list of warehouse " + std::to_string(warehouse) + " on day " + std::to_string(date));
+      const auto sheet = run([warehouse, date] { ReportVoorraad(warehouse, 0, 1, 1, 1, 0, "E", date); });
+      ASSERT_TRUE(sheet);
+      EXPECT_EQ(listed(*sheet, 3, 'D', articles), walked(warehouse, date, articles));
+    }
+  const auto matrix = run([] { ProcessVoorraadAlleMagazijnen(0, 1, 1, 1, 0); });
+  ASSERT_TRUE(matrix);
+  const MatrixColumns columns{.warehouses = 2};
+  for (const std::uint8_t warehouse : {1, 2}) {
+    SCOPED_TRACE("matrix column of warehouse " + std::to_string(warehouse));
+    const char column = static_cast<char>('A' + columns.first_warehouse() + warehouse - 2);
+    EXPECT_EQ(listed(*matrix, 2, column, articles), walked(warehouse, 0, articles));
+  }
+}
+
 // Random removals, additions, transfers, location changes, imports, refused steps and
 // revaluations of two articles in two warehouses (the seed is printed): after each step the
 // index equals the lines, the walk the index, every entry balances and the stock account holds
-// the stock's value at the prices of that moment; a concept run changes nothing.
+// the stock's value at the prices of that moment; a concept run changes nothing. Every few
+// steps the historical list and the matrix of all warehouses show what the walker gives.
 TEST_P(StockPosting, RandomMutationsKeepIndexWalkAndLedgerSound) {
+  rt::ui::testing::Driver driver;
+  const auto opened = std::make_shared<ovcodes::testing::KeptFiles>();
+  const std::shared_ptr<rt::office::DocumentOpener> previous_opener = rt::office::set_document_opener(opened);
   const unsigned seed_value = ovtest::test_seed(20261226);
   std::mt19937 random(seed_value);
   const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -774,7 +844,9 @@ TEST_P(StockPosting, RandomMutationsKeepIndexWalkAndLedgerSound) {
     while (Access::GROOTBOEKJOURNAAL->try_next() == Status::Ok) entries[GBJ.ID.value()] += GBJ.BEDRAG.value();
     for (const auto& [id, sum] : entries) EXPECT_TRUE(sum.is_zero()) << "entry " << id;
     EXPECT_EQ(ovlogic::ledger_balance(2026, stock_account, 0, 13), value);
+    if (step % 6 == 5) lists_agree_with_walker(driver, *opened, {bolts, drill});
   }
+  rt::office::set_document_opener(previous_opener);
 }
 
 // Two workstations post on one article at once, each on a connection of its own: every posting

@@ -20,6 +20,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/stock/tests/stock_report_world.h"
 #include "ovtrade/stock/slow_moving.h"
 #include "ovtrade/stock/turnover.h"
 #include "runtime/core/default_ini.h"
@@ -39,14 +40,13 @@ using rt::ui::testing::Screen;
 constexpr std::int16_t turnover_group = 21, slow_group = 22;
 const rt::DateNum january = day(2026, 1, 1), january_end = day(2026, 1, 31), reference = day(2026, 1, 15);
 
-class Turnover : public orders::testing::Processing {
+class Turnover : public StockReportTest {
 protected:
   void SetUp() override {
-    Processing::SetUp();
+    StockReportTest::SetUp();
     if (IsSkipped()) return;
     GLO::ADMINMUNT = "E";
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Standaardmagazijn", "1");
-    previous_opener_ = rt::office::set_document_opener(opener_);
     if (copied()) return;
     for (const std::int16_t g : {turnover_group, slow_group}) {
       GRP.clear();
@@ -108,10 +108,9 @@ protected:
     location("INC4", 2, "ELDERS");
   }
   void TearDown() override {
-    if (previous_opener_) rt::office::set_document_opener(previous_opener_);
     GLO::USERBEVOEGDHEID[404] = 0;
     GLO::ADMINMUNT = "";
-    Processing::TearDown();
+    StockReportTest::TearDown();
   }
 
   static void article(const char* code, std::int16_t group, int stock = 1, const char* price = "1",
@@ -156,13 +155,6 @@ protected:
     seed(*Access::VOORRAAD);
   }
 
-  std::optional<XlsxSheet> sheet_of(rt::ui::testing::Driver& driver, std::function<void()> run) {
-    return ovcodes::testing::opened_sheet(driver, *opener_, [run] {
-      ovbase::init_thread_managers(ovlogic::testing::program_errors());
-      run();
-      ovbase::kill_thread_managers();
-    });
-  }
   // Column `column` of the rows from `first` down to the first row without a code.
   static std::vector<std::string> column(const XlsxSheet& s, char column, int first) {
     std::vector<std::string> out;
@@ -204,8 +196,6 @@ protected:
     EXPECT_TRUE(opener_->opened().empty());
   }
 
-  std::shared_ptr<ovcodes::testing::KeptFiles> opener_ = std::make_shared<ovcodes::testing::KeptFiles>();
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 TEST(TurnoverPeriod, StartsAYearBackRollingOverAndKeepsToTheFiscalYears) {

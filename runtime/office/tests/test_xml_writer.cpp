@@ -60,6 +60,27 @@ TEST(XmlWriter, AFileNotCommittedLeavesTheOldTargetAsItWas) {
   EXPECT_EQ(names_in(folder.path()), "uit.xml;");
 }
 
+TEST(XmlWriter, ACommitReadsTheCompleteFileFirstAndARefusalLeavesTheOldTarget) {
+  const ovtest::TempFolder folder("ovrim-xml");
+  std::ofstream(folder / "uit.xml") << "oud";
+  for (const bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted);
+    XmlWriter x;
+    ASSERT_TRUE(x.create(folder / "uit.xml", {}));
+    ASSERT_TRUE(x.start("Lijst") && x.element("Naam", "nieuw"));
+    std::string read;
+    const bool done = x.commit([&](const std::filesystem::path& written) {
+      read = file_text(written);
+      return accepted;
+    });
+    EXPECT_EQ(done, accepted);
+    EXPECT_EQ(read, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Lijst>\n  <Naam>nieuw</Naam>\n</Lijst>\n");
+    EXPECT_EQ(x.fault(), accepted ? XmlWriter::Fault::None : XmlWriter::Fault::Refused);
+    EXPECT_EQ(file_text(folder / "uit.xml"), accepted ? read : "oud");
+    EXPECT_EQ(names_in(folder.path()), "uit.xml;");
+  }
+}
+
 TEST(XmlWriter, AFolderThatIsNotThereIsToldAsTheCreateFault) {
   const ovtest::TempFolder folder("ovrim-xml");
   XmlWriter x;

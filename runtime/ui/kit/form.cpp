@@ -251,9 +251,26 @@ std::string text_of(const FieldBase& f) {
   return f.storage() == StorageClass::Text ? std::string(f.get_text()) : f.to_display();
 }
 
+// A lookup's line: its prompt, the entry, the button that opens the other table's list and the
+// name of the row found.
+ControlSpec lookup_row(const FormField& f, ControlSpec entry) {
+  const std::string name = name_of(f);
+  std::vector<ControlSpec> parts{prompt(f.prompt), std::move(entry.tip(f.tooltip))};
+  parts.back().control.name = name;
+  if (f.width > 0) parts.back().width(f.width);
+  ControlSpec choose = button(name + "Zoek", f.lookup.button_icon.empty() ? "..." : "");
+  choose.tip(f.lookup.button_tip.empty() ? std::string("Kies uit de lijst") : f.lookup.button_tip).width(14).lookup();
+  if (!f.lookup.button_icon.empty()) choose.icon(f.lookup.button_icon);
+  parts.push_back(std::move(choose));
+  if (f.lookup.name_text) parts.push_back(string(name + "Naam", rt::ui::bind(f.lookup.name_text, nullptr)));
+  else if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
+  return row(std::move(parts));
+}
+
 ControlSpec field_control(const FormField& f, FormLocals& locals) {
   const std::string name = name_of(f);
   if (f.value != nullptr && f.field == nullptr) {
+    if (f.kind == FormField::Kind::Lookup) return lookup_row(f, entry(name, f.value, f.picture));
     if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
     if (f.kind == FormField::Kind::DropList) {
       ControlSpec list = drop_list(name, f.value, f.choices);
@@ -326,18 +343,8 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       for (const Choice& c : parse_choices(f.choices)) radios.push_back(radio(c.text, c.value));
       return option(name, f.prompt, bind(*f.field), std::move(radios)).tip(f.tooltip);
     }
-    case FormField::Kind::Lookup: {
-      std::vector<ControlSpec> parts{prompt(f.prompt), entry(*f.field, f.picture).tip(f.tooltip)};
-      parts.back().control.name = name;
-      if (f.width > 0) parts.back().width(f.width);
-      ControlSpec choose = button(name + "Zoek", f.lookup.button_icon.empty() ? "..." : "");
-      choose.tip(f.lookup.button_tip.empty() ? std::string("Kies uit de lijst") : f.lookup.button_tip).width(14).lookup();
-      if (!f.lookup.button_icon.empty()) choose.icon(f.lookup.button_icon);
-      parts.push_back(std::move(choose));
-      if (f.lookup.name_text) parts.push_back(string(name + "Naam", rt::ui::bind(f.lookup.name_text, nullptr)));
-      else if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
-      return row(std::move(parts));
-    }
+    case FormField::Kind::Lookup:
+      return lookup_row(f, entry(*f.field, f.picture));
     case FormField::Kind::Colour: {
       ControlSpec b = colour_button(name, f.prompt);
       b.bind(bind(*f.field)).tip(f.tooltip);
@@ -407,7 +414,11 @@ ControlSpec child_control(const FormChild& c, FormLocals& locals) {
     parts.push_back(row({prompt("Ga naar:"), std::move(locator)}));
   }
   if (!c.icons.empty()) parts.back().icons(c.icons);
-  if (c.has_form() && c.view_button)
+  if (c.in_place)
+    parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(c.tips.insert),
+                         button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled().tip(c.tips.change),
+                         button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled().tip(c.tips.remove)}));
+  else if (c.has_form() && c.view_button)
     parts.push_back(row({button(c.name + "Raadplegen", "Raadplegen").icon("Icons\\page_white_magnify.ico").disabled().tip(c.tips.view),
                          button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(c.tips.insert),
                          button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled().tip(c.tips.change),
@@ -950,6 +961,27 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       }
       if (d.on_selection)
         f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });
+      if (c.in_place) {
+        if (c.editable.empty() || c.has_form() || !c.edit_button.empty())
+          rt::fault(d.procedure + ": list " + c.name + " edits in place without an editable column, or with a form");
+        child.set_in_place(first + c.editable.front());
+        const ControlId add = w.id_of(c.name + "Toevoegen"), change = w.id_of(c.name + "Wijzigen"),
+                        remove = w.id_of(c.name + "Verwijderen");
+        child.browse().add_menu_item("&Toevoegen", add);
+        child.browse().add_menu_item("&Wijzigen", change);
+        child.browse().add_menu_item("&Verwijderen", remove);
+        if (f.request() == Request::View) {
+          for (ControlId id : {add, change, remove}) w.disable(id);
+        } else {
+          child.add_row_button(change);
+          child.add_row_button(remove);
+          f.add_button(add, [&child] { child.add_in_place(); });
+          f.add_button(change, [&child, column = first + c.editable.front()] {
+            if (child.active() && child.browse().load_selected()) child.edit_selected(column);
+          });
+          f.add_button(remove, [&child] { child.delete_selected(); });
+        }
+      }
       if (!c.edit_button.empty()) {
         const ControlId edit = w.id_of(c.name + "Wijzigen");
         if (f.request() == Request::View || c.editable.empty()) w.disable(edit);

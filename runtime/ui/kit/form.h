@@ -74,7 +74,9 @@ struct FormField {
     Date,       // an entry of a date ("@d17" unless `picture` says otherwise)
     Radio,      // radio buttons, one per choice of `choices`
     DropCombo,  // a drop list that also takes typed text
-    Lookup,     // an entry with a button and the other table's name beside it (`lookup`)
+    // An entry with a button and the other table's name beside it (`lookup`); of a field, or
+    // of a number or code the form keeps (`value`), whose `lookup` then names the other table.
+    Lookup,
     Colour,     // a button showing the colour the field holds (`choose_colour`)
     Image,      // a preview of the file whose path the field holds, under `folder`
     File,       // an entry of a path relative to `folder`, with a button (`choose_file`)
@@ -110,7 +112,7 @@ struct FormField {
   std::function<std::optional<std::string>()> choose_file;  // file pickers: the file dialog (a full path)
   std::string name;                 // the control's name where not the field's ("?PAR:FOTO")
   // A value kept outside the table (`field` left null, `name` names the control): a check box,
-  // a drop list, radio buttons or an entry of what the form's hooks keep.
+  // a drop list, radio buttons, a lookup or an entry of what the form's hooks keep.
   std::shared_ptr<Binding> value;
   // After the value is accepted (and again for every field on "OK").
   std::function<void()> accepted;
@@ -245,6 +247,13 @@ struct FormChild {
   // in place (a list without a form, whose rows are only changed there); empty: none. In a
   // view it is disabled.
   std::string edit_button;
+  // Rows added, changed and deleted in the list itself, each written at once, in a list
+  // without a form: "<name>Toevoegen" (or Insert on the list) puts an empty row at the end with
+  // its first editable cell open, stored under the range's key once a value is left there (a
+  // cell left empty adds nothing); "<name>Wijzigen" (or Enter, a double click) opens the
+  // selected row's first editable cell; "<name>Verwijderen" (or Delete) deletes the selected
+  // row after the question. A view disables all three. Needs `editable`.
+  bool in_place = false;
   // A further filter on the buffers, the row's in them: false leaves the row out.
   std::function<bool()> filter;
   ListTips tips;                      // the tooltips of its insert, change and delete buttons

@@ -265,5 +265,114 @@ TEST_F(FormChildTest, AListUsableOnAKeptValueWorksDuringAnInsertOnceTheValueIsTh
   EXPECT_EQ(r.result(), std::vector<std::string>{"1"}) << "the row's own form stored it";
 }
 
+// Party 1's lines added, changed and deleted in the list itself; the lines stored of party 1
+// after the form, as "volg:aantal;".
+testing::Run<std::string> party_in_place(testing::Driver& driver, Request request) {
+  return driver.start("UpdatePartij", [request] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    const OpenGuard lines(t.rgl);
+    t.PAR.NUMMER = 1;
+    (void)t.par.try_fetch(t.PAR.NummerKey);
+    FormDecl d = party_with_lines(t);
+    FormChild& c = d.tabs[1].lists[0];
+    c.form = nullptr;
+    c.columns.push_back({.header = "Aantal", .field = &t.RGL.AANTAL, .width = 30});
+    c.editable = {1};
+    c.in_place = true;
+    (void)run_form(d, Call{.request = request});
+    std::string out;
+    t.rgl.set(&t.RGL.PartijKey);
+    while (t.rgl.try_next() == data::Status::Ok)
+      if (t.RGL.PARTIJ.get_int() == 1)
+        out += std::to_string(t.RGL.VOLG.get_int()) + ":" + std::to_string(t.RGL.AANTAL.get_int()) + ";";
+    return out;
+  });
+}
+
+TEST_F(FormChildTest, RowsAddedChangedAndDeletedInTheListItselfAreWrittenAtOnce) {
+  auto r = party_in_place(*driver_, Request::Change);
+  Screen f = r.screen();
+  f.choose_tab("?CurrentTab", "Regels");
+  EXPECT_EQ(f.tooltip("?RegelsToevoegen"), "Regel toevoegen");
+  // The cells as the list shows them, without the blanks that right-align the numbers.
+  const auto shown = [&f] {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& row : f.rows("?Regels")) {
+      std::string line;
+      for (std::string cell : row) line += (line.empty() ? "" : ":") + cell.erase(0, cell.find_first_not_of(' '));
+      out.push_back(line);
+    }
+    return out;
+  };
+
+  // A new row stands empty at the end, its editable cell open; a refused value keeps it open.
+  const std::uint64_t opened = f.list("?Regels").edit_requests;
+  f.press("?RegelsToevoegen");
+  ASSERT_EQ(f.rows("?Regels").size(), 3u);
+  EXPECT_EQ(f.selected("?Regels"), 2);
+  EXPECT_EQ(f.list("?Regels").edit_column, 1);
+  EXPECT_EQ(f.list("?Regels").edit_requests, opened + 1);
+  f.edit_cell("?Regels", 2, 1, "150");
+  EXPECT_NE(f.text("?Melding"), "") << "the rule's refusal beside the list";
+  EXPECT_EQ(f.rows("?Regels").size(), 3u);
+  EXPECT_EQ(f.list("?Regels").edit_requests, opened + 2);
+  f.edit_cell("?Regels", 2, 1, "7");
+  EXPECT_EQ(f.text("?Melding"), "");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"1:10", "2:20", "3:7"})) << "numbered within the party, the value as typed";
+
+  // Whatever else the user does with the list takes an empty row away; so does a cell left empty.
+  for (const char* how : {"another row", "empty"}) {
+    SCOPED_TRACE(how);
+    f.key("?Regels", plain(KeyCode::Insert));
+    ASSERT_EQ(f.rows("?Regels").size(), 4u);
+    if (std::string_view(how) == "empty") f.edit_cell("?Regels", 3, 1, "");
+    else f.select_row("?Regels", 0);
+    EXPECT_EQ(f.rows("?Regels").size(), 3u);
+  }
+
+  // A double click changes the row in place.
+  f.open_row("?Regels", 0);
+  EXPECT_EQ(f.list("?Regels").edit_column, 1);
+  f.edit_cell("?Regels", 0, 1, "11");
+
+  // A delete asks first: "Nee" keeps the row, "Ja" deletes it, by the button as by the key.
+  struct Delete {
+    const char* how;
+    MessageAnswer answer;
+    std::size_t rows;
+  };
+  for (const Delete& c : {Delete{"button", MessageAnswer::No, 3}, Delete{"key", MessageAnswer::Yes, 2}}) {
+    SCOPED_TRACE(c.how);
+    f.select_row("?Regels", 1);
+    if (std::string_view(c.how) == "key") f.key("?Regels", plain(KeyCode::Delete));
+    else f.press("?RegelsVerwijderen");
+    Screen ask = r.screen();
+    ASSERT_EQ(ask.kind(), WindowKind::Message);
+    ask.answer(c.answer);
+    f = r.screen();
+    EXPECT_EQ(f.rows("?Regels").size(), c.rows);
+  }
+  f.press("?Annuleren");
+  EXPECT_EQ(r.result(), "1:11;3:7;") << "the list's writes stand whatever the form ends in";
+}
+
+TEST_F(FormChildTest, AViewAddsChangesAndDeletesNoRowInPlace) {
+  auto r = party_in_place(*driver_, Request::View);
+  Screen f = r.screen();
+  f.choose_tab("?CurrentTab", "Regels");
+  f.select_row("?Regels", 0);
+  for (const char* b : {"?RegelsToevoegen", "?RegelsWijzigen", "?RegelsVerwijderen"}) EXPECT_FALSE(f.enabled(b)) << b;
+  const std::uint64_t opened = f.list("?Regels").edit_requests;
+  f.key("?Regels", plain(KeyCode::Insert));
+  f.open_row("?Regels", 0);
+  EXPECT_EQ(f.rows("?Regels").size(), 2u);
+  EXPECT_EQ(f.list("?Regels").edit_requests, opened);
+  f.key("?Regels", plain(KeyCode::Delete));
+  EXPECT_EQ(r.screen().kind(), WindowKind::Normal) << "no question of a delete";
+  f.press("?OK");
+  EXPECT_EQ(r.result(), "1:10;2:20;");
+}
+
 }  // namespace
 }  // namespace rt::ui::fixture

@@ -343,5 +343,64 @@ TEST_F(FormLookupRunTest, AnArgumentThatFollowsTheFormAndAKeyOfTwoParts) {
   EXPECT_EQ(run.result(), (std::vector<std::string>{"SelectLkMunt K", "SelectLkAdres 7/2", "SelectLkMunt P"}));
 }
 
+void ChooseLkKlant() {}
+
+// Lookups of a code and a number the form keeps itself, outside any record: a value is found,
+// or chosen from the list, as a field's is, and a cancelled list leaves it.
+TEST_F(FormLookupRunTest, ALookupOfAValueTheFormKeepsFindsAndChoosesAsAFieldDoes) {
+  struct Kept {
+    std::string country;
+    std::int32_t customer = 0;
+    std::vector<std::string> lists;
+  };
+  auto run = driver_->start("UpdateLkMunt", [] {
+    LookupTables t;
+    {
+      const OpenGuard customers(t.klant);
+      t.LKK.clear();
+      t.LKK.NUMMER = 5;
+      EXPECT_EQ(t.klant.insert(), Severity::Benign);
+    }
+    Kept kept;
+    FormField country{.kind = FormField::Kind::Lookup, .prompt = "Land:", .width = 3, .picture = "@s3",
+                      .lookup = {.other = &t.land}, .name = "?LOC:Land", .value = bind(kept.country)};
+    FormField customer{.kind = FormField::Kind::Lookup, .prompt = "Klant:", .width = 6, .picture = "@n6b",
+                       .lookup = {.other = &t.klant, .list = ChooseLkKlant,
+                                  .name_text = [&kept] { return "klant " + std::to_string(kept.customer); }},
+                       .name = "?LOC:Klant", .value = bind(kept.customer)};
+    FormDecl d;
+    d.procedure = "UpdateLkMunt";
+    d.access = &t.munt;
+    d.relate = &t.munt_r;
+    d.tabs = {{.text = "Algemeen",
+               .fields = {entry({.prompt = "Code:", .field = &t.LKM.CODE}), country, customer}}};
+    const Call call{.request = Request::Insert, .call = [&kept, &t](Procedure p, Request) {
+                      if (p == ChooseLkKlant) {
+                        kept.lists.push_back("ChooseLkKlant at " + std::to_string(t.LKK.NUMMER.value()));
+                        t.LKK.NUMMER = 5;
+                        return Response::Completed;
+                      }
+                      kept.lists.push_back(p == BrowseLkLand ? "BrowseLkLand" : "?");
+                      return Response::Cancelled;
+                    }};
+    (void)run_form(d, call);
+    return kept;
+  });
+  Screen f = run.screen();
+  f.type("?LOC:Land", "be");
+  EXPECT_EQ(f.value("?LOC:Land"), "BE") << "as the other table spells it";
+  EXPECT_EQ(f.text("?LOC:LandNaam"), "België");
+  f.type("?LOC:Klant", "5");  // there: no list
+  f.type("?LOC:Klant", "9");  // not there: the list opens at it and its choice is taken
+  EXPECT_EQ(f.text("?LOC:KlantNaam"), "klant 5");
+  f.press("?LOC:LandZoek");  // cancelled: the code stays
+  EXPECT_EQ(f.focus(), "?LOC:Land");
+  f.close();
+  const Kept kept = run.result();
+  EXPECT_EQ(kept.country, "BE");
+  EXPECT_EQ(kept.customer, 5);
+  EXPECT_EQ(kept.lists, (std::vector<std::string>{"ChooseLkKlant at 9", "BrowseLkLand"}));
+}
+
 }  // namespace
 }  // namespace rt::ui::fixture
