@@ -299,6 +299,8 @@ TEST_F(StatementsTest, TheStatementsPrintTheSameOnTheDataServer) {
   printed_statements();
 }
 
+Decimal evaluated(const rt::office::testing::XlsxSheet& s, const std::string& formula);
+
 // The cells of a sheet's row, columns A to `last`, "-" for none.
 Texts row_of(const rt::office::testing::XlsxSheet& s, int row, char last) {
   Texts out;
@@ -320,6 +322,8 @@ void StatementsTest::statement_sheets() {
   EXPECT_EQ(row_of(*s, 6, 'D'), (Texts{"8000", "Omzet", "-", "1000"}));
   EXPECT_EQ(row_of(*s, 7, 'D'), (Texts{"Totaal", "-", "=SUM(C4:C6)", "=SUM(D4:D6)"}));
   EXPECT_EQ(row_of(*s, 8, 'D'), (Texts{"-", "-", "=IF(D8>0,\"Saldo winst\",\"Saldo verlies\")", "=SUM(D7-C7)"}));
+  // Credit over debit: the result row's difference is positive, which names the profit.
+  EXPECT_EQ(evaluated(*s, s->cell("D8")->formula), dec("643"));
   EXPECT_EQ(s->cell("C4")->number_format, "#,##0.00");
   EXPECT_EQ(s->cell("A4")->type, "n");
   EXPECT_TRUE(s->cell("A7")->bold);
