@@ -207,7 +207,9 @@ report::Report columns_report(const std::shared_ptr<Printed>& p) {
       shown_at([p] { return amount(p->result.totals.bs_debit, unsigned_blank); }, 132, 18, 100).bold(),
       shown_at([p] { return amount(p->result.totals.bs_credit, unsigned_blank); }, 150, 18, 100).bold(),
       report::line(mm(56), 360, width, 360),
-      report::expression([p] { return p->result.label; }, "", {mm(98), 420, mm(16), 0}).size(7),
+      // The label fills the profit-and-loss debit column, empty on this line: "Saldo verlies:"
+      // needs all of it.
+      report::expression([p] { return p->result.label; }, "", {mm(96), 420, mm(18), 0}).size(7),
       shown_at([p] { return amount(p->result.difference, unsigned_blank); }, 114, 18, 420).bold(),
       shown_at([p] { return amount(p->result.balance_difference, unsigned_blank); }, 150, 18, 420).bold(),
       report::line(mm(96), 680, width, 680),

@@ -603,6 +603,8 @@ TEST_F(StatementsTest, RandomBalancedEntriesGiveOneResultInEveryStatementAndItsS
 }  // namespace ovledger::statements
 
 #include "ovcodes/tests/screens_support.h"
+#include "runtime/report/preview.h"
+#include "tests/report_fixture.h"
 
 namespace ovledger::statements {
 namespace statements_test {
@@ -614,6 +616,15 @@ protected:
   void save(const Screen& s, const std::string& name) {
     settle();
     EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovledger_" + name + ".png")) << name;
+  }
+  // The preview's first page, measured in the front end's fonts: no text runs over another or
+  // out of its box.
+  static void laid_out(const Screen& preview) {
+    const auto pages = rt::report::preview_pages(preview.ref().id());
+    ASSERT_TRUE(pages && pages->count() > 0);
+    const std::unique_ptr<rt::report::TextMetrics> metrics = rt::report::devices()->metrics();
+    EXPECT_EQ(rt::report::fixture::overlapping_texts(*pages->page(0), *metrics), Texts{});
+    EXPECT_EQ(rt::report::fixture::texts_wider_than_their_box(*pages->page(0), *metrics), Texts{});
   }
 };
 
@@ -632,6 +643,7 @@ TEST_F(StatementShots, TheOptionsWindowAndThePreviews) {
   w.press("?OK");
   Screen p = driver_->wait_for("Afdrukvoorbeeld Balans");
   save(p, "balans_voorbeeld");
+  laid_out(p);
   p.press("?Sluiten");
   run.result();
   run = driver_->start("ReportKolommenbalans", [] {
@@ -640,8 +652,22 @@ TEST_F(StatementShots, TheOptionsWindowAndThePreviews) {
   });
   p = driver_->wait_for("Afdrukvoorbeeld Kolommenbalans");
   save(p, "kolommenbalans_voorbeeld");
+  laid_out(p);
   p.press("?Sluiten");
   run.result();
+  // May alone: the costs over the revenue, the longer label.
+  for (const char* title : {"Kolommenbalans", "Verlies- & winstrekening"}) {
+    SCOPED_TRACE(title);
+    run = driver_->start("Report", [title] {
+      if (std::string(title) == "Kolommenbalans") ReportKolommenbalans(2026, 5, 5, 0, "P");
+      else ReportVerliesWinst(2026, 5, 5, 0);
+      return 0;
+    });
+    p = driver_->wait_for(std::string("Afdrukvoorbeeld ") + title);
+    laid_out(p);
+    p.press("?Sluiten");
+    run.result();
+  }
 }
 
 }  // namespace statements_test
