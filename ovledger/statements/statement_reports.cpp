@@ -34,14 +34,12 @@ namespace report = rt::report;
 using report::mm;
 using rt::Decimal;
 
-// The amounts as the statements print them: signed, blank or 0,00 at zero; or unsigned,
-// the absolute value, blank at zero.
-constexpr const char* signed_blank = "@n-14`2b";
-constexpr const char* signed_zero = "@n-14`2";
-constexpr const char* unsigned_blank = "@n13`2b";
-
-std::string amount(const Decimal& v, const char* picture) {
-  return reports::shown(picture == unsigned_blank ? v.abs() : v, picture);
+// The amounts as the statements print them, two decimals after a comma: unsigned (the
+// absolute value) and blank at zero; or signed with a leading minus, at zero blank or, where
+// the figure's group showed a nonzero running opening, 0,00.
+std::string unsigned_amount(const Decimal& v) { return reports::shown(v.abs(), "@n13`2b"); }
+std::string signed_amount(const Decimal& v, bool zero_shown = false) {
+  return reports::shown(v, zero_shown ? "@n-14`2" : "@n-14`2b");
 }
 
 struct Printed {
@@ -109,36 +107,36 @@ report::Report sides_report(const std::shared_ptr<Printed>& p) {
       report::expression([p] { return reports::shown(Decimal(static_cast<long long>(p->line->number)), p->picture); }, "",
                          {mm(1), 0, mm(14), 0}),
       report::expression([p] { return p->line->name; }, "", {mm(16), 0, mm(64), 0}),
-      shown_at(at([](const StatementLine& l) { return amount(l.debit, unsigned_blank); }), 112, 28),
-      shown_at(at([](const StatementLine& l) { return amount(l.credit, unsigned_blank); }), 142, 28),
+      shown_at(at([](const StatementLine& l) { return unsigned_amount(l.debit); }), 112, 28),
+      shown_at(at([](const StatementLine& l) { return unsigned_amount(l.credit); }), 142, 28),
   };
   std::vector<report::Control> subtotal = {
       report::expression([p] { return p->line->group; }, "", {mm(1), 0, mm(14), 0}).bold(),
       report::text("Subtotaal", {mm(16), 0, mm(40), 0}).bold(),
-      shown_at(at([](const StatementLine& l) { return amount(l.debit, unsigned_blank); }), 112, 28).bold(),
-      shown_at(at([](const StatementLine& l) { return amount(l.credit, unsigned_blank); }), 142, 28).bold(),
+      shown_at(at([](const StatementLine& l) { return unsigned_amount(l.debit); }), 112, 28).bold(),
+      shown_at(at([](const StatementLine& l) { return unsigned_amount(l.credit); }), 142, 28).bold(),
   };
   std::vector<report::Control> totals = {
       report::line(mm(112), 40, width, 40),
-      shown_at([p] { return amount(p->result.totals.debit, unsigned_blank); }, 112, 28, 100).bold(),
-      shown_at([p] { return amount(p->result.totals.credit, unsigned_blank); }, 142, 28, 100).bold(),
+      shown_at([p] { return unsigned_amount(p->result.totals.debit); }, 112, 28, 100).bold(),
+      shown_at([p] { return unsigned_amount(p->result.totals.credit); }, 142, 28, 100).bold(),
       report::line(mm(112), 360, width, 360),
       report::expression([p] { return p->result.label; }, "", {mm(112), 420, mm(28), 0}).bold(),
-      shown_at([p] { return amount(p->result.difference, unsigned_blank); }, 142, 28, 420).bold(),
+      shown_at([p] { return unsigned_amount(p->result.difference); }, 142, 28, 420).bold(),
       report::line(mm(112), 680, width, 680),
       report::line(mm(112), 700, width, 700),
   };
   if (sheet) {
-    account.push_back(shown_at(at([](const StatementLine& l) { return amount(l.opening, signed_blank); }), 82, 28));
+    account.push_back(shown_at(at([](const StatementLine& l) { return signed_amount(l.opening); }), 82, 28));
     subtotal.push_back(shown_at(at([](const StatementLine& l) {
-                                  return amount(l.opening, l.opening_shown ? signed_zero : signed_blank);
+                                  return signed_amount(l.opening, l.opening_shown);
                                 }),
                                 82, 28)
                            .bold());
     totals.push_back(report::line(mm(80), 40, mm(110), 40));
     totals.push_back(shown_at([p] {
                        const StatementLine& t = p->result.totals;
-                       return amount(t.opening, t.opening_shown ? signed_zero : signed_blank);
+                       return signed_amount(t.opening, t.opening_shown);
                      },
                               80, 30, 100)
                          .bold());
@@ -171,47 +169,47 @@ report::Report columns_report(const std::shared_ptr<Printed>& p) {
   r.header = page_header(p, width, std::move(captions), 1400);
   const auto at = [p](auto field) { return [p, field] { return field(*p->line); }; };
   const auto four = [&](std::vector<report::Control>& c, bool bold) {
-    c.push_back(shown_at(at([](const StatementLine& l) { return amount(l.pl_debit, unsigned_blank); }), 96, 18).bold(bold));
-    c.push_back(shown_at(at([](const StatementLine& l) { return amount(l.pl_credit, unsigned_blank); }), 114, 18).bold(bold));
-    c.push_back(shown_at(at([](const StatementLine& l) { return amount(l.bs_debit, unsigned_blank); }), 132, 18).bold(bold));
-    c.push_back(shown_at(at([](const StatementLine& l) { return amount(l.bs_credit, unsigned_blank); }), 150, 18).bold(bold));
+    c.push_back(shown_at(at([](const StatementLine& l) { return unsigned_amount(l.pl_debit); }), 96, 18).bold(bold));
+    c.push_back(shown_at(at([](const StatementLine& l) { return unsigned_amount(l.pl_credit); }), 114, 18).bold(bold));
+    c.push_back(shown_at(at([](const StatementLine& l) { return unsigned_amount(l.bs_debit); }), 132, 18).bold(bold));
+    c.push_back(shown_at(at([](const StatementLine& l) { return unsigned_amount(l.bs_credit); }), 150, 18).bold(bold));
   };
   std::vector<report::Control> account = {
       report::expression([p] { return reports::shown(Decimal(static_cast<long long>(p->line->number)), p->picture); }, "",
                          {mm(1), 0, mm(10), 0}),
       report::expression([p] { return p->line->name; }, "", {mm(12), 0, mm(44), 0}),
-      shown_at(at([](const StatementLine& l) { return amount(l.opening, signed_blank); }), 56, 18),
-      shown_at(at([](const StatementLine& l) { return amount(l.balance, signed_blank); }), 76, 18),
+      shown_at(at([](const StatementLine& l) { return signed_amount(l.opening); }), 56, 18),
+      shown_at(at([](const StatementLine& l) { return signed_amount(l.balance); }), 76, 18),
   };
   four(account, false);
   std::vector<report::Control> subtotal = {
       report::expression([p] { return p->line->group; }, "", {mm(1), 0, mm(10), 0}).bold(),
       report::text("Subtotaal", {mm(12), 0, mm(30), 0}).bold(),
-      shown_at(at([](const StatementLine& l) { return amount(l.opening, l.opening_shown ? signed_zero : signed_blank); }),
+      shown_at(at([](const StatementLine& l) { return signed_amount(l.opening, l.opening_shown); }),
                56, 18)
           .bold(),
-      shown_at(at([](const StatementLine& l) { return amount(l.balance, signed_zero); }), 76, 18).bold(),
+      shown_at(at([](const StatementLine& l) { return signed_amount(l.balance, true); }), 76, 18).bold(),
   };
   four(subtotal, true);
   std::vector<report::Control> totals = {
       report::line(mm(56), 40, width, 40),
       shown_at([p] {
         const StatementLine& t = p->result.totals;
-        return amount(t.opening, t.opening_shown ? signed_zero : signed_blank);
+        return signed_amount(t.opening, t.opening_shown);
       },
                56, 18, 100)
           .bold(),
-      shown_at([p] { return amount(p->result.totals.balance, signed_zero); }, 76, 18, 100).bold(),
-      shown_at([p] { return amount(p->result.totals.pl_debit, unsigned_blank); }, 96, 18, 100).bold(),
-      shown_at([p] { return amount(p->result.totals.pl_credit, unsigned_blank); }, 114, 18, 100).bold(),
-      shown_at([p] { return amount(p->result.totals.bs_debit, unsigned_blank); }, 132, 18, 100).bold(),
-      shown_at([p] { return amount(p->result.totals.bs_credit, unsigned_blank); }, 150, 18, 100).bold(),
+      shown_at([p] { return signed_amount(p->result.totals.balance, true); }, 76, 18, 100).bold(),
+      shown_at([p] { return unsigned_amount(p->result.totals.pl_debit); }, 96, 18, 100).bold(),
+      shown_at([p] { return unsigned_amount(p->result.totals.pl_credit); }, 114, 18, 100).bold(),
+      shown_at([p] { return unsigned_amount(p->result.totals.bs_debit); }, 132, 18, 100).bold(),
+      shown_at([p] { return unsigned_amount(p->result.totals.bs_credit); }, 150, 18, 100).bold(),
       report::line(mm(56), 360, width, 360),
       // The label fills the profit-and-loss debit column, empty on this line: "Saldo verlies:"
       // needs all of it.
       report::expression([p] { return p->result.label; }, "", {mm(96), 420, mm(18), 0}).size(7),
-      shown_at([p] { return amount(p->result.difference, unsigned_blank); }, 114, 18, 420).bold(),
-      shown_at([p] { return amount(p->result.balance_difference, unsigned_blank); }, 150, 18, 420).bold(),
+      shown_at([p] { return unsigned_amount(p->result.difference); }, 114, 18, 420).bold(),
+      shown_at([p] { return unsigned_amount(p->result.balance_difference); }, 150, 18, 420).bold(),
       report::line(mm(96), 680, width, 680),
       report::line(mm(96), 700, width, 700),
   };
