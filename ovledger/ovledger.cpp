@@ -9,6 +9,7 @@
 #include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/clieop03.h"
+#include "ovledger/receivables/payment_requests.h"
 #include "ovledger/receivables/receivable_reports.h"
 #include "ovledger/receivables/sepa.h"
 #include "ovledger/windows.h"
@@ -128,6 +129,11 @@ std::vector<Export> windowless() {
            .result = ArgType::Byte},
           {.name = "GETSEPACREDITORIDENTIFIER",
            .with_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_text(GETSEPACREDITORIDENTIFIER()); },
+           .result = ArgType::String},
+          // The text of a payment request's status, for the lists and forms that show one.
+          {.name = "DISPLAYTIKKIESTATUS",
+           .parameters = {{.type = ArgType::Byte}},
+           .with_result = [](const rt::ui::Arguments& a) { return rt::ui::Result::of_text(DISPLAYTIKKIESTATUS(a.byte_at(0))); },
            .result = ArgType::String}};
 }
 

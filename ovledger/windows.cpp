@@ -15,9 +15,12 @@
 #include "ovledger/ledger/line_form.h"
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/received_invoices.h"
+#include "ovledger/receivables/booking_proposal.h"
 #include "ovledger/receivables/clieop03.h"
+#include "ovledger/receivables/payment_requests.h"
 #include "ovledger/receivables/receivable_reports.h"
 #include "ovledger/receivables/sepa.h"
+#include "ovledger/receivables/statement_import.h"
 #include "ovledger/statements/statements.h"
 #include "ovledger/statements/vat_return_report.h"
 #include "runtime/core/date.h"
@@ -369,6 +372,22 @@ void register_windows() {
                        .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Real}},
                        .calls = {{"2", "150.00"}},
                        .before = prime_telebanking_entry},
+                      // Bank statements and payment requests: the booking proposals that steer
+                      // the import; the payment requests, from the frame's menu, and the form that
+                      // shows one.
+                      {.procedure = "UpdateBoekingsvoorstel", .kind = DeclKind::Form, .run = UpdateBoekingsvoorstel,
+                       .form = receivables::booking_proposal_form},
+                      {.procedure = "ImporterenDagafschriftCAMT", .kind = DeclKind::Window,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ImporterenDagafschriftCAMT(a.short_at(0), a.short_at(1), a.byte_at(2));
+                       },
+                       .parameters = {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Short},
+                                      {.type = rt::ui::ArgType::Byte}},
+                       .calls = {{"2", "2026", "3"}}},
+                      {.procedure = "BrowseTikkie", .kind = DeclKind::List, .run_with = BrowseTikkie, .arguments = {""},
+                       .list = [](std::string_view) { return receivables::payment_request_list(); }},
+                      {.procedure = "UpdateTikkie", .kind = DeclKind::Form, .run = UpdateTikkie,
+                       .requests = {Request::View}, .form = receivables::payment_request_form},
                   });
 }
 

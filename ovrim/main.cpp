@@ -18,6 +18,7 @@
 #include "runtime/core/settings_store.h"
 #include "runtime/core/thread.h"
 #include "runtime/qt/application.h"
+#include "runtime/qt/clipboard.h"
 #include "runtime/qt/report_devices.h"
 #include "runtime/report/devices.h"
 #include "runtime/ui/message_box.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   {
     rt::qt::Application app(argc, argv);
     rt::set_message_service(std::make_shared<rt::ui::WindowMessageService>());
+    rt::ui::set_clipboard_service(rt::qt::make_clipboard());
     rt::report::set_devices(rt::qt::make_report_devices());
     app.start("Ovrim", [] {
       ovrim::run_program(ovrim::Program{errors, settings, ovrim::program_libraries(), [] { Hoofdmenu(); }});
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   }
 
   rt::set_message_service(nullptr);
+  rt::ui::set_clipboard_service(nullptr);
   Ovmaster::unload();
   Ovledger::unload();
   Ovtrade::unload();

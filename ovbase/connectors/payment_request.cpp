@@ -47,6 +47,13 @@ PaymentLink request_payment(const PaymentRequest& request) {
   return link;
 }
 
+bool query_payment_request(std::string_view token) {
+  const std::string asked = without_blanks(token);
+  if (asked.empty() || !payment_requests_available()) return false;
+  const rt::ui::Result answer = call_procedure(payment_service, {asked});
+  return answer && !without_blanks(answer.as_text()).empty();
+}
+
 std::string reminder_payment_link(std::int32_t reminder) {
   TIK.clear();
   if (reminder == 0) return {};

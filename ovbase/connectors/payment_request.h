@@ -5,6 +5,7 @@
 // document prints without a link.
 
 #include <string>
+#include <string_view>
 
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
@@ -34,6 +35,11 @@ struct PaymentLink {
 // Asks the service for the request and reads its row (TIKKIE by its token) for the link; the
 // TIKKIE buffer holds that row afterwards, or is cleared.
 PaymentLink request_payment(const PaymentRequest& request);
+
+// Asks the service for the current state of the request with `token` (its query): the service
+// brings the request's TIKKIE row up to date itself. False when it could not tell (it answers
+// nothing: the service unreachable, the token unknown to it) or the program lacks it.
+bool query_payment_request(std::string_view token);
 
 // The link of the request already made for reminder `reminder` (TIK:AANMANING); empty when there
 // is none. The TIKKIE buffer holds that row afterwards, or is cleared.

@@ -16,7 +16,7 @@
 #include "ovlogic/icons.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
-#include "ovtrade/orders/refused_request.h"
+#include "runtime/ui/kit/refused_request.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/ini.h"
 #include "runtime/data/open_guard.h"
@@ -171,7 +171,7 @@ void OpvolgingOfferte() {
   // A follow-up is planned or shown, never changed or removed here.
   if (call.request != rt::ui::Request::Insert && call.request != rt::ui::Request::View) {
     const rt::OpenGuard open(*Access::ACTIVITEIT, {.report = false, .keep_position = true});
-    (void)ovtrade::orders::refused_request(*Access::ACTIVITEIT, call.request);
+    (void)rt::ui::refused_request(*Access::ACTIVITEIT, call.request);
     ovlogic::set_response(rt::ui::Response::Cancelled);
     return;
   }

@@ -26,7 +26,7 @@
 #include "ovtrade/orders/order_form_state.h"
 #include "ovtrade/orders/order_rights.h"
 #include "ovtrade/orders/order_status.h"
-#include "ovtrade/orders/refused_request.h"
+#include "runtime/ui/kit/refused_request.h"
 #include "ovtrade/orders/sales_to_purchase.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/ini.h"
@@ -445,7 +445,7 @@ void run_purchase_window(const std::function<Response(const rt::ui::Call&)>& bod
 
 void UpdateVerkoopRegelNaarInkoopOrder(std::int32_t order, const Decimal& line) {
   run_purchase_window([order, &line](const rt::ui::Call& call) {
-    if (refused_request(*Access::INKOOPORDER, call.request)) return Response::Cancelled;
+    if (rt::ui::refused_request(*Access::INKOOPORDER, call.request)) return Response::Cancelled;
     const Response answer = rt::ui::run_form(line_to_purchase_form(call, order, line), call);
     return call.request == Request::View ? Response::Cancelled : answer;
   });
@@ -454,7 +454,7 @@ void UpdateVerkoopRegelNaarInkoopOrder(std::int32_t order, const Decimal& line) 
 std::string UpdateVerkoopNaarInkoopOrder(std::uint8_t status, std::string_view language) {
   chosen_options().clear();
   run_purchase_window([&](const rt::ui::Call& call) {
-    if (refused_request(*Access::INKOOPORDER, call.request)) return Response::Cancelled;
+    if (rt::ui::refused_request(*Access::INKOOPORDER, call.request)) return Response::Cancelled;
     const Response answer = rt::ui::run_form(order_to_purchase_form(call, status, language), call);
     return call.request == Request::View ? Response::Cancelled : answer;
   });

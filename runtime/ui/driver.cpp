@@ -64,6 +64,7 @@ Driver::Driver(std::chrono::milliseconds timeout)
     : timeout_(timeout), signal_(std::make_shared<detail::Signal>()) {
   add_observer(signal_);
   previous_messages_ = set_message_service(std::make_shared<WindowMessageService>());
+  previous_clipboard_ = set_clipboard_service(clipboard_);
   // A run's window shows for a tick before its first row, so that a test can act on it first.
   previous_first_tick_waits_ = ProcessManager::first_tick_waits();
   ProcessManager::set_first_tick_waits(true);
@@ -93,6 +94,7 @@ Driver::~Driver() {
   remove_thread_hooks(hooks_);
   remove_observer(signal_.get());
   set_message_service(previous_messages_);
+  set_clipboard_service(previous_clipboard_);
   ProcessManager::set_first_tick_waits(previous_first_tick_waits_);
 }
 

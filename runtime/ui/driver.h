@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/ui/clipboard.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/thread.h"
@@ -250,6 +251,8 @@ public:
   void finish();
 
   std::chrono::milliseconds timeout() const { return timeout_; }
+  // What the windows put on the clipboard last (the driver's recording clipboard).
+  std::string clipboard() const { return clipboard_->text(); }
 
 private:
   template <class R>
@@ -269,6 +272,8 @@ private:
   std::chrono::milliseconds timeout_;
   std::shared_ptr<detail::Signal> signal_;
   std::shared_ptr<MessageService> previous_messages_;
+  std::shared_ptr<RecordingClipboard> clipboard_ = std::make_shared<RecordingClipboard>();
+  std::shared_ptr<ClipboardService> previous_clipboard_;
   bool previous_first_tick_waits_ = false;
   int hooks_ = 0;
   std::vector<std::shared_ptr<detail::RunState>> runs_;  // under signal_->mutex

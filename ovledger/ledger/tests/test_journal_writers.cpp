@@ -33,6 +33,7 @@
 #include "ovledger/ledger/ledger_card.h"
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/tests/journal_world.h"
+#include "ovledger/receivables/bank_import.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -60,7 +61,7 @@ using rt::ui::testing::Screen;
 
 Decimal dec(const char* text) { return *Decimal::parse(text); }
 
-constexpr std::uint8_t purchase_journal = 1, sales_journal = 4, memorial_journal = 6;
+constexpr std::uint8_t purchase_journal = 1, bank_journal = 2, sales_journal = 4, memorial_journal = 6;
 constexpr std::int32_t creditor = 2001, debtor = 1001;
 constexpr std::int32_t bank_dollars = 1200, debtors_account = 1300, vat_account = 1500, creditors_account = 1600,
                        to_receive = 1650, closing_account = 1900, stock = 3000, costs = 4000, revenue = 8000,
@@ -136,7 +137,7 @@ std::int32_t made_by_hand(std::int32_t entry) {
   DBJ.clear();
   for (const rt::FieldBase* typed : std::initializer_list<const rt::FieldBase*>{
            &h.BOEKJAAR, &h.DAGBOEK, &h.DATUM, &h.PERIODE, &h.RELATIE, &h.FACTUUR, &h.OMSCHRIJVING, &h.VALUTA,
-           &h.KOERS, &h.VERVALDATUM, &h.BETALINGSCONDITIE})
+           &h.KOERS, &h.VERVALDATUM, &h.BETALINGSCONDITIE, &h.INVOERCONTROLE, &h.BEGINSALDO, &h.EINDSALDO})
     for (rt::FieldBase* f : DBJ.fields())
       if (f->name() == typed->name()) f->copy_from(*typed);
   if (kind == 'M' || kind == 'O') DBJ.REKENING = closing_account;
@@ -518,6 +519,34 @@ std::vector<JournalWriters::Writer> JournalWriters::writers() {
          f.press("?OK");
          EXPECT_EQ(form.result(), 1);
          return last_entry();
+       }},
+      {"the bank statement import",
+       [](JournalWriters&) {
+         sales_invoice("EUR");
+         put(Access::DAGBOEK, [] {
+           DGB.NUMMER = bank_journal;
+           DGB.NAAM = "Bank";
+           DGB.SOORT = "B";
+           DGB.REKENING = 1100;
+           DGB.IBAN = "NL91ABNA0417164300";
+         });
+         camt::LoadedStatement s;
+         s.head = {.id = "AFS-2026-03", .iban = "NL91ABNA0417164300"};
+         s.entries = {{.id = 1, .amount = dec("100.00"), .currency = "EUR", .booking_date = rt::make_date(2026, 3, 20),
+                       .remittance = "Factuur 500"},
+                      {.id = 2, .amount = dec("-60.50"), .currency = "EUR", .booking_date = rt::make_date(2026, 3, 21),
+                       .remittance = "Kantoorhuur"},
+                      {.id = 3, .amount = dec("-5.00"), .currency = "EUR", .booking_date = rt::make_date(2026, 3, 22),
+                       .remittance = "Kosten"}};
+         s.head.balances = {{.code = "OPBD", .amount = dec("0"), .currency = "EUR", .date = rt::make_date(2026, 3, 31)},
+                            {.code = "CLBD", .amount = dec("34.50"), .currency = "EUR", .date = rt::make_date(2026, 3, 31)}};
+         const std::vector<receivables::EntryProposal> proposals = {
+             {.entry = 1, .rows = {{.relation = debtor, .invoice = 500, .amount = dec("100.00")}}},
+             {.entry = 2, .rows = {{.account = costs, .vat_code = 1, .amount = dec("-60.50")}}}};
+         const ovlogic::Outcome<std::int32_t> document = receivables::book_statement(
+             {.journal = bank_journal, .year = 2026, .period = 3, .suspense = closing_account}, s, proposals);
+         EXPECT_TRUE(document) << document.message;
+         return document ? entry_of(bank_journal, *document) : 0;
        }},
       {"the entry copy",
        [](JournalWriters&) {

@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
+#include "ovledger/receivables/bank_import.h"
 #include "ovledger/receivables/camt/camt.h"
 #include "ovledger/receivables/tests/camt_writer.h"
 #include "tests/bench_memory.h"
@@ -101,6 +104,10 @@ Read bare(const std::filesystem::path& file, bool no_blanks = false) {
   return r;
 }
 
+struct OpenItemLike {
+  std::int32_t relation, invoice;
+};
+
 struct Row {
   std::string what;
   double ours, baseline;
@@ -153,6 +160,67 @@ TEST(CamtBench, ReadAgainstTheBareStreamingRead) {
     std::printf("%-32s %9.2f %-4s %7.2f %-4s %6.2f\n", r.what.c_str(), r.ours, r.unit, r.baseline, r.unit,
                 r.baseline > 0 ? r.ours / r.baseline : 0.0);
   std::printf("\naims: 30 MB/s and within 2x the bare read (time ratio %.2f); memory flat with the file\n", o.ms / b.ms);
+}
+
+// "Voorstel" over 10,000 entries of one statement against 20,000 relations with 200,000 open
+// items, 1,000 proposals by IBAN and 200 by reference: the matching as the window runs it,
+// beside a raw pass over the same data (each entry's relation found by its IBAN, its items
+// walked once) as the baseline.
+TEST(CamtBench, ProposalsAgainstARawPassOverTheSameItems) {
+  const int relations = ovtest::bench_size(20'000, 2'000), entries = ovtest::bench_size(10'000, 1'000);
+  receivables::MatchBasis basis;
+  basis.suspense = 1900;
+  for (int r = 0; r < relations; ++r) {
+    const std::int32_t number = 10'000 + r;
+    basis.relation_by_iban["NL02RABO0" + std::to_string(100'000'000 + r)] = number;
+    for (int i = 0; i < 10; ++i)
+      basis.open_items.push_back({number, 2026'000'000 + r * 10 + i, rt::Decimal::from_scaled(100 + (r * 31 + i * 7) % 90'000, 2)});
+  }
+  for (int p = 0; p < 1'000; ++p)
+    basis.proposals.push_back({.iban = "NL18ABNA0" + std::to_string(400'000'000 + p), .account = 4000, .vat_code = 1});
+  for (int p = 0; p < 200; ++p) basis.proposals.push_back({.reference = "CONTRACT " + std::to_string(p), .relation = 10'000 + p});
+  LoadedStatement statement;
+  statement.head.id = "STMT-1";
+  statement.head.iban = "NL91ABNA0417164300";
+  for (int e = 0; e < entries; ++e) {
+    Entry entry;
+    entry.id = e + 1;
+    const int r = (e * 7919) % relations;
+    const OpenItemLike named{10'000 + r, 2026'000'000 + r * 10 + e % 10};
+    entry.amount = basis.open_items[static_cast<std::size_t>(r * 10 + e % 10)].balance;
+    entry.debtor_iban = e % 10 == 9 ? "NL18ABNA0" + std::to_string(400'000'000 + e % 1'000)
+                                    : "NL02RABO0" + std::to_string(100'000'000 + r);
+    entry.remittance = e % 4 == 0 ? "Termijn contract " + std::to_string(e % 200) : "Factuur " + std::to_string(named.invoice);
+    statement.entries.push_back(entry);
+  }
+
+  double ms = 1e12, raw_ms = 1e12;
+  std::size_t rows = 0;
+  for (int round = 0; round < (ovtest::bench_small() ? 1 : 5); ++round) {
+    const auto started = ovtest::BenchClock::now();
+    const std::vector<receivables::EntryProposal> made = receivables::propose(statement, basis, statement.head.iban);
+    ms = std::min(ms, ovtest::ms_since(started));
+    rows = 0;
+    for (const receivables::EntryProposal& p : made) rows += p.rows.size();
+
+    const auto raw_started = ovtest::BenchClock::now();
+    std::unordered_map<std::string, std::int32_t> by_iban(basis.relation_by_iban.begin(), basis.relation_by_iban.end());
+    rt::Decimal total(0);
+    for (const Entry& e : statement.entries) {
+      const auto r = by_iban.find(e.debtor_iban);
+      if (r == by_iban.end()) continue;
+      const auto first = std::lower_bound(basis.open_items.begin(), basis.open_items.end(), r->second,
+                                          [](const receivables::OpenItem& o, std::int32_t n) { return o.relation < n; });
+      for (auto it = first; it != basis.open_items.end() && it->relation == r->second; ++it) total += it->balance;
+    }
+    raw_ms = std::min(raw_ms, ovtest::ms_since(raw_started));
+    ASSERT_FALSE(total.is_zero());
+  }
+  std::printf("\n%-32s %12s %12s %8s\n", "", "proposal", "raw pass", "ratio");
+  std::printf("%-32s %9.3f %-4s %7.3f %-4s %6.2f\n", ("\"Voorstel\", " + std::to_string(entries) + " entries").c_str(),
+              ms / 1000, "s", raw_ms / 1000, "s", raw_ms > 0 ? ms / raw_ms : 0.0);
+  std::printf("(%zu proposal rows; aim: under 2 s)\n", rows);
+  EXPECT_GT(rows, 0U);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "runtime/ui/kit/form.h"
+#include "runtime/ui/kit/refused_request.h"
+#include "runtime/ui/popup.h"
 
 #include <algorithm>
 #include <deque>
@@ -475,6 +477,28 @@ public:
   Next take_event(const Event& e) override {
     if (e.control == sheet_ && e.kind == EventKind::NewSelection && e.row == tab_ && rows_.shown) rows_.shown();
     if (e.control != list_) return Next::Default;
+    const int count = static_cast<int>(form_.window().control(list_).list.rows.size());
+    if (e.kind == EventKind::NewSelection && e.row >= 0 && e.row < count) {
+      form_.window().change(list_).list.selected = e.row;
+      if (rows_.selected) rows_.selected(e.row);
+      return Next::Default;
+    }
+    if (!rows_.menu.empty() &&
+        (e.kind == EventKind::ContextMenu || (e.kind == EventKind::Key && e.key == plain(KeyCode::ContextMenu)))) {
+      const int row = e.kind == EventKind::ContextMenu && e.row >= 0 ? e.row : form_.window().control(list_).list.selected;
+      if (row < 0 || row >= count) return Next::Handled;
+      if (form_.window().control(list_).list.selected != row) {
+        form_.window().change(list_).list.selected = row;
+        if (rows_.selected) rows_.selected(row);
+      }
+      std::vector<PopupItem> items;
+      for (const RowMenuItem& item : rows_.menu) items.push_back({.text = item.text, .enabled = !item.enabled || item.enabled(row)});
+      const int chosen = popup(items);
+      if (chosen >= 1 && chosen <= static_cast<int>(rows_.menu.size()) && items[static_cast<std::size_t>(chosen - 1)].enabled &&
+          rows_.menu[static_cast<std::size_t>(chosen - 1)].chosen)
+        rows_.menu[static_cast<std::size_t>(chosen - 1)].chosen(row);
+      return Next::Handled;
+    }
     if (e.kind == EventKind::HeaderClick && rows_.header) {
       rows_.header(e.row);
       return Next::Handled;
@@ -552,6 +576,7 @@ std::vector<ControlSpec> tab_controls(const FormTab& t, FormLocals& locals, bool
   for (const FormRows& r : t.row_lists) {
     ControlSpec l = list(r.name, {}, r.rows_shown);
     l.control.list.columns = r.columns;
+    l.control.list.icons = r.icons;
     fields.push_back(std::move(l));
   }
   if (with_parts)
@@ -1237,6 +1262,7 @@ Response run_form(const FormDecl& declared, const Call& call) {
     rt::fault(declared.procedure + " runs on a thread without the table's managers");
   const bool only_shown = call.request == Request::Change && declared.view_only && declared.view_only();
   const Request request = only_shown ? Request::View : call.request;
+  if (refused_request(*declared.access, request, declared.refused_requests)) return Response::Cancelled;
 
   if (request == Request::Delete && declared.delete_guard && !declared.delete_guard())
     return declared.refused_delete_answers_none ? Response::None : Response::Cancelled;

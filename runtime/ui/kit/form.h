@@ -316,6 +316,13 @@ struct FormTree {
 
 // A list on a tab of rows that are no records of a table (the files of a folder), below the
 // trees. The form's hooks fill it (fill_rows below); the kit passes on what the user does.
+// An item of a FormRows list's context menu, for the row the menu was opened on.
+struct RowMenuItem {
+  std::string text;                        // "Annuleer dit voorstel"
+  std::function<void(int row)> chosen;
+  std::function<bool(int row)> enabled;    // empty: always
+};
+
 struct FormRows {
   std::string name;                  // the list control ("?Bestanden")
   std::vector<ListColumn> columns;   // headers and widths; the cells are the rows' texts
@@ -323,6 +330,14 @@ struct FormRows {
   std::function<void()> shown;             // the tab that holds it became the selected one
   std::function<void(int column)> header;  // a column header pressed (0-based)
   std::function<void(int row)> opened;     // a row opened by a double click (0-based)
+  // The icon files the cells' icon numbers count in (ListCell::icon, from 1): a status per row.
+  std::vector<std::string> icons;
+  // Another row became the selected one (0-based; by the user, not by fill_rows): a list that
+  // follows this one's selection is filled here.
+  std::function<void(int row)> selected;
+  // The menu of the right mouse button and the menu key on a row, which it selects first;
+  // without a row, or without items, there is none.
+  std::vector<RowMenuItem> menu;
 };
 
 struct FormTab {
@@ -540,6 +555,10 @@ struct FormDecl {
   // A rule of the record that allows only a look at it (a numbered invoice): when it answers
   // true, a change opens as a view, under the view's caption, and answers Cancelled.
   std::function<bool()> view_only;
+  // The requests this form does not take (a form that only shows its record refuses an insert
+  // and a change): each is answered with the standard refusal of that request
+  // (refused_request.h), Cancelled, and the form does not open.
+  std::vector<Request> refused_requests;
   // What a declaration built on the form (document.h) adds while it runs: made once the form
   // is wired, before it opens, with the form's manager, and kept until the form ends. Its
   // save steps run after on_save, in the same transaction.

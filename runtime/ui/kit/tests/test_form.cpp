@@ -54,7 +54,7 @@ protected:
   };
 
   testing::Run<Outcome> form(Request request, std::string code = {}, bool allow_delete = true) {
-    return driver_->start("UpdateCode", [this, request, code, allow_delete] {
+    return driver_->start("UpdateCode", [this, request, code, allow_delete, refused = refused_] {
       Tables t;
       std::string saved;
       Seen seen;
@@ -63,13 +63,16 @@ protected:
         t.TST.CODE = code;
         t.access.fetch(t.TST.CodeKey);
       }
-      const Response r = run_form(code_form(t, saved, seen, allow_delete), recording_call(request, settings_.get(), calls_));
+      FormDecl d = code_form(t, saved, seen, allow_delete);
+      d.refused_requests = refused;
+      const Response r = run_form(d, recording_call(request, settings_.get(), calls_));
       t.access.close();
       return Outcome{r, saved, seen};
     });
   }
 
   Calls calls_;
+  std::vector<Request> refused_;  // the requests the form does not take
 };
 
 TEST_F(KitFormTest, ARowWithoutItsListKeyIsNeverStoredAndNothingTypedIsLost) {
@@ -168,6 +171,37 @@ TEST_F(KitFormTest, AViewLocksTheDeclaredFieldsAndAnswersCancelled) {
   EXPECT_TRUE(f.read_only("?TST:CODE"));
   f.press("?OK");
   EXPECT_EQ(run.result().response, Response::Cancelled);
+}
+
+// A form that only shows its record: an insert and a change are told the standard refusal and
+// open nothing; a view and a delete go on as in any form.
+TEST_F(KitFormTest, ARefusedRequestIsToldAndOpensNothing) {
+  seed({{"A1", "Appel", 7, 0}});
+  refused_ = {Request::Insert, Request::Change};
+  struct Case {
+    Request request;
+    const char* text;
+  };
+  for (const Case& c : {Case{Request::Insert, "Met dit formulier kunt u geen item toevoegen"},
+                        Case{Request::Change, "Met dit formulier kunt u geen item wijzigen"}}) {
+    auto run = form(c.request, "A1");
+    Screen box = run.screen();
+    ASSERT_EQ(box.kind(), WindowKind::Message);
+    EXPECT_EQ(box.caption(), "Ongeldige actie");
+    EXPECT_EQ(box.message().text, c.text);
+    box.answer(MessageAnswer::Ok);
+    EXPECT_EQ(run.result().response, Response::Cancelled);
+  }
+  auto view = form(Request::View, "A1");
+  EXPECT_EQ(view.screen().caption(), "Code raadplegen");
+  view.screen().press("?OK");
+  EXPECT_EQ(view.result().response, Response::Cancelled);
+
+  auto removed = form(Request::Delete, "A1");
+  EXPECT_EQ(removed.screen().caption(), "Bevestig verwijderen");
+  removed.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(removed.result().response, Response::Completed);
+  EXPECT_TRUE(stored().empty());
 }
 
 }  // namespace
