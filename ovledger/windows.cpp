@@ -25,6 +25,7 @@
 #include "ovledger/receivables/statement_import.h"
 #include "ovledger/statements/balances_list.h"
 #include "ovledger/statements/period_overview.h"
+#include "ovledger/statements/statements.h"
 #include "ovledger/statements/vat_return_report.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ovledger {
 
@@ -105,6 +107,30 @@ rt::ui::ReportDecl balances_list_rows() {
                                 line.PERIODE = static_cast<std::uint8_t>(i);
                               }
                             }};
+}
+
+// The statements' year, periods and subtotal level.
+std::vector<rt::ui::Parameter> statement_parameters() {
+  return {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte},
+          {.type = rt::ui::ArgType::Byte}};
+}
+
+// Three accounts of `kind` with a line each in 2026, periods 1 to 3.
+rt::ui::ReportDecl statement_rows(const char* kind) {
+  return rt::ui::ReportDecl{
+      .tables = {Access::SCHEMA, Access::GROOTBOEKJOURNAAL},
+      .qualify = [kind](const rt::FileManager& table, rt::Record& row, int i) {
+        if (&table == Access::SCHEMA) {
+          auto& account = static_cast<SCHEMA&>(row);
+          account.NUMMER = 1000 + i;
+          account.SOORT = kind;
+        } else {
+          auto& line = static_cast<GROOTBOEKJOURNAAL&>(row);
+          line.BOEKJAAR = 2026;
+          line.PERIODE = static_cast<std::uint8_t>(i);
+          line.REKENING = 1000 + i;
+        }
+      }};
 }
 
 }  // namespace
@@ -354,6 +380,60 @@ void register_windows() {
                                       {.type = rt::ui::ArgType::Byte}},
                        .calls = {{"D", "2026", "0", "12"}},
                        .report = balances_list_rows},
+                      // ---- The ledger statements: their options window from the Grootboek menu
+                      // (one per kind), the printed statements it calls on its thread and the
+                      // sheets it starts on threads of their own.
+                      {.procedure = "PresetReportBalans", .kind = DeclKind::PrintOptions,
+                       .run_typed = [](const rt::ui::Arguments& a) { PresetReportBalans(a.text(0)); },
+                       .parameters = {{}},
+                       .calls = {{"B"}, {"V"}, {"K"}},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return statements::statement_options(a.text(0));
+                       }},
+                      {.procedure = "ReportBalans", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportBalans(a.short_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3));
+                       },
+                       .parameters = statement_parameters(),
+                       .calls = {{"2026", "0", "12", "0"}, {"2026", "1", "12", "2"}},
+                       .report = [] { return statement_rows("B"); }},
+                      {.procedure = "ReportVerliesWinst", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportVerliesWinst(a.short_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3));
+                       },
+                       .parameters = statement_parameters(),
+                       .calls = {{"2026", "0", "12", "0"}, {"2026", "1", "12", "2"}},
+                       .report = [] { return statement_rows("W"); }},
+                      {.procedure = "ReportKolommenbalans", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ReportKolommenbalans(a.short_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3), a.text(4));
+                       },
+                       .parameters = [] {
+                         std::vector<rt::ui::Parameter> p = statement_parameters();
+                         p.push_back({});
+                         return p;
+                       }(),
+                       .calls = {{"2026", "0", "12", "0", "P"}, {"2026", "1", "12", "2", "P"}},
+                       .report = [] { return statement_rows("B"); }},
+                      {.procedure = "ExcelBalans", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) { ExcelBalans(a.text(0), a.text(1), a.text(2)); },
+                       .parameters = {{}, {}, {}},
+                       .calls = {{"2026", "0", "12"}},
+                       .report = [] { return statement_rows("B"); }},
+                      {.procedure = "ExcelVerliesWinst", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ExcelVerliesWinst(a.text(0), a.text(1), a.text(2));
+                       },
+                       .parameters = {{}, {}, {}},
+                       .calls = {{"2026", "0", "12"}},
+                       .report = [] { return statement_rows("W"); }},
+                      {.procedure = "ExcelKolommenbalans", .kind = DeclKind::Report,
+                       .run_typed = [](const rt::ui::Arguments& a) {
+                         ExcelKolommenbalans(a.text(0), a.text(1), a.text(2));
+                       },
+                       .parameters = {{}, {}, {}},
+                       .calls = {{"2026", "1", "12"}},
+                       .report = [] { return statement_rows("W"); }},
                       // ---- The CLIEOP03 payment file: its options window, from the entry form
                       // with the telebanking entry in the buffer (count and total of its orders).
                       {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,
