@@ -19,6 +19,7 @@
 #include "ovledger/receivables/receivable_reports.h"
 #include "ovledger/receivables/sepa.h"
 #include "ovledger/statements/vat_return_report.h"
+#include "ovledger/statements/year_end_window.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/kit/registry.h"
@@ -279,6 +280,8 @@ void register_windows() {
                                }
                              }};
                        }},
+                      // ---- The year transition: its window from the Grootboek menu.
+                      {.procedure = "PresetJaarovergang", .kind = DeclKind::Settings, .run = PresetJaarovergang},
                       // ---- The CLIEOP03 payment file: its options window, from the entry form
                       // with the telebanking entry in the buffer (count and total of its orders).
                       {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,

@@ -22,6 +22,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/statements/year_end.h"
+#include "ovledger/statements/year_end_window.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
@@ -30,6 +31,7 @@
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
 #include "runtime/data/transaction.h"
+#include "runtime/ui/driver.h"
 
 namespace ovledger::statements {
 namespace year_end_test {
@@ -563,6 +565,74 @@ TEST_P(YearEnd, RandomYearsCarryOverWhole) {
     EXPECT_EQ(at(opening, capital), at(year_end, capital) + *result);
     EXPECT_EQ(at(opening, closing), Decimal(0));
   }
+}
+
+TEST(YearTransitionWindow, ProposesTheYearBeforeTheBookingYearWhileTodayIsInIt) {
+  struct Case {
+    int today_year;
+    std::int16_t booking_year, proposed;
+  } cases[] = {{2024, 2024, 2023}, {2024, 2023, 2023}, {2026, 2027, 2027}};
+  for (const Case& c : cases)
+    EXPECT_EQ(proposed_year(rt::make_date(c.today_year, 6, 1), c.booking_year), c.proposed) << c.today_year;
+}
+
+// The window over the small year: its settings, the result box, the checks of OK that refuse
+// before anything is written, and a concept run with the result booked.
+TEST_P(YearEnd, TheWindowChecksFirstThenBooksTheResultAndTheOpeningBalance) {
+  if (!started_) return;
+  using rt::MessageAnswer;
+  using rt::ui::testing::Screen;
+  small_year();
+  for (const auto& [key, value] : {std::pair{"DagboekBalans", "7"}, std::pair{"RekeningResultaat", "9000"},
+                                   std::pair{"RekeningBalans", "500"}, std::pair{"DagboekResultaat", "6"}})
+    Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), key, value);
+  GLO::BOEKJAAR = static_cast<std::int16_t>(rt::year_of(rt::today()));
+  auto run = driver_->start("PresetJaarovergang", [] {
+    PresetJaarovergang();
+    return 0;
+  });
+  Screen w = run.screen();
+  EXPECT_EQ(w.caption(), "Automatische jaarovergang");
+  EXPECT_EQ(rt::stripped(w.value("?LOC:Dagboek")), "7");
+  EXPECT_EQ(w.text("?LOC:Dagboek:Naam"), "Balans");
+  EXPECT_FALSE(w.enabled("?LOC:RekeningResultaat"));
+  w.type("?LOC:Boekjaar", "2025");
+  // The first tick computes the result and enables its fields; another year unticks it.
+  w.check("?LOC:ResultaatBoeking", true);
+  EXPECT_TRUE(w.enabled("?LOC:RekeningResultaat"));
+  EXPECT_EQ(rt::stripped(w.value("?LOC:Resultaat")), "-455,00");
+  w.type("?LOC:Boekjaar", "2024");
+  EXPECT_EQ(w.value("?LOC:ResultaatBoeking"), "0");
+  EXPECT_FALSE(w.enabled("?LOC:RekeningResultaat"));
+  const std::string before = journal_state();
+
+  // 2024 closes into 2025, which exists, but has no lines; the year without a next is refused.
+  w.type("?LOC:Boekjaar", "2026");
+  w.press("?OK");
+  Screen refused = run.screen();
+  EXPECT_EQ(refused.caption(), "Boekjaar niet actief");
+  EXPECT_EQ(refused.message().text, "Het boekjaar 2027 is nog niet geactiveerd.");
+  refused.answer(MessageAnswer::Ok);
+  EXPECT_EQ(w.focus(), "?LOC:Boekjaar");
+
+  // A result account that is a balance account is refused with the profit-and-loss message.
+  w.type("?LOC:Boekjaar", "2025");
+  w.check("?LOC:ResultaatBoeking", true);
+  w.type("?LOC:RekeningResultaat", "1100");
+  w.press("?OK");
+  Screen wrong = run.screen();
+  EXPECT_EQ(wrong.message().text, "U bent verplicht een verlies- of winstrekening op te geven.");
+  wrong.answer(MessageAnswer::Ok);
+  EXPECT_EQ(w.focus(), "?LOC:RekeningResultaat");
+  EXPECT_EQ(journal_state(), before);
+
+  w.type("?LOC:RekeningResultaat", "9000");
+  w.press("?OK");
+  run.result();
+  EXPECT_EQ(entries_with(2025, result_status).size(), 1u);
+  EXPECT_EQ(entries_with(2026, opening_status).size(), 1u);
+  EXPECT_EQ(balances(2026, 0, 0).count(closing), 0u);
+  EXPECT_EQ(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "RekeningResultaat"), "9000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, YearEnd, ::testing::Values("sqlite", "postgres"));
