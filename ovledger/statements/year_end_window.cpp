@@ -27,6 +27,7 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/settings_form.h"
 #include "runtime/ui/process_manager.h"
 #include "runtime/ui/window.h"
@@ -309,6 +310,52 @@ ui::SettingsFormDecl transition_decl(TransitionValues& v, const ui::Call& call) 
 
 }  // namespace
 
+std::string booking_rule_refusal(std::int32_t from, std::int32_t to) {
+  bool found = false;
+  if (account_kind(from, found) != "B")
+    return "Grootboekrekening " + std::to_string(from) + (found ? " is geen balansrekening." : " bestaat niet.");
+  if (account_kind(to, found) != "B")
+    return "Grootboekrekening " + std::to_string(to) + (found ? " is geen balansrekening." : " bestaat niet.");
+  return {};
+}
+
+rt::ui::FormDecl booking_rule_form() {
+  using Kind = rt::ui::FormField::Kind;
+  rt::ui::FormDecl f;
+  f.procedure = "UpdateBoekingsregel";
+  f.access = Access::BOEKINGSREGEL;
+  f.relate = Relate::BOEKINGSREGEL;
+  f.captions = {"Boekingsregel raadplegen", "Aanmaken nieuwe boekingsregel", "Wijzigen boekingsregel"};
+  const std::string picture = Ovlogic::SETSCHEMANUMMERSTRING();
+  const auto account = [&picture](const char* prompt, rt::FieldBase& field, const char* tip, std::function<std::string()> name) {
+    return rt::ui::FormField{.kind = Kind::Lookup, .prompt = prompt, .field = &field, .picture = picture, .tooltip = tip,
+                             .read_only_in_view = true,
+                             // The chart's number, whichever field of the rule holds it.
+                             .lookup = {.other = Access::SCHEMA,
+                                        .key = &SCH.NummerKey,
+                                        .key_stroke = rt::ui::plain(rt::ui::KeyCode::F6),
+                                        .blank_allowed = false,
+                                        .name_text = std::move(name),
+                                        .button_tip = "Selecteer een grootboekrekening",
+                                        .button_icon = "Icons\\magnifier.ico"}};
+  };
+  f.tabs = {{"Algemeen",
+             {account("&Saldo van rekening:", BKR.REKENINGVAN,
+                      "Geef hier aan van welke grootboekrekening het saldo moet worden geboekt",
+                      [] { return Ovlogic::LOOKUPREKENING(static_cast<std::int32_t>(BKR.REKENINGVAN.value())); }),
+              account("&Overboeken naar:", BKR.REKENINGNAAR,
+                      "Geef hier de grootboekrekening aan waar het saldo op moet worden geboekt",
+                      [] { return Ovlogic::LOOKUPREKENING(static_cast<std::int32_t>(BKR.REKENINGNAAR.value())); })}}};
+  f.before_store = []() -> rt::ui::Verdict {
+    const std::string why = booking_rule_refusal(BKR.REKENINGVAN.value(), BKR.REKENINGNAAR.value());
+    if (why.empty()) return rt::ui::passed();
+    bool found = false;
+    const bool from_wrong = account_kind(BKR.REKENINGVAN.value(), found) != "B";
+    return rt::ui::refuse(from_wrong ? "?BKR:REKENINGVAN" : "?BKR:REKENINGNAAR", why);
+  };
+  return f;
+}
+
 std::int16_t proposed_year(rt::DateNum today, std::int16_t booking_year) {
   return rt::year_of(today) == booking_year ? static_cast<std::int16_t>(booking_year - 1) : booking_year;
 }
@@ -369,3 +416,5 @@ void ProcessJaarovergangDelete(std::int32_t id) {
   if (!done)
     ovlogic::tell({.title = "Fout", .text = "De journaalpost kon niet (geheel) worden verwijderd", .icon = rt::MessageIcon::Stop});
 }
+
+void UpdateBoekingsregel() { ovlogic::run_form(ovledger::statements::booking_rule_form(), Ovledger::settings()); }

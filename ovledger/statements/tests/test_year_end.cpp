@@ -635,6 +635,42 @@ TEST_P(YearEnd, TheWindowChecksFirstThenBooksTheResultAndTheOpeningBalance) {
   EXPECT_EQ(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "RekeningResultaat"), "9000");
 }
 
+// The rule form stores a rule between two balance-sheet accounts only, and keeps the values
+// of one it refuses.
+TEST_P(YearEnd, TheRuleFormRefusesAnAccountThatIsMissingOrNoBalanceAccount) {
+  if (!started_) return;
+  using rt::ui::testing::Screen;
+  auto form = run("UpdateBoekingsregel", [] { UpdateBoekingsregel(); }, 1, [] {
+    Relate::BOEKINGSREGEL->open();
+    BKR.clear();
+  });
+  Screen f = form.screen();
+  EXPECT_EQ(f.caption(), "Aanmaken nieuwe boekingsregel");
+  f.type("?BKR:REKENINGVAN", std::to_string(stock));
+  f.type("?BKR:REKENINGNAAR", std::to_string(costs));
+  f.press("?OK");
+  Screen refused = form.screen();
+  ASSERT_EQ(refused.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(refused.message().text, "Grootboekrekening 4000 is geen balansrekening.");
+  refused.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(f.focus(), "?BKR:REKENINGNAAR");
+  EXPECT_EQ(rt::stripped(f.value("?BKR:REKENINGVAN")), "003000");
+  f.type("?BKR:REKENINGNAAR", std::to_string(bank));
+  f.press("?OK");
+  EXPECT_EQ(form.result(), 1);
+  std::vector<std::string> rules;
+  rt::FileManager& file = *Access::BOEKINGSREGEL;
+  ASSERT_EQ(file.open(), rt::Severity::Benign);
+  file.set();
+  while (file.try_next() == Status::Ok)
+    rules.push_back(std::to_string(BKR.REKENINGVAN.value()) + ">" + std::to_string(BKR.REKENINGNAAR.value()));
+  file.close();
+  EXPECT_EQ(rules, std::vector<std::string>{"3000>1100"});
+  EXPECT_EQ(booking_rule_refusal(9999, bank), "Grootboekrekening 9999 bestaat niet.");
+  EXPECT_EQ(booking_rule_refusal(costs, bank), "Grootboekrekening 4000 is geen balansrekening.");
+  EXPECT_EQ(booking_rule_refusal(stock, bank), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, YearEnd, ::testing::Values("sqlite", "postgres"));
 
 }  // namespace year_end_test
