@@ -12,6 +12,7 @@
 #include "ovledger/receivables/payment_requests.h"
 #include "ovledger/receivables/receivable_reports.h"
 #include "ovledger/receivables/sepa.h"
+#include "ovledger/statements/year_end_window.h"
 #include "ovledger/windows.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
@@ -127,6 +128,20 @@ std::vector<Export> windowless() {
                                                                      a.text(4), a.long_at(5), a.real_at(6)));
            },
            .result = ArgType::Byte},
+          // The year transition's runs: the result of a year, the opening balance of the next,
+          // the removal of an entry of an earlier run.
+          {.name = "PROCESSRESULTAAT",
+           .parameters = {{.type = ArgType::Short}},
+           .with_result = [](const rt::ui::Arguments& a) {
+             return rt::ui::Result::of_real(rt::Decimal::from_double(ProcessResultaat(a.short_at(0)), 2));
+           },
+           .result = ArgType::Real},
+          {.name = "PROCESSJAAROVERGANG",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}},
+           .typed = [](const rt::ui::Arguments& a) { ProcessJaarovergang(a.short_at(0), a.byte_at(1), a.byte_at(2)); }},
+          {.name = "PROCESSJAAROVERGANGDELETE",
+           .parameters = {{.type = ArgType::Long}},
+           .typed = [](const rt::ui::Arguments& a) { ProcessJaarovergangDelete(a.long_at(0)); }},
           {.name = "GETSEPACREDITORIDENTIFIER",
            .with_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_text(GETSEPACREDITORIDENTIFIER()); },
            .result = ArgType::String},

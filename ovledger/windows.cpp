@@ -27,6 +27,7 @@
 #include "ovledger/statements/period_overview.h"
 #include "ovledger/statements/statements.h"
 #include "ovledger/statements/vat_return_report.h"
+#include "ovledger/statements/year_end_window.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/kit/registry.h"
@@ -434,6 +435,10 @@ void register_windows() {
                        .parameters = {{}, {}, {}},
                        .calls = {{"2026", "1", "12"}},
                        .report = [] { return statement_rows("W"); }},
+                      // ---- The year transition: its window from the Grootboek menu.
+                      {.procedure = "PresetJaarovergang", .kind = DeclKind::Settings, .run = PresetJaarovergang},
+                      {.procedure = "UpdateBoekingsregel", .kind = DeclKind::Form, .run = UpdateBoekingsregel,
+                       .form = statements::booking_rule_form},
                       // ---- The CLIEOP03 payment file: its options window, from the entry form
                       // with the telebanking entry in the buffer (count and total of its orders).
                       {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,

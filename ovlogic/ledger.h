@@ -39,6 +39,7 @@ struct LedgerLine {
   rt::Decimal vat_amount;
   bool vat_inclusive = false;
   std::int16_t cost_centre = 0;
+  std::int32_t origin = 0;  // GBJ:ORGID: the entry an opening line carries its open item from
 };
 
 // What a caller says when its document or a line cannot be stored; the rest of the messages are
