@@ -17,6 +17,9 @@
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/statements/journal_exchange.h"
 #include "runtime/core/date.h"
+#include "runtime/data/plain_drivers.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
 #include "runtime/ui/driver.h"
 #include "tests/temp_folder.h"
 
@@ -44,6 +47,10 @@ protected:
   void SetUp() override {
     if (!start_ledger(std::string(GetParam()) == "postgres")) GTEST_SKIP() << "no data server";
     journals({{3, "Verkoop", "V", 0, ""}, {4, "Memoriaal", "M", 0, ""}});
+  }
+  void TearDown() override {
+    rt::data::set_store(rt::Storage::Ascii, nullptr);
+    JournalWorld::TearDown();
   }
 
   // An entry stored as it stands, with its own id and document number.
@@ -161,6 +168,27 @@ TEST_P(ExportWorld, AValueTheLayoutCannotHoldStopsTheRunAndLeavesNoFile) {
   told.answer(MessageAnswer::Ok);
   EXPECT_EQ(run.result(), 0);
   EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{});
+}
+
+// Each line of the file failing in turn: the run says so and leaves no file, not even a part.
+TEST_P(ExportWorld, ALineThatCannotBeWrittenLeavesNoFile) {
+  entry(31, 3, 1, 3, "Twee regels");
+  line(31, 1, 3, 1300, "10.00");
+  line(31, 2, 3, 8000, "-10.00");
+  auto failing = std::make_shared<rt::data::testing::FailingStore>(std::make_shared<rt::data::AsciiStore>());
+  rt::data::set_store(rt::Storage::Ascii, failing);
+  for (int n = 1; n <= 5; ++n) {  // H, D, G, G, S
+    SCOPED_TRACE(n);
+    failing->fail_at(n);
+    auto run = write("export.txt", 3, 1, 12);
+    Screen told = run.screen();
+    EXPECT_EQ(told.caption(), "Fout");
+    EXPECT_NE(told.message().text.find("Record kon niet worden toegevoegd aan bestand."), std::string::npos)
+        << told.message().text;
+    told.answer(MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), 0);
+    EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ExportWorld, ::testing::Values("sqlite", "postgres"));
