@@ -18,6 +18,7 @@
 #include "ovledger/receivables/clieop03.h"
 #include "ovledger/receivables/receivable_reports.h"
 #include "ovledger/receivables/sepa.h"
+#include "ovledger/statements/audit_file.h"
 #include "ovledger/statements/vat_return_report.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
@@ -279,6 +280,9 @@ void register_windows() {
                                }
                              }};
                        }},
+                      // ---- The audit file of a fiscal year: its window from the Grootboek menu, on a
+                      // thread of its own.
+                      {.procedure = "PresetAudit", .kind = DeclKind::Settings, .run = PresetAudit},
                       // ---- The CLIEOP03 payment file: its options window, from the entry form
                       // with the telebanking entry in the buffer (count and total of its orders).
                       {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,
