@@ -527,12 +527,13 @@ std::optional<ovledger::statements::AuditLists> PreProcessAudit(std::int16_t yea
   if (!use) return failed();
   const int places =
       Access::GROOTBOEKJOURNAAL->table_store()->def().fields[static_cast<std::size_t>(GBJ.BEDRAG.number() - 1)].decimals;
-  // Every line of the range has the year in its year field, so the year's sum over the lines
-  // is the year times their number: the count comes with the sums in the same question.
-  const std::vector<rt::data::SumFigure> figures = {rt::data::positive_part(GBJ.BEDRAG.number() - 1),
-                                                    rt::data::negative_part(GBJ.BEDRAG.number() - 1),
-                                                    {.first = {.plus = GBJ.BOEKJAAR.number() - 1}}};
-  const auto grouped = [&](const rt::FieldBase& field, std::set<std::int32_t>& into, bool totals) {
+  const std::vector<rt::data::SumFigure> sums = {rt::data::positive_part(GBJ.BEDRAG.number() - 1),
+                                                 rt::data::negative_part(GBJ.BEDRAG.number() - 1)};
+  // Every line of the range has the year in its year field, so the year's sum over the lines is
+  // the year times their number: the count comes with the relations in the same question.
+  const std::vector<rt::data::SumFigure> years = {{.first = {.plus = GBJ.BOEKJAAR.number() - 1}}};
+  enum class Take { Sums, Count, Values };
+  const auto grouped = [&](const rt::FieldBase& field, std::set<std::int32_t>& into, Take take) {
     rt::View view(*Access::GROOTBOEKJOURNAAL);
     view.order(&GBJ.BoekjaarRekeningKey);
     GBJ.clear();
@@ -540,21 +541,23 @@ std::optional<ovledger::statements::AuditLists> PreProcessAudit(std::int16_t yea
     view.range(1);
     const rt::FieldBase* by[] = {&field};
     std::vector<rt::data::FigureGroup> groups;
-    const std::span<const rt::data::SumFigure> asked =
-        totals ? std::span(figures) : std::span(figures).subspan(2, 1);
-    if (view.sum_grouped(by, asked, groups) != rt::data::Status::Ok) return false;
+    if (view.sum_grouped(by, take == Take::Sums ? std::span(sums) : std::span(years), groups) != rt::data::Status::Ok)
+      return false;
     for (const rt::data::FigureGroup& g : groups) {
       const auto value = static_cast<std::int32_t>(g.values.at(0));
-      if (value != 0 || totals) into.insert(value);
-      if (!totals) continue;
-      lists.debit += rt::Decimal::from_scaled(g.totals.at(0), places);
-      lists.credit -= rt::Decimal::from_scaled(g.totals.at(1), places);
-      lists.lines += year != 0 ? g.totals.at(2) / year : 0;
+      if (value != 0 || take == Take::Sums) into.insert(value);
+      if (take == Take::Sums) {
+        lists.debit += rt::Decimal::from_scaled(g.totals.at(0), places);
+        lists.credit -= rt::Decimal::from_scaled(g.totals.at(1), places);
+      } else if (take == Take::Count && year != 0) {
+        lists.lines += g.totals.at(0) / year;
+      }
     }
     return true;
   };
-  if (!grouped(GBJ.REKENING, lists.accounts, true) || !grouped(GBJ.RELATIE, lists.relations, false) ||
-      !grouped(GBJ.BTWCODE, lists.vat_codes, false) || !grouped(GBJ.KOSTENPLAATS, lists.cost_centres, false))
+  if (!grouped(GBJ.REKENING, lists.accounts, Take::Sums) || !grouped(GBJ.RELATIE, lists.relations, Take::Count) ||
+      !grouped(GBJ.BTWCODE, lists.vat_codes, Take::Values) ||
+      !grouped(GBJ.KOSTENPLAATS, lists.cost_centres, Take::Values))
     return failed();
   lists.debit = lists.debit.round(2);
   lists.credit = lists.credit.round(2);
