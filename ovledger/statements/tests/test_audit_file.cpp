@@ -23,6 +23,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/session_tables.h"
 #include "ovcodes/tests/finance_fixture.h"
 #include "ovcodes/tests/raw_rows.h"
 #include "ovledger/ovledger.h"
@@ -311,6 +312,11 @@ class AuditFileTest : public ovcodes::testing::FinanceTest, public ::testing::Wi
               {5, "Memoriaal", "M"},
               {6, "Balans", "O"},
               {7, "Telebankieren", "T", 0, "987654321"}});
+    for (const std::int16_t y : {2024, 2025, 2026})
+      raw_insert(Access::BASISJAAR, [&] {
+        BAJ.NUMMER = GLO::ADMIN.load();
+        BAJ.JAAR = y;
+      });
     const auto day = [](int m, int dd) { return rt::make_date(2025, m, dd); };
     entry({1, 1, 1, day(1, 10), 1, "Kasopname", {{0, 1000, "-250.00"}, {1, 4000, "250.00", 0, 0, "0", 10}}});
     entry({2, 2, 1, day(2, 28), 2, "Afschrift", {{0, 1100, "121.00"}, {1, 1300, "-121.00", 100, 0, "0", 0, 1234}}});
@@ -647,6 +653,31 @@ TEST_P(AuditWindowTest, TheWindowProposesLastYearInTheExportFolderAndStaysOpen) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AuditWindowTest, ::testing::Values("sqlite", "postgres"));
+
+}  // namespace
+}  // namespace ovledger::statements::audit_tests
+
+#include "ovcodes/tests/screens_support.h"
+
+namespace ovledger::statements::audit_tests {
+namespace {
+
+// The window as the Qt front end draws it on its offscreen platform; the screenshot is kept
+// beside the test program (ovledger_auditfile_*.png).
+class AuditShots : public ovcodes::testing::ScreensOn<AuditFileTest> {};
+
+TEST_F(AuditShots, TheWindow) {
+  world();
+  auto r = driver_->start("PresetAudit", [] {
+    PresetAudit();
+    return 0;
+  });
+  Screen w = r.screen();
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(w.ref().id(), "ovledger_auditfile_venster.png"));
+  w.press("?Annuleren");
+  r.result();
+}
 
 }  // namespace
 }  // namespace ovledger::statements::audit_tests
