@@ -33,6 +33,7 @@
 #include "tests/bench_size.h"
 #include "tests/bench_timing.h"
 #include "tests/data_server.h"
+#include "tests/wait.h"
 
 namespace ovledger::statements::bench {
 namespace {
@@ -173,6 +174,8 @@ class AuditFileBenchmark : public ovcodes::testing::FinanceTest {
       ProcessAudit(2025, 1);
       return 0;
     });
+    // A large year takes longer than the driver waits for a procedure.
+    EXPECT_TRUE(ovtest::eventually([&] { return run.ended(); }, std::chrono::minutes(10)));
     run.result();
     const double ms = ovtest::ms_since(start);
     EXPECT_TRUE(fs::exists(target));
