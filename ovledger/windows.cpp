@@ -23,6 +23,7 @@
 #include "ovledger/receivables/reminder_run.h"
 #include "ovledger/receivables/sepa.h"
 #include "ovledger/receivables/statement_import.h"
+#include "ovledger/statements/audit_file.h"
 #include "ovledger/statements/balances_list.h"
 #include "ovledger/statements/period_overview.h"
 #include "ovledger/statements/statements.h"
@@ -439,6 +440,9 @@ void register_windows() {
                       {.procedure = "PresetJaarovergang", .kind = DeclKind::Settings, .run = PresetJaarovergang},
                       {.procedure = "UpdateBoekingsregel", .kind = DeclKind::Form, .run = UpdateBoekingsregel,
                        .form = statements::booking_rule_form},
+                      // ---- The audit file of a fiscal year: its window from the Grootboek menu, on a
+                      // thread of its own.
+                      {.procedure = "PresetAudit", .kind = DeclKind::Settings, .run = PresetAudit},
                       // ---- The CLIEOP03 payment file: its options window, from the entry form
                       // with the telebanking entry in the buffer (count and total of its orders).
                       {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,
