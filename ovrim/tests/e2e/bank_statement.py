@@ -85,10 +85,18 @@ def read_file(d, w, path):
 
 def propose(d, w):
     d.press("Voorstel")
-    # A proposal names the debtor's number beside the entry.
-    d.check(settles(lambda: any(str(DEBTOR) in r for t in d.find_all("table", root=w) for r in flows.cells(d, t)), 10),
-            f"the proposal does not name debtor {DEBTOR}: {[d.rows(t) for t in d.find_all('table', root=w)]}"
-            f" {d.messages()}")
+    # The proposal of the debtor's payment, the first entry, names the debtor beside it.
+    tables = d.find_all("table", root=w)
+    entries, proposal = tables[1], tables[2]
+    d.reach(None, ("table", "table cell"), w)
+    for _ in range(4):  # from the statements on to the entries
+        f = d.focused()
+        if f is not None and (f == entries or f.parent == entries):
+            break
+        d.key("Tab")
+    d.key("ctrl+Home")
+    d.check(settles(lambda: any(str(DEBTOR) in r for r in flows.cells(d, proposal)), 10),
+            f"the proposal does not name debtor {DEBTOR}: {d.rows(proposal)} {d.messages()}")
     d.shot("proposal")
 
 
