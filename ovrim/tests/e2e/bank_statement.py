@@ -1,0 +1,147 @@
+"""A bank statement read by keyboard: the debtors' ledger of the open-items seed, and what no
+step of this walk sets written as a seed tool writes it (the bank journal given the IBAN of the
+sample statement, the debtor given the IBAN it pays from, the suspense account and the import
+folder); the sample in that folder. In "Journaalposten" of the bank journal "Importeren" opens
+the import window; "Bestand" reads the sample, "Voorstel" matches the debtor's payment to its
+open invoice and leaves the rest on suspense, "Afschrift" with "Ja" books it, and the message
+names the document. The receivable account's card then shows the receipt; "Tikkie
+betaalverzoeken" opens from the Debiteuren menu."""
+
+import pathlib
+import shutil
+import subprocess
+
+import e2e
+import flows
+import relations
+from e2e import Stop, settles, wait_for
+
+JOURNAL = "Bank"
+JOURNAL_NUMBER = 2
+ENTRIES = flows.ENTRIES
+IMPORT = "Importeren bankmutaties"
+OPEN_FILE = "Selecteer een bestand"
+PAYMENT_REQUESTS = "Tikkie betaalverzoeken"
+SAMPLE = pathlib.Path(__file__).resolve().parents[3] / "tests" / "data" / "camt" / "camt053_02.xml"
+OWN_IBAN = "NL91ABNA0417164300"
+DEBTOR, DEBTOR_NAME, DEBTOR_IBAN = 90001, "Kwekerij De Bloemhof & Zonen", "NL02RABO0123456789"
+SUSPENSE = 2000
+RECEIVABLE = 1300
+PAID = "1.210,00"
+
+
+def walk(d):
+    flows.signed_on(d)
+    folder = seed(d)
+    w = import_window(d)
+    read_file(d, w, folder / SAMPLE.name)
+    propose(d, w)
+    number = book(d)
+    relations.leave(d, w, IMPORT)
+    d.key("Escape")
+    d.wait_gone(ENTRIES)
+    on_card(d, number)
+    payment_requests(d)
+
+
+def seed(d):
+    """The import folder with the sample in it."""
+    folder = d.work / "bankimport"
+    folder.mkdir(parents=True, exist_ok=True)
+    shutil.copy(SAMPLE, folder / SAMPLE.name)
+    for tool, args in (("ovrim_seed_open_items", []),
+                       ("ovrim_seed_bank", [str(JOURNAL_NUMBER), OWN_IBAN, str(DEBTOR), DEBTOR_IBAN,
+                                            str(SUSPENSE), str(folder)])):
+        done = subprocess.run([str(e2e.BUILD / "ovrim" / tool), str(d.work), "1", *args],
+                              capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise Stop(f"{tool} cannot write what the walk needs: {done.stderr.strip()}")
+    return folder
+
+
+def import_window(d):
+    w, table = flows.journal_entries(d, JOURNAL)
+    d.press("Importeren")
+    return d.wait_window(IMPORT, limit=20)
+
+
+def read_file(d, w, path):
+    d.press("Bestand")
+    dialog = d.wait_window(OPEN_FILE)
+    d.shot("open-file")
+    d.key("ctrl+a")
+    d.type(str(path))
+    d.key("Return")
+    d.wait_gone(OPEN_FILE)
+    if d.messages():
+        raise Stop(f"the sample is not read: {d.messages()}")
+    tables = wait_for("the statements and entries", lambda: len(d.find_all("table", root=w)) >= 2 and d.find_all("table", root=w), 10)
+    d.check(settles(lambda: any(OWN_IBAN in " ".join(r) for t in tables for r in d.rows(t)), 5),
+            f"the import window does not show the statement of {OWN_IBAN}: {[d.rows(t) for t in tables]}")
+    d.check(settles(lambda: any(DEBTOR_NAME in " ".join(r) for t in tables for r in d.rows(t)), 5),
+            f"the import window does not show the payment of {DEBTOR_NAME}")
+    d.shot("file-read")
+
+
+def propose(d, w):
+    d.press("Voorstel")
+    # The proposal of the debtor's payment, the first entry, names the debtor beside it.
+    tables = d.find_all("table", root=w)
+    entries, proposal = tables[1], tables[2]
+    d.reach(None, ("table", "table cell"), w)
+    for _ in range(4):  # from the statements on to the entries
+        f = d.focused()
+        if f is not None and (f == entries or f.parent == entries):
+            break
+        d.key("Tab")
+    d.key("ctrl+Home")
+    d.check(settles(lambda: any(str(DEBTOR) in r for r in flows.cells(d, proposal)), 10),
+            f"the proposal does not name debtor {DEBTOR}: {d.rows(proposal)} {d.messages()}")
+    d.shot("proposal")
+
+
+def book(d):
+    """"Afschrift", then "Ja" on every question; the message naming the document, closed. The
+    document's number."""
+    d.press("Afschrift")
+    for _ in range(3):
+        asked = wait_for("a question or the message", lambda: d.messages(), 15)
+        title, text = asked[0]
+        if "geïmporteerd in boekstuk" in text:
+            break
+        if title == "Fout" or "Ja" not in [b.name for b in d.find_all("push button", root=d.window(title))]:
+            raise Stop(f'"Afschrift" says {asked}')
+        d.shot("question")
+        d.press("Ja")
+        settles(lambda: d.messages() != asked, 5)
+    else:
+        raise Stop(f'"Afschrift" keeps asking: {d.messages()}')
+    d.shot("booked")
+    number = text.rsplit(" ", 1)[-1].strip(". ")
+    d.check(number.isdigit(), f"the message names no document: {text!r}")
+    d.key("Return")
+    d.check(settles(lambda: not d.messages(), 5), "the message does not close")
+    return number
+
+
+def on_card(d, number):
+    """The receivable account's card shows the receipt of entry `number` in "Credit"."""
+    w, card = flows.ledger_card(d, RECEIVABLE)
+    d.check(settles(lambda: any(r.get("Stuknr.") == number and r.get("Credit") == PAID for r in flows.by_header(d, card)), 5),
+            f"the card of {RECEIVABLE} does not show entry {number} with {PAID} in \"Credit\": {d.rows(card)}")
+    d.shot("card")
+    d.key("Escape")
+    d.wait_gone(flows.ACCOUNTS)
+
+
+def payment_requests(d):
+    d.open_menu("Debiteuren", PAYMENT_REQUESTS)
+    w = d.wait_window(PAYMENT_REQUESTS, limit=20)
+    wait_for("the payment requests' list", lambda: d.find("table", root=w), 10)
+    d.check(d.find("push button", "Verversen", root=w) is not None, 'the payment requests have no "Verversen"')
+    d.shot("payment-requests")
+    relations.leave(d, w, PAYMENT_REQUESTS)
+
+
+if __name__ == "__main__":
+    e2e.run("bank_statement", walk)
