@@ -528,6 +528,11 @@ TEST_P(Dunning, TheWindowWaitsForItsWorkTableThenListsItsDebtorsAndTheirItems) {
   ASSERT_EQ(s.rows("?Browse2").size(), 1u);
   EXPECT_EQ(trimmed(s.rows("?Browse2")[0][0]), "6002");
   EXPECT_TRUE(s.enabled("?Factuur"));
+  // The item's invoice is in the ledger only: no sales invoice to show.
+  s.press("?Factuur");
+  rt::ui::testing::Screen told = run.screen();
+  EXPECT_EQ(told.message().text, "Verkoopfactuur niet gevonden");
+  told.answer(rt::MessageAnswer::Ok);
   s.click_cell("?Browse", 1, 0);
   EXPECT_EQ(icons(), "check_box_off.ico print.ico check_box.ico email_go.ico");
   s.press("?AllesAan");
