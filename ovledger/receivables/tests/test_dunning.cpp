@@ -484,13 +484,24 @@ TEST_P(Dunning, EachFailedWriteOfADebtorStoresNothingOfItAndTheRunGoesOn) {
 TEST_P(Dunning, TheWorkTableIsBuiltOnAWorkerOfItsOwn) {
   if (IsSkipped()) return;
   ledger_of_two_debtors();
+  std::string closed_name;
   {
     // Closed while it may still be written.
     const rv::OpenItemsWorker closed("A", reference);
+    closed_name = closed.table_name();
+  }
+  {
+    // Its table went only after the worker was done with it: no row of it is left behind.
+    ovlogic::OpenItemsFile left(closed_name);
+    int rows = 0;
+    EXPECT_TRUE(left.each([&rows](const OPENPOSTEN&) { ++rows; }));
+    EXPECT_EQ(rows, 0);
+    left.remove();
   }
   const rv::OpenItemsWorker first("A", reference);
   const rv::OpenItemsWorker second("D", reference);
   EXPECT_NE(first.table_name(), second.table_name());
+  EXPECT_NE(first.table_name(), closed_name);
   ASSERT_TRUE(first.wait());
   ASSERT_TRUE(second.wait());
   EXPECT_TRUE(first.done());
