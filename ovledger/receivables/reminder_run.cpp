@@ -430,7 +430,11 @@ rt::ui::ListDecl statement_run_list(rt::DateNum date) {
                                 const auto relation = static_cast<std::int32_t>(REL.NUMMER.value());
                                 const bool by_mail = REL.EMAILAANMANING.value() != 0;
                                 s->address = Ovlogic::GETADRESLABEL(relation, "T", 0, "");
-                                if (by_mail) s->address += "\nE-mail: " + reminder_address(relation);
+                                // The label names the debtor's own address already; a contact's
+                                // address that the statement goes to instead is added.
+                                if (!by_mail) return;
+                                const std::string line = "E-mail: " + reminder_address(relation);
+                                if (s->address.find(line) == std::string::npos) s->address += "\n" + line;
                               },
                           .on_accepted = {}};
   for (ui::ListControl& c : follow_up_controls(s->statement.follow_up, "Overzicht")) d.controls.push_back(std::move(c));

@@ -168,7 +168,7 @@ protected:
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", rt::day_of(d), rt::month_of(d), rt::year_of(d));
     return text;
   }
-  // Debtors 1001 (printed) and 1002 (mailed), each with an invoice of 100 on 1 March.
+  // Debtors 1001 (printed) and 1002 (mailed to its own address), each with an invoice of 100 on 1 March.
   void ledger_of_two_debtors() {
     accounts({{1300, "Debiteuren"}, {8000, "Omzet"}});
     put(Access::GROEP, [] {
@@ -177,7 +177,7 @@ protected:
       GRP.REKENING = 1300;
     });
     for (const std::int32_t number : {1001, 1002}) {
-      debtor({.number = number, .by_mail = number == 1002});
+      debtor({.number = number, .by_mail = number == 1002, .mail = number == 1002 ? "info@akker.nl" : ""});
       for (int line = 1; line <= 2; ++line)
         put(Access::GROOTBOEKJOURNAAL, [&] {
           GBJ.ID = number;
@@ -621,7 +621,10 @@ TEST_P(Dunning, TheStatementWindowListsTheDebtorsOfItsOwnWorkTable) {
   EXPECT_EQ(s.text("?Adres").find("E-mail: "), std::string::npos);
   s.select_row("?Browse", 1);
   EXPECT_NE(s.text("?Adres").find("Debiteur 1002"), std::string::npos) << s.text("?Adres");
-  EXPECT_NE(s.text("?Adres").find("E-mail: "), std::string::npos) << s.text("?Adres");
+  // The debtor's own address, once: the label names it, and the mail goes there.
+  const std::string address = s.text("?Adres");
+  EXPECT_NE(address.find("E-mail: info@akker.nl"), std::string::npos) << address;
+  EXPECT_EQ(address.find("E-mail: ", address.find("E-mail: ") + 1), std::string::npos) << address;
   EXPECT_FALSE(s.enabled("?OverzichtOnderwerp"));
   s.check("?OverzichtOpvolging", true);
   EXPECT_TRUE(s.enabled("?OverzichtOnderwerp"));

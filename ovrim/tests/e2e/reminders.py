@@ -9,6 +9,9 @@ preview. "Rekeningoverzichten (bulk)" at the same date lists the same debtor wit
 the statement and the ageing analysis go to the preview."""
 
 import datetime
+import random
+import socket
+import subprocess
 
 import e2e
 import edocuments
@@ -65,7 +68,7 @@ def walk(d):
 
 def mail_server(d):
     """The stand-in as the application's mail server, the administration's sender beside it."""
-    folder, port = edocuments.start_smtp(d)
+    folder, port = start_smtp(d)
     w = open_preferences(d, "for the sender, the declarant's name is")
     edocuments.to_tab(d, w, "Extra", "E-mailadres afzender:")
     edocuments.type_into(d, w, "E-mailadres afzender:", edocuments.SENDER)
@@ -78,6 +81,23 @@ def mail_server(d):
     d.press("OK")
     d.wait_gone(edocuments.APP_PREFERENCES, limit=20)
     return folder
+
+
+def start_smtp(d):
+    """The stand-in on a free port the mail server's setting can hold (1 to 32767)."""
+    folder = d.tmp / "smtp"
+    folder.mkdir()
+    for port in random.sample(range(20000, 32000), 50):
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+        break
+    (folder / "wanted-port").write_text(str(port))
+    d._spawn(["/usr/bin/python3", str(e2e.REPO / "tests" / "smtp_server.py"), str(folder), "plain"],
+             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return folder, wait_for("the mail stand-in's port", lambda: (folder / "port").exists() and (folder / "port").read_text(), 20)
 
 
 def mail_debtor(d):
@@ -113,10 +133,10 @@ def statement(d, customer):
     d.wait_focus('"Debiteur:"', lambda x: x.getRoleName() in ("text", "spin button"))
     d.type(customer)
     d.key("Tab")
-    box = d.find("check box", "Voorbeeld tonen op scherm", root=w)
-    if box is not None and d.atspi.STATE_CHECKED not in d.states(box):
-        d.tab_to("Voorbeeld tonen op scherm", "check box", limit=40)
+    box = d.tab_to("Voorbeeld tonen op scherm", "check box", limit=40)
+    if d.atspi.STATE_CHECKED not in d.states(box):
         d.key("space")
+        d.check(settles(lambda: d.atspi.STATE_CHECKED in d.states(box), 5), "the preview cannot be ticked")
     d.press_default(receivables.STATEMENT, "OK",
                     lambda: d.window_where(lambda a: (a.name or "").startswith(receivables.PREVIEW)), limit=20)
     text = receivables.preview(d, "statement-preview")
