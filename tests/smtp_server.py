@@ -7,7 +7,7 @@ MODE: plain, tls (secure from the start) or starttls (the server offers STARTTLS
 that the server accepts is read from FOLDER/login ("user:password") at every attempt, so a test
 can change it between two; without the file no login is asked. Each mail that arrives goes to
 FOLDER/mail-N.eml, with FOLDER/mail-N.env beside it ("helo=", "login=", "from=", "to=" lines).
-When the server listens its port is in FOLDER/port.
+When the server listens its port is in FOLDER/port; FOLDER/wanted-port, if there, names the port.
 """
 import asyncio
 import os
@@ -63,9 +63,13 @@ def main():
                     auth_required=os.path.exists(login_file), auth_require_tls=False,
                     tls_context=context if mode == "starttls" else None)
 
+    # A port the caller asks for (a setting that holds no more than 32767 takes no port the
+    # system hands out), else the one the system gives.
+    wanted = os.path.join(folder, "wanted-port")
+    port = int(open(wanted).read()) if os.path.exists(wanted) else 0
     loop = asyncio.new_event_loop()
     server = loop.run_until_complete(loop.create_server(
-        factory, "127.0.0.1", 0, ssl=context if mode == "tls" else None))
+        factory, "127.0.0.1", port, ssl=context if mode == "tls" else None))
     write_file(os.path.join(folder, "port"), str(server.sockets[0].getsockname()[1]).encode())
     loop.run_forever()
 

@@ -201,26 +201,29 @@ std::vector<ui::ListControl> level_settings(const std::shared_ptr<RunState>& s) 
   for (int level = 1; level <= 4; ++level) {
     LevelSettings& l = s->settings.levels[static_cast<std::size_t>(level - 1)];
     const std::string n = std::to_string(level);
+    // Two rows a level, so that the four levels fit on the tab beside the other tab's few
+    // controls without the tab sheet pushing the debtor list small.
     out.push_back({.kind = ui::ListControl::Kind::Display, .name = "?Niveau" + n, .text = n + "e aanmaning",
                    .value = ui::bind([] { return std::string(); }, [](std::string_view) { return false; })});
     out.push_back({.kind = ui::ListControl::Kind::Spin, .name = "?AanmaningDagen" + n, .text = "Betalingstermijn:",
-                   .value = ui::bind(l.term), .picture = "@n3", .low = 0, .high = 255});
+                   .value = ui::bind(l.term), .picture = "@n3", .same_row = true, .low = 0, .high = 255});
     out.push_back({.kind = ui::ListControl::Kind::Display, .name = "?Dagen" + n, .text = " dagen",
                    .value = ui::bind([] { return std::string(); }, [](std::string_view) { return false; }),
                    .same_row = true});
-    out.push_back({.kind = ui::ListControl::Kind::DropList, .name = "?LayoutAanmaning" + n, .text = "Lay-out afdruk:",
-                   .value = ui::bind(l.print_layout), .choice_text = &LAY.OMSCHRIJVING, .choice_value = &LAY.NUMMER,
-                   .choice_filter = layout_filter, .width = 140});
-    out.push_back({.kind = ui::ListControl::Kind::DropList, .name = "?LayoutAanmaningEmail" + n, .text = "Lay-out e-mail:",
-                   .value = ui::bind(l.mail_layout), .choice_text = &LAY.OMSCHRIJVING, .choice_value = &LAY.NUMMER,
-                   .choice_filter = layout_filter, .width = 140});
     out.push_back({.kind = ui::ListControl::Kind::Check, .name = "?AanmaningKopieFactuur" + n,
                    .text = "Kopie factuur afdrukken/meesturen",
                    .value = ui::bind([s, level] { return std::string(s->settings.levels[static_cast<std::size_t>(level - 1)].invoice_copies ? "1" : "0"); },
                                      [s, level](std::string_view v) {
                                        s->settings.levels[static_cast<std::size_t>(level - 1)].invoice_copies = v == "1";
                                        return true;
-                                     })});
+                                     }),
+                   .same_row = true});
+    out.push_back({.kind = ui::ListControl::Kind::DropList, .name = "?LayoutAanmaning" + n, .text = "Lay-out afdruk:",
+                   .value = ui::bind(l.print_layout), .choice_text = &LAY.OMSCHRIJVING, .choice_value = &LAY.NUMMER,
+                   .choice_filter = layout_filter, .width = 140});
+    out.push_back({.kind = ui::ListControl::Kind::DropList, .name = "?LayoutAanmaningEmail" + n, .text = "Lay-out e-mail:",
+                   .value = ui::bind(l.mail_layout), .same_row = true, .choice_text = &LAY.OMSCHRIJVING,
+                   .choice_value = &LAY.NUMMER, .choice_filter = layout_filter, .width = 140});
   }
   const auto flag = [](bool& b) {
     return ui::bind([&b] { return std::string(b ? "1" : "0"); }, [&b](std::string_view v) {
@@ -430,7 +433,11 @@ rt::ui::ListDecl statement_run_list(rt::DateNum date) {
                                 const auto relation = static_cast<std::int32_t>(REL.NUMMER.value());
                                 const bool by_mail = REL.EMAILAANMANING.value() != 0;
                                 s->address = Ovlogic::GETADRESLABEL(relation, "T", 0, "");
-                                if (by_mail) s->address += "\nE-mail: " + reminder_address(relation);
+                                // The label names the debtor's own address already; a contact's
+                                // address that the statement goes to instead is added.
+                                if (!by_mail) return;
+                                const std::string line = "E-mail: " + reminder_address(relation);
+                                if (s->address.find(line) == std::string::npos) s->address += "\n" + line;
                               },
                           .on_accepted = {}};
   for (ui::ListControl& c : follow_up_controls(s->statement.follow_up, "Overzicht")) d.controls.push_back(std::move(c));

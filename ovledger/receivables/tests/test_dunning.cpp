@@ -168,7 +168,7 @@ protected:
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", rt::day_of(d), rt::month_of(d), rt::year_of(d));
     return text;
   }
-  // Debtors 1001 (printed) and 1002 (mailed), each with an invoice of 100 on 1 March.
+  // Debtors 1001 (printed) and 1002 (mailed to its own address), each with an invoice of 100 on 1 March.
   void ledger_of_two_debtors() {
     accounts({{1300, "Debiteuren"}, {8000, "Omzet"}});
     put(Access::GROEP, [] {
@@ -177,7 +177,7 @@ protected:
       GRP.REKENING = 1300;
     });
     for (const std::int32_t number : {1001, 1002}) {
-      debtor({.number = number, .by_mail = number == 1002});
+      debtor({.number = number, .by_mail = number == 1002, .mail = number == 1002 ? "info@akker.nl" : ""});
       for (int line = 1; line <= 2; ++line)
         put(Access::GROOTBOEKJOURNAAL, [&] {
           GBJ.ID = number;
@@ -484,13 +484,24 @@ TEST_P(Dunning, EachFailedWriteOfADebtorStoresNothingOfItAndTheRunGoesOn) {
 TEST_P(Dunning, TheWorkTableIsBuiltOnAWorkerOfItsOwn) {
   if (IsSkipped()) return;
   ledger_of_two_debtors();
+  std::string closed_name;
   {
     // Closed while it may still be written.
     const rv::OpenItemsWorker closed("A", reference);
+    closed_name = closed.table_name();
+  }
+  {
+    // Its table went only after the worker was done with it: no row of it is left behind.
+    ovlogic::OpenItemsFile left(closed_name);
+    int rows = 0;
+    EXPECT_TRUE(left.each([&rows](const OPENPOSTEN&) { ++rows; }));
+    EXPECT_EQ(rows, 0);
+    left.remove();
   }
   const rv::OpenItemsWorker first("A", reference);
   const rv::OpenItemsWorker second("D", reference);
   EXPECT_NE(first.table_name(), second.table_name());
+  EXPECT_NE(first.table_name(), closed_name);
   ASSERT_TRUE(first.wait());
   ASSERT_TRUE(second.wait());
   EXPECT_TRUE(first.done());
@@ -528,6 +539,11 @@ TEST_P(Dunning, TheWindowWaitsForItsWorkTableThenListsItsDebtorsAndTheirItems) {
   ASSERT_EQ(s.rows("?Browse2").size(), 1u);
   EXPECT_EQ(trimmed(s.rows("?Browse2")[0][0]), "6002");
   EXPECT_TRUE(s.enabled("?Factuur"));
+  // The item's invoice is in the ledger only: no sales invoice to show.
+  s.press("?Factuur");
+  rt::ui::testing::Screen told = run.screen();
+  EXPECT_EQ(told.message().text, "Verkoopfactuur niet gevonden");
+  told.answer(rt::MessageAnswer::Ok);
   s.click_cell("?Browse", 1, 0);
   EXPECT_EQ(icons(), "check_box_off.ico print.ico check_box.ico email_go.ico");
   s.press("?AllesAan");
@@ -605,7 +621,10 @@ TEST_P(Dunning, TheStatementWindowListsTheDebtorsOfItsOwnWorkTable) {
   EXPECT_EQ(s.text("?Adres").find("E-mail: "), std::string::npos);
   s.select_row("?Browse", 1);
   EXPECT_NE(s.text("?Adres").find("Debiteur 1002"), std::string::npos) << s.text("?Adres");
-  EXPECT_NE(s.text("?Adres").find("E-mail: "), std::string::npos) << s.text("?Adres");
+  // The debtor's own address, once: the label names it, and the mail goes there.
+  const std::string address = s.text("?Adres");
+  EXPECT_NE(address.find("E-mail: info@akker.nl"), std::string::npos) << address;
+  EXPECT_EQ(address.find("E-mail: ", address.find("E-mail: ") + 1), std::string::npos) << address;
   EXPECT_FALSE(s.enabled("?OverzichtOnderwerp"));
   s.check("?OverzichtOpvolging", true);
   EXPECT_TRUE(s.enabled("?OverzichtOnderwerp"));

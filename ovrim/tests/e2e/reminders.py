@@ -1,31 +1,42 @@
-"""The reminder and statement runs by keyboard: an invoice finalised for a debtor; "Debiteuren" >
+"""The reminder and statement runs by keyboard: the loopback mail stand-in as the mail server,
+a debtor that gets its reminders by e-mail, two invoices finalised for it; "Debiteuren" >
 "Aanmaningen" at the year's last day (the work table holds the items of the reference date's
 year) shows the window while its work table is built,
-then the debtor with the invoice, its state icon and the settings of the four levels;
-"Aan / Uit" ticks it; "Start", "Ja" sends its reminder (no printer here: the letter says so) and
-the debtor leaves the list; "Historie" lists the reminder with its reference.
-"Rekeningoverzichten (bulk)" at the same date lists the same debtor with its options."""
+then the debtor with the invoices, its state icon and the settings of the four levels;
+"Aan / Uit" ticks it; "Start", "Ja" mails its reminder with the PDF to the stand-in and the
+debtor leaves the list; "Historie" lists the reminder with its reference and reprints it to the
+preview. "Rekeningoverzichten (bulk)" at the same date lists the same debtor with its options;
+the statement and the ageing analysis go to the preview."""
 
 import datetime
+import random
+import socket
+import subprocess
 
 import e2e
+import edocuments
 import flows
 import invoicing
 import orders
+import receivables
 import relations
+from administrations import open_preferences
 from e2e import Stop, settles, wait_for
 
 REMINDERS = "Aanmaningen"
 STATEMENTS = "Rekeningoverzicht"
 REFERENCE = "Peildatum"
 HISTORY = "Historie verzonden aanmaningen"
+ADDRESS = "debiteur@example.nl"
 
 
 def walk(d):
     flows.signed_on(d)
-    relations.add_debtor(d)
+    folder = mail_server(d)
+    mail_debtor(d)
     customer = orders.customer_number(d)
     invoicing.seed_articles(d)
+    invoice(d, customer)
     invoice(d, customer)
 
     date = datetime.date(datetime.date.today().year, 12, 31).strftime("%d-%m-%Y")
@@ -40,7 +51,7 @@ def walk(d):
             'the tab "Instellingen" does not show the payment terms')
     d.shot("reminders-settings")
     d.key("ctrl+shift+Tab")
-    send(d, w, table, customer)
+    send(d, w, table, customer, folder)
     history(d, customer)
     d.key("Escape")
     d.wait_gone(title_of(REMINDERS, date))
@@ -51,25 +62,118 @@ def walk(d):
     d.key("Escape")
     d.wait_gone(title_of(STATEMENTS, date))
     d.check(table is not None, "no debtor list")
+    statement(d, customer)
+    ageing(d)
 
 
-def send(d, w, table, customer):
+def mail_server(d):
+    """The stand-in as the application's mail server, the administration's sender beside it."""
+    folder, port = start_smtp(d)
+    w = open_preferences(d, "for the sender, the declarant's name is")
+    edocuments.to_tab(d, w, "Extra", "E-mailadres afzender:")
+    edocuments.type_into(d, w, "E-mailadres afzender:", edocuments.SENDER)
+    edocuments.store(d, "the sender's address")
+    d.open_menu("Beheer", "Voorkeuren")
+    w = d.wait_window(edocuments.APP_PREFERENCES)
+    edocuments.to_tab(d, w, "Mail-server", "SMTP server:")
+    edocuments.type_into(d, w, "SMTP server:", "127.0.0.1")
+    edocuments.type_into(d, w, "Poort:", port)
+    d.press("OK")
+    d.wait_gone(edocuments.APP_PREFERENCES, limit=20)
+    return folder
+
+
+def start_smtp(d):
+    """The stand-in on a free port the mail server's setting can hold (1 to 32767)."""
+    folder = d.tmp / "smtp"
+    folder.mkdir()
+    for port in random.sample(range(20000, 32000), 50):
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+        break
+    (folder / "wanted-port").write_text(str(port))
+    d._spawn(["/usr/bin/python3", str(e2e.REPO / "tests" / "smtp_server.py"), str(folder), "plain"],
+             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return folder, wait_for("the mail stand-in's port", lambda: (folder / "port").exists() and (folder / "port").read_text(), 20)
+
+
+def mail_debtor(d):
+    """A new debtor with an e-mail address that gets its reminders by e-mail."""
+    w, table = relations.open_debtors(d)
+    relations.to_list(d, w)
+    d.key("Insert")
+    form = d.wait_window(relations.NEW_DEBTOR)
+    d.tab_to("Naam:", role=None)
+    d.type(relations.NAME)
+    d.tab_to("Groep:", role=None)
+    d.key("ctrl+a")
+    d.type(relations.HOME_GROUP)
+    d.tab_to("Zoeknaam:", role=None)
+    d.tab_to("E-mail:", role=None)
+    d.type(ADDRESS)
+    tab = wait_for('the tab "Extra"', lambda: d.find("page tab", "Extra", root=form, where=d.showing), 5)
+    d.click(tab)
+    box = "Klant ontvangt aanmaning per e-mail"
+    acc = wait_for(f'"{box}"', lambda: d.find("check box", box, root=form, where=d.showing), 5)
+    d.click(acc)
+    d.check(settles(lambda: d.atspi.STATE_CHECKED in d.states(acc), 5), f'"{box}" does not tick')
+    d.shot("mail-debtor")
+    relations.save(d, relations.NEW_DEBTOR, "the new debtor")
+    relations.listed(d, table, relations.NAME, "the Debiteuren list does not show the new debtor")
+    relations.leave(d, w, relations.DEBTORS)
+
+
+def statement(d, customer):
+    d.open_menu("Debiteuren", "Rekeningoverzicht")
+    w = d.wait_window(receivables.STATEMENT, limit=20)
+    d.key("alt+d")
+    d.wait_focus('"Debiteur:"', lambda x: x.getRoleName() in ("text", "spin button"))
+    d.type(customer)
+    d.key("Tab")
+    box = d.tab_to("Voorbeeld tonen op scherm", "check box", limit=40)
+    if d.atspi.STATE_CHECKED not in d.states(box):
+        d.key("space")
+        d.check(settles(lambda: d.atspi.STATE_CHECKED in d.states(box), 5), "the preview cannot be ticked")
+    d.press_default(receivables.STATEMENT, "OK",
+                    lambda: d.window_where(lambda a: (a.name or "").startswith(receivables.PREVIEW)), limit=20)
+    text = receivables.preview(d, "statement-preview")
+    d.check(relations.NAME in text, f"the statement does not name the debtor:\n{text}")
+    d.wait_gone(receivables.STATEMENT, limit=20)
+
+
+def ageing(d):
+    d.open_menu("Debiteuren", "Ouderdomsanalyse")
+    d.wait_window(receivables.AGEING, limit=20)
+    d.press_default(receivables.AGEING, "OK",
+                    lambda: d.window_where(lambda a: (a.name or "").startswith(receivables.PREVIEW)), limit=20)
+    text = receivables.preview(d, "ageing-preview")
+    d.check(relations.NAME in text, f"the ageing has no line for the debtor:\n{text}")
+    d.wait_gone(receivables.AGEING, limit=20)
+
+
+def send(d, w, table, customer, folder):
     d.press("Start")
     wait_for('the question "Bevestiging"', lambda: [m for m in d.messages() if m[0] == "Bevestiging"], 10)
     d.shot("reminders-confirm")
     d.press("Ja")
-    # What the letter could not do (no printer on this machine) it tells, and the run's closing
-    # list names the letter with its debtor and level; each is answered.
+    # Whatever the run tells is answered; a mail that did not go out it names in its closing list.
     told = []
     for _ in range(6):
-        if not settles(lambda: d.messages(), 3):
+        if not settles(lambda: d.messages() or sorted(folder.glob("mail-*.eml")), 5) or not d.messages():
             break
         told += [text for _, text in d.messages()]
         d.shot("reminders-told")
         d.key("Return")
         settles(lambda: not d.messages(), 1)
-    d.check(any(customer in t and "aanmaning 1 (brief)" in t for t in told),
-            f"the run's closing list does not name the letter that did not go out: {told}")
+    d.check(not any("aanmaning 1 (e-mail)" in t for t in told), f"the reminder's mail did not go out: {told}")
+    mails = wait_for("the reminder's mail at the stand-in", lambda: sorted(folder.glob("mail-*.eml")), 30)
+    env = mails[0].with_suffix(".env").read_text(encoding="utf-8", errors="replace")
+    mail = mails[0].read_text(encoding="utf-8", errors="replace")
+    d.check(f"to={ADDRESS}" in env, f"the reminder's mail went as {env!r}")
+    d.check("application/pdf" in mail, "the reminder's mail carries no PDF")
     if not settles(lambda: not any(customer in [c.strip() for c in r] for r in d.rows(table)), 15):
         raise Stop(f"the debtor sent to stays in the list: {d.rows(table)}")
     d.shot("reminders-sent")
@@ -83,6 +187,9 @@ def history(d, customer):
     if not settles(lambda: any(any(c.strip().startswith(reference) for c in r) for r in d.rows(table)), 10):
         raise Stop(f"the history does not list the reminder of {customer}: {d.rows(table)}")
     d.shot("history")
+    d.press("Afdrukken")
+    text = receivables.preview(d, "history-reprint")
+    d.check(relations.NAME in text, f"the reprinted reminder does not name the debtor:\n{text}")
     d.key("Escape")
     d.wait_gone(HISTORY)
 

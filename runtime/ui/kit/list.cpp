@@ -577,7 +577,9 @@ public:
     browse_.set_band_colour(d_.band);
     for (const JoinDecl& j : d_.joins) browse_.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left, j.after);
     if (!d_.conditions.empty()) browse_.set_filter(d_.conditions);
-    if (d_.orders.empty()) w.hide(sheet_);
+    // Its tabs only choose between sort orders: one order leaves nothing to choose, and an empty
+    // sheet across the window.
+    if (d_.orders.size() < 2) w.hide(sheet_);
     for (std::size_t i = 0; i < d_.orders.size() && i < tab_ids_.size(); ++i)
       browse_.add_sort_order(*d_.orders[i].key, tab_ids_[i]);
     add_sortable_columns(browse_, d_);

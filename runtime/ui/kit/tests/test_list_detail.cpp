@@ -79,6 +79,7 @@ protected:
                         {.header = "Artikel", .field = &t.DRG.ARTIKEL, .width = 60}};
       lines->orders = {{.tab = "Alle", .key = &t.DRG.VolgKey, .locator = false},
                        {.tab = "Eerste", .key = &t.DRG.VolgKey, .locator = false}};
+      if (one_order_) lines->orders.resize(1);
       lines->on_tab = [f](ListHandle& h) { f->first_only = h.tab() == 1 ? 1 : 0; };
       lines->conditions = Filter::all({
           Filter::where(t.DRG.DOC, Filter::Op::Eq, [f] { return Filter::Value(f->document); }),
@@ -121,6 +122,7 @@ protected:
   std::unique_ptr<testing::Driver> driver_;
   Calls calls_;
   std::int64_t reloads_ = 0;
+  bool one_order_ = false;
 };
 
 TEST_F(KitListDetailTest, TheSecondListFollowsTheSelectedRowKeepingItsTabAndControls) {
@@ -149,6 +151,21 @@ TEST_F(KitListDetailTest, TheSecondListFollowsTheSelectedRowKeepingItsTabAndCont
   run.result();
   EXPECT_EQ(calls_.taken(), (std::vector<std::string>{"regel 2 KERS", "levering 2"}));
   EXPECT_GE(reloads_, 6);
+}
+
+// The second list's tabs choose its sort order: with one order there is nothing to choose and
+// no empty sheet shows, its rows read all the same.
+TEST_F(KitListDetailTest, TheSecondListShowsItsTabsOnlyWithOrdersToChooseFrom) {
+  for (const bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one order" : "two orders");
+    one_order_ = one;
+    auto run = documents();
+    Screen s = run.screen();
+    EXPECT_EQ(s.hidden("?CurrentTab2"), one);
+    EXPECT_EQ(articles(s), (std::vector<std::string>{"APPEL", "PEER"}));
+    s.close();
+    run.result();
+  }
 }
 
 TEST_F(KitListDetailTest, AnEmptyFirstListLeavesTheSecondEmpty) {
