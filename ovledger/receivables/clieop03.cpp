@@ -17,6 +17,7 @@
 #include "ovlogic/bank_checks.h"
 #include "ovlogic/bank_text.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/temporary_text_file.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/platform.h"
@@ -273,47 +274,6 @@ void tell_stop(std::string text) {
   ovlogic::tell({.title = "Fout", .text = std::move(text), .icon = rt::MessageIcon::Stop});
 }
 
-// The thread's file under its temporary name: closed and removed unless kept.
-class PaymentFile {
-public:
-  PaymentFile(rt::FileManager& file, fs::path target) : file_(file), target_(std::move(target)) {}
-  ~PaymentFile() {
-    if (open_) file_.close();
-    if (!path_.empty()) {
-      std::error_code ec;
-      fs::remove(path_, ec);
-    }
-    BST::EXPORT = target_.string();
-  }
-  Status open() {
-    path_ = rt::temporary_beside(target_);
-    BST::EXPORT = path_.string();
-    const Status st = file_.try_open();
-    open_ = st == Status::Ok;
-    return st;
-  }
-  Status add(const std::string& record) {
-    CLI.clear();
-    CLI.DATA = record + "\r\n";
-    return file_.try_insert();
-  }
-  // Closes the file and gives it its name; false when that fails.
-  bool keep() {
-    file_.close();
-    open_ = false;
-    std::error_code ec;
-    fs::rename(path_, target_, ec);
-    if (ec) return false;
-    path_.clear();
-    return true;
-  }
-
-private:
-  rt::FileManager& file_;
-  fs::path target_;
-  fs::path path_;
-  bool open_ = false;
-};
 
 std::string failed_write(Status st) {
   return "Foutcode: " + std::to_string(static_cast<int>(st)) + " " + std::string(rt::data::status_text(st));
@@ -350,7 +310,7 @@ std::uint8_t ProcessTelebankierenClieOp03(rt::DateNum date) {
 
   ovledger::payment_files::Progress progress(collections);
   const std::string target = rt::stripped(BST::EXPORT);
-  PaymentFile out(*file, fs::path(target));
+  ovlogic::TemporaryTextFile out(*file, fs::path(target));
   if (const Status st = out.open(); st != Status::Ok) {
     tell_stop(failed_write(st));
     return not_written;
@@ -358,11 +318,14 @@ std::uint8_t ProcessTelebankierenClieOp03(rt::DateNum date) {
   cl::Records records({.collections = collections, .date = date, .administration = GLO::ADMINNAME.get(),
                        .day_id = day_id, .own_account = own_account});
   const auto add_all = [&out](const std::vector<std::string>& lines) {
-    for (const std::string& l : lines)
-      if (const Status st = out.add(l); st != Status::Ok) {
+    for (const std::string& l : lines) {
+      CLI.clear();
+      CLI.DATA = l + "\r\n";
+      if (const Status st = out.insert(); st != Status::Ok) {
         tell_stop(failed_write(st));
         return false;
       }
+    }
     return true;
   };
   if (!add_all(records.opening())) return not_written;

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovledger/statements/journal_exchange_file.h"
 #include "ovlogic/ledger.h"
+#include "ovlogic/temporary_text_file.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -35,60 +34,20 @@ void tell_error(std::string text) {
   ovlogic::tell({.title = "Fout", .text = std::move(text), .icon = rt::MessageIcon::Stop});
 }
 
-fs::path temporary_name_beside(const fs::path& target) {
-  static std::mutex m;
-  static std::mt19937_64 random{std::random_device{}()};
-  const std::scoped_lock lock(m);
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(random() & 0xffffffffu));
-  fs::path p = target;
-  p += suffix;
-  return p;
-}
-
-// The thread's EXPORT under a temporary name beside the target: removed unless kept, and the
-// thread's name of the file given back as it was.
+// The thread's EXPORT under a temporary name beside the target, one line a record.
 class ExchangeFile {
 public:
-  explicit ExchangeFile(fs::path target) : file_(*Access::EXPORT), target_(std::move(target)) {}
-  ~ExchangeFile() {
-    if (open_) file_.close();
-    if (!path_.empty()) {
-      std::error_code ec;
-      fs::remove(path_, ec);
-    }
-    BST::EXPORT = target_.string();
-  }
-  ExchangeFile(const ExchangeFile&) = delete;
-  ExchangeFile& operator=(const ExchangeFile&) = delete;
-
-  bool open() {
-    if (file_.opened()) return false;
-    path_ = temporary_name_beside(target_);
-    BST::EXPORT = path_.string();
-    open_ = file_.try_open() == Status::Ok;
-    return open_;
-  }
+  explicit ExchangeFile(fs::path target) : file_(*Access::EXPORT, std::move(target)) {}
+  bool open() { return !Access::EXPORT->opened() && file_.open() == Status::Ok; }
   bool add(std::string line) {
     EXP.clear();
     EXP.DATARECORD = std::move(line);
-    return file_.try_insert() == Status::Ok;
+    return file_.insert() == Status::Ok;
   }
-  bool keep() {
-    file_.close();
-    open_ = false;
-    std::error_code ec;
-    fs::rename(path_, target_, ec);
-    if (ec) return false;
-    path_.clear();
-    return true;
-  }
+  bool keep() { return file_.keep(); }
 
 private:
-  rt::FileManager& file_;
-  fs::path target_;
-  fs::path path_;
-  bool open_ = false;
+  ovlogic::TemporaryTextFile file_;
 };
 
 ex::Entry entry_of(const DAGBOEKJOURNAAL& d, const std::string& kind) {
