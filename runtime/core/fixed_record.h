@@ -86,7 +86,9 @@ private:
 // Builds one line. Fields not set are written as zero, no date or blanks.
 class FixedRecordWriter {
 public:
+  // The record is held by reference and must outlive the writer.
   explicit FixedRecordWriter(const FixedRecord& record);
+  explicit FixedRecordWriter(FixedRecord&&) = delete;
   // Whole, fraction, signed and digit fields.
   FixedRecordWriter& number(std::string_view field, const Decimal& value);
   FixedRecordWriter& date(std::string_view field, DateNum value);
@@ -102,7 +104,9 @@ private:
 // Reads the fields of one line.
 class FixedRecordReader {
 public:
+  // The record is held by reference and must outlive the reader.
   FixedRecordReader(const FixedRecord& record, std::string_view line);
+  FixedRecordReader(FixedRecord&&, std::string_view) = delete;
   Decimal number(std::string_view field) const;
   DateNum date(std::string_view field) const;
   // Without trailing blanks.
@@ -111,7 +115,8 @@ public:
 private:
   std::string raw(const FixedRecord::Field& field) const;
   const FixedRecord* record_;
-  std::string_view line_;
+  // Its own copy: a reader is often made over a line that does not outlive the statement.
+  std::string line_;
   bool ascii_ = true;
   std::vector<std::size_t> starts_;  // byte offset of each character, when not ascii
 };
