@@ -24,6 +24,7 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
+#include "runtime/office/xml_reading.h"
 #include "runtime/office/xml_writer.h"
 
 namespace ovpick::rgs {
@@ -231,29 +232,6 @@ private:
   int pending_ = 0;
 };
 
-std::string libxml_fault(int code) {
-  switch (code) {
-    case XML_ERR_DOCUMENT_EMPTY: return "het bestand bevat geen XML";
-    case XML_ERR_DOCUMENT_END: return "na het einde van het hoofdelement staat nog iets";
-    case XML_ERR_INVALID_CHAR:
-    case XML_ERR_INVALID_ENCODING:
-    case XML_ERR_INVALID_CHARREF:
-      return "het bestand bevat een teken dat niet bij zijn codering past of dat XML niet toestaat";
-    case XML_ERR_UNDECLARED_ENTITY:
-    case XML_WAR_UNDECLARED_ENTITY:
-    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
-      return "het bestand gebruikt een entiteit; alleen &amp; &lt; &gt; &quot; &apos; en tekenverwijzingen zijn toegestaan";
-    case XML_ERR_TAG_NOT_FINISHED:
-    case XML_ERR_LTSLASH_REQUIRED:
-    case XML_ERR_GT_REQUIRED:
-    case XML_ERR_TAG_NAME_MISMATCH:
-      return "een element is niet (juist) afgesloten; is het bestand onvolledig?";
-    case XML_ERR_UNSUPPORTED_ENCODING:
-      return "de codering van het bestand wordt niet ondersteund";
-    default:
-      return "het bestand is geen geldig XML-bestand";
-  }
-}
 
 }  // namespace
 
@@ -316,7 +294,7 @@ struct Reader::State {
       s->fatal(error->line, "het bestand houdt op voordat alle elementen zijn afgesloten; is het onvolledig?");
       return;
     }
-    s->fatal(error->line, libxml_fault(error->code));
+    s->fatal(error->line, rt::office::xml_read_fault(error->code));
   }
 
   void fatal(std::int64_t at, std::string why) {
@@ -390,7 +368,7 @@ bool Reader::next(Account& account, std::int64_t& line) {
   while (!s.stopped) {
     const int r = xmlTextReaderRead(s.reader);
     if (r < 0) {
-      s.fatal(s.current_line(), libxml_fault(XML_ERR_INTERNAL_ERROR));  // when the handler said nothing
+      s.fatal(s.current_line(), rt::office::xml_read_fault(XML_ERR_INTERNAL_ERROR));  // when the handler said nothing
       return false;
     }
     if (r == 0) {
@@ -411,7 +389,7 @@ bool Reader::next(Account& account, std::int64_t& line) {
       return false;
     }
     if (type == XML_READER_TYPE_ENTITY_REFERENCE || type == XML_READER_TYPE_ENTITY) {
-      s.fatal(s.current_line(), libxml_fault(XML_ERR_UNDECLARED_ENTITY));
+      s.fatal(s.current_line(), rt::office::xml_read_fault(XML_ERR_UNDECLARED_ENTITY));
       return false;
     }
     if (s.skip_depth >= 0) {

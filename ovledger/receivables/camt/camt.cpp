@@ -15,6 +15,7 @@
 
 #include "ovlogic/bank_checks.h"
 #include "runtime/core/text.h"
+#include "runtime/office/xml_reading.h"
 
 namespace ovledger::camt {
 
@@ -242,29 +243,12 @@ std::string upper_ascii(std::string_view s) {
   return out;
 }
 
+// The reader's own limits (a text or name too long, nesting too deep) come as libxml2's memory
+// and internal errors; the other codes read as every XML reader of the program tells them.
 std::string libxml_fault(int code) {
-  switch (code) {
-    case XML_ERR_DOCUMENT_EMPTY: return "het bestand bevat geen XML";
-    case XML_ERR_DOCUMENT_END: return "na het einde van het hoofdelement staat nog iets";
-    case XML_ERR_INVALID_CHAR:
-    case XML_ERR_INVALID_ENCODING:
-    case XML_ERR_INVALID_CHARREF:
-      return "het bestand bevat een teken dat niet bij zijn codering past of dat XML niet toestaat";
-    case XML_ERR_UNDECLARED_ENTITY:
-    case XML_WAR_UNDECLARED_ENTITY:
-    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
-      return "het bestand gebruikt een entiteit; alleen &amp; &lt; &gt; &quot; &apos; en tekenverwijzingen zijn toegestaan";
-    case XML_ERR_TAG_NOT_FINISHED:
-    case XML_ERR_LTSLASH_REQUIRED:
-    case XML_ERR_GT_REQUIRED:
-    case XML_ERR_TAG_NAME_MISMATCH:
-      return "een element is niet (juist) afgesloten; is het bestand onvolledig?";
-    case XML_ERR_UNSUPPORTED_ENCODING: return "de codering van het bestand wordt niet ondersteund";
-    case XML_ERR_NO_MEMORY:
-    case XML_ERR_INTERNAL_ERROR:
-      return "het bestand bevat een tekst of naam die te lang is of het is te diep genest";
-    default: return "het bestand is geen geldig XML-bestand";
-  }
+  if (code == XML_ERR_NO_MEMORY || code == XML_ERR_INTERNAL_ERROR)
+    return "het bestand bevat een tekst of naam die te lang is of het is te diep genest";
+  return rt::office::xml_read_fault(code);
 }
 
 // The balance being read, before its direction is known.
