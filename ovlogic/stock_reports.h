@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ovlogic/table_report.h"
@@ -60,5 +62,25 @@ struct StockValueColumns {
   int unit_width = 8;                      // characters
 };
 void add_stock_value_columns(TableReport& report, StockValueColumns columns);
+
+// What a report's filter worked out for an article, kept by its code until the article's row
+// prints, so that each figure is worked out once; a row the filter did not see works it out
+// itself.
+template <class T>
+class ArticleFigures {
+public:
+  void keep(std::string article, T value) { waiting_[std::move(article)] = std::move(value); }
+  template <class Compute>
+  T take(const std::string& article, Compute compute) {
+    const auto at = waiting_.find(article);
+    if (at == waiting_.end()) return compute();
+    T value = std::move(at->second);
+    waiting_.erase(at);
+    return value;
+  }
+
+private:
+  std::map<std::string, T> waiting_;  // taken, not output yet
+};
 
 }  // namespace ovlogic

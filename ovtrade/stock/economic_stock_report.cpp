@@ -38,7 +38,7 @@ using Op = rt::data::Condition::Op;
 struct EconomicRun {
   std::int16_t group = 0;
   ovlogic::StockWalk walk = ovlogic::restarting_stock_walk(0);
-  std::map<std::string, ovlogic::StockFigures> waiting;  // taken, not output yet
+  ovlogic::ArticleFigures<ovlogic::StockFigures> waiting;
   ovlogic::StockFigures figures;
   std::string technical, sold, ordered, economic;
   Decimal price{0}, unit{1}, value{0};
@@ -55,18 +55,12 @@ ovlogic::StockFigures figures_of(EconomicRun& s) {
 bool taken(EconomicRun& s) {
   const ovlogic::StockFigures f = figures_of(s);
   if (f.technical.is_zero() && f.sold.is_zero() && f.on_order.is_zero()) return false;
-  s.waiting[rt::rtrimmed(ART.CODE)] = f;
+  s.waiting.keep(rt::rtrimmed(ART.CODE), f);
   return true;
 }
 
 void take(EconomicRun& s) {
-  const auto at = s.waiting.find(rt::rtrimmed(ART.CODE));
-  if (at != s.waiting.end()) {
-    s.figures = at->second;
-    s.waiting.erase(at);
-  } else {
-    s.figures = figures_of(s);
-  }
+  s.figures = s.waiting.take(rt::rtrimmed(ART.CODE), [&s] { return figures_of(s); });
   s.technical = Ovlogic::DECIMAALNAARSTRING(s.figures.technical);
   s.sold = Ovlogic::DECIMAALNAARSTRING(s.figures.sold);
   s.ordered = Ovlogic::DECIMAALNAARSTRING(s.figures.on_order);

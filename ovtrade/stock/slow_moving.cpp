@@ -58,7 +58,7 @@ struct SlowState {
   bool read = false;
   std::map<std::string, LastMoves> moves;  // by the code's nocase sort form
   ovlogic::StockWalk walk = ovlogic::restarting_stock_walk(0, 0, true);
-  std::map<std::string, Decimal> waiting;  // taken, not output yet
+  ovlogic::ArticleFigures<Decimal> waiting;
   rt::DateNum delivered = 0;
   Decimal stock{0}, price{0}, unit{1}, total{0};
   std::string quantity;
@@ -100,18 +100,12 @@ bool slow_taken(SlowState& s) {
   if (m.received >= s.choice.date || m.delivered >= s.choice.date) return false;
   const Decimal stock = slow_stock_of(s);
   if (stock <= Decimal(0)) return false;
-  s.waiting[rt::rtrimmed(ART.CODE)] = stock;
+  s.waiting.keep(rt::rtrimmed(ART.CODE), stock);
   return true;
 }
 
 void slow_take(SlowState& s) {
-  const auto at = s.waiting.find(rt::rtrimmed(ART.CODE));
-  if (at != s.waiting.end()) {
-    s.stock = at->second;
-    s.waiting.erase(at);
-  } else {
-    s.stock = slow_stock_of(s);
-  }
+  s.stock = s.waiting.take(rt::rtrimmed(ART.CODE), [&s] { return slow_stock_of(s); });
   s.delivered = slow_moves_of(s).delivered;
   s.quantity = Ovlogic::DECIMAALNAARSTRING(s.stock);
   if (!s.choice.value) return;

@@ -70,7 +70,7 @@ struct ListState {
   StockListChoice choice;
   std::string warehouse;  // its name, for the headings
   ovlogic::StockWalk walk;
-  std::map<std::string, Decimal> waiting;  // taken, not output yet
+  ovlogic::ArticleFigures<Decimal> waiting;
   Decimal stock{0}, price{0}, unit{1}, total{0};
   std::string quantity, mark;
   bool multiply = false;
@@ -92,18 +92,12 @@ bool taken(ListState& s) {
   const bool take = stock > Decimal(0)   ? c.positive
                     : stock < Decimal(0) ? c.negative
                                          : c.zero && ART.VERVALLEN.value() == 0;
-  if (take) s.waiting[rt::rtrimmed(ART.CODE)] = stock;
+  if (take) s.waiting.keep(rt::rtrimmed(ART.CODE), stock);
   return take;
 }
 
 void take(ListState& s) {
-  const auto at = s.waiting.find(rt::rtrimmed(ART.CODE));
-  if (at != s.waiting.end()) {
-    s.stock = at->second;
-    s.waiting.erase(at);
-  } else {
-    s.stock = stock_of(s);
-  }
+  s.stock = s.waiting.take(rt::rtrimmed(ART.CODE), [&s] { return stock_of(s); });
   s.quantity = Ovlogic::DECIMAALNAARSTRING(s.stock);
   const bool no_longer = s.choice.date != 0 && ART.VOORRAAD.value() == 0;
   s.mark = no_longer ? "!" : "";
