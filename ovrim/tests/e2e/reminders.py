@@ -6,7 +6,8 @@ then the debtor with the invoices, its state icon and the settings of the four l
 "Aan / Uit" ticks it; "Start", "Ja" mails its reminder with the PDF to the stand-in and the
 debtor leaves the list; "Historie" lists the reminder with its reference and reprints it to the
 preview. "Rekeningoverzichten (bulk)" at the same date lists the same debtor with its options;
-the statement and the ageing analysis go to the preview."""
+the statement and the ageing analysis go to the preview. After a restart the history lists the
+reminder still."""
 
 import datetime
 import random
@@ -64,6 +65,13 @@ def walk(d):
     d.check(table is not None, "no debtor list")
     statement(d, customer)
     ageing(d)
+
+    # What the run stored is there after a restart: the history lists the reminder again.
+    flows.restart(d)
+    w = open_run(d, "Aanmaningen", REMINDERS, date)
+    history(d, customer, reprint=False)
+    d.key("Escape")
+    d.wait_gone(title_of(REMINDERS, date))
 
 
 def mail_server(d):
@@ -179,7 +187,7 @@ def send(d, w, table, customer, folder):
     d.shot("reminders-sent")
 
 
-def history(d, customer):
+def history(d, customer, reprint=True):
     d.press("Historie")
     h = wait_for("the history", lambda: d.window(HISTORY), 15)
     table = wait_for("the history's list", lambda: d.find("table", root=h), 10)
@@ -187,9 +195,10 @@ def history(d, customer):
     if not settles(lambda: any(any(c.strip().startswith(reference) for c in r) for r in d.rows(table)), 10):
         raise Stop(f"the history does not list the reminder of {customer}: {d.rows(table)}")
     d.shot("history")
-    d.press("Afdrukken")
-    text = receivables.preview(d, "history-reprint")
-    d.check(relations.NAME in text, f"the reprinted reminder does not name the debtor:\n{text}")
+    if reprint:
+        d.press("Afdrukken")
+        text = receivables.preview(d, "history-reprint")
+        d.check(relations.NAME in text, f"the reprinted reminder does not name the debtor:\n{text}")
     d.key("Escape")
     d.wait_gone(HISTORY)
 
