@@ -1,3 +1,4 @@
+#include "runtime/qt/chart_view.h"
 #include "runtime/qt/mirror_internal.h"
 
 #include <QAbstractItemDelegate>
@@ -740,6 +741,12 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
         press(id);
       });
       return b;
+    }
+    case ControlKind::Chart: {
+      auto* view = new ChartView;
+      if (c.width > 0) view->setMinimumWidth(pixels(view, c.width));
+      if (c.lines > 0) view->setMinimumHeight(view->fontMetrics().lineSpacing() * c.lines);
+      return view;
     }
     case ControlKind::Progress: {
       auto* bar = new QProgressBar;

@@ -246,8 +246,21 @@ void lay_axes(std::vector<Item>& items, const ui::Chart& chart, Rect room, TextM
     }
   }
 
-  // The figure.
+  // The value axis along its edge and the zero line across: over columns and bars, so that
+  // the line their feet stand on shows; under a line's markers.
   const int zero = at(0);
+  auto axes = [&] {
+    if (lie) {
+      items.emplace_back(LineItem{.x1 = plot.x, .y1 = plot.bottom(), .x2 = plot.right(), .y2 = plot.bottom(), .pen = 0, .colour = axis_grey});
+      items.emplace_back(LineItem{.x1 = zero, .y1 = plot.y, .x2 = zero, .y2 = plot.bottom(), .pen = 0, .colour = axis_grey});
+    } else {
+      items.emplace_back(LineItem{.x1 = plot.x, .y1 = plot.y, .x2 = plot.x, .y2 = plot.bottom(), .pen = 0, .colour = axis_grey});
+      items.emplace_back(LineItem{.x1 = plot.x, .y1 = zero, .x2 = plot.right(), .y2 = zero, .pen = 0, .colour = axis_grey});
+    }
+  };
+  if (type == ui::ChartType::Line) axes();
+
+  // The figure.
   auto bar = [&](int from, int to, int cross_start, int cross_width, Colour colour) {
     if (cross_width <= 0 || from == to) return;
     const int a = std::min(from, to), b = std::max(from, to);
@@ -287,14 +300,7 @@ void lay_axes(std::vector<Item>& items, const ui::Chart& chart, Rect room, TextM
       }
     }
   }
-  // The axes over the figure: the value axis along its edge and the zero line across.
-  if (lie) {
-    items.emplace_back(LineItem{.x1 = plot.x, .y1 = plot.bottom(), .x2 = plot.right(), .y2 = plot.bottom(), .pen = 0, .colour = axis_grey});
-    items.emplace_back(LineItem{.x1 = zero, .y1 = plot.y, .x2 = zero, .y2 = plot.bottom(), .pen = 0, .colour = axis_grey});
-  } else {
-    items.emplace_back(LineItem{.x1 = plot.x, .y1 = plot.y, .x2 = plot.x, .y2 = plot.bottom(), .pen = 0, .colour = axis_grey});
-    items.emplace_back(LineItem{.x1 = plot.x, .y1 = zero, .x2 = plot.right(), .y2 = zero, .pen = 0, .colour = axis_grey});
-  }
+  if (type != ui::ChartType::Line) axes();
 }
 
 }  // namespace
