@@ -174,6 +174,7 @@ void lay_axes(std::vector<Item>& items, const ui::Chart& chart, Rect room, TextM
   for (long long k = first; k <= last; ++k) ticks.emplace_back(k * scale.step, chart_number(k * scale.step, scale.decimals));
   int tick_width = 0;
   for (const auto& [v, text] : ticks) tick_width = std::max(tick_width, metrics.width(font, text));
+  if (!chart.scale) tick_width = 0;
   int cluster_width = 0;
   for (const ui::ChartCluster& c : chart.clusters) cluster_width = std::max(cluster_width, metrics.width(font, c.shown()));
 
@@ -196,7 +197,7 @@ void lay_axes(std::vector<Item>& items, const ui::Chart& chart, Rect room, TextM
   const int left_labels = lie ? std::min(cluster_width, room.width / 3) : tick_width;
   plot.x = room.x + left_labels + pad;
   // The last label of a lying scale is centred on the plot's right edge.
-  const int right_margin = lie && !ticks.empty() ? metrics.width(font, ticks.back().second) / 2 + pad / 2 : pad;
+  const int right_margin = lie && chart.scale && !ticks.empty() ? metrics.width(font, ticks.back().second) / 2 + pad / 2 : pad;
   plot.width = std::max(1, room.right() - right_margin - plot.x);
   plot.height = std::max(1, bottom - plot.y);
 
@@ -226,7 +227,7 @@ void lay_axes(std::vector<Item>& items, const ui::Chart& chart, Rect room, TextM
     }
 
   // The scale's labels and the clusters' names.
-  for (const auto& [v, text] : ticks) {
+  for (const auto& [v, text] : chart.scale ? ticks : std::vector<std::pair<double, std::string>>{}) {
     const int p = at(v);
     if (lie) {
       const int w = metrics.width(font, text);

@@ -55,6 +55,7 @@ struct Chart {
   bool legend_frame = false;
   GridLines grid = GridLines::Both;
   bool axis_titles = true;  // the two axis titles shown
+  bool scale = true;        // the value scale's numbers beside its axis (off: the bars alone)
   bool show_title = true;
   std::vector<ChartCluster> clusters;
   std::vector<ChartSeries> series;

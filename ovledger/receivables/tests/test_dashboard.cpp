@@ -20,7 +20,10 @@
 #include "ovcodes/tests/finance_fixture.h"
 #include "ovcodes/tests/raw_rows.h"
 #include "ovledger/ovledger.h"
+#include "ovledger/receivables/dashboard.h"
 #include "ovledger/receivables/dashboard_figures.h"
+#include "runtime/core/default_ini.h"
+#include "runtime/ui/driver.h"
 #include "runtime/core/date.h"
 
 namespace ovledger::testing {
@@ -116,6 +119,14 @@ protected:
   void financial();
   void sales();
   void portfolio_and_day();
+
+  // The dashboard on its own thread, the user's rights those `allowed` gives.
+  auto open_dashboard(receivables::RightCheck allowed) {
+    auto state = receivables::dashboard_state();
+    state->allowed = std::move(allowed);
+    auto decl = std::make_shared<rt::ui::PagesDecl>(receivables::dashboard_window(state));
+    return driver_->start("WindowDashboard", [state, decl] { return rt::ui::run_pages(*decl, rt::ui::Call{}); });
+  }
 };
 
 // Bank journals 1 and 3 share account 1100 (counted once), cash 1000, a sales journal's
@@ -294,6 +305,97 @@ TEST_F(DashboardFigures, ThePortfolioAndOneDaysSales) { portfolio_and_day(); }
 TEST_F(DashboardFigures, ThePortfolioAndOneDaysSalesAreTheSameOnTheDataServer) {
   if (!use_data_server()) return;
   portfolio_and_day();
+}
+
+// The window: the page kept, the blank page for one that cannot open there, the financial
+// page's colours and a refused figure, the sales page's fields per kind, its rows and bars.
+TEST_F(DashboardFigures, TheWindowOpensOnItsKeptPageAndShowsEachPagesFigures) {
+  using rt::ui::testing::Screen;
+  GLO::BOEKINGSDATUM = day(2026, 3, 31);
+  GLO::ADMINMUNT = "E";
+  (void)rt::default_ini().put("Dashboard", "Tab", "Portefeuille");
+  (void)rt::default_ini().put("Dashboard", "Periodiek", "M");
+  {
+    auto run = open_dashboard([](std::int16_t) { return true; });
+    Screen w = run.screen();
+    EXPECT_EQ(w.caption(), "Dashboard");
+    EXPECT_FALSE(w.hidden("?Blanco"));  // the portfolio never opens on its own
+    EXPECT_TRUE(w.hidden("?PaginaPortefeuille"));
+    w.close();
+    run.result();
+  }
+
+  (void)rt::default_ini().put("Dashboard", "Tab", "Financieel");
+  accounts({{1100, "Bank"}, {1300, "Debiteuren"}});
+  journals({{.nummer = 1, .naam = "Bank", .soort = "B", .rekening = 1100}});
+  ovcodes::testing::raw_insert(Access::GROEP, [&] {
+    GRP.NUMMER = 10;
+    GRP.SOORT = "D";
+    GRP.REKENING = 1300;
+  });
+  ledger_line(1, 2026, 1100, "-75.00");
+  ledger_line(2, 2026, 1300, "500.00", 1001);
+  // The March figures of the sales test: 1,335 invoiced against nothing in February.
+  currencies();
+  invoice(1, day(2026, 3, 1), "1000.00");
+  invoice(2, day(2026, 2, 10), "800.00");
+  order(100, day(2026, 3, 2), 4, {{"400.00"}});
+  order(101, day(2026, 2, 2), 4, {{"500.00"}});
+  auto run = open_dashboard([](std::int16_t right) { return right != receivables::right_debtors && right != 995; });
+  Screen w = run.screen();
+  EXPECT_FALSE(w.hidden("?PaginaFinancieel"));
+  EXPECT_FALSE(w.enabled("?Onlinebestelsysteem"));  // right 995
+  EXPECT_TRUE(w.hidden("?LOC:JaarRegel"));
+  w.press("?VernieuwFinancieel");
+  EXPECT_FALSE(w.hidden("?LOC:JaarRegel"));
+  EXPECT_EQ(w.text("?LOC:JaarRegel"), "Boekjaar 2026 in E");
+  EXPECT_EQ(rt::stripped(w.text("?LOC:SALDOLIQUIDEMIDDELEN")), "-75,00");
+  EXPECT_EQ(w.control("?LOC:SALDOLIQUIDEMIDDELEN").colours.text, 0x0000FF);
+  EXPECT_EQ(rt::stripped(w.text("?LOC:SALDODEBITEUREN")), "0,00");
+  EXPECT_FALSE(w.enabled("?LOC:SALDODEBITEUREN"));
+  EXPECT_FALSE(w.enabled("?DebiteurenPrompt"));
+  EXPECT_FALSE(w.enabled("?OpenpostenDebiteuren"));
+
+  w.press("?Verkoop");
+  EXPECT_EQ(rt::default_ini().get("Dashboard", "Tab", ""), "Verkoop");
+  // A month: year and month open, week and date shut; the comparison's fields out of sight.
+  EXPECT_TRUE(w.enabled("?LOC:Maand"));
+  EXPECT_FALSE(w.enabled("?LOC:Week"));
+  EXPECT_FALSE(w.enabled("?LOC:Datum"));
+  EXPECT_TRUE(w.hidden("?TweedePeriode"));
+  EXPECT_EQ(w.value("?LOC:Maand"), "3");
+  w.check("?LOC:VERGELIJK", true);
+  EXPECT_FALSE(w.hidden("?TweedePeriode"));
+  EXPECT_EQ(w.value("?LOC:Maand2"), "2");
+  w.press("?VernieuwVerkoop");
+  const auto rows = w.rows("?Lijst");
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rt::stripped(rows[0][0]), "Gefactureerd *");
+  EXPECT_EQ(rt::stripped(rows[0][1]), "1.000");
+  EXPECT_EQ(rt::stripped(rows[1][1]), "800");
+  EXPECT_EQ(rt::stripped(rows[2][0]), "Verschil");
+  EXPECT_EQ(rt::stripped(rows[2][1]), "200");
+  EXPECT_EQ(rt::stripped(rows[5][1]), "-100");
+  EXPECT_EQ(w.control("?Lijst").list.rows[2].cells[1].colours.text, 0x008000);
+  EXPECT_EQ(w.control("?Lijst").list.rows[5].cells[1].colours.text, 0x0000FF);
+  // The four bars from the largest total, 1,000: 50, 40, 20 and 25; their texts below them.
+  EXPECT_FALSE(w.hidden("?Grafiek"));
+  const rt::ui::Chart chart = w.control("?Grafiek").chart;
+  ASSERT_EQ(chart.series.size(), 2u);
+  EXPECT_EQ(chart.value(0, 0), 50);
+  EXPECT_EQ(chart.value(1, 0), 40);
+  EXPECT_EQ(chart.value(0, 1), 20);
+  EXPECT_EQ(chart.value(1, 1), 25);
+  EXPECT_EQ(chart.clusters[0].shown(), "+25% gefactureerd");
+  EXPECT_EQ(chart.clusters[1].shown(), "-20% orderintake");
+  // The kind chosen is kept at once, and shuts its fields.
+  w.choose("?LOC:Periodiek", "Dag");
+  EXPECT_EQ(rt::default_ini().get("Dashboard", "Periodiek", ""), "D");
+  EXPECT_TRUE(w.enabled("?LOC:Datum"));
+  EXPECT_FALSE(w.enabled("?LOC:Jaar"));
+  w.close();
+  run.result();
+  GLO::ADMINMUNT = "";
 }
 
 }  // namespace dashboard_test

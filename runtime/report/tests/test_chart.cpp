@@ -167,15 +167,16 @@ TEST(ChartLayout, StackedAndLyingFiguresAndTheDress) {
     EXPECT_EQ(markers, 3);
   }
   {
-    // No legend, no title, no grid: only the figure, the axes and their labels.
+    // No legend, no title, no grid, no scale: only the figure, the axes and the clusters' names.
     ui::Chart bare = two_series(ui::ChartType::Columns);
     bare.legend = ui::LegendPlace::None;
     bare.show_title = false;
     bare.axis_titles = false;
     bare.grid = ui::GridLines::None;
+    bare.scale = false;
     const std::vector<Item> items = chart_items(bare, area, metrics, fonts);
     const std::vector<std::string> texts = texts_of(items);
-    for (const char* t : {"Omzet", "Maand", "Bedrag", "Dit jaar"}) EXPECT_EQ(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    for (const char* t : {"Omzet", "Maand", "Bedrag", "Dit jaar", "100", "-50"}) EXPECT_EQ(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
     EXPECT_EQ(boxes_of(items, red).size(), 3u);
     for (const Item& item : items) {
       if (const auto* l = std::get_if<LineItem>(&item)) {
