@@ -37,7 +37,7 @@ constexpr Colour negative = 0x0000FF;       // red
 constexpr Colour positive = 0x008000;       // green
 constexpr Colour selected_text = 0xFFFFFF;
 
-constexpr const char* amount_picture = "@n-_14`2";
+constexpr const char* amount_picture = "@n-14`2";
 constexpr const char* ini_section = "Dashboard";
 constexpr std::string_view open_items = ovlogic::procedures::BrowseOpenposten;
 constexpr std::string_view sales_orders = ovlogic::procedures::BrowseVerkoopOrder;
@@ -290,7 +290,7 @@ rt::ui::PagesDecl dashboard_window(const std::shared_ptr<DashboardState>& state)
   const std::string in = sign().empty() ? std::string() : " in " + sign();
   std::vector<ControlSpec> financial = financial_controls(s);
   financial.insert(financial.begin(), rt::ui::string("?LOC:JaarRegel", rt::ui::bind(s.year_line)).hidden());
-  financial.push_back(rt::ui::row({rt::ui::button("?VernieuwFinancieel", "&Vernieuwen").icon("Icons\\arrow_refresh.ico")}));
+  financial.push_back(rt::ui::row({rt::ui::button("?VernieuwFinancieel", "Vernieuwen").icon("Icons\\arrow_refresh.ico")}));
 
   std::vector<rt::ui::ListColumn> columns = {
       {.header = "", .width = 70, .colours = true},
@@ -313,7 +313,7 @@ rt::ui::PagesDecl dashboard_window(const std::shared_ptr<DashboardState>& state)
       list,
       rt::ui::chart("?Grafiek", bars).width(220).lines(8).hidden(),
       rt::ui::string("?Opmerking", remark()),
-      rt::ui::row({rt::ui::button("?VernieuwVerkoop", "&Vernieuwen").icon("Icons\\arrow_refresh.ico")}),
+      rt::ui::row({rt::ui::button("?VernieuwVerkoop", "Vernieuwen").icon("Icons\\arrow_refresh.ico")}),
   };
   sales[3].control.name = "?TweedePeriode";
 
@@ -328,7 +328,7 @@ rt::ui::PagesDecl dashboard_window(const std::shared_ptr<DashboardState>& state)
       rt::ui::row({rt::ui::prompt("Aantal offertes:"), count("?LOC:OFFERTESAANTAL", s.quotes), rt::ui::prompt(value_prompt),
                    figure("?LOC:OFFERTESWAARDE", s.quotes_value)}),
       rt::ui::string("?OpmerkingPortefeuille", remark()),
-      rt::ui::row({rt::ui::button("?VernieuwPortefeuille", "&Vernieuwen").icon("Icons\\arrow_refresh.ico")}),
+      rt::ui::row({rt::ui::button("?VernieuwPortefeuille", "Vernieuwen").icon("Icons\\arrow_refresh.ico")}),
   };
 
   ControlSpec portal(rt::ui::ControlKind::List, "?PortaalLijst");
@@ -339,7 +339,7 @@ rt::ui::PagesDecl dashboard_window(const std::shared_ptr<DashboardState>& state)
                                  {.header = "Bekeken pagina's", .width = 60, .picture = "@n_6b", .align = rt::ui::Align::Right},
                                  {.header = "Ontvangen orders", .width = 60, .picture = "@n_6b", .align = rt::ui::Align::Right},
                                  {.header = "Aantal orderregels", .width = 60, .picture = "@n_6b", .align = rt::ui::Align::Right}};
-  std::vector<ControlSpec> online = {portal, rt::ui::row({rt::ui::button("?VernieuwPortaal", "&Vernieuwen").icon("Icons\\arrow_refresh.ico")})};
+  std::vector<ControlSpec> online = {portal, rt::ui::row({rt::ui::button("?VernieuwPortaal", "Vernieuwen").icon("Icons\\arrow_refresh.ico")})};
 
   const RightCheck allowed = s.allowed;
   d.pages = {{.name = "Financieel", .tooltip = {}, .controls = std::move(financial), .usable = [allowed] { return allowed(right_financial); }},
@@ -400,7 +400,7 @@ rt::ui::PagesDecl older_dashboard_window(const std::shared_ptr<DashboardState>& 
        rt::ui::string("?Voetnoot", "* Excl. btw, incl. verzendkosten en order-/factuurkorting"),
        rt::ui::string("?Voetnoot2", "** Excl. btw, verzendkosten en order-/factuurkorting")});
   d.pages = {{.name = "Dashboard", .tooltip = {}, .controls = {money, sales,
-                                                              rt::ui::row({rt::ui::button("?Vernieuw", "&Vernieuwen").icon("Icons\\arrow_refresh.ico")})}}};
+                                                              rt::ui::row({rt::ui::button("?Vernieuw", "Vernieuwen").icon("Icons\\arrow_refresh.ico")})}}};
   d.start_page = [] { return std::string("Dashboard"); };
   d.on_open = [state](Window& w) {
     // One page: its button says nothing a user needs.
