@@ -398,5 +398,46 @@ TEST_F(DashboardFigures, TheWindowOpensOnItsKeptPageAndShowsEachPagesFigures) {
   GLO::ADMINMUNT = "";
 }
 
+// The older dashboard: today's figures at once, again on another date, the financial ones too;
+// a day's invoiced figures shut without right 204.
+TEST_F(DashboardFigures, TheOlderDashboardComputesItsDayAtOnceAndAgainOnEachDate) {
+  using rt::ui::testing::Screen;
+  currencies();
+  accounts({{1100, "Bank"}});
+  journals({{.nummer = 1, .naam = "Bank", .soort = "B", .rekening = 1100}});
+  const rt::DateNum today = rt::today();
+  invoice(1, today, "100.00", "EUR", "0", "121.00");
+  invoice(2, day(2026, 3, 2), "50.00", "EUR", "0", "60.50");
+  slip(1, day(2026, 3, 2));
+  order(1, day(2026, 3, 2), 4, {{"30.00"}, {"12.50"}});
+  auto state = receivables::dashboard_state();
+  state->allowed = [](std::int16_t) { return true; };
+  auto decl = std::make_shared<rt::ui::PagesDecl>(receivables::older_dashboard_window(state));
+  auto run = driver_->start("WindowDashboardOud", [decl] { return rt::ui::run_pages(*decl, rt::ui::Call{}); });
+  Screen w = run.screen();
+  EXPECT_EQ(w.caption(), "Dashboard");
+  EXPECT_EQ(rt::stripped(w.text("?LOC:SALDOGEFACTUREERD")), "121,00");
+  EXPECT_EQ(rt::stripped(w.text("?LOC:AANTALPAKBONNEN")), "0");
+  ledger_line(1, 2026, 1100, "10.00");
+  w.type("?LOC:Datum", "02-03-2026");
+  EXPECT_EQ(rt::stripped(w.text("?LOC:SALDOGEFACTUREERD")), "60,50");
+  EXPECT_EQ(rt::stripped(w.text("?LOC:AANTALGEFACTUREERD")), "1");
+  EXPECT_EQ(rt::stripped(w.text("?LOC:AANTALPAKBONNEN")), "1");
+  EXPECT_EQ(rt::stripped(w.text("?LOC:SALDOORDERINTAKE")), "42,50");
+  EXPECT_EQ(rt::stripped(w.text("?LOC:SALDOLIQUIDEMIDDELEN")), "10,00");  // the financial figures again
+  w.close();
+  run.result();
+
+  state->allowed = [](std::int16_t right) { return right != 204; };
+  auto refused = driver_->start("WindowDashboardOud", [decl] { return rt::ui::run_pages(*decl, rt::ui::Call{}); });
+  Screen r = refused.screen();
+  EXPECT_FALSE(r.enabled("?LOC:SALDOGEFACTUREERD"));
+  EXPECT_FALSE(r.enabled("?GefactureerdPrompt"));
+  EXPECT_EQ(rt::stripped(r.text("?LOC:SALDOGEFACTUREERD")), "0,00");
+  EXPECT_TRUE(r.enabled("?LOC:SALDOORDERINTAKE"));
+  r.close();
+  refused.result();
+}
+
 }  // namespace dashboard_test
 }  // namespace ovledger::testing
