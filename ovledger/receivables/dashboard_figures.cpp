@@ -125,18 +125,22 @@ struct OrderRow {
   std::string currency;
 };
 
-// The value of the orders' lines, in the base currency: base-currency orders from the sums per
-// order, the others line by line at their currency's rate. `valued` counts the orders taken:
-// those of a currency without a rate are left out.
-bool orders_value(const std::vector<OrderRow>& orders, bool slip_free, Rates& rates, Decimal& value, std::int32_t& valued) {
+// The sums of the lines of the orders, one question over the range of their numbers.
+bool sums_of(const std::vector<OrderRow>& orders, bool slip_free, std::map<std::int32_t, Decimal>& sums) {
   if (orders.empty()) return true;
   std::int32_t low = orders.front().number, high = low;
   for (const OrderRow& o : orders) {
     low = std::min(low, o.number);
     high = std::max(high, o.number);
   }
-  std::map<std::int32_t, Decimal> sums;
-  if (!line_sums(low, high, slip_free, sums)) return false;
+  return line_sums(low, high, slip_free, sums);
+}
+
+// The value of the orders' lines, in the base currency: base-currency orders from the sums per
+// order, the others line by line at their currency's rate. `valued` counts the orders taken:
+// those of a currency without a rate are left out.
+bool value_of(const std::vector<OrderRow>& orders, const std::map<std::int32_t, Decimal>& sums, bool slip_free, Rates& rates,
+              Decimal& value, std::int32_t& valued) {
   for (const OrderRow& o : orders) {
     if (base_currency(o.currency)) {
       if (const auto it = sums.find(o.number); it != sums.end()) value += it->second;
@@ -149,6 +153,11 @@ bool orders_value(const std::vector<OrderRow>& orders, bool slip_free, Rates& ra
     ++valued;
   }
   return true;
+}
+
+bool orders_value(const std::vector<OrderRow>& orders, bool slip_free, Rates& rates, Decimal& value, std::int32_t& valued) {
+  std::map<std::int32_t, Decimal> sums;
+  return sums_of(orders, slip_free, sums) && value_of(orders, sums, slip_free, rates, value, valued);
 }
 
 void round_figure(SalesFigure& f) {
@@ -359,9 +368,12 @@ std::optional<PortfolioFigures> portfolio_figures(rt::DateNum today) {
     return std::nullopt;
   }
   Rates rates(p.missing);
-  for (const int status : {0, 4, 5}) {
-    std::vector<OrderRow> orders;
-    std::int32_t late = 0;
+  // The three kinds' orders first, then the lines of all of them summed in one question.
+  std::vector<OrderRow> kinds[3], all;
+  std::int32_t late = 0;
+  const int statuses[3] = {0, 4, 5};
+  for (int k = 0; k < 3; ++k) {
+    const int status = statuses[k];
     rt::View view(*Access::VERKOOPORDER);
     view.order(&VKO.StatusKey);
     view.filter(0, VKO.STATUS.name(), Op::Eq, std::int64_t{status});
@@ -369,32 +381,36 @@ std::optional<PortfolioFigures> portfolio_figures(rt::DateNum today) {
     if (status == 0) view.filter(0, VKO.SLUITEN.name(), Op::Ne, std::int64_t{1});
     view.fields({&VKO.NUMMER, &VKO.STATUS, &VKO.VALUTA, &VKO.LEVERDATUM, &VKO.SLUITEN});
     if (!each_row<VERKOOPORDER>(view, [&](const VERKOOPORDER& o) {
-          orders.push_back({static_cast<std::int32_t>(o.NUMMER.value()), rt::stripped(o.VALUTA.str())});
+          kinds[k].push_back({static_cast<std::int32_t>(o.NUMMER.value()), rt::stripped(o.VALUTA.str())});
           const rt::DateNum due = o.LEVERDATUM;
-          if (due > 0 && due < today) ++late;
+          if (status == 4 && due > 0 && due < today) ++late;
         })) {
       tell_failure();
       return std::nullopt;
     }
-    Decimal value;
-    std::int32_t count = 0;
-    if (!orders_value(orders, true, rates, value, count)) {
+    all.insert(all.end(), kinds[k].begin(), kinds[k].end());
+  }
+  std::map<std::int32_t, Decimal> sums;
+  if (!sums_of(all, true, sums)) {
+    tell_failure();
+    return std::nullopt;
+  }
+  Decimal values[3];
+  std::int32_t counts[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    if (!value_of(kinds[k], sums, true, rates, values[k], counts[k])) {
       tell_failure();
       return std::nullopt;
     }
-    value = ovlogic::ROUND(value, Decimal(1));
-    if (status == 0) {
-      p.quotes = count;
-      p.quotes_value = value;
-    } else if (status == 4) {
-      p.orders = count;
-      p.orders_value = value;
-      p.late = late;
-    } else {
-      p.backorders = count;
-      p.backorders_value = value;
-    }
+    values[k] = ovlogic::ROUND(values[k], Decimal(1));
   }
+  p.quotes = counts[0];
+  p.quotes_value = values[0];
+  p.orders = counts[1];
+  p.orders_value = values[1];
+  p.late = late;
+  p.backorders = counts[2];
+  p.backorders_value = values[2];
   return p;
 }
 
