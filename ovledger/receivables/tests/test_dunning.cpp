@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/crm_tables.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
@@ -36,6 +41,7 @@
 #include "ovlogic/open_items.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
+#include "runtime/core/thread.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
 
@@ -554,6 +560,65 @@ TEST_P(Dunning, TheWindowWaitsForItsWorkTableThenListsItsDebtorsAndTheirItems) {
   s.close();
   run.result();
   EXPECT_TRUE(rv::read_dunning_settings().copy_letter);
+}
+
+// The items' legend under their list; the follow-up's marker on its button from the opening
+// (the blank bullet for none), enabled with the follow-up, a colour picked shown and kept.
+TEST_P(Dunning, TheLegendStandsUnderTheItemsAndTheMarkerButtonShowsTheMarker) {
+  if (IsSkipped()) return;
+  ledger_of_two_debtors();
+  const auto open = [this] {
+    return driver_->start("ProcessAanmaningen", [] {
+      ovlogic::run_list(rv::reminder_run_list(reference), Ovledger::settings());
+      return 0;
+    });
+  };
+  const struct {
+    int stored;
+    const char* shown;
+  } cases[] = {{0, "~Icons\\bullet_blanc.ico"}, {5, "Icons\\boloranje.ico"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    rv::DunningSettings stored = rv::read_dunning_settings();
+    stored.follow_up.marker = static_cast<std::uint8_t>(c.stored);
+    rv::store_dunning_settings(stored);
+    auto run = open();
+    rt::ui::testing::Screen s = run.screen();
+    EXPECT_EQ(s.control("?AanmaningMarker").icon, c.shown);
+    EXPECT_FALSE(s.enabled("?AanmaningMarker"));
+    // The legend's texts in the items' column, the state icons' order.
+    std::string legend;
+    const auto snapshot = s.snapshot();
+    const rt::ui::ControlId row = snapshot->find("?Legenda1")->parent;
+    for (const rt::ui::Control& control : snapshot->controls)
+      if (control.parent == row && control.kind == rt::ui::ControlKind::Prompt) legend += control.text + ";";
+    EXPECT_EQ(legend, "= dispuut;= aanmaning 1;= aanmaning 2;= aanmaning 3;= aanmaning 4;= uit traject;");
+    EXPECT_EQ(snapshot->control(row)->parent, snapshot->find("?Browse2")->parent);
+    s.close();
+    run.result();
+  }
+  auto run = open();
+  rt::ui::testing::Screen s = run.screen();
+  s.check("?AanmaningOpvolging", true);
+  ASSERT_TRUE(s.enabled("?AanmaningMarker"));
+  s.press("?AanmaningMarker");
+  rt::ui::testing::Screen picker = run.screen();
+  EXPECT_EQ(picker.caption(), "Kies een kleur");
+  picker.select_row("?Kleuren", 3);
+  picker.press("?Kiezen");
+  EXPECT_EQ(s.control("?AanmaningMarker").icon, "Icons\\bolgroen.ico");
+  s.press("?AanmaningMarker");
+  picker = run.screen();
+  picker.select_row("?Kleuren", 0);
+  picker.press("?Kiezen");
+  EXPECT_EQ(s.control("?AanmaningMarker").icon, "~Icons\\bullet_blanc.ico");
+  s.press("?AanmaningMarker");
+  picker = run.screen();
+  picker.select_row("?Kleuren", 2);
+  picker.press("?Kiezen");
+  s.close();
+  run.result();
+  EXPECT_EQ(rv::read_dunning_settings().follow_up.marker, 2);
 }
 
 // The history: every reminder with its reference, the tab of one debtor taking the highlighted
