@@ -62,9 +62,11 @@ struct RunState {
   std::string email;          // the highlighted debtor's address
   std::string printer;        // the run's documents print here
   std::string address;        // the highlighted debtor's address block (statements)
-  // The settings are kept as the window closes, as "Opslaan" or "Start" keep them; the worker
-  // is waited for after that, before its table goes.
+  // The settings are kept as the window closes, as "Opslaan" or "Start" keep them. A worker
+  // still building the table is told to leave off first, and is waited for after that, before
+  // its table goes.
   ~RunState() {
+    if (worker) worker->stop();
     if (statements) store_statement_settings(statement);
     else store_dunning_settings(settings);
   }

@@ -518,6 +518,94 @@ TEST_P(Dunning, TheWorkTableIsBuiltOnAWorkerOfItsOwn) {
   }
 }
 
+// A worker held in its reading of the ledger and told to stop there reads no further (no
+// documents, no reminders) and leaves no table behind; the window closed while its worker is
+// held closes without waiting for a table, and leaves none behind either.
+TEST_P(Dunning, AWorkerStoppedMidBuildLeavesOffAndLeavesNothingBehind) {
+  if (IsSkipped()) return;
+  ledger_of_two_debtors();
+  auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+  rt::data::set_store(rt::Storage::Local, failing);
+  rt::data::set_store(rt::Storage::Server, failing);
+  ovbase::kill_thread_managers();
+  ovbase::init_thread_managers(ovcodes::testing::program_errors());
+  // The worker's reads: held at its first of the ledger until let go; what it reads after.
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, let_go = false;
+    std::vector<std::string> after;
+  };
+  auto hold = std::make_shared<Hold>();
+  failing->watch_reads([hold](const rt::TableDef& def, const rt::data::ReadSpec&) {
+    if (rt::thread_name(rt::thread_number()) != "PROCESSOPENPOSTEN") return;
+    std::unique_lock lock(hold->mutex);
+    if (hold->held) {
+      hold->after.emplace_back(def.info.label);
+      return;
+    }
+    if (def.info.label != "GROOTBOEKJOURNAAL") return;
+    hold->held = true;
+    hold->changed.notify_all();
+    hold->changed.wait(lock, [&] { return hold->let_go; });
+  });
+  const auto wait_held = [&hold] {
+    std::unique_lock lock(hold->mutex);
+    return hold->changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold->held; });
+  };
+  const auto let_go = [&hold] {
+    const std::scoped_lock lock(hold->mutex);
+    hold->let_go = true;
+    hold->changed.notify_all();
+  };
+  const auto table_left = [&failing](const std::string& name) {
+    return failing->real().connection().exists(OPENPOSTEN::definition(), name);
+  };
+
+  std::string name;
+  {
+    rv::OpenItemsWorker worker("A", reference);
+    name = worker.table_name();
+    ASSERT_TRUE(wait_held());
+    worker.stop();
+    let_go();
+    ASSERT_TRUE(worker.wait(std::chrono::seconds(20)));
+  }
+  EXPECT_FALSE(table_left(name));
+  {
+    const std::scoped_lock lock(hold->mutex);
+    // Past the ledger's first account nothing more was read: not its documents, nor the reminders.
+    for (const std::string& table : hold->after) EXPECT_NE(table, "DAGBOEKJOURNAAL");
+    EXPECT_TRUE(std::find(hold->after.begin(), hold->after.end(), "AANMANING") == hold->after.end());
+    hold->held = hold->let_go = false;
+    hold->after.clear();
+  }
+
+  auto run = driver_->start("ProcessAanmaningen", [] {
+    ovlogic::run_list(rv::reminder_run_list(reference), Ovledger::settings());
+    // The name the window gave its worker's table.
+    return std::string(BST::OPENPOSTEN);
+  });
+  rt::ui::testing::Screen s = run.screen();
+  ASSERT_TRUE(wait_held());
+  EXPECT_TRUE(s.rows("?Browse").empty());
+  EXPECT_FALSE(s.enabled("?Start"));
+  // The worker is let go once the window is gone: the window ends while it still builds.
+  std::thread releaser([&s, &let_go] {
+    while (s.open()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    let_go();
+  });
+  s.close();
+  releaser.join();
+  name = run.result();
+  ASSERT_FALSE(name.empty());
+  EXPECT_FALSE(table_left(name));
+  rt::data::set_store(rt::Storage::Local, store_);
+  rt::data::set_store(rt::Storage::Server, store_);
+  ovbase::kill_thread_managers();
+  ovbase::init_thread_managers(ovcodes::testing::program_errors());
+}
+
 // The window: empty while its worker builds the work table, then its debtors with their items;
 // ticks by a click and by "Alles aan" / "Alles uit"; the settings kept as it closes.
 TEST_P(Dunning, TheWindowWaitsForItsWorkTableThenListsItsDebtorsAndTheirItems) {
