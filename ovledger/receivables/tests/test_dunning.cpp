@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <condition_variable>
@@ -787,6 +788,117 @@ TEST_P(Dunning, TheStatementWindowListsTheDebtorsOfItsOwnWorkTable) {
   const rv::StatementSettings back = rv::read_statement_settings();
   EXPECT_TRUE(back.overdue_only);
   EXPECT_TRUE(back.follow_up.on);
+}
+
+// Two statement runs at once, at two dates: each lists the debtors and items of its own work
+// table, which outlives the other's, and each removes its own as it closes.
+TEST_P(Dunning, TwoStatementRunsAtOnceKeepTheirWorkTablesApart) {
+  if (IsSkipped()) return;
+  ledger_of_two_debtors();
+  // A second invoice of 1001 in May: at mid-April it is not there yet.
+  for (int line = 1; line <= 2; ++line)
+    put(Access::GROOTBOEKJOURNAAL, [&] {
+      GBJ.ID = 3001;
+      GBJ.REGEL = line;
+      GBJ.BOEKJAAR = 2026;
+      GBJ.DATUM = day(5, 5);
+      GBJ.PERIODE = 5;
+      GBJ.REKENING = line == 1 ? 1300 : 8000;
+      GBJ.RELATIE = line == 1 ? 1001 : 0;
+      GBJ.FACTUUR = line == 1 ? 7001 : 0;
+      GBJ.BEDRAG = Decimal(line == 1 ? 50 : -50);
+    });
+  const auto open = [this](rt::DateNum date) {
+    return driver_->start("ProcessRekeningoverzichten", [date] {
+      ovlogic::run_list(rv::statement_run_list(date), Ovledger::settings());
+      return std::string(BST::OPENPOSTEN);
+    });
+  };
+  const auto items = [](const rt::ui::testing::Screen& s) {
+    std::vector<std::string> out;
+    for (const auto& row : s.rows("?Browse2")) out.push_back(trimmed(row.at(0)));
+    return out;
+  };
+  const auto table_left = [](const std::string& name) {
+    return rt::data::store(rt::Storage::Server)->connection().exists(OPENPOSTEN::definition(), name);
+  };
+  auto april = open(day(4, 15));
+  auto june = open(reference);
+  rt::ui::testing::Screen a = april.screen(), j = june.screen();
+  EXPECT_EQ(a.caption(), "Rekeningoverzicht | Peildatum 15-04-2026");
+  EXPECT_EQ(j.caption(), "Rekeningoverzicht | Peildatum 15-06-2026");
+  ASSERT_TRUE(ovtest::eventually([&] { return a.rows("?Browse").size() == 2 && j.rows("?Browse").size() == 2; }));
+  a.select_row("?Browse", 0);
+  j.select_row("?Browse", 0);
+  EXPECT_EQ(items(a), std::vector<std::string>{"6001"});
+  EXPECT_EQ(items(j), (std::vector<std::string>{"6001", "7001"}));
+  a.close();
+  const std::string april_table = april.result();
+  EXPECT_FALSE(table_left(april_table));
+  // The June run reads its own table still, the April one gone.
+  j.select_row("?Browse", 1);
+  EXPECT_EQ(items(j), std::vector<std::string>{"6002"});
+  j.select_row("?Browse", 0);
+  EXPECT_EQ(items(j), (std::vector<std::string>{"6001", "7001"}));
+  j.close();
+  const std::string june_table = june.result();
+  EXPECT_NE(april_table, june_table);
+  EXPECT_FALSE(table_left(june_table));
+}
+
+// A statement run cancelled at its reference date opens no window and builds no work table,
+// and answers that it was cancelled; one cancelled at its question sends nothing and plans
+// nothing, its debtors still listed and ticked.
+TEST_P(Dunning, ACancelledStatementRunLeavesNothingAndSaysSo) {
+  if (IsSkipped()) return;
+  ledger_of_two_debtors();
+  auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+  rt::data::set_store(rt::Storage::Local, failing);
+  rt::data::set_store(rt::Storage::Server, failing);
+  ovbase::kill_thread_managers();
+  ovbase::init_thread_managers(ovcodes::testing::program_errors());
+  std::atomic<int> ledger_reads = 0;
+  failing->watch_reads([&ledger_reads](const rt::TableDef& def, const rt::data::ReadSpec&) {
+    if (def.info.label == "GROOTBOEKJOURNAAL") ++ledger_reads;
+  });
+  {
+    auto run = driver_->start("ProcessRekeningoverzichten", [] {
+      ProcessRekeningoverzichten();
+      return static_cast<int>(GLOBALRESPONSE);
+    });
+    rt::ui::testing::Screen date = run.screen();
+    EXPECT_EQ(date.caption(), "Peildatum");
+    date.press("?Annuleren");
+    EXPECT_EQ(run.result(), static_cast<int>(rt::ui::Response::Cancelled));
+    EXPECT_EQ(ledger_reads.load(), 0);
+  }
+  failing->watch_reads(nullptr);
+  rv::StatementSettings kept = rv::read_statement_settings();
+  kept.follow_up.on = true;
+  kept.follow_up.kind = 2;
+  rv::store_statement_settings(kept);
+  auto run = driver_->start("ProcessRekeningoverzichten", [] {
+    ovlogic::run_list(rv::statement_run_list(reference), Ovledger::settings());
+    return 0;
+  });
+  rt::ui::testing::Screen s = run.screen();
+  ASSERT_TRUE(ovtest::eventually([&] { return s.rows("?Browse").size() == 2; }));
+  s.press("?AllesAan");
+  s.press("?Start");
+  rt::ui::testing::Screen asked = run.screen();
+  EXPECT_EQ(asked.message().text, "Weet u zeker dat u het proces wilt starten?");
+  asked.answer(rt::MessageAnswer::No);
+  EXPECT_EQ(s.rows("?Browse").size(), 2u);
+  const rt::ui::ListData list = s.list("?Browse");
+  for (const rt::ui::ListRow& r : list.rows)
+    EXPECT_EQ(list.icons.at(static_cast<std::size_t>(r.cells.at(0).icon - 1)), "~Icons\\check_box.ico");
+  EXPECT_EQ(activities(), 0);
+  s.close();
+  run.result();
+  rt::data::set_store(rt::Storage::Local, store_);
+  rt::data::set_store(rt::Storage::Server, store_);
+  ovbase::kill_thread_managers();
+  ovbase::init_thread_managers(ovcodes::testing::program_errors());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Dunning, ::testing::Values("sqlite", "postgres"));
