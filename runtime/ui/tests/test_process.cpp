@@ -332,5 +332,40 @@ TEST(WorkProgress, CancellableWorkSeesAnnulerenAtItsNextStep) {
   EXPECT_FALSE(shown());
 }
 
+// A test follows cancellable work step by step: the watch sees each step as the window shows
+// it, and an "Annuleren" posted from there is seen at the work's very next ask, before the
+// window's tick would have come. Work that cannot be stopped is not watched.
+TEST(WorkProgress, AStepWatchSeesEachStepAndItsAnnulerenAtTheNextAsk) {
+  const auto progress_window = [](std::string_view caption) {
+    for (const WindowRef& w : open_windows())
+      if (w.snapshot()->caption == caption) return w;
+    return WindowRef();
+  };
+  std::vector<std::string> seen;
+  WorkProgress::set_step_watch([&](std::int64_t done, std::int64_t total) {
+    const WindowRef w = progress_window("Balans afdrukken");
+    if (!w) {
+      seen.push_back("unwatched " + std::to_string(done));
+      return;
+    }
+    const auto s = w.snapshot();
+    seen.push_back(std::to_string(done) + "/" + std::to_string(total) + " " + s->find(progress_percent_name)->text);
+    if (done == 2) w.post(Event{.kind = EventKind::Accepted, .control = s->find(progress_cancel_name)->id});
+  });
+  {
+    WorkProgress plain("Bijwerken", "Tabel RELATIE wordt bijgewerkt");
+    plain.report(1, 4);
+  }
+  int steps = 0;
+  {
+    WorkProgress work("Balans afdrukken", WorkProgress::Cancellable{.tip = "Afdrukken annuleren", .status = {},
+                                                                    .percent_suffix = " Voltooid"});
+    for (std::int64_t done = 1; done <= 4 && !work.cancelled(); ++done, ++steps) work.report(done, 4);
+  }
+  WorkProgress::set_step_watch({});
+  EXPECT_EQ(seen, (std::vector<std::string>{"1/4 25% Voltooid", "2/4 50% Voltooid"}));
+  EXPECT_EQ(steps, 2);
+}
+
 }  // namespace
 }  // namespace rt::ui
