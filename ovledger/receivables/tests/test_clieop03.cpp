@@ -349,6 +349,35 @@ TEST_P(Clieop03World, AnnulerenOfTheProgressWindowLeavesNoFileAndNoNumber) {
   EXPECT_EQ(setting("ClieOp03Teller"), "6");
 }
 
+// The orders are checked before the first record and written in a second pass over them: a
+// relation that goes while the file is being written (another workstation) leaves its line
+// without an account, which stops the file; neither the file nor a file number is left.
+TEST_P(Clieop03World, AnAccountGoneAfterTheChecksLeavesNoFileAndNoNumber) {
+  const std::int32_t id = payments();
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "ClieOp03Teller", "6"), 0);
+  rt::data::Status changed = rt::data::Status::StoreError;
+  rt::ui::WorkProgress::set_step_watch([&changed](std::int64_t done, std::int64_t) {
+    if (done != 1) return;
+    REL.clear();
+    REL.NUMMER = 2002;
+    changed = Access::RELATIE->try_fetch(REL.NummerKey);
+    if (changed == rt::data::Status::Ok) changed = Access::RELATIE->try_delete_record();
+  });
+  auto run = options(id);
+  run.screen().press("?OK");
+  Screen stopped = run.screen();
+  EXPECT_EQ(stopped.caption(), "Fout");
+  EXPECT_EQ(stopped.message().text,
+            "De regels van de journaalpost zijn gewijzigd terwijl het bestand werd aangemaakt; er is geen bestand gemaakt.");
+  stopped.answer(MessageAnswer::Ok);
+  run.screen().answer(MessageAnswer::Ok);
+  EXPECT_EQ(run.result(), 0);
+  rt::ui::WorkProgress::set_step_watch({});
+  EXPECT_EQ(changed, rt::data::Status::Ok);
+  EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{});
+  EXPECT_EQ(setting("ClieOp03Teller"), "6");
+}
+
 TEST_P(Clieop03World, TheOptionsWindowChecksItsValuesOnOkAndCountsTheFileAfterIt) {
   const std::int32_t id = collections();
   ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "ClieOp03Teller", "999"), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/process_manager.h"
 #include "tests/code_table.h"
 #include "tests/wait.h"
@@ -365,6 +367,37 @@ TEST(WorkProgress, AStepWatchSeesEachStepAndItsAnnulerenAtTheNextAsk) {
   WorkProgress::set_step_watch({});
   EXPECT_EQ(seen, (std::vector<std::string>{"1/4 25% Voltooid", "2/4 50% Voltooid"}));
   EXPECT_EQ(steps, 2);
+}
+
+// Work that looks at its window at every step (a watched progress) never seems to wait for the
+// user: a tick already due is taken at once, so a test driver never finds the thread idle
+// between two steps and acts on the wrong window.
+TEST(WorkProgress, LookingAtTheWindowAtEveryStepNeverLeavesTheThreadIdle) {
+  WorkProgress::set_step_watch([](std::int64_t, std::int64_t) {});
+  {
+    WorkProgress work("Balans afdrukken", WorkProgress::Cancellable{.tip = "Afdrukken annuleren", .status = {},
+                                                                    .percent_suffix = " Voltooid"});
+    int thread = 0;
+    for (const WindowRef& w : open_windows())
+      if (w.snapshot()->caption == "Balans afdrukken") thread = w.snapshot()->thread;
+    ASSERT_NE(thread, 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> idle{0}, looks{0};
+    std::thread watcher([&] {
+      while (!done) {
+        if (thread_idle(thread)) ++idle;
+        ++looks;
+      }
+    });
+    // At least as long as the watcher takes to look a thousand times.
+    for (int step = 1; (step <= 2000 || looks < 1000) && step < 10'000'000 && !work.cancelled(); ++step)
+      work.report(step % 2000, 2000);
+    done = true;
+    watcher.join();
+    EXPECT_GE(looks.load(), 1000);
+    EXPECT_EQ(idle.load(), 0);
+  }
+  WorkProgress::set_step_watch({});
 }
 
 }  // namespace
