@@ -408,6 +408,8 @@ TEST_F(PeriodOverviewTest, TheWindowFollowsTheLayoutTheSpanAndTheOutput) {
 }  // namespace ovledger::statements::overview_tests
 
 #include "ovcodes/tests/screens_support.h"
+#include "runtime/report/preview.h"
+#include "tests/report_fixture.h"
 
 namespace ovledger::statements::overview_tests {
 namespace {
@@ -419,6 +421,15 @@ protected:
   void save(const Screen& s, const std::string& name) {
     settle();
     EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovledger_periodeoverzicht_" + name + ".png")) << name;
+  }
+  // The preview's first page, measured in the front end's fonts: no text runs over another or
+  // out of its box.
+  static void laid_out(const Screen& preview) {
+    const auto pages = rt::report::preview_pages(preview.ref().id());
+    ASSERT_TRUE(pages && pages->count() > 0);
+    const std::unique_ptr<rt::report::TextMetrics> metrics = rt::report::devices()->metrics();
+    EXPECT_EQ(rt::report::fixture::overlapping_texts(*pages->page(0), *metrics), Texts{});
+    EXPECT_EQ(rt::report::fixture::texts_wider_than_their_box(*pages->page(0), *metrics), Texts{});
   }
 };
 
@@ -437,6 +448,24 @@ TEST_F(PeriodOverviewShots, TheWindowAndTheLandscapePreview) {
   save(p, "voorbeeld");
   p.press("?Sluiten");
   run.result();
+}
+
+// Months 0 to 12 with totals in landscape, and upright by the user's choice: there each account
+// on two lines, the captions of the second above its amounts. Nothing runs over anything else.
+TEST_F(PeriodOverviewShots, TheFourteenColumnsLandscapeAndUpright) {
+  world();
+  for (const std::uint8_t landscape : {1, 0}) {
+    SCOPED_TRACE(landscape);
+    auto run = driver_->start("ReportPeriodeoverzicht", [landscape] {
+      ReportPeriodeoverzicht("M", 2026, 0, 12, landscape, 1, 1, "P");
+      return 0;
+    });
+    Screen p = driver_->wait_for("Afdrukvoorbeeld Periodeoverzicht");
+    if (landscape == 0) save(p, "staand");
+    laid_out(p);
+    p.press("?Sluiten");
+    run.result();
+  }
 }
 
 }  // namespace
