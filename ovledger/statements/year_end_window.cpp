@@ -218,7 +218,27 @@ ui::SettingsFormDecl transition_decl(TransitionValues& v, const ui::Call& call) 
           ui::option("?LOC:Concept", "", ui::bind(v.concept_choice), {ui::radio("Concept", "1"), ui::radio("Boekjaar afsluiten", "0")}),
           ui::group("Belangrijk!", {ui::string("?Waarschuwing1", "Een eerder gedane concept jaarovergang en eventuele handmatige aanpassingen"),
                                     ui::string("?Waarschuwing2", "zullen ongedaan worden gemaakt.")}),
-      })};
+      }),
+            ui::tab("Boekingsregels", {})};
+  // The rules are written by their form at once; OK stores none of them.
+  const auto name_of = [](const rt::FieldBase& account) {
+    return ui::bind([&account] { return Ovlogic::LOOKUPREKENING(static_cast<std::int32_t>(account.get_int())); }, nullptr);
+  };
+  d.lists = {{.tab = "Boekingsregels",
+              .list = {.name = "?BoekingsRegels",
+                       .rows = Access::BOEKINGSREGEL,
+                       .relate = Relate::BOEKINGSREGEL,
+                       .columns = {{.header = "Van", .field = &BKR.REKENINGVAN, .width = 40, .picture = account_picture},
+                                   {.header = "Rekening", .value = name_of(BKR.REKENINGVAN), .width = 120},
+                                   {.header = "Naar", .field = &BKR.REKENINGNAAR, .width = 40, .picture = account_picture},
+                                   {.header = "Rekening", .value = name_of(BKR.REKENINGNAAR), .width = 120}},
+                       .order = &BKR.RekeningKey,
+                       .form = UpdateBoekingsregel,
+                       .rows_shown = 10,
+                       .tips = {.insert = "Een nieuwe boekingsregel toevoegen",
+                                .change = "Geselecteerde boekingsregel wijzigen",
+                                .remove = "Verwijder de geselecteerde boekingsregel"}}}};
+  d.without_ok = {"Boekingsregels"};
 
   static constexpr const char* result_fields[] = {
       "?LOC:Resultaat:Prompt", "?LOC:Resultaat", "?LOC:RekeningResultaat:Prompt", "?LOC:RekeningResultaat",

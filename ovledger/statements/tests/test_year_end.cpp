@@ -671,6 +671,77 @@ TEST_P(YearEnd, TheRuleFormRefusesAnAccountThatIsMissingOrNoBalanceAccount) {
   EXPECT_EQ(booking_rule_refusal(stock, bank), "");
 }
 
+// The rules' tab of the window: OK off while it is shown, the rules with both accounts' names,
+// added, changed and deleted through the rule form, each written at once, so that "Annuleren"
+// keeps them.
+TEST_P(YearEnd, TheRulesTabKeepsTheRulesThroughTheirFormAndOkIsOffThere) {
+  if (!started_) return;
+  using rt::ui::testing::Screen;
+  const auto stored_rules = [] {
+    std::vector<std::string> rules;
+    rt::FileManager& file = *Access::BOEKINGSREGEL;
+    EXPECT_EQ(file.open(), rt::Severity::Benign);
+    file.set();
+    while (file.try_next() == Status::Ok)
+      rules.push_back(std::to_string(BKR.REKENINGVAN.value()) + ">" + std::to_string(BKR.REKENINGNAAR.value()));
+    file.close();
+    return rules;
+  };
+  const auto shown = [](const Screen& w) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& row : w.rows("?BoekingsRegels")) {
+      std::string line;
+      for (const std::string& cell : row) line += rt::stripped(cell) + "|";
+      out.push_back(line);
+    }
+    return out;
+  };
+  put(Access::BOEKINGSREGEL, [] {
+    BKR.REKENINGVAN = debtors;
+    BKR.REKENINGNAAR = bank;
+  });
+  auto run = driver_->start("PresetJaarovergang", [] {
+    PresetJaarovergang();
+    return 0;
+  });
+  Screen w = run.screen();
+  EXPECT_TRUE(w.enabled("?OK"));
+  w.choose_tab("?Sheet", "Boekingsregels");
+  EXPECT_FALSE(w.enabled("?OK"));
+  EXPECT_EQ(shown(w), std::vector<std::string>{"001300|Rekening 1300|001100|Rekening 1100|"});
+  EXPECT_EQ(w.tooltip("?BoekingsRegelsToevoegen"), "Een nieuwe boekingsregel toevoegen");
+  EXPECT_EQ(w.tooltip("?BoekingsRegelsWijzigen"), "Geselecteerde boekingsregel wijzigen");
+  EXPECT_EQ(w.tooltip("?BoekingsRegelsVerwijderen"), "Verwijder de geselecteerde boekingsregel");
+
+  w.press("?BoekingsRegelsToevoegen");
+  Screen add = run.screen();
+  EXPECT_EQ(add.caption(), "Aanmaken nieuwe boekingsregel");
+  add.type("?BKR:REKENINGVAN", std::to_string(stock));
+  add.type("?BKR:REKENINGNAAR", std::to_string(bank));
+  add.press("?OK");
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"001300|Rekening 1300|001100|Rekening 1100|",
+                                                "003000|Rekening 3000|001100|Rekening 1100|"}));
+  w.select_row("?BoekingsRegels", 1);
+  w.press("?BoekingsRegelsWijzigen");
+  Screen change = run.screen();
+  EXPECT_EQ(change.caption(), "Wijzigen boekingsregel");
+  change.type("?BKR:REKENINGNAAR", std::to_string(dollars));
+  change.press("?OK");
+  EXPECT_EQ(shown(w).at(1), "003000|Rekening 3000|001200|Rekening 1200|");
+  w.select_row("?BoekingsRegels", 0);
+  w.press("?BoekingsRegelsVerwijderen");
+  Screen ask = run.screen();
+  ASSERT_EQ(ask.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(ask.caption(), "Bevestig verwijderen");
+  ask.answer(rt::MessageAnswer::Yes);
+  EXPECT_EQ(shown(w), std::vector<std::string>{"003000|Rekening 3000|001200|Rekening 1200|"});
+  w.choose_tab("?Sheet", "Algemeen");
+  EXPECT_TRUE(w.enabled("?OK"));
+  w.press("?Annuleren");
+  run.result();
+  EXPECT_EQ(stored_rules(), std::vector<std::string>{"3000>1200"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, YearEnd, ::testing::Values("sqlite", "postgres"));
 
 }  // namespace year_end_test
