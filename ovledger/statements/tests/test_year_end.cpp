@@ -4,11 +4,16 @@
 // failing write of a run leaving the journal as it was, and random years carried over whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -27,6 +32,7 @@
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
+#include "runtime/core/thread.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
@@ -478,6 +484,108 @@ TEST_P(YearEnd, EachFailingWriteOfAFinalRunLeavesTheConceptAsItWas) {
   EXPECT_EQ(entries_with(2026, opening_status),
             std::vector<std::string>{"Openingsbalans|0|" + std::to_string(rt::make_date(2026, 1, 1))});
   Ovlogic::UPDATEIPHOLD("JOV", 2025, 3);
+}
+
+// A final run that undoes an earlier concept, stopped by the user at each point it asks, in
+// turn: nothing of the journal or the markers changes, and it says so. Past the last point the
+// run goes through.
+TEST_P(YearEnd, ARunStoppedFromItsProgressWindowWritesNothing) {
+  if (!started_) return;
+  small_year();
+  ASSERT_TRUE(run_year_transition(concept_with_result(d("-455"))));
+  const std::string before = journal_state();
+  const auto final_run = [](std::function<bool()> stopped) {
+    const EarlierRun earlier = earlier_run(2025);
+    YearTransition run = concept_with_result(d("-455"));
+    run.is_concept = false;
+    run.undo_result = earlier.result;
+    run.undo_opening = earlier.opening;
+    run.stopped = std::move(stopped);
+    return run_year_transition(run);
+  };
+  int stops = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_LT(n, 20);
+    int asked = 0;
+    const ovlogic::Outcome<Transitioned> done = final_run([&asked, n] { return ++asked == n; });
+    if (done) {
+      EXPECT_LT(asked, n);
+      break;
+    }
+    ++stops;
+    EXPECT_EQ(done.message, stopped_message);
+    EXPECT_EQ(journal_state(), before);
+  }
+  // Before the first write, after the result entry, after the lines are read, before the commit.
+  EXPECT_EQ(stops, 4);
+  EXPECT_EQ(entries_with(2025, result_status),
+            std::vector<std::string>{"Resultaat boekjaar|12|" + std::to_string(rt::make_date(2025, 12, 31))});
+  EXPECT_EQ(entries_with(2026, opening_status).size(), 1u);
+}
+
+// Two runs of one year at once, on two threads: one holds the year, the other is refused with
+// a Dutch message and writes nothing; started together, one books and the other is refused,
+// whichever comes first, and the year has one result entry and one opening balance.
+TEST_P(YearEnd, TwoRunsOfOneYearAtOnceNeverBookTwice) {
+  if (!started_) return;
+  small_year();
+  const std::string before = journal_state();
+  {
+    // Another workstation's run holds 2025 until the test lets it go.
+    auto held = std::make_shared<std::promise<bool>>();
+    auto release = std::make_shared<std::promise<void>>();
+    auto ended = std::make_shared<std::promise<void>>();
+    rt::start("Jaarovergang elders", [held, release, ended] {
+      held->set_value(ovlogic::reserve_quietly("JOV", 2025));
+      release->get_future().wait();
+      Ovlogic::UPDATEIPHOLD("JOV", 2025, 3);
+      ended->set_value();
+    });
+    ASSERT_TRUE(held->get_future().get());
+    const ovlogic::Outcome<Transitioned> refused = run_year_transition(concept_with_result(d("-455")));
+    release->set_value();
+    ended->get_future().wait();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.message, "De jaarovergang van 2025 wordt al door een andere gebruiker of proces uitgevoerd.");
+    EXPECT_EQ(journal_state(), before);
+  }
+  struct Both {
+    std::mutex mutex;
+    std::condition_variable go;
+    int ready = 0;
+    std::vector<std::string> answers;  // "ok", or the refusal
+  };
+  auto both = std::make_shared<Both>();
+  std::vector<std::future<void>> ends;
+  for (int i = 0; i < 2; ++i) {
+    auto ended = std::make_shared<std::promise<void>>();
+    ends.push_back(ended->get_future());
+    rt::start("Jaarovergang " + std::to_string(i), [both, ended] {
+      {
+        std::unique_lock lock(both->mutex);
+        ++both->ready;
+        both->go.notify_all();
+        both->go.wait(lock, [&] { return both->ready == 2; });
+      }
+      const ovlogic::Outcome<Transitioned> done = run_year_transition(concept_with_result(d("-455")));
+      {
+        const std::scoped_lock lock(both->mutex);
+        both->answers.push_back(done ? std::string("ok") : done.message);
+      }
+      ended->set_value();
+    });
+  }
+  for (std::future<void>& f : ends) ASSERT_EQ(f.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(both->answers.size(), 2u);
+  std::sort(both->answers.begin(), both->answers.end());
+  const std::string& refusal = both->answers.front() == "ok" ? both->answers.back() : both->answers.front();
+  EXPECT_EQ(std::count(both->answers.begin(), both->answers.end(), "ok"), 1) << refusal;
+  EXPECT_TRUE(refusal == "De jaarovergang van 2025 wordt al door een andere gebruiker of proces uitgevoerd." ||
+              refusal.starts_with("Er bestaat al een resultaatboeking voor 2025"))
+      << refusal;
+  EXPECT_EQ(entries_with(2025, result_status).size(), 1u);
+  EXPECT_EQ(entries_with(2026, opening_status).size(), 1u);
 }
 
 // Random balanced years with foreign open items and booking rules, run as a concept, final, and
