@@ -226,7 +226,7 @@ ui::SettingsFormDecl transition_decl(TransitionValues& v, const ui::Call& call) 
           ui::row({ui::prompt("&Resultaat:", "?LOC:Resultaat:Prompt"),
                    ui::entry("?LOC:Resultaat", ui::bind(v.result), "@n-15.`2b").width(70)}),
           account_row("R&esultatenrekening:", "?LOC:RekeningResultaat", v.result_account,
-                      "Geeft hier de grootboekrekening op waar het resultaat wordt geboekt",
+                      "Geef hier de grootboekrekening op waar het resultaat wordt geboekt",
                       "Selecteer een resultaten rekening", "?ZoekRekeningResultaat"),
           account_row("&Kapitaalsrekening:", "?LOC:RekeningBalans", v.capital_account, "Geef hier de tegenrekening op",
                       "Selecteer een balansrekening", "?ZoekRekeningBalans"),

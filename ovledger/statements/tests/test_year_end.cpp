@@ -703,6 +703,7 @@ TEST_P(YearEnd, TheWindowChecksFirstThenBooksTheResultAndTheOpeningBalance) {
   EXPECT_EQ(w.caption(), "Automatische jaarovergang");
   EXPECT_EQ(rt::stripped(w.value("?LOC:Dagboek")), "7");
   EXPECT_EQ(w.text("?LOC:Dagboek:Naam"), "Balans");
+  EXPECT_EQ(w.tooltip("?LOC:RekeningResultaat"), "Geef hier de grootboekrekening op waar het resultaat wordt geboekt");
   EXPECT_FALSE(w.enabled("?LOC:RekeningResultaat"));
   w.type("?LOC:Boekjaar", "2025");
   // The first tick computes the result and enables its fields; another year unticks it.
