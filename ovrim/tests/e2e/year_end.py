@@ -143,14 +143,29 @@ def run(d, concept):
 
 
 def result_listed(d):
-    """The memorial journal of last year, on December: the result entry."""
+    """The memorial journal of last year, the whole year's tab: the result entry."""
     w, table = flows.journal_entries(d, "Memoriaal")
     d.tab_to(None, "spin button")
     d.key("ctrl+a")
     d.type(str(LAST_YEAR))
     d.key("Tab")
-    d.check(settles(lambda: any("Resultaat boekjaar" in r for r in flows.cells(d, table)), 10),
-            f"the memorial journal of {LAST_YEAR} does not list the result entry: {d.rows(table)}")
+    # The whole year's tab by its Alt key, whatever month the booking date is in.
+    whole = d.find("page tab", "Jaar", root=w, hidden=True)
+    if whole is None:
+        raise Stop('the entries list has no tab "Jaar"')
+    binding = d.mnemonic(whole).replace("<Alt>", "alt+").replace("Alt+", "alt+").lower()
+    if binding:
+        d.key(binding)
+
+    def listed():
+        return any("Resultaat boekjaar" in r for r in flows.cells(d, table))
+    if not binding or not settles(listed, 5):
+        d.fault('the tab "Jaar" of the entries list is not reached by its Alt key')
+        d.click(whole)
+    d.check(settles(listed, 10), f"the memorial journal of {LAST_YEAR} does not list the result entry: {d.rows(table)}")
+    results = [r for r in flows.cells(d, table) if any(c.startswith("Resultaat boekjaar") for c in r)]
+    d.check(len(results) == 1 and "Resultaat boekjaar" in results[0],
+            f"the final run does not leave one final result entry: {results}")
     d.shot("result-entry-listed")
     relations.leave(d, w, ENTRIES)
 
