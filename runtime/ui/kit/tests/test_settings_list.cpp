@@ -36,10 +36,11 @@ class KitSettingsListTest : public CodeTableTest {
 protected:
   // The window with `request`; the form called by the list notes its request and, asked to
   // insert, stores the code "C" at once.
-  testing::Run<Response> window(Request request, int& flag) {
-    return driver_->start("SettingsCodes", [this, request, &flag] {
+  testing::Run<Response> window(Request request, int& flag, std::string start_tab = {}) {
+    return driver_->start("SettingsCodes", [this, request, &flag, start_tab] {
       Tables t;
-      const SettingsFormDecl d = with_code_list(t, flag);
+      SettingsFormDecl d = with_code_list(t, flag);
+      d.start_tab = start_tab;
       Call call = recording_call(request, settings_.get(), calls_);
       call.call = [this, &t](Procedure p, Request r) {
         calls_.add(std::string(p == &CodeForm ? "form " : "other ") + std::to_string(static_cast<int>(r)));
@@ -85,6 +86,17 @@ TEST_F(KitSettingsListTest, TheListsButtonsCallItsFormAndOkIsOffOnItsTab) {
   s.press("?Annuleren");
   EXPECT_EQ(run.result(), Response::Cancelled);
   EXPECT_EQ(stored(), (std::vector<std::string>{"A|Appel|1|0", "B|Banaan|2|0", "C|Citroen|0|0"}));
+}
+
+TEST_F(KitSettingsListTest, OkIsOffFromTheStartWhenTheWindowOpensOnSuchATab) {
+  int flag = 0;
+  auto run = window(Request::None, flag, "Regels");
+  Screen s = run.screen();
+  EXPECT_FALSE(s.enabled("?OK"));
+  s.choose_tab("?Sheet", "Algemeen");
+  EXPECT_TRUE(s.enabled("?OK"));
+  s.press("?OK");
+  EXPECT_EQ(run.result(), Response::Completed);
 }
 
 TEST_F(KitSettingsListTest, AWindowThatOnlyShowsChangesNoRow) {
