@@ -432,3 +432,33 @@ INSTANTIATE_TEST_SUITE_P(Stores, AnnualWindowTest, ::testing::Values("sqlite", "
 
 }  // namespace
 }  // namespace ovledger::statements::annual_tests
+
+#include "ovcodes/tests/screens_support.h"
+
+namespace ovledger::statements::annual_tests {
+namespace {
+
+// The window as the Qt front end draws it on its offscreen platform, for both statements; the
+// screenshots are kept beside the test program (ovledger_jaarrekening_*.png).
+class AnnualShots : public ovcodes::testing::ScreensOn<AnnualAccountsTest> {};
+
+TEST_F(AnnualShots, TheWindowOfEitherStatement) {
+  world();
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "JaarrekeningBalansBestand", template_.string()), 0);
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "JaarrekeningBalansBJ", "B2"), 0);
+  for (const char* kind : {"B", "V"}) {
+    auto r = driver_->start("PresetJaarrekening", [kind] {
+      PresetJaarrekening(kind);
+      return 0;
+    });
+    Screen w = r.screen();
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(w.ref().id(), std::string("ovledger_jaarrekening_") +
+                                                        (kind[0] == 'B' ? "balans" : "resultaat") + ".png"));
+    w.press("?Annuleren");
+    r.result();
+  }
+}
+
+}  // namespace
+}  // namespace ovledger::statements::annual_tests
