@@ -1,4 +1,4 @@
-// What the year end costs: a year of 1,000,000 lines (four lines an entry, 600 accounts, 20,000
+// What the year end costs: a year of 1,000,000 lines (four lines an entry, 600 accounts, 9,000
 // open invoices of 2,000 relations on the collective debtors and creditors accounts, a few
 // booking rules), against one raw read of the year's balance-sheet lines through the ledger-line
 // key. Timed: the year's result, a concept year transition with the result booked, a final run
@@ -54,7 +54,9 @@ using rt::Decimal;
 constexpr int lines_per_entry = 4;
 constexpr int account_count = 600;  // 1000-1299 balance sheet, 1300-1449 costs, 1450-1599 revenue
 constexpr int relations = 2000;
-constexpr int invoices = 20000;
+// The opening balance is one entry of a line per open item, and a line number (GBJ:REGEL,
+// DECIMAL(5,1)) goes up to 9,999.9: 20,000 open items do not fit in it.
+constexpr int invoices = 9000;
 constexpr int headings = 40;
 constexpr std::int32_t debtors = 1000, creditors = 1001, closing = 1299, capital = 1298, result_account = 1598;
 constexpr std::uint8_t memorial = 5, balance_journal = 6;
@@ -270,6 +272,21 @@ protected:
     ovlogic::Outcome<Transitioned> first;
     const Step concept_step = measure([&] { first = run_year_transition(concept_run); });
     ASSERT_TRUE(first) << first.message;
+    std::int64_t written = 0;
+    {
+      EXPECT_EQ(Access::GROOTBOEKJOURNAAL->open(), rt::Severity::Benign);
+      rt::View view(*Access::GROOTBOEKJOURNAAL);
+      view.order(&GBJ.IDkey);
+      GBJ.clear();
+      GBJ.ID = first->opening;
+      view.range(1);
+      rt::ViewWalk walk(view);
+      for (rt::data::Status st = walk.first(); st == rt::data::Status::Ok; st = walk.next()) {
+        written += view.size();
+        if (walk.at_end()) break;
+      }
+      Access::GROOTBOEKJOURNAAL->close();
+    }
     const EarlierRun earlier = earlier_run(2025);
     YearTransition final_run = concept_run;
     final_run.is_concept = false;
@@ -296,8 +313,8 @@ protected:
     (void)profit_ms;
 
     // The opening balance holds a line per open item and per account: the groups.
-    std::printf("\n%s, %d lines (%lld balance-sheet lines, raw read %.2f s, %.1f MB)\n", store, size,
-                static_cast<long long>(rows), raw / 1000, raw_step.mb);
+    std::printf("\n%s, %d lines (%lld balance-sheet lines, raw read %.2f s, %.1f MB; opening balance of %lld lines)\n",
+                store, size, static_cast<long long>(rows), raw / 1000, raw_step.mb, static_cast<long long>(written));
     std::printf("| step | time | ratio to raw read | memory |\n| --- | ---: | ---: | ---: |\n");
     const auto row = [&](const char* what, const Step& s) {
       std::printf("| %s | %.2f s | %.2f | %+.1f MB |\n", what, s.ms / 1000, s.ms / std::max(raw, 0.001), s.mb);
