@@ -355,7 +355,8 @@ void clear_cell(pugi::xml_node cell) {
     if (c.type() == pugi::node_element && local(c) != "extLst") cell.remove_child(c);
     c = next;
   }
-  cell.remove_attribute("t");
+  // The type was the old value's; the metadata (a dynamic array's) belonged to its formula.
+  for (const char* name : {"t", "cm", "vm"}) cell.remove_attribute(name);
 }
 
 void put_value(pugi::xml_node cell, const WorkbookCell& value, const std::string& prefix, SharedStrings* shared) {
