@@ -114,7 +114,7 @@ AnnualCells annual_cells(const std::vector<HeadingTotal>& totals, const AnnualLa
   return out;
 }
 
-std::string annual_target(const std::string& folder, const std::string& template_file, bool, int year) {
+std::string annual_target(const std::string& folder, const std::string& template_file, int year) {
   const fs::path source{template_file};
   const std::string stem = source.stem().string() + " " + std::to_string(year);
   const std::string extension = rt::office::workbook_extension(source);
@@ -265,7 +265,7 @@ void ProcessJaarrekening(std::string_view kind, std::int16_t year, std::uint8_t 
                             .year_cell = std::string(year_cell),
                             .previous_cell = std::string(previous_cell)};
   const AnnualCells cells = annual_cells(totals, labels, with_previous);
-  const std::string target = annual_target(Ovlogic::GETTEMPFOLDER(), source, balance_sheet, year);
+  const std::string target = annual_target(Ovlogic::GETTEMPFOLDER(), source, year);
   const rt::office::TemplateResult made = rt::office::fill_workbook_template(source, target, cells.cells);
   progress.report(4, 4);
   if (!made.ok) {

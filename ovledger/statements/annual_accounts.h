@@ -77,10 +77,9 @@ struct AnnualLabels {
 
 AnnualCells annual_cells(const std::vector<HeadingTotal>& totals, const AnnualLabels& labels, bool with_previous);
 
-// Where the filled workbook of `template_file` goes: the export folder, under the template's
-// name, the statement and the year, never over an existing file.
-std::string annual_target(const std::string& folder, const std::string& template_file, bool balance_sheet,
-                          int year);
+// Where the filled workbook of `template_file` goes: `folder`, under the template's name and the
+// year, never over an existing file.
+std::string annual_target(const std::string& folder, const std::string& template_file, int year);
 
 }  // namespace ovledger::statements
 

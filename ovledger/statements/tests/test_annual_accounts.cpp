@@ -135,6 +135,18 @@ TEST(AnnualTotals, HeadingsAddUpTheirAccountsAndFillTheirOwnCells) {
   EXPECT_EQ(annual_amount(d("2.49")), 2.0);
 }
 
+// The workbook is named after the template and the year, as a workbook whatever the template
+// is, and never over a workbook made before.
+TEST(AnnualTarget, TheTemplatesNameAndTheYearNeverOverAnEarlierWorkbook) {
+  const fs::path folder = fs::temp_directory_path() / ("ovrim_annual_target_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string source = (folder / "Balans.xltx").string();
+  EXPECT_EQ(annual_target(folder.string(), source, 2025), (folder / "Balans 2025.xlsx").string());
+  std::ofstream(folder / "Balans 2025.xlsx") << "eerder";
+  EXPECT_EQ(annual_target(folder.string(), source, 2025), (folder / "Balans 2025 (2).xlsx").string());
+  fs::remove_all(folder);
+}
+
 // ---- Over the stores -------------------------------------------------------------------------
 
 class AnnualAccountsTest : public ovcodes::testing::FinanceTest, public ::testing::WithParamInterface<const char*> {
