@@ -17,6 +17,7 @@
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/booking_proposal.h"
 #include "ovledger/receivables/clieop03.h"
+#include "ovledger/receivables/dashboard.h"
 #include "ovledger/receivables/payment_requests.h"
 #include "ovledger/receivables/receivable_reports.h"
 #include "ovledger/receivables/reminder_history.h"
@@ -483,6 +484,10 @@ void register_windows() {
                        .list = [](std::string_view) { return receivables::statement_run_list(rt::today()); }},
                       {.procedure = "BrowseAanmaningen", .kind = DeclKind::List, .run = BrowseAanmaningen,
                        .list = [](std::string_view) { return receivables::reminder_history_list(); }},
+                      // Dashboards: the key figures on pages chosen by buttons, from the frame's
+                      // toolbar; the older one of the financial figures and one day's sales.
+                      {.procedure = "WindowDashboard", .kind = DeclKind::Window, .run = WindowDashboard},
+                      {.procedure = "WindowDashboardOud", .kind = DeclKind::Window, .run = WindowDashboardOud},
                   });
 }
 
