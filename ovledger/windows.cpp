@@ -24,6 +24,7 @@
 #include "ovledger/receivables/reminder_run.h"
 #include "ovledger/receivables/sepa.h"
 #include "ovledger/receivables/statement_import.h"
+#include "ovledger/statements/annual_accounts.h"
 #include "ovledger/statements/audit_file.h"
 #include "ovledger/statements/balances_list.h"
 #include "ovledger/statements/period_overview.h"
@@ -441,6 +442,10 @@ void register_windows() {
                       {.procedure = "PresetJaarovergang", .kind = DeclKind::Settings, .run = PresetJaarovergang},
                       {.procedure = "UpdateBoekingsregel", .kind = DeclKind::Form, .run = UpdateBoekingsregel,
                        .form = statements::booking_rule_form},
+                      // ---- The annual accounts into a workbook template: the window of the balance
+                      // sheet and of the profit and loss, from the Grootboek menu's "Jaarrekening".
+                      {.procedure = "PresetJaarrekening", .kind = DeclKind::Settings, .run_with = PresetJaarrekening,
+                       .arguments = {"B", "V"}},
                       // ---- The audit file of a fiscal year: its window from the Grootboek menu, on a
                       // thread of its own.
                       {.procedure = "PresetAudit", .kind = DeclKind::Settings, .run = PresetAudit},
