@@ -24,6 +24,7 @@ def walk(d):
     w = open_dashboard(d)
     financial(d, w)
     sales(d, w)
+    portfolio(d, w)
     d.key("Escape")
     d.wait_gone(DASHBOARD)
 
@@ -90,6 +91,20 @@ def sales(d, w):
             f"the chart does not name its bars: {described}")
     d.check(any(": 50" in v for v in described.values()), f"no bar stands at the largest total's height: {described}")
     d.shot("dashboard-sales")
+
+
+def portfolio(d, w):
+    """The seeded orders are confirmed, none late; the portal's page waits for its connector."""
+    d.press("Portefeuille")
+    d.press("Vernieuwen")
+    d.check(settles(lambda: value_after(d, w, "Aantal verkooporders:") not in ("", "0"), 10),
+            "the portfolio counts no open orders after the refresh")
+    d.shot("dashboard-portfolio")
+    d.press("Onlinebestelsysteem")
+    d.check(wait_for("the portal's list", lambda: d.find("table", root=w), 10) is not None, "the portal's page shows no list")
+    d.shot("dashboard-portal")
+    # Only the financial and sales pages open where the user left them: back to the sales page.
+    d.press("Verkoop")
 
 
 if __name__ == "__main__":
