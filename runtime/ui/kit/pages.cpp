@@ -73,15 +73,7 @@ class PagesWindow final : public WindowManager {
     return -1;
   }
 
-  bool take_key(const Event& e) {
-    if (e.kind != EventKind::Key) return false;
-    for (const WindowKey& k : d_.keys) {
-      if (k.key != e.key || !k.action) continue;
-      k.action(window());
-      return true;
-    }
-    return false;
-  }
+  bool take_key(const Event& e) { return take_window_key(d_.keys, window(), e); }
 
   const PagesDecl& d_;
   std::vector<bool> usable_;

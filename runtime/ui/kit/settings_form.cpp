@@ -118,15 +118,7 @@ class SettingsWindow final : public WindowManager {
   }
 
  private:
-  bool take_key(const Event& e) {
-    if (e.kind != EventKind::Key) return false;
-    for (const WindowKey& k : d_.keys) {
-      if (k.key != e.key || !k.action) continue;
-      k.action(window());
-      return true;
-    }
-    return false;
-  }
+  bool take_key(const Event& e) { return take_window_key(d_.keys, window(), e); }
 
   Next refused(const Refusal& r) {
     Window& w = window();
@@ -234,6 +226,16 @@ WindowSpec window_spec(const SettingsFormDecl& d) {
 }
 
 }  // namespace
+
+bool take_window_key(const std::vector<WindowKey>& keys, Window& window, const Event& e) {
+  if (e.kind != EventKind::Key) return false;
+  for (const WindowKey& k : keys) {
+    if (k.key != e.key || !k.action) continue;
+    k.action(window);
+    return true;
+  }
+  return false;
+}
 
 ControlId settings_tab(const Window& window, std::string_view text) {
   const ControlId sheet = window.find(sheet_name);

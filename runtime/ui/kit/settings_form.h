@@ -42,6 +42,8 @@ struct WindowKey {
   Keystroke key;
   std::function<void(Window&)> action;
 };
+// Runs the action of the key `e` presses, if it is one of `keys`: true when it was.
+bool take_window_key(const std::vector<WindowKey>& keys, Window& window, const Event& e);
 
 // A list on a tab of a settings form: the FormChild's table, columns, order (`order`, else the
 // table's own), filter, joins, height, icons and form with its tips, `offered`, `view_button`
