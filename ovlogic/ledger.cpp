@@ -159,6 +159,7 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
     gbj.BTWINCLUSIEF = l.vat_inclusive ? 1 : 0;
     gbj.KOSTENPLAATS = l.cost_centre;
     gbj.ORGID = l.origin;
+    gbj.ORGFACTUUR = l.original_invoice;
     // The line key numbers a blank number itself; a line 0 given here is the counter-booking,
     // on purpose, and goes to the store as it is.
     if (l.number.is_zero()) {
