@@ -33,6 +33,7 @@ class SettingsWindow final : public WindowManager {
 
   bool init() override {
     if (!WindowManager::init()) return false;
+    follow_gate();
     if (!d_.start_tab.empty()) {
       if (const ControlId tab = settings_tab(window(), d_.start_tab)) show_settings_tab(window(), tab);
     }
@@ -44,6 +45,7 @@ class SettingsWindow final : public WindowManager {
   Next take_event(const Event& e) override {
     const Next next = WindowManager::take_event(e);
     calendars_.follow();
+    follow_gate();
     return next;
   }
 
@@ -55,13 +57,24 @@ class SettingsWindow final : public WindowManager {
 
   Next take_accepted(const Event& e) override {
     const Next s = WindowManager::take_accepted(e);
-    if (s != Next::Default || !d_.on_accepted) return s;
+    if (s != Next::Default) return s;
     const std::string& name = window().control(e.control).name;
-    if (!name.empty()) d_.on_accepted(window(), name);
+    if (d_.gate && gate_applies() && name == d_.gate->button && d_.gate->run) {
+      // The hook sees the window before the check's outcome: the check's own button states
+      // stay the check's.
+      if (d_.on_accepted) d_.on_accepted(window(), name);
+      open_gate(d_.gate->run(window()));
+      return Next::Default;
+    }
+    if (d_.on_accepted && !name.empty()) d_.on_accepted(window(), name);
     return Next::Default;
   }
 
   Next take_completed() override {
+    if (d_.gate && gate_applies() && !gate_open()) {
+      follow_gate();
+      return Next::Handled;
+    }
     if (d_.check) {
       if (Verdict v = d_.check()) return refused(*v);
     }
@@ -84,6 +97,29 @@ class SettingsWindow final : public WindowManager {
   }
 
  private:
+  void open_gate(bool passed) {
+    passed_ = passed;
+    if (passed) passed_values_ = watched_values();
+    follow_gate();
+  }
+  bool gate_applies() const { return !d_.gate->applies || d_.gate->applies(); }
+  std::vector<std::string> watched_values() const {
+    std::vector<std::string> out;
+    for (const std::string& name : d_.gate->watched) {
+      const ControlId id = window().find(name);
+      out.push_back(id == 0 ? std::string() : window().control(id).value);
+    }
+    return out;
+  }
+  bool gate_open() const { return passed_ && watched_values() == passed_values_; }
+  // "OK" as the gate has it now; a watched value that changed closes the gate for good, so
+  // changing it back needs a new check as well.
+  void follow_gate() {
+    if (!d_.gate) return;
+    if (passed_ && watched_values() != passed_values_) passed_ = false;
+    window().enable(window().id_of("?OK"), !gate_applies() || passed_);
+  }
+
   bool take_key(const Event& e) {
     if (e.kind != EventKind::Key) return false;
     for (const WindowKey& k : d_.keys) {
@@ -120,6 +156,8 @@ class SettingsWindow final : public WindowManager {
 
   const SettingsFormDecl& d_;
   CalendarButtons calendars_;
+  bool passed_ = false;
+  std::vector<std::string> passed_values_;
 };
 
 WindowSpec window_spec(const SettingsFormDecl& d) {
