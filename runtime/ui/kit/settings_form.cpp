@@ -71,12 +71,16 @@ class SettingsWindow final : public WindowManager {
   }
 
   Next take_completed() override {
-    if (d_.gate && gate_applies() && !gate_open()) {
+    const bool gated = d_.gate && gate_applies();
+    if (gated && !gate_open()) {
       follow_gate();
       return Next::Handled;
     }
     if (d_.check) {
-      if (Verdict v = d_.check()) return refused(*v);
+      Verdict v = d_.check();
+      // What passed the check has been used: the next "OK" wants a check of its own.
+      if (gated) open_gate(false);
+      if (v) return refused(*v);
     }
     if (d_.save) {
       if (d_.tables.empty()) {

@@ -41,8 +41,9 @@ struct WindowKey {
 // A check that must pass before "OK" can be pressed, for a window whose work needs its input
 // looked at first (a file checked before it is imported). "OK" is disabled until the button
 // `button` has run `run` and it answered true, and again as soon as one of the `watched`
-// controls holds another value than it did then; "OK" pressed meanwhile (a value typed but not
-// yet taken) is refused as well. While `applies` answers false (a choice of the window that
+// controls holds another value than it did then, or "OK" has been through `check` (what was
+// checked has been used: a window that stays open wants a new check); "OK" pressed meanwhile
+// (a value typed but not yet taken) is refused as well. While `applies` answers false (a choice of the window that
 // needs no check) "OK" stays enabled and the button does nothing of the gate's.
 struct CheckGate {
   std::string button;

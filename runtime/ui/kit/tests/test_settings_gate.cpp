@@ -20,6 +20,7 @@ protected:
   int needs_check = 1;
   bool verdict = false;
   int checks = 0, saved = 0;
+  bool stay_open = false;
 
   testing::Run<Response> open() {
     return driver_->start("SettingsGate", [this] {
@@ -33,6 +34,7 @@ protected:
                            return verdict;
                          },
                          .applies = [this] { return needs_check != 0; }};
+      d.check = [this] { return stay_open ? refuse({}) : passed(); };
       d.save = [this] {
         ++saved;
         return passed();
@@ -61,10 +63,16 @@ TEST_F(KitGateTest, OkOnlyAfterAPassedCheckUntilAWatchedValueChanges) {
   EXPECT_FALSE(s.enabled("?OK"));
   s.press("?Check");
   EXPECT_TRUE(s.enabled("?OK"));
+  // A window that stays open after its work wants the next check.
+  stay_open = true;
+  s.press("?OK");
+  EXPECT_FALSE(s.enabled("?OK"));
+  stay_open = false;
+  s.press("?Check");
   s.press("?OK");
   EXPECT_EQ(run.result(), Response::Completed);
   EXPECT_EQ(saved, 1);
-  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(checks, 4);
 }
 
 TEST_F(KitGateTest, AChoiceThatNeedsNoCheckKeepsOkEnabled) {
