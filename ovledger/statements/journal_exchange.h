@@ -20,3 +20,8 @@ void ProcessExporterenJournaalposten(std::int16_t year, std::uint8_t journal, st
 // the message shown.
 std::uint8_t ProcessImporterenJournaalposten(std::int16_t year, std::uint8_t overwrite, std::string_view format,
                                              std::string_view mode);
+
+// The windows of the exchange, from the frame's menu: the import checks a file before it
+// imports it; both stay open for the next file.
+void PresetImporterenJournaalposten();
+void PresetExporterenJournaalposten();
