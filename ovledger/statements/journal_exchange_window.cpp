@@ -206,14 +206,16 @@ ui::SettingsFormDecl import_options(ImportChoice& v) {
                    ui::button("?LookupFile", "")
                        .icon("Icons\\magnifier.ico")
                        .tip("Selecteer het te importeren bestand")}),
-          ui::check("?LOC:OVERSCHRIJVEN", "Bestaande journaalpost overschrijven", ui::bind(v.overwrite))
-              .disabled(),
+          ui::row({ui::check("?LOC:OVERSCHRIJVEN", "Bestaande journaalpost overschrijven", ui::bind(v.overwrite))
+                       .disabled(),
+                   ui::button("?BUTTON:CONTROLE", "Bestandscontrole")
+                       .tip("Controleer het te importeren bestand")
+                       .disabled()}),
           period_spin("&Periode:", "?LOC:PERIODE", v.period, "Geef hier de boekingsperiode op"),
           exchange_row("&Dagboek:", "?LOC:DAGBOEK",
                    ui::drop_list("?LOC:DAGBOEK", ui::bind(v.journal), v.journals.choices)
                        .width(120)
                        .tip("Geef hier de naam van het dagboek op")),
-          ui::button("?BUTTON:CONTROLE", "Bestandscontrole").tip("Controleer het te importeren bestand").disabled(),
       })};
   d.on_open = [&v](ui::Window& w) {
     import_layout(w, v);
@@ -314,7 +316,7 @@ ui::SettingsFormDecl export_options(ExportChoice& v) {
                        .range(1, 12)
                        .width(24)
                        .tip("Bepaal het tijdvak in periodes"),
-                   ui::prompt("&t/m:", "?LOC:PERIODETOT:Prompt"),
+                   ui::prompt("t/m:", "?LOC:PERIODETOT:Prompt"),
                    ui::ControlSpec(ui::ControlKind::Spin, "?LOC:PERIODETOT")
                        .bind(ui::bind(v.to))
                        .picture("@n02")
