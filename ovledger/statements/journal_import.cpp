@@ -65,11 +65,13 @@ public:
   }
   // Whether the account is in the chart; its expiry goes to the posting, which refuses it.
   bool account(std::int32_t number) {
-    return cached(accounts_, number, [&](bool& expired) {
-             return ovlogic::read_row(
-                 Access::SCHEMA, SCH, &SCHEMA::NummerKey, [&](SCHEMA& r) { r.NUMMER = number; },
-                 [&](const SCHEMA& r) { expired = r.VERVALLEN.value() != 0; });
-           }) != nullptr;
+    const bool* expired = cached(accounts_, number, [&](bool& out) {
+      return ovlogic::read_row(
+          Access::SCHEMA, SCH, &SCHEMA::NummerKey, [&](SCHEMA& r) { r.NUMMER = number; },
+          [&](const SCHEMA& r) { out = r.VERVALLEN.value() != 0; });
+    });
+    if (expired != nullptr) checked_.emplace(number, *expired);
+    return expired != nullptr;
   }
   // The relation's group, when the relation exists.
   const std::int16_t* relation(std::int32_t number) {
@@ -122,13 +124,8 @@ public:
     }
     return ovlogic::period_state(year_found_ ? &year_row_ : nullptr, static_cast<std::uint8_t>(period)).closed;
   }
-  // The accounts read, for the posting not to read them again.
-  ovlogic::CheckedAccounts checked_accounts() const {
-    ovlogic::CheckedAccounts out;
-    for (const auto& [number, expired] : accounts_)
-      if (expired) out.emplace(number, *expired);
-    return out;
-  }
+  // The accounts found, for the posting not to read them again.
+  const ovlogic::CheckedAccounts& checked_accounts() const { return checked_; }
 
 private:
   template <class Key, class Value, class Read>
@@ -148,6 +145,7 @@ private:
   std::map<int, std::optional<bool>> vat_codes_;
   std::map<int, std::optional<bool>> cost_centres_;
   std::map<std::string, std::optional<Decimal>> currencies_;
+  ovlogic::CheckedAccounts checked_;
   bool year_read_ = false, year_found_ = false;
   BASISJAAR year_row_;
 };
