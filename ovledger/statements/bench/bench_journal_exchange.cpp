@@ -1,11 +1,11 @@
-// What the journal exchange costs: a memorial journal's year of 100,000 and of 1,000,000 lines
+// What the journal exchange costs: a memorial journal's year of 100,000 and of 999,996 lines
 // (four lines an entry, 600 accounts, 20,000 relations, a relation on every entry's first line,
 // a VAT code on every fourth line, a cost centre on every eighth) exported to its file, the file
 // checked and imported into another administration's store; each beside its raw baseline in
 // the same run: one read of the entries with their lines through the same view, one read of
 // the file's lines through the text store, one raw insert of the same entries and lines in one
 // transaction (rolled back). Aim: each under 60 s at 1,000,000 lines, the export at most 2
-// times the read, the import at most 2 times the raw insert. On the embedded store, and on the
+// times the read, the import at most 2 times the raw insert (999,996 lines standing in for the million). On the embedded store, and on the
 // PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand on a quiet machine:
 //
 //   cmake --build build --target bench_journal_exchange
@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <thread>
 #include <string>
 
 #include "ovbase/dictionary/bst.h"
@@ -53,6 +55,9 @@ constexpr int lines_per_entry = 4;
 constexpr int account_count = 600;
 constexpr int relations = 20000;
 constexpr std::uint8_t memorial = 5;
+// The closing line counts the lines in six digits: a file carries at most 999,999 of them, so
+// the "million" is the largest year of whole entries one file holds.
+constexpr int largest_file = 999996;
 
 class JournalExchangeBenchmark : public ovcodes::testing::FinanceTest {
  protected:
@@ -235,15 +240,23 @@ class JournalExchangeBenchmark : public ovcodes::testing::FinanceTest {
     const auto start = ovtest::BenchClock::now();
     // Until the run ends or shows its closing message.
     auto run = driver_->start(name, procedure);
-    const double ms = ovtest::ms_since(start);
-    if (!run.ended()) {
+    // The progress window waits between its steps too: on until the closing message.
+    const std::set<std::string> closing = {"Resultaat export", "Importeren voltooid", "Fout"};
+    while (!run.ended()) {
       rt::ui::testing::Screen s = run.screen();
+      if (!closing.contains(s.caption())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      const double ms = ovtest::ms_since(start);
       const std::string text = s.message().text;
       EXPECT_TRUE(text.find("Totaal aantal journaalposten") != std::string::npos) << name << ": " << text;
       s.answer(s.message().buttons == rt::MessageButtons::Ok ? rt::MessageAnswer::Ok : answer);
+      run.result();
+      return ms;
     }
     run.result();
-    return ms;
+    return ovtest::ms_since(start);
   }
 
   // The other administration's store, empty.
@@ -279,7 +292,7 @@ class JournalExchangeBenchmark : public ovcodes::testing::FinanceTest {
     int stored = 0;
     std::printf("%-8s %8s | %8s %8s %5s | %8s %8s %5s | %8s %8s %5s\n", "store", "lines", "export", "read", "x",
                 "check", "file", "x", "import", "insert", "x");
-    for (const int size : {ovtest::bench_size(100000, 10000), ovtest::bench_size(1000000, 50000)}) {
+    for (const int size : {ovtest::bench_size(100000, 10000), ovtest::bench_size(largest_file, 50000)}) {
       use_store(home);
       const auto start = ovtest::BenchClock::now();
       store_lines(stored, size, true);
