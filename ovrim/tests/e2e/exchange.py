@@ -96,6 +96,17 @@ def import_file(d, path):
     answer(d, IMPORTED, "Nee")
     d.check(d.window(IMPORT) is not None, "the import window closed after its run")
     d.check(settles(lambda: not d.enabled(ok), 5), "OK stays on after the import, without a new check")
+    # The other package's XML: journal and period in place of the check, OK on at once.
+    d.tab_to("Ovrim", role="combo box")
+    for _ in range(2):
+        before = d.focused().name
+        d.key("Down")
+        settles(lambda: d.focused().name != before, 1.0, 0.05)
+    d.check(settles(lambda: d.find("push button", "Bestandscontrole", root=w) is None
+                    and d.field("Dagboek:", root=w) is not None, 5),
+            "the XML format does not show journal and period in place of the check")
+    d.check(settles(lambda: d.enabled(ok), 5), "OK is off for the XML format")
+    d.shot("import-xml-layout")
     d.press("Annuleren")
     d.wait_gone(IMPORT)
 
