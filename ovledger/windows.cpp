@@ -27,6 +27,7 @@
 #include "ovledger/statements/annual_accounts.h"
 #include "ovledger/statements/audit_file.h"
 #include "ovledger/statements/balances_list.h"
+#include "ovledger/statements/journal_exchange.h"
 #include "ovledger/statements/period_overview.h"
 #include "ovledger/statements/statements.h"
 #include "ovledger/statements/vat_return_report.h"
@@ -449,6 +450,12 @@ void register_windows() {
                       // ---- The audit file of a fiscal year: its window from the Grootboek menu, on a
                       // thread of its own.
                       {.procedure = "PresetAudit", .kind = DeclKind::Settings, .run = PresetAudit},
+                      // ---- The journal exchange: its import and export windows from the frame's
+                      // Bestand menu, each on a thread of its own.
+                      {.procedure = "PresetImporterenJournaalposten", .kind = DeclKind::Settings,
+                       .run = PresetImporterenJournaalposten},
+                      {.procedure = "PresetExporterenJournaalposten", .kind = DeclKind::Settings,
+                       .run = PresetExporterenJournaalposten},
                       // ---- The CLIEOP03 payment file: its options window, from the entry form
                       // with the telebanking entry in the buffer (count and total of its orders).
                       {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
@@ -34,6 +36,8 @@
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/bank_import.h"
+#include "ovledger/statements/journal_exchange.h"
+#include "ovledger/statements/journal_exchange_file.h"
 #include "ovledger/statements/year_end.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
@@ -632,6 +636,52 @@ std::vector<JournalWriters::Writer> JournalWriters::writers() {
               .result_journal = memorial_journal});
          EXPECT_TRUE(done) << done.message;
          return done ? done->opening : 0;
+       }},
+      {"the journal exchange import",
+       [](JournalWriters& t) {
+         // A memorial entry from another administration's file: 75.00 onto stock against costs.
+         namespace ex = ovledger::statements::exchange;
+         ex::Entry e;
+         e.journal = memorial_journal;
+         e.journal_kind = "M";
+         e.document = 77;
+         e.period = 3;
+         e.date = rt::make_date(2026, 3, 10);
+         e.currency = "EUR";
+         e.rate = Decimal(1);
+         e.description = "Overgenomen";
+         // The counter account the entry form gives a memorial entry, as its export carries it.
+         e.account = closing_account;
+         ex::Totals totals;
+         std::vector<std::string> lines = {ex::header_line(GLO::ADMIN.load(), 2026), ex::entry_line(e)};
+         totals.add_entry();
+         int n = 0;
+         for (const auto& [account, amount] : std::vector<std::pair<std::int32_t, const char*>>{{stock, "75.00"}, {costs, "-75.00"}}) {
+           ex::Line l;
+           l.number = Decimal(++n);
+           l.period = 3;
+           l.date = e.date;
+           l.account = account;
+           l.description = e.description;
+           l.amount = dec(amount);
+           lines.push_back(ex::line_line(l));
+           totals.add_line(l.amount);
+         }
+         lines.push_back(totals.closing_line());
+         const std::string path = (t.folder_ / "overgenomen.txt").string();
+         {
+           std::ofstream out(path, std::ios::binary);
+           for (const std::string& l : lines) out << l << "\r\n";
+         }
+         auto run = t.driver_->start("ProcessImporterenJournaalposten", [path] {
+           BST::EXPORT = path;
+           return static_cast<int>(ProcessImporterenJournaalposten(2026, 0, "P", "P"));
+         });
+         Screen done = run.screen();
+         EXPECT_EQ(done.caption(), "Importeren voltooid") << done.message().text;
+         done.answer(rt::MessageAnswer::No);
+         EXPECT_EQ(run.result(), 0);
+         return entry_of(memorial_journal, 77);
        }},
       {"the entry copy",
        [](JournalWriters&) {

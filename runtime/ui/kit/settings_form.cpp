@@ -65,6 +65,7 @@ class SettingsWindow final : public WindowManager {
 
   bool init() override {
     if (!WindowManager::init()) return false;
+    follow_gate();
     if (!d_.start_tab.empty()) {
       if (const ControlId tab = settings_tab(window(), d_.start_tab)) show_settings_tab(window(), tab);
     }
@@ -77,7 +78,7 @@ class SettingsWindow final : public WindowManager {
   Next take_event(const Event& e) override {
     const Next next = WindowManager::take_event(e);
     calendars_.follow();
-    follow_ok();
+    follow_gate();
     return next;
   }
 
@@ -89,15 +90,30 @@ class SettingsWindow final : public WindowManager {
 
   Next take_accepted(const Event& e) override {
     const Next s = WindowManager::take_accepted(e);
-    if (s != Next::Default || !d_.on_accepted) return s;
+    if (s != Next::Default) return s;
     const std::string& name = window().control(e.control).name;
-    if (!name.empty()) d_.on_accepted(window(), name);
+    if (d_.gate && gate_applies() && name == d_.gate->button && d_.gate->run) {
+      // The hook sees the window before the check's outcome: the check's own button states
+      // stay the check's.
+      if (d_.on_accepted) d_.on_accepted(window(), name);
+      open_gate(d_.gate->run(window()));
+      return Next::Default;
+    }
+    if (d_.on_accepted && !name.empty()) d_.on_accepted(window(), name);
     return Next::Default;
   }
 
   Next take_completed() override {
+    const bool gated = d_.gate && gate_applies();
+    if (gated && !gate_open()) {
+      follow_gate();
+      return Next::Handled;
+    }
     if (d_.check) {
-      if (Verdict v = d_.check()) return refused(*v);
+      Verdict v = d_.check();
+      // What passed the check has been used: the next "OK" wants a check of its own.
+      if (gated) open_gate(false);
+      if (v) return refused(*v);
     }
     if (d_.save) {
       if (d_.tables.empty()) {
@@ -118,6 +134,28 @@ class SettingsWindow final : public WindowManager {
   }
 
  private:
+  void open_gate(bool passed) {
+    passed_ = passed;
+    if (passed) passed_values_ = watched_values();
+    follow_gate();
+  }
+  bool gate_applies() const { return !d_.gate->applies || d_.gate->applies(); }
+  std::vector<std::string> watched_values() const {
+    std::vector<std::string> out;
+    for (const std::string& name : d_.gate->watched) {
+      const ControlId id = window().find(name);
+      out.push_back(id == 0 ? std::string() : window().control(id).value);
+    }
+    return out;
+  }
+  bool gate_open() const { return passed_ && watched_values() == passed_values_; }
+  // "OK" as the gate has it now; a watched value that changed closes the gate for good, so
+  // changing it back needs a new check as well.
+  void follow_gate() {
+    if (d_.gate && passed_ && watched_values() != passed_values_) passed_ = false;
+    follow_ok();
+  }
+
   bool take_key(const Event& e) { return take_window_key(d_.keys, window(), e); }
 
   Next refused(const Refusal& r) {
@@ -183,10 +221,11 @@ class SettingsWindow final : public WindowManager {
     b.set_update_procedure([&call, form = c.form](Request r) { return call.call_procedure(form, r); });
   }
 
-  // "OK" is off on the tabs that store nothing through it.
+  // "OK" is off on the tabs that store nothing through it, and while a check gate is shut.
   void follow_ok() {
-    if (d_.without_ok.empty()) return;
+    if (d_.without_ok.empty() && !d_.gate) return;
     Window& w = window();
+    bool on = !d_.gate || !gate_applies() || passed_;
     const ControlId sheet = w.id_of(sheet_name);
     const std::vector<ControlId> tabs = w.children(sheet);
     std::size_t shown = 0;
@@ -195,16 +234,19 @@ class SettingsWindow final : public WindowManager {
     } catch (const std::exception&) {
       shown = 0;
     }
-    if (shown >= tabs.size()) return;
-    const std::string text = without_ampersand(w.control(tabs[shown]).text);
-    const bool off = std::any_of(d_.without_ok.begin(), d_.without_ok.end(),
-                                 [&text](const std::string& t) { return without_ampersand(t) == text; });
-    w.enable(w.id_of("?OK"), !off);
+    if (!d_.without_ok.empty() && shown < tabs.size()) {
+      const std::string text = without_ampersand(w.control(tabs[shown]).text);
+      on = on && std::none_of(d_.without_ok.begin(), d_.without_ok.end(),
+                              [&text](const std::string& t) { return without_ampersand(t) == text; });
+    }
+    w.enable(w.id_of("?OK"), on);
   }
 
   const SettingsFormDecl& d_;
   CalendarButtons calendars_;
   std::vector<SettingsListWiring> lists_;
+  bool passed_ = false;
+  std::vector<std::string> passed_values_;
 };
 
 WindowSpec window_spec(const SettingsFormDecl& d) {

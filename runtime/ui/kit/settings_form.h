@@ -21,6 +21,7 @@
 // `without_ok` disables "OK" while it is shown.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,20 @@ struct SettingsList {
   FormChild list;
 };
 
+// A check that must pass before "OK" can be pressed, for a window whose work needs its input
+// looked at first (a file checked before it is imported). "OK" is disabled until the button
+// `button` has run `run` and it answered true, and again as soon as one of the `watched`
+// controls holds another value than it did then, or "OK" has been through `check` (what was
+// checked has been used: a window that stays open wants a new check); "OK" pressed meanwhile
+// (a value typed but not yet taken) is refused as well. While `applies` answers false (a choice of the window that
+// needs no check) "OK" stays enabled and the button does nothing of the gate's.
+struct CheckGate {
+  std::string button;
+  std::vector<std::string> watched;
+  std::function<bool(Window&)> run;
+  std::function<bool()> applies;  // empty: always
+};
+
 struct SettingsFormDecl {
   std::string procedure;  // the error context and the key of the kept position
   std::string caption;
@@ -83,6 +98,7 @@ struct SettingsFormDecl {
   std::function<Verdict()> save;
   // After the commit: what the session takes over from the stored values.
   std::function<void()> saved;
+  std::optional<CheckGate> gate;
 };
 
 // Runs the window on the calling thread: Completed after "OK" stored the values, else Cancelled.
