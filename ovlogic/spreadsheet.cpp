@@ -87,10 +87,9 @@ void tell(std::string text) {
 // other run (of this process or another sharing the folder) takes the same name, and noted
 // among the user's temporary files for the clean-up. Empty when no name could be had.
 std::string new_workbook_file() {
-  static std::atomic<std::uint64_t> counter{0};
   const std::string folder = Ovlogic::GETTEMPFOLDER();
   for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-    const std::string path = folder + "OV" + std::to_string(counter.fetch_add(1) + 1) + ".xlsx";
+    const std::string path = folder + "OV" + std::to_string(ovlogic::temporary_file_number()) + ".xlsx";
     errno = 0;
     std::FILE* f = std::fopen(path.c_str(), "wx");
     if (!f) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string_view>
 #include <system_error>
 
@@ -31,11 +32,7 @@ constexpr std::size_t max_temp_folder_length = 64;
 // Names tried before giving up on finding a free one (each skipped name was left by a run).
 constexpr int max_name_attempts = 1000;
 
-// Numbers the work and temporary files of this process.
-std::uint64_t next_file_number() {
-  static std::atomic<std::uint64_t> counter{0};
-  return counter.fetch_add(1) + 1;
-}
+std::uint64_t next_file_number() { return temporary_file_number(); }
 
 std::string administration_folder() {
   char buf[16];
@@ -131,6 +128,15 @@ std::string local_temp_file_name() {
 }
 
 }  // namespace
+
+std::uint64_t temporary_file_number() {
+  // Below 10^8, so that "OV" + number + ".xlsx" stays within the 16 characters callers keep.
+  static std::atomic<std::uint64_t> counter{[] {
+    std::random_device seed;
+    return std::uniform_int_distribution<std::uint64_t>(1, 50'000'000)(seed);
+  }()};
+  return counter.fetch_add(1);
+}
 
 }  // namespace ovlogic
 

@@ -31,3 +31,12 @@ bool temp_folder_usable(std::string_view folder);
 void GETDOSSIERFILENAME(std::int32_t dossier);
 
 }  // namespace Ovlogic
+
+namespace ovlogic {
+
+// The next number of this process's temporary and work file names ("OV" + number). The first
+// is drawn at random, so that the names a run tries do not start among those earlier runs left
+// in a shared folder that was never cleaned: a thousand of those left no free name to try.
+std::uint64_t temporary_file_number();
+
+}  // namespace ovlogic
