@@ -1,14 +1,16 @@
 // The import of another package's transaction XML over the ledger's test world, on both stores:
 // good files booked as one entry with the next document number, their amounts, currency and
 // texts as the file has them; every bad file refused with its Dutch message and nothing stored,
-// also when the store fails any one write.
+// also when the store fails any one write; and the reader fed broken files never crashing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ovbase/dictionary/bst.h"
@@ -22,6 +24,7 @@
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
 #include "runtime/ui/driver.h"
+#include "tests/seed.h"
 #include "tests/temp_folder.h"
 
 namespace ovledger::testing {
@@ -306,6 +309,47 @@ TEST_P(XmlJournalImport, EachFailedWriteKeepsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, XmlJournalImport, ::testing::Values("sqlite", "postgres"));
+
+// The reader fed every cut of a good file and random damage to it: never a crash, and either
+// an entry with lines or a message.
+TEST(XmlJournalReader, BrokenFilesGiveAMessageNeverACrash) {
+  const std::string good = transaction({{"1300", "7", "150.00", "debit", "Debiteur é"},
+                                        {"8000", "", "100.00", "credit", "Omzet"},
+                                        {"8010", "", "50.00", "credit", "Omzet <laag> &amp;"}});
+  const auto check = [](const std::string& text) {
+    const ovlogic::Outcome<statements::XmlJournalEntry> read = statements::read_xml_journal_text(text);
+    if (read) {
+      EXPECT_FALSE(read->lines.empty());
+    } else {
+      EXPECT_FALSE(read.message.empty());
+    }
+  };
+  // Up to the closing tag: only the line break after it may go.
+  for (std::size_t cut = 0; cut + 1 < good.size(); ++cut) {
+    const ovlogic::Outcome<statements::XmlJournalEntry> read = statements::read_xml_journal_text(good.substr(0, cut));
+    // A cut file lacks at least its closing tags.
+    EXPECT_FALSE(read) << cut;
+    EXPECT_FALSE(read.message.empty()) << cut;
+  }
+  const unsigned seed = ovtest::test_seed(104);
+  std::mt19937 random(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  using namespace std::string_view_literals;
+  const std::string_view bytes = "<>/&;\"'=!?[]-. 0123456789abcdeflinvaue\x00\x80\xc3\xff"sv;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = good;
+    const int changes = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < changes && !text.empty(); ++i) {
+      const std::size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0: text[at] = bytes[random() % bytes.size()]; break;
+        case 1: text.erase(at, 1 + random() % 8); break;
+        default: text.insert(at, 1, bytes[random() % bytes.size()]); break;
+      }
+    }
+    check(text);
+  }
+}
 
 }  // namespace xml_import_test
 }  // namespace ovledger::testing
