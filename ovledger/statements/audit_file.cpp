@@ -1,16 +1,20 @@
 #include "ovledger/statements/audit_file.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 #include <libxml/xmlversion.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -103,20 +107,119 @@ void on_schema_error(void* data, xmlErrorPtr error) {
   *first = error->line > 0 ? "regel " + std::to_string(error->line) + ": " + message : message;
 }
 
-std::string schema_fault(const fs::path& file) {
-  const std::lock_guard lock(g_schema_mutex);
-  xmlSchemaPtr s = schema();
-  if (s == nullptr) return "het schema kan niet worden gelezen";
-  // Read as it streams by: the memory stays flat however many lines the year has.
-  xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(s);
-  if (valid == nullptr) return "onvoldoende geheugen";
-  std::string first;
-  xmlSchemaSetValidStructuredErrors(valid, on_schema_error, &first);
-  const int rc = xmlSchemaValidateFile(valid, file.string().c_str(), 0);
-  xmlSchemaFreeValidCtxt(valid);
-  if (rc == 0) return {};
-  return first.empty() ? std::string("het bestand voldoet niet aan het schema") : first;
+// Where the parser of the check is, for the validator's messages.
+int parser_line(void* parser, const char** file, unsigned long* line) {
+  *file = nullptr;
+  *line = static_cast<unsigned long>(xmlSAX2GetLineNumber(parser));
+  return 0;
 }
+
+// What AuditSchemaCheck does: the parser with the validator plugged into it runs on a thread
+// of its own and takes the pieces from a queue of a few megabytes at most.
+class SchemaStream {
+ public:
+  SchemaStream() : thread_([this] { run(); }) {}
+  ~SchemaStream() {
+    {
+      const std::lock_guard lock(mutex_);
+      dropped_ = true;
+    }
+    (void)finish();
+  }
+  SchemaStream(const SchemaStream&) = delete;
+  SchemaStream& operator=(const SchemaStream&) = delete;
+
+  // A piece of the file, in the order written; waits while the check is far behind.
+  void feed(std::string_view piece) {
+    std::unique_lock lock(mutex_);
+    if (ended_) return;
+    room_.wait(lock, [this] { return queued_ < max_queued || dropped_; });
+    pieces_.emplace_back(piece);
+    queued_ += piece.size();
+    ready_.notify_one();
+  }
+  // What is wrong with the whole file, once its last piece is in; empty when it passes.
+  std::string finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    ready_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return fault_;
+  }
+
+ private:
+  static constexpr std::size_t max_queued = 8u << 20;
+
+  void run() {
+    const std::lock_guard schema_lock(g_schema_mutex);
+    xmlSchemaPtr s = schema();
+    xmlSchemaValidCtxtPtr valid = s != nullptr ? xmlSchemaNewValidCtxt(s) : nullptr;
+    xmlSchemaSAXPlugPtr plug = nullptr;
+    xmlParserCtxtPtr parser = nullptr;
+    std::string first;
+    if (valid != nullptr) {
+      xmlSchemaSetValidStructuredErrors(valid, on_schema_error, &first);
+      // Without a handler of its own the validator takes the parser's events directly: no
+      // document is built.
+      xmlSAXHandlerPtr sax = nullptr;
+      void* user = nullptr;
+      plug = xmlSchemaSAXPlug(valid, &sax, &user);
+      if (plug != nullptr) parser = xmlCreatePushParserCtxt(sax, user, nullptr, 0, nullptr);
+      if (parser != nullptr) {
+        xmlCtxtUseOptions(parser, XML_PARSE_NONET);
+        xmlSchemaValidateSetLocator(valid, parser_line, parser);
+        // The parser's own complaints (a file that is no XML) on this thread, as the first.
+        xmlSetStructuredErrorFunc(&first, on_schema_error);
+      }
+    }
+    bool parsing = parser != nullptr;
+    for (;;) {
+      std::string piece;
+      bool last = false;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return !pieces_.empty() || ended_; });
+        if (pieces_.empty()) {
+          last = true;
+        } else {
+          piece = std::move(pieces_.front());
+          pieces_.pop_front();
+          queued_ -= piece.size();
+        }
+        if (dropped_) parsing = false;
+      }
+      room_.notify_one();
+      if (parsing && (xmlParseChunk(parser, piece.data(), static_cast<int>(piece.size()), last ? 1 : 0) != 0 ||
+                      !first.empty()))
+        parsing = false;  // the first fault is the one told; the rest of the file is not read
+      if (last) break;
+    }
+    if (s == nullptr) {
+      fault_ = "het schema kan niet worden gelezen";
+    } else if (parser == nullptr) {
+      fault_ = "onvoldoende geheugen";
+    } else if (!first.empty()) {
+      fault_ = first;
+    } else if (parser->wellFormed == 0 || xmlSchemaIsValid(valid) != 1) {
+      fault_ = "het bestand voldoet niet aan het schema";
+    }
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (parser != nullptr) xmlFreeParserCtxt(parser);
+    if (plug != nullptr) xmlSchemaSAXUnplug(plug);
+    if (valid != nullptr) xmlSchemaFreeValidCtxt(valid);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<std::string> pieces_;
+  std::size_t queued_ = 0;
+  bool ended_ = false, dropped_ = false;
+  std::string fault_;
+  std::thread thread_;
+};
+
 
 std::string trimmed(const rt::FieldBase& f) { return rt::rtrimmed(f.get_text()); }
 
@@ -225,6 +328,11 @@ std::string audit_file_name(const std::string& folder, std::int16_t admin, std::
   return f + audit_detail::three_digits(admin) + "_" + std::to_string(year) + ".XAF";
 }
 
+AuditSchemaCheck::AuditSchemaCheck() : stream_(std::make_unique<audit_detail::SchemaStream>()) {}
+AuditSchemaCheck::~AuditSchemaCheck() = default;
+void AuditSchemaCheck::feed(std::string_view piece) { stream_->feed(piece); }
+std::string AuditSchemaCheck::finish() { return stream_->finish(); }
+
 namespace audit_detail {
 
 // ---- The writer ----------------------------------------------------------------------------
@@ -246,8 +354,8 @@ class AuditWriter {
     return value.empty() || x.element(name, value, place);
   }
 
-  bool head(const fs::path& target) {
-    bool ok = x.create(target) && x.open("auditfile") && x.attribute("xmlns", xaf_namespace) &&
+  bool head(const fs::path& target, AuditSchemaCheck& check) {
+    bool ok = x.create(target, [&check](std::string_view piece) { check.feed(piece); }) && x.open("auditfile") && x.attribute("xmlns", xaf_namespace) &&
               x.attribute("xmlns:xsi", instance_namespace) &&
               x.attribute("xsi:schemaLocation", std::string(xaf_namespace) + " " + std::string(schema_file));
     const std::string y = std::to_string(year_);
@@ -589,9 +697,10 @@ void ProcessAudit(std::int16_t year, std::uint8_t cost_centres) {
   std::optional<AuditLists> lists = PreProcessAudit(year);
   if (!lists) return;
 
+  AuditSchemaCheck check;
   AuditWriter w(year, cost_centres == 1, std::move(*lists), country);
   w.read_vat_codes();
-  if (!w.head(target)) {
+  if (!w.head(target, check)) {
     w.x.abandon();
     return tell("Het opgegeven bestand kan niet worden aangemaakt.|" + w.x.error());
   }
@@ -635,8 +744,8 @@ void ProcessAudit(std::int16_t year, std::uint8_t cost_centres) {
                 " niet bij een journaalpost van dat jaar, of hun bedragen kloppen niet met de journaalposten" + no_file);
   }
   std::string schema;
-  if (!w.x.commit([&](const fs::path& written) {
-        schema = schema_fault(written);
+  if (!w.x.commit([&](const fs::path&) {
+        schema = check.finish();
         return schema;
       })) {
     w.x.abandon();
