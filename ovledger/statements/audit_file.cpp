@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <span>
@@ -382,45 +384,72 @@ class AuditWriter {
            optional("postalCode", p, place) && optional("country", land) && x.close();
   }
 
+  // The relations the lines name, in number order, read a page at a time over the range of
+  // their numbers (on a data server a statement for many, not a round trip each); a number the
+  // table lacks is listed as unknown. False when the table could not be read.
   bool relations() {
     if (lists_.relations.empty()) return true;
     bool ok = x.open("customersSuppliers");
-    for (const std::int32_t number : lists_.relations) {
-      if (!ok) break;
-      const std::string place = "relatie " + std::to_string(number);
-      ok = x.open("customerSupplier") && leaf("custSupID", std::to_string(number));
-      REL.clear();
-      REL.NUMMER = number;
-      if (Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) {
-        ok = ok && leaf("custSupName", unknown) && x.close();
-        continue;
+    auto next = lists_.relations.begin();
+    const auto unknown_before = [&](std::int64_t number) {
+      for (; ok && next != lists_.relations.end() && *next < number; ++next)
+        ok = x.open("customerSupplier") && leaf("custSupID", std::to_string(*next)) && leaf("custSupName", unknown) &&
+             x.close();
+    };
+    rt::View view(*Access::RELATIE);
+    view.order(&REL.NummerKey);
+    view.filter(0, "NUMMER", Op::Ge, std::int64_t{*lists_.relations.begin()});
+    view.filter(0, "NUMMER", Op::Le, std::int64_t{*lists_.relations.rbegin()});
+    bool read = view.open() == Status::Ok;
+    rt::ViewWalk walk(view);
+    for (Status st = read ? walk.first() : Status::StoreError; ok; st = walk.next()) {
+      if (st != Status::Ok && st != Status::NoRecord && st != Status::RecordNotAvailable) {
+        read = false;
+        break;
       }
-      std::string contact;
-      if (REL.CONTACTPERSOON.value() != 0) {
-        PER.clear();
-        PER.NUMMER = REL.CONTACTPERSOON.value();
-        if (Access::PERSOON->try_fetch(PER.NummerKey) == Status::Ok) contact = audit_text(Ovlogic::GETCONTACTPERSOON(), 50);
+      for (int i = 0; ok && i < view.size(); ++i) {
+        const std::int32_t number = static_cast<const RELATIE&>(view.row(i)).NUMMER.value();
+        unknown_before(number);
+        if (next == lists_.relations.end() || *next != number) continue;
+        ++next;
+        REL.copy_from(view.row(i));
+        ok = relation(number);
       }
-      const std::string land = trimmed(REL.LAND);
-      const bool known_land = audit_country_code(land);
-      std::string bank = trimmed(REL.IBAN);
-      if (bank.empty()) bank = trimmed(REL.BANK);
-      ok = ok && optional("custSupName", audit_text(trimmed(REL.NAAM) + " " + trimmed(REL.NAAMEXTRA), 50), place) &&
-           optional("contact", contact, place) && optional("telephone", audit_text(REL.TELEFOON.get_text(), 30), place) &&
-           optional("fax", audit_text(REL.TELEFAX.get_text(), 30), place) &&
-           optional("eMail", audit_text(REL.EMAIL.get_text(), 999), place) &&
-           optional("website", audit_text(REL.WEBSITE.get_text(), 999), place) &&
-           optional("commerceNr", REL.KVK.value() != 0 ? std::to_string(REL.KVK.value()) : std::string()) &&
-           optional("taxRegistrationCountry", known_land ? land : std::string()) &&
-           optional("taxRegIdent", audit_text(REL.BTWREGNR.get_text(), 30), place) &&
-           leaf("custSupTp", trimmed(REL.SOORT) == "D" ? "C" : "S") &&
-           optional("custSupGrpID", REL.GROEP.value() != 0 ? std::to_string(REL.GROEP.value()) : std::string()) &&
-           address("streetAddress", REL.ADRES.get_text(), REL.PLAATS.get_text(), REL.POSTCODE.get_text(), land, place);
-      if (ok && !trimmed(REL.ADRES2).empty())
-        ok = address("postalAddress", REL.ADRES2.get_text(), REL.PLAATS2.get_text(), REL.POSTCODE2.get_text(), land, place);
-      if (ok && !bank.empty()) ok = x.open("bankAccount") && leaf("bankAccNr", audit_text(bank, 35), place) && x.close();
-      ok = ok && x.close();
+      if (st != Status::Ok || walk.at_end()) break;
     }
+    view.close();
+    unknown_before(std::numeric_limits<std::int64_t>::max());
+    return read && ok && x.close();
+  }
+
+  // The relation in the buffer.
+  bool relation(std::int32_t number) {
+    const std::string place = "relatie " + std::to_string(number);
+    bool ok = x.open("customerSupplier") && leaf("custSupID", std::to_string(number));
+    std::string contact;
+    if (REL.CONTACTPERSOON.value() != 0) {
+      PER.clear();
+      PER.NUMMER = REL.CONTACTPERSOON.value();
+      if (Access::PERSOON->try_fetch(PER.NummerKey) == Status::Ok) contact = audit_text(Ovlogic::GETCONTACTPERSOON(), 50);
+    }
+    const std::string land = trimmed(REL.LAND);
+    const bool known_land = audit_country_code(land);
+    std::string bank = trimmed(REL.IBAN);
+    if (bank.empty()) bank = trimmed(REL.BANK);
+    ok = ok && optional("custSupName", audit_text(trimmed(REL.NAAM) + " " + trimmed(REL.NAAMEXTRA), 50), place) &&
+         optional("contact", contact, place) && optional("telephone", audit_text(REL.TELEFOON.get_text(), 30), place) &&
+         optional("fax", audit_text(REL.TELEFAX.get_text(), 30), place) &&
+         optional("eMail", audit_text(REL.EMAIL.get_text(), 999), place) &&
+         optional("website", audit_text(REL.WEBSITE.get_text(), 999), place) &&
+         optional("commerceNr", REL.KVK.value() != 0 ? std::to_string(REL.KVK.value()) : std::string()) &&
+         optional("taxRegistrationCountry", known_land ? land : std::string()) &&
+         optional("taxRegIdent", audit_text(REL.BTWREGNR.get_text(), 30), place) &&
+         leaf("custSupTp", trimmed(REL.SOORT) == "D" ? "C" : "S") &&
+         optional("custSupGrpID", REL.GROEP.value() != 0 ? std::to_string(REL.GROEP.value()) : std::string()) &&
+         address("streetAddress", REL.ADRES.get_text(), REL.PLAATS.get_text(), REL.POSTCODE.get_text(), land, place);
+    if (ok && !trimmed(REL.ADRES2).empty())
+      ok = address("postalAddress", REL.ADRES2.get_text(), REL.PLAATS2.get_text(), REL.POSTCODE2.get_text(), land, place);
+    if (ok && !bank.empty()) ok = x.open("bankAccount") && leaf("bankAccNr", audit_text(bank, 35), place) && x.close();
     return ok && x.close();
   }
 
@@ -637,35 +666,42 @@ std::optional<ovledger::statements::AuditLists> PreProcessAudit(std::int16_t yea
       Access::GROOTBOEKJOURNAAL->table_store()->def().fields[static_cast<std::size_t>(GBJ.BEDRAG.number() - 1)].decimals;
   const std::vector<rt::data::SumFigure> sums = {rt::data::positive_part(GBJ.BEDRAG.number() - 1),
                                                  rt::data::negative_part(GBJ.BEDRAG.number() - 1)};
-  // Every line of the range has the year in its year field, so the year's sum over the lines is
-  // the year times their number: the count comes with the relations in the same question.
-  const std::vector<rt::data::SumFigure> years = {{.first = {.plus = GBJ.BOEKJAAR.number() - 1}}};
-  enum class Take { Sums, Count, Values };
-  const auto grouped = [&](const rt::FieldBase& field, std::set<std::int32_t>& into, Take take) {
+  // Three questions, each one pass over the year's lines: the accounts with the sums, the
+  // relations with the count, and the VAT codes with the cost centres (their pairs are few).
+  const auto grouped = [&](std::span<const rt::FieldBase* const> by, std::span<const rt::data::SumFigure> figures,
+                           const std::function<void(const rt::data::FigureGroup&)>& take) {
     rt::View view(*Access::GROOTBOEKJOURNAAL);
     view.order(&GBJ.BoekjaarRekeningKey);
     GBJ.clear();
     GBJ.BOEKJAAR = year;
     view.range(1);
-    const rt::FieldBase* by[] = {&field};
     std::vector<rt::data::FigureGroup> groups;
-    if (view.sum_grouped(by, take == Take::Sums ? std::span(sums) : std::span(years), groups) != rt::data::Status::Ok)
-      return false;
-    for (const rt::data::FigureGroup& g : groups) {
-      const auto value = static_cast<std::int32_t>(g.values.at(0));
-      if (value != 0 || take == Take::Sums) into.insert(value);
-      if (take == Take::Sums) {
-        lists.debit += rt::Decimal::from_scaled(g.totals.at(0), places);
-        lists.credit -= rt::Decimal::from_scaled(g.totals.at(1), places);
-      } else if (take == Take::Count && year != 0) {
-        lists.lines += g.totals.at(0) / year;
-      }
-    }
+    if (view.sum_grouped(by, figures, groups) != rt::data::Status::Ok) return false;
+    for (const rt::data::FigureGroup& g : groups) take(g);
     return true;
   };
-  if (!grouped(GBJ.REKENING, lists.accounts, Take::Sums) || !grouped(GBJ.RELATIE, lists.relations, Take::Count) ||
-      !grouped(GBJ.BTWCODE, lists.vat_codes, Take::Values) ||
-      !grouped(GBJ.KOSTENPLAATS, lists.cost_centres, Take::Values))
+  // Every line of the range has the year in its year field, so the year's sum over the lines is
+  // the year times their number (a figure of another scale than the amounts', so not with them).
+  const std::vector<rt::data::SumFigure> years = {{.first = {.plus = GBJ.BOEKJAAR.number() - 1}}};
+  const auto value = [](const rt::data::FigureGroup& g, std::size_t i) { return static_cast<std::int32_t>(g.values.at(i)); };
+  const rt::FieldBase* by_account[] = {&GBJ.REKENING};
+  const rt::FieldBase* by_relation[] = {&GBJ.RELATIE};
+  const rt::FieldBase* by_codes[] = {&GBJ.BTWCODE, &GBJ.KOSTENPLAATS};
+  if (!grouped(by_account, sums,
+               [&](const rt::data::FigureGroup& g) {
+                 lists.accounts.insert(value(g, 0));
+                 lists.debit += rt::Decimal::from_scaled(g.totals.at(0), places);
+                 lists.credit -= rt::Decimal::from_scaled(g.totals.at(1), places);
+               }) ||
+      !grouped(by_relation, years,
+               [&](const rt::data::FigureGroup& g) {
+                 if (value(g, 0) != 0) lists.relations.insert(value(g, 0));
+                 if (year != 0) lists.lines += g.totals.at(0) / year;
+               }) ||
+      !grouped(by_codes, years, [&](const rt::data::FigureGroup& g) {
+        if (value(g, 0) != 0) lists.vat_codes.insert(value(g, 0));
+        if (value(g, 1) != 0) lists.cost_centres.insert(value(g, 1));
+      }))
     return failed();
   lists.debit = lists.debit.round(2);
   lists.credit = lists.credit.round(2);
