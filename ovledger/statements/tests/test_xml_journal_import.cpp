@@ -69,6 +69,12 @@ protected:
     GLO::ADMINVALUTA = "EUR";
     accounts({{1300, "Debiteuren"}, {4000, "Kosten"}, {8000, "Omzet"}, {8010, "Omzet laag"}});
     journals({{memorial, "Memoriaal", "M", 0, ""}});
+    put(Access::SCHEMA, [] {
+      SCH.NUMMER = 4999;
+      SCH.NAAM = "Vervallen";
+      SCH.SOORT = "V";
+      SCH.VERVALLEN = 1;
+    });
     for (const auto& [code, rate] : {std::pair{"USD", "1.1"}, std::pair{"EUR", "1"}})
       put(Access::VALUTA, [code, rate] {
         VAL.CODE = code;
@@ -256,6 +262,8 @@ TEST_P(XmlJournalImport, ABadFileIsRefusedWithItsReasonAndStoresNothing) {
       {transaction({balanced[0], {"8000", "12345", "100.00", "credit", ""}}),
        "Ongeldige waarde in <dim2> op regel 2: \"12345\"."},
       {transaction(five), "Ongeldige grootboekrekening (9999) op regel 3"},
+      {transaction({{"4999", "", "100.00", "debit", ""}, balanced[1]}),
+       "Er kan niet worden geboekt op de vervallen grootboekrekening 4999"},
       {transaction({balanced[0], {"8000", "", "99.99", "credit", ""}}), "De journaalpost is niet in evenwicht."},
       // A total line beside the lines it totals would book them twice.
       {transaction({balanced[0], balanced[1], {"1300", "", "100.00", "credit", "Totaal"}}),
