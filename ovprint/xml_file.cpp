@@ -101,7 +101,7 @@ void XmlFileWriter::abandon() { xml_.abandon(); }
 
 bool XmlFileWriter::create(const fs::path& target) { return create(target, {}); }
 
-bool XmlFileWriter::create(const fs::path& target, std::function<void(std::string_view piece)> copy) {
+bool XmlFileWriter::create(const fs::path& target, std::function<void(std::string_view chunk)> copy) {
   error_.clear();
   return xml_.create(target, {.encoding = "UTF-8", .copy = std::move(copy)}) || failed();
 }

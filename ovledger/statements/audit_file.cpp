@@ -117,7 +117,7 @@ int parser_line(void* parser, const char** file, unsigned long* line) {
 }
 
 // What AuditSchemaCheck does: the parser with the validator plugged into it runs on a thread
-// of its own and takes the pieces from a queue of a few megabytes at most.
+// of its own and takes the chunks from a queue of a few megabytes at most.
 class SchemaStream {
  public:
   SchemaStream() : thread_([this] { run(); }) {}
@@ -131,16 +131,16 @@ class SchemaStream {
   SchemaStream(const SchemaStream&) = delete;
   SchemaStream& operator=(const SchemaStream&) = delete;
 
-  // A piece of the file, in the order written; waits while the check is far behind.
-  void feed(std::string_view piece) {
+  // A chunk of the file, in the order written; waits while the check is far behind.
+  void feed(std::string_view chunk) {
     std::unique_lock lock(mutex_);
     if (ended_) return;
     room_.wait(lock, [this] { return queued_ < max_queued || dropped_; });
-    pieces_.emplace_back(piece);
-    queued_ += piece.size();
+    chunks_.emplace_back(chunk);
+    queued_ += chunk.size();
     ready_.notify_one();
   }
-  // What is wrong with the whole file, once its last piece is in; empty when it passes.
+  // What is wrong with the whole file, once its last chunk is in; empty when it passes.
   std::string finish() {
     {
       const std::lock_guard lock(mutex_);
@@ -178,22 +178,22 @@ class SchemaStream {
     }
     bool parsing = parser != nullptr;
     for (;;) {
-      std::string piece;
+      std::string chunk;
       bool last = false;
       {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !pieces_.empty() || ended_; });
-        if (pieces_.empty()) {
+        ready_.wait(lock, [this] { return !chunks_.empty() || ended_; });
+        if (chunks_.empty()) {
           last = true;
         } else {
-          piece = std::move(pieces_.front());
-          pieces_.pop_front();
-          queued_ -= piece.size();
+          chunk = std::move(chunks_.front());
+          chunks_.pop_front();
+          queued_ -= chunk.size();
         }
         if (dropped_) parsing = false;
       }
       room_.notify_one();
-      if (parsing && (xmlParseChunk(parser, piece.data(), static_cast<int>(piece.size()), last ? 1 : 0) != 0 ||
+      if (parsing && (xmlParseChunk(parser, chunk.data(), static_cast<int>(chunk.size()), last ? 1 : 0) != 0 ||
                       !first.empty()))
         parsing = false;  // the first fault is the one told; the rest of the file is not read
       if (last) break;
@@ -215,7 +215,7 @@ class SchemaStream {
 
   std::mutex mutex_;
   std::condition_variable ready_, room_;
-  std::deque<std::string> pieces_;
+  std::deque<std::string> chunks_;
   std::size_t queued_ = 0;
   bool ended_ = false, dropped_ = false;
   std::string fault_;
@@ -332,7 +332,7 @@ std::string audit_file_name(const std::string& folder, std::int16_t admin, std::
 
 AuditSchemaCheck::AuditSchemaCheck() : stream_(std::make_unique<audit_detail::SchemaStream>()) {}
 AuditSchemaCheck::~AuditSchemaCheck() = default;
-void AuditSchemaCheck::feed(std::string_view piece) { stream_->feed(piece); }
+void AuditSchemaCheck::feed(std::string_view chunk) { stream_->feed(chunk); }
 std::string AuditSchemaCheck::finish() { return stream_->finish(); }
 
 namespace audit_detail {
@@ -357,7 +357,8 @@ class AuditWriter {
   }
 
   bool head(const fs::path& target, AuditSchemaCheck& check) {
-    bool ok = x.create(target, [&check](std::string_view piece) { check.feed(piece); }) && x.open("auditfile") && x.attribute("xmlns", xaf_namespace) &&
+    bool ok = x.create(target, [&check](std::string_view chunk) { check.feed(chunk); }) &&
+              x.open("auditfile") && x.attribute("xmlns", xaf_namespace) &&
               x.attribute("xmlns:xsi", instance_namespace) &&
               x.attribute("xsi:schemaLocation", std::string(xaf_namespace) + " " + std::string(schema_file));
     const std::string y = std::to_string(year_);

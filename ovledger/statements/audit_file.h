@@ -39,9 +39,9 @@ namespace audit_detail {
 class SchemaStream;
 }
 
-// The schema check of an audit file while it is written: each piece of the file goes in as the
+// The schema check of an audit file while it is written: each chunk of the file goes in as the
 // writer writes it and is read against the schema on a thread of the check's own, so that the
-// check costs no second reading of the file; the pieces wait in a queue of bounded size.
+// check costs no second reading of the file; the chunks wait in a queue of bounded size.
 class AuditSchemaCheck {
  public:
   AuditSchemaCheck();
@@ -49,9 +49,9 @@ class AuditSchemaCheck {
   AuditSchemaCheck(const AuditSchemaCheck&) = delete;
   AuditSchemaCheck& operator=(const AuditSchemaCheck&) = delete;
 
-  // The next piece of the file; waits while the check is far behind.
-  void feed(std::string_view piece);
-  // Once the last piece is in: what is wrong with the file (the first fault, with its line
+  // The next chunk of the file; waits while the check is far behind.
+  void feed(std::string_view chunk);
+  // Once the last chunk is in: what is wrong with the file (the first fault, with its line
   // where it has one), empty when the schema accepts it.
   std::string finish();
 

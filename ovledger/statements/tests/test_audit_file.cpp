@@ -581,7 +581,7 @@ TEST_P(AuditFileTest, ACancelledOrFailedRunLeavesNoFileAndSaysSo) {
   EXPECT_FALSE(fs::exists(nowhere.parent_path()));
 }
 
-// The check that reads the file as it is written: the year's file in pieces of any size passes
+// The check that reads the file as it is written: the year's file in chunks of any size passes
 // it; the same file with a fault refuses, naming its line where the schema finds it; a check
 // dropped halfway ends without waiting for the rest.
 TEST_P(AuditFileTest, TheSchemaCheckReadsTheFileAsItIsWritten) {
@@ -616,14 +616,14 @@ TEST_P(AuditFileTest, TheSchemaCheckReadsTheFileAsItIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{97}, std::size_t{4000}, c.text.size()}) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{97}, std::size_t{4000}, c.text.size()}) {
       AuditSchemaCheck check;
-      for (std::size_t at = 0; at < c.text.size(); at += piece) check.feed(std::string_view(c.text).substr(at, piece));
+      for (std::size_t at = 0; at < c.text.size(); at += chunk) check.feed(std::string_view(c.text).substr(at, chunk));
       const std::string fault = check.finish();
       if (c.fault_starts.empty())
-        EXPECT_EQ(fault, "") << piece;
+        EXPECT_EQ(fault, "") << chunk;
       else
-        EXPECT_TRUE(fault.starts_with(c.fault_starts)) << piece << ": " << fault;
+        EXPECT_TRUE(fault.starts_with(c.fault_starts)) << chunk << ": " << fault;
     }
   }
   AuditSchemaCheck dropped;
