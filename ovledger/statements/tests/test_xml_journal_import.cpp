@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/session_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/statements/xml_journal_import.h"
