@@ -99,9 +99,11 @@ bool XmlFileWriter::failed() {
 
 void XmlFileWriter::abandon() { xml_.abandon(); }
 
-bool XmlFileWriter::create(const fs::path& target) {
+bool XmlFileWriter::create(const fs::path& target) { return create(target, {}); }
+
+bool XmlFileWriter::create(const fs::path& target, std::function<void(std::string_view chunk)> copy) {
   error_.clear();
-  return xml_.create(target, {.encoding = "UTF-8"}) || failed();
+  return xml_.create(target, {.encoding = "UTF-8", .copy = std::move(copy)}) || failed();
 }
 
 bool XmlFileWriter::comment(std::string_view text) {

@@ -30,6 +30,8 @@ class XmlFileWriter {
 
   // Starts the file (declaration version 1.0, UTF-8) under a temporary name beside `target`.
   bool create(const std::filesystem::path& target);
+  // The same, each chunk of the file also handed to `copy` as it is written.
+  bool create(const std::filesystem::path& target, std::function<void(std::string_view chunk)> copy);
   bool comment(std::string_view text);
   bool open(std::string_view name);  // a group
   bool attribute(std::string_view name, std::string_view value);

@@ -1,16 +1,22 @@
 #include "ovledger/statements/audit_file.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 #include <libxml/xmlversion.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -103,20 +109,119 @@ void on_schema_error(void* data, xmlErrorPtr error) {
   *first = error->line > 0 ? "regel " + std::to_string(error->line) + ": " + message : message;
 }
 
-std::string schema_fault(const fs::path& file) {
-  const std::lock_guard lock(g_schema_mutex);
-  xmlSchemaPtr s = schema();
-  if (s == nullptr) return "het schema kan niet worden gelezen";
-  // Read as it streams by: the memory stays flat however many lines the year has.
-  xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(s);
-  if (valid == nullptr) return "onvoldoende geheugen";
-  std::string first;
-  xmlSchemaSetValidStructuredErrors(valid, on_schema_error, &first);
-  const int rc = xmlSchemaValidateFile(valid, file.string().c_str(), 0);
-  xmlSchemaFreeValidCtxt(valid);
-  if (rc == 0) return {};
-  return first.empty() ? std::string("het bestand voldoet niet aan het schema") : first;
+// Where the parser of the check is, for the validator's messages.
+int parser_line(void* parser, const char** file, unsigned long* line) {
+  *file = nullptr;
+  *line = static_cast<unsigned long>(xmlSAX2GetLineNumber(parser));
+  return 0;
 }
+
+// What AuditSchemaCheck does: the parser with the validator plugged into it runs on a thread
+// of its own and takes the chunks from a queue of a few megabytes at most.
+class SchemaStream {
+ public:
+  SchemaStream() : thread_([this] { run(); }) {}
+  ~SchemaStream() {
+    {
+      const std::lock_guard lock(mutex_);
+      dropped_ = true;
+    }
+    (void)finish();
+  }
+  SchemaStream(const SchemaStream&) = delete;
+  SchemaStream& operator=(const SchemaStream&) = delete;
+
+  // A chunk of the file, in the order written; waits while the check is far behind.
+  void feed(std::string_view chunk) {
+    std::unique_lock lock(mutex_);
+    if (ended_) return;
+    room_.wait(lock, [this] { return queued_ < max_queued || dropped_; });
+    chunks_.emplace_back(chunk);
+    queued_ += chunk.size();
+    ready_.notify_one();
+  }
+  // What is wrong with the whole file, once its last chunk is in; empty when it passes.
+  std::string finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    ready_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return fault_;
+  }
+
+ private:
+  static constexpr std::size_t max_queued = 8u << 20;
+
+  void run() {
+    const std::lock_guard schema_lock(g_schema_mutex);
+    xmlSchemaPtr s = schema();
+    xmlSchemaValidCtxtPtr valid = s != nullptr ? xmlSchemaNewValidCtxt(s) : nullptr;
+    xmlSchemaSAXPlugPtr plug = nullptr;
+    xmlParserCtxtPtr parser = nullptr;
+    std::string first;
+    if (valid != nullptr) {
+      xmlSchemaSetValidStructuredErrors(valid, on_schema_error, &first);
+      // Without a handler of its own the validator takes the parser's events directly: no
+      // document is built.
+      xmlSAXHandlerPtr sax = nullptr;
+      void* user = nullptr;
+      plug = xmlSchemaSAXPlug(valid, &sax, &user);
+      if (plug != nullptr) parser = xmlCreatePushParserCtxt(sax, user, nullptr, 0, nullptr);
+      if (parser != nullptr) {
+        xmlCtxtUseOptions(parser, XML_PARSE_NONET);
+        xmlSchemaValidateSetLocator(valid, parser_line, parser);
+        // The parser's own complaints (a file that is no XML) on this thread, as the first.
+        xmlSetStructuredErrorFunc(&first, on_schema_error);
+      }
+    }
+    bool parsing = parser != nullptr;
+    for (;;) {
+      std::string chunk;
+      bool last = false;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return !chunks_.empty() || ended_; });
+        if (chunks_.empty()) {
+          last = true;
+        } else {
+          chunk = std::move(chunks_.front());
+          chunks_.pop_front();
+          queued_ -= chunk.size();
+        }
+        if (dropped_) parsing = false;
+      }
+      room_.notify_one();
+      if (parsing && (xmlParseChunk(parser, chunk.data(), static_cast<int>(chunk.size()), last ? 1 : 0) != 0 ||
+                      !first.empty()))
+        parsing = false;  // the first fault is the one told; the rest of the file is not read
+      if (last) break;
+    }
+    if (s == nullptr) {
+      fault_ = "het schema kan niet worden gelezen";
+    } else if (parser == nullptr) {
+      fault_ = "onvoldoende geheugen";
+    } else if (!first.empty()) {
+      fault_ = first;
+    } else if (parser->wellFormed == 0 || xmlSchemaIsValid(valid) != 1) {
+      fault_ = "het bestand voldoet niet aan het schema";
+    }
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (parser != nullptr) xmlFreeParserCtxt(parser);
+    if (plug != nullptr) xmlSchemaSAXUnplug(plug);
+    if (valid != nullptr) xmlSchemaFreeValidCtxt(valid);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<std::string> chunks_;
+  std::size_t queued_ = 0;
+  bool ended_ = false, dropped_ = false;
+  std::string fault_;
+  std::thread thread_;
+};
+
 
 std::string trimmed(const rt::FieldBase& f) { return rt::rtrimmed(f.get_text()); }
 
@@ -225,6 +330,11 @@ std::string audit_file_name(const std::string& folder, std::int16_t admin, std::
   return f + audit_detail::three_digits(admin) + "_" + std::to_string(year) + ".XAF";
 }
 
+AuditSchemaCheck::AuditSchemaCheck() : stream_(std::make_unique<audit_detail::SchemaStream>()) {}
+AuditSchemaCheck::~AuditSchemaCheck() = default;
+void AuditSchemaCheck::feed(std::string_view chunk) { stream_->feed(chunk); }
+std::string AuditSchemaCheck::finish() { return stream_->finish(); }
+
 namespace audit_detail {
 
 // ---- The writer ----------------------------------------------------------------------------
@@ -246,8 +356,9 @@ class AuditWriter {
     return value.empty() || x.element(name, value, place);
   }
 
-  bool head(const fs::path& target) {
-    bool ok = x.create(target) && x.open("auditfile") && x.attribute("xmlns", xaf_namespace) &&
+  bool head(const fs::path& target, AuditSchemaCheck& check) {
+    bool ok = x.create(target, [&check](std::string_view chunk) { check.feed(chunk); }) &&
+              x.open("auditfile") && x.attribute("xmlns", xaf_namespace) &&
               x.attribute("xmlns:xsi", instance_namespace) &&
               x.attribute("xsi:schemaLocation", std::string(xaf_namespace) + " " + std::string(schema_file));
     const std::string y = std::to_string(year_);
@@ -274,45 +385,72 @@ class AuditWriter {
            optional("postalCode", p, place) && optional("country", land) && x.close();
   }
 
+  // The relations the lines name, in number order, read a page at a time over the range of
+  // their numbers (on a data server a statement for many, not a round trip each); a number the
+  // table lacks is listed as unknown. False when the table could not be read.
   bool relations() {
     if (lists_.relations.empty()) return true;
     bool ok = x.open("customersSuppliers");
-    for (const std::int32_t number : lists_.relations) {
-      if (!ok) break;
-      const std::string place = "relatie " + std::to_string(number);
-      ok = x.open("customerSupplier") && leaf("custSupID", std::to_string(number));
-      REL.clear();
-      REL.NUMMER = number;
-      if (Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) {
-        ok = ok && leaf("custSupName", unknown) && x.close();
-        continue;
+    auto next = lists_.relations.begin();
+    const auto unknown_before = [&](std::int64_t number) {
+      for (; ok && next != lists_.relations.end() && *next < number; ++next)
+        ok = x.open("customerSupplier") && leaf("custSupID", std::to_string(*next)) && leaf("custSupName", unknown) &&
+             x.close();
+    };
+    rt::View view(*Access::RELATIE);
+    view.order(&REL.NummerKey);
+    view.filter(0, "NUMMER", Op::Ge, std::int64_t{*lists_.relations.begin()});
+    view.filter(0, "NUMMER", Op::Le, std::int64_t{*lists_.relations.rbegin()});
+    bool read = view.open() == Status::Ok;
+    rt::ViewWalk walk(view);
+    for (Status st = read ? walk.first() : Status::StoreError; ok; st = walk.next()) {
+      if (st != Status::Ok && st != Status::NoRecord && st != Status::RecordNotAvailable) {
+        read = false;
+        break;
       }
-      std::string contact;
-      if (REL.CONTACTPERSOON.value() != 0) {
-        PER.clear();
-        PER.NUMMER = REL.CONTACTPERSOON.value();
-        if (Access::PERSOON->try_fetch(PER.NummerKey) == Status::Ok) contact = audit_text(Ovlogic::GETCONTACTPERSOON(), 50);
+      for (int i = 0; ok && i < view.size(); ++i) {
+        const std::int32_t number = static_cast<const RELATIE&>(view.row(i)).NUMMER.value();
+        unknown_before(number);
+        if (next == lists_.relations.end() || *next != number) continue;
+        ++next;
+        REL.copy_from(view.row(i));
+        ok = relation(number);
       }
-      const std::string land = trimmed(REL.LAND);
-      const bool known_land = audit_country_code(land);
-      std::string bank = trimmed(REL.IBAN);
-      if (bank.empty()) bank = trimmed(REL.BANK);
-      ok = ok && optional("custSupName", audit_text(trimmed(REL.NAAM) + " " + trimmed(REL.NAAMEXTRA), 50), place) &&
-           optional("contact", contact, place) && optional("telephone", audit_text(REL.TELEFOON.get_text(), 30), place) &&
-           optional("fax", audit_text(REL.TELEFAX.get_text(), 30), place) &&
-           optional("eMail", audit_text(REL.EMAIL.get_text(), 999), place) &&
-           optional("website", audit_text(REL.WEBSITE.get_text(), 999), place) &&
-           optional("commerceNr", REL.KVK.value() != 0 ? std::to_string(REL.KVK.value()) : std::string()) &&
-           optional("taxRegistrationCountry", known_land ? land : std::string()) &&
-           optional("taxRegIdent", audit_text(REL.BTWREGNR.get_text(), 30), place) &&
-           leaf("custSupTp", trimmed(REL.SOORT) == "D" ? "C" : "S") &&
-           optional("custSupGrpID", REL.GROEP.value() != 0 ? std::to_string(REL.GROEP.value()) : std::string()) &&
-           address("streetAddress", REL.ADRES.get_text(), REL.PLAATS.get_text(), REL.POSTCODE.get_text(), land, place);
-      if (ok && !trimmed(REL.ADRES2).empty())
-        ok = address("postalAddress", REL.ADRES2.get_text(), REL.PLAATS2.get_text(), REL.POSTCODE2.get_text(), land, place);
-      if (ok && !bank.empty()) ok = x.open("bankAccount") && leaf("bankAccNr", audit_text(bank, 35), place) && x.close();
-      ok = ok && x.close();
+      if (st != Status::Ok || walk.at_end()) break;
     }
+    view.close();
+    unknown_before(std::numeric_limits<std::int64_t>::max());
+    return read && ok && x.close();
+  }
+
+  // The relation in the buffer.
+  bool relation(std::int32_t number) {
+    const std::string place = "relatie " + std::to_string(number);
+    bool ok = x.open("customerSupplier") && leaf("custSupID", std::to_string(number));
+    std::string contact;
+    if (REL.CONTACTPERSOON.value() != 0) {
+      PER.clear();
+      PER.NUMMER = REL.CONTACTPERSOON.value();
+      if (Access::PERSOON->try_fetch(PER.NummerKey) == Status::Ok) contact = audit_text(Ovlogic::GETCONTACTPERSOON(), 50);
+    }
+    const std::string land = trimmed(REL.LAND);
+    const bool known_land = audit_country_code(land);
+    std::string bank = trimmed(REL.IBAN);
+    if (bank.empty()) bank = trimmed(REL.BANK);
+    ok = ok && optional("custSupName", audit_text(trimmed(REL.NAAM) + " " + trimmed(REL.NAAMEXTRA), 50), place) &&
+         optional("contact", contact, place) && optional("telephone", audit_text(REL.TELEFOON.get_text(), 30), place) &&
+         optional("fax", audit_text(REL.TELEFAX.get_text(), 30), place) &&
+         optional("eMail", audit_text(REL.EMAIL.get_text(), 999), place) &&
+         optional("website", audit_text(REL.WEBSITE.get_text(), 999), place) &&
+         optional("commerceNr", REL.KVK.value() != 0 ? std::to_string(REL.KVK.value()) : std::string()) &&
+         optional("taxRegistrationCountry", known_land ? land : std::string()) &&
+         optional("taxRegIdent", audit_text(REL.BTWREGNR.get_text(), 30), place) &&
+         leaf("custSupTp", trimmed(REL.SOORT) == "D" ? "C" : "S") &&
+         optional("custSupGrpID", REL.GROEP.value() != 0 ? std::to_string(REL.GROEP.value()) : std::string()) &&
+         address("streetAddress", REL.ADRES.get_text(), REL.PLAATS.get_text(), REL.POSTCODE.get_text(), land, place);
+    if (ok && !trimmed(REL.ADRES2).empty())
+      ok = address("postalAddress", REL.ADRES2.get_text(), REL.PLAATS2.get_text(), REL.POSTCODE2.get_text(), land, place);
+    if (ok && !bank.empty()) ok = x.open("bankAccount") && leaf("bankAccNr", audit_text(bank, 35), place) && x.close();
     return ok && x.close();
   }
 
@@ -529,35 +667,42 @@ std::optional<ovledger::statements::AuditLists> PreProcessAudit(std::int16_t yea
       Access::GROOTBOEKJOURNAAL->table_store()->def().fields[static_cast<std::size_t>(GBJ.BEDRAG.number() - 1)].decimals;
   const std::vector<rt::data::SumFigure> sums = {rt::data::positive_part(GBJ.BEDRAG.number() - 1),
                                                  rt::data::negative_part(GBJ.BEDRAG.number() - 1)};
-  // Every line of the range has the year in its year field, so the year's sum over the lines is
-  // the year times their number: the count comes with the relations in the same question.
-  const std::vector<rt::data::SumFigure> years = {{.first = {.plus = GBJ.BOEKJAAR.number() - 1}}};
-  enum class Take { Sums, Count, Values };
-  const auto grouped = [&](const rt::FieldBase& field, std::set<std::int32_t>& into, Take take) {
+  // Three questions, each one pass over the year's lines: the accounts with the sums, the
+  // relations with the count, and the VAT codes with the cost centres (their pairs are few).
+  const auto grouped = [&](std::span<const rt::FieldBase* const> by, std::span<const rt::data::SumFigure> figures,
+                           const std::function<void(const rt::data::FigureGroup&)>& take) {
     rt::View view(*Access::GROOTBOEKJOURNAAL);
     view.order(&GBJ.BoekjaarRekeningKey);
     GBJ.clear();
     GBJ.BOEKJAAR = year;
     view.range(1);
-    const rt::FieldBase* by[] = {&field};
     std::vector<rt::data::FigureGroup> groups;
-    if (view.sum_grouped(by, take == Take::Sums ? std::span(sums) : std::span(years), groups) != rt::data::Status::Ok)
-      return false;
-    for (const rt::data::FigureGroup& g : groups) {
-      const auto value = static_cast<std::int32_t>(g.values.at(0));
-      if (value != 0 || take == Take::Sums) into.insert(value);
-      if (take == Take::Sums) {
-        lists.debit += rt::Decimal::from_scaled(g.totals.at(0), places);
-        lists.credit -= rt::Decimal::from_scaled(g.totals.at(1), places);
-      } else if (take == Take::Count && year != 0) {
-        lists.lines += g.totals.at(0) / year;
-      }
-    }
+    if (view.sum_grouped(by, figures, groups) != rt::data::Status::Ok) return false;
+    for (const rt::data::FigureGroup& g : groups) take(g);
     return true;
   };
-  if (!grouped(GBJ.REKENING, lists.accounts, Take::Sums) || !grouped(GBJ.RELATIE, lists.relations, Take::Count) ||
-      !grouped(GBJ.BTWCODE, lists.vat_codes, Take::Values) ||
-      !grouped(GBJ.KOSTENPLAATS, lists.cost_centres, Take::Values))
+  // Every line of the range has the year in its year field, so the year's sum over the lines is
+  // the year times their number (a figure of another scale than the amounts', so not with them).
+  const std::vector<rt::data::SumFigure> years = {{.first = {.plus = GBJ.BOEKJAAR.number() - 1}}};
+  const auto value = [](const rt::data::FigureGroup& g, std::size_t i) { return static_cast<std::int32_t>(g.values.at(i)); };
+  const rt::FieldBase* by_account[] = {&GBJ.REKENING};
+  const rt::FieldBase* by_relation[] = {&GBJ.RELATIE};
+  const rt::FieldBase* by_codes[] = {&GBJ.BTWCODE, &GBJ.KOSTENPLAATS};
+  if (!grouped(by_account, sums,
+               [&](const rt::data::FigureGroup& g) {
+                 lists.accounts.insert(value(g, 0));
+                 lists.debit += rt::Decimal::from_scaled(g.totals.at(0), places);
+                 lists.credit -= rt::Decimal::from_scaled(g.totals.at(1), places);
+               }) ||
+      !grouped(by_relation, years,
+               [&](const rt::data::FigureGroup& g) {
+                 if (value(g, 0) != 0) lists.relations.insert(value(g, 0));
+                 if (year != 0) lists.lines += g.totals.at(0) / year;
+               }) ||
+      !grouped(by_codes, years, [&](const rt::data::FigureGroup& g) {
+        if (value(g, 0) != 0) lists.vat_codes.insert(value(g, 0));
+        if (value(g, 1) != 0) lists.cost_centres.insert(value(g, 1));
+      }))
     return failed();
   lists.debit = lists.debit.round(2);
   lists.credit = lists.credit.round(2);
@@ -589,9 +734,10 @@ void ProcessAudit(std::int16_t year, std::uint8_t cost_centres) {
   std::optional<AuditLists> lists = PreProcessAudit(year);
   if (!lists) return;
 
+  AuditSchemaCheck check;
   AuditWriter w(year, cost_centres == 1, std::move(*lists), country);
   w.read_vat_codes();
-  if (!w.head(target)) {
+  if (!w.head(target, check)) {
     w.x.abandon();
     return tell("Het opgegeven bestand kan niet worden aangemaakt.|" + w.x.error());
   }
@@ -635,8 +781,8 @@ void ProcessAudit(std::int16_t year, std::uint8_t cost_centres) {
                 " niet bij een journaalpost van dat jaar, of hun bedragen kloppen niet met de journaalposten" + no_file);
   }
   std::string schema;
-  if (!w.x.commit([&](const fs::path& written) {
-        schema = schema_fault(written);
+  if (!w.x.commit([&](const fs::path&) {
+        schema = check.finish();
         return schema;
       })) {
     w.x.abandon();

@@ -7,6 +7,7 @@
 // the schema has accepted it: a refused, failed or cancelled run leaves no file.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +34,30 @@ bool audit_currency_code(std::string_view code);
 
 // Text as the file writes it: trailing blanks off, cut to `length` characters (not bytes).
 std::string audit_text(std::string_view text, std::size_t length);
+
+namespace audit_detail {
+class SchemaStream;
+}
+
+// The schema check of an audit file while it is written: each chunk of the file goes in as the
+// writer writes it and is read against the schema on a thread of the check's own, so that the
+// check costs no second reading of the file; the chunks wait in a queue of bounded size.
+class AuditSchemaCheck {
+ public:
+  AuditSchemaCheck();
+  ~AuditSchemaCheck();  // drops what is not read yet
+  AuditSchemaCheck(const AuditSchemaCheck&) = delete;
+  AuditSchemaCheck& operator=(const AuditSchemaCheck&) = delete;
+
+  // The next chunk of the file; waits while the check is far behind.
+  void feed(std::string_view chunk);
+  // Once the last chunk is in: what is wrong with the file (the first fault, with its line
+  // where it has one), empty when the schema accepts it.
+  std::string finish();
+
+ private:
+  std::unique_ptr<audit_detail::SchemaStream> stream_;
+};
 
 // The file's name in `folder`: the administration in three digits, "_", the year, ".XAF".
 std::string audit_file_name(const std::string& folder, std::int16_t admin, std::int32_t year);

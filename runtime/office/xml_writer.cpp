@@ -36,6 +36,7 @@ struct XmlWriter::Output {
   std::FILE* file = nullptr;
   xmlTextWriterPtr writer = nullptr;
   bool write_failed = false;
+  std::function<void(std::string_view)> copy;
 
   static int write(void* context, const char* buffer, int len) {
     auto* self = static_cast<Output*>(context);
@@ -43,6 +44,7 @@ struct XmlWriter::Output {
       self->write_failed = true;
       return -1;
     }
+    if (self->copy) self->copy(std::string_view(buffer, static_cast<std::size_t>(len)));
     return len;
   }
   static int close(void*) { return 0; }  // the file is closed by its owner
@@ -78,6 +80,7 @@ bool XmlWriter::create(const std::filesystem::path& target, Options options) {
   target_ = target;
   sync_ = options.sync;
   out_ = std::make_unique<Output>();
+  out_->copy = std::move(options.copy);
   for (int attempt = 0; attempt < 16 && out_->file == nullptr; ++attempt) {
     temporary_ = temporary_beside(target);
     out_->file = std::fopen(temporary_.string().c_str(), "wbx");

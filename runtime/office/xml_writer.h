@@ -20,6 +20,9 @@ public:
   struct Options {
     const char* encoding = "UTF-8";  // declared; the writer writes what it lacks as references
     bool sync = false;               // on disk before it takes the target's place
+    // Each chunk of the file as it goes to the file, also to a reader of the stream beside it
+    // (a check that reads the file while it is written, not once more after).
+    std::function<void(std::string_view chunk)> copy;
   };
 
   XmlWriter();

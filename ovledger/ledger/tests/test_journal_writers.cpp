@@ -38,6 +38,7 @@
 #include "ovledger/receivables/bank_import.h"
 #include "ovledger/statements/journal_exchange.h"
 #include "ovledger/statements/journal_exchange_file.h"
+#include "ovledger/statements/xml_journal_import.h"
 #include "ovledger/statements/year_end.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
@@ -55,6 +56,7 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/ui/kit/list.h"
+#include "tests/temp_folder.h"
 
 namespace ovledger::testing {
 namespace journal_writers_test {
@@ -357,6 +359,30 @@ protected:
         {{costs, 100}, {vat_account, 21}});
   }
 
+  // Another package's memorial entry in `currency`, imported from its XML: costs with a cost
+  // centre against revenue.
+  static std::int32_t xml_import(JournalWriters& t, const char* currency) {
+    const ovtest::TempFolder folder{"xmlwriter"};
+    const std::string path = (folder.path() / "boeking.xml").string();
+    std::ofstream(path) << "<transaction><header><code>MEMO-7</code><currency>" << currency
+                        << "</currency><date>20260312</date></header><lines>"
+                           "<line><dim1>" << costs << "</dim1><dim2>3</dim2><value>40.25</value>"
+                           "<debitcredit>debit</debitcredit><description>Diesel</description></line>"
+                           "<line><dim1>" << revenue << "</dim1><value>40.25</value>"
+                           "<debitcredit>credit</debitcredit><description>Doorbelast</description></line>"
+                           "</lines></transaction>";
+    auto run = t.driver_->start("PROCESSIMPORTERENJOURNAALPOSTENTWINFIELD", [path] {
+      BST::EXPORT = path;
+      PROCESSIMPORTERENJOURNAALPOSTENTWINFIELD(memorial_journal, 2026, 3);
+      return 0;
+    });
+    Screen told = run.screen();
+    EXPECT_EQ(told.caption(), "Voltooid") << told.message().text;
+    told.answer(rt::MessageAnswer::Ok);
+    run.result();
+    return last_entry();
+  }
+
   struct Writer {
     const char* name;
     std::function<std::int32_t(JournalWriters&)> post;  // the entry it wrote
@@ -583,6 +609,8 @@ std::vector<JournalWriters::Writer> JournalWriters::writers() {
          EXPECT_TRUE(document) << document.message;
          return document ? entry_of(bank_journal, *document) : 0;
        }},
+      {"the XML journal import", [](JournalWriters& t) { return xml_import(t, "EUR"); }},
+      {"the XML journal import in dollars", [](JournalWriters& t) { return xml_import(t, "USD"); }},
       {"the year transition's result entry",
        [](JournalWriters&) {
          // A profit of 500 in 2026 moved from revenue onto capital on 31 December.

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -578,6 +579,55 @@ TEST_P(AuditFileTest, ACancelledOrFailedRunLeavesNoFileAndSaysSo) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(told[0].starts_with("Het opgegeven bestand kan niet worden aangemaakt.")) << told[0];
   EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+}
+
+// The check that reads the file as it is written: the year's file in chunks of any size passes
+// it; the same file with a fault refuses, naming its line where the schema finds it; a check
+// dropped halfway ends without waiting for the rest.
+TEST_P(AuditFileTest, TheSchemaCheckReadsTheFileAsItIsWritten) {
+  if (on_server()) return;  // the check reads no store
+  world();
+  ASSERT_EQ(run(1, target_), std::vector<std::string>{});
+  std::ifstream in(target_, std::ios::binary);
+  const std::string file(std::istreambuf_iterator<char>(in), {});
+  const auto line_of = [&file](const std::string& text) {
+    return "regel " + std::to_string(std::count(file.begin(), file.begin() + static_cast<long>(file.find(text)), '\n') + 1);
+  };
+  const auto without = [&file](const std::string& from, const std::string& to) {
+    const std::size_t at = file.find(from);
+    return file.substr(0, at) + file.substr(file.find(to, at) + to.size());
+  };
+  const auto replaced = [&file](const std::string& what, const std::string& by) {
+    std::string out = file;
+    return out.replace(out.find(what), what.size(), by);
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string fault_starts;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"the file as written", file, ""},
+      {"a required element left out", without("<linesCount>", "</linesCount>"), line_of("<totalDebit>")},
+      {"a code the schema does not list", replaced("<curCode>EUR</curCode>", "<curCode>XYZ</curCode>"),
+       line_of("<curCode>")},
+      {"cut off halfway", file.substr(0, file.size() / 2), "regel "},
+      {"no XML at all", "geen xml", "regel 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{97}, std::size_t{4000}, c.text.size()}) {
+      AuditSchemaCheck check;
+      for (std::size_t at = 0; at < c.text.size(); at += chunk) check.feed(std::string_view(c.text).substr(at, chunk));
+      const std::string fault = check.finish();
+      if (c.fault_starts.empty())
+        EXPECT_EQ(fault, "") << chunk;
+      else
+        EXPECT_TRUE(fault.starts_with(c.fault_starts)) << chunk << ": " << fault;
+    }
+  }
+  AuditSchemaCheck dropped;
+  dropped.feed(std::string_view(file).substr(0, file.size() / 3));
 }
 
 TEST(AuditFileTexts, TextsAreCutInCharactersAndCodesComeFromTheSchema) {

@@ -25,6 +25,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/session_tables.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/statements/year_end.h"
 #include "ovledger/statements/year_end_window.h"
