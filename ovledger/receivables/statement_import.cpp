@@ -103,7 +103,7 @@ void show_proposal(ImportState& s, int row) {
                                                                         : Ovlogic::LOOKUPREKENING(r.account))},
                                   {.text = r.relation != 0 && r.invoice != 0 ? std::to_string(r.invoice) : std::string()},
                                   {.text = amount_text(r.amount)}}});
-  rt::ui::fill_rows(*s.window, "?Voorstel", std::move(rows), -1);
+  rt::ui::fill_rows(*s.window, "?Voorstelregels", std::move(rows), -1);
 }
 
 void show_entries(ImportState& s, int selected) {
@@ -328,7 +328,7 @@ rt::ui::FormDecl statement_import_form(const std::shared_ptr<ImportState>& state
   entries.selected = [state](int row) { show_proposal(*state, row); };
   entries.menu = {{.text = "Annuleer dit voorstel", .chosen = [state](int row) { cancel_proposal(*state, row); }},
                   {.text = "Kopieer IBAN", .chosen = [state](int row) { copy_iban(*state, row); }}};
-  rt::ui::FormRows proposal{.name = "?Voorstel",
+  rt::ui::FormRows proposal{.name = "?Voorstelregels",
                             .columns = {{.header = "Nummer", .width = 40}, {.header = "Naam", .width = 140},
                                         {.header = "Factuur", .width = 40}, {.header = "Bedrag", .width = 50}},
                             .rows_shown = 3};

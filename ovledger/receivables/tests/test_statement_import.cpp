@@ -112,7 +112,7 @@ TEST_F(StatementImport, TheSampleIsProposedAgainstTheOpenInvoiceAndBookedOnce) {
   const rt::ui::ListData entries = w.list("?Mutaties");
   ASSERT_FALSE(entries.rows.empty());
   EXPECT_EQ(entries.rows[0].cells[0].icon, 1) << "the first entry pays invoice 1044 in full";
-  EXPECT_EQ(w.rows("?Voorstel"), (std::vector<std::vector<std::string>>{{"1001", "Kwekerij De Bloemhof", "1044", "1.210,00"}}));
+  EXPECT_EQ(w.rows("?Voorstelregels"), (std::vector<std::vector<std::string>>{{"1001", "Kwekerij De Bloemhof", "1044", "1.210,00"}}));
   EXPECT_TRUE(w.enabled("?Afschrift"));
 
   w.context_menu("?Mutaties", 0);
