@@ -43,6 +43,7 @@ def walk(d):
     read_file(d, w, folder / SAMPLE.name)
     propose(d, w)
     number = book(d)
+    settings(d, w)
     relations.leave(d, w, IMPORT)
     d.key("Escape")
     d.wait_gone(ENTRIES)
@@ -108,6 +109,19 @@ def propose(d, w):
     d.check(settles(lambda: any(str(DEBTOR) in r for r in flows.cells(d, proposal)), 10),
             f"the proposal does not name debtor {DEBTOR}: {d.rows(proposal)} {d.messages()}")
     d.shot("proposal")
+
+
+def settings(d, w):
+    """The settings tab: the suspense account the seed set, with its name beside it, and the
+    import folder, both to be typed in."""
+    d.key("ctrl+Tab")
+    field = wait_for('"Vraagposten:"', lambda: d.field("Vraagposten:", root=w), 5)
+    d.check(settles(lambda: (d.text(field) or "").strip() == str(SUSPENSE), 5),
+            f'"Vraagposten:" reads {d.text(field)!r}, not {SUSPENSE}')
+    folder = d.field("Map:", root=w)
+    d.check(folder is not None and d.atspi.STATE_EDITABLE in d.states(folder), '"Map:" cannot be typed in')
+    d.shot("settings")
+    d.key("ctrl+shift+Tab")
 
 
 def book(d):
