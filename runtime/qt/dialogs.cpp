@@ -68,9 +68,10 @@ public:
   explicit ClosesItsPopups(QDialog* d) : QObject(d) { d->installEventFilter(this); }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Hide && watched == parent())
-      while (QWidget* popup = QApplication::activePopupWidget())
-        if (!popup->close()) break;
+    if (e->type() != QEvent::Hide || watched != parent()) return false;
+    // Innermost first; one that will not go ends it.
+    for (QWidget* last = nullptr; QWidget* popup = QApplication::activePopupWidget(); last = popup)
+      if (popup == last || !popup->close()) break;
     return false;
   }
 };
