@@ -17,14 +17,17 @@
 #include "ovledger/ledger/received_invoices.h"
 #include "ovledger/receivables/booking_proposal.h"
 #include "ovledger/receivables/clieop03.h"
+#include "ovledger/receivables/dashboard.h"
 #include "ovledger/receivables/payment_requests.h"
 #include "ovledger/receivables/receivable_reports.h"
 #include "ovledger/receivables/reminder_history.h"
 #include "ovledger/receivables/reminder_run.h"
 #include "ovledger/receivables/sepa.h"
 #include "ovledger/receivables/statement_import.h"
+#include "ovledger/statements/annual_accounts.h"
 #include "ovledger/statements/audit_file.h"
 #include "ovledger/statements/balances_list.h"
+#include "ovledger/statements/journal_exchange.h"
 #include "ovledger/statements/period_overview.h"
 #include "ovledger/statements/statements.h"
 #include "ovledger/statements/vat_return_report.h"
@@ -440,9 +443,19 @@ void register_windows() {
                       {.procedure = "PresetJaarovergang", .kind = DeclKind::Settings, .run = PresetJaarovergang},
                       {.procedure = "UpdateBoekingsregel", .kind = DeclKind::Form, .run = UpdateBoekingsregel,
                        .form = statements::booking_rule_form},
+                      // ---- The annual accounts into a workbook template: the window of the balance
+                      // sheet and of the profit and loss, from the Grootboek menu's "Jaarrekening".
+                      {.procedure = "PresetJaarrekening", .kind = DeclKind::Settings, .run_with = PresetJaarrekening,
+                       .arguments = {"B", "V"}},
                       // ---- The audit file of a fiscal year: its window from the Grootboek menu, on a
                       // thread of its own.
                       {.procedure = "PresetAudit", .kind = DeclKind::Settings, .run = PresetAudit},
+                      // ---- The journal exchange: its import and export windows from the frame's
+                      // Bestand menu, each on a thread of its own.
+                      {.procedure = "PresetImporterenJournaalposten", .kind = DeclKind::Settings,
+                       .run = PresetImporterenJournaalposten},
+                      {.procedure = "PresetExporterenJournaalposten", .kind = DeclKind::Settings,
+                       .run = PresetExporterenJournaalposten},
                       // ---- The CLIEOP03 payment file: its options window, from the entry form
                       // with the telebanking entry in the buffer (count and total of its orders).
                       {.procedure = "PresetTelebankierenClieop03", .kind = DeclKind::Settings,
@@ -478,6 +491,10 @@ void register_windows() {
                        .list = [](std::string_view) { return receivables::statement_run_list(rt::today()); }},
                       {.procedure = "BrowseAanmaningen", .kind = DeclKind::List, .run = BrowseAanmaningen,
                        .list = [](std::string_view) { return receivables::reminder_history_list(); }},
+                      // Dashboards: the key figures on pages chosen by buttons, from the frame's
+                      // toolbar; the older one of the financial figures and one day's sales.
+                      {.procedure = "WindowDashboard", .kind = DeclKind::Window, .run = WindowDashboard},
+                      {.procedure = "WindowDashboardOud", .kind = DeclKind::Window, .run = WindowDashboardOud},
                   });
 }
 

@@ -132,6 +132,8 @@ void fill_line(GROOTBOEKJOURNAAL& g, const Header& h, const LedgerLine& l, const
   g.BTWBEDRAG = l.vat_amount;
   g.BTWINCLUSIEF = l.vat_inclusive ? 1 : 0;
   g.KOSTENPLAATS = l.cost_centre;
+  // An opening line keeps the entry its open item came from.
+  g.ORGID = l.origin;
 }
 
 constexpr const char* line_refused = "Er kan geen journaalregel worden aangemaakt, u kunt dit opnieuw proberen.";

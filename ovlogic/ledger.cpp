@@ -1,5 +1,7 @@
 #include "ovlogic/ledger.h"
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 
@@ -93,15 +95,17 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
   if (!base.is_zero() || !foreign.is_zero())
     return Result::refused("Het boekstuk is niet in evenwicht (verschil " + base.round(2).to_string() + " / " +
                            foreign.round(2).to_string() + ").");
-  CheckedAccounts known = checked;
+  // The caller's accounts are looked up where they are: a caller that posts many entries
+  // hands the same large map each time.
+  std::vector<std::int32_t> known;
   for (const LedgerLine& l : lines) {
-    const auto it = known.find(l.account);
-    if (it == known.end()) {
-      if (std::string why = account_refusal(l.account); !why.empty()) return Result::refused(why);
-      known.emplace(l.account, false);
-    } else if (it->second) {
-      return Result::refused(expired_account(l.account));
+    if (const auto it = checked.find(l.account); it != checked.end()) {
+      if (it->second) return Result::refused(expired_account(l.account));
+      continue;
     }
+    if (std::find(known.begin(), known.end(), l.account) != known.end()) continue;
+    if (std::string why = account_refusal(l.account); !why.empty()) return Result::refused(why);
+    known.push_back(l.account);
   }
 
   rt::FileManager& documents = *Access::DAGBOEKJOURNAAL;
@@ -159,6 +163,7 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
     gbj.BTWINCLUSIEF = l.vat_inclusive ? 1 : 0;
     gbj.KOSTENPLAATS = l.cost_centre;
     gbj.ORGID = l.origin;
+    gbj.ORGFACTUUR = l.original_invoice;
     // The line key numbers a blank number itself; a line 0 given here is the counter-booking,
     // on purpose, and goes to the store as it is.
     if (l.number.is_zero()) {

@@ -40,6 +40,7 @@ struct LedgerLine {
   bool vat_inclusive = false;
   std::int16_t cost_centre = 0;
   std::int32_t origin = 0;  // GBJ:ORGID: the entry an opening line carries its open item from
+  std::int32_t original_invoice = 0;  // GBJ:ORGFACTUUR: the invoice before a manual match
 };
 
 // What a caller says when its document or a line cannot be stored; the rest of the messages are

@@ -21,6 +21,7 @@
 #include "ovlogic/adopted.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
+#include "runtime/core/date.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/window.h"
@@ -193,6 +194,8 @@ std::int16_t fiscal_year(bool highest) {
 
 std::int16_t GETBOEKJAARLAAG() { return fiscal_year(false); }
 std::int16_t GETBOEKJAARHOOG() { return fiscal_year(true); }
+
+std::uint8_t GETWEEK(std::int32_t date) { return date > 0 ? static_cast<std::uint8_t>(rt::iso_week(date)) : 0; }
 
 std::string GETPERIODENAAM(std::int16_t period, std::string_view kind) {
   static constexpr std::array<std::string_view, 12> months = {"januari", "februari", "maart",     "april",

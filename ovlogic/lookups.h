@@ -70,4 +70,9 @@ std::int16_t GETBOEKJAARHOOG();
 // number outside its range: the number itself.
 std::string GETPERIODENAAM(std::int16_t period, std::string_view kind);
 
+// The week of a date as the calendar of the workplace numbers it: ISO 8601, weeks from Monday,
+// week 1 the one that holds the year's first Thursday (so it may start in December, and the
+// last days of December may lie in week 1 of the next year); 0 for no date.
+std::uint8_t GETWEEK(std::int32_t date);
+
 }  // namespace Ovlogic

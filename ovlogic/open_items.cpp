@@ -123,13 +123,14 @@ struct Item {
 };
 using ItemKey = std::pair<std::int32_t, std::int32_t>;  // relation, invoice
 
-bool gather(const Selection& selection, rt::DateNum date, std::map<ItemKey, Item>& items) {
+bool gather(const Selection& selection, rt::DateNum date, std::map<ItemKey, Item>& items, std::stop_token stop = {}) {
   rt::FileManager& file = manager_of(Access::GROOTBOEKJOURNAAL, GBJ);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return false;
   auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(file.buffer());
   const auto year = static_cast<std::int16_t>(rt::year_of(date));
   for (const std::int32_t account : selection.accounts) {
+    if (stop.stop_requested()) return false;
     rt::View view(file);
     view.order(&gbj.BoekjaarRekeningKey);
     gbj.clear();
@@ -277,15 +278,15 @@ bool read_currency_signs(std::map<std::string, std::string>& out) {
 
 }  // namespace
 
-bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& file) {
-  if (!file.usable()) return false;
+bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& file, std::stop_token stop) {
+  if (!file.usable() || stop.stop_requested()) return false;
   std::map<std::int32_t, Group> groups;
   std::map<std::int32_t, Relation> relations;
   if (!read_groups(groups) || !read_relations(relations)) return false;
   const std::optional<Selection> selection = select(kind, relations, groups);
   if (!selection) return false;
   std::map<ItemKey, Item> items;
-  if (!gather(*selection, date, items)) return false;
+  if (!gather(*selection, date, items, stop) || stop.stop_requested()) return false;
   std::erase_if(items, [](const auto& entry) { return entry.second.balance == rt::Decimal(0); });
   // The reminder run never reminds a debtor that takes no reminders.
   if (selection->reminders)
@@ -322,6 +323,7 @@ bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& 
         }))
       return false;
   }
+  if (stop.stop_requested()) return false;
   std::map<ItemKey, Reminded> reminded;
   if (selection->reminders && !read_reminders(date, items, reminded)) return false;
   std::map<int, Condition> conditions;
@@ -329,7 +331,12 @@ bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& 
   if (!read_conditions(conditions) || !read_currency_signs(signs)) return false;
 
   OPENPOSTEN row;
+  std::int32_t written = 0;  // the debtor whose rows were written last
   for (const auto& [key, item] : items) {
+    if (key.first != written) {
+      if (stop.stop_requested()) return false;
+      written = key.first;
+    }
     row.clear();
     row.RELATIE = key.first;
     row.FACTUUR = key.second;
@@ -370,8 +377,8 @@ bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& 
   return true;
 }
 
-bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file) {
-  return collect_open_items(std::string_view(&kind, 1), date, file);
+bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file, std::stop_token stop) {
+  return collect_open_items(std::string_view(&kind, 1), date, file, std::move(stop));
 }
 
 std::int32_t relation_account(std::int32_t relation) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -55,9 +56,11 @@ private:
 // A row holds the relation and its name, the invoice, debit, credit and balance in the base
 // currency and in the item's own currency, date, document number, due date, payment condition
 // and currency of the item's first document, and the payment discount its condition grants.
-// False when the ledger could not be read or a row not written.
-bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& file);
-bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file);
+// False when the ledger could not be read or a row not written, or when `stop` was asked: a
+// worker that builds the table for a window checks it between the steps of its reading and
+// between the debtors it writes, and leaves the rest unwritten.
+bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& file, std::stop_token stop = {});
+bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file, std::stop_token stop = {});
 
 // The control account of `relation`: its own, else its group's; 0 when it has neither.
 std::int32_t relation_account(std::int32_t relation);

@@ -426,7 +426,8 @@ rt::ui::FormDecl line_form() {
                              .vat_code = static_cast<std::uint8_t>(GBJ.BTWCODE.value()),
                              .vat_amount = GBJ.BTWBEDRAG.value(),
                              .vat_inclusive = GBJ.BTWINCLUSIEF.value() != 0,
-                             .cost_centre = static_cast<std::int16_t>(GBJ.KOSTENPLAATS.value())};
+                             .cost_centre = static_cast<std::int16_t>(GBJ.KOSTENPLAATS.value()),
+                             .origin = static_cast<std::int32_t>(GBJ.ORGID.value())};
     const Decimal replaces = st->opened_number == Decimal(0) ? GBJ.REGEL.value() : st->opened_number;
     ovlogic::Outcome<Decimal> saved = ovlogic::Outcome<Decimal>::refused("");
     if (!whole(line.number)) {

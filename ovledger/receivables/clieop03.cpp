@@ -117,30 +117,49 @@ std::string next_day_id(std::string_view stored, int day) {
   return two(day) + two(sequence);
 }
 
-std::string faults(bool collections, std::string_view own_account, const std::vector<Order>& orders) {
-  std::vector<std::string> found;
-  const auto domestic = [](std::string_view account) {
-    return account_number(account).has_value() && (is_giro(account) || ovlogic::passes_eleven_test(rt::strip(account)));
-  };
+namespace {
+
+bool domestic(std::string_view account) {
+  return account_number(account).has_value() && (is_giro(account) || ovlogic::passes_eleven_test(rt::strip(account)));
+}
+
+// What a bank would refuse of the own account and of one order, each added to `found`.
+void add_own_account_faults(std::string_view own_account, std::vector<std::string>& found) {
   if (!domestic(own_account))
     found.push_back("de eigen rekening " + std::string(rt::strip(own_account)) +
                     " is geen binnenlands rekeningnummer dat de elfproef doorstaat");
-  for (const Order& o : orders) {
-    const std::string where = "relatie " + std::to_string(o.relation) +
-                              (rt::strip(o.name).empty() ? "" : " " + std::string(rt::strip(o.name))) + " op regel " +
-                              o.line.normalized().to_string();
-    if (rt::strip(o.bank).empty())
-      found.push_back(where + " heeft geen binnenlandse bankrekening");
-    else if (!domestic(o.bank))
-      found.push_back(where + ": rekening " + std::string(rt::strip(o.bank)) +
-                      " is geen binnenlands rekeningnummer dat de elfproef doorstaat");
-    if (collections ? o.amount.sign() >= 0 : o.amount.sign() <= 0)
-      found.push_back(where + (collections ? " is geen geldige incasso" : " is geen geldige betaling"));
-  }
+}
+
+void add_order_faults(bool collections, const Order& o, std::vector<std::string>& found) {
+  const bool no_account = rt::strip(o.bank).empty();
+  const bool foreign = !no_account && !domestic(o.bank);
+  const bool wrong_sign = collections ? o.amount.sign() >= 0 : o.amount.sign() <= 0;
+  if (!no_account && !foreign && !wrong_sign) return;
+  const std::string where = "relatie " + std::to_string(o.relation) +
+                            (rt::strip(o.name).empty() ? "" : " " + std::string(rt::strip(o.name))) + " op regel " +
+                            o.line.normalized().to_string();
+  if (no_account)
+    found.push_back(where + " heeft geen binnenlandse bankrekening");
+  else if (foreign)
+    found.push_back(where + ": rekening " + std::string(rt::strip(o.bank)) +
+                    " is geen binnenlands rekeningnummer dat de elfproef doorstaat");
+  if (wrong_sign) found.push_back(where + (collections ? " is geen geldige incasso" : " is geen geldige betaling"));
+}
+
+std::string refusal(const std::vector<std::string>& found) {
   if (found.empty()) return {};
   std::string text = "De opdrachten kunnen niet worden aangemaakt:";
   for (const std::string& f : found) text += "\n- " + f;
   return text;
+}
+
+}  // namespace
+
+std::string faults(bool collections, std::string_view own_account, const std::vector<Order>& orders) {
+  std::vector<std::string> found;
+  add_own_account_faults(own_account, found);
+  for (const Order& o : orders) add_order_faults(collections, o, found);
+  return refusal(found);
 }
 
 Records::Records(Header header) : h_(std::move(header)), own_(account_number(h_.own_account).value_or(0)) {}
@@ -200,65 +219,77 @@ rt::DateNum today() {
   return today_source() ? today_source()() : rt::today();
 }
 
-std::vector<Order> entry_orders(bool& read) {
-  std::vector<Order> orders;
-  read = false;
+bool each_order(const std::function<bool(const Order&)>& take) {
   rt::FileManager* lines = Access::GROOTBOEKJOURNAAL;
   rt::FileManager* relations = Access::RELATIE;
-  if (lines == nullptr || relations == nullptr) return orders;
-  {
-    const rt::OpenGuard use(*lines, {.report = false, .keep_position = true});
-    if (!use) return orders;
-    const std::unique_ptr<rt::Record> keep = GBJ.clone();
-    rt::View v(*lines);
-    v.order(&GBJ.IDkey);
-    GBJ.clear();
-    GBJ.ID = DBJ.ID.value();
-    v.range(1);
-    constexpr int page = 1024;
-    Status st = v.first(page);
-    while (st == Status::Ok) {
-      for (int i = 0; i < v.size(); ++i) {
-        const auto& row = static_cast<const GROOTBOEKJOURNAAL&>(v.row(i));
-        if (row.REGEL.value().is_zero()) continue;
-        orders.push_back({.line = row.REGEL.value(), .amount = row.BEDRAG.value(),
-                          .description = std::string(row.OMSCHRIJVING.str()),
-                          .relation = static_cast<std::int32_t>(row.RELATIE.value())});
+  if (lines == nullptr || relations == nullptr) return false;
+  const rt::OpenGuard use_lines(*lines, {.report = false, .keep_position = true});
+  const rt::OpenGuard use_relations(*relations, {.report = false, .keep_position = true});
+  if (!use_lines || !use_relations) return false;
+  const std::unique_ptr<rt::Record> keep_line = GBJ.clone();
+  const std::unique_ptr<rt::Record> keep_relation = REL.clone();
+  // The relations met so far, each read once however many lines it has; an entry of many
+  // relations reads a relation again rather than keep them all.
+  constexpr std::size_t known_most = 256;
+  std::map<std::int32_t, Order> known;
+  const auto of_relation = [&](std::int32_t relation, Status& st) -> const Order& {
+    if (const auto it = known.find(relation); it != known.end()) return it->second;
+    if (known.size() >= known_most) known.clear();
+    Order& r = known[relation];
+    if (relation == 0) return r;
+    REL.clear();
+    REL.NUMMER = relation;
+    const Status found = relations->try_fetch(REL.NummerKey);
+    if (found == Status::NoRecord || found == Status::RecordNotAvailable) return r;
+    if (found != Status::Ok) {
+      st = found;
+      return r;
+    }
+    r = {.bank = std::string(REL.BANK.str()), .name = std::string(REL.NAAM.str()),
+         .holder = std::string(REL.NAAMREKENINGHOUDER.str()), .holder_place = std::string(REL.PLAATSREKENINGHOUDER.str()),
+         .place = std::string(REL.PLAATS.str()), .place2 = std::string(REL.PLAATS2.str())};
+    return r;
+  };
+  rt::View v(*lines);
+  v.order(&GBJ.IDkey);
+  GBJ.clear();
+  GBJ.ID = DBJ.ID.value();
+  v.range(1);
+  constexpr int page = 1024;
+  Status st = v.first(page);
+  bool going = true;
+  while (st == Status::Ok && going) {
+    for (int i = 0; i < v.size() && going; ++i) {
+      const auto& row = static_cast<const GROOTBOEKJOURNAAL&>(v.row(i));
+      if (row.REGEL.value().is_zero()) continue;
+      Status relation_read = Status::Ok;
+      Order o = of_relation(static_cast<std::int32_t>(row.RELATIE.value()), relation_read);
+      if (relation_read != Status::Ok) {
+        st = relation_read;
+        going = false;
+        break;
       }
-      if (v.size() < page) break;
-      st = v.after(v.position(v.size() - 1), page);
+      o.line = row.REGEL.value();
+      o.amount = row.BEDRAG.value();
+      o.description = std::string(row.OMSCHRIJVING.str());
+      o.relation = static_cast<std::int32_t>(row.RELATIE.value());
+      going = take(o);
     }
-    GBJ.copy_from(*keep);
-    if (st != Status::Ok && st != Status::NoRecord && st != Status::RecordNotAvailable) return {};
+    if (!going || v.size() < page) break;
+    st = v.after(v.position(v.size() - 1), page);
   }
-  // Each relation read once, however many lines it has.
-  std::map<std::int32_t, Order> of_relation;
-  {
-    const rt::OpenGuard use(*relations, {.report = false, .keep_position = true});
-    if (!use) return {};
-    const std::unique_ptr<rt::Record> keep = REL.clone();
-    for (const Order& o : orders) {
-      if (of_relation.contains(o.relation)) continue;
-      Order& r = of_relation[o.relation];
-      REL.clear();
-      REL.NUMMER = o.relation;
-      if (o.relation == 0 || relations->try_fetch(REL.NummerKey) != Status::Ok) continue;
-      r = {.bank = std::string(REL.BANK.str()), .name = std::string(REL.NAAM.str()),
-           .holder = std::string(REL.NAAMREKENINGHOUDER.str()), .holder_place = std::string(REL.PLAATSREKENINGHOUDER.str()),
-           .place = std::string(REL.PLAATS.str()), .place2 = std::string(REL.PLAATS2.str())};
-    }
-    REL.copy_from(*keep);
-  }
-  for (Order& o : orders) {
-    const Order& r = of_relation.at(o.relation);
-    o.bank = r.bank;
-    o.name = r.name;
-    o.holder = r.holder;
-    o.holder_place = r.holder_place;
-    o.place = r.place;
-    o.place2 = r.place2;
-  }
-  read = true;
+  GBJ.copy_from(*keep_line);
+  REL.copy_from(*keep_relation);
+  return st == Status::Ok || st == Status::NoRecord || st == Status::RecordNotAvailable;
+}
+
+std::vector<Order> entry_orders(bool& read) {
+  std::vector<Order> orders;
+  read = each_order([&orders](const Order& o) {
+    orders.push_back(o);
+    return true;
+  });
+  if (!read) orders.clear();
   return orders;
 }
 
@@ -285,14 +316,22 @@ std::uint8_t ProcessTelebankierenClieOp03(rt::DateNum date) {
   constexpr std::uint8_t written = 0, not_written = 3;
   const bool collections = rt::stripped(DBJ.OPDRACHT.str()) == "I";
   const std::string own_account(rt::strip(DGB.BANKREKENING.str()));
-  bool read = false;
-  const std::vector<cl::Order> orders = cl::entry_orders(read);
-  if (!read) {
-    tell_stop("De regels van de journaalpost kunnen niet worden gelezen.");
+  const std::string unreadable = "De regels van de journaalpost kunnen niet worden gelezen.";
+  // First the checks, over the orders one at a time, keeping only what a refusal names; the
+  // records follow in a second pass, so the memory does not grow with the lines.
+  std::vector<std::string> found;
+  cl::add_own_account_faults(own_account, found);
+  std::size_t count = 0;
+  if (!cl::each_order([&](const cl::Order& o) {
+        cl::add_order_faults(collections, o, found);
+        ++count;
+        return true;
+      })) {
+    tell_stop(unreadable);
     return not_written;
   }
-  if (const std::string refused = cl::faults(collections, own_account, orders); !refused.empty()) {
-    tell_stop(refused);
+  if (!found.empty()) {
+    tell_stop(cl::refusal(found));
     return not_written;
   }
   rt::FileManager* file = Access::CLIEOP03;
@@ -329,10 +368,40 @@ std::uint8_t ProcessTelebankierenClieOp03(rt::DateNum date) {
     return true;
   };
   if (!add_all(records.opening())) return not_written;
+  // The told failure of the second pass: a record not written, the user's stop, or lines that
+  // changed since they were checked (another workstation), each leaving no file.
+  enum class Stop : std::uint8_t { None, Told, Cancelled, Changed } stop = Stop::None;
   std::size_t done = 0;
-  for (const cl::Order& o : orders) {
-    if (!add_all(records.order(o))) return not_written;
-    if (!progress.go_on(++done, orders.size())) return not_written;
+  const bool read = cl::each_order([&](const cl::Order& o) {
+    std::vector<std::string> changed;
+    cl::add_order_faults(collections, o, changed);
+    if (!changed.empty() || done == count) {
+      stop = Stop::Changed;
+      return false;
+    }
+    if (!add_all(records.order(o))) {
+      stop = Stop::Told;
+      return false;
+    }
+    if (!progress.go_on(++done, count)) {
+      stop = Stop::Cancelled;
+      return false;
+    }
+    return true;
+  });
+  if (stop == Stop::None && (!read || done != count)) stop = read ? Stop::Changed : Stop::Told;
+  switch (stop) {
+    case Stop::None: break;
+    case Stop::Told:
+      if (!read) tell_stop(unreadable);
+      return not_written;
+    case Stop::Cancelled:
+      ovlogic::tell({.title = "Export mislukt", .text = "De export is afgebroken.", .icon = rt::MessageIcon::Exclamation});
+      return not_written;
+    case Stop::Changed:
+      tell_stop("De regels van de journaalpost zijn gewijzigd terwijl het bestand werd aangemaakt; er is geen bestand "
+                "gemaakt.");
+      return not_written;
   }
   if (!add_all(records.closing())) return not_written;
   if (!out.keep()) {

@@ -86,6 +86,10 @@ rt::DateNum today();
 // The orders of the entry in the DAGBOEKJOURNAAL buffer (its lines other than line 0, in line
 // order, each with its relation), or none with `read` false when they cannot be read.
 std::vector<Order> entry_orders(bool& read);
+// The same orders handed to `take` one at a time, read page by page, so that a walk over them
+// holds none but the one at hand; `take` answers false to stop. False when the lines or a
+// relation could not be read (the walk stopped there).
+bool each_order(const std::function<bool(const Order&)>& take);
 
 }  // namespace ovledger::clieop03
 

@@ -51,29 +51,32 @@ std::string level_key(std::string_view key, int level) { return std::string(key)
 
 OpenItemsWorker::OpenItemsWorker(std::string kind, rt::DateNum date)
     : name_(Ovlogic::GETTEMPFILENAME(1)), date_(date) {
-  // The worker owns a share of the state, so that its end is told even to a window gone.
+  // The worker owns a share of the state, so that its end is told even to a window gone. It
+  // takes the table's name as its argument and is told its end directly: no process-wide name
+  // or flag passes between it and the window.
   rt::start(
       "PROCESSOPENPOSTEN",
-      [state = state_](std::string& k, std::string& d, std::string& f) {
-        Ovlogic::PROCESSOPENPOSTEN(k, d, f);
-        // The flag the worker leaves is not the window's signal: cleared here, so that a
-        // thread number given again later does not find it set.
-        if (const int thread = rt::thread_number();
-            thread >= 1 && static_cast<std::size_t>(thread) <= ovbase::max_worker_threads)
-          GLO::WACHTTHREAD[thread] = 0;
+      [state = state_, date](std::string& k, std::string& f) {
+        {
+          ovlogic::OpenItemsFile file(f);
+          ovlogic::collect_open_items(k, date, file, state->stop.get_token());
+        }
         const std::scoped_lock lock(state->mutex);
         state->done = true;
         state->finished.notify_all();
       },
-      std::move(kind), std::to_string(date), name_);
+      std::move(kind), name_);
 }
 
 OpenItemsWorker::~OpenItemsWorker() {
   // The table is never removed while the worker writes it.
+  stop();
   if (!wait()) return;
   ovlogic::OpenItemsFile file(name_);
   if (file.usable()) file.remove();
 }
+
+void OpenItemsWorker::stop() { state_->stop.request_stop(); }
 
 bool OpenItemsWorker::done() const {
   const std::scoped_lock lock(state_->mutex);

@@ -22,6 +22,7 @@
 #include "ovledger/ovledger.h"
 #include "ovledger/receivables/dunning.h"
 #include "ovlogic/address_label.h"
+#include "ovlogic/icons.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/open_items.h"
 #include "ovlogic/procedure_names.h"
@@ -61,9 +62,11 @@ struct RunState {
   std::string email;          // the highlighted debtor's address
   std::string printer;        // the run's documents print here
   std::string address;        // the highlighted debtor's address block (statements)
-  // The settings are kept as the window closes, as "Opslaan" or "Start" keep them; the worker
-  // is waited for after that, before its table goes.
+  // The settings are kept as the window closes, as "Opslaan" or "Start" keep them. A worker
+  // still building the table is told to leave off first, and is waited for after that, before
+  // its table goes.
   ~RunState() {
+    if (worker) worker->stop();
     if (statements) store_statement_settings(statement);
     else store_dunning_settings(settings);
   }
@@ -172,6 +175,9 @@ std::shared_ptr<ui::ListDecl> items_list(const std::shared_ptr<RunState>& s, rt:
   };
   l->view_button = false;
   l->keep_sort = false;
+  // The reminder run explains its state icons under the items, beside "Factuur" and "Dispuut";
+  // the statement run shows the dispute mark alone, which its tooltip names.
+  if (!s->statements) l->legend = ui::legend(item_states(date));
   return l;
 }
 
@@ -344,10 +350,20 @@ ui::ListDecl debtor_list(const std::shared_ptr<RunState>& s, rt::DateNum date, c
   return d;
 }
 
-// The follow-up fields of a run, enabled while "Opvolg actie inplannen" is ticked.
-std::vector<ui::ListControl> follow_up_controls(FollowUp& follow, const std::string& prefix) {
+constexpr const char* no_marker = "~Icons\\bullet_blanc.ico";
+
+// The follow-up's marker on its button: its colour, or the blank bullet for none.
+void show_marker(ui::Window& w, ui::ControlId button, std::uint8_t marker) {
+  if (button == 0) return;
+  if (Ovlogic::GETICON(marker, "B", w, button) == 0) w.change(button).icon = no_marker;
+}
+
+// The follow-up fields of a run, enabled while "Opvolg actie inplannen" is ticked; the marker
+// button shows the stored marker from the opening on.
+void add_follow_up_controls(ui::ListDecl& d, FollowUp& follow, const std::string& prefix) {
   FollowUp* f = &follow;
-  return {
+  const std::string marker = "?" + prefix + "Marker";
+  std::vector<ui::ListControl> controls = {
       {.kind = ui::ListControl::Kind::Check, .name = "?" + prefix + "Opvolging", .text = "Opvolg actie inplannen",
        .value = ui::bind([f] { return std::string(f->on ? "1" : "0"); },
                          [f](std::string_view v) {
@@ -357,10 +373,25 @@ std::vector<ui::ListControl> follow_up_controls(FollowUp& follow, const std::str
       {.kind = ui::ListControl::Kind::DropList, .name = "?" + prefix + "Activiteit", .text = "Activiteit:",
        .value = ui::bind(f->kind), .tooltip = "Selecteer een activiteit", .enabled = [f] { return f->on; },
        .choice_text = &ASR.OMSCHRIJVING, .choice_value = &ASR.NUMMER, .width = 120},
+      {.kind = ui::ListControl::Kind::Button, .name = marker, .tooltip = "Selecteer een marker", .icon = no_marker,
+       .same_row = true,
+       .with_list =
+           [f, marker](ui::ListHandle& list) {
+             ui::Window& w = list.window();
+             const ui::ControlId button = w.id_of(marker);
+             f->marker = Ovlogic::GETICON(static_cast<std::uint8_t>(f->marker + 100), "B", w, button);
+             if (f->marker == 0) w.change(button).icon = no_marker;
+           },
+       .enabled = [f] { return f->on; }},
       {.kind = ui::ListControl::Kind::Entry, .name = "?" + prefix + "Onderwerp", .text = "Onderwerp:",
        .value = ui::bind(f->subject), .picture = "@s40", .enabled = [f] { return f->on; }},
       {.kind = ui::ListControl::Kind::Entry, .name = "?" + prefix + "OpvolgDatum", .text = "Datum:", .value = ui::bind(f->date),
        .picture = "@d6-", .enabled = [f] { return f->on; }, .calendar = "Selecteer een datum"},
+  };
+  for (ui::ListControl& c : controls) d.controls.push_back(std::move(c));
+  d.before_show = [f, marker, before = std::move(d.before_show)](ui::Window& w) {
+    if (before) before(w);
+    show_marker(w, w.id_of(marker), f->marker);
   };
 }
 
@@ -378,7 +409,7 @@ rt::ui::ListDecl reminder_run_list(rt::DateNum date) {
                        .tooltip = "Historie verzonden aanmaningen",
                        .action = [] { ovbase::start_procedure(ovlogic::procedures::BrowseAanmaningen, {}); }});
   d.extra_tabs = {{.text = "Instellingen", .name = "?TabInstellingen", .controls = level_settings(s)}};
-  for (ui::ListControl& c : follow_up_controls(s->settings.follow_up, "Aanmaning")) d.controls.push_back(std::move(c));
+  add_follow_up_controls(d, s->settings.follow_up, "Aanmaning");
 
   return d;
 }
@@ -440,7 +471,7 @@ rt::ui::ListDecl statement_run_list(rt::DateNum date) {
                                 if (s->address.find(line) == std::string::npos) s->address += "\n" + line;
                               },
                           .on_accepted = {}};
-  for (ui::ListControl& c : follow_up_controls(s->statement.follow_up, "Overzicht")) d.controls.push_back(std::move(c));
+  add_follow_up_controls(d, s->statement.follow_up, "Overzicht");
   return d;
 }
 

@@ -94,54 +94,60 @@ ex::Line line_of(const GROOTBOEKJOURNAAL& g) {
   return l;
 }
 
-constexpr int page = 1024;
+constexpr int page = 2048;
 
-// The entries of the journal and year in document order, their period in range.
-bool read_entries(std::int16_t year, std::uint8_t journal, std::uint8_t from, std::uint8_t to,
-                  std::vector<ex::Entry>& out, const std::string& kind) {
-  rt::FileManager& f = *Access::DAGBOEKJOURNAAL;
-  const rt::OpenGuard use(f, {.report = false, .keep_position = true});
-  if (!use) return false;
-  const std::unique_ptr<rt::Record> keep = DBJ.clone();
-  rt::View v(f);
+// The lines of the journal's entries in `year` whose period is in range, entry by entry in
+// document order and each entry's lines in line order, with their entry: one paged question
+// for the whole run. An entry without lines is not among them.
+class EntryLines {
+public:
+  EntryLines(std::int16_t year, std::uint8_t journal, std::uint8_t from, std::uint8_t to)
+      : view_(*Access::GROOTBOEKJOURNAAL) {
+    using Op = rt::data::Condition::Op;
+    entry_ = view_.join(*Access::DAGBOEKJOURNAAL, DBJ.IDkey, {"ID"}, true);
+    view_.order_through(entry_, *Access::DAGBOEKJOURNAAL->def().find_key("BoekjaarKey"),
+                        *Access::GROOTBOEKJOURNAAL->def().find_key("IDkey"), 0);
+    view_.filter(entry_, "BOEKJAAR", Op::Eq, std::int64_t{year});
+    view_.filter(entry_, "DAGBOEK", Op::Eq, std::int64_t{journal});
+    view_.filter(entry_, "PERIODE", Op::Ge, std::int64_t{from});
+    view_.filter(entry_, "PERIODE", Op::Le, std::int64_t{to});
+  }
+  // Hands each line with its entry to `take` (false stops the walk); false when a read failed.
+  template <class Take>
+  bool each(Take take) {
+    Status st = view_.first(page);
+    while (st == Status::Ok) {
+      for (int i = 0; i < view_.size(); ++i)
+        if (!take(static_cast<const DAGBOEKJOURNAAL&>(view_.joined(entry_, i)),
+                  static_cast<const GROOTBOEKJOURNAAL&>(view_.row(i))))
+          return true;
+      if (view_.size() < page) return true;
+      st = view_.after(view_.position(view_.size() - 1), page);
+    }
+    return st == Status::NoRecord || st == Status::RecordNotAvailable;
+  }
+
+private:
+  rt::View view_;
+  int entry_ = 0;
+};
+
+// The first and last document numbers of the journal's year, for the progress of a run in
+// document order; 0 and 0 when it has none.
+std::pair<std::int64_t, std::int64_t> document_span(std::int16_t year, std::uint8_t journal) {
+  rt::View v(*Access::DAGBOEKJOURNAAL);
   v.order(&DBJ.BoekjaarKey);
+  const std::unique_ptr<rt::Record> keep = DBJ.clone();
   DBJ.clear();
   DBJ.BOEKJAAR = year;
   DBJ.DAGBOEK = journal;
   v.range(2);
-  Status st = v.first(page);
-  while (st == Status::Ok) {
-    for (int i = 0; i < v.size(); ++i) {
-      const auto& row = static_cast<const DAGBOEKJOURNAAL&>(v.row(i));
-      const int period = row.PERIODE.value();
-      if (period >= from && period <= to) out.push_back(entry_of(row, kind));
-    }
-    if (v.size() < page) break;
-    st = v.after(v.position(v.size() - 1), page);
-  }
   DBJ.copy_from(*keep);
-  return st == Status::Ok || st == Status::NoRecord || st == Status::RecordNotAvailable;
-}
-
-bool read_lines(std::int32_t id, std::vector<ex::Line>& out) {
-  out.clear();
-  rt::FileManager& f = *Access::GROOTBOEKJOURNAAL;
-  const rt::OpenGuard use(f, {.report = false, .keep_position = true});
-  if (!use) return false;
-  const std::unique_ptr<rt::Record> keep = GBJ.clone();
-  rt::View v(f);
-  v.order(&GBJ.IDkey);
-  GBJ.clear();
-  GBJ.ID = id;
-  v.range(1);
-  Status st = v.first(page);
-  while (st == Status::Ok) {
-    for (int i = 0; i < v.size(); ++i) out.push_back(line_of(static_cast<const GROOTBOEKJOURNAAL&>(v.row(i))));
-    if (v.size() < page) break;
-    st = v.after(v.position(v.size() - 1), page);
-  }
-  GBJ.copy_from(*keep);
-  return st == Status::Ok || st == Status::NoRecord || st == Status::RecordNotAvailable;
+  std::int64_t first = 0, last = 0;
+  if (v.first(1) == Status::Ok && v.size() > 0)
+    first = static_cast<const DAGBOEKJOURNAAL&>(v.row(0)).STUKNUMMER.value();
+  if (v.last(1) == Status::Ok && v.size() > 0) last = static_cast<const DAGBOEKJOURNAAL&>(v.row(0)).STUKNUMMER.value();
+  return {first, last};
 }
 
 std::string entry_name(const ex::Entry& e) { return "Journaalpost " + std::to_string(e.document); }
@@ -159,11 +165,12 @@ void ProcessExporterenJournaalposten(std::int16_t year, std::uint8_t journal, st
     rt::data::set_store(rt::Storage::Ascii, std::make_shared<rt::data::AsciiStore>());
   const std::string kind(1, ovlogic::journal_kind(journal));
 
-  std::vector<ex::Entry> entries;
-  if (!read_entries(year, journal, from, to, entries, kind)) {
+  const rt::OpenGuard use({Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}, {.report = false, .keep_position = true});
+  if (!use) {
     tell_error("De journaalposten kunnen niet worden gelezen.");
     return;
   }
+  const auto [first_document, last_document] = document_span(year, journal);
   rt::ui::WorkProgress progress("Journaalposten exporteren",
                                 rt::ui::WorkProgress::Cancellable{
                                     .tip = "Export annuleren", .status = "Exporteren journaalposten",
@@ -173,12 +180,6 @@ void ProcessExporterenJournaalposten(std::int16_t year, std::uint8_t journal, st
     tell_error(add_failed);
     return;
   }
-  ex::Totals totals;
-  std::vector<ex::Line> lines;
-  std::vector<std::string> block;
-  const auto stop = [](const ex::Entry& e, const rt::FixedRecordError& err) {
-    tell_error(entry_name(e) + ": " + err.what());
-  };
   try {
     if (!out.add(ex::header_line(GLO::ADMIN.load(), year))) {
       tell_error(add_failed);
@@ -188,34 +189,57 @@ void ProcessExporterenJournaalposten(std::int16_t year, std::uint8_t journal, st
     tell_error(err.what());
     return;
   }
-  std::int64_t done = 0;
-  for (const ex::Entry& e : entries) {
-    if (!read_lines(static_cast<std::int32_t>(e.id), lines)) {
-      tell_error("De regels van " + entry_name(e) + " kunnen niet worden gelezen.");
-      return;
-    }
-    ++done;
-    // An entry without lines carries nothing to another administration.
-    if (lines.empty()) continue;
-    // The whole entry is formatted before any of it is written: a value that does not fit
-    // stops the run before the entry is half in the file.
-    block.clear();
+  ex::Totals totals;
+  // The entry being read and its lines: the whole entry is formatted before any of it is
+  // written, so a value that does not fit stops the run before the entry is half in the file.
+  std::int64_t current = -1;
+  ex::Entry entry;
+  std::vector<ex::Line> lines;
+  std::string failure;
+  bool cancelled = false;
+  const auto flush = [&]() -> bool {
+    if (lines.empty()) return true;
+    std::vector<std::string> block;
+    block.reserve(lines.size() + 1);
     try {
-      block.push_back(ex::entry_line(e));
+      block.push_back(ex::entry_line(entry));
       for (const ex::Line& l : lines) block.push_back(ex::line_line(l));
     } catch (const rt::FixedRecordError& err) {
-      stop(e, err);
-      return;
+      failure = entry_name(entry) + ": " + err.what();
+      return false;
     }
     for (std::string& text : block)
       if (!out.add(std::move(text))) {
-        tell_error(entry_name(e) + ": " + add_failed);
-        return;
+        failure = entry_name(entry) + ": " + add_failed;
+        return false;
       }
     totals.add_entry();
     for (const ex::Line& l : lines) totals.add_line(l.amount);
-    progress.report(done, static_cast<std::int64_t>(entries.size()));
-    if (progress.cancelled()) break;
+    lines.clear();
+    return true;
+  };
+  const bool read = EntryLines(year, journal, from, to).each([&](const DAGBOEKJOURNAAL& d, const GROOTBOEKJOURNAAL& g) {
+    if (d.ID.value() != current) {
+      if (!flush()) return false;
+      progress.report(d.STUKNUMMER.value() - first_document, last_document - first_document + 1);
+      if (progress.cancelled()) {
+        cancelled = true;
+        return false;
+      }
+      current = d.ID.value();
+      entry = entry_of(d, kind);
+    }
+    lines.push_back(line_of(g));
+    return true;
+  });
+  if (!read) {
+    tell_error("De journaalposten kunnen niet worden gelezen.");
+    return;
+  }
+  if (failure.empty() && !cancelled) flush();
+  if (!failure.empty()) {
+    tell_error(failure);
+    return;
   }
   std::string closing;
   try {

@@ -89,6 +89,8 @@ int overview_width(int from, int to, bool totals) { return to - from + 1 + (tota
 
 bool overview_landscape(int from, int to, bool totals) { return overview_width(from, to, totals) >= 9; }
 
+int overview_columns_a_line(bool landscape) { return landscape ? overview_columns : 8; }
+
 std::optional<std::vector<OverviewAccount>> overview_accounts(char layout, std::int16_t year, int from, int to,
                                                               bool totals) {
   std::vector<OverviewAccount> accounts;
@@ -252,33 +254,43 @@ void print_overview(const std::shared_ptr<OverviewRun>& p, const std::vector<Ove
                                 .creator = std::string(CON::APPLICATIE),
                                 .producer = std::string(CON::APPLICATIE)};
   // Landscape: the page 277 mm wide inside its margins. Upright: 182 mm, the header's texts
-  // moved in to fit.
+  // moved in to fit; its columns at the same places hold 8 amounts a line, so more columns
+  // go on a second line under the first, each caption above its amounts.
   r.page.landscape = p->landscape;
   r.page.left = r.page.right = p->landscape ? mm(10) : mm(14);
   r.page.top = r.page.bottom = mm(10);
   const int width = r.page.body_width();
   const int shift = width - mm(182);
-  r.detail_top = mm(25);
-  r.detail_height = p->landscape ? mm(155) : mm(240);
-  const auto column_x = [](int c) { return mm(52 + 16 * c); };
+  const int per_line = overview_columns_a_line(p->landscape);
+  const int lines = std::max(1, (p->columns + per_line - 1) / per_line);
+  const int caption_rows = mm(4) * (lines - 1);
+  r.detail_top = mm(25) + caption_rows;
+  r.detail_height = (p->landscape ? mm(155) : mm(240)) - caption_rows;
+  const auto slot = [per_line](int c) { return c % per_line; };
+  const auto line_of = [per_line](int c) { return c / per_line; };
+  const auto column_x = [&slot](int c) { return mm(52 + 16 * slot(c)); };
   std::vector<report::Control> head = {
       report::text("Periodeoverzicht", {0, 0, mm(58), 0}).named("?Titel").size(14).bold(),
       report::value(bind(p->admin), "", {mm(61), 60, mm(80), 0}).named("?Administratie").size(9),
       report::value(bind(p->date), "", {mm(144) + shift, 60, mm(16), 0}).named("?Datum").size(8),
       report::value(bind(p->time), "", {mm(160) + shift, 60, mm(8), 0}).named("?Tijd").size(8),
       report::page_number("@n~blad: ~_9", {mm(168) + shift, 60, mm(14), 0}).named("?Blad").size(8).right(),
-      report::box({0, mm(15), width, mm(7)}),
+      report::box({0, mm(15), width, mm(7) + caption_rows}),
       report::text("Rekening", {mm(1), mm(16), mm(11), 0}).size(7),
       report::text("Naam", {mm(12), mm(16), mm(34), 0}).size(7),
   };
   for (int c = 0; c < overview_columns; ++c) {
-    const int x = c == 0 ? mm(48) : mm(68 + 16 * (c - 1));
-    const int w = c == 0 ? mm(20) : mm(16);
+    const int x = slot(c) == 0 ? mm(48) : mm(68 + 16 * (slot(c) - 1));
+    const int w = slot(c) == 0 ? mm(20) : mm(16);
+    const int y = mm(16) + mm(4) * std::min(line_of(c), lines - 1);
     const std::string title = c < p->columns ? p->titles[static_cast<std::size_t>(c)] : std::string();
-    head.push_back(report::text(title, {x, mm(16), w - mm(1), 0}).size(7).right().hide(c >= p->columns));
+    head.push_back(report::text(title, {x, y, w - mm(1), 0}).size(7).right().hide(c >= p->columns));
   }
-  r.header = report::band("HEADER", mm(25), std::move(head));
+  r.header = report::band("HEADER", mm(25) + caption_rows, std::move(head));
 
+  // A line of amounts 170 high; a subtotal and the totals take their first line's room again
+  // for each next line.
+  constexpr int amount_line = 170, subtotal_band = 300, total_band = 340;
   std::vector<report::Control> line = {
       report::value(bind(p->number), "", {mm(1), 0, mm(11), 0}).size(8),
       report::value(bind(p->name), "@s30", {mm(12), 0, mm(39), 0}).size(8),
@@ -292,17 +304,21 @@ void print_overview(const std::shared_ptr<OverviewRun>& p, const std::vector<Ove
     const auto i = static_cast<std::size_t>(c);
     const bool unused = c >= p->columns;
     const int x = column_x(c), w = mm(16);
-    line.push_back(report::value(bind(p->line[i]), "", {x, 0, w - mm(1), 0}).size(8).right().hide(unused));
-    sub.push_back(report::value(bind(p->subtotal[i]), "", {x, 40, w - mm(1), 0}).size(8).bold().right().hide(unused));
+    const int down = std::min(line_of(c), lines - 1);
+    const int y = amount_line * down, total_y = total_band * down;
+    line.push_back(report::value(bind(p->line[i]), "", {x, y, w - mm(1), 0}).size(8).right().hide(unused));
+    sub.push_back(
+        report::value(bind(p->subtotal[i]), "", {x, 40 + y, w - mm(1), 0}).size(8).bold().right().hide(unused));
     if (unused) continue;
-    end.push_back(report::line(x + mm(1), 30, x + w - mm(1), 30));
-    end.push_back(report::value(bind(p->total[i]), "", {x, 60, w - mm(1), 0}).size(8).bold().right());
-    end.push_back(report::line(x + mm(1), 260, x + w - mm(1), 260));
-    end.push_back(report::line(x + mm(1), 285, x + w - mm(1), 285));
+    end.push_back(report::line(x + mm(1), 30 + total_y, x + w - mm(1), 30 + total_y));
+    end.push_back(report::value(bind(p->total[i]), "", {x, 60 + total_y, w - mm(1), 0}).size(8).bold().right());
+    end.push_back(report::line(x + mm(1), 260 + total_y, x + w - mm(1), 260 + total_y));
+    end.push_back(report::line(x + mm(1), 285 + total_y, x + w - mm(1), 285 + total_y));
   }
-  r.bands.push_back(report::band("DETAIL", 170, std::move(line)).on_request());
-  r.bands.push_back(report::band("SUBTOTAAL", 300, std::move(sub)).on_request());
-  r.bands.push_back(report::band("TOTAAL", 340, std::move(end)).on_request());
+  // Two lines an account: a little room between one account and the next.
+  r.bands.push_back(report::band("DETAIL", amount_line * lines + (lines > 1 ? 50 : 0), std::move(line)).on_request());
+  r.bands.push_back(report::band("SUBTOTAAL", subtotal_band + amount_line * (lines - 1), std::move(sub)).on_request());
+  r.bands.push_back(report::band("TOTAAL", total_band * lines, std::move(end)).on_request());
   r.footer = report::band("FOOTER", 320,
                           {
                               report::line(0, 60, width, 60),

@@ -46,6 +46,9 @@ int overview_column(char layout, int from, int value);
 int overview_width(int from, int to, bool totals);
 // Whether the window proposes landscape: 9 columns or more.
 bool overview_landscape(int from, int to, bool totals);
+// The amount columns a printed line holds: all of them in landscape, 8 upright (the columns
+// keep their places on the narrower page; more go on a next line).
+int overview_columns_a_line(bool landscape);
 
 // An account with its amounts per column; the totals column, where asked, holds the sum of
 // the others. An account without its row in the chart shows number 0 and no name.

@@ -89,33 +89,31 @@ std::optional<std::map<std::string, Decimal>> vat_sums(std::int16_t year, std::u
       return std::nullopt;
     }
   }
-  // One question to the store: the year's lines of those periods summed per account.
-  std::map<std::int32_t, std::string> code_of(accounts.begin(), accounts.end());
+  // Per account with a code one question to the store, over its lines of the year and the
+  // periods alone (the key's year and account, then its period): a handful of accounts, where
+  // one question over the year would read every line of it.
   const rt::OpenGuard lines(*Access::GROOTBOEKJOURNAAL, {.report = false, .keep_position = true});
   if (!lines) {
     tell_failure(read_failed);
     return std::nullopt;
   }
-  rt::View view(*Access::GROOTBOEKJOURNAAL);
-  view.order(&GBJ.BoekjaarRekeningKey);
-  GBJ.clear();
-  GBJ.BOEKJAAR = year;
-  view.range(1);
-  view.filter(0, "PERIODE", rt::data::Condition::Op::Ge, std::int64_t{from});
-  view.filter(0, "PERIODE", rt::data::Condition::Op::Le, std::int64_t{to});
-  const rt::FieldBase* by[] = {&GBJ.REKENING};
-  const rt::data::SumFigure amount{.first = {.plus = GBJ.BEDRAG.number() - 1}};
-  std::vector<rt::data::FigureGroup> groups;
-  if (view.sum_grouped(by, std::span(&amount, 1), groups) != Status::Ok) {
-    tell_failure(read_failed);
-    return std::nullopt;
-  }
   const int places =
       Access::GROOTBOEKJOURNAAL->table_store()->def().fields[static_cast<std::size_t>(GBJ.BEDRAG.number() - 1)].decimals;
-  for (const rt::data::FigureGroup& g : groups) {
-    const auto code = code_of.find(static_cast<std::int32_t>(g.values.at(0)));
-    if (code == code_of.end()) continue;
-    sums[code->second] += Decimal::from_scaled(g.totals.at(0), places);
+  for (const auto& [account, code] : accounts) {
+    rt::View view(*Access::GROOTBOEKJOURNAAL);
+    view.order(&GBJ.BoekjaarRekeningKey);
+    GBJ.clear();
+    GBJ.BOEKJAAR = year;
+    GBJ.REKENING = account;
+    view.range(2);
+    view.filter(0, "PERIODE", rt::data::Condition::Op::Ge, std::int64_t{from});
+    view.filter(0, "PERIODE", rt::data::Condition::Op::Le, std::int64_t{to});
+    std::int64_t scaled = 0;
+    if (view.sum(GBJ.BEDRAG, scaled) != Status::Ok) {
+      tell_failure(read_failed);
+      return std::nullopt;
+    }
+    if (scaled != 0 || !sums.contains(code)) sums[code] += Decimal::from_scaled(scaled, places);
   }
   return sums;
 }

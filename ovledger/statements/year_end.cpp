@@ -172,7 +172,9 @@ std::int32_t marker(std::string_view key, std::int16_t year) {
   return static_cast<std::int32_t>(std::atol(text.c_str()));
 }
 
-// A journal entry with `lines` from the header `fill` puts in the cleared buffer.
+// A journal entry with `lines` from the header `fill` puts in the cleared buffer. The header
+// names the counter account as the entry form keeps it ("RekeningSluit" for a memorial and an
+// opening balance, where it is set), so that the form finds nothing to fill in.
 template <class Fill>
 ovlogic::Outcome<std::int32_t> post(Fill fill, const std::vector<ovlogic::LedgerLine>& lines,
                                     const ovlogic::PostingTexts& texts) {
@@ -180,6 +182,9 @@ ovlogic::Outcome<std::int32_t> post(Fill fill, const std::vector<ovlogic::Ledger
   fill();
   DBJ.VALUTA = GLO::ADMINVALUTA.get();
   DBJ.KOERS = Decimal(1);
+  const auto journal = static_cast<std::uint8_t>(DBJ.DAGBOEK.value());
+  if (const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account(ovlogic::journal_kind(journal), journal, 0))
+    DBJ.REKENING = *closing;
   return ovlogic::post_journal_entry(lines, texts);
 }
 
@@ -343,6 +348,10 @@ ovlogic::Outcome<Transitioned> run_year_transition(const YearTransition& run) {
     return Result::refused(std::move(why));
   };
 
+  // The user's "Annuleren", seen between the steps: everything of the run rolled back.
+  const auto stopped = [&run] { return run.stopped && run.stopped(); };
+  if (stopped()) return fail(stopped_message);
+
   Transitioned done;
   if (run.undo_result != 0)
     if (const ovlogic::Outcome<bool> undone = delete_year_entry(run.undo_result); !undone) return fail(undone.message);
@@ -373,6 +382,7 @@ ovlogic::Outcome<Transitioned> run_year_transition(const YearTransition& run) {
     if (!id) return fail(id.message);
     done.result = *id;
   }
+  if (stopped()) return fail(stopped_message);
   if (run.undo_opening != 0)
     if (const ovlogic::Outcome<bool> undone = delete_year_entry(run.undo_opening); !undone) return fail(undone.message);
 
@@ -380,7 +390,16 @@ ovlogic::Outcome<Transitioned> run_year_transition(const YearTransition& run) {
   // The year's lines as they stand now, in this transaction: with the new result entry and
   // without the old.
   OpeningPlanner planner(*rules);
-  if (!io::read_balance_lines(run.year, [&](const BalanceLine& l) { planner.add(l); })) return fail(io::read_failed);
+  bool halted = false;
+  std::int64_t read = 0;
+  if (!io::read_balance_lines(run.year, [&](const BalanceLine& l) {
+        // Asked once a page of lines: the callback itself looks at the window once a tick.
+        if (halted) return;
+        if ((++read % io::page) == 0) halted = stopped();
+        planner.add(l);
+      }))
+    return fail(io::read_failed);
+  if (halted || stopped()) return fail(stopped_message);
   OpeningPlan plan = planner.finish(description);
   if (plan.any_line && !plan.lines.empty()) {
     std::vector<ovlogic::LedgerLine> entry = std::move(plan.lines);
@@ -405,6 +424,7 @@ ovlogic::Outcome<Transitioned> run_year_transition(const YearTransition& run) {
     if (!id) return fail(id.message);
     done.opening = *id;
   }
+  if (stopped()) return fail(stopped_message);
   if (tx.commit() != Status::Ok)
     return Result::refused("De jaarovergang kan niet worden vastgelegd. (" + tx.error_text() + ")");
 

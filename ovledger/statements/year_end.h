@@ -12,6 +12,7 @@
 // by their status, so that no year gets a second opening balance.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -120,6 +121,9 @@ struct YearTransition {
   std::uint8_t result_journal = 0;
   // Entries of an earlier run removed first (0: none).
   std::int32_t undo_result = 0, undo_opening = 0;
+  // Asked between the run's steps (the progress window's "Annuleren"): true stops the run,
+  // which then writes nothing. Empty: never.
+  std::function<bool()> stopped;
 };
 struct Transitioned {
   std::int32_t result = 0, opening = 0;  // the new entries (0: none written)
@@ -134,8 +138,10 @@ std::optional<std::vector<std::int32_t>> invalid_booking_rules(std::int16_t year
 // entries, the result entry and the opening balance. Reserved as "JOV" and the year for its
 // duration, so that runs never overlap. The settings are marked after the commit. A refusal
 // (another run, a missing "RekeningSluit" while the opening balance has a difference, a write
-// that failed) leaves everything as it was and says why.
+// that failed) leaves everything as it was and says why; so does a run stopped by the user
+// (`stopped_message`).
 ovlogic::Outcome<Transitioned> run_year_transition(const YearTransition& run);
+inline constexpr const char* stopped_message = "De jaarovergang is afgebroken; er is niets gewijzigd.";
 
 // Removes entry `id` and its lines, in the caller's transaction when there is one.
 ovlogic::Outcome<bool> delete_year_entry(std::int32_t id);

@@ -102,6 +102,23 @@ void warn_rate_differences(std::int16_t year) {
   }
 }
 
+// The run under its progress window, whose "Annuleren" stops it with nothing written.
+ovlogic::Outcome<Transitioned> transition_with_progress(YearTransition run) {
+  ui::WorkProgress progress("Jaarovergang", ui::WorkProgress::Cancellable{.tip = "Jaarovergang afbreken",
+                                                                         .status = "Automatische jaarovergang",
+                                                                         .percent_suffix = "% Voltooid"});
+  run.stopped = [&progress] { return progress.cancelled(); };
+  return run_year_transition(run);
+}
+
+// Why a run wrote nothing: a stop the user asked for is no error.
+void tell_refused(const std::string& why) {
+  if (why == stopped_message)
+    ovlogic::tell({.title = "Jaarovergang", .text = why, .icon = rt::MessageIcon::Information});
+  else
+    ovlogic::tell({.title = "Fout", .text = why, .icon = rt::MessageIcon::Stop});
+}
+
 // The steps of OK before anything is written; a refusal names the field for the focus.
 ui::Verdict check_transition(TransitionValues& v) {
   const auto year = static_cast<std::int16_t>(v.year);
@@ -209,7 +226,7 @@ ui::SettingsFormDecl transition_decl(TransitionValues& v, const ui::Call& call) 
           ui::row({ui::prompt("&Resultaat:", "?LOC:Resultaat:Prompt"),
                    ui::entry("?LOC:Resultaat", ui::bind(v.result), "@n-15.`2b").width(70)}),
           account_row("R&esultatenrekening:", "?LOC:RekeningResultaat", v.result_account,
-                      "Geeft hier de grootboekrekening op waar het resultaat wordt geboekt",
+                      "Geef hier de grootboekrekening op waar het resultaat wordt geboekt",
                       "Selecteer een resultaten rekening", "?ZoekRekeningResultaat"),
           account_row("&Kapitaalsrekening:", "?LOC:RekeningBalans", v.capital_account, "Geef hier de tegenrekening op",
                       "Selecteer een balansrekening", "?ZoekRekeningBalans"),
@@ -218,7 +235,27 @@ ui::SettingsFormDecl transition_decl(TransitionValues& v, const ui::Call& call) 
           ui::option("?LOC:Concept", "", ui::bind(v.concept_choice), {ui::radio("Concept", "1"), ui::radio("Boekjaar afsluiten", "0")}),
           ui::group("Belangrijk!", {ui::string("?Waarschuwing1", "Een eerder gedane concept jaarovergang en eventuele handmatige aanpassingen"),
                                     ui::string("?Waarschuwing2", "zullen ongedaan worden gemaakt.")}),
-      })};
+      }),
+            ui::tab("Boekingsregels", {})};
+  // The rules are written by their form at once; OK stores none of them.
+  const auto name_of = [](const rt::FieldBase& account) {
+    return ui::bind([&account] { return Ovlogic::LOOKUPREKENING(static_cast<std::int32_t>(account.get_int())); }, nullptr);
+  };
+  d.lists = {{.tab = "Boekingsregels",
+              .list = {.name = "?BoekingsRegels",
+                       .rows = Access::BOEKINGSREGEL,
+                       .relate = Relate::BOEKINGSREGEL,
+                       .columns = {{.header = "Van", .field = &BKR.REKENINGVAN, .width = 40, .picture = account_picture},
+                                   {.header = "Rekening", .value = name_of(BKR.REKENINGVAN), .width = 120},
+                                   {.header = "Naar", .field = &BKR.REKENINGNAAR, .width = 40, .picture = account_picture},
+                                   {.header = "Rekening", .value = name_of(BKR.REKENINGNAAR), .width = 120}},
+                       .order = &BKR.RekeningKey,
+                       .form = UpdateBoekingsregel,
+                       .rows_shown = 10,
+                       .tips = {.insert = "Een nieuwe boekingsregel toevoegen",
+                                .change = "Geselecteerde boekingsregel wijzigen",
+                                .remove = "Verwijder de geselecteerde boekingsregel"}}}};
+  d.without_ok = {"Boekingsregels"};
 
   static constexpr const char* result_fields[] = {
       "?LOC:Resultaat:Prompt", "?LOC:Resultaat", "?LOC:RekeningResultaat:Prompt", "?LOC:RekeningResultaat",
@@ -290,13 +327,9 @@ ui::SettingsFormDecl transition_decl(TransitionValues& v, const ui::Call& call) 
                        .result_journal = static_cast<std::uint8_t>(v.result_journal),
                        .undo_result = v.undo_result ? v.earlier.result : 0,
                        .undo_opening = v.undo_opening ? v.earlier.opening : 0};
-    ovlogic::Outcome<Transitioned> done = ovlogic::Outcome<Transitioned>::refused({});
-    {
-      ui::WorkProgress progress("Jaarovergang", "Automatische jaarovergang");
-      done = run_year_transition(run);
-    }
+    const ovlogic::Outcome<Transitioned> done = transition_with_progress(run);
     if (!done) {
-      ovlogic::tell({.title = "Fout", .text = done.message, .icon = rt::MessageIcon::Stop});
+      tell_refused(done.message);
       return ui::refuse("?LOC:Boekjaar");
     }
     const std::int16_t admin = GLO::ADMIN.load();
@@ -397,13 +430,9 @@ void ProcessJaarovergang(std::int16_t year, std::uint8_t journal, std::uint8_t a
     for (const std::int32_t from : *invalid)
       ovlogic::tell({.title = "Fout", .text = "Ongeldige boekingsregel voor grootboekrekening " + std::to_string(from),
                      .icon = rt::MessageIcon::Exclamation});
-  ovlogic::Outcome<Transitioned> done = ovlogic::Outcome<Transitioned>::refused({});
-  {
-    rt::ui::WorkProgress progress("Jaarovergang", "Automatische jaarovergang");
-    done = run_year_transition({.year = year, .journal = journal, .is_concept = as_concept != 0,
-                                .undo_opening = earlier_run(year).opening});
-  }
-  if (!done) ovlogic::tell({.title = "Fout", .text = done.message, .icon = rt::MessageIcon::Stop});
+  const ovlogic::Outcome<Transitioned> done = transition_with_progress(
+      {.year = year, .journal = journal, .is_concept = as_concept != 0, .undo_opening = earlier_run(year).opening});
+  if (!done) tell_refused(done.message);
 }
 
 void ProcessJaarovergangDelete(std::int32_t id) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +190,29 @@ TEST_P(OpenItems, EachKindGathersItsItemsAndTheyMakeUpTheControlAccountsBalance)
   rt::Decimal accounts(0);
   for (const int account : {1300, 1310, 1600}) accounts += *ledger_balance(2026, account, 0, 6);
   EXPECT_EQ(items.to_string(), accounts.to_string());
+}
+
+// A worker told to stop leaves off: nothing written, and it says it did not finish.
+TEST_P(OpenItems, AStoppedRunWritesNothingAndSaysSo) {
+  if (IsSkipped()) return;
+  for (const char* kind : {"A", "D", "1001"}) {
+    std::stop_source stop;
+    stop.request_stop();
+    OpenItemsFile file("\\001\\OPPSTOP");
+    EXPECT_FALSE(collect_open_items(kind, reference, file, stop.get_token())) << kind;
+    int rows = 0;
+    EXPECT_TRUE(file.each([&rows](const OPENPOSTEN&) { ++rows; }));
+    EXPECT_EQ(rows, 0) << kind;
+    file.remove();
+  }
+  // A token nobody stops changes nothing.
+  std::stop_source running;
+  OpenItemsFile file("\\001\\OPPRUN");
+  EXPECT_TRUE(collect_open_items("D", reference, file, running.get_token()));
+  int rows = 0;
+  file.each([&rows](const OPENPOSTEN&) { ++rows; });
+  EXPECT_EQ(rows, 3);
+  file.remove();
 }
 
 // A debtor that takes no reminders is left out of the reminder run's items only.

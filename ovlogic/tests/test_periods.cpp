@@ -9,6 +9,7 @@
 #include "ovlogic/lookups.h"
 #include "ovlogic/periods.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
+#include "runtime/core/date.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/file_manager.h"
 
@@ -74,6 +75,19 @@ TEST(PeriodNames, MonthsQuartersLabelsAndYears) {
                {14, "M", "14"},         {1, "V", "jan"},      {14, "V", "feb"},        {1, "K", "1e kwartaal"},
                {4, "k", "4e kwartaal"}, {5, "K", "5"},        {2023, "J", "2023"},     {3, "", "3"}};
   for (const auto& c : cases) EXPECT_EQ(Ovlogic::GETPERIODENAAM(c.period, c.kind), c.name) << c.period << c.kind;
+}
+
+// Week numbers round the turn of the year: week 1 may begin in December, the last days of a
+// year may lie in its week 52 or 53, or in week 1 of the next.
+TEST(PeriodNames, WeeksAroundTheTurnOfTheYear) {
+  const struct {
+    int year, month, day;
+    std::uint8_t week;
+  } cases[] = {{2026, 1, 1, 1},   {2025, 12, 29, 1},  {2025, 12, 28, 52}, {2020, 12, 31, 53},
+               {2021, 1, 3, 53},  {2021, 1, 4, 1},    {2027, 1, 1, 53},   {2026, 12, 31, 53}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Ovlogic::GETWEEK(rt::make_date(c.year, c.month, c.day)), c.week) << c.day << "-" << c.month << "-" << c.year;
+  EXPECT_EQ(Ovlogic::GETWEEK(0), 0);
 }
 
 }  // namespace

@@ -164,7 +164,13 @@ struct SumFigure {
   // Comparisons (Eq to Ge) of integer fields of the read's own table with integer values,
   // ANDed, each value a bound parameter.
   std::vector<Condition> when;
+  // In place of a difference: 1 for each row (on the rows `when` picks), so that the sum is the
+  // number of rows, asked in the same question as the sums beside it.
+  bool rows = false;
 };
+
+// The number of rows of the read (row_count()), or of those `when` picks.
+inline SumFigure row_count(std::vector<Condition> when = {}) { return {.first = {}, .or_larger = {}, .when = std::move(when), .rows = true}; }
 
 // The part of integer field `field` of one sign: its value on the rows where it is above 0
 // (positive_part) or below 0 (negative_part), 0 on the others.

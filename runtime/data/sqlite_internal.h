@@ -349,6 +349,11 @@ private:
   // this connection.
   Status start(const ReadSpec& spec, Page& page);
   Status read_statement(const ReadSpec& spec, std::uint64_t branches, sqlite3_stmt*& out);
+  // The rows of a started read, after those the page holds already, up to the read's limit.
+  Status read_rows(const ReadSpec& spec, Page& page);
+  // A started read whose OR group `group` is a set of keys of the order's leading field: read
+  // key by key from the position on, a few keys at a time (ReadKeys).
+  Status read_by_keys(const ReadSpec& spec, std::size_t group, Page& page);
 
   std::shared_ptr<SqliteConnection> conn_;
   const TableDef& def_;

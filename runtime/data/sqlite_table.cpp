@@ -465,9 +465,111 @@ Status SqliteTableStore::few_words(const ReadSpec& spec, bool& few) {
   });
 }
 
+namespace {
+
+// A set of keys asked as "IN" costs the embedded store every key at every read: each is bound
+// and put into a table of the statement's own before the first row is found, so that a page of
+// a list limited to the 200,000 debtors a window holds costs the 200,000, not its 20 rows.
+// Where the keys are values of the field the read's order leads with, the rows come key by key
+// in that order, so the page needs only the keys from its position on, as many as give its
+// rows: the read asks them a few at a time (more each time, so that keys that find no row cost
+// a few statements, not one each), each step's rows after the last step's.
+constexpr std::size_t fewest_keys = 512;   // below this the whole set is asked at once
+constexpr std::size_t first_keys = 64;     // the keys of the first step; each next step four times as many
+constexpr std::size_t most_keys = 16384;
+
+// The keys of group `g`, when it is such a set: each alternative one equality of the order's
+// leading field of the read's own table with a whole number.
+bool keys_of(const ReadSpec& spec, const ReadPlan& plan, std::size_t g, std::vector<std::int64_t>& keys) {
+  const auto& group = spec.any[g];
+  if (group.size() < fewest_keys || plan.order.parts.empty() || spec.through.join != 0) return false;
+  const int field = plan.order.parts.front().field;
+  keys.clear();
+  keys.reserve(group.size());
+  for (const std::vector<Condition>& alternative : group) {
+    if (alternative.size() != 1) return false;
+    const Condition& c = alternative.front();
+    const auto* v = std::get_if<std::int64_t>(&c.value);
+    if (c.table != 0 || c.field != field || c.op != Condition::Op::Eq || v == nullptr) return false;
+    keys.push_back(*v);
+  }
+  return true;
+}
+
+}  // namespace
+
 Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
   if (Status s = start(spec, page); s != Status::Ok) return s;
   if (spec.limit <= 0) return Status::Ok;
+  std::vector<std::int64_t> keys;
+  for (std::size_t g = 0; g < spec.any.size(); ++g)
+    if (keys_of(spec, plan_, g, keys)) return read_by_keys(spec, g, page);
+  return read_rows(spec, page);
+}
+
+Status SqliteTableStore::read_by_keys(const ReadSpec& spec, std::size_t group, Page& page) {
+  std::vector<std::int64_t> keys;
+  keys_of(spec, plan_, group, keys);
+  const OrderPart lead = plan_.order.parts.front();
+  const bool down = lead.descending != spec.backward;
+  // Keys the read's own conditions on that field refuse find no row (a list limited to its
+  // keys and read from a number on).
+  std::erase_if(keys, [&](std::int64_t k) {
+    return std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
+      const auto* v = std::get_if<std::int64_t>(&c.value);
+      if (c.table != 0 || c.field != lead.field || v == nullptr) return false;
+      switch (c.op) {
+        case Condition::Op::Eq: return k != *v;
+        case Condition::Op::Ne: return k == *v;
+        case Condition::Op::Lt: return k >= *v;
+        case Condition::Op::Le: return k > *v;
+        case Condition::Op::Gt: return k <= *v;
+        case Condition::Op::Ge: return k < *v;
+        default: return false;
+      }
+    });
+  });
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  if (down) std::reverse(keys.begin(), keys.end());
+  // The keys before the position lead to no row of the read.
+  std::size_t at = 0;
+  if (spec.from != nullptr) {
+    const std::int64_t from = spec.from->field(lead.field + 1).get_int();
+    at = static_cast<std::size_t>(
+        std::find_if(keys.begin(), keys.end(), [&](std::int64_t k) { return down ? k <= from : k >= from; }) - keys.begin());
+  }
+  // The read as asked but with a step's keys in place of the set: copied once, without the set.
+  ReadSpec step;
+  step.key = spec.key;
+  step.order = spec.order;
+  step.backward = spec.backward;
+  step.from = spec.from;
+  step.from_row = spec.from_row;
+  step.inclusive = spec.inclusive;
+  step.conditions = spec.conditions;
+  step.joins = spec.joins;
+  step.limit = spec.limit;
+  step.fields = spec.fields;
+  step.through = spec.through;
+  for (std::size_t g = 0; g < spec.any.size(); ++g)
+    if (g != group) step.any.push_back(spec.any[g]);
+  step.any.emplace_back();
+  auto& asked = step.any.back();
+  const Condition& model = spec.any[group].front().front();
+  Page none;
+  for (std::size_t size = first_keys; at < keys.size() && page.count < spec.limit; size = std::min(size * 4, most_keys)) {
+    // A step of fewer keys repeats its last, so that each size is one statement, prepared once.
+    asked.assign(size, {model});
+    for (std::size_t i = 0; i < size; ++i) asked[i].front().value = keys[std::min(at + i, keys.size() - 1)];
+    at += size;
+    if (Status s = start(step, none); s != Status::Ok) return s;
+    if (Status s = read_rows(step, page); s != Status::Ok) return s;
+  }
+  return Status::Ok;
+}
+
+Status SqliteTableStore::read_rows(const ReadSpec& spec, Page& page) {
   if (Status s = few_words(spec, plan_.few_words); s != Status::Ok) return s;
   const std::uint64_t branches = sql_.branches(spec, plan_);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;

@@ -47,7 +47,8 @@ Status TableStatements::sum_figures_read(const ReadSpec& asked, std::span<const 
   }
   for (const SumFigure& f : figures) {
     const bool second = f.or_larger.plus >= 0;
-    const bool fields = figure_field(def_, f.first.plus) && (f.first.minus < 0 || figure_field(def_, f.first.minus)) &&
+    const bool fields = f.rows ? f.first.plus < 0 && f.first.minus < 0 && !second
+                               : figure_field(def_, f.first.plus) && (f.first.minus < 0 || figure_field(def_, f.first.minus)) &&
                         (!second || figure_field(def_, f.or_larger.plus)) &&
                         (!second || f.or_larger.minus < 0 || figure_field(def_, f.or_larger.minus));
     const bool conditions = std::all_of(f.when.begin(), f.when.end(), [&](const Condition& c) {
@@ -100,8 +101,8 @@ std::string TableStatements::sum_figures_sql(const ReadSpec& spec, const ReadPla
   if (!groups.empty()) sql += groups + ", ";
   for (std::size_t i = 0; i < figures.size(); ++i) {
     const SumFigure& f = figures[i];
-    std::string value = difference(f.first);
-    if (f.or_larger.plus >= 0) value = dialect_.larger + "(" + value + ", " + difference(f.or_larger) + ")";
+    std::string value = f.rows ? std::string("1") : difference(f.first);
+    if (!f.rows && f.or_larger.plus >= 0) value = dialect_.larger + "(" + value + ", " + difference(f.or_larger) + ")";
     if (!f.when.empty()) {
       std::string test;
       for (const Condition& c : f.when) {
@@ -125,6 +126,7 @@ void TableStatements::add_figures_shape(std::span<const SumFigure> figures, std:
   shape += "|figures";
   for (const int field : by) (shape += " by ") += std::to_string(field);
   for (const SumFigure& f : figures) {
+    if (f.rows) shape += " rows";
     for (const int field : {f.first.plus, f.first.minus, f.or_larger.plus, f.or_larger.minus})
       (shape += ' ') += std::to_string(field);
     for (const Condition& c : f.when)

@@ -1,3 +1,4 @@
+#include "runtime/qt/chart_view.h"
 #include "runtime/qt/mirror_internal.h"
 
 #include <QAbstractItemDelegate>
@@ -741,6 +742,12 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       });
       return b;
     }
+    case ControlKind::Chart: {
+      auto* view = new ChartView;
+      if (c.width > 0) view->setMinimumWidth(pixels(view, c.width));
+      if (c.lines > 0) view->setMinimumHeight(view->fontMetrics().lineSpacing() * c.lines);
+      return view;
+    }
     case ControlKind::Progress: {
       auto* bar = new QProgressBar;
       bar->setTextVisible(true);
@@ -1099,12 +1106,16 @@ void Mirror::align_prompts() {
   for (const auto& [row, kids] : children_) {
     const Control* r = snapshot_->control(row);
     if (!r || r->kind != ControlKind::Row || kids.empty()) continue;
+    // Each prompt names the field after it, the first of the row and those further along it
+    // (a period's year, month and week side by side): its mnemonic moves there.
+    for (std::size_t i = 0; i + 1 < kids.size(); ++i) {
+      const Control* prompt = snapshot_->control(kids[i]);
+      if (!prompt || prompt->kind != ControlKind::Prompt) continue;
+      if (auto* label = qobject_cast<QLabel*>(widget(prompt->id))) label->setBuddy(widget(kids[i + 1]));
+    }
     const Control* first = snapshot_->control(kids.front());
     if (!first || first->kind != ControlKind::Prompt) continue;
     if (auto* label = qobject_cast<QLabel*>(widget(first->id))) by_parent[r->parent].push_back(label);
-    // The prompt names the field after it: its mnemonic moves there.
-    if (kids.size() > 1)
-      if (auto* label = qobject_cast<QLabel*>(widget(first->id))) label->setBuddy(widget(kids[1]));
   }
   for (auto& [parent, labels] : by_parent) {
     int width = 0;

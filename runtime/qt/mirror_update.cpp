@@ -1,3 +1,4 @@
+#include "runtime/qt/chart_view.h"
 #include "runtime/qt/mirror_internal.h"
 
 #include <QAction>
@@ -437,6 +438,7 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
       break;
     }
     case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(q(c.text)); break;
+    case ControlKind::Chart: static_cast<ChartView*>(w)->set_chart(c.chart); break;
     case ControlKind::Progress: {
       auto* bar = static_cast<QProgressBar*>(w);
       bar->setRange(c.low, c.high);

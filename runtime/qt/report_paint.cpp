@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
 
 #include <cmath>
 
@@ -81,6 +82,22 @@ void PagePainter::paint(QPainter& painter, const report::Page& page) {
       }
       painter.setBrush(b->fill == report::no_colour ? QBrush(Qt::NoBrush) : QBrush(colour(b->fill)));
       painter.drawRect(QRectF(b->box.x, b->box.y, b->box.width, b->box.height));
+      painter.setBrush(Qt::NoBrush);
+    } else if (const auto* poly = std::get_if<report::PolygonItem>(&item)) {
+      if (poly->points.size() < 3) continue;
+      if (poly->border == report::no_colour) {
+        painter.setPen(Qt::NoPen);
+      } else {
+        QPen pen(colour(poly->border));
+        pen.setWidthF(poly->pen > 0 ? poly->pen : 0.0);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+      }
+      painter.setBrush(poly->fill == report::no_colour ? QBrush(Qt::NoBrush) : QBrush(colour(poly->fill)));
+      QPolygonF shape;
+      shape.reserve(static_cast<qsizetype>(poly->points.size()));
+      for (const report::Point& p : poly->points) shape << QPointF(p.x, p.y);
+      painter.drawPolygon(shape);
       painter.setBrush(Qt::NoBrush);
     } else if (const auto* img = std::get_if<report::ImageItem>(&item)) {
       const QImage& image = picture(img->file);

@@ -844,6 +844,18 @@ std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
       number(c, b->box.width * points_per_unit);
       number(c, b->box.height * points_per_unit);
       c += border && filled ? "re B\n" : border ? "re S\n" : "re f\n";
+    } else if (const auto* poly = std::get_if<report::PolygonItem>(&item)) {
+      const bool border = poly->border != report::no_colour, filled = poly->fill != report::no_colour;
+      if (poly->points.size() < 3 || (!border && !filled)) continue;
+      end_text();
+      if (filled) set_fill(poly->fill);
+      if (border) set_stroke(poly->border, poly->pen);
+      for (std::size_t i = 0; i < poly->points.size(); ++i) {
+        number(c, poly->points[i].x * points_per_unit);
+        number(c, height - poly->points[i].y * points_per_unit);
+        c += i == 0 ? "m " : "l ";
+      }
+      c += border && filled ? "h B\n" : border ? "h S\n" : "h f\n";
     } else if (const auto* img = std::get_if<report::ImageItem>(&item)) {
       const Picture* p = job.pictures[item_index];
       if (!p) continue;

@@ -173,6 +173,15 @@ void encode_page(const Page& page, std::string& out) {
     } else if (const auto* link = std::get_if<LinkItem>(&item)) {
       w.rect(link->box);
       w.text(link->uri);
+    } else if (const auto* polygon = std::get_if<PolygonItem>(&item)) {
+      w.i32(static_cast<std::int32_t>(polygon->points.size()));
+      for (const Point& point : polygon->points) {
+        w.i32(point.x);
+        w.i32(point.y);
+      }
+      w.i32(polygon->pen);
+      w.i32(polygon->border);
+      w.i32(polygon->fill);
     }
   }
 }
@@ -234,6 +243,22 @@ std::optional<Page> decode_page(std::string_view bytes) {
         link.box = r.rect();
         link.uri = r.text();
         page.items.emplace_back(std::move(link));
+        break;
+      }
+      case 5: {
+        PolygonItem polygon;
+        const std::int32_t corners = r.i32();
+        // Each corner takes eight bytes: more than the bytes left is a damaged page.
+        if (!r.ok() || corners < 0 || static_cast<std::size_t>(corners) > bytes.size() / 8) return std::nullopt;
+        polygon.points.reserve(static_cast<std::size_t>(corners));
+        for (std::int32_t c = 0; c < corners; ++c) {
+          const int x = r.i32();
+          polygon.points.push_back(Point{x, r.i32()});
+        }
+        polygon.pen = r.i32();
+        polygon.border = r.i32();
+        polygon.fill = r.i32();
+        page.items.emplace_back(std::move(polygon));
         break;
       }
       default: return std::nullopt;

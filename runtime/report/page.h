@@ -91,7 +91,22 @@ struct LinkItem {
   friend bool operator==(const LinkItem&, const LinkItem&) = default;
 };
 
-using Item = std::variant<TextItem, LineItem, BoxItem, ImageItem, LinkItem>;
+struct Point {
+  int x = 0, y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// A closed figure through its corners in order (a pie's slice, a chart's marker): filled, and
+// bordered where a border colour is given.
+struct PolygonItem {
+  std::vector<Point> points;
+  int pen = 0;
+  Colour border = no_colour;
+  Colour fill = black;
+  friend bool operator==(const PolygonItem&, const PolygonItem&) = default;
+};
+
+using Item = std::variant<TextItem, LineItem, BoxItem, ImageItem, LinkItem, PolygonItem>;
 
 struct Page {
   int number = 0;              // from 1

@@ -1,6 +1,8 @@
 #include "runtime/report/renderer.h"
+
 #include "runtime/core/fault.h"
 #include "runtime/core/text.h"
+#include "runtime/report/chart.h"
 
 #include <algorithm>
 #include <optional>
@@ -32,6 +34,11 @@ int top_of(const Item& item) {
   if (const auto* t = std::get_if<TextItem>(&item)) return t->box.y;
   if (const auto* b = std::get_if<BoxItem>(&item)) return b->box.y;
   if (const auto* k = std::get_if<LinkItem>(&item)) return k->box.y;
+  if (const auto* p = std::get_if<PolygonItem>(&item)) {
+    int top = p->points.empty() ? 0 : p->points.front().y;
+    for (const Point& point : p->points) top = std::min(top, point.y);
+    return top;
+  }
   return std::get<ImageItem>(item).box.y;
 }
 
@@ -40,6 +47,11 @@ int bottom_of(const Item& item) {
   if (const auto* t = std::get_if<TextItem>(&item)) return t->box.bottom();
   if (const auto* b = std::get_if<BoxItem>(&item)) return b->box.bottom();
   if (const auto* k = std::get_if<LinkItem>(&item)) return k->box.bottom();
+  if (const auto* p = std::get_if<PolygonItem>(&item)) {
+    int bottom = p->points.empty() ? 0 : p->points.front().y;
+    for (const Point& point : p->points) bottom = std::max(bottom, point.y);
+    return bottom;
+  }
   return std::get<ImageItem>(item).box.bottom();
 }
 
@@ -50,6 +62,11 @@ void move_item(Item& item, int dx, int dy) {
       i.x2 += dx;
       i.y1 += dy;
       i.y2 += dy;
+    } else if constexpr (std::is_same_v<std::decay_t<decltype(i)>, PolygonItem>) {
+      for (Point& point : i.points) {
+        point.x += dx;
+        point.y += dy;
+      }
     } else {
       i.box.x += dx;
       i.box.y += dy;
@@ -257,6 +274,19 @@ struct Renderer::Impl {
                                                   std::max(c.at.right(), band_width));
             for (const Rect& bar : bars.bars)
               items.emplace_back(BoxItem{.box = bar, .pen = 0, .border = no_colour, .fill = c.colour});
+          }
+          piece.top = c.at.y;
+          piece.designed_bottom = c.at.bottom();
+          break;
+        }
+        case ControlKind::Chart: {
+          if (c.chart && c.at.width > 0 && c.at.height > 0) {
+            const Font f = font_of(c);
+            ChartFonts fonts = chart_fonts(f.family);
+            fonts.text.size = f.size;
+            fonts.title.size = f.size + 6;
+            std::vector<Item> drawn = chart_items(*c.chart, c.at, metrics, fonts);
+            items.insert(items.end(), std::make_move_iterator(drawn.begin()), std::make_move_iterator(drawn.end()));
           }
           piece.top = c.at.y;
           piece.designed_bottom = c.at.bottom();

@@ -183,6 +183,14 @@ Control barcode(Symbology symbology, std::shared_ptr<ui::Binding> value, Rect at
   return c;
 }
 
+Control chart(std::shared_ptr<const ui::Chart> chart, Rect at) {
+  Control c;
+  c.kind = ControlKind::Chart;
+  c.chart = std::move(chart);
+  c.at = at;
+  return c;
+}
+
 Control image(std::string file, Rect at) {
   Control c;
   c.kind = ControlKind::Image;

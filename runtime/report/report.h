@@ -39,6 +39,7 @@
 #include "runtime/report/barcode.h"
 #include "runtime/report/page.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/chart.h"
 
 namespace rt {
 class FieldBase;
@@ -66,7 +67,7 @@ struct DocumentInfo {
   friend bool operator==(const DocumentInfo&, const DocumentInfo&) = default;
 };
 
-enum class ControlKind : std::uint8_t { Text, Line, Box, Image, Check, Barcode };
+enum class ControlKind : std::uint8_t { Text, Line, Box, Image, Check, Barcode, Chart };
 
 enum class Aggregate : std::uint8_t { Sum, Count, Average, Min, Max };
 // When a total starts again from nothing: never, after each page, after its group's footer.
@@ -115,6 +116,9 @@ struct Control {
   // Barcodes: the symbol their text (or value) is drawn in, as bars of `colour` filling the
   // control's height; see barcode.h for their width.
   Symbology symbology = Symbology::Code39;
+  // Charts: what they draw, filled by the procedure before the band prints (runtime/ui/chart.h),
+  // laid out in the control's place in the report's font (runtime/report/chart.h).
+  std::shared_ptr<const ui::Chart> chart;
   // Texts: the address a click on the control opens in a PDF (a payment link); empty none.
   std::string link;
   bool hidden = false;
@@ -169,6 +173,8 @@ Control image(std::string file, Rect at);
 // The bars of a barcode in `symbology`: of its value, or of its text (set while printing) when
 // the value is null. The value's shown text, blanks off either side, is what is encoded.
 Control barcode(Symbology symbology, std::shared_ptr<ui::Binding> value, Rect at);
+// A chart in its place: the columns, bars, line or pie `chart` holds when the band prints.
+Control chart(std::shared_ptr<const ui::Chart> chart, Rect at);
 // A small square, ticked while the value (a flag field, a local) is set, with its label beside
 // it: a form's check box on paper. Width 0: as wide as square and label.
 Control check(std::string label, std::shared_ptr<ui::Binding> value, Rect at);

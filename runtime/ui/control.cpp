@@ -45,6 +45,7 @@ const char* kind_name(ControlKind kind) {
     case ControlKind::StatusBar: return "status bar";
     case ControlKind::ColourButton: return "colour button";
     case ControlKind::MonthGrid: return "month grid";
+    case ControlKind::Chart: return "chart";
   }
   return "control";
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/ui/chart.h"
 #include "runtime/ui/event.h"
 
 namespace rt::ui {
@@ -40,6 +41,9 @@ enum class ControlKind : std::uint8_t {
   // (rt::DateNum). The user moves the choice by mouse or keys (date_popup.h, day_after_key);
   // picking a day, by a click or Enter, is its Accepted with that day's number.
   MonthGrid,
+  // A chart (runtime/ui/chart.h): the window fills `chart`; the front end draws it and offers
+  // its context menu, the headless driver and the walk read it.
+  Chart,
 };
 
 const char* kind_name(ControlKind kind);
@@ -204,6 +208,7 @@ struct Control {
   int low = 0, high = 0, step = 1;                   // spins and progress bars
   ListData list;                                     // lists
   std::vector<StatusZone> zones;                     // status bars
+  Chart chart;                                       // charts
   StdAction action = StdAction::None;                // menu items and buttons
   // Drop lists and combos whose choices are a table's rows: every second choice has the
   // lists' stripe colour behind it, as a list's rows have.

@@ -239,6 +239,9 @@ std::optional<Event> next_event(Channel& c,
       lock.lock();
       continue;
     }
+    // A tick already due is no wait: the thread goes on at once, and is not idle meanwhile (a
+    // test driver would take the moment for a pause and act on the window).
+    if (!announced && deadline && std::chrono::steady_clock::now() >= *deadline) return std::nullopt;
     if (!announced) {
       if (it != d.threads.end()) it->second.waiting_on = &c;
       announced = true;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "runtime/core/text.h"
 #include "runtime/ui/desktop_internal.h"
@@ -58,6 +59,18 @@ WindowSpec progress_window_spec(std::string caption, std::string cancel_tip) {
   return spec;
 }
 
+namespace {
+
+std::mutex g_step_watch_mutex;
+WorkProgress::StepWatch g_step_watch;
+
+}  // namespace
+
+void WorkProgress::set_step_watch(StepWatch watch) {
+  const std::lock_guard lock(g_step_watch_mutex);
+  g_step_watch = std::move(watch);
+}
+
 WorkProgress::WorkProgress(std::string caption, std::string status)
     : window_(progress_window_spec(std::move(caption), {})) {
   window_.set_timer(0);
@@ -75,7 +88,7 @@ WorkProgress::WorkProgress(std::string caption, Cancellable cancel)
   window_.set_timer(ProcessManager::default_timer);
   window_.set_text(window_.id_of(progress_status_name), std::move(cancel.status));
   window_.open();
-  report(0, 0);
+  show(0, 0);
 }
 
 bool WorkProgress::cancelled() {
@@ -94,6 +107,19 @@ bool WorkProgress::cancelled() {
 }
 
 void WorkProgress::report(std::int64_t done, std::int64_t total) {
+  show(done, total);
+  if (!cancellable_) return;
+  StepWatch watch;
+  {
+    const std::lock_guard lock(g_step_watch_mutex);
+    watch = g_step_watch;
+  }
+  if (!watch) return;
+  watch(done, total);
+  next_look_ = {};
+}
+
+void WorkProgress::show(std::int64_t done, std::int64_t total) {
   const int percent =
       total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * 100 / total) : 0;
   if (percent == percent_) return;

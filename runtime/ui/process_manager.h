@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -66,7 +67,16 @@ public:
   // tick at most, so asking after every step costs nothing.
   bool cancelled();
 
+  // What a test follows every cancellable progress by, on the work's thread: called at each
+  // step the work reports (the step and of how many), after the window shows it. The next ask
+  // of cancelled() then looks at the window at once, so an "Annuleren" posted from here stops
+  // the work at its next step. None by default; the work runs as without it.
+  using StepWatch = std::function<void(std::int64_t done, std::int64_t total)>;
+  static void set_step_watch(StepWatch watch);
+
 private:
+  void show(std::int64_t done, std::int64_t total);
+
   Window window_;
   int percent_ = -1;
   std::string percent_suffix_;

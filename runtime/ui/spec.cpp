@@ -345,6 +345,12 @@ ControlSpec image(std::string name, std::shared_ptr<Binding> file) {
   return s;
 }
 
+ControlSpec chart(std::string name, Chart dress) {
+  ControlSpec s(ControlKind::Chart, std::move(name));
+  s.control.chart = std::move(dress);
+  return s;
+}
+
 ControlSpec colour_button(std::string name, std::string text) {
   return ControlSpec(ControlKind::ColourButton, std::move(name), std::move(text));
 }

@@ -133,6 +133,9 @@ ControlSpec tab(std::string text, std::vector<ControlSpec> children);
 ControlSpec group(std::string text, std::vector<ControlSpec> children);
 ControlSpec row(std::vector<ControlSpec> children);
 ControlSpec image(std::string name, std::string file);
+// A chart dressed as `dress` says (type, the types offered, titles, legend, grid); the window
+// fills its series and clusters through Window::change(id).chart.
+ControlSpec chart(std::string name, Chart dress);
 // An image box showing the file whose path `file` gives (a preview, scaled to the box).
 ControlSpec image(std::string name, std::shared_ptr<Binding> file);
 ControlSpec colour_button(std::string name, std::string text);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
@@ -34,6 +36,9 @@
 #include "ovledger/ledger/quick_entry.h"
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/bank_import.h"
+#include "ovledger/statements/journal_exchange.h"
+#include "ovledger/statements/journal_exchange_file.h"
+#include "ovledger/statements/year_end.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -115,7 +120,8 @@ Stored stored_entry(std::int32_t id) {
                            .vat_code = static_cast<std::uint8_t>(GBJ.BTWCODE.value()),
                            .vat_amount = GBJ.BTWBEDRAG.value(),
                            .vat_inclusive = GBJ.BTWINCLUSIEF.value() != 0,
-                           .cost_centre = static_cast<std::int16_t>(GBJ.KOSTENPLAATS.value())});
+                           .cost_centre = static_cast<std::int16_t>(GBJ.KOSTENPLAATS.value()),
+                           .origin = static_cast<std::int32_t>(GBJ.ORGID.value())});
   }
   DBJ.clear();
   DBJ.ID = id;
@@ -137,7 +143,9 @@ std::int32_t made_by_hand(std::int32_t entry) {
   DBJ.clear();
   for (const rt::FieldBase* typed : std::initializer_list<const rt::FieldBase*>{
            &h.BOEKJAAR, &h.DAGBOEK, &h.DATUM, &h.PERIODE, &h.RELATIE, &h.FACTUUR, &h.OMSCHRIJVING, &h.VALUTA,
-           &h.KOERS, &h.VERVALDATUM, &h.BETALINGSCONDITIE, &h.INVOERCONTROLE, &h.BEGINSALDO, &h.EINDSALDO})
+           &h.KOERS, &h.VERVALDATUM, &h.BETALINGSCONDITIE, &h.INVOERCONTROLE, &h.BEGINSALDO, &h.EINDSALDO,
+           // What marks the year transition's entries, which the form keeps as it finds it.
+           &h.STATUS})
     for (rt::FieldBase* f : DBJ.fields())
       if (f->name() == typed->name()) f->copy_from(*typed);
   if (kind == 'M' || kind == 'O') DBJ.REKENING = closing_account;
@@ -224,6 +232,33 @@ protected:
   void TearDown() override {
     GLO::ADMINVALUTA = "";
     JournalWorld::TearDown();
+  }
+
+  // Revenue and costs as profit-and-loss accounts, a capital account and a balance journal: the
+  // world of the year transition.
+  static constexpr std::uint8_t balance_journal = 7;
+  static constexpr std::int32_t capital = 500;
+  static void profit_and_loss() {
+    rt::FileManager& f = *Access::SCHEMA;
+    ASSERT_EQ(f.open(), rt::Severity::Benign);
+    for (const auto& [account, kind] : {std::pair{revenue, "W"}, std::pair{costs, "V"}}) {
+      SCH.clear();
+      SCH.NUMMER = account;
+      ASSERT_EQ(f.try_fetch(SCH.NummerKey), Status::Ok);
+      SCH.SOORT = kind;
+      EXPECT_EQ(f.update(), rt::Severity::Benign);
+    }
+    f.close();
+    put(Access::SCHEMA, [] {
+      SCH.NUMMER = capital;
+      SCH.NAAM = "Eigen vermogen";
+      SCH.SOORT = "B";
+    });
+    put(Access::DAGBOEK, [] {
+      DGB.NUMMER = balance_journal;
+      DGB.NAAM = "Balans";
+      DGB.SOORT = "O";
+    });
   }
 
   static void change_currency(std::int32_t account, const char* currency) {
@@ -548,6 +583,106 @@ std::vector<JournalWriters::Writer> JournalWriters::writers() {
          EXPECT_TRUE(document) << document.message;
          return document ? entry_of(bank_journal, *document) : 0;
        }},
+      {"the year transition's result entry",
+       [](JournalWriters&) {
+         // A profit of 500 in 2026 moved from revenue onto capital on 31 December.
+         profit_and_loss();
+         GLO::BOEKINGSDATUM = rt::make_date(2026, 12, 31);
+         book_entry([] { DBJ.DAGBOEK = memorial_journal; DBJ.VALUTA = "EUR"; DBJ.OMSCHRIJVING = "Verkoop contant"; },
+                    {{1100, 500}, {revenue, -500}});
+         const std::optional<Decimal> result = statements::year_result(2026);
+         EXPECT_EQ(result, Decimal(-500));
+         const ovlogic::Outcome<statements::Transitioned> done = statements::run_year_transition(
+             {.year = 2026, .journal = balance_journal, .is_concept = false, .book_result = true,
+              .result = result.value_or(Decimal(0)), .result_account = revenue, .capital_account = capital,
+              .result_journal = memorial_journal});
+         EXPECT_TRUE(done) << done.message;
+         return done ? done->result : 0;
+       }},
+      {"the year transition's opening balance",
+       [](JournalWriters&) {
+         // Two open invoices of 2025, one in dollars, carried into 2026 after the result was
+         // booked: line 0 evens the foreign amount only.
+         profit_and_loss();
+         const auto book_2025 = [](std::int32_t invoice, const char* currency, const char* rate, const char* amount,
+                                   const char* foreign) {
+           for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) EXPECT_EQ(f->open(), rt::Severity::Benign);
+           rt::Transaction tx({Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL});
+           DBJ.clear();
+           DBJ.BOEKJAAR = 2025;
+           DBJ.DAGBOEK = memorial_journal;
+           DBJ.DATUM = rt::make_date(2025, 6, 1);
+           DBJ.PERIODE = 6;
+           DBJ.VALUTA = currency;
+           DBJ.KOERS = dec(rate);
+           DBJ.REKENING = closing_account;
+           DBJ.OMSCHRIJVING = "Factuur " + std::to_string(invoice);
+           const ovlogic::Outcome<std::int32_t> id = ovlogic::post_journal_entry(
+               {{.number = Decimal(1), .account = debtors_account, .amount = dec(amount), .foreign = dec(foreign),
+                 .relation = debtor, .invoice = invoice},
+                {.number = Decimal(2), .account = revenue, .amount = -dec(amount), .foreign = -dec(foreign)}});
+           EXPECT_TRUE(id) << id.message;
+           EXPECT_EQ(tx.commit(), Status::Ok);
+           for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) f->close();
+         };
+         book_2025(31, "EUR", "1", "121.00", "0");
+         book_2025(32, "USD", "2", "100.00", "50.00");
+         GLO::BOEKINGSDATUM = rt::make_date(2026, 1, 1);
+         const std::optional<Decimal> result = statements::year_result(2025);
+         EXPECT_EQ(result, Decimal(-221));
+         const ovlogic::Outcome<statements::Transitioned> done = statements::run_year_transition(
+             {.year = 2025, .journal = balance_journal, .is_concept = true, .book_result = true,
+              .result = result.value_or(Decimal(0)), .result_account = revenue, .capital_account = capital,
+              .result_journal = memorial_journal});
+         EXPECT_TRUE(done) << done.message;
+         return done ? done->opening : 0;
+       }},
+      {"the journal exchange import",
+       [](JournalWriters& t) {
+         // A memorial entry from another administration's file: 75.00 onto stock against costs.
+         namespace ex = ovledger::statements::exchange;
+         ex::Entry e;
+         e.journal = memorial_journal;
+         e.journal_kind = "M";
+         e.document = 77;
+         e.period = 3;
+         e.date = rt::make_date(2026, 3, 10);
+         e.currency = "EUR";
+         e.rate = Decimal(1);
+         e.description = "Overgenomen";
+         // The counter account the entry form gives a memorial entry, as its export carries it.
+         e.account = closing_account;
+         ex::Totals totals;
+         std::vector<std::string> lines = {ex::header_line(GLO::ADMIN.load(), 2026), ex::entry_line(e)};
+         totals.add_entry();
+         int n = 0;
+         for (const auto& [account, amount] : std::vector<std::pair<std::int32_t, const char*>>{{stock, "75.00"}, {costs, "-75.00"}}) {
+           ex::Line l;
+           l.number = Decimal(++n);
+           l.period = 3;
+           l.date = e.date;
+           l.account = account;
+           l.description = e.description;
+           l.amount = dec(amount);
+           lines.push_back(ex::line_line(l));
+           totals.add_line(l.amount);
+         }
+         lines.push_back(totals.closing_line());
+         const std::string path = (t.folder_ / "overgenomen.txt").string();
+         {
+           std::ofstream out(path, std::ios::binary);
+           for (const std::string& l : lines) out << l << "\r\n";
+         }
+         auto run = t.driver_->start("ProcessImporterenJournaalposten", [path] {
+           BST::EXPORT = path;
+           return static_cast<int>(ProcessImporterenJournaalposten(2026, 0, "P", "P"));
+         });
+         Screen done = run.screen();
+         EXPECT_EQ(done.caption(), "Importeren voltooid") << done.message().text;
+         done.answer(rt::MessageAnswer::No);
+         EXPECT_EQ(run.result(), 0);
+         return entry_of(memorial_journal, 77);
+       }},
       {"the entry copy",
        [](JournalWriters&) {
          const std::int32_t source = hand_purchase();
@@ -649,7 +784,7 @@ TEST_P(JournalWriters, EachWritersEntryReadsAsOneMadeByHand) {
         ASSERT_EQ(f.open(), rt::Severity::Benign);
         f.set();
         while (f.try_next() == Status::Ok)
-          if (GBJ.REKENING.value() == account && GBJ.ID.value() != id) {
+          if (GBJ.REKENING.value() == account && GBJ.ID.value() != id && GBJ.BOEKJAAR.value() == 2026) {
             if (GBJ.BEDRAG.value().sign() > 0) other_debit += GBJ.BEDRAG.value();
             else other_credit -= GBJ.BEDRAG.value();
           }

@@ -145,6 +145,33 @@ TEST_P(LineFormTest, ARelationsLineGoesOnItsGroupsAccountWithoutVatAndALineIsDel
   EXPECT_EQ(stored_lines(), (std::vector<std::string>{"0:1900:121", "2:1600:-121"}));
 }
 
+// A line that carries an open item from another entry (an opening balance's, GBJ:ORGID) keeps
+// that origin when the line form changes something else of it.
+TEST_P(LineFormTest, AChangedLineKeepsTheEntryItsOpenItemCameFrom) {
+  ASSERT_TRUE(ovlogic::save_entry_line(id_, {.account = 1600, .amount = Decimal(-121), .relation = 2001, .invoice = 555,
+                                             .origin = 4711},
+                                       {}));
+  const auto origin_of_line_1 = [this] {
+    return entry_lines(id_, [] {
+      return std::to_string(GBJ.REGEL.value().to_int()) + ":" + std::to_string(GBJ.ORGID.value()) + ":" +
+             trimmed(GBJ.OMSCHRIJVING.str());
+    });
+  };
+  EXPECT_EQ(origin_of_line_1(), (std::vector<std::string>{"0:0:Memoriaal", "1:4711:Memoriaal"}));
+  auto entry = open_entry();
+  Screen e = entry.screen();
+  e.select_row("?Regels", 0);
+  e.press("?CHANGE:1");
+  Screen line = entry.screen();
+  line.type("?GBJ:OMSCHRIJVING", "Factuur 555 oud");
+  line.press("?OK");
+  Screen back = entry.screen();
+  back.press("?OK");
+  if (!entry.ended()) entry.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(entry.result(), 1);
+  EXPECT_EQ(origin_of_line_1(), (std::vector<std::string>{"0:0:Memoriaal", "1:4711:Factuur 555 oud"}));
+}
+
 // The open items of the line's relation, as the list of open items would choose one: a
 // creditor's invoice 555 of 100,00 with 98,00 to pay before 20-03-2026.
 void offer_open_item() {

@@ -29,6 +29,7 @@
 #include "runtime/data/plain_drivers.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
+#include "runtime/ui/process_manager.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/kit/registry.h"
 #include "tests/temp_folder.h"
@@ -313,6 +314,68 @@ TEST_P(Clieop03World, ARecordThatCannotBeWrittenLeavesNoFileAndNoNumber) {
   EXPECT_EQ(run.result(), 7);
   EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{"ClieOp03.007"});
   EXPECT_EQ(setting("ClieOp03Teller"), "7");
+}
+
+// "Annuleren" of the window the writing shows, pressed after the first order: the writer says
+// the export was stopped, the options window that the file was not made; no file, nor any part
+// of it, and the file number as it was.
+TEST_P(Clieop03World, AnnulerenOfTheProgressWindowLeavesNoFileAndNoNumber) {
+  const std::int32_t id = payments();
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "ClieOp03Teller", "6"), 0);
+  std::string seen;
+  rt::ui::WorkProgress::set_step_watch([&seen](std::int64_t done, std::int64_t of) {
+    if (done != 1) return;
+    for (const rt::ui::WindowRef& w : rt::ui::open_windows()) {
+      const auto s = w.snapshot();
+      const rt::ui::Control* cancel = s->find(rt::ui::progress_cancel_name);
+      if (cancel == nullptr || cancel->hidden) continue;
+      seen = s->caption + " | " + cancel->tooltip + " | " + std::to_string(of);
+      w.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
+    }
+  });
+  auto run = options(id);
+  run.screen().press("?OK");
+  Screen stopped = run.screen();
+  EXPECT_EQ(stopped.caption(), "Export mislukt");
+  EXPECT_EQ(stopped.message().text, "De export is afgebroken.");
+  stopped.answer(MessageAnswer::Ok);
+  Screen told = run.screen();
+  EXPECT_EQ(told.message().text, "De opdrachten zijn niet juist aangemaakt, probeer het opnieuw.");
+  told.answer(MessageAnswer::Ok);
+  EXPECT_EQ(run.result(), 0);
+  rt::ui::WorkProgress::set_step_watch({});
+  EXPECT_EQ(seen, "Betalingsopdrachten exporteren | Opdracht annuleren | 2");
+  EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{});
+  EXPECT_EQ(setting("ClieOp03Teller"), "6");
+}
+
+// The orders are checked before the first record and written in a second pass over them: a
+// relation that goes while the file is being written (another workstation) leaves its line
+// without an account, which stops the file; neither the file nor a file number is left.
+TEST_P(Clieop03World, AnAccountGoneAfterTheChecksLeavesNoFileAndNoNumber) {
+  const std::int32_t id = payments();
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "ClieOp03Teller", "6"), 0);
+  rt::data::Status changed = rt::data::Status::StoreError;
+  rt::ui::WorkProgress::set_step_watch([&changed](std::int64_t done, std::int64_t) {
+    if (done != 1) return;
+    REL.clear();
+    REL.NUMMER = 2002;
+    changed = Access::RELATIE->try_fetch(REL.NummerKey);
+    if (changed == rt::data::Status::Ok) changed = Access::RELATIE->try_delete_record();
+  });
+  auto run = options(id);
+  run.screen().press("?OK");
+  Screen stopped = run.screen();
+  EXPECT_EQ(stopped.caption(), "Fout");
+  EXPECT_EQ(stopped.message().text,
+            "De regels van de journaalpost zijn gewijzigd terwijl het bestand werd aangemaakt; er is geen bestand gemaakt.");
+  stopped.answer(MessageAnswer::Ok);
+  run.screen().answer(MessageAnswer::Ok);
+  EXPECT_EQ(run.result(), 0);
+  rt::ui::WorkProgress::set_step_watch({});
+  EXPECT_EQ(changed, rt::data::Status::Ok);
+  EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{});
+  EXPECT_EQ(setting("ClieOp03Teller"), "6");
 }
 
 TEST_P(Clieop03World, TheOptionsWindowChecksItsValuesOnOkAndCountsTheFileAfterIt) {

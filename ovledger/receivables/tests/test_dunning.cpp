@@ -6,14 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/crm_tables.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
@@ -36,6 +42,7 @@
 #include "ovlogic/open_items.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
+#include "runtime/core/thread.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
 
@@ -512,6 +519,94 @@ TEST_P(Dunning, TheWorkTableIsBuiltOnAWorkerOfItsOwn) {
   }
 }
 
+// A worker held in its reading of the ledger and told to stop there reads no further (no
+// documents, no reminders) and leaves no table behind; the window closed while its worker is
+// held closes without waiting for a table, and leaves none behind either.
+TEST_P(Dunning, AWorkerStoppedMidBuildLeavesOffAndLeavesNothingBehind) {
+  if (IsSkipped()) return;
+  ledger_of_two_debtors();
+  auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+  rt::data::set_store(rt::Storage::Local, failing);
+  rt::data::set_store(rt::Storage::Server, failing);
+  ovbase::kill_thread_managers();
+  ovbase::init_thread_managers(ovcodes::testing::program_errors());
+  // The worker's reads: held at its first of the ledger until let go; what it reads after.
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, let_go = false;
+    std::vector<std::string> after;
+  };
+  auto hold = std::make_shared<Hold>();
+  failing->watch_reads([hold](const rt::TableDef& def, const rt::data::ReadSpec&) {
+    if (rt::thread_name(rt::thread_number()) != "PROCESSOPENPOSTEN") return;
+    std::unique_lock lock(hold->mutex);
+    if (hold->held) {
+      hold->after.emplace_back(def.info.label);
+      return;
+    }
+    if (def.info.label != "GROOTBOEKJOURNAAL") return;
+    hold->held = true;
+    hold->changed.notify_all();
+    hold->changed.wait(lock, [&] { return hold->let_go; });
+  });
+  const auto wait_held = [&hold] {
+    std::unique_lock lock(hold->mutex);
+    return hold->changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold->held; });
+  };
+  const auto let_go = [&hold] {
+    const std::scoped_lock lock(hold->mutex);
+    hold->let_go = true;
+    hold->changed.notify_all();
+  };
+  const auto table_left = [&failing](const std::string& name) {
+    return failing->real().connection().exists(OPENPOSTEN::definition(), name);
+  };
+
+  std::string name;
+  {
+    rv::OpenItemsWorker worker("A", reference);
+    name = worker.table_name();
+    ASSERT_TRUE(wait_held());
+    worker.stop();
+    let_go();
+    ASSERT_TRUE(worker.wait(std::chrono::seconds(20)));
+  }
+  EXPECT_FALSE(table_left(name));
+  {
+    const std::scoped_lock lock(hold->mutex);
+    // Past the ledger's first account nothing more was read: not its documents, nor the reminders.
+    for (const std::string& table : hold->after) EXPECT_NE(table, "DAGBOEKJOURNAAL");
+    EXPECT_TRUE(std::find(hold->after.begin(), hold->after.end(), "AANMANING") == hold->after.end());
+    hold->held = hold->let_go = false;
+    hold->after.clear();
+  }
+
+  auto run = driver_->start("ProcessAanmaningen", [] {
+    ovlogic::run_list(rv::reminder_run_list(reference), Ovledger::settings());
+    // The name the window gave its worker's table.
+    return std::string(BST::OPENPOSTEN);
+  });
+  rt::ui::testing::Screen s = run.screen();
+  ASSERT_TRUE(wait_held());
+  EXPECT_TRUE(s.rows("?Browse").empty());
+  EXPECT_FALSE(s.enabled("?Start"));
+  // The worker is let go once the window is gone: the window ends while it still builds.
+  std::thread releaser([&s, &let_go] {
+    while (s.open()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    let_go();
+  });
+  s.close();
+  releaser.join();
+  name = run.result();
+  ASSERT_FALSE(name.empty());
+  EXPECT_FALSE(table_left(name));
+  rt::data::set_store(rt::Storage::Local, store_);
+  rt::data::set_store(rt::Storage::Server, store_);
+  ovbase::kill_thread_managers();
+  ovbase::init_thread_managers(ovcodes::testing::program_errors());
+}
+
 // The window: empty while its worker builds the work table, then its debtors with their items;
 // ticks by a click and by "Alles aan" / "Alles uit"; the settings kept as it closes.
 TEST_P(Dunning, TheWindowWaitsForItsWorkTableThenListsItsDebtorsAndTheirItems) {
@@ -554,6 +649,65 @@ TEST_P(Dunning, TheWindowWaitsForItsWorkTableThenListsItsDebtorsAndTheirItems) {
   s.close();
   run.result();
   EXPECT_TRUE(rv::read_dunning_settings().copy_letter);
+}
+
+// The items' legend under their list; the follow-up's marker on its button from the opening
+// (the blank bullet for none), enabled with the follow-up, a colour picked shown and kept.
+TEST_P(Dunning, TheLegendStandsUnderTheItemsAndTheMarkerButtonShowsTheMarker) {
+  if (IsSkipped()) return;
+  ledger_of_two_debtors();
+  const auto open = [this] {
+    return driver_->start("ProcessAanmaningen", [] {
+      ovlogic::run_list(rv::reminder_run_list(reference), Ovledger::settings());
+      return 0;
+    });
+  };
+  const struct {
+    int stored;
+    const char* shown;
+  } cases[] = {{0, "~Icons\\bullet_blanc.ico"}, {5, "Icons\\boloranje.ico"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    rv::DunningSettings stored = rv::read_dunning_settings();
+    stored.follow_up.marker = static_cast<std::uint8_t>(c.stored);
+    rv::store_dunning_settings(stored);
+    auto run = open();
+    rt::ui::testing::Screen s = run.screen();
+    EXPECT_EQ(s.control("?AanmaningMarker").icon, c.shown);
+    EXPECT_FALSE(s.enabled("?AanmaningMarker"));
+    // The legend's texts in the items' column, the state icons' order.
+    std::string legend;
+    const auto snapshot = s.snapshot();
+    const rt::ui::ControlId row = snapshot->find("?Legenda1")->parent;
+    for (const rt::ui::Control& control : snapshot->controls)
+      if (control.parent == row && control.kind == rt::ui::ControlKind::Prompt) legend += control.text + ";";
+    EXPECT_EQ(legend, "= dispuut;= aanmaning 1;= aanmaning 2;= aanmaning 3;= aanmaning 4;= uit traject;");
+    EXPECT_EQ(snapshot->control(row)->parent, snapshot->find("?Browse2")->parent);
+    s.close();
+    run.result();
+  }
+  auto run = open();
+  rt::ui::testing::Screen s = run.screen();
+  s.check("?AanmaningOpvolging", true);
+  ASSERT_TRUE(s.enabled("?AanmaningMarker"));
+  s.press("?AanmaningMarker");
+  rt::ui::testing::Screen picker = run.screen();
+  EXPECT_EQ(picker.caption(), "Kies een kleur");
+  picker.select_row("?Kleuren", 3);
+  picker.press("?Kiezen");
+  EXPECT_EQ(s.control("?AanmaningMarker").icon, "Icons\\bolgroen.ico");
+  s.press("?AanmaningMarker");
+  picker = run.screen();
+  picker.select_row("?Kleuren", 0);
+  picker.press("?Kiezen");
+  EXPECT_EQ(s.control("?AanmaningMarker").icon, "~Icons\\bullet_blanc.ico");
+  s.press("?AanmaningMarker");
+  picker = run.screen();
+  picker.select_row("?Kleuren", 2);
+  picker.press("?Kiezen");
+  s.close();
+  run.result();
+  EXPECT_EQ(rv::read_dunning_settings().follow_up.marker, 2);
 }
 
 // The history: every reminder with its reference, the tab of one debtor taking the highlighted
@@ -634,6 +788,117 @@ TEST_P(Dunning, TheStatementWindowListsTheDebtorsOfItsOwnWorkTable) {
   const rv::StatementSettings back = rv::read_statement_settings();
   EXPECT_TRUE(back.overdue_only);
   EXPECT_TRUE(back.follow_up.on);
+}
+
+// Two statement runs at once, at two dates: each lists the debtors and items of its own work
+// table, which outlives the other's, and each removes its own as it closes.
+TEST_P(Dunning, TwoStatementRunsAtOnceKeepTheirWorkTablesApart) {
+  if (IsSkipped()) return;
+  ledger_of_two_debtors();
+  // A second invoice of 1001 in May: at mid-April it is not there yet.
+  for (int line = 1; line <= 2; ++line)
+    put(Access::GROOTBOEKJOURNAAL, [&] {
+      GBJ.ID = 3001;
+      GBJ.REGEL = line;
+      GBJ.BOEKJAAR = 2026;
+      GBJ.DATUM = day(5, 5);
+      GBJ.PERIODE = 5;
+      GBJ.REKENING = line == 1 ? 1300 : 8000;
+      GBJ.RELATIE = line == 1 ? 1001 : 0;
+      GBJ.FACTUUR = line == 1 ? 7001 : 0;
+      GBJ.BEDRAG = Decimal(line == 1 ? 50 : -50);
+    });
+  const auto open = [this](rt::DateNum date) {
+    return driver_->start("ProcessRekeningoverzichten", [date] {
+      ovlogic::run_list(rv::statement_run_list(date), Ovledger::settings());
+      return std::string(BST::OPENPOSTEN);
+    });
+  };
+  const auto items = [](const rt::ui::testing::Screen& s) {
+    std::vector<std::string> out;
+    for (const auto& row : s.rows("?Browse2")) out.push_back(trimmed(row.at(0)));
+    return out;
+  };
+  const auto table_left = [](const std::string& name) {
+    return rt::data::store(rt::Storage::Server)->connection().exists(OPENPOSTEN::definition(), name);
+  };
+  auto april = open(day(4, 15));
+  auto june = open(reference);
+  rt::ui::testing::Screen a = april.screen(), j = june.screen();
+  EXPECT_EQ(a.caption(), "Rekeningoverzicht | Peildatum 15-04-2026");
+  EXPECT_EQ(j.caption(), "Rekeningoverzicht | Peildatum 15-06-2026");
+  ASSERT_TRUE(ovtest::eventually([&] { return a.rows("?Browse").size() == 2 && j.rows("?Browse").size() == 2; }));
+  a.select_row("?Browse", 0);
+  j.select_row("?Browse", 0);
+  EXPECT_EQ(items(a), std::vector<std::string>{"6001"});
+  EXPECT_EQ(items(j), (std::vector<std::string>{"6001", "7001"}));
+  a.close();
+  const std::string april_table = april.result();
+  EXPECT_FALSE(table_left(april_table));
+  // The June run reads its own table still, the April one gone.
+  j.select_row("?Browse", 1);
+  EXPECT_EQ(items(j), std::vector<std::string>{"6002"});
+  j.select_row("?Browse", 0);
+  EXPECT_EQ(items(j), (std::vector<std::string>{"6001", "7001"}));
+  j.close();
+  const std::string june_table = june.result();
+  EXPECT_NE(april_table, june_table);
+  EXPECT_FALSE(table_left(june_table));
+}
+
+// A statement run cancelled at its reference date opens no window and builds no work table,
+// and answers that it was cancelled; one cancelled at its question sends nothing and plans
+// nothing, its debtors still listed and ticked.
+TEST_P(Dunning, ACancelledStatementRunLeavesNothingAndSaysSo) {
+  if (IsSkipped()) return;
+  ledger_of_two_debtors();
+  auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+  rt::data::set_store(rt::Storage::Local, failing);
+  rt::data::set_store(rt::Storage::Server, failing);
+  ovbase::kill_thread_managers();
+  ovbase::init_thread_managers(ovcodes::testing::program_errors());
+  std::atomic<int> ledger_reads = 0;
+  failing->watch_reads([&ledger_reads](const rt::TableDef& def, const rt::data::ReadSpec&) {
+    if (def.info.label == "GROOTBOEKJOURNAAL") ++ledger_reads;
+  });
+  {
+    auto run = driver_->start("ProcessRekeningoverzichten", [] {
+      ProcessRekeningoverzichten();
+      return static_cast<int>(GLOBALRESPONSE);
+    });
+    rt::ui::testing::Screen date = run.screen();
+    EXPECT_EQ(date.caption(), "Peildatum");
+    date.press("?Annuleren");
+    EXPECT_EQ(run.result(), static_cast<int>(rt::ui::Response::Cancelled));
+    EXPECT_EQ(ledger_reads.load(), 0);
+  }
+  failing->watch_reads(nullptr);
+  rv::StatementSettings kept = rv::read_statement_settings();
+  kept.follow_up.on = true;
+  kept.follow_up.kind = 2;
+  rv::store_statement_settings(kept);
+  auto run = driver_->start("ProcessRekeningoverzichten", [] {
+    ovlogic::run_list(rv::statement_run_list(reference), Ovledger::settings());
+    return 0;
+  });
+  rt::ui::testing::Screen s = run.screen();
+  ASSERT_TRUE(ovtest::eventually([&] { return s.rows("?Browse").size() == 2; }));
+  s.press("?AllesAan");
+  s.press("?Start");
+  rt::ui::testing::Screen asked = run.screen();
+  EXPECT_EQ(asked.message().text, "Weet u zeker dat u het proces wilt starten?");
+  asked.answer(rt::MessageAnswer::No);
+  EXPECT_EQ(s.rows("?Browse").size(), 2u);
+  const rt::ui::ListData list = s.list("?Browse");
+  for (const rt::ui::ListRow& r : list.rows)
+    EXPECT_EQ(list.icons.at(static_cast<std::size_t>(r.cells.at(0).icon - 1)), "~Icons\\check_box.ico");
+  EXPECT_EQ(activities(), 0);
+  s.close();
+  run.result();
+  rt::data::set_store(rt::Storage::Local, store_);
+  rt::data::set_store(rt::Storage::Server, store_);
+  ovbase::kill_thread_managers();
+  ovbase::init_thread_managers(ovcodes::testing::program_errors());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Dunning, ::testing::Values("sqlite", "postgres"));

@@ -3,6 +3,7 @@
 // hold stopping the run with no file left.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,30 @@ TEST_P(ExportWorld, ALineThatCannotBeWrittenLeavesNoFile) {
     EXPECT_EQ(run.result(), 0);
     EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{});
   }
+}
+
+// Many entries: the lines are asked for with their entries, a page at a time, never entry by
+// entry.
+TEST_P(ExportWorld, TheLinesAreReadWithTheirEntriesNotEntryByEntry) {
+  constexpr int entries = 40;
+  for (int n = 1; n <= entries; ++n) {
+    entry(100 + n, 3, n, 3, "Boeking");
+    line(100 + n, 1, 3, 1300, "1.00");
+    line(100 + n, 2, 3, 8000, "-1.00");
+  }
+  auto watched = std::make_shared<rt::data::testing::FailingStore>(store_);
+  std::atomic<int> line_reads{0};
+  watched->watch_reads([&](const rt::TableDef& def, const rt::data::ReadSpec&) {
+    if (def.label() == "GROOTBOEKJOURNAAL") ++line_reads;
+  });
+  rt::data::set_store(rt::Storage::Local, watched);
+  rt::data::set_store(rt::Storage::Server, watched);
+  auto run = write("export.txt", 3, 1, 12);
+  Screen told = run.screen();
+  EXPECT_EQ(told.message().text, "Totaal aantal journaalposten: 40|Totaal aantal journaalregels: 80");
+  told.answer(MessageAnswer::Ok);
+  run.result();
+  EXPECT_LE(line_reads.load(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ExportWorld, ::testing::Values("sqlite", "postgres"));

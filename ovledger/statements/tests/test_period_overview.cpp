@@ -294,6 +294,8 @@ TEST_F(PeriodOverviewTest, LandscapeAndUprightPagesReadBackFromThePdf) {
   } cases[] = {
       {"M", 0, 12, 1, 1, {"Beginbalans", "december", "Totaal", "Kas", "120,00", "66,00", "390,00", "291,50"}},
       {"J", 2021, 2024, 0, 0, {"2021", "2024", "Kas", "4,00", "-33,00"}},
+      // Upright by the user's choice, all 14 columns still on the paper.
+      {"M", 0, 12, 0, 1, {"Beginbalans", "december", "Totaal", "Kas", "120,00", "66,00", "390,00", "291,50"}},
   };
   namespace fs = std::filesystem;
   for (const Case& c : cases) {
@@ -321,6 +323,24 @@ TEST_F(PeriodOverviewTest, LandscapeAndUprightPagesReadBackFromThePdf) {
     double width = 0, height = 0;
     ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
     EXPECT_EQ(width > height, c.landscape != 0) << info;
+    // Every word within the paper's margins of 10 mm, as pdftotext -bbox places it.
+    const std::string boxes = ovcodes::testing::output_of("pdftotext -bbox '" + file.string() + "' - 2>&1");
+    const double margin = 10 * 72 / 25.4;
+    int words = 0;
+    for (std::size_t w = boxes.find("<word "); w != std::string::npos; w = boxes.find("<word ", w + 1)) {
+      double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+      ASSERT_EQ(std::sscanf(boxes.c_str() + w, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x_min,
+                            &y_min, &x_max, &y_max),
+                4)
+          << boxes.substr(w, 120);
+      ++words;
+      const std::size_t text = boxes.find('>', w) + 1;
+      const std::string word = boxes.substr(text, boxes.find('<', text) - text);
+      EXPECT_GE(x_min, margin - 1) << word;
+      EXPECT_LE(x_max, width - margin + 1) << word;
+      EXPECT_LE(y_max, height - margin + 1) << word;
+    }
+    EXPECT_GT(words, 20) << boxes;
     // No subtotals at level 0.
     EXPECT_EQ(text.find("Subtotaal"), std::string::npos);
   }
@@ -388,6 +408,8 @@ TEST_F(PeriodOverviewTest, TheWindowFollowsTheLayoutTheSpanAndTheOutput) {
 }  // namespace ovledger::statements::overview_tests
 
 #include "ovcodes/tests/screens_support.h"
+#include "runtime/report/preview.h"
+#include "tests/report_fixture.h"
 
 namespace ovledger::statements::overview_tests {
 namespace {
@@ -399,6 +421,15 @@ protected:
   void save(const Screen& s, const std::string& name) {
     settle();
     EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovledger_periodeoverzicht_" + name + ".png")) << name;
+  }
+  // The preview's first page, measured in the front end's fonts: no text runs over another or
+  // out of its box.
+  static void laid_out(const Screen& preview) {
+    const auto pages = rt::report::preview_pages(preview.ref().id());
+    ASSERT_TRUE(pages && pages->count() > 0);
+    const std::unique_ptr<rt::report::TextMetrics> metrics = rt::report::devices()->metrics();
+    EXPECT_EQ(rt::report::fixture::overlapping_texts(*pages->page(0), *metrics), Texts{});
+    EXPECT_EQ(rt::report::fixture::texts_wider_than_their_box(*pages->page(0), *metrics), Texts{});
   }
 };
 
@@ -417,6 +448,24 @@ TEST_F(PeriodOverviewShots, TheWindowAndTheLandscapePreview) {
   save(p, "voorbeeld");
   p.press("?Sluiten");
   run.result();
+}
+
+// Months 0 to 12 with totals in landscape, and upright by the user's choice: there each account
+// on two lines, the captions of the second above its amounts. Nothing runs over anything else.
+TEST_F(PeriodOverviewShots, TheFourteenColumnsLandscapeAndUpright) {
+  world();
+  for (const std::uint8_t landscape : {1, 0}) {
+    SCOPED_TRACE(landscape);
+    auto run = driver_->start("ReportPeriodeoverzicht", [landscape] {
+      ReportPeriodeoverzicht("M", 2026, 0, 12, landscape, 1, 1, "P");
+      return 0;
+    });
+    Screen p = driver_->wait_for("Afdrukvoorbeeld Periodeoverzicht");
+    if (landscape == 0) save(p, "staand");
+    laid_out(p);
+    p.press("?Sluiten");
+    run.result();
+  }
 }
 
 }  // namespace

@@ -26,10 +26,12 @@
 #include "ovledger/statements/statements.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/default_ini.h"
 #include "runtime/core/thread.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
+#include "runtime/ui/process_manager.h"
 #include "tests/seed.h"
 #include "tests/xlsx_reader.h"
 
@@ -368,6 +370,94 @@ TEST_F(StatementsTest, TheSheetsWriteARowPerAccountAndTheirTotalsAsFormulas) {
 TEST_F(StatementsTest, TheSheetsAreTheSameOnTheDataServer) {
   if (!start(true)) GTEST_SKIP() << "no data server";
   statement_sheets();
+}
+
+// "Annuleren" of the progress window, pressed after the first account: a printed statement
+// shows nothing and answers cancelled; a sheet is finished with the rows so far and their
+// totals, and says it is incomplete before it opens.
+class CancelledStatement {
+public:
+  // Presses "Annuleren" of the window captioned `caption` at the work's first step; what the
+  // window showed is kept as "caption | tooltip".
+  explicit CancelledStatement(std::string caption) : caption_(std::move(caption)) {
+    rt::ui::WorkProgress::set_step_watch([this](std::int64_t done, std::int64_t) {
+      if (done != 1) return;
+      for (const rt::ui::WindowRef& w : rt::ui::open_windows()) {
+        const auto s = w.snapshot();
+        if (s->caption != caption_) continue;
+        const rt::ui::Control* cancel = s->find(rt::ui::progress_cancel_name);
+        if (cancel == nullptr || cancel->hidden) continue;
+        seen_ = s->caption + " | " + cancel->tooltip;
+        w.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
+      }
+    });
+  }
+  ~CancelledStatement() { rt::ui::WorkProgress::set_step_watch({}); }
+  CancelledStatement(const CancelledStatement&) = delete;
+  CancelledStatement& operator=(const CancelledStatement&) = delete;
+  const std::string& seen() const { return seen_; }
+
+private:
+  std::string caption_, seen_;
+};
+
+TEST_F(StatementsTest, AnnulerenOfTheProgressWindowStopsTheStatementAfterTheAccountAtHand) {
+  ASSERT_TRUE(start(false));
+  world();
+  struct Printed {
+    const char* progress;
+    std::function<void()> report;
+  };
+  const std::vector<Printed> printed_cases = {
+      {"Balans afdrukken", [] { ReportBalans(2026, 0, 12, 1); }},
+      {"Verlies & winst afdrukken", [] { ReportVerliesWinst(2026, 0, 12, 0); }},
+      {"Kolommenbalans afdrukken", [] { ReportKolommenbalans(2026, 0, 12, 0, "P"); }},
+  };
+  for (const Printed& c : printed_cases) {
+    SCOPED_TRACE(c.progress);
+    const CancelledStatement cancel(c.progress);
+    auto run = driver_->start("Report", [&c] {
+      c.report();
+      return static_cast<int>(ovlogic::last_response());
+    });
+    // No preview waits for the user: the run has ended.
+    ASSERT_TRUE(run.ended()) << run.screen().caption();
+    EXPECT_EQ(run.result(), static_cast<int>(rt::ui::Response::Cancelled));
+    EXPECT_EQ(cancel.seen(), std::string(c.progress) + " | Afdrukken annuleren");
+  }
+
+  struct Sheet {
+    std::function<void()> report;
+    int first;     // the first account row
+    Texts totals;  // the row under the one account written
+  };
+  const std::vector<Sheet> sheet_cases = {
+      {[] { ExcelBalans("2026", "0", "12"); }, 4, {"Totaal", "-", "=SUM(C4:C4)", "=SUM(D4:D4)", "=SUM(E4:E4)"}},
+      {[] { ExcelKolommenbalans("2026", "0", "12"); }, 6,
+       {"Totaal", "-", "-", "-", "=SUM(E6:E6)", "=SUM(F6:F6)", "=SUM(G6:G6)", "=SUM(H6:H6)"}},
+  };
+  for (const Sheet& c : sheet_cases) {
+    const CancelledStatement cancel("Exporteren naar Microsoft Excel");
+    auto run = driver_->start("Report", [&c] {
+      c.report();
+      return static_cast<int>(ovlogic::last_response());
+    });
+    Screen told = run.screen();
+    EXPECT_EQ(told.message().text, "Het exporteren is afgebroken; het werkblad is niet volledig.");
+    // Said before the sheet opens.
+    EXPECT_TRUE(documents_->opened().empty());
+    told.answer(rt::MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), static_cast<int>(rt::ui::Response::Cancelled));
+    EXPECT_EQ(cancel.seen(), "Exporteren naar Microsoft Excel | Bewerking afbreken");
+    const auto opened = documents_->opened();
+    ASSERT_EQ(opened.size(), 1u);
+    documents_->clear();
+    const rt::office::testing::XlsxSheet s = rt::office::testing::read_xlsx(opened.back()).at(0);
+    // The first account of the year in number order, then the totals of that one row.
+    EXPECT_EQ(row_of(s, c.first, 'B'), (Texts{"900", "Eigen vermogen"}));
+    EXPECT_EQ(row_of(s, c.first + 1, static_cast<char>('A' + c.totals.size() - 1)), c.totals);
+    EXPECT_EQ(s.cell("A" + std::to_string(c.first + 2)), nullptr);
+  }
 }
 
 TEST_F(StatementsTest, TheBalanceSheetSavedAsPdfCarriesItsTitleAndAuthor) {

@@ -4,11 +4,16 @@
 // failing write of a run leaving the journal as it was, and random years carried over whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -27,6 +32,7 @@
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
+#include "runtime/core/thread.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
@@ -480,6 +486,108 @@ TEST_P(YearEnd, EachFailingWriteOfAFinalRunLeavesTheConceptAsItWas) {
   Ovlogic::UPDATEIPHOLD("JOV", 2025, 3);
 }
 
+// A final run that undoes an earlier concept, stopped by the user at each point it asks, in
+// turn: nothing of the journal or the markers changes, and it says so. Past the last point the
+// run goes through.
+TEST_P(YearEnd, ARunStoppedFromItsProgressWindowWritesNothing) {
+  if (!started_) return;
+  small_year();
+  ASSERT_TRUE(run_year_transition(concept_with_result(d("-455"))));
+  const std::string before = journal_state();
+  const auto final_run = [](std::function<bool()> stopped) {
+    const EarlierRun earlier = earlier_run(2025);
+    YearTransition run = concept_with_result(d("-455"));
+    run.is_concept = false;
+    run.undo_result = earlier.result;
+    run.undo_opening = earlier.opening;
+    run.stopped = std::move(stopped);
+    return run_year_transition(run);
+  };
+  int stops = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_LT(n, 20);
+    int asked = 0;
+    const ovlogic::Outcome<Transitioned> done = final_run([&asked, n] { return ++asked == n; });
+    if (done) {
+      EXPECT_LT(asked, n);
+      break;
+    }
+    ++stops;
+    EXPECT_EQ(done.message, stopped_message);
+    EXPECT_EQ(journal_state(), before);
+  }
+  // Before the first write, after the result entry, after the lines are read, before the commit.
+  EXPECT_EQ(stops, 4);
+  EXPECT_EQ(entries_with(2025, result_status),
+            std::vector<std::string>{"Resultaat boekjaar|12|" + std::to_string(rt::make_date(2025, 12, 31))});
+  EXPECT_EQ(entries_with(2026, opening_status).size(), 1u);
+}
+
+// Two runs of one year at once, on two threads: one holds the year, the other is refused with
+// a Dutch message and writes nothing; started together, one books and the other is refused,
+// whichever comes first, and the year has one result entry and one opening balance.
+TEST_P(YearEnd, TwoRunsOfOneYearAtOnceNeverBookTwice) {
+  if (!started_) return;
+  small_year();
+  const std::string before = journal_state();
+  {
+    // Another workstation's run holds 2025 until the test lets it go.
+    auto held = std::make_shared<std::promise<bool>>();
+    auto release = std::make_shared<std::promise<void>>();
+    auto ended = std::make_shared<std::promise<void>>();
+    rt::start("Jaarovergang elders", [held, release, ended] {
+      held->set_value(ovlogic::reserve_quietly("JOV", 2025));
+      release->get_future().wait();
+      Ovlogic::UPDATEIPHOLD("JOV", 2025, 3);
+      ended->set_value();
+    });
+    ASSERT_TRUE(held->get_future().get());
+    const ovlogic::Outcome<Transitioned> refused = run_year_transition(concept_with_result(d("-455")));
+    release->set_value();
+    ended->get_future().wait();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.message, "De jaarovergang van 2025 wordt al door een andere gebruiker of proces uitgevoerd.");
+    EXPECT_EQ(journal_state(), before);
+  }
+  struct Both {
+    std::mutex mutex;
+    std::condition_variable go;
+    int ready = 0;
+    std::vector<std::string> answers;  // "ok", or the refusal
+  };
+  auto both = std::make_shared<Both>();
+  std::vector<std::future<void>> ends;
+  for (int i = 0; i < 2; ++i) {
+    auto ended = std::make_shared<std::promise<void>>();
+    ends.push_back(ended->get_future());
+    rt::start("Jaarovergang " + std::to_string(i), [both, ended] {
+      {
+        std::unique_lock lock(both->mutex);
+        ++both->ready;
+        both->go.notify_all();
+        both->go.wait(lock, [&] { return both->ready == 2; });
+      }
+      const ovlogic::Outcome<Transitioned> done = run_year_transition(concept_with_result(d("-455")));
+      {
+        const std::scoped_lock lock(both->mutex);
+        both->answers.push_back(done ? std::string("ok") : done.message);
+      }
+      ended->set_value();
+    });
+  }
+  for (std::future<void>& f : ends) ASSERT_EQ(f.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(both->answers.size(), 2u);
+  std::sort(both->answers.begin(), both->answers.end());
+  const std::string& refusal = both->answers.front() == "ok" ? both->answers.back() : both->answers.front();
+  EXPECT_EQ(std::count(both->answers.begin(), both->answers.end(), "ok"), 1) << refusal;
+  EXPECT_TRUE(refusal == "De jaarovergang van 2025 wordt al door een andere gebruiker of proces uitgevoerd." ||
+              refusal.starts_with("Er bestaat al een resultaatboeking voor 2025"))
+      << refusal;
+  EXPECT_EQ(entries_with(2025, result_status).size(), 1u);
+  EXPECT_EQ(entries_with(2026, opening_status).size(), 1u);
+}
+
 // Random balanced years with foreign open items and booking rules, run as a concept, final, and
 // final again: every entry balances, every open item and every account no rule touches carries
 // its year-end amount into period 0, and one opening balance and one result entry exist.
@@ -595,6 +703,7 @@ TEST_P(YearEnd, TheWindowChecksFirstThenBooksTheResultAndTheOpeningBalance) {
   EXPECT_EQ(w.caption(), "Automatische jaarovergang");
   EXPECT_EQ(rt::stripped(w.value("?LOC:Dagboek")), "7");
   EXPECT_EQ(w.text("?LOC:Dagboek:Naam"), "Balans");
+  EXPECT_EQ(w.tooltip("?LOC:RekeningResultaat"), "Geef hier de grootboekrekening op waar het resultaat wordt geboekt");
   EXPECT_FALSE(w.enabled("?LOC:RekeningResultaat"));
   w.type("?LOC:Boekjaar", "2025");
   // The first tick computes the result and enables its fields; another year unticks it.
@@ -669,6 +778,77 @@ TEST_P(YearEnd, TheRuleFormRefusesAnAccountThatIsMissingOrNoBalanceAccount) {
   EXPECT_EQ(booking_rule_refusal(9999, bank), "Grootboekrekening 9999 bestaat niet.");
   EXPECT_EQ(booking_rule_refusal(costs, bank), "Grootboekrekening 4000 is geen balansrekening.");
   EXPECT_EQ(booking_rule_refusal(stock, bank), "");
+}
+
+// The rules' tab of the window: OK off while it is shown, the rules with both accounts' names,
+// added, changed and deleted through the rule form, each written at once, so that "Annuleren"
+// keeps them.
+TEST_P(YearEnd, TheRulesTabKeepsTheRulesThroughTheirFormAndOkIsOffThere) {
+  if (!started_) return;
+  using rt::ui::testing::Screen;
+  const auto stored_rules = [] {
+    std::vector<std::string> rules;
+    rt::FileManager& file = *Access::BOEKINGSREGEL;
+    EXPECT_EQ(file.open(), rt::Severity::Benign);
+    file.set();
+    while (file.try_next() == Status::Ok)
+      rules.push_back(std::to_string(BKR.REKENINGVAN.value()) + ">" + std::to_string(BKR.REKENINGNAAR.value()));
+    file.close();
+    return rules;
+  };
+  const auto shown = [](const Screen& w) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& row : w.rows("?BoekingsRegels")) {
+      std::string line;
+      for (const std::string& cell : row) line += rt::stripped(cell) + "|";
+      out.push_back(line);
+    }
+    return out;
+  };
+  put(Access::BOEKINGSREGEL, [] {
+    BKR.REKENINGVAN = debtors;
+    BKR.REKENINGNAAR = bank;
+  });
+  auto run = driver_->start("PresetJaarovergang", [] {
+    PresetJaarovergang();
+    return 0;
+  });
+  Screen w = run.screen();
+  EXPECT_TRUE(w.enabled("?OK"));
+  w.choose_tab("?Sheet", "Boekingsregels");
+  EXPECT_FALSE(w.enabled("?OK"));
+  EXPECT_EQ(shown(w), std::vector<std::string>{"001300|Rekening 1300|001100|Rekening 1100|"});
+  EXPECT_EQ(w.tooltip("?BoekingsRegelsToevoegen"), "Een nieuwe boekingsregel toevoegen");
+  EXPECT_EQ(w.tooltip("?BoekingsRegelsWijzigen"), "Geselecteerde boekingsregel wijzigen");
+  EXPECT_EQ(w.tooltip("?BoekingsRegelsVerwijderen"), "Verwijder de geselecteerde boekingsregel");
+
+  w.press("?BoekingsRegelsToevoegen");
+  Screen add = run.screen();
+  EXPECT_EQ(add.caption(), "Aanmaken nieuwe boekingsregel");
+  add.type("?BKR:REKENINGVAN", std::to_string(stock));
+  add.type("?BKR:REKENINGNAAR", std::to_string(bank));
+  add.press("?OK");
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"001300|Rekening 1300|001100|Rekening 1100|",
+                                                "003000|Rekening 3000|001100|Rekening 1100|"}));
+  w.select_row("?BoekingsRegels", 1);
+  w.press("?BoekingsRegelsWijzigen");
+  Screen change = run.screen();
+  EXPECT_EQ(change.caption(), "Wijzigen boekingsregel");
+  change.type("?BKR:REKENINGNAAR", std::to_string(dollars));
+  change.press("?OK");
+  EXPECT_EQ(shown(w).at(1), "003000|Rekening 3000|001200|Rekening 1200|");
+  w.select_row("?BoekingsRegels", 0);
+  w.press("?BoekingsRegelsVerwijderen");
+  Screen ask = run.screen();
+  ASSERT_EQ(ask.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(ask.caption(), "Bevestig verwijderen");
+  ask.answer(rt::MessageAnswer::Yes);
+  EXPECT_EQ(shown(w), std::vector<std::string>{"003000|Rekening 3000|001200|Rekening 1200|"});
+  w.choose_tab("?Sheet", "Algemeen");
+  EXPECT_TRUE(w.enabled("?OK"));
+  w.press("?Annuleren");
+  run.result();
+  EXPECT_EQ(stored_rules(), std::vector<std::string>{"3000>1200"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, YearEnd, ::testing::Values("sqlite", "postgres"));

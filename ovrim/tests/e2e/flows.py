@@ -203,14 +203,13 @@ def journal_entries(d, journal):
     table = wait_for("the journals", lambda: d.find("table", root=lookup))
     wait_for("a journal selected", lambda: d.selected_row(table), 10)
     d.key("ctrl+Home")
-    for _ in range(len(d.rows(table))):
-        if any(journal == (c or "").strip() for c in d.selected_row(table)):
-            break
+    # Down until the journal is selected or the selection stays on the last row: the cells read
+    # in sight need not add up to whole rows, so their count is no bound.
+    while not any(journal == (c or "").strip() for c in d.selected_row(table)):
         before = d.selected_row(table)
         d.key("Down")
-        settles(lambda: d.selected_row(table) != before, 1.0, 0.05)
-    else:
-        raise Stop(f'the journals\' lookup offers no "{journal}": {d.rows(table)}')
+        if not settles(lambda: d.selected_row(table) != before, 1.0, 0.05):
+            raise Stop(f'the journals\' lookup offers no "{journal}": {d.rows(table)}')
     d.key("Return")
     d.wait_gone(JOURNALS)
     w = d.wait_window(ENTRIES)

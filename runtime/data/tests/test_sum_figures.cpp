@@ -135,6 +135,14 @@ TEST_P(SumFigures, TheStoreSumsWhatTheRowsCountOneByOne) {
   // A figure without a condition or a second difference: every row of the read by one field.
   ASSERT_EQ(table_->sum_figures(of_contract(2), std::vector<SumFigure>{{.first = {Now}}}, totals), Status::Ok);
   EXPECT_EQ(totals, (std::vector<std::int64_t>{4200}));
+  // Rows counted beside a sum, in the same question: all of them, and those on a slip.
+  const std::vector<SumFigure> counted_rows = {{.first = {Now}}, row_count(),
+                                               row_count({{.field = Slip, .op = Condition::Op::Ne, .value = std::int64_t{0}}})};
+  for (const auto& [contract, expected] : {std::pair{1, std::vector<std::int64_t>{6252, 9, 3}}, std::pair{2, std::vector<std::int64_t>{4200, 2, 1}},
+                                           std::pair{3, std::vector<std::int64_t>{0, 0, 0}}}) {
+    ASSERT_EQ(table_->sum_figures(of_contract(contract), counted_rows, totals), Status::Ok) << store_->connection().last_error();
+    EXPECT_EQ(totals, expected) << contract;
+  }
 }
 
 TEST_P(SumFigures, WhatNoFigureCanSayIsRefused) {
@@ -144,6 +152,7 @@ TEST_P(SumFigures, WhatNoFigureCanSayIsRefused) {
   } cases[] = {
       {"a text", {.first = {Code}}},
       {"no field", {.first = {}}},
+      {"rows and a field", {.first = {Now}, .rows = true}},
       {"a field past the table", {.first = {Now, 40}}},
       {"a text compared", {.first = {Now}, .when = {{.field = Code, .value = std::int64_t{1}}}}},
       {"a search", {.first = {Now}, .when = {{.field = Slip, .op = Condition::Op::Contains, .value = std::int64_t{1}}}}},

@@ -340,6 +340,44 @@ TEST_P(ViewTest, ASetOfKeysTakenWhenAppliedLimitsTheRowsToThoseKeys) {
   }
 }
 
+// A set of keys of the field the order leads with, thousands of them, most of no row, before,
+// between and after the rows that have them: pages of two forward and backward, from the top
+// and from a number on, give the rows of the keys alone, in order, none twice or left out.
+TEST_P(ViewTest, ManyKeysOfTheOrdersFieldGiveTheirRowsPageByPage) {
+  Tables t;
+  fill(t);
+  const std::vector<std::int64_t> present = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29};
+  std::vector<std::int64_t> keys;
+  for (std::int64_t k = 3000; k > 30; --k) keys.push_back(k);
+  for (std::int64_t k = -600; k < 1; ++k) keys.push_back(k);
+  keys.insert(keys.end(), present.begin(), present.end());
+  keys.insert(keys.end(), present.begin(), present.begin() + 3);
+  struct Case {
+    bool backward;
+    std::int64_t from;  // the rows from this number on (0: all)
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 12}, Case{true, 12}, Case{false, 30}}) {
+    View v(t.klant);
+    v.order(&t.KLA.NummerKey);
+    std::vector<Filter> parts{Filter::one_of(t.KLA.NUMMER, [&] { return keys; })};
+    if (c.from != 0) parts.push_back(Filter::where(t.KLA.NUMMER, Op::Ge, c.from));
+    v.filter(Filter::all(std::move(parts)));
+    std::vector<std::int64_t> found;
+    Status st = c.backward ? v.last(2) : v.first(2);
+    while (st == Status::Ok && v.size() > 0) {
+      std::vector<std::int64_t> page;
+      for (int i = 0; i < v.size(); ++i) page.push_back(static_cast<const KLANT&>(v.row(i)).NUMMER.get_int());
+      // A page holds its rows in the order's direction, walked back or not.
+      found.insert(c.backward ? found.begin() : found.end(), page.begin(), page.end());
+      st = c.backward ? v.before(v.position(0), 2) : v.after(v.position(v.size() - 1), 2);
+    }
+    std::vector<std::int64_t> expected;
+    for (const std::int64_t k : present)
+      if (k >= c.from) expected.push_back(k);
+    EXPECT_EQ(found, expected) << (c.backward ? "backward" : "forward") << " from " << c.from;
+  }
+}
+
 TEST_P(ViewTest, RangeConditionsAndPredicateLimitTheRows) {
   Tables t;
   fill(t);

@@ -100,6 +100,8 @@ TEST(PageEncoding, RoundTripsEveryKindOfItemAndRefusesDamagedBytes) {
   page.items.emplace_back(TextItem{.box = {1, 2, 3, 4}, .text = std::string(300, 'x'),
                                    .font = {.family = "DejaVu Sans", .size = 8, .italic = true}, .colour = no_colour});
   page.items.emplace_back(LineItem{.x1 = INT32_MIN, .y1 = -64, .x2 = 63, .y2 = 64, .pen = 8191, .colour = INT32_MIN});
+  page.items.emplace_back(PolygonItem{.points = {{0, 0}, {INT32_MAX, -5}, {-7, INT32_MIN}}, .pen = 3, .border = 0x123456, .fill = no_colour});
+  page.items.emplace_back(PolygonItem{});
   const std::string bytes = encode_page(page);
   ASSERT_EQ(decode_page(bytes), page);
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) EXPECT_FALSE(decode_page(bytes.substr(0, cut))) << cut;

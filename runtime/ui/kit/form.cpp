@@ -1077,6 +1077,12 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
 
 }  // namespace
 
+ControlSpec form_child_controls(const FormChild& c) {
+  if (c.locator) rt::fault("list " + c.name + " has a locator outside a form");
+  FormLocals none;
+  return child_control(c, none);
+}
+
 ControlName::ControlName(const FieldBase& field) : name(control_name(field)) {}
 
 std::string control_of(const FieldBase& field) { return control_name(field); }

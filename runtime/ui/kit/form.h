@@ -289,6 +289,11 @@ struct FormChild {
   std::function<bool()> usable_when;
 };
 
+// The controls of a list on a tab as a form shows them (the list, its buttons, in a group
+// named as the list with "Groep"), for a window that places them itself (a settings form).
+// A locator needs a form's record: a fault here.
+ControlSpec form_child_controls(const FormChild& c);
+
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
 // that open and close all of it: a hierarchy of records such as product categories.
 struct FormTree {

@@ -798,6 +798,7 @@ ControlSpec detail_spec(const ListDecl& d, ListLocals& locals, std::vector<Contr
   };
   for (const ListAction& a : d.actions) buttons.push_back(action_button(a));
   part.push_back(row(std::move(buttons)));
+  if (d.legend) part.push_back(*d.legend);
   std::vector<ControlSpec> tabs;
   for (const SortOrder& o : d.orders) {
     ControlSpec page = tab(o.tab, {});
@@ -856,6 +857,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals, ListLocals& detail_l
   if (d.close_text.empty()) close.hidden();
   buttons.push_back(std::move(close));
   spec.controls.push_back(row(std::move(buttons)));
+  if (d.legend) spec.controls.push_back(*d.legend);
   if (d.scan) {
     locals.scan.emplace(*d.scan);
     spec.controls.push_back(row({locals.scan->switch_spec(), locals.scan->entry_spec()}));

@@ -439,6 +439,10 @@ struct ListDecl {
   std::optional<ListPanel> panel;
   // A second list beside this one that follows the selected row (ListDetail).
   std::optional<ListDetail> detail;
+  // Under the list's buttons, in the list's own column (a second list's under its own
+  // buttons): the legend of its status icons (rt::ui::legend, ticks.h), where it reads beside
+  // the rows it explains without taking their width.
+  std::optional<ControlSpec> legend;
   // The rows wait for a job on another thread (ListWait).
   std::optional<ListWait> wait;
 };

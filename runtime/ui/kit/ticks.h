@@ -34,7 +34,8 @@ ColumnDecl tick_column(const TickColumn& tick);
 constexpr std::uint8_t toggle_tick(std::uint8_t state) { return state == 0 ? 1 : 0; }
 
 // The legend of a status column: per state its icon and "= " with its tooltip, in one row,
-// each image named `name` with its place ("?Legenda1" ...).
+// each image named `name` with its place ("?Legenda1" ...). A list shows it under its buttons
+// (ListDecl::legend), a second list under its own.
 ControlSpec legend(const std::vector<StatusIcon>& states, const std::string& name = "?Legenda");
 
 }  // namespace rt::ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/process_manager.h"
 #include "tests/code_table.h"
 #include "tests/wait.h"
@@ -330,6 +332,72 @@ TEST(WorkProgress, CancellableWorkSeesAnnulerenAtItsNextStep) {
     EXPECT_TRUE(work.cancelled());
   }
   EXPECT_FALSE(shown());
+}
+
+// A test follows cancellable work step by step: the watch sees each step as the window shows
+// it, and an "Annuleren" posted from there is seen at the work's very next ask, before the
+// window's tick would have come. Work that cannot be stopped is not watched.
+TEST(WorkProgress, AStepWatchSeesEachStepAndItsAnnulerenAtTheNextAsk) {
+  const auto progress_window = [](std::string_view caption) {
+    for (const WindowRef& w : open_windows())
+      if (w.snapshot()->caption == caption) return w;
+    return WindowRef();
+  };
+  std::vector<std::string> seen;
+  WorkProgress::set_step_watch([&](std::int64_t done, std::int64_t total) {
+    const WindowRef w = progress_window("Balans afdrukken");
+    if (!w) {
+      seen.push_back("unwatched " + std::to_string(done));
+      return;
+    }
+    const auto s = w.snapshot();
+    seen.push_back(std::to_string(done) + "/" + std::to_string(total) + " " + s->find(progress_percent_name)->text);
+    if (done == 2) w.post(Event{.kind = EventKind::Accepted, .control = s->find(progress_cancel_name)->id});
+  });
+  {
+    WorkProgress plain("Bijwerken", "Tabel RELATIE wordt bijgewerkt");
+    plain.report(1, 4);
+  }
+  int steps = 0;
+  {
+    WorkProgress work("Balans afdrukken", WorkProgress::Cancellable{.tip = "Afdrukken annuleren", .status = {},
+                                                                    .percent_suffix = " Voltooid"});
+    for (std::int64_t done = 1; done <= 4 && !work.cancelled(); ++done, ++steps) work.report(done, 4);
+  }
+  WorkProgress::set_step_watch({});
+  EXPECT_EQ(seen, (std::vector<std::string>{"1/4 25% Voltooid", "2/4 50% Voltooid"}));
+  EXPECT_EQ(steps, 2);
+}
+
+// Work that looks at its window at every step (a watched progress) never seems to wait for the
+// user: a tick already due is taken at once, so a test driver never finds the thread idle
+// between two steps and acts on the wrong window.
+TEST(WorkProgress, LookingAtTheWindowAtEveryStepNeverLeavesTheThreadIdle) {
+  WorkProgress::set_step_watch([](std::int64_t, std::int64_t) {});
+  {
+    WorkProgress work("Balans afdrukken", WorkProgress::Cancellable{.tip = "Afdrukken annuleren", .status = {},
+                                                                    .percent_suffix = " Voltooid"});
+    int thread = 0;
+    for (const WindowRef& w : open_windows())
+      if (w.snapshot()->caption == "Balans afdrukken") thread = w.snapshot()->thread;
+    ASSERT_NE(thread, 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> idle{0}, looks{0};
+    std::thread watcher([&] {
+      while (!done) {
+        if (thread_idle(thread)) ++idle;
+        ++looks;
+      }
+    });
+    // At least as long as the watcher takes to look a thousand times.
+    for (int step = 1; (step <= 2000 || looks < 1000) && step < 10'000'000 && !work.cancelled(); ++step)
+      work.report(step % 2000, 2000);
+    done = true;
+    watcher.join();
+    EXPECT_GE(looks.load(), 1000);
+    EXPECT_EQ(idle.load(), 0);
+  }
+  WorkProgress::set_step_watch({});
 }
 
 }  // namespace

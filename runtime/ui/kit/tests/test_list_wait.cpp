@@ -3,6 +3,7 @@
 // rows of the keys taken over, the second list following; a click ticks and unticks a row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -91,6 +92,7 @@ protected:
       lines->columns = {{.header = "Artikel", .field = &t.DRG.ARTIKEL, .width = 60, .states = marks}};
       lines->orders = {{.tab = "Alle", .key = &t.DRG.VolgKey, .locator = false}};
       lines->conditions = Filter::where(t.DRG.DOC, Filter::Op::Eq, [this] { return Filter::Value(document_); });
+      lines->legend = legend(marks, "?Regelmerk");
       d.detail = ListDetail{.list = lines, .follow = [this, &t](bool has_row) {
                               document_ = has_row ? t.DKP.NUMMER.get_int() : 0;
                             }};
@@ -111,6 +113,15 @@ protected:
       const int icon = r.cells.at(0).icon;
       out.push_back(icon > 0 ? l.icons.at(static_cast<std::size_t>(icon - 1)) : "");
     }
+    return out;
+  }
+
+  // The controls `name` sits in, innermost first.
+  static std::vector<ControlId> containers(const Screen& s, std::string_view name) {
+    const auto snapshot = s.snapshot();
+    std::vector<ControlId> out;
+    for (const Control* c = snapshot->find(name); c != nullptr && c->parent != 0; c = snapshot->control(c->parent))
+      out.push_back(c->parent);
     return out;
   }
 
@@ -149,6 +160,28 @@ TEST_F(KitListWaitTest, TheListsWaitForTheJobThenShowTheKeysTakenOverAndTickByAC
   s.close();
   run.result();
   EXPECT_EQ(held_.taken_over, 1);
+}
+
+// A legend declared on the second list stands under that list's buttons, in its column, and
+// not under the first list, whose width it would take.
+TEST_F(KitListWaitTest, ASecondListsLegendStandsUnderItsOwnButtons) {
+  auto run = documents();
+  Screen s = run.screen();
+  EXPECT_FALSE(s.hidden("?Regelmerk1"));
+  EXPECT_EQ(s.control("?Regelmerk1").icon, "~Icons\\bullet_green.ico");
+  const std::vector<ControlId> legend = containers(s, "?Regelmerk1"), second = containers(s, "?Browse2"),
+                               first = containers(s, "?Browse");
+  // Its row sits in the second list's column, after the row of that list's buttons.
+  ASSERT_GE(legend.size(), 2u);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(legend[1], second[0]);
+  EXPECT_EQ(std::find(first.begin(), first.end(), second[0]), first.end());
+  const auto snapshot = s.snapshot();
+  EXPECT_GT(legend[0], snapshot->find("?Raadplegen2")->parent);
+  held_.job_done = true;
+  ASSERT_TRUE(ovtest::eventually([&] { return !s.rows("?Browse").empty(); }));
+  s.close();
+  run.result();
 }
 
 }  // namespace
