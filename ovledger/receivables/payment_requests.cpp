@@ -13,6 +13,7 @@
 #include "runtime/core/text.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
+#include "runtime/ui/kit/process_window.h"
 #include "runtime/ui/window.h"
 
 namespace ovledger::receivables {
@@ -45,18 +46,45 @@ void choose_debtor(ListState& s) {
   if (r == rt::ui::Response::Completed) take_debtor(s, static_cast<std::int32_t>(REL.NUMMER.value()));
 }
 
-// Every listed request asked of the service; the ones it could not tell are named once, at the end.
+// Every listed request asked of the service in a window of its own, which the user may stop
+// ("Annuleren") between two requests; the ones it could not tell are named once, at the end,
+// also after a stop.
 void refresh(ListHandle& h) {
   std::vector<std::string> tokens;
   h.each_row([&tokens](const rt::Record& row) {
     tokens.push_back(rt::stripped(static_cast<const TIKKIE&>(row).PAYMENTREQUESTTOKEN.str()));
     return true;
   });
-  const std::vector<std::string> failed = refresh_payment_requests(tokens);
-  if (failed.empty()) return;
-  std::string text = failed.size() == 1 ? "De status van dit betaalverzoek kon niet worden opgehaald:"
-                                        : "De status van deze betaalverzoeken kon niet worden opgehaald:";
-  for (const std::string& token : failed) text += "|" + (token.empty() ? std::string("(zonder token)") : token);
+  // Asked one by one on this thread, whose tables the service writes; what it could not tell
+  // is kept for the end.
+  auto failed = std::make_shared<std::vector<std::string>>();
+  rt::ui::ProcessWindowDecl d{.procedure = "VerversenTikkie",
+                              .caption = "Tikkie betaalverzoeken verversen",
+                              .start_text = "Verversen",
+                              .start_at_once = true,
+                              .busy_status = "De status van de betaalverzoeken wordt opgehaald...",
+                              .failed_status = "Verversen mislukt",
+                              .stopped_status = "Verversen gestopt",
+                              .stop_title = "Verversen stoppen",
+                              .stop_question = "Wilt u het ophalen van de status van de betaalverzoeken stoppen?",
+                              .failure_title = "Tikkie betaalverzoeken"};
+  d.prepare = [&tokens, failed](rt::ui::Window&) {
+    failed->clear();
+    auto next = std::make_shared<std::size_t>(0);
+    return rt::ui::ProcessWork{.step = [&tokens, failed, next](std::string&) {
+                                 if (*next < tokens.size()) {
+                                   const std::vector<std::string> one{tokens[(*next)++]};
+                                   for (const std::string& token : refresh_payment_requests(one)) failed->push_back(token);
+                                 }
+                                 return *next < tokens.size();
+                               },
+                               .steps = static_cast<int>(tokens.size())};
+  };
+  (void)rt::ui::run_process_window(d, {.settings = Ovledger::settings()});
+  if (failed->empty()) return;
+  std::string text = failed->size() == 1 ? "De status van dit betaalverzoek kon niet worden opgehaald:"
+                                         : "De status van deze betaalverzoeken kon niet worden opgehaald:";
+  for (const std::string& token : *failed) text += "|" + (token.empty() ? std::string("(zonder token)") : token);
   ovlogic::tell({.title = "Tikkie betaalverzoeken", .text = text, .icon = rt::MessageIcon::Exclamation});
 }
 

@@ -14,7 +14,6 @@
 #include "ovledger/ovledger.h"
 #include "ovledger/receivables/bank_import.h"
 #include "ovledger/receivables/booking_proposal.h"
-#include "ovcodes/finance/schema.h"
 #include "ovlogic/bank_checks.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/open_items.h"
@@ -41,7 +40,7 @@ struct ImportState {
   std::int16_t year = 0;
   std::uint8_t period = 0;
   std::string iban;  // the journal's, normal form
-  std::string period_text, account_text, balance_text, file_text, suspense_text;
+  std::string period_text, account_text, balance_text, file_text;
   Decimal balance;
   std::int32_t suspense = 0;
   std::string folder;
@@ -103,7 +102,7 @@ void show_proposal(ImportState& s, int row) {
                                                                         : Ovlogic::LOOKUPREKENING(r.account))},
                                   {.text = r.relation != 0 && r.invoice != 0 ? std::to_string(r.invoice) : std::string()},
                                   {.text = amount_text(r.amount)}}});
-  rt::ui::fill_rows(*s.window, "?Voorstel", std::move(rows), -1);
+  rt::ui::fill_rows(*s.window, "?Voorstelregels", std::move(rows), -1);
 }
 
 void show_entries(ImportState& s, int selected) {
@@ -245,15 +244,6 @@ void copy_iban(const ImportState& s, int row) {
   rt::ui::copy_to_clipboard(camt::counterparty(st->entries[static_cast<std::size_t>(row)], st->head.iban).iban);
 }
 
-void choose_suspense(ImportState& s) {
-  SCH.clear();
-  SCH.NUMMER = s.suspense;
-  const rt::ui::Response r = ovlogic::call_window([] { BrowseSchema(); }, rt::ui::Request::Select);
-  if (r != rt::ui::Response::Completed) return;
-  s.suspense = static_cast<std::int32_t>(SCH.NUMMER.value());
-  s.suspense_text = std::to_string(s.suspense) + " " + rt::stripped(Ovlogic::LOOKUPREKENING(s.suspense));
-}
-
 void change_proposal(ImportState& s, rt::ui::Request request, int row) {
   if (request != rt::ui::Request::Insert) {
     const rt::OpenGuard use(*Access::BOEKINGSVOORSTEL, {.report = false});
@@ -277,8 +267,6 @@ std::shared_ptr<ImportState> import_state(std::uint8_t journal, std::int16_t yea
   s->period = period;
   const std::int16_t admin = GLO::ADMIN.load();
   s->suspense = std::atoi(Ovlogic::GETBASISVAR(admin, "RekeningVraagposten").c_str());
-  s->suspense_text = s->suspense == 0 ? std::string()
-                                      : std::to_string(s->suspense) + " " + rt::stripped(Ovlogic::LOOKUPREKENING(s->suspense));
   s->folder = Ovlogic::GETBASISVAR(admin, "SepaFolderImport");
   s->iban = ovlogic::iban_normal(DGB.IBAN.str());
   const auto account = static_cast<std::int32_t>(DGB.REKENING.value());
@@ -328,7 +316,7 @@ rt::ui::FormDecl statement_import_form(const std::shared_ptr<ImportState>& state
   entries.selected = [state](int row) { show_proposal(*state, row); };
   entries.menu = {{.text = "Annuleer dit voorstel", .chosen = [state](int row) { cancel_proposal(*state, row); }},
                   {.text = "Kopieer IBAN", .chosen = [state](int row) { copy_iban(*state, row); }}};
-  rt::ui::FormRows proposal{.name = "?Voorstel",
+  rt::ui::FormRows proposal{.name = "?Voorstelregels",
                             .columns = {{.header = "Nummer", .width = 40}, {.header = "Naam", .width = 140},
                                         {.header = "Factuur", .width = 40}, {.header = "Bedrag", .width = 50}},
                             .rows_shown = 3};
@@ -354,11 +342,14 @@ rt::ui::FormDecl statement_import_form(const std::shared_ptr<ImportState>& state
                         shown("Saldo:", s.balance_text, "?LOC:Saldo"), shown("Bestand:", s.file_text, "?BST:EXPORT")},
              .row_lists = {statements, entries, proposal}},
             {.text = "Instellingen",
-             .fields = {shown("Vraagposten:", s.suspense_text, "?LOC:VRAAGPOST"),
-                        {.kind = Kind::Button, .prompt = "...", .tooltip = "Selecteer een grootboekrekening",
-                         .name = "?LOC:VRAAGPOSTZoek", .accepted = [state] { choose_suspense(*state); },
-                         .same_line = true, .in_view = true},
-                        shown("Map:", s.folder, "?LOC:MAP"),
+             .fields = {{.kind = Kind::Lookup, .prompt = "Vraagposten:", .width = 8, .picture = "@n_8b",
+                         .tooltip = "Boek onbekende mutaties op de hier opgegeven grootboekrekening",
+                         .lookup = {.other = Access::SCHEMA, .button_tip = "Selecteer een grootboekrekening"},
+                         .name = "?LOC:VRAAGPOST", .value = rt::ui::bind(s.suspense), .in_view = true},
+                        // Longer than the 40 characters of old: a folder deep in a network share.
+                        {.kind = Kind::Entry, .prompt = "Map:", .width = 40, .picture = "@s255",
+                         .tooltip = "Geef hier de map op waar de importbestanden staan", .name = "?LOC:MAP",
+                         .value = rt::ui::bind(s.folder), .in_view = true},
                         proposal_button("?Toevoegen", "Toevoegen", rt::ui::Request::Insert),
                         proposal_button("?Wijzigen", "Wijzigen", rt::ui::Request::Change),
                         proposal_button("?Verwijderen", "Verwijderen", rt::ui::Request::Delete)},
@@ -374,6 +365,8 @@ rt::ui::FormDecl statement_import_form(const std::shared_ptr<ImportState>& state
     apply_states(*state);
   };
   f.keep_placement = true;
+  // Nothing of the window is stored by it: the booking is "Afschrift"'s.
+  f.ok_tip = "Venster sluiten";
   return f;
 }
 

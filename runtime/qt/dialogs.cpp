@@ -1,6 +1,8 @@
 #include "runtime/qt/dialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -55,7 +57,27 @@ private:
   bool done_ = false;
 };
 
+// A popup the dialog opened and left open when it went: the file name's completion list, open
+// while the user typed the path, stays up after Return answers the dialog (it belongs to the
+// completer, not to the dialog). As long as a popup is up the application ignores the window
+// system's activations, so the window the focus goes back to would never become active and
+// would take no key and no click. It closes with the dialog, before the window system moves the
+// focus on.
+class ClosesItsPopups final : public QObject {
+public:
+  explicit ClosesItsPopups(QDialog* d) : QObject(d) { d->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Hide || watched != parent()) return false;
+    // Innermost first; one that will not go ends it.
+    for (QWidget* last = nullptr; QWidget* popup = QApplication::activePopupWidget(); last = popup)
+      if (popup == last || !popup->close()) break;
+    return false;
+  }
+};
+
 void keep(QDialog* d, const std::shared_ptr<Answer>& answer) {
+  new ClosesItsPopups(d);
   // Whoever ends the dialog first: the user answers, or the model closes and dialog_closed
   // takes this away, so that the dialog's going sends nothing.
   auto* holder = new QObject(d);

@@ -137,6 +137,9 @@ public:
   // fields). Failing a default button, the window's first control that takes Tab. True when
   // it moved the focus.
   bool replace_lost_focus(ui::ControlId had);
+  // Where the focus goes in place of a control that cannot take it: the default button, else
+  // the window's first control that takes Tab. Null when there is none.
+  QWidget* stand_in_focus() const;
 
   // The user moved Qt's focus from `old` to `now`, both in this window; `posted`: the value
   // left was posted. A move by Tab or Shift+Tab past a field that the model then enables

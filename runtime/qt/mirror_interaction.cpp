@@ -160,7 +160,16 @@ void Mirror::apply_focus() {
   if (!snapshot_ || snapshot_->blocked) return;
   focus_followed_ = snapshot_->focus_serial;
   QWidget* w = widget(snapshot_->focus);
-  if (!w || !w->isEnabled() || !w->isVisibleTo(w->window())) return;
+  if (!w) return;
+  if (!w->isEnabled() || !w->isVisibleTo(w->window())) {
+    // The procedure's control went while the keys were elsewhere (the button that opened a
+    // file dialog, disabled by the file it read): the window takes them where the control would
+    // have passed them, or it would hold no focus at all and take no key.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!content_ || (focus && content_->isAncestorOf(focus))) return;
+    w = stand_in_focus();
+    if (!w) return;
+  }
   if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) w = combo->lineEdit();
   if (w->hasFocus()) return;
   const OwnFocusMoves own;
@@ -218,21 +227,25 @@ bool Mirror::replace_lost_focus(ControlId had) {
     if (c->kind != ControlKind::Button) return false;
     if (auto* b = qobject_cast<QPushButton*>(focus); b && b->isDefault()) return false;
   }
-  QWidget* to = nullptr;
-  for (const Control& d : snapshot_->controls) {
-    if (d.kind != ControlKind::Button || !d.default_button || !d.enabled || d.hidden) continue;
-    if (QWidget* b = widget(d.id); b && b->isVisibleTo(content_) && b->isEnabled()) to = b;
-    break;
-  }
-  for (QWidget* w = content_->nextInFocusChain(); !to && w && w != content_; w = w->nextInFocusChain()) {
-    if (!content_->isAncestorOf(w)) break;
-    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(content_) &&
-        w->isEnabled())
-      to = w;
-  }
+  QWidget* to = stand_in_focus();
   if (!to || to == focus) return false;
   take_focus(to, Qt::OtherFocusReason);
   return true;
+}
+
+QWidget* Mirror::stand_in_focus() const {
+  for (const Control& d : snapshot_->controls) {
+    if (d.kind != ControlKind::Button || !d.default_button || !d.enabled || d.hidden) continue;
+    if (QWidget* b = widget(d.id); b && b->isVisibleTo(content_) && b->isEnabled()) return b;
+    break;
+  }
+  for (QWidget* w = content_->nextInFocusChain(); w && w != content_; w = w->nextInFocusChain()) {
+    if (!content_->isAncestorOf(w)) break;
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(content_) &&
+        w->isEnabled())
+      return w;
+  }
+  return nullptr;
 }
 
 namespace {

@@ -383,9 +383,10 @@ bool FormManager::init() {
 // locator of a list in the form (an immediate entry) only finds rows, and stays.
 void FormManager::lock_for_view() {
   for (const Control& c : window().controls())
-    if (takes_value(c.kind) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
+    if (takes_value(c.kind) && !(c.kind == ControlKind::Entry && c.immediate) && !open_in_view_.count(c.id))
+      window().set_read_only(c.id);
   for (const Lookup& l : lookups_)
-    if (l.button != 0) window().disable(l.button);
+    if (l.button != 0 && !open_in_view_.count(l.entry)) window().disable(l.button);
   for (ControlId id : record_buttons_) window().disable(id);
 }
 

@@ -141,6 +141,9 @@ public:
   // A button, or a key anywhere in the window, that runs `action`. A button that changes the
   // record (a colour or file chooser) is disabled when the record is only shown.
   void add_button(ControlId id, std::function<void()> action, bool changes_record = false);
+  // A control of what the window keeps itself, not of the record (its own settings), that the
+  // user may change also while the record is only shown; a lookup's button with its entry.
+  void keep_open_in_view(ControlId id) { open_in_view_.insert(id); }
   void add_hot_key(Keystroke key, std::function<void()> action);
 
   // Where a value refused without a message box says why (a string control); refuse() shows
@@ -245,6 +248,7 @@ private:
   std::multimap<ControlId, std::function<void()>> selection_hooks_;
   std::map<ControlId, std::function<void()>> buttons_;
   std::vector<ControlId> record_buttons_;
+  std::set<ControlId> open_in_view_;
   std::vector<std::pair<Keystroke, std::function<void()>>> hot_keys_;
   ControlId message_line_ = 0;
   ControlId refused_ = 0;  // the field the message line speaks of

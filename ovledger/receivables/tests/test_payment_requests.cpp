@@ -1,12 +1,15 @@
 // The payment requests' list and form with a recording stand-in for the payment-request service:
 // "Verversen" asks the service for each listed request and shows what it answered (open, part
-// paid, paid, a state it does not name), tells the requests it could not refresh once, and is
-// off without the service or without rows; the status texts; the form only shows a request.
+// paid, paid, a state it does not name), tells the requests it could not refresh once, can be
+// stopped between two requests, and is off without the service or without rows; the status
+// texts; the form only shows a request.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ovbase/dictionary/managers.h"
@@ -16,6 +19,7 @@
 #include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/payment_requests.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/ui/desktop.h"
 #include "tests/wait.h"
 
 namespace ovledger::receivables {
@@ -77,10 +81,13 @@ protected:
   // The service's query as it is contracted: the row found by its token, its paid amount and
   // status written; nothing answered on an error or an unknown token.
   rt::ui::Result query(const std::string& token) {
+    std::size_t asked = 0;
     {
       const std::scoped_lock lock(mutex_);
       asked_.push_back(token);
+      asked = asked_.size();
     }
+    if (waits_) waits_(asked);
     const auto answer = answers_.find(token);
     if (answer == answers_.end() || *answer->second.state == '\0') return rt::ui::Result::of_text("");
     const rt::OpenGuard use(*Access::TIKKIE, {.report = false, .keep_position = true});
@@ -126,6 +133,8 @@ protected:
   std::map<std::string, Answer> answers_;
   std::mutex mutex_;
   std::vector<std::string> asked_;
+  // Called with the number of requests asked so far, this one included, before it is answered.
+  std::function<void(std::size_t)> waits_;
 };
 
 TEST_F(PaymentRequestList, RefreshShowsWhatTheServiceAnsweredAndTellsTheFailuresOnce) {
@@ -181,6 +190,54 @@ TEST_F(PaymentRequestList, RefreshShowsWhatTheServiceAnsweredAndTellsTheFailures
   EXPECT_GT(run.screen().list("?Browse").columns.front().width, 0);
   run.screen().press("?Sluiten");
   run.result();
+}
+
+// The refresh runs in a window of its own, which the user stops between two requests: while the
+// service takes its time over the second, "Annuleren" and Yes. The third is never asked, and
+// the two it could not tell are named, once.
+TEST_F(PaymentRequestList, RefreshStopsBetweenTwoRequestsAndTellsTheFailuresSoFar) {
+  for (const char* token : {"EEN", "TWEE", "DRIE"}) request(token, 1001, 1);
+  answers_ = {{"EEN", {"0", ""}}, {"TWEE", {"0", ""}}, {"DRIE", {"0", ""}}};
+  std::promise<void> second_asked, go_on;
+  waits_ = [&](std::size_t asked) {
+    if (asked != 2) return;
+    second_asked.set_value();
+    go_on.get_future().wait();
+  };
+  // The user, clicking "Annuleren" meanwhile, as the desktop would: without waiting for the
+  // list's thread, which is busy with the service.
+  std::thread user([&] {
+    second_asked.get_future().wait();
+    for (const rt::ui::WindowRef& ref : rt::ui::open_windows())
+      if (const auto s = ref.snapshot(); s && s->caption == "Tikkie betaalverzoeken verversen")
+        if (const rt::ui::Control* c = s->find("?Annuleren"))
+          ref.post({.kind = rt::ui::EventKind::Accepted, .control = c->id});
+    go_on.set_value();
+  });
+
+  auto run = list();
+  ASSERT_EQ(rows(run.screen()).size(), 3U);
+  run.screen().press("?Verversen");
+  user.join();
+  Screen ask = run.screen();
+  EXPECT_EQ(ask.message().title, "Verversen stoppen");
+  ask.answer(MessageAnswer::Yes);
+  ASSERT_TRUE(ovtest::eventually([&] { return run.screen().kind() == rt::ui::WindowKind::Message; }));
+  std::vector<std::string> asked;
+  {
+    const std::scoped_lock lock(mutex_);
+    asked = asked_;
+  }
+  ASSERT_EQ(asked.size(), 2U);
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().text, "De status van deze betaalverzoeken kon niet worden opgehaald:|" + asked[0] + "|" + asked[1]);
+  box.answer(MessageAnswer::Ok);
+  ASSERT_TRUE(ovtest::eventually([&] { return run.screen().caption() == "Tikkie betaalverzoeken"; }));
+  EXPECT_EQ(rows(run.screen()).size(), 3U);
+  run.screen().press("?Sluiten");
+  run.result();
+  const std::scoped_lock lock(mutex_);
+  EXPECT_EQ(asked_.size(), 2U) << "a request was asked after the stop";
 }
 
 TEST_F(PaymentRequestList, RefreshIsOffWithoutTheServiceOrWithoutRows) {

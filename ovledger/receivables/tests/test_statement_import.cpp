@@ -1,7 +1,8 @@
 // The import window over a sample statement file: the statement and its entries listed, the
 // proposal made against the debtor's open invoice, the counterparty's IBAN copied from the
 // entry's menu, the statement booked after the question on the opening balance, and then shown
-// booked, with nothing left to propose or book.
+// booked, with nothing left to propose or book; the settings tab's suspense account typed or
+// chosen and its folder typed, both kept when the window closes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -112,7 +113,7 @@ TEST_F(StatementImport, TheSampleIsProposedAgainstTheOpenInvoiceAndBookedOnce) {
   const rt::ui::ListData entries = w.list("?Mutaties");
   ASSERT_FALSE(entries.rows.empty());
   EXPECT_EQ(entries.rows[0].cells[0].icon, 1) << "the first entry pays invoice 1044 in full";
-  EXPECT_EQ(w.rows("?Voorstel"), (std::vector<std::vector<std::string>>{{"1001", "Kwekerij De Bloemhof", "1044", "1.210,00"}}));
+  EXPECT_EQ(w.rows("?Voorstelregels"), (std::vector<std::vector<std::string>>{{"1001", "Kwekerij De Bloemhof", "1044", "1.210,00"}}));
   EXPECT_TRUE(w.enabled("?Afschrift"));
 
   w.context_menu("?Mutaties", 0);
@@ -148,6 +149,43 @@ TEST_F(StatementImport, TheSampleIsProposedAgainstTheOpenInvoiceAndBookedOnce) {
   EXPECT_FALSE(again.screen().enabled("?Voorstel"));
   again.screen().close();
   again.result();
+}
+
+TEST_F(StatementImport, TheSuspenseAccountIsTypedOrChosenAndTheFolderTypedBothKeptOnClose) {
+  auto run = this->run("ImporterenDagafschriftCAMT", [] { ImporterenDagafschriftCAMT(2, 2026, 4); }, 0, [] {});
+  Screen w = run.screen();
+  EXPECT_EQ(w.tooltip("?OK"), "Venster sluiten");
+  w.choose_tab("?CurrentTab", "Instellingen");
+  EXPECT_EQ(w.tooltip("?LOC:VRAAGPOST"), "Boek onbekende mutaties op de hier opgegeven grootboekrekening");
+  EXPECT_EQ(w.tooltip("?LOC:VRAAGPOSTZoek"), "Selecteer een grootboekrekening (F6)");
+  EXPECT_EQ(w.tooltip("?LOC:MAP"), "Geef hier de map op waar de importbestanden staan");
+  EXPECT_EQ(rt::stripped(w.text("?LOC:VRAAGPOSTNaam")), "Vraagposten") << "the account kept shows with its name";
+
+  w.type("?LOC:VRAAGPOST", "1300");
+  EXPECT_EQ(rt::stripped(run.screen().text("?LOC:VRAAGPOSTNaam")), "Debiteuren");
+  // A number that is no account opens the accounts to choose from; closed without a choice,
+  // the focus stays in the field.
+  run.screen().type("?LOC:VRAAGPOST", "4711");
+  ASSERT_TRUE(ovtest::eventually([&] { return run.screen().caption() != "Importeren bankmutaties"; }));
+  Screen accounts = run.screen();
+  EXPECT_EQ(accounts.kind(), rt::ui::WindowKind::Normal);
+  accounts.close();
+  ASSERT_TRUE(ovtest::eventually([&] { return run.screen().caption() == "Importeren bankmutaties"; }));
+  EXPECT_EQ(run.screen().focus(), "?LOC:VRAAGPOST");
+  run.screen().type("?LOC:VRAAGPOST", "1900");
+  EXPECT_EQ(rt::stripped(run.screen().text("?LOC:VRAAGPOSTNaam")), "Vraagposten");
+  // The button opens the same list at once.
+  run.screen().press("?LOC:VRAAGPOSTZoek");
+  ASSERT_TRUE(ovtest::eventually([&] { return run.screen().caption() != "Importeren bankmutaties"; }));
+  run.screen().close();
+  ASSERT_TRUE(ovtest::eventually([&] { return run.screen().caption() == "Importeren bankmutaties"; }));
+
+  run.screen().type("?LOC:MAP", "/srv/bank/afschriften");
+  run.screen().press("?OK");
+  run.result();
+  const std::int16_t admin = GLO::ADMIN.load();
+  EXPECT_EQ(Ovlogic::GETBASISVAR(admin, "RekeningVraagposten"), "1900");
+  EXPECT_EQ(Ovlogic::GETBASISVAR(admin, "SepaFolderImport"), "/srv/bank/afschriften");
 }
 
 }  // namespace statement_import_test

@@ -4,8 +4,10 @@ sample statement, the debtor given the IBAN it pays from, the suspense account a
 folder); the sample in that folder. In "Journaalposten" of the bank journal "Importeren" opens
 the import window; "Bestand" reads the sample, "Voorstel" matches the debtor's payment to its
 open invoice and leaves the rest on suspense, "Afschrift" with "Ja" books it, and the message
-names the document. The receivable account's card then shows the receipt; "Tikkie
-betaalverzoeken" opens from the Debiteuren menu."""
+names the document. After a restart of the program the bank journal's entries list that
+document, the receivable account's card shows the receipt, and the debtor's statement no longer
+has the invoice paid among its open items; "Tikkie betaalverzoeken" opens from the Debiteuren
+menu."""
 
 import pathlib
 import shutil
@@ -13,6 +15,7 @@ import subprocess
 
 import e2e
 import flows
+import receivables
 import relations
 from e2e import Stop, settles, wait_for
 
@@ -28,6 +31,9 @@ DEBTOR, DEBTOR_NAME, DEBTOR_IBAN = 90001, "Kwekerij De Bloemhof & Zonen", "NL02R
 SUSPENSE = 2000
 RECEIVABLE = 1300
 PAID = "1.210,00"
+# The debtor's open invoices before the payment; the one it pays, by its equal amount.
+PAID_INVOICE = "95001"
+STILL_OPEN = "459,80"
 
 
 def walk(d):
@@ -37,10 +43,15 @@ def walk(d):
     read_file(d, w, folder / SAMPLE.name)
     propose(d, w)
     number = book(d)
+    settings(d, w)
     relations.leave(d, w, IMPORT)
     d.key("Escape")
     d.wait_gone(ENTRIES)
+    # What the booking stored is there after a restart.
+    flows.restart(d)
+    in_journal(d, number)
     on_card(d, number)
+    paid_off(d)
     payment_requests(d)
 
 
@@ -100,6 +111,19 @@ def propose(d, w):
     d.shot("proposal")
 
 
+def settings(d, w):
+    """The settings tab: the suspense account the seed set, with its name beside it, and the
+    import folder, both to be typed in."""
+    d.key("ctrl+Tab")
+    field = wait_for('"Vraagposten:"', lambda: d.field("Vraagposten:", root=w), 5)
+    d.check(settles(lambda: (d.text(field) or "").strip() == str(SUSPENSE), 5),
+            f'"Vraagposten:" reads {d.text(field)!r}, not {SUSPENSE}')
+    folder = d.field("Map:", root=w)
+    d.check(folder is not None and d.atspi.STATE_EDITABLE in d.states(folder), '"Map:" cannot be typed in')
+    d.shot("settings")
+    d.key("ctrl+shift+Tab")
+
+
 def book(d):
     """"Afschrift", then "Ja" on every question; the message naming the document, closed. The
     document's number."""
@@ -124,6 +148,16 @@ def book(d):
     return number
 
 
+def in_journal(d, number):
+    """The bank journal's entries list document `number`."""
+    w, table = flows.journal_entries(d, JOURNAL)
+    d.check(settles(lambda: any(number in r for r in flows.cells(d, table)), 10),
+            f"the entries of journal {JOURNAL} do not list document {number}: {d.rows(table)}")
+    d.shot("journal")
+    d.key("Escape")
+    d.wait_gone(ENTRIES)
+
+
 def on_card(d, number):
     """The receivable account's card shows the receipt of entry `number` in "Credit"."""
     w, card = flows.ledger_card(d, RECEIVABLE)
@@ -132,6 +166,28 @@ def on_card(d, number):
     d.shot("card")
     d.key("Escape")
     d.wait_gone(flows.ACCOUNTS)
+
+
+def paid_off(d):
+    """The debtor's statement on the screen: the invoice paid is gone from its open items, the
+    others stand."""
+    d.open_menu("Debiteuren", "Rekeningoverzicht")
+    w = d.wait_window(receivables.STATEMENT, limit=20)
+    d.key("alt+d")
+    d.wait_focus('"Debiteur:"', lambda x: x.getRoleName() in ("text", "spin button"))
+    d.type(str(DEBTOR))
+    d.key("Tab")
+    # On to the preview's box, off the debtor's lookup button, which Enter would press.
+    box = d.tab_to("Voorbeeld tonen op scherm", "check box", limit=40)
+    if d.atspi.STATE_CHECKED not in d.states(box):
+        d.key("space")
+        d.check(settles(lambda: d.atspi.STATE_CHECKED in d.states(box), 5), "the preview cannot be ticked")
+    d.press_default(receivables.STATEMENT, "OK",
+                    lambda: d.window_where(lambda a: (a.name or "").startswith(receivables.PREVIEW)), limit=20)
+    text = receivables.preview(d, "statement-preview")
+    d.check(PAID_INVOICE not in text and STILL_OPEN in text,
+            f"the statement of {DEBTOR} still has invoice {PAID_INVOICE} open, or not {STILL_OPEN} in all:\n{text}")
+    d.wait_gone(receivables.STATEMENT, limit=20)
 
 
 def payment_requests(d):

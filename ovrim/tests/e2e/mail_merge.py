@@ -158,7 +158,12 @@ def merge_example(d, options):
     d.wait_gone(CHOOSE)
     entry = d.field("Bestand:", root=options)
     d.check(d.text(entry).endswith("/Sjablonen/" + EXAMPLE), f"the template's entry reads {d.text(entry)!r}")
-    d.press_default(OPTIONS, "OK", lambda: d.window(OPTIONS) is None, limit=30)
+    # The keys are back in the options, on the button that opened the dialog (Enter would open
+    # it again): on to "OK".
+    d.wait_focus("the focus back on the lookup's button", lambda f: f.getRoleName() == "push button")
+    d.press("OK")
+    if not settles(lambda: d.window(OPTIONS) is None, 30):
+        raise Stop(f'"OK" does not close the options: {d.messages()}')
     letter = wait_for("the letter to be opened", lambda: sorted(d.opened.glob("*.docx")), 60)[0]
     d.shot("merged")
     if d.messages():

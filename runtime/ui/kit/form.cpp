@@ -830,6 +830,8 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     for (const FormField& field : t.fields) {
       const std::string name = name_of(field);
       const ControlId id = w.id_of(name);
+      // What the window keeps itself may be changed also where the record is only shown.
+      if (field.in_view && field.field == nullptr && field.kind != FormField::Kind::Button) f.keep_open_in_view(id);
       if (field.kind == FormField::Kind::Button) {
         // The save-and-stay control is the manager's; any other button runs its action.
         // What the button changed decides the states again, as an accepted field does.

@@ -151,7 +151,8 @@ struct FormField {
   // Button fields: an icon on the button; without a prompt the button shows the icon alone.
   std::string icon;
   // Button fields whose action changes nothing of the record (a mail link handed to the
-  // desktop): usable in a view as well.
+  // desktop), and fields of a value the form keeps itself (`value`, not of the record: a
+  // window's own settings, a lookup with its button): usable in a view as well.
   bool in_view = false;
   // Button fields: the control that takes the focus once the action has run, the window shown
   // again (the document's grid, where the user goes on); a name the window lacks takes none.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ class ProcessWindow final : public WindowManager {
   }
 
   void kill() override {
+    step_ = nullptr;
     if (working_.valid()) {
       *stop_ = true;
       working_.wait();
@@ -43,13 +45,14 @@ class ProcessWindow final : public WindowManager {
 
   Next take_accepted(const Event& e) override {
     if (e.control == start_) {
-      if (!working_.valid()) start();
+      if (!busy()) start();
       return Next::Handled;
     }
     return WindowManager::take_accepted(e);
   }
 
   Next take_window_event(const Event& e) override {
+    if (e.kind == EventKind::Timer && step_) return next_step();
     if (e.kind == EventKind::Timer && working_.valid()) {
       if (working_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return finish();
       set_progress(std::min(progress_ + 1, d_.ceiling));
@@ -59,14 +62,15 @@ class ProcessWindow final : public WindowManager {
   }
 
   Next take_close_event() override {
-    if (working_.valid()) {
+    if (busy()) {
       const MessageAnswer a = message_service()->show({.title = d_.stop_title,
                                                        .text = d_.stop_question,
                                                        .icon = MessageIcon::Question,
                                                        .buttons = MessageButtons::YesNo,
                                                        .default_answer = MessageAnswer::No});
       if (a != MessageAnswer::Yes) return Next::Handled;
-      *stop_ = true;
+      if (stop_) *stop_ = true;
+      step_ = nullptr;  // the step asked for next is not taken
     }
     window().set_text(status_, d_.stopped_status);
     ready_again();
@@ -74,15 +78,25 @@ class ProcessWindow final : public WindowManager {
   }
 
  private:
+  bool busy() const { return working_.valid() || static_cast<bool>(step_); }
+
   void start() {
     ProcessWork work = d_.prepare ? d_.prepare(window()) : ProcessWork{};
-    if (!work.run) {
+    if (!work.run && !work.step) {
       failed(work.refusal);
       return;
     }
     set_progress(0);
     window().disable(start_);
     window().set_text(status_, d_.busy_status);
+    if (work.step) {
+      // Each step asks for the next behind what the user did meanwhile.
+      step_ = std::move(work.step);
+      steps_ = work.steps;
+      done_steps_ = 0;
+      window().post({.kind = EventKind::Timer});
+      return;
+    }
     window().set_timer(d_.tick);
     stop_ = std::make_shared<std::atomic<bool>>(false);
     working_ = std::async(std::launch::async, [run = std::move(work.run), stop = stop_, wake = window().ref()] {
@@ -92,8 +106,22 @@ class ProcessWindow final : public WindowManager {
     });
   }
 
-  Next finish() {
-    const std::string error = working_.get();
+  Next next_step() {
+    std::string error;
+    const bool more = step_(error);
+    ++done_steps_;
+    if (error.empty() && more) {
+      set_progress(steps_ > 0 ? std::min(done_steps_ * 100 / steps_, 99) : std::min(progress_ + 1, d_.ceiling));
+      window().post({.kind = EventKind::Timer});
+      return Next::Handled;
+    }
+    step_ = nullptr;
+    return finish(error);
+  }
+
+  Next finish() { return finish(working_.get()); }
+
+  Next finish(const std::string& error) {
     if (!error.empty()) {
       if (!d_.ask_again) {
         failed(error);
@@ -148,6 +176,8 @@ class ProcessWindow final : public WindowManager {
   int progress_ = 0;
   std::shared_ptr<std::atomic<bool>> stop_;
   std::future<std::string> working_;
+  std::function<bool(std::string&)> step_;
+  int steps_ = 0, done_steps_ = 0;
 };
 
 }  // namespace

@@ -18,6 +18,9 @@
 // again (or, declared `ask_again`, is asked at once). Closing the window while the work runs asks `stop_question` first: No keeps it open and
 // working, Yes stops the work and waits for the worker before the window goes (Cancelled).
 //
+// Work in steps (ProcessWork::step) runs on the window's thread instead, a step at a time, and
+// stops between two steps when the user closes the window and says Yes.
+//
 // The controls are "?Progress", "?Status", "?Start" and "?Annuleren".
 
 #include <atomic>
@@ -35,6 +38,13 @@ class Window;
 struct ProcessWork {
   std::function<std::string(const std::atomic<bool>& stop)> run;
   std::string refusal;
+  // Or, in place of `run`, work that needs the window's own thread (its tables: a service asked
+  // row by row), done there one step at a time between the window's events, so that the user
+  // can stop it between two steps: each call does the next step and answers whether more
+  // remain; setting `error` ends the work as a failure. `steps` of them move the bar (0: it
+  // moves by one a step).
+  std::function<bool(std::string& error)> step;
+  int steps = 0;
 };
 
 struct ProcessWindowDecl {

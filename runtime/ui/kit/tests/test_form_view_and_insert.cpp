@@ -1,10 +1,11 @@
-// What a form offers beyond editing its record: buttons whose action changes nothing of it
-// stay usable in a view, and a list of link ticks over another table's rows takes the ticks of
+// What a form offers beyond editing its record: buttons whose action changes nothing of it,
+// and values the form keeps itself that are declared so, stay usable in a view, and a list of link ticks over another table's rows takes the ticks of
 // a record that is still being entered, written with it.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/driver.h"
@@ -18,6 +19,7 @@ using testing::Screen;
 
 std::atomic<int> g_shown{0};  // presses of the button that only shows something
 std::atomic<int> g_marked{0};
+std::string g_folder, g_kept;  // values the form keeps itself: one open in a view, one not
 
 FormDecl party_form(PartyTables& t, bool ticks_in_insert) {
   FormDecl d;
@@ -31,7 +33,10 @@ FormDecl party_form(PartyTables& t, bool ticks_in_insert) {
                         {.kind = FormField::Kind::Button, .width = 14, .name = "?Toon", .accepted = [] { ++g_shown; },
                          .same_line = true, .icon = "Icons\\email_go.ico", .in_view = true},
                         {.kind = FormField::Kind::Button, .prompt = "Markeer", .name = "?Markeer",
-                         .accepted = [] { ++g_marked; }}}},
+                         .accepted = [] { ++g_marked; }},
+                        {.prompt = "Map:", .width = 20, .picture = "@s40", .name = "?LOC:MAP",
+                         .value = bind(g_folder), .in_view = true},
+                        {.prompt = "Vast:", .width = 20, .picture = "@s40", .name = "?LOC:VAST", .value = bind(g_kept)}}},
             {.text = "Groepen",
              .lists = {{.name = "?Groepen", .rows = &t.grp, .relate = &t.grp_r,
                         .columns = {{.header = "Groep", .field = &t.GRP.CODE, .width = 30}},
@@ -74,6 +79,21 @@ TEST_F(FormViewAndInsertTest, AButtonThatChangesNothingWorksInAViewWhereTheOther
   EXPECT_EQ(g_shown, 1);
   f.press("?OK");
   EXPECT_EQ(run.result(), Response::Cancelled);
+}
+
+TEST_F(FormViewAndInsertTest, AValueTheFormKeepsDeclaredSoIsTypedInAViewWhereTheRecordIsNot) {
+  g_folder = "C:\\Import";
+  g_kept = "vast";
+  auto run = form(Request::View, false);
+  Screen f = run.screen();
+  EXPECT_TRUE(f.read_only("?PAR:NAAM"));
+  EXPECT_TRUE(f.read_only("?LOC:VAST"));
+  ASSERT_FALSE(f.read_only("?LOC:MAP"));
+  f.type("?LOC:MAP", "/srv/import");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), Response::Cancelled);
+  EXPECT_EQ(g_folder, "/srv/import");
+  EXPECT_EQ(g_kept, "vast");
 }
 
 TEST_F(FormViewAndInsertTest, ANewRecordsTicksAreWrittenWithItAndCancelledWithIt) {

@@ -1,5 +1,6 @@
 // The declared process window: work on a worker while the window answers, a failure and a
-// second try, a stop asked first.
+// second try, a stop asked first; work in steps on the window's own thread, stopped between two
+// steps.
 #include "runtime/ui/kit/process_window.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/driver.h"
 #include "tests/wait.h"
 
@@ -116,6 +120,67 @@ TEST_F(ProcessWindowTest, ARefusalIsToldWithoutWorkAndAnIdleWindowClosesWithoutA
   const Outcome o = run.result();
   EXPECT_EQ(o.response, Response::Cancelled);
   EXPECT_EQ(starts_, 1);
+}
+
+// The user's click on "Annuleren" of the window captioned `caption`, as the desktop sends it,
+// without waiting for the window's thread (which is busy).
+void click_cancel(const std::string& caption) {
+  for (const WindowRef& ref : open_windows())
+    if (const auto s = ref.snapshot(); s && s->caption == caption)
+      if (const Control* c = s->find("?Annuleren")) ref.post({.kind = EventKind::Accepted, .control = c->id});
+}
+
+// Three steps on the window's own thread, one after the other, the bar following them; or the
+// user stops the work while the second runs (and says Yes): the third is never taken.
+TEST_F(ProcessWindowTest, WorkInStepsRunsOnTheWindowsThreadAndStopsBetweenTwoSteps) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "done");
+    std::vector<std::string> seen;  // per step: its number and the bar before it
+    std::thread::id window_thread, step_thread;
+    std::promise<void> second_runs, go_on;
+    // The user, who clicks while the second step runs.
+    std::thread user([&] {
+      if (!stop) return;
+      second_runs.get_future().wait();
+      click_cancel("Ophalen");
+      go_on.set_value();
+    });
+    auto run = driver_.start("FetchSteps", [&] {
+      window_thread = std::this_thread::get_id();
+      ProcessWindowDecl d{.procedure = "FetchSteps", .caption = "Ophalen", .start_at_once = true,
+                          .stopped_status = "Gestopt", .stop_title = "Stoppen", .stop_question = "Nog bezig. Stoppen?"};
+      int done = 0;
+      d.prepare = [&](Window& w) {
+        return ProcessWork{.step = [&](std::string&) {
+                             step_thread = std::this_thread::get_id();
+                             ++done;
+                             seen.push_back(std::to_string(done) + "@" + w.control(w.id_of("?Progress")).value);
+                             if (stop && done == 2) {
+                               second_runs.set_value();
+                               go_on.get_future().wait();
+                             }
+                             return done < 3;
+                           },
+                           .steps = 3};
+      };
+      d.done = [&done](Window&) { done = 100; };
+      const Response r = run_process_window(d, Call{});
+      return Outcome{r, done};
+    });
+    if (stop) {
+      Screen ask = run.screen();
+      EXPECT_EQ(ask.message().text, "Nog bezig. Stoppen?");
+      ask.answer(MessageAnswer::Yes);
+    }
+    const Outcome o = run.result();
+    user.join();
+    EXPECT_EQ(step_thread, window_thread);
+    EXPECT_EQ(o.response, stop ? Response::Cancelled : Response::Completed);
+    EXPECT_EQ(o.done, stop ? 2 : 100);
+    const std::vector<std::string> expected =
+        stop ? std::vector<std::string>{"1@0", "2@33"} : std::vector<std::string>{"1@0", "2@33", "3@66"};
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 }  // namespace
