@@ -967,6 +967,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         if (!col.sort_by.empty()) {
           std::vector<BrowseManager::SortPart> parts;
           for (const FieldBase* sf : col.sort_by) parts.emplace_back(*sf, true);
+          parts.front().negated_when = col.sort_negated_when;
           child.browse().add_sortable_column(column, std::move(parts));
         } else if (col.sortable && col.field != nullptr && &col.field->record() == &c.rows->buffer()) {
           child.browse().add_sortable_column(column, *col.field, true);
