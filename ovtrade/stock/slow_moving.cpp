@@ -171,9 +171,10 @@ ovlogic::TableReport slow_moving_report(const SlowMovingChoice& choice) {
   t.sheet_heading = [date = choice.date] {
     return std::vector<std::string>{"Incourante voorraad, peildatum: " + rt::format_date("@d06-", date)};
   };
+  t.sheet_heading_gap = 1;  // the titles in row 3
   t.sheet_titles = [](std::int32_t ole) {
     Ovlogic::EXCELRIJVET(ole, 1);
-    Ovlogic::EXCELRIJVET(ole, 2);
+    Ovlogic::EXCELRIJVET(ole, 3);
   };
   t.sheet = {
       {.title = "Artikel", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(ART.CODE); }, .cell_format = "A"},

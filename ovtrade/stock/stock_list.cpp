@@ -190,9 +190,10 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
       row.push_back(ovlogic::article_group_name(s->choice.group) + " (" + std::to_string(s->choice.group) + ")");
     return row;
   };
+  t.sheet_heading_gap = 1;  // the titles in row 3
   t.sheet_titles = [](std::int32_t ole) {
     Ovlogic::EXCELRIJVET(ole, 1);
-    Ovlogic::EXCELRIJVET(ole, 2);
+    Ovlogic::EXCELRIJVET(ole, 3);
   };
   t.sheet = {
       {.title = "Artikel", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(ART.CODE); }, .cell_format = "A"},

@@ -171,9 +171,10 @@ ovlogic::TableReport turnover_report(const TurnoverChoice& choice) {
                                         rt::format_date("@d06-", choice.end) + ")",
                                     "", "", "", "", "Ratio is berekend over " + turnover_days(choice) + " dagen"};
   };
+  t.sheet_heading_gap = 1;  // the titles in row 3
   t.sheet_titles = [](std::int32_t ole) {
     Ovlogic::EXCELRIJVET(ole, 1);
-    Ovlogic::EXCELRIJVET(ole, 2);
+    Ovlogic::EXCELRIJVET(ole, 3);
   };
   const auto number = [](const Decimal& d) { return d == Decimal(0) ? std::string() : d.to_string(); };
   t.sheet = {

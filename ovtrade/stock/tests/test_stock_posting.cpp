@@ -729,7 +729,7 @@ void lists_agree_with_walker(rt::ui::testing::Driver& driver, ovcodes::testing::
       SCOPED_TRACE("historical list of warehouse " + std::to_string(warehouse) + " on day " + std::to_string(date));
       const auto sheet = run([warehouse, date] { ReportVoorraad(warehouse, 0, 1, 1, 1, 0, "E", date); });
       ASSERT_TRUE(sheet);
-      EXPECT_EQ(listed(*sheet, 3, 'D', articles), walked(warehouse, date, articles));
+      EXPECT_EQ(listed(*sheet, 4, 'D', articles), walked(warehouse, date, articles));
     }
   const auto matrix = run([] { ProcessVoorraadAlleMagazijnen(0, 1, 1, 1, 0); });
   ASSERT_TRUE(matrix);
