@@ -361,8 +361,7 @@ private:
     StockFigures& f = out[static_cast<std::uint8_t>(line.MAGAZIJN.value())];
     const rt::DateNum moved = line.MAGAZIJNDATUM;
     if (moved != 0) {
-      if (date == 0 || moved <= date)
-        f.technical += stock_direction(line) < 0 ? -line.GELEVERD.value() : line.GELEVERD.value();
+      if (date == 0 || moved <= date) f.technical += moved_quantity(line);
       return;
     }
     if (!claims) return;
@@ -555,6 +554,11 @@ StockFigures unpack_stock(std::string_view bytes) {
 
 int stock_direction(const REGEL& line) {
   return line.VERKOOPORDER.value() != 0 || line.REPARATIE.value() != 0 ? -1 : 1;
+}
+
+rt::Decimal moved_quantity(const REGEL& line) {
+  if (static_cast<rt::DateNum>(line.MAGAZIJNDATUM) == 0 || line.MAGAZIJN.value() == 0) return rt::Decimal(0);
+  return stock_direction(line) < 0 ? -line.GELEVERD.value() : line.GELEVERD.value();
 }
 
 rt::Decimal open_quantity(const rt::Decimal& ordered, const rt::Decimal& delivered, const rt::Decimal& earlier) {

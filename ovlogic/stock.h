@@ -128,6 +128,11 @@ AvailableStockWalk available_stock_walk(std::uint8_t warehouse);
 
 // -1 when `line` takes stock out as it moves (a sales-order or repair line), else +1.
 int stock_direction(const REGEL& line);
+// What `line` adds to the technical stock of its warehouse, signed by its direction: 0 for a
+// line that moved nothing yet (no warehouse date) or moved in warehouse 0, which holds no
+// stock. For a report that reads the lines itself once and works out stock at its dates with
+// the rule every walk counts by.
+rt::Decimal moved_quantity(const REGEL& line);
 
 // What an open sales line claims of the stock, signed: the quantity to deliver when it exceeds
 // what is left of the order (ordered less delivered earlier), else what is left.

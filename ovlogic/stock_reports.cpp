@@ -91,9 +91,11 @@ void add_stock_value_columns(TableReport& report, StockValueColumns columns) {
                       Ovlogic::Formula("=(" + quantity + r + "*" + price + r + (multiply() ? "*" : "/") + unit + r + ")"));
   };
   report.sheet_totals.push_back({.column = unit_column, .text = [] { return std::string("Totaal"); }});
-  // The rows stand from the sheet's third on, under its heading and titles.
-  report.sheet_totals.push_back({.column = total_column, .formula = [total](std::int32_t row) {
-                                   return "=SOM(" + total + "3:" + total + std::to_string(std::max(row - 1, 3)) + ")";
+  // The rows stand under the sheet's heading and titles, as the report has placed them by now.
+  const std::int32_t first = report.sheet_heading ? 3 + report.sheet_heading_gap : 2;
+  report.sheet_totals.push_back({.column = total_column, .formula = [total, first](std::int32_t row) {
+                                   return "=SOM(" + total + std::to_string(first) + ":" + total +
+                                          std::to_string(std::max(row - 1, first)) + ")";
                                  }});
   report.sheet_totals_bold = true;
 }

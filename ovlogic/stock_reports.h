@@ -53,7 +53,8 @@ std::vector<rt::ui::Choice> warehouse_choices();
 // price and price unit (multiplied by the unit where the article's prices are, else divided),
 // so that a figure changed in the sheet counts through; under the rows "Totaal" beside the sum
 // of the totals, the totals row bold. The row formula follows whatever the sheet's row writer
-// writes already.
+// writes already, the sum from the first row under the heading and its gap, which the report
+// has set before.
 struct StockValueColumns {
   int quantity_column = 0;                 // the sheet's column (from 1) of the quantity valued
   std::function<std::string()> price;      // the row's warehouse price, from the buffers

@@ -456,10 +456,13 @@ void ProcessVoorraadIndexeren(std::string_view article, std::uint8_t warehouse, 
     if (warehouse != 0 && silent == 0 && !clean_stock_index())
       ovlogic::tell({.title = "Fout", .text = clean_up_failed_text, .icon = rt::MessageIcon::Stop});
     const StockIndexOutcome& out = process.outcome_of_run;
+    // The tick of the icon table when every difference was corrected, else its cross.
+    const bool all_corrected = out.differences == out.corrections;
     if (silent == 0 && completed && ended == Outcome::Completed)
       ovlogic::tell({.title = "Gereed",
                      .text = stock_index_closing_text(out.differences, out.corrections),
-                     .icon = out.differences == out.corrections ? rt::MessageIcon::Information : rt::MessageIcon::Stop});
+                     .icon = all_corrected ? rt::MessageIcon::Information : rt::MessageIcon::Stop,
+                     .picture = all_corrected ? "~Icons\\tick.ico" : "~Icons\\cross.ico"});
     if (completed) keep_checked(warehouse);
     return completed ? rt::ui::Response::Completed : answer;
   });

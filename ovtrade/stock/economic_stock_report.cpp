@@ -116,9 +116,10 @@ ovlogic::TableReport economic_stock_report(std::int16_t group) {
     if (group != 0) row.push_back(ovlogic::article_group_name(group) + " (" + std::to_string(group) + ")");
     return row;
   };
+  t.sheet_heading_gap = 1;  // the titles in row 3
   t.sheet_titles = [](std::int32_t ole) {
     Ovlogic::EXCELRIJVET(ole, 1);
-    Ovlogic::EXCELRIJVET(ole, 2);
+    Ovlogic::EXCELRIJVET(ole, 3);
   };
   t.sheet = {
       {.title = "Artikel", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(ART.CODE); }, .cell_format = "A"},

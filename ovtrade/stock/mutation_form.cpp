@@ -50,6 +50,8 @@ struct Values {
   bool correction_booking = true;
   bool location_only = false;    // right 403 allows the location and nothing more
   bool opening_blocked = false;  // right 406
+  // "Maak standaard locatie" answered Yes: the user goes on in "Locatie:" with the copied one.
+  bool made_default = false;
   std::unique_ptr<rt::Record> range;  // the article and warehouse the alternative locations hang under
 };
 
@@ -256,14 +258,15 @@ rt::ui::FormDecl mutation_form(const rt::ui::Call& call, std::string_view articl
   subs.buttons = {{.name = "?MaakStandaard", .text = "Maak standaard locatie",
                    .action =
                        [v] {
-                         if (!ovlogic::ask({.title = "Bevestiging", .text = "Wilt u deze locatie als standaard gebruiken?",
-                                            .icon = rt::MessageIcon::Question,
-                                            .buttons = rt::MessageButtons::YesNo,
-                                            .default_answer = rt::MessageAnswer::No}))
-                           return;
-                         v->location = std::string(VRL.LOCATIE.str());
+                         v->made_default = ovlogic::ask({.title = "Bevestiging",
+                                                       .text = "Wilt u deze locatie als standaard gebruiken?",
+                                                       .icon = rt::MessageIcon::Question,
+                                                       .buttons = rt::MessageButtons::YesNo,
+                                                       .default_answer = rt::MessageAnswer::No});
+                         if (v->made_default) v->location = std::string(VRL.LOCATIE.str());
                        },
-                   .needs_rows = true, .menu_text = "Maak standaard locatie"}};
+                   .needs_rows = true, .menu_text = "Maak standaard locatie",
+                   .focus_after = [v] { return v->made_default ? std::string("?LOC:Locatie") : std::string(); }}};
 
   rt::ui::FormField price{.kind = Kind::Display, .prompt = "Magazijnprijs:", .width = 12, .picture = "@n_12`2",
                           .name = "?ART:MAGAZIJNPRIJS", .value = rt::ui::bind(ART.MAGAZIJNPRIJS)};

@@ -51,13 +51,13 @@ bool slow_values_refused() { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), slo
 
 struct LastMoves {
   rt::DateNum delivered = 0, received = 0;
+  Decimal stock{0};  // technical, every warehouse, now
 };
 
 struct SlowState {
   SlowMovingChoice choice;
   bool read = false;
   std::map<std::string, LastMoves> moves;  // by the code's nocase sort form
-  ovlogic::StockWalk walk = ovlogic::restarting_stock_walk(0, 0, true);
   ovlogic::ArticleFigures<Decimal> waiting;
   rt::DateNum delivered = 0;
   Decimal stock{0}, price{0}, unit{1}, total{0};
@@ -65,14 +65,16 @@ struct SlowState {
   bool multiply = false;
 };
 
-// The last delivery and receipt of every article, in one read of the lines.
+// The last delivery and receipt of every article and its stock now, in one read of the lines,
+// each counted by the stock rule (ovlogic::moved_quantity).
 void read_slow_moves(SlowState& s) {
   s.read = true;
   const rt::OpenGuard use(*Access::REGEL, {.report = false, .keep_position = true});
   if (!use) return;
   auto& reg = static_cast<REGEL&>(Access::REGEL->buffer());
   rt::View view(*Access::REGEL);
-  view.fields({&reg.ARTIKEL, &reg.VERKOOPPAKBON, &reg.INKOOPID, &reg.MAGAZIJNDATUM});
+  view.fields({&reg.ARTIKEL, &reg.VERKOOPPAKBON, &reg.INKOOPID, &reg.MAGAZIJNDATUM, &reg.MAGAZIJN, &reg.GELEVERD,
+               &reg.VERKOOPORDER, &reg.REPARATIE});
   view.filter(0, "MAGAZIJNDATUM", Op::Ne, std::int64_t{0});
   (void)each_view_row(view, [&](int i) {
     const auto& line = static_cast<const REGEL&>(view.row(i));
@@ -80,6 +82,7 @@ void read_slow_moves(SlowState& s) {
     LastMoves& m = s.moves[rt::nocase_sort_key(rt::rtrimmed(line.ARTIKEL))];
     if (line.VERKOOPPAKBON.value() != 0) m.delivered = std::max(m.delivered, moved);
     else if (line.INKOOPID.value() != 0) m.received = std::max(m.received, moved);
+    m.stock += ovlogic::moved_quantity(line);
   });
 }
 
@@ -88,10 +91,10 @@ LastMoves slow_moves_of(const SlowState& s) {
   return at != s.moves.end() ? at->second : LastMoves{};
 }
 
-// Today's technical stock over all warehouses, through one walk of the lines in code order.
+// Today's technical stock over all warehouses, as the read of the lines summed it.
 Decimal slow_stock_of(SlowState& s) {
-  const std::optional<ovlogic::StockFigures> f = s.walk(rt::rtrimmed(ART.CODE));
-  return f ? f->technical : Decimal(0);
+  if (!s.read) read_slow_moves(s);
+  return slow_moves_of(s).stock;
 }
 
 bool slow_taken(SlowState& s) {
@@ -171,9 +174,10 @@ ovlogic::TableReport slow_moving_report(const SlowMovingChoice& choice) {
   t.sheet_heading = [date = choice.date] {
     return std::vector<std::string>{"Incourante voorraad, peildatum: " + rt::format_date("@d06-", date)};
   };
+  t.sheet_heading_gap = 1;  // the titles in row 3
   t.sheet_titles = [](std::int32_t ole) {
     Ovlogic::EXCELRIJVET(ole, 1);
-    Ovlogic::EXCELRIJVET(ole, 2);
+    Ovlogic::EXCELRIJVET(ole, 3);
   };
   t.sheet = {
       {.title = "Artikel", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(ART.CODE); }, .cell_format = "A"},

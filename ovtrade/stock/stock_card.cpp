@@ -279,8 +279,11 @@ ui::ListDecl stock_card(std::string_view article, std::uint8_t warehouse) {
   b.columns = {
       {.header = "Datum", .field = &REG.MAGAZIJNDATUM, .width = 54, .picture = "@d6-b", .align = ui::Align::Right,
        .header_align = ui::Align::Right, .sort_by = {&REG.MAGAZIJNDATUM}},
+      // By the quantity with its sign (stock_direction: a sale's or a repair's line goes out),
+      // as the column and its "Af"/"Bij" show it.
       {.header = "Aantal", .value = ui::bind(s.row.shown_quantity), .width = 50, .picture = "@s11",
-       .align = ui::Align::Right, .header_align = ui::Align::Right},
+       .align = ui::Align::Right, .header_align = ui::Align::Right, .sort_by = {&REG.GELEVERD},
+       .sort_negated_when = {&REG.VERKOOPORDER, &REG.REPARATIE}},
       {.header = "", .value = ui::bind(s.row.mutation), .width = 20, .picture = "@s3"},
       {.header = "Referentie:", .value = ui::bind(s.row.reference), .width = 200, .picture = "@s40"},
   };

@@ -70,6 +70,8 @@ struct ListState {
   StockListChoice choice;
   std::string warehouse;  // its name, for the headings
   ovlogic::StockWalk walk;
+  // The historical list's prices on its date, through one read of the price history.
+  WarehousePriceWalk prices;
   ovlogic::ArticleFigures<Decimal> waiting;
   Decimal stock{0}, price{0}, unit{1}, total{0};
   std::string quantity, mark;
@@ -103,8 +105,8 @@ void take(ListState& s) {
   s.mark = no_longer ? "!" : "";
   if (no_longer) s.marked = true;
   if (!s.choice.value) return;
-  s.price = s.choice.date != 0 ? GETMAGAZIJNPRIJS(ART.CODE.get_text(), ART.MAGAZIJNPRIJS.value(), s.choice.date)
-                               : ART.MAGAZIJNPRIJS.value();
+  if (s.choice.date != 0 && !s.prices) s.prices = warehouse_price_walk(s.choice.date);
+  s.price = s.choice.date != 0 ? s.prices(ART.CODE.get_text(), ART.MAGAZIJNPRIJS.value()) : ART.MAGAZIJNPRIJS.value();
   s.unit = ART.EENHEIDPRIJS.value() == Decimal(0) ? Decimal(1) : ART.EENHEIDPRIJS.value();
   s.multiply = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0;
   s.total = ovlogic::warehouse_value(s.price, s.stock, s.unit, s.multiply);
@@ -190,9 +192,10 @@ ovlogic::TableReport stock_list_report(const StockListChoice& choice) {
       row.push_back(ovlogic::article_group_name(s->choice.group) + " (" + std::to_string(s->choice.group) + ")");
     return row;
   };
+  t.sheet_heading_gap = 1;  // the titles in row 3
   t.sheet_titles = [](std::int32_t ole) {
     Ovlogic::EXCELRIJVET(ole, 1);
-    Ovlogic::EXCELRIJVET(ole, 2);
+    Ovlogic::EXCELRIJVET(ole, 3);
   };
   t.sheet = {
       {.title = "Artikel", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(ART.CODE); }, .cell_format = "A"},

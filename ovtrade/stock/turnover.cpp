@@ -53,8 +53,9 @@ struct TurnoverState {
   std::string begin, end, mean, sales;
 };
 
-// The articles with a stock line up to the end of the period and their sales, in one read of
-// the lines; then their begin and end stock through one walk each, in code order.
+// The articles with a stock line up to the end of the period, their sales and their begin and
+// end stock over every warehouse, in one read of the lines, each line counted by the stock
+// rule (ovlogic::moved_quantity) at the dates it moved by.
 void read_turnover_period(TurnoverState& s) {
   s.read = true;
   const TurnoverChoice& c = s.choice;
@@ -63,7 +64,8 @@ void read_turnover_period(TurnoverState& s) {
     const rt::OpenGuard use(*Access::REGEL, {.report = false, .keep_position = true});
     auto& reg = static_cast<REGEL&>(Access::REGEL->buffer());
     rt::View view(*Access::REGEL);
-    view.fields({&reg.ARTIKEL, &reg.VERKOOPPAKBON, &reg.GELEVERD, &reg.MAGAZIJN, &reg.MAGAZIJNDATUM});
+    view.fields({&reg.ARTIKEL, &reg.VERKOOPPAKBON, &reg.GELEVERD, &reg.MAGAZIJN, &reg.MAGAZIJNDATUM, &reg.VERKOOPORDER,
+                 &reg.REPARATIE});
     view.filter(0, "MAGAZIJN", Op::Ne, std::int64_t{0});
     view.filter(0, "MAGAZIJNDATUM", Op::Ne, std::int64_t{0});
     view.filter(0, "MAGAZIJNDATUM", Op::Le, std::int64_t{last});
@@ -74,25 +76,14 @@ void read_turnover_period(TurnoverState& s) {
       if (f.code.empty()) f.code = code;
       const rt::DateNum moved = line.MAGAZIJNDATUM;
       if (line.VERKOOPPAKBON.value() != 0 && moved >= c.start && moved <= c.end) f.sales += line.GELEVERD.value();
+      const Decimal q = ovlogic::moved_quantity(line);
+      if (moved <= c.start) f.begin += q;
+      if (moved <= c.end) f.end += q;
     });
   }
-  if (s.failed) return;
-  std::vector<TurnoverFigures*> order;
-  for (auto& [key, f] : s.articles) order.push_back(&f);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const TurnoverFigures* a, const TurnoverFigures* b) { return rt::collate_nocase(a->code, b->code) < 0; });
-  ovlogic::StockWalk begin = ovlogic::stock_walk(0, c.start, true);
-  ovlogic::StockWalk end = ovlogic::stock_walk(0, c.end, true);
-  for (TurnoverFigures* f : order) {
-    const std::optional<ovlogic::StockFigures> b = begin(f->code);
-    f->begin = b ? b->technical : Decimal(0);
-    if (c.end < c.start) {
-      f->end = f->begin;
-      continue;
-    }
-    const std::optional<ovlogic::StockFigures> e = end(f->code);
-    f->end = e ? e->technical : Decimal(0);
-  }
+  // A period that ends before it starts ends at its begin stock.
+  if (!s.failed && c.end < c.start)
+    for (auto& [key, f] : s.articles) f.end = f.begin;
 }
 
 bool turnover_taken(TurnoverState& s) {
@@ -171,9 +162,10 @@ ovlogic::TableReport turnover_report(const TurnoverChoice& choice) {
                                         rt::format_date("@d06-", choice.end) + ")",
                                     "", "", "", "", "Ratio is berekend over " + turnover_days(choice) + " dagen"};
   };
+  t.sheet_heading_gap = 1;  // the titles in row 3
   t.sheet_titles = [](std::int32_t ole) {
     Ovlogic::EXCELRIJVET(ole, 1);
-    Ovlogic::EXCELRIJVET(ole, 2);
+    Ovlogic::EXCELRIJVET(ole, 3);
   };
   const auto number = [](const Decimal& d) { return d == Decimal(0) ? std::string() : d.to_string(); };
   t.sheet = {

@@ -22,6 +22,10 @@ struct Message {
   MessageIcon icon = MessageIcon::Information;
   MessageButtons buttons = MessageButtons::Ok;
   MessageAnswer default_answer = MessageAnswer::Ok;
+  // A picture of the program's icons shown in place of the standard icon ("~Icons\\tick.ico":
+  // a run that did all it had to); `icon` still says what kind of message it is. Empty: the
+  // standard icon.
+  std::string picture;
 
   friend bool operator==(const Message&, const Message&) = default;
 };

@@ -75,6 +75,10 @@ struct OrderPart {
   int field = 0;  // 0-based index into the table's TableDef::fields; no blob
   bool descending = false;
   bool nocase = false;
+  // A number field negated on the rows where any of these number fields is not 0 (0-based, as
+  // `field`): a quantity ordered by the sign it has on the row (a stock line's, which goes out
+  // where it belongs to a sale). The store orders by that expression; no key gives its order.
+  std::vector<int> negated_when;
 };
 
 // Which rows a read returns, in which order, from where.

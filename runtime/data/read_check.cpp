@@ -195,6 +195,13 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
     for (const OrderPart& p : spec.order) {
       if (!field_in(def, p.field) || def.fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Blob)
         return refuse(error, "Ongeldige volgorde op " + std::string(table));
+      // A signed part negates a number where other numbers say so.
+      const auto number = [&](int f) {
+        return field_in(def, f) && (def.fields[static_cast<std::size_t>(f)].storage == StorageClass::Integer ||
+                                    def.fields[static_cast<std::size_t>(f)].storage == StorageClass::Real);
+      };
+      if (!p.negated_when.empty() && (!number(p.field) || !std::all_of(p.negated_when.begin(), p.negated_when.end(), number)))
+        return refuse(error, "Ongeldige volgorde op " + std::string(table));
       plan.order.parts.push_back(p);
     }
   }

@@ -757,6 +757,42 @@ Status TableStatements::check_fields(const Record& r, std::span<const int> field
   return Status::Ok;
 }
 
+void TableStatements::order_part_expr(std::string& sql, const OrderPart& part, std::string_view table_alias) const {
+  if (part.negated_when.empty()) {
+    key_expr(sql, def_, part.field, part.nocase, table_alias);
+    return;
+  }
+  const auto column = [&](int field) {
+    return std::string(table_alias) + "." + sql_name(def_.fields[static_cast<std::size_t>(field)].name);
+  };
+  sql += "(CASE WHEN ";
+  const char* either = "";
+  for (const int f : part.negated_when) {
+    sql += either + column(f) + " <> 0";
+    either = " OR ";
+  }
+  sql += " THEN -" + column(part.field) + " ELSE " + column(part.field) + " END)";
+}
+
+namespace {
+
+// The value of a signed part (OrderPart::negated_when) on record `r`, as the store works it out.
+void bind_signed_value(const Record& r, const OrderPart& part, const TableDef& def, ValueSink& out) {
+  const auto not_zero = [&](int n) {
+    const FieldBase& f = *r.fields()[static_cast<std::size_t>(n)];
+    return def.fields[static_cast<std::size_t>(n)].storage == StorageClass::Integer ? f.get_int() != 0
+                                                                                   : f.get_real() != 0;
+  };
+  const bool negated = std::any_of(part.negated_when.begin(), part.negated_when.end(), not_zero);
+  const FieldBase& f = *r.fields()[static_cast<std::size_t>(part.field)];
+  if (def.fields[static_cast<std::size_t>(part.field)].storage == StorageClass::Integer)
+    out.integer(negated ? -f.get_int() : f.get_int());
+  else
+    out.real(negated ? -f.get_real() : f.get_real());
+}
+
+}  // namespace
+
 // ------------------------------------------------------------------------------------------
 // Reads
 //
@@ -839,7 +875,7 @@ std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& pl
       if (empty || c.table != 0 || c.op != Condition::Op::Eq) continue;
       for (int p = 0; !empty && p <= branch && p < n; ++p) {
         const OrderPart& part = parts[static_cast<std::size_t>(p)];
-        if (c.field != part.field) continue;
+        if (c.field != part.field || !part.negated_when.empty()) continue;
         const auto f = static_cast<std::size_t>(part.field);
         auto cmp = compare_to_field(c, *spec.from->fields()[f], def_.fields[f], part.nocase);
         if (!cmp) continue;
@@ -871,7 +907,7 @@ bool TableStatements::unique_at_position(const ReadSpec& spec, const ReadPlan& p
     if (!k.unique() || k.parts.empty()) return false;
     const bool in_order = std::all_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& kp) {
       return std::any_of(parts.begin(), parts.end(), [&](const OrderPart& p) {
-        return p.field == kp.field &&
+        return p.field == kp.field && p.negated_when.empty() &&
                (def_.fields[static_cast<std::size_t>(p.field)].storage != StorageClass::Text || !p.nocase || k.nocase());
       });
     });
@@ -1124,7 +1160,11 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
   put(plan.order.key ? plan.order.key->index : -1);
   put(static_cast<std::int64_t>(plan.order.parts.size()));
   if (!plan.order.key)
-    for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
+    for (const auto& p : plan.order.parts) {
+      put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
+      put(static_cast<std::int64_t>(p.negated_when.size()));
+      for (const int f : p.negated_when) put(f);
+    }
   put(spec.backward);
   put(spec.through.join);
   put(spec.through.key ? spec.through.key->index : -1);
@@ -1292,7 +1332,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     if (folded(parts[i]))
       sql += "k.o" + std::to_string(i);
     else
-      key_expr(sql, def_, parts[i].field, parts[i].nocase, "t0");
+      order_part_expr(sql, parts[i], "t0");
   };
   // The read's order: its key's components, then the row where the key is not unique.
   auto order_by = [&] {
@@ -1835,7 +1875,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   if (lateral) {
     own_terms += " ORDER BY ";
     for (const OrderPart& p : parts) {
-      key_expr(own_terms, def_, p.field, p.nocase, "t0");
+      order_part_expr(own_terms, p, "t0");
       own_terms += p.descending != spec.backward ? " DESC, " : ", ";
     }
     if (plan.order.unique)
@@ -2068,7 +2108,10 @@ void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
   if (plan.from != ReadFrom::None) {
     for (const OrderPart& p : plan.order.parts) {
       const auto f = static_cast<std::size_t>(p.field);
-      bind_key_value(*spec.from->fields()[f], def_.fields[f], by_form(def_, p.field, p.nocase), out);
+      if (!p.negated_when.empty())
+        bind_signed_value(*spec.from, p, def_, out);
+      else
+        bind_key_value(*spec.from->fields()[f], def_.fields[f], by_form(def_, p.field, p.nocase), out);
     }
     if (plan.from == ReadFrom::AfterRow) {
       // The row-id branch: "at or after" folded into a strict comparison.

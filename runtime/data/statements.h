@@ -315,6 +315,9 @@ private:
   // `forms`: NOCASE texts by their sort form always (a join's two sides).
   void key_expr(std::string& sql, const TableDef& def, int field, bool nocase, std::string_view alias,
                 bool forms = false) const;
+  // A component of an order that no key gives: as key_expr, or the signed expression of a
+  // part negated on some rows (OrderPart::negated_when).
+  void order_part_expr(std::string& sql, const OrderPart& part, std::string_view alias) const;
   // Whether a component or condition on `field` compares by sort forms, its values bound as
   // such.
   bool by_form(const TableDef& def, int field, bool nocase) const;

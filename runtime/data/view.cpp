@@ -112,10 +112,14 @@ void View::order(const KeyDef* key) {
 
 void View::order(std::vector<data::OrderPart> parts) {
   const TableDef& def = primary_.def();
-  for (const data::OrderPart& p : parts)
-    if (p.field < 0 || p.field >= static_cast<int>(def.fields.size()))
-      rt::fault("view orders by field " + std::to_string(p.field + 1) + ", which " +
-                             std::string(def.label()) + " does not have");
+  for (const data::OrderPart& p : parts) {
+    std::vector<int> fields = p.negated_when;
+    fields.push_back(p.field);
+    for (const int f : fields)
+      if (f < 0 || f >= static_cast<int>(def.fields.size()))
+        rt::fault("view orders by field " + std::to_string(f + 1) + ", which " + std::string(def.label()) +
+                  " does not have");
+  }
   carried_.reset();
   through_.reset();
   key_ = nullptr;
@@ -199,7 +203,10 @@ std::vector<int> View::fields_read(int table) const {
     // A page goes on from the order's values in its last row.
     if (key_)
       for (const KeyPartDef& p : key_->parts) out.push_back(p.field);
-    for (const data::OrderPart& p : order_) out.push_back(p.field);
+    for (const data::OrderPart& p : order_) {
+      out.push_back(p.field);
+      out.insert(out.end(), p.negated_when.begin(), p.negated_when.end());
+    }
   } else {
     const JoinDef& j = joins_[static_cast<std::size_t>(table - 1)];
     out.insert(out.end(), j.right_fields.begin(), j.right_fields.end());

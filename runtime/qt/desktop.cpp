@@ -469,6 +469,14 @@ public:
       case MessageIcon::Information: setIcon(QMessageBox::Information); break;
     }
     setWindowIcon(window_icon(ui::icon_file(s.message.icon), "application"));
+    // The program's own picture where the message names one (a tick, a cross), at the size of
+    // a message box's icon.
+    if (!s.message.picture.empty())
+      if (const QIcon picture = load_icon(s.message.picture); !picture.isNull()) {
+        const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        const QPixmap small = picture.pixmap(picture.actualSize(QSize(side, side)));
+        setIconPixmap(small.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+      }
     for (const Control& c : s.controls) {
       if (c.kind != ControlKind::Button) continue;
       QPushButton* b = addButton(q(c.text), role(c.name));

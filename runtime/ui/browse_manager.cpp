@@ -166,7 +166,8 @@ std::optional<std::vector<BrowseManager::SortField>> BrowseManager::sort_field(i
     if (d.column != column) continue;
     std::vector<SortField> out;
     // A part may be a joined table's field (a name beside the code the row holds).
-    for (const SortPart& p : d.parts) out.push_back({p.field, p.nocase, true, std::max(0, view_.table_of(*p.field)), p.reversed});
+    for (const SortPart& p : d.parts)
+      out.push_back({p.field, p.nocase, true, std::max(0, view_.table_of(*p.field)), p.reversed, p.negated_when});
     return out;
   }
   const ColumnSource& s = window_.column_source(list_, column);
@@ -212,6 +213,9 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
   for (std::size_t i = 1; i < fields.size(); ++i)
     if (fields[i].table > 0) return std::nullopt;
   if (fields[0].table > 0) return resolve_through(fields, descending);
+  // A signed part is an expression that no key holds.
+  const bool signed_part =
+      std::any_of(fields.begin(), fields.end(), [](const SortField& f) { return !f.negated_when.empty(); });
   if (columns.size() == 1 && !fields[0].declared) {
     const ColumnSource& s = window_.column_source(list_, columns[0].column);
     if (s.sort_key) {
@@ -238,7 +242,7 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
   // filter then leaves out (a narrow group's rows in a key on kind and group).
   std::optional<Order> best;
   for (const KeyDef& k : def.keys) {
-    if (k.optional()) continue;
+    if (k.optional() || signed_part) continue;
     for (std::size_t skip = 0; skip < k.parts.size(); ++skip) {
       if (std::optional<bool> flip = fits(k, skip)) {
         if (!best || best->skip < static_cast<int>(skip)) best = Order{&k, *flip, static_cast<int>(skip), {}};
@@ -249,9 +253,11 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
   }
   if (best) return best;
   Order o;
-  for (std::size_t i = 0; i < fields.size(); ++i)
+  for (std::size_t i = 0; i < fields.size(); ++i) {
     o.parts.push_back({fields[i].field->number() - 1, static_cast<bool>(descending[i]),
                        fields[i].nocase && is_text_field(*fields[i].field)});
+    for (const FieldBase* f : fields[i].negated_when) o.parts.back().negated_when.push_back(f->number() - 1);
+  }
   return o;
 }
 

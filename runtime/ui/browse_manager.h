@@ -70,6 +70,9 @@ public:
     // Sorted against the direction the user chose ("-ART:Web,+UPPER(ART:Code)" ascending: the
     // flagged rows first, each part in code order).
     bool reversed = false;
+    // A number negated on the rows where any of these fields of the table is not 0: the
+    // quantity with the sign the row shows it with (data::OrderPart::negated_when).
+    std::vector<const FieldBase*> negated_when;
   };
   // A column sorted by an expression of several fields ("UPPER(REL:Adres)", "REL:Huisnummer",
   // "UPPER(REL:Toevoeging)"), each part in the direction the user chose for the column.
@@ -194,6 +197,7 @@ private:
     bool declared;  // by add_sortable_column, not through a key
     int table = 0;  // the view's table the field belongs to: 0 the browsed one
     bool reversed = false;  // against the chosen direction (SortPart::reversed)
+    std::vector<const FieldBase*> negated_when;  // SortPart::negated_when
   };
   struct PageRow {
     RecordPosition position;

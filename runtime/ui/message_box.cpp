@@ -69,7 +69,8 @@ MessageAnswer show_message(const Message& message) {
     b.default_button(a == message.default_answer);
     buttons.push_back(std::move(b));
   }
-  spec.controls = {image("?Icon", icon_file(message.icon)), string("?Text", std::move(text)),
+  spec.controls = {image("?Icon", message.picture.empty() ? icon_file(message.icon) : message.picture),
+                   string("?Text", std::move(text)),
                    row(std::move(buttons))};
   Window w(std::move(spec));
   w.set_message(message);

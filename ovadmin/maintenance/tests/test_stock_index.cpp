@@ -122,6 +122,7 @@ protected:
   // for review, and whether the window was stopped by "Annuleren" before its first row.
   struct Shown {
     std::vector<std::string> told;
+    std::vector<std::string> pictures;  // of each message told, empty for the standard icon
     std::vector<std::vector<std::string>> log;
     rt::ui::Response response = rt::ui::Response::None;
   };
@@ -148,6 +149,7 @@ protected:
       Screen& s = *shown;
       if (s.kind() == rt::ui::WindowKind::Message) {
         out.told.push_back(s.message().title + ": " + s.message().text);
+        out.pictures.push_back(s.message().picture);
         s.answer(rt::MessageAnswer::Ok);
         continue;
       }
@@ -221,6 +223,7 @@ TEST_P(StockIndex, ASpoiltIndexComesOutAsTheLinesSayAndASecondRunFindsNothing) {
   const std::string counts = std::to_string(spoilt_in_stock.size());
   EXPECT_EQ(first.told, (std::vector<std::string>{"Gereed: Het indexeren is voltooid.|Aantal gevonden afwijkingen: " +
                                                   counts + "|Aantal uitgevoerde correcties: " + counts}));
+  EXPECT_EQ(first.pictures, std::vector<std::string>{"~Icons\\tick.ico"}) << "every difference corrected";
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (i % 9 == 4) continue;
     SCOPED_TRACE(codes[i]);
@@ -338,7 +341,7 @@ TEST_P(StockIndex, ARowThatCannotBeWrittenStaysAsItWasWithOneMessage) {
     EXPECT_EQ(stored(), want);
   }
   EXPECT_EQ(failed_once, std::set<std::string>(codes.begin(), codes.end()));
-  // Not silent, the count tells it too: three differences, two corrections, and the stop icon.
+  // Not silent, the count tells it too: three differences, two corrections, and the cross.
   spoil();
   auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
   use_store(failing, held);
@@ -349,6 +352,7 @@ TEST_P(StockIndex, ARowThatCannotBeWrittenStaysAsItWasWithOneMessage) {
   ASSERT_EQ(shown.told.size(), 2u);
   EXPECT_EQ(shown.told[0].rfind("Fout: De index voor artikel ", 0), 0u) << shown.told[0];
   EXPECT_EQ(shown.told[1], "Gereed: Het indexeren is voltooid.|Aantal gevonden afwijkingen: 3|Aantal uitgevoerde correcties: 2");
+  EXPECT_EQ(shown.pictures[1], "~Icons\\cross.ico");
 
   // On a data server the corrections go together in one transaction: a write of it that fails
   // undoes them all, and each is written again on its own, so that one failure leaves every row

@@ -2,8 +2,8 @@
 4,00 with 10 in stock since three days ago; in its form a new warehouse price of 5,00 waits,
 with the message that the revaluation activates it. "Muteren magazijnprijzen" as a concept
 shows the difference and changes nothing; run definitively it books it. Yesterday's historical
-stock list, saved as PDF, values the 10 at the old price, the current list at the new one, and
-"Journaalposten" of the memo journal shows the entry."""
+stock list, saved as PDF, values the 10 at the old price, the current list at the new one,
+"Journaalposten" of the memo journal shows the entry, and "Economische voorraad" lists the 10."""
 
 import datetime
 import subprocess
@@ -19,6 +19,7 @@ BROWSE = "Technische voorraad"
 MUTATION = "Muteren voorraad"
 REVALUE_MENU = "Muteren magazijnprijzen"
 REVALUE = "Nieuwe magazijnprijzen activeren"
+ECONOMIC = "Economische voorraad"
 HISTORICAL = "Afdrukken historische voorraadlijst"
 CURRENT = "Afdrukken voorraadlijst"
 PREVIEW = "Afdrukvoorbeeld"
@@ -42,6 +43,7 @@ def walk(d):
     d.check(new.split()[-3:] == ["10", "5,00", "50,00"], f"the current list does not value the 10 at 5,00:\n{new}")
 
     memo_entry(d, today)
+    economic_stock(d)
 
 
 def line_of(text):
@@ -225,6 +227,19 @@ def memo_entry(d, today):
     d.check(any(today.strftime("%d-%m-%Y") in r and "Mutatie magazijnprijs" in r for r in rows),
             f'"Journaalposten" shows no entry of the revaluation: {rows}')
     d.key("Escape")
+
+
+def economic_stock(d):
+    """The economic stock list shows the article's 10, technical and economic alike."""
+    d.open_menu("Voorraad", ECONOMIC)
+    w = d.wait_window(ECONOMIC, limit=20)
+    table = wait_for("the economic stock", lambda: d.find("table", root=w), 10)
+    row = wait_for(f"{CODE} in the list",
+                   lambda: next((r for r in d.rows(table) if CODE in [c.strip() for c in r]), None), 15)
+    d.shot("economic-stock")
+    d.check([c.strip() for c in row].count("10") >= 2, f"the economic stock does not show the 10 of {CODE}: {row}")
+    d.key("Escape")
+    d.wait_gone(ECONOMIC)
 
 
 if __name__ == "__main__":

@@ -237,7 +237,7 @@ TEST_P(EconomicStock, TheSheetHoldsTheFiguresAndItsFormulas) {
   };
   EXPECT_EQ(text("A1"), "Economische voorraadlijst");
   std::vector<std::string> titles;
-  for (char c = 'A'; c <= 'K'; ++c) titles.push_back(text(std::string(1, c) + "2"));
+  for (char c = 'A'; c <= 'K'; ++c) titles.push_back(text(std::string(1, c) + "3"));
   EXPECT_EQ(titles, (std::vector<std::string>{"Artikel", "Omschrijving", "Technisch", "Verkopen", "Beschikbaar", "Inkopen",
                                               "Economisch", "Eenheid", "Magazijnprijs", "Prijseenheid", "Totaal"}));
   struct Row {
@@ -255,7 +255,7 @@ TEST_P(EconomicStock, TheSheetHoldsTheFiguresAndItsFormulas) {
                                  {sand, "3", "0", "0", "4", "1", '/'}};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& w = rows[i];
-    const std::string r = std::to_string(i + 3);
+    const std::string r = std::to_string(i + 4);
     SCOPED_TRACE(w.code);
     ASSERT_EQ(text("A" + r), w.code);
     EXPECT_NE(sheet.cell("A" + r)->type, "n");
@@ -270,9 +270,9 @@ TEST_P(EconomicStock, TheSheetHoldsTheFiguresAndItsFormulas) {
     EXPECT_EQ(sheet.cell("G" + r)->formula, "(C" + r + "-D" + r + "+F" + r + ")");
     EXPECT_EQ(sheet.cell("K" + r)->formula, "(G" + r + "*I" + r + w.by + "J" + r + ")");
   }
-  EXPECT_EQ(text("A7"), "") << "the drill has no figures";
-  EXPECT_EQ(text("J7"), "Totaal");
-  EXPECT_EQ(sheet.cell("K7")->formula, "SUM(K3:K6)");
+  EXPECT_EQ(text("A8"), "") << "the drill has no figures";
+  EXPECT_EQ(text("J8"), "Totaal");
+  EXPECT_EQ(sheet.cell("K8")->formula, "SUM(K4:K7)");
 }
 
 // The printed list: its title, the figures, each value and the total in the administration's
@@ -368,7 +368,7 @@ TEST_P(EconomicStock, TheOptionsWindowStartsOnItsCallersGroup) {
       s.press("?OK");
       run.result();
       const XlsxSheet sheet = last_sheet();
-      const auto* a = sheet.cell("A6");
+      const auto* a = sheet.cell("A7");
       ASSERT_NE(a, nullptr);
       EXPECT_EQ(a->value, sand) << "every group";
       EXPECT_EQ(rt::default_ini().get("Uitvoer", "VoorraadEconomisch", ""), "E");

@@ -21,6 +21,7 @@
 #include "ovtrade/orders/tests/processing_world.h"
 #include "ovtrade/stock/mutation_form.h"
 #include "ovtrade/stock/stock_browse.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/driver.h"
 
 namespace ovtrade::stock::testing {
@@ -243,14 +244,21 @@ TEST_P(MutationForm, AnAlternativeLocationIsWrittenAtOnceWhateverTheFormEndsIn) 
   ask.answer(rt::MessageAnswer::Yes);
   s = run.screen();
   ASSERT_EQ(s.rows("?SubLocaties").size(), 1u);
-  // The row left becomes the location the mutation sets.
+  // The row left becomes the location the mutation sets, and the user goes on there; No
+  // leaves the location and the tab as they were.
+  s.choose_tab("?CurrentTab", "Alternatieve locaties");
   s.select_row("?SubLocaties", 0);
-  s.press("?MaakStandaard");
-  ask = run.screen();
-  ASSERT_EQ(ask.kind(), rt::ui::WindowKind::Message);
-  ask.answer(rt::MessageAnswer::Yes);
-  s = run.screen();
-  EXPECT_EQ(s.value("?LOC:Locatie").substr(0, 3), "D-7");
+  for (const auto answer : {rt::MessageAnswer::No, rt::MessageAnswer::Yes}) {
+    s.press("?MaakStandaard");
+    ask = run.screen();
+    ASSERT_EQ(ask.kind(), rt::ui::WindowKind::Message);
+    ask.answer(answer);
+    s = run.screen();
+    const bool yes = answer == rt::MessageAnswer::Yes;
+    EXPECT_EQ(rt::stripped(s.value("?LOC:Locatie")), yes ? "D-7" : "");
+    EXPECT_EQ(s.value("?CurrentTab"), yes ? "0" : "1");
+    EXPECT_EQ(s.focus() == "?LOC:Locatie", yes);
+  }
   s.press("?Annuleren");
   EXPECT_EQ(run.result(), rt::ui::Response::Cancelled);
   ASSERT_EQ(Access::VOORRAADSUB->open(), rt::Severity::Benign);

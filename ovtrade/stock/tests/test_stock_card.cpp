@@ -270,6 +270,41 @@ TEST_P(StockCard, TheWindowShowsTheMovementsByDateWithTheirStock) {
   ovtest::program_settings().remove("BrowseArtikelkaart", "SortHeader_1");
 }
 
+// "Aantal" sorts by the quantity with the sign its direction gives it, the store's order page
+// by page: the removal booked as -2 without an order goes out as far as a sale's 2 does not.
+TEST_P(StockCard, TheQuantitySortsByItsSignedValuePageByPage) {
+  rt::ui::testing::Driver driver;
+  auto run = card(driver, "1");
+  Screen s = run.screen();
+  s.resize_list("?Browse", 2);
+  // Every row once, in the order the pages give them.
+  const auto walked = [&s, &run] {
+    s = run.screen();
+    s.scroll("?Browse", rt::ui::EventKind::ScrollTop);
+    Rows shown;
+    for (int page = 0; page < 5; ++page) {
+      for (const std::vector<std::string>& row : s.rows("?Browse"))
+        if (std::find(shown.begin(), shown.end(), row) == shown.end()) shown.push_back(row);
+      s.scroll("?Browse", rt::ui::EventKind::PageDown);
+    }
+    return shown;
+  };
+  const Rows rising = {
+      {" 1-02-2026", "3", "Af", "Verkooporder 1 Pakbon 55"},
+      {" 1-03-2026", "2", "Af", "Breuk"},
+      {"15-03-2026", "1,5", "Af", "Reparatieopdracht 12"},
+      {"10-02-2026", "5", "Bij", "Inkooporder 2040-03"},
+      {" 5-01-2026", "10", "Bij", "Inkooporder 2040-03"},
+  };
+  s.header_click("?Browse", 1);
+  EXPECT_EQ(walked(), rising);
+  s.header_click("?Browse", 1);
+  EXPECT_EQ(walked(), Rows(rising.rbegin(), rising.rend()));
+  s.close();
+  run.result();
+  ovtest::program_settings().remove("BrowseArtikelkaart", "SortHeader_1");
+}
+
 // "Correctie" runs the index rebuild itself for the card's article and warehouse: its review of
 // the one difference, its closing message, and the card agreeing with the rebuilt row after.
 TEST_P(StockCard, CorrectieRebuildsTheIndexRowOfTheArticleInTheWarehouse) {

@@ -257,30 +257,33 @@ TEST_P(StockLists, TheListsSelectAndValueAsOfTheirDate) {
       ReportVoorraad(choice.warehouse, choice.group, choice.positive, choice.zero, choice.negative, 1, "E", choice.date);
     });
     ASSERT_TRUE(s);
-    EXPECT_EQ(column(*s, 'A', 3), c.codes);
-    EXPECT_EQ(column(*s, 'D', 3), c.quantities);
-    EXPECT_EQ(column(*s, 'E', 3), c.prices);
+    EXPECT_EQ(column(*s, 'A', 4), c.codes);
+    EXPECT_EQ(column(*s, 'D', 4), c.quantities);
+    EXPECT_EQ(column(*s, 'E', 4), c.prices);
     if (!c.marks.empty()) {
-      EXPECT_EQ(column(*s, 'H', 3), c.marks);
+      EXPECT_EQ(column(*s, 'H', 4), c.marks);
     }
   }
 
-  // The sheet: codes as text, quantities and amounts as numbers, the value a formula by the
-  // multiply flag, the total a formula, the note under the rows of the historical list.
+  // The sheet: the heading in row 1 and the titles in row 3, codes as text, quantities and
+  // amounts as numbers, the value a formula by the multiply flag, the total a formula, the
+  // note under the rows of the historical list.
   const std::optional<XlsxSheet> s = sheet_of(driver, [february] { ReportVoorraad(1, 0, 1, 0, 1, 1, "E", february); });
   ASSERT_TRUE(s);
   EXPECT_EQ(s->cell("A1")->value, "Historische voorraadlijst per 01-02-2026");
   EXPECT_EQ(s->cell("B1")->value, "Hoofdmagazijn (1)");
-  EXPECT_TRUE(s->cell("A2")->bold);
-  EXPECT_EQ(s->cell("A3")->type, "s");
-  EXPECT_EQ(s->cell("C4")->value, "A-01");
-  for (const char* ref : {"D3", "E3", "F3"}) EXPECT_EQ(s->cell(ref)->type, "n") << ref;
-  EXPECT_EQ(s->cell("G7")->formula, "(D7*E7/F7)");
-  EXPECT_EQ(s->cell("G8")->formula, "(D8*E8*F8)");
-  EXPECT_EQ(s->cell("G10")->formula, "SUM(G3:G9)");
-  EXPECT_EQ(s->cell("F10")->value, "Totaal");
-  EXPECT_EQ(s->cell("B10")->value, " ! artikel is geen voorraad artikel meer");
-  EXPECT_TRUE(s->cell("F10")->bold);
+  EXPECT_EQ(s->cell("A2"), nullptr);
+  EXPECT_EQ(s->cell("A3")->value, "Artikel");
+  EXPECT_TRUE(s->cell("A3")->bold);
+  EXPECT_EQ(s->cell("A4")->type, "s");
+  EXPECT_EQ(s->cell("C5")->value, "A-01");
+  for (const char* ref : {"D4", "E4", "F4"}) EXPECT_EQ(s->cell(ref)->type, "n") << ref;
+  EXPECT_EQ(s->cell("G8")->formula, "(D8*E8/F8)");
+  EXPECT_EQ(s->cell("G9")->formula, "(D9*E9*F9)");
+  EXPECT_EQ(s->cell("G11")->formula, "SUM(G4:G10)");
+  EXPECT_EQ(s->cell("F11")->value, "Totaal");
+  EXPECT_EQ(s->cell("B11")->value, " ! artikel is geen voorraad artikel meer");
+  EXPECT_TRUE(s->cell("F11")->bold);
 
   // Nothing to list: the notice and no sheet.
   auto run = driver.start("ReportVoorraad", [] {

@@ -33,6 +33,7 @@
 #include "ovtrade/stock/import_posting.h"
 #include "ovtrade/stock/mutation.h"
 #include "ovtrade/stock/price_history.h"
+#include "runtime/core/text.h"
 #include "ovtrade/stock/revaluation.h"
 #include "ovtrade/stock/stock_list.h"
 #include "ovtrade/stock/tests/held_lines.h"
@@ -258,6 +259,17 @@ TEST_P(StockPosting, ThePriceOnADateIsTheOldPriceOfTheFirstChangeAfterIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.article) + " " + shown_date(c.date));
     EXPECT_EQ(GETMAGAZIJNPRIJS(c.article, dec(c.current), c.date), dec(c.want));
+  }
+  // Article after article in code order through one read of the history, as one by one; one
+  // asked again, or before the last, as well.
+  std::vector<std::string> codes{bolts, "BOUTX", drill, "MOER"};
+  std::sort(codes.begin(), codes.end(), [](const std::string& a, const std::string& b) { return rt::collate_nocase(a, b) < 0; });
+  codes.push_back(codes.front());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown_date(c.date));
+    const WarehousePriceWalk walk = warehouse_price_walk(c.date);
+    for (const std::string& code : codes)
+      EXPECT_EQ(walk(code, dec(c.current)), GETMAGAZIJNPRIJS(code, dec(c.current), c.date)) << code;
   }
 }
 
@@ -729,7 +741,7 @@ void lists_agree_with_walker(rt::ui::testing::Driver& driver, ovcodes::testing::
       SCOPED_TRACE("historical list of warehouse " + std::to_string(warehouse) + " on day " + std::to_string(date));
       const auto sheet = run([warehouse, date] { ReportVoorraad(warehouse, 0, 1, 1, 1, 0, "E", date); });
       ASSERT_TRUE(sheet);
-      EXPECT_EQ(listed(*sheet, 3, 'D', articles), walked(warehouse, date, articles));
+      EXPECT_EQ(listed(*sheet, 4, 'D', articles), walked(warehouse, date, articles));
     }
   const auto matrix = run([] { ProcessVoorraadAlleMagazijnen(0, 1, 1, 1, 0); });
   ASSERT_TRUE(matrix);

@@ -241,17 +241,17 @@ TEST_P(Turnover, TheRatioIsTheSalesOverTheAverageStock) {
     const std::optional<XlsxSheet> s =
         sheet_of(driver, [&c] { ReportOmzetsnelheid(c.start, c.end, turnover_group, c.sort, "E"); });
     ASSERT_TRUE(s);
-    EXPECT_EQ(column(*s, 'A', 3), c.codes);
+    EXPECT_EQ(column(*s, 'A', 4), c.codes);
     const auto zero_blank = [](std::vector<std::string> v) {
       for (auto& x : v)
         if (x == "0") x = "-";
       return v;
     };
-    EXPECT_EQ(zero_blank(column(*s, 'C', 3)), c.begin);
-    EXPECT_EQ(zero_blank(column(*s, 'D', 3)), c.end_stock);
-    EXPECT_EQ(zero_blank(column(*s, 'E', 3)), c.average);
-    EXPECT_EQ(zero_blank(column(*s, 'F', 3)), c.sales);
-    EXPECT_EQ(column(*s, 'G', 3), c.ratio);
+    EXPECT_EQ(zero_blank(column(*s, 'C', 4)), c.begin);
+    EXPECT_EQ(zero_blank(column(*s, 'D', 4)), c.end_stock);
+    EXPECT_EQ(zero_blank(column(*s, 'E', 4)), c.average);
+    EXPECT_EQ(zero_blank(column(*s, 'F', 4)), c.sales);
+    EXPECT_EQ(column(*s, 'G', 4), c.ratio);
   }
 
   const std::optional<XlsxSheet> s =
@@ -260,8 +260,8 @@ TEST_P(Turnover, TheRatioIsTheSalesOverTheAverageStock) {
   EXPECT_EQ(s->cell("A1")->value, "Omzetsnelheid voorraad per artikel (tijdvak: 01-01-2026  t/m  31-12-2026)");
   EXPECT_EQ(s->cell("F1")->value, "Ratio is berekend over 364 dagen");
   EXPECT_TRUE(s->cell("A1")->bold);
-  EXPECT_EQ(s->cell("A3")->type, "s");
-  for (const char* ref : {"C3", "D3", "E3", "F3", "G3"}) EXPECT_EQ(s->cell(ref)->type, "n") << ref;
+  EXPECT_EQ(s->cell("A4")->type, "s");
+  for (const char* ref : {"C4", "D4", "E4", "F4", "G4"}) EXPECT_EQ(s->cell(ref)->type, "n") << ref;
 
   const std::string text = pdf_of(driver, "omzet.pdf", "Omzetsnelheid voorraad per artikel", [] {
     ReportOmzetsnelheid(january, january_end, turnover_group, "C", "P");
@@ -279,25 +279,25 @@ TEST_P(Turnover, TheSlowMovingStockHasStockAndNoMovementSinceTheDate) {
   const std::optional<XlsxSheet> s = sheet_of(driver, [] { ReportVoorraadIncourant(reference, slow_group, 1, "E"); });
   ASSERT_TRUE(s);
   EXPECT_EQ(s->cell("A1")->value, "Incourante voorraad, peildatum: 15-01-2026");
-  EXPECT_EQ(column(*s, 'A', 3), (std::vector<std::string>{"INC1", "INC1X", "INC4"}));
-  EXPECT_EQ(column(*s, 'C', 3), (std::vector<std::string>{"01-09-2025", "01-09-2025", "-"}));
+  EXPECT_EQ(column(*s, 'A', 4), (std::vector<std::string>{"INC1", "INC1X", "INC4"}));
+  EXPECT_EQ(column(*s, 'C', 4), (std::vector<std::string>{"01-09-2025", "01-09-2025", "-"}));
   // Today's stock over all warehouses; the location in the default warehouse only.
-  EXPECT_EQ(column(*s, 'D', 3), (std::vector<std::string>{"5", "5", "4"}));
-  EXPECT_EQ(column(*s, 'E', 3), (std::vector<std::string>{"B-02", "-", "-"}));
-  EXPECT_EQ(column(*s, 'F', 3), (std::vector<std::string>{"12.34", "12.34", "1"}));
-  EXPECT_EQ(column(*s, 'G', 3), (std::vector<std::string>{"100", "100", "1"}));
-  EXPECT_EQ(s->cell("H3")->formula, "(D3*F3/G3)");
-  EXPECT_EQ(s->cell("H4")->formula, "(D4*F4*G4)");
-  EXPECT_EQ(s->cell("G6")->value, "Totaal");
-  EXPECT_EQ(s->cell("H6")->formula, "SUM(H3:H5)");
-  EXPECT_TRUE(s->cell("G6")->bold);
-  for (const char* ref : {"A3", "C3", "E3"}) EXPECT_EQ(s->cell(ref)->type, "s") << ref;
-  for (const char* ref : {"D3", "F3", "G3"}) EXPECT_EQ(s->cell(ref)->type, "n") << ref;
+  EXPECT_EQ(column(*s, 'D', 4), (std::vector<std::string>{"5", "5", "4"}));
+  EXPECT_EQ(column(*s, 'E', 4), (std::vector<std::string>{"B-02", "-", "-"}));
+  EXPECT_EQ(column(*s, 'F', 4), (std::vector<std::string>{"12.34", "12.34", "1"}));
+  EXPECT_EQ(column(*s, 'G', 4), (std::vector<std::string>{"100", "100", "1"}));
+  EXPECT_EQ(s->cell("H4")->formula, "(D4*F4/G4)");
+  EXPECT_EQ(s->cell("H5")->formula, "(D5*F5*G5)");
+  EXPECT_EQ(s->cell("G7")->value, "Totaal");
+  EXPECT_EQ(s->cell("H7")->formula, "SUM(H4:H6)");
+  EXPECT_TRUE(s->cell("G7")->bold);
+  for (const char* ref : {"A4", "C4", "E4"}) EXPECT_EQ(s->cell(ref)->type, "s") << ref;
+  for (const char* ref : {"D4", "F4", "G4"}) EXPECT_EQ(s->cell(ref)->type, "n") << ref;
 
   // Earlier than every delivery and receipt: only what never had one.
   const std::optional<XlsxSheet> early = sheet_of(driver, [] { ReportVoorraadIncourant(day(2025, 1, 1), slow_group, 0, "E"); });
   ASSERT_TRUE(early);
-  EXPECT_EQ(column(*early, 'A', 3), (std::vector<std::string>{"INC4"}));
+  EXPECT_EQ(column(*early, 'A', 4), (std::vector<std::string>{"INC4"}));
 
   // Printed: 0,62 divided, 6.170,00 multiplied, the total under them (4,00 at a unit of 1).
   const std::string text = pdf_of(driver, "incourant.pdf", "Incourante voorraad",
@@ -346,7 +346,7 @@ TEST_P(Turnover, TheOptionsWindowsFollowTheirDatesAndKeepTheOutput) {
     s.press("?OK");
     run.result();
     ASSERT_EQ(opener_->opened().size(), 1u);
-    EXPECT_EQ(rt::office::testing::read_xlsx(opener_->opened()[0]).at(0).cell("A3")->value, "OMZ1");
+    EXPECT_EQ(rt::office::testing::read_xlsx(opener_->opened()[0]).at(0).cell("A4")->value, "OMZ1");
     opener_->clear();
     EXPECT_EQ(rt::default_ini().get("Uitvoer", "Omzetsnelheid", ""), "E");
   }
@@ -376,8 +376,8 @@ TEST_P(Turnover, TheOptionsWindowsFollowTheirDatesAndKeepTheOutput) {
   run.result();
   ASSERT_EQ(opener_->opened().size(), 1u);
   const XlsxSheet sheet = rt::office::testing::read_xlsx(opener_->opened()[0]).at(0);
-  EXPECT_EQ(sheet.cell("A3")->value, "INC1");
-  EXPECT_EQ(sheet.cell("F3"), nullptr) << "no values";
+  EXPECT_EQ(sheet.cell("A4")->value, "INC1");
+  EXPECT_EQ(sheet.cell("F4"), nullptr) << "no values";
   EXPECT_EQ(rt::default_ini().get("Uitvoer", "VoorraadIncourant", ""), "E");
 }
 

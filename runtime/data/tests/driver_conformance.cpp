@@ -598,11 +598,18 @@ TEST_P(DriverConformance, AnOrderThatNoKeyGivesPagesBothWaysThroughTies) {
   auto compare = [](const TESTART& a, const TESTART& b, const OrderPart& p) {
     const FieldBase& x = *a.fields()[static_cast<std::size_t>(p.field)];
     const FieldBase& y = *b.fields()[static_cast<std::size_t>(p.field)];
+    // A signed part's value: negated where one of its fields is not 0.
+    const auto value = [&p](const TESTART& r, const FieldBase& f) {
+      const bool negated = std::any_of(p.negated_when.begin(), p.negated_when.end(), [&r](int n) {
+        return r.fields()[static_cast<std::size_t>(n)]->get_int() != 0;
+      });
+      return negated ? -f.get_int() : f.get_int();
+    };
     int c = 0;
     if (x.storage() == StorageClass::Text)
       c = p.nocase ? collate_nocase(x.get_text(), y.get_text()) : x.get_text().compare(y.get_text());
     else
-      c = x.get_int() < y.get_int() ? -1 : (y.get_int() < x.get_int() ? 1 : 0);
+      c = value(a, x) < value(b, y) ? -1 : (value(b, y) < value(a, x) ? 1 : 0);
     return p.descending ? -c : c;
   };
   const std::vector<std::vector<OrderPart>> orders = {
@@ -611,6 +618,9 @@ TEST_P(DriverConformance, AnOrderThatNoKeyGivesPagesBothWaysThroughTies) {
       {{notitie, false, false}},
       {{groep, true, false}, {notitie, false, true}},
       {{bedrag, false, false}, {groep, false, false}},
+      // The amount with the sign the group gives it (-3 .. 3), then the note.
+      {{bedrag, false, false, {groep}}, {notitie, false, true}},
+      {{bedrag, true, false, {groep}}},
   };
   for (const auto& order : orders) {
     std::vector<Stored> sorted = all;
@@ -621,7 +631,8 @@ TEST_P(DriverConformance, AnOrderThatNoKeyGivesPagesBothWaysThroughTies) {
     });
     std::vector<RowId> expected;
     for (const Stored& s : sorted) expected.push_back(s.id);
-    const std::string what = "order on " + std::to_string(order[0].field) + (order[0].descending ? " desc" : "") +
+    const std::string what = "order on " + std::string(order[0].negated_when.empty() ? "" : "signed ") +
+                             std::to_string(order[0].field) + (order[0].descending ? " desc" : "") +
                              (order[0].nocase ? " nocase" : "") + " + " + std::to_string(order.size() - 1);
     for (int page_size : {1, 7, 50}) {
       ReadSpec spec;
@@ -678,6 +689,9 @@ TEST_P(DriverConformance, ReadsThatDoNotFitTheTableAreRefused) {
       {"key of another table", [&](ReadSpec& s) { s.key = gdef.find_key("GroepKey"); }},
       {"order on a field it lacks", [&](ReadSpec& s) { s.order = {{fields, false, false}}; }},
       {"order on a blob", [&](ReadSpec& s) { s.order = {{field_index(def, "BIJLAGE"), false, false}}; }},
+      {"text negated in an order", [&](ReadSpec& s) { s.order = {{naam, false, false, {groep}}}; }},
+      {"order negated by a text", [&](ReadSpec& s) { s.order = {{groep, false, false, {naam}}}; }},
+      {"order negated by a field it lacks", [&](ReadSpec& s) { s.order = {{groep, false, false, {fields}}}; }},
       {"key and order", [&](ReadSpec& s) {
          s.key = def.find_key("NummerKey");
          s.order = {{groep, false, false}};

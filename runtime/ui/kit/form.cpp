@@ -689,10 +689,22 @@ struct Wiring {
   std::unique_ptr<WindowComponent> attached;  // FormDecl::attach
 };
 
-// A button's focus_after: that control takes the focus, the window shown again.
+// A button's focus_after: that control takes the focus, the window shown again. A control on
+// a tab that is not in front brings its tab forward, the sheets it sits in outward, as a
+// control the user cannot see cannot take the focus.
 void focus_after(Window& w, const std::string& control) {
   if (control.empty()) return;
-  if (const ControlId id = w.find(control); id != 0) w.select(id);
+  if (const ControlId id = w.find(control); id != 0) {
+    for (ControlId at = w.control(id).parent; at != 0; at = w.control(at).parent) {
+      const Control& tab = w.control(at);
+      if (tab.kind != ControlKind::Tab || tab.parent == 0) continue;
+      const std::vector<ControlId> tabs = w.children(tab.parent);
+      const auto place = std::find(tabs.begin(), tabs.end(), tab.id);
+      const std::string index = std::to_string(place - tabs.begin());
+      if (place != tabs.end() && w.control(tab.parent).value != index) w.set_value(tab.parent, index);
+    }
+    w.select(id);
+  }
   w.display();
 }
 
@@ -957,6 +969,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         if (!col.sort_by.empty()) {
           std::vector<BrowseManager::SortPart> parts;
           for (const FieldBase* sf : col.sort_by) parts.emplace_back(*sf, true);
+          parts.front().negated_when = col.sort_negated_when;
           child.browse().add_sortable_column(column, std::move(parts));
         } else if (col.sortable && col.field != nullptr && &col.field->record() == &c.rows->buffer()) {
           child.browse().add_sortable_column(column, *col.field, true);
@@ -1022,10 +1035,11 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         if (b.usable && !b.usable(f.request())) w.disable(id);
         else if (b.needs_rows) child.add_row_button(id);
         if (!b.menu_text.empty()) child.browse().add_menu_item(b.menu_text, id);
-        f.add_button(id, [&child, action = b.action] {
+        f.add_button(id, [&child, &w, action = b.action, focus = b.focus_after] {
           if (!child.active() || !child.browse().load_selected()) return;
           if (action) action();
           child.browse().refresh();
+          if (focus) focus_after(w, focus());
         });
       }
     }

@@ -221,6 +221,10 @@ struct ChildButton {
   // the run (the procedure it calls is not there, the record only shown). Empty: usable.
   std::function<bool(Request form)> usable;
   std::string icon;  // beside the text (empty: none)
+  // Asked once the action has run: the control that takes the focus then, its tab brought
+  // forward (a value the action copied into a field of another tab, where the user goes on).
+  // Empty, or an empty answer: the focus stays where it was.
+  std::function<std::string()> focus_after;
 };
 
 // A list on a tab of the rows that belong to the form's record (child_list.h).

@@ -555,6 +555,7 @@ void add_sortable_columns(ListBrowse& b, const ListDecl& d) {
         parts.emplace_back(*f, true);
         parts.back().reversed = std::find(c.sort_reversed.begin(), c.sort_reversed.end(), f) != c.sort_reversed.end();
       }
+      parts.front().negated_when = c.sort_negated_when;
       b.add_sortable_column(column, std::move(parts));
     } else if (c.sortable && c.field != nullptr && &c.field->record() == &d.access->buffer()) {
       b.add_sortable_column(column, *c.field, true);

@@ -67,6 +67,11 @@ struct ColumnDecl {
   // direction clicked ("UPPER(REL:Adres)", "REL:Huisnummer"). Such a sort pages by keyset when
   // the library declared it as a key (rt::declare_sort_key, before the table first opens).
   std::vector<FieldBase*> sort_by;
+  // The first field of `sort_by`, a number, negated on the rows where any of these fields of
+  // the table is not 0: a quantity the column shows with a sign the row decides (a stock line
+  // goes out where it is a sale's), sorted by that signed value. The store orders by the
+  // expression, page by page.
+  std::vector<const FieldBase*> sort_negated_when;
   std::shared_ptr<Binding> icon;         // an icon of `icons` before the text, row by row
   std::shared_ptr<Binding> tooltip;      // the cell's tooltip, row by row
   std::shared_ptr<Binding> second_line;  // a second line under the text

@@ -366,6 +366,26 @@ TEST(MessageBoxes, AreModalWindowsWithDutchButtonsAndCloseToTheSafeAnswer) {
   }
 }
 
+// The box shows the standard icon of its kind, or the picture the message names in its place.
+TEST(MessageBoxes, ShowThePictureAMessageNamesInPlaceOfItsStandardIcon) {
+  const struct {
+    std::string picture, shown;
+  } cases[] = {{"", "Icons\\stop.ico"}, {"~Icons\\cross.ico", "~Icons\\cross.ico"}};
+  Driver d;
+  for (const auto& c : cases) {
+    auto run = d.start("Melding", [&c] {
+      return show_message(Message{.title = "Gereed", .text = "Klaar", .icon = MessageIcon::Stop, .picture = c.picture});
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.message().picture, c.picture);
+    const Control* icon = s.snapshot()->find("?Icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->icon, c.shown);
+    s.answer(MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), MessageAnswer::Ok);
+  }
+}
+
 TEST(MessageBoxes, TheErrorObjectsQuestionsBlockTheWindowThatAsked) {
   Driver d;
   auto run = d.start("Vrager", [] {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/kit/form.h"
@@ -224,6 +225,46 @@ TEST_F(FormChildTest, AFurtherButtonsMenuItemPressesIt) {
   f = r.screen();
   f.press("?Annuleren");
   EXPECT_EQ(r.result().second, 1);
+}
+
+// A further button may hand the focus to a field on another tab (a value it copied there): the
+// tab comes forward and the field has the focus; an empty answer leaves both where they were.
+TEST_F(FormChildTest, AFurtherButtonHandsTheFocusToAFieldOnAnotherTab) {
+  auto r = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    const OpenGuard lines(t.rgl);
+    t.PAR.clear();
+    t.PAR.NUMMER = 10;
+    (void)t.par.insert();
+    t.RGL.clear();
+    t.RGL.PARTIJ = 10;
+    t.RGL.VOLG = 1;
+    t.RGL.AANTAL = 5;
+    (void)t.rgl.insert();
+    FormDecl d = party_with_lines(t);
+    d.tabs[0].fields.push_back({.prompt = "Naam:", .field = &t.PAR.NAAM});
+    d.tabs[1].lists[0].buttons = {
+        {.name = "?Neem", .text = "Neem", .action = [&t] { t.PAR.NAAM = "Regel " + std::to_string(t.RGL.VOLG.get_int()); },
+         .focus_after = [] { return std::string("?PAR:NAAM"); }},
+        {.name = "?Blijf", .text = "Blijf", .action = [] {}, .focus_after = [] { return std::string(); }}};
+    (void)run_form(d, Call{.request = Request::Change});
+    return std::string(t.PAR.NAAM.str());
+  });
+  Screen f = r.screen();
+  f.choose_tab("?CurrentTab", "Regels");
+  ASSERT_EQ(f.rows("?Regels").size(), 1u);
+  f.select_row("?Regels", 0);
+  f.focus("?Regels");
+  f.press("?Blijf");
+  EXPECT_EQ(f.value("?CurrentTab"), "1") << "an empty answer leaves the tab in front";
+  EXPECT_NE(f.focus(), "?PAR:NAAM");
+  f.press("?Neem");
+  EXPECT_EQ(f.value("?CurrentTab"), "0");
+  EXPECT_EQ(f.focus(), "?PAR:NAAM");
+  EXPECT_EQ(rt::stripped(f.value("?PAR:NAAM")), "Regel 1") << "the window is shown again";
+  f.press("?OK");
+  EXPECT_EQ(rt::stripped(r.result()), "Regel 1");
 }
 
 // A list ranged on a value the form keeps apart from its record: usable during an insert
