@@ -8,6 +8,7 @@
 
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/procedures.h"
+#include "ovledger/ledger/reports_common.h"
 #include "ovledger/receivables/dashboard_figures.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/lookups.h"
@@ -27,6 +28,8 @@ using rt::Decimal;
 using rt::ui::Colour;
 using rt::ui::ControlSpec;
 using rt::ui::Window;
+using reports::limit_year;
+using reports::spin_of;
 
 namespace {
 
@@ -54,12 +57,6 @@ std::string sign() { return rt::stripped(GLO::ADMINMUNT.get()); }
 std::string currency_name() {
   const std::string s = sign();
   return s.empty() ? rt::stripped(GLO::ADMINVALUTA.get()) : s;
-}
-
-ControlSpec spin_of(std::string name, std::shared_ptr<rt::ui::Binding> value, std::string picture, int low, int high) {
-  ControlSpec s(rt::ui::ControlKind::Spin, std::move(name));
-  s.picture(std::move(picture)).range(low, high).bind(std::move(value));
-  return s;
 }
 
 ControlSpec figure(std::string name, Decimal& value) { return rt::ui::string(std::move(name), rt::ui::bind(value), amount_picture); }
@@ -357,9 +354,7 @@ rt::ui::PagesDecl dashboard_window(const std::shared_ptr<DashboardState>& state)
   };
   d.on_open = [state](Window& w) {
     DashboardState& st = *state;
-    rt::ui::Control& year = w.change(w.id_of("?LOC:Jaar"));
-    year.low = Ovlogic::GETBOEKJAARLAAG();
-    year.high = std::max<int>(year.low, Ovlogic::GETBOEKJAARHOOG());
+    limit_year(w, "?LOC:Jaar");
     period_states(w, st);
     for (const char* name : {"?OpenpostenDebiteuren", "?OpenpostenCrediteuren"}) w.enable(w.id_of(name), ovbase::has_procedure(open_items));
     // The portal's figures come through the web-service connector; without it the page stays empty.

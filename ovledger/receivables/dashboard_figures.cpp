@@ -175,9 +175,8 @@ Decimal excluding_vat_of(const VERKOOPFACTUUR& r) { return r.TOTAALEXCLUSIEF.val
 
 bool invoice_sum(const Period& period, const rt::FieldBase& amount, InvoiceAmount value_of, Rates& rates, Decimal& total,
                  std::int32_t& count) {
-  const std::string base = admin_currency();
   std::vector<std::string> codes = {""};
-  if (!base.empty()) codes.push_back(base);
+  if (const std::string base = admin_currency(); !base.empty()) codes.push_back(base);
   for (const std::string& code : codes) {
     rt::View view(*Access::VERKOOPFACTUUR);
     in_period(view, VKF.DatumKey, VKF.DATUM, period);
