@@ -59,14 +59,9 @@ class PagesWindow final : public WindowManager {
     return Next::Default;
   }
 
-  // Where the pages' choice comes from a hook (show_page).
-  void show(int page) {
-    Window& w = window();
-    for (std::size_t i = 0; i < d_.pages.size(); ++i) w.hide(w.id_of(page_group(d_.pages[i].name)), static_cast<int>(i) != page);
-    w.hide(w.id_of(blank_name), page >= 0);
-  }
-
  private:
+  void show(int page) { show_page(window(), d_, page >= 0 ? std::string_view(d_.pages[static_cast<std::size_t>(page)].name) : std::string_view()); }
+
   int index_of(std::string_view name) const {
     for (std::size_t i = 0; i < d_.pages.size(); ++i)
       if (squeezed(d_.pages[i].name) == squeezed(name) && usable_[i]) return static_cast<int>(i);
