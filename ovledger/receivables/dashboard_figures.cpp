@@ -70,8 +70,14 @@ public:
   explicit Rates(std::vector<std::string>& missing) : missing_(missing) {}
   std::optional<Decimal> of(std::string_view currency, const Decimal& frozen = Decimal(0)) {
     const std::string code = rt::stripped(currency);
+    // Asked once per currency and frozen rate: a period's invoices share a few of them.
     if (!frozen.is_zero()) {
-      if (const auto r = ovlogic::currency_rate(code, frozen)) return r->rate;
+      auto it = frozen_.find({code, frozen.to_string()});
+      if (it == frozen_.end()) {
+        const auto r = ovlogic::currency_rate(code, frozen);
+        it = frozen_.emplace(std::pair{code, frozen.to_string()}, r ? std::optional<Decimal>(r->rate) : std::nullopt).first;
+      }
+      if (it->second) return it->second;
     }
     auto it = rates_.find(code);
     if (it == rates_.end()) {
@@ -85,6 +91,7 @@ public:
 private:
   std::vector<std::string>& missing_;
   std::map<std::string, std::optional<Decimal>> rates_;
+  std::map<std::pair<std::string, std::string>, std::optional<Decimal>> frozen_;
 };
 
 // The sums of the lines of each order from `low` to `high`, in one question, of the lines
