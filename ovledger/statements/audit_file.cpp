@@ -25,6 +25,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovledger/statements/year_lines.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/lookups.h"
@@ -663,21 +664,15 @@ std::optional<ovledger::statements::AuditLists> PreProcessAudit(std::int16_t yea
     return std::nullopt;
   };
   if (!use) return failed();
-  const int places =
-      Access::GROOTBOEKJOURNAAL->table_store()->def().fields[static_cast<std::size_t>(GBJ.BEDRAG.number() - 1)].decimals;
+  const int places = line_amount_places();
   const std::vector<rt::data::SumFigure> sums = {rt::data::positive_part(GBJ.BEDRAG.number() - 1),
                                                  rt::data::negative_part(GBJ.BEDRAG.number() - 1)};
   // Three questions, each one pass over the year's lines: the accounts with the sums, the
   // relations with the count, and the VAT codes with the cost centres (their pairs are few).
   const auto grouped = [&](std::span<const rt::FieldBase* const> by, std::span<const rt::data::SumFigure> figures,
                            const std::function<void(const rt::data::FigureGroup&)>& take) {
-    rt::View view(*Access::GROOTBOEKJOURNAAL);
-    view.order(&GBJ.BoekjaarRekeningKey);
-    GBJ.clear();
-    GBJ.BOEKJAAR = year;
-    view.range(1);
     std::vector<rt::data::FigureGroup> groups;
-    if (view.sum_grouped(by, figures, groups) != rt::data::Status::Ok) return false;
+    if (!year_line_sums(year, std::nullopt, by, figures, groups)) return false;
     for (const rt::data::FigureGroup& g : groups) take(g);
     return true;
   };
