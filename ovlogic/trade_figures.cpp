@@ -1,5 +1,8 @@
 #include "ovlogic/trade_figures.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -9,6 +12,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/money.h"
 #include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
 #include "runtime/data/grouped_figures.h"
 #include "runtime/data/view.h"
 
@@ -179,6 +183,110 @@ Status turnover_per_period(const TurnoverGraphQuestion& question, TurnoverGraphA
   return Status::Ok;
 }
 
+TurnoverQueue& turnover_queue() {
+  thread_local TurnoverQueue queue;
+  return queue;
+}
+
+void free_turnover_queue() { turnover_queue() = {}; }
+
+namespace {
+
+// The key's invoices as one of the queue's questions reads them: on the invoices themselves
+// (`invoice` 0) or joined to lines (`invoice` 1), numbered, dated within the years.
+void queue_invoices(rt::View& view, int invoice, std::string_view kind, std::string_view value, std::int32_t relation,
+                    int from_year, int to_year, rt::FileManager& relations) {
+  const auto field = [&](const rt::FieldBase& f) { return f.name(); };
+  view.filter(invoice, field(VKF.NUMMER), Op::Ne, std::int64_t{0});
+  view.filter(invoice, field(VKF.DATUM), Op::Ge, std::int64_t{rt::make_date(from_year, 1, 1)});
+  view.filter(invoice, field(VKF.DATUM), Op::Lt, std::int64_t{rt::make_date(to_year + 1, 1, 1)});
+  if (kind == "REL") view.filter(invoice, field(VKF.RELATIE), Op::Eq, std::int64_t{relation});
+  if (kind == "RAY") view.filter(invoice, field(VKF.RAYON), Op::Eq, std::string(value));
+  if (kind == "LND") {
+    const int customer = view.join(relations, REL.NummerKey, {"RELATIE"}, false, invoice);
+    view.filter(customer, field(REL.LAND), Op::Eq, std::string(value));
+  }
+}
+
+}  // namespace
+
+rt::data::Status fill_turnover_queue(std::string_view kind, std::string_view value_text, int from_year, int to_year,
+                                     const std::function<bool()>& sift) {
+  TurnoverQueue& queue = turnover_queue();
+  const std::string value = rt::rtrimmed(value_text);
+  TurnoverQueueEntry entry;
+  entry.key = value;
+  const auto keep = [&] {
+    std::erase_if(queue.entries, [&](const TurnoverQueueEntry& e) { return e.key == entry.key; });
+    queue.entries.push_back(entry);
+    queue.buffer = entry;
+  };
+  std::int32_t relation = 0;
+  if (kind == "REL") {
+    const std::string digits = rt::stripped(value);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), relation);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || relation <= 0) {
+      keep();
+      return Status::Ok;
+    }
+  } else if (kind != "RAY" && kind != "LND") {
+    keep();
+    return Status::Ok;
+  }
+  to_year = std::min(to_year, from_year + 2);
+  rt::FileManager& invoices = manager_of(Access::VERKOOPFACTUUR, VKF);
+  rt::FileManager& relations = manager_of(Access::RELATIE, REL);
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  const rt::OpenGuard use_invoices(invoices, use_silent);
+  const rt::OpenGuard use_lines(lines, use_silent);
+  const rt::OpenGuard use_relations(relations, use_silent);
+  if (!use_invoices || !use_lines || (kind == "LND" && !use_relations)) return Status::NotOpen;
+  const auto add = [&](const std::vector<rt::data::FigureGroup>& groups, auto& into) {
+    for (const rt::data::FigureGroup& g : groups) {
+      const std::int64_t index = g.values[0] - from_year, month = g.values[1];
+      if (index < 0 || index > 2 || month < 1 || month > 12) continue;
+      into[static_cast<std::size_t>(index)][static_cast<std::size_t>(month - 1)] +=
+          rt::Decimal::from_scaled(g.totals[0], 2);
+    }
+  };
+  std::vector<rt::data::FigureGroup> groups;
+  {
+    rt::View view(invoices);
+    view.order(kind == "REL" ? &VKF.RelatieKey : &VKF.NummerKey);
+    queue_invoices(view, 0, kind, value, relation, from_year, to_year, relations);
+    if (sift) view.filter(sift);
+    const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&VKF.DATUM, Part::Month}};
+    const rt::data::SumFigure turnover[] = {
+        {.first = {VKF.TOTAALEXCLUSIEF.number() - 1, VKF.VERZENDKOSTEN.number() - 1},
+         .rate = {.field = VKF.KOERS.number() - 1}}};
+    if (const Status st = rt::grouped_figures(view, by, turnover, groups); st != Status::Ok) return st;
+    add(groups, entry.turnover);
+  }
+  {
+    rt::View view(lines);
+    view.order(&REG.FactuurKey);
+    view.filter(0, REG.VERKOOPFACTUUR.name(), Op::Gt, std::int64_t{0});
+    view.join(invoices, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+    queue_invoices(view, 1, kind, value, relation, from_year, to_year, relations);
+    if (sift) view.filter(sift);
+    const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&VKF.DATUM, Part::Month}};
+    const rt::data::SumFigure cost[] = {{.first = {REG.MAGAZIJNPRIJS.number() - 1}}};
+    if (const Status st = rt::grouped_figures(view, by, cost, groups); st != Status::Ok) return st;
+    add(groups, entry.cost);
+  }
+  keep();
+  return Status::Ok;
+}
+
 // ---- end of the sales views' figures.
 
 }  // namespace ovlogic
+
+namespace Ovlogic {
+
+// ---- Sales views: the turnover queue's procedure.
+void PROCESSOMZETQUEUE(std::string_view kind, std::string_view value, std::int16_t from_year, std::int16_t to_year) {
+  ovlogic::fill_turnover_queue(rt::rtrimmed(kind), value, from_year, to_year);
+}
+
+}  // namespace Ovlogic

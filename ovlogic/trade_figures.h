@@ -4,10 +4,12 @@
 // store can answer it, the rows walked through the same rules where it cannot). Sums are exact
 // decimals, never the DECIMAL(9,2) of a field.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/core/date.h"
@@ -94,6 +96,38 @@ rt::data::Status turnover_per_period(const TurnoverGraphQuestion& question, Turn
                                      const std::function<bool(int done, int of)>& progress = {},
                                      const std::function<bool()>& sift = {});
 
+// The turnover queue (GLO:OMZETQUEUE), a value of the calling thread: per key the turnover and
+// the cost of year index 1 to 3 (the from-year and the two after it) and month 1 to 12, exact.
+struct TurnoverQueueEntry {
+  std::string key;  // OQ:Sleutel
+  std::array<std::array<rt::Decimal, 12>, 3> turnover{};  // OQ:Omzet[year index][month]
+  std::array<std::array<rt::Decimal, 12>, 3> cost{};      // OQ:Kostprijs
+};
+struct TurnoverQueue {
+  std::vector<TurnoverQueueEntry> entries;
+  TurnoverQueueEntry buffer;  // the entry the last fill left, as the window reads it
+};
+TurnoverQueue& turnover_queue();
+// Frees the calling thread's queue (the window that used it, at closing).
+void free_turnover_queue();
+
+// Fills the calling thread's queue with the entry of one key: kind "REL" the customer whose
+// number `value` holds, "RAY" the invoices' territory, "LND" the customer's country; the
+// numbered invoices dated in `from_year` to `to_year` (at most three years from the first),
+// their turnover by the invoice's rule (invoice_turnover) and their cost as the sum of their
+// lines' warehouse value, in two grouped questions. The entry replaces the key's entry before
+// it and is left in the buffer. `sift` as turnover_per_period's (the invoice in VKF). A kind it
+// does not know, or a customer number that is none, leaves the key's entry empty.
+rt::data::Status fill_turnover_queue(std::string_view kind, std::string_view value, int from_year, int to_year,
+                                     const std::function<bool()>& sift = {});
+
 // ---- end of the sales views' figures.
 
 }  // namespace ovlogic
+
+namespace Ovlogic {
+
+// ---- Sales views: the turnover queue's procedure (ovlogic::fill_turnover_queue).
+void PROCESSOMZETQUEUE(std::string_view kind, std::string_view value, std::int16_t from_year, std::int16_t to_year);
+
+}  // namespace Ovlogic

@@ -117,7 +117,16 @@ protected:
       VKF.KOERS = dec(rates[next() % 5]);
       VKF.TOTAALEXCLUSIEF = Decimal::from_scaled(static_cast<std::int64_t>(next() % 2000001) - 400000, 2);
       VKF.VERZENDKOSTEN = Decimal::from_scaled(static_cast<std::int64_t>(next() % 3) * 1250, 2);
+      VKF.RAYON = next() % 2 ? "NO" : "ZU";
       seed(*Access::VERKOOPFACTUUR);
+      // Lines at their warehouse value; those of invoice 90090 + 1 have no invoice.
+      for (int l = static_cast<int>(next() % 4); l > 0; --l) {
+        REG.clear();
+        REG.VERKOOPFACTUUR = id == 90 ? 90091 : 90000 + id;
+        REG.VERKOOPPAKBONREGEL = Decimal(l);
+        REG.MAGAZIJNPRIJS = Decimal::from_scaled(static_cast<std::int64_t>(next() % 100001) - 20000, 2);
+        seed(*Access::REGEL);
+      }
     }
     for (int n = 1; n <= 120; ++n) {
       GBJ.clear();
@@ -224,6 +233,78 @@ TEST_P(TurnoverGraph, EmptyGroupsHaveNoPeriodsAndACancelGivesNone) {
     // Two years by quarters: eight slices, stopped after the first.
     EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 8}}));
   }
+}
+
+// The queue's entry of a key as the rows count it: the numbered invoices of the years by month,
+// their turnover by the invoice's rule and the warehouse value of their lines.
+TurnoverQueueEntry counted_entry(const std::string& kind, const std::string& value, int from, int to) {
+  TurnoverQueueEntry e;
+  e.key = value;
+  std::map<std::int32_t, std::string> countries;
+  std::map<std::int32_t, std::pair<int, int>> counted_invoices;  // ID -> year index, month
+  const auto each = [](rt::FileManager& file, const auto& take) {
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    file.set(nullptr);
+    while (file.try_next() == rt::data::Status::Ok) take();
+    file.close();
+  };
+  each(*Access::RELATIE, [&] { countries[static_cast<std::int32_t>(REL.NUMMER.value())] = REL.LAND.str(); });
+  each(*Access::VERKOOPFACTUUR, [&] {
+    const rt::DateNum date = static_cast<rt::DateNum>(VKF.DATUM);
+    const int year = rt::year_of(date), customer = static_cast<int>(VKF.RELATIE.value());
+    if (VKF.NUMMER.value() == 0 || year < from || year > to) return;
+    if ((kind == "REL" && std::to_string(customer) != value) || (kind == "RAY" && VKF.RAYON.str() != value) ||
+        (kind == "LND" && countries[customer] != value))
+      return;
+    const int index = year - from, month = rt::month_of(date);
+    counted_invoices[static_cast<std::int32_t>(VKF.ID.value())] = {index, month};
+    e.turnover[index][month - 1] +=
+        invoice_turnover({VKF.TOTAALEXCLUSIEF.value(), VKF.VERZENDKOSTEN.value(), VKF.KOERS.value()});
+  });
+  each(*Access::REGEL, [&] {
+    const auto it = counted_invoices.find(static_cast<std::int32_t>(REG.VERKOOPFACTUUR.value()));
+    if (it != counted_invoices.end()) e.cost[it->second.first][it->second.second - 1] += REG.MAGAZIJNPRIJS.value();
+  });
+  return e;
+}
+
+TEST_P(TurnoverGraph, TheQueueHoldsEachKeysTurnoverAndCostPerYearAndMonth) {
+  struct Case {
+    const char* kind;
+    const char* value;
+  } cases[] = {{"REL", "7002"}, {"RAY", "NO"}, {"LND", "NL"}};
+  for (const bool walked : {false, true}) {
+    SCOPED_TRACE(walked ? "walked" : "asked");
+    free_turnover_queue();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.kind);
+      const TurnoverQueueEntry expected = counted_entry(c.kind, c.value, 2022, 2024);
+      const auto every_row = [] { return true; };
+      ASSERT_EQ(fill_turnover_queue(c.kind, c.value, 2022, 2024, walked ? std::function<bool()>(every_row) : nullptr),
+                rt::data::Status::Ok);
+      const TurnoverQueueEntry& got = turnover_queue().buffer;
+      EXPECT_EQ(got.key, c.value);
+      EXPECT_EQ(got.turnover, expected.turnover);
+      EXPECT_EQ(got.cost, expected.cost);
+      EXPECT_NE(got.turnover, TurnoverQueueEntry{}.turnover);
+      EXPECT_NE(got.cost, TurnoverQueueEntry{}.cost);
+    }
+    EXPECT_EQ(turnover_queue().entries.size(), 3u);
+  }
+  // Asked again, a key's entry is replaced, not added; a span past three years keeps the first
+  // three; the procedure fills the same queue.
+  Ovlogic::PROCESSOMZETQUEUE("RAY", "NO", 2022, 2026);
+  EXPECT_EQ(turnover_queue().entries.size(), 3u);
+  EXPECT_EQ(turnover_queue().buffer.turnover, counted_entry("RAY", "NO", 2022, 2024).turnover);
+  // A number that names no customer, a customer without invoices and a kind unknown: empty.
+  for (const auto& [kind, value] : std::vector<std::pair<const char*, const char*>>{{"REL", "12a"}, {"REL", "7004"}, {"XYZ", "1"}}) {
+    SCOPED_TRACE(value);
+    ASSERT_EQ(fill_turnover_queue(kind, value, 2022, 2024), rt::data::Status::Ok);
+    EXPECT_EQ(turnover_queue().buffer.turnover, TurnoverQueueEntry{}.turnover);
+    EXPECT_EQ(turnover_queue().buffer.cost, TurnoverQueueEntry{}.cost);
+  }
+  free_turnover_queue();
+  EXPECT_TRUE(turnover_queue().entries.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TurnoverGraph, ::testing::Values(false, true),
