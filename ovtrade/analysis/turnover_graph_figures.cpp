@@ -156,6 +156,8 @@ GraphQueues ledger_queues(const GraphAsk& a, const std::vector<LedgerSum>& sums)
 std::string period_label(std::int32_t period, const GraphAsk& a) {
   const auto [first, count] = period_range(a);
   if (a.periods != 'J' && (period < first || period > count)) return std::to_string(period);
+  // The opening balance of a balance-sheet account before the months, named as the ledger names it.
+  if (period == 0) return Ovlogic::GETPERIODENAAM(0, "M");
   return Ovlogic::GETPERIODENAAM(static_cast<std::int16_t>(period), std::string(1, a.periods));
 }
 

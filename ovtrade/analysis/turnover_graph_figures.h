@@ -91,8 +91,9 @@ inline constexpr std::int32_t current_colour = 0xEF4836;   // RGB(54, 72, 239)
 // currency sign), a cluster per period in the order made, labelled with the period's name.
 void fill_chart(rt::ui::Chart& chart, const GraphAsk& ask, const GraphQueues& queues, std::string_view sign);
 
-// The label under a period's cluster: the period's name (GETPERIODENAAM) within the periods the
-// graph pre-fills, the number itself beyond them (the entry numbered with a fiscal year).
+// The label under a period's cluster: the period's name (GETPERIODENAAM; the opening balance
+// "Beginbalans") within the periods the graph pre-fills, the number itself beyond them (the
+// entry numbered with a fiscal year).
 std::string period_label(std::int32_t period, const GraphAsk& ask);
 
 // The questions, on the calling thread: nullopt when the store could not answer. Invoices

@@ -1,0 +1,394 @@
+// The turnover graph on a small administration, on both stores: its series, colours, clusters
+// and values read from the chart's model for each kind and period length, with the previous
+// year and running balances; a closing period's lines under an entry of their own in either
+// year; the mode its caller's arguments set; a relation that is no customer; building only on
+// request; and the user's choices kept in appset.ini, untouched by a graph opened from a ledger
+// card. The period rules and amounts as pure functions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovcodes/tests/raw_rows.h"
+#include "ovlogic/app_settings.h"
+#include "ovtrade/analysis/turnover_graph.h"
+#include "ovtrade/analysis/turnover_graph_figures.h"
+#include "ovtrade/tests/ovtrade_fixture.h"
+#include "runtime/core/date.h"
+#include "runtime/core/ini.h"
+#include "runtime/ui/driver.h"
+
+namespace ovtrade::analysis::testing {
+namespace graph_tests {
+
+using ovtrade::testing::dec;
+using ovtrade::testing::strip;
+using rt::MessageAnswer;
+using rt::ui::testing::Screen;
+
+TEST(TurnoverGraphRules, PeriodsOfInvoicesAndLedgerLines) {
+  const struct {
+    rt::DateNum day;
+    char periods;
+    std::int32_t period;
+  } invoices[] = {
+      {rt::make_date(2024, 3, 15), 'K', 1}, {rt::make_date(2024, 4, 1), 'K', 2}, {rt::make_date(2024, 12, 31), 'K', 4},
+      {rt::make_date(2024, 3, 15), 'V', 3}, {rt::make_date(2023, 12, 31), 'J', 2023},
+  };
+  for (const auto& c : invoices) EXPECT_EQ(invoice_period(c.day, c.periods), c.period) << c.day << c.periods;
+  const struct {
+    std::int32_t period;
+    char periods;
+    std::int32_t shown;
+  } lines[] = {{0, 'V', 0}, {13, 'V', 13}, {0, 'K', 1}, {3, 'K', 1}, {4, 'K', 2}, {12, 'K', 4}, {13, 'K', 5}, {7, 'J', 2024}};
+  for (const auto& c : lines) EXPECT_EQ(line_period(c.period, 2024, c.periods), c.shown) << c.period << c.periods;
+  for (const auto& [stored, length] : {std::pair{"M", 'V'}, std::pair{"V", 'V'}, std::pair{"K", 'K'}, std::pair{"J", 'J'},
+                                       std::pair{"", 'V'}, std::pair{"x", 'V'}})
+    EXPECT_EQ(period_length(stored), length) << stored;
+}
+
+TEST(TurnoverGraphRules, AmountsInTheAdministrationCurrency) {
+  const struct {
+    const char* excluding;
+    const char* shipping;
+    const char* rate;
+    const char* turnover;
+  } cases[] = {
+      {"100.00", "10.00", "1", "90.00"},
+      {"10.01", "0", "0.5", "5.01"},       // half a cent rounds away from zero
+      {"-10.01", "0", "0.5", "-5.01"},     // a credit invoice alike
+      {"33.35", "0", "1.234567", "41.17"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(invoice_turnover(dec(c.excluding), dec(c.shipping), dec(c.rate)), dec(c.turnover)) << c.excluding << " " << c.rate;
+  EXPECT_EQ(line_amount(dec("-500"), 'W'), dec("500"));
+  EXPECT_EQ(line_amount(dec("-500"), 'V'), dec("-500"));
+  EXPECT_EQ(line_amount(dec("250"), 'B'), dec("250"));
+}
+
+// A chart as the tests compare it: each series with its colour and its non-zero values by
+// cluster label, and the clusters' labels in order.
+struct Seen {
+  std::string title;
+  std::vector<std::string> clusters;
+  struct Series {
+    std::string name;
+    std::int32_t colour = 0;
+    std::vector<std::pair<std::string, double>> values;
+    friend bool operator==(const Series&, const Series&) = default;
+  };
+  std::vector<Series> series;
+};
+
+Seen seen(const rt::ui::Chart& chart) {
+  Seen s{.title = chart.title, .clusters = {}, .series = {}};
+  for (const rt::ui::ChartCluster& c : chart.clusters) s.clusters.push_back(c.shown());
+  for (std::size_t i = 0; i < chart.series.size(); ++i) {
+    Seen::Series out{.name = chart.series[i].name, .colour = chart.series[i].colour, .values = {}};
+    for (std::size_t c = 0; c < chart.clusters.size(); ++c)
+      if (chart.value(i, c) != 0) out.values.emplace_back(chart.clusters[c].shown(), chart.value(i, c));
+    s.series.push_back(std::move(out));
+  }
+  return s;
+}
+
+void PrintTo(const Seen::Series& s, std::ostream* os) {
+  *os << s.name << " " << std::hex << s.colour << std::dec << ":";
+  for (const auto& [c, v] : s.values) *os << " " << c << "=" << v;
+}
+
+const std::vector<std::string> months = {"jan", "feb", "maa", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
+std::vector<std::string> with(std::vector<std::string> first, const std::vector<std::string>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+class TurnoverGraph : public ovtrade::testing::OnEitherStore {
+protected:
+  void SetUp() override {
+    OnEitherStore::SetUp();
+    if (IsSkipped()) return;
+    GLO::ADMINVALUTA = "EUR";
+    GLO::ADMINMUNT = "E";
+    GLO::BOEKJAAR = 2024;
+    CON::VOORKEUREN = (folder_ / "appset.ini").string();
+    world();
+  }
+  void TearDown() override {
+    CON::VOORKEUREN = "";
+    GLO::ADMINVALUTA = "";
+    GLO::ADMINMUNT = "";
+    OnEitherStore::TearDown();
+  }
+
+  void invoice(std::int32_t id, std::int32_t number, std::int32_t relation, rt::DateNum day, const char* excluding,
+               const char* shipping = "0", const char* rate = "1") {
+    ovcodes::testing::raw_insert(Access::VERKOOPFACTUUR, [&] {
+      VKF.ID = id;
+      VKF.NUMMER = number;
+      VKF.RELATIE = relation;
+      VKF.DATUM = day;
+      VKF.KOERS = dec(rate);
+      VKF.TOTAALEXCLUSIEF = dec(excluding);
+      VKF.VERZENDKOSTEN = dec(shipping);
+    });
+  }
+  void line(std::int32_t id, std::int32_t account, std::int16_t year, int period, const char* amount) {
+    ovcodes::testing::raw_insert(Access::GROOTBOEKJOURNAAL, [&] {
+      GBJ.ID = id;
+      GBJ.REGEL = dec("1");
+      GBJ.BOEKJAAR = year;
+      GBJ.PERIODE = static_cast<std::uint8_t>(period);
+      GBJ.REKENING = account;
+      GBJ.BEDRAG = dec(amount);
+    });
+  }
+
+  // Customers 1001 in the Netherlands and 1002 in Belgium, supplier 2001; a revenue and a
+  // balance-sheet account.
+  void world() {
+    ovcodes::testing::raw_insert(Access::VALUTA, [] {
+      VAL.CODE = "EUR";
+      VAL.MUNT = "€";
+      VAL.KOERS = dec("1");
+    });
+    for (auto [code, name] : {std::pair{"NL", "Nederland"}, std::pair{"BE", "België"}})
+      ovcodes::testing::raw_insert(Access::LAND, [&] {
+        LND.CODE = code;
+        LND.NAAM = name;
+      });
+    for (auto [number, kind, country] : {std::tuple{1001, "D", "NL"}, std::tuple{1002, "D", "BE"}, std::tuple{2001, "C", "NL"}})
+      ovcodes::testing::raw_insert(Access::RELATIE, [&] {
+        REL.NUMMER = number;
+        REL.SOORT = kind;
+        REL.NAAM = "Relatie " + std::to_string(number);
+        REL.LAND = country;
+      });
+    for (auto [number, name, kind] : {std::tuple{8000, "Omzet", "W"}, std::tuple{1100, "Bank", "B"}})
+      ovcodes::testing::raw_insert(Access::SCHEMA, [&] {
+        SCH.NUMMER = number;
+        SCH.NAAM = name;
+        SCH.SOORT = kind;
+      });
+    invoice(1, 101, 1001, rt::make_date(2024, 3, 15), "100.00", "10.00");  // 90 in March, the first quarter
+    invoice(2, 102, 1001, rt::make_date(2024, 4, 1), "200.00");            // the second quarter
+    invoice(3, 103, 1002, rt::make_date(2024, 4, 20), "10.01", "0", "0.5");  // 5.01 at its rate
+    invoice(4, 104, 1002, rt::make_date(2023, 4, 10), "300.00");
+    invoice(5, 105, 1001, rt::make_date(2023, 12, 31), "80.00");
+    invoice(6, 0, 1001, rt::make_date(2024, 5, 1), "999.00");  // not numbered: never counted
+    invoice(7, 106, 1001, rt::make_date(2022, 6, 1), "1000.00");
+    invoice(8, 107, 1002, rt::make_date(2024, 4, 21), "-40.00");  // a credit
+    line(1, 8000, 2024, 3, "-500.00");
+    line(2, 8000, 2024, 13, "-20.00");  // the closing period
+    line(3, 8000, 2023, 3, "-100.00");
+    line(4, 8000, 2023, 13, "-7.00");
+    line(5, 8000, 2023, 0, "-3.00");  // an opening balance the revenue account has no entry for
+    line(6, 1100, 2024, 0, "1000.00");
+    line(7, 1100, 2024, 2, "250.00");
+    line(8, 8100, 2024, 2, "999.00");  // another account
+  }
+
+  struct Open {
+    rt::ui::testing::Run<void> run;
+    Screen w;
+  };
+  Open open(const char* relation, const char* account, const char* year) {
+    std::string r = relation, a = account, y = year;
+    auto run = driver_->start("WindowGrafiekOmzet", [r, a, y] { WindowGrafiekOmzet(r, a, y); });
+    Screen w = run.screen();
+    return {std::move(run), w};
+  }
+
+  void kinds_and_periods();
+};
+
+constexpr std::int32_t prev = previous_colour, cur = current_colour;
+
+void TurnoverGraph::kinds_and_periods() {
+  const struct {
+    const char* what;
+    const char* relation;  // the caller's arguments
+    const char* account;
+    const char* kind;  // chosen in the window ("" leaves it)
+    const char* country;
+    const char* periods;
+    bool previous;
+    bool cumulative;
+    std::string title;
+    std::vector<std::string> clusters;
+    std::vector<Seen::Series> series;
+  } cases[] = {
+      {"all invoices by quarter", "", "", "Totale omzet", "", "Kwartaal", false, false, "Netto omzet in €",
+       {"1e kwartaal", "2e kwartaal", "3e kwartaal", "4e kwartaal"},
+       {{"2024", cur, {{"1e kwartaal", 90}, {"2e kwartaal", 165.01}}}}},
+      {"all invoices by month with the previous year", "", "", "Totale omzet", "", "Maand", true, false, "Netto omzet in €", months,
+       {{"2023", prev, {{"apr", 300}, {"dec", 80}}}, {"2024", cur, {{"maa", 90}, {"apr", 165.01}}}}},
+      {"all invoices by year", "", "", "Totale omzet", "", "Jaar", true, false, "Netto omzet in €", {"2022", "2023", "2024"},
+       {{"Netto omzet in €", cur, {{"2022", 1000}, {"2023", 380}, {"2024", 255.01}}}}},
+      {"one customer", "1001", "", "", "", "Maand", true, false, "Netto omzet in €", months,
+       {{"2023", prev, {{"dec", 80}}}, {"2024", cur, {{"maa", 90}, {"apr", 200}}}}},
+      {"one country with the previous year", "", "", "Omzet per land", "BE", "Maand", true, false, "Netto omzet België in €", months,
+       {{"2023", prev, {{"apr", 300}}}, {"2024", cur, {{"apr", -34.99}}}}},
+      {"a revenue account with its closing periods", "", "8000", "", "", "Maand", true, false, "Omzet (saldo in €)",
+       with(months, {"2023", "2024"}),
+       {{"2023", prev, {{"maa", 100}, {"2023", 10}}}, {"2024", cur, {{"maa", 500}, {"2024", 20}}}}},
+      {"a revenue account's running balance", "", "8000", "", "", "Maand", true, true, "Omzet (saldo in €)",
+       with(months, {"2023", "2024"}),
+       {{"2023", prev, {{"maa", 100}, {"apr", 100}, {"mei", 100}, {"jun", 100}, {"jul", 100}, {"aug", 100}, {"sep", 100},
+                        {"okt", 100}, {"nov", 100}, {"dec", 100}, {"2023", 110}}},
+        {"2024", cur, {{"maa", 500}, {"apr", 500}, {"mei", 500}, {"jun", 500}, {"jul", 500}, {"aug", 500}, {"sep", 500},
+                       {"okt", 500}, {"nov", 500}, {"dec", 500}, {"2024", 520}}}}},
+      {"a revenue account by quarter", "", "8000", "", "", "Kwartaal", false, false, "Omzet (saldo in €)",
+       {"1e kwartaal", "2e kwartaal", "3e kwartaal", "4e kwartaal", "2024"},
+       {{"2024", cur, {{"1e kwartaal", 500}, {"2024", 20}}}}},
+      {"a revenue account by year", "", "8000", "", "", "Jaar", true, true, "Omzet (saldo in €)", {"2023", "2024"},
+       {{"Netto omzet in €", cur, {{"2023", 110}, {"2024", 520}}}}},
+      {"a balance-sheet account with its opening balance", "", "1100", "", "", "Maand", false, false, "Bank (saldo in €)",
+       with({"Beginbalans"}, months), {{"2024", cur, {{"Beginbalans", 1000}, {"feb", 250}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open o = open(c.relation, c.account, "2024");
+    Screen& w = o.w;
+    if (*c.kind) w.choose("?LOC:Soort", c.kind);
+    if (*c.country) w.type("?LOC:Land", c.country);
+    w.choose("?LOC:Periodiek", c.periods);
+    if (c.previous && !w.hidden("?LOC:VorigJaar")) w.check("?LOC:VorigJaar", true);
+    if (c.cumulative && !w.hidden("?LOC:Cumulatief")) w.check("?LOC:Cumulatief", true);
+    const Seen s = seen(w.control("?Grafiek").chart);
+    EXPECT_EQ(s.title, c.title);
+    EXPECT_EQ(s.clusters, c.clusters);
+    EXPECT_EQ(s.series, c.series);
+    w.close();
+    o.run.result();
+  }
+}
+
+TEST_P(TurnoverGraph, SeriesColoursAndValuesForEachKindAndPeriod) { kinds_and_periods(); }
+
+TEST_P(TurnoverGraph, TheCallersArgumentsSetTheMode) {
+  const struct {
+    const char* relation;
+    const char* account;
+    bool kind_list_shown, kind_list_enabled, customer_shown, customer_enabled, account_shown;
+  } cases[] = {
+      {"", "", true, true, false, false, false},
+      {"1001", "", true, false, true, false, false},
+      {"", "8000", false, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.relation) + "/" + c.account);
+    Open o = open(c.relation, c.account, "");
+    Screen& w = o.w;
+    EXPECT_EQ(w.caption(), "Grafiek");
+    EXPECT_EQ(!w.hidden("?LOC:Soort"), c.kind_list_shown);
+    EXPECT_EQ(w.enabled("?LOC:Soort"), c.kind_list_enabled);
+    EXPECT_EQ(!w.hidden("?LOC:Relatie"), c.customer_shown);
+    EXPECT_EQ(w.enabled("?LOC:Relatie"), c.customer_enabled);
+    EXPECT_EQ(w.enabled("?LookupKlant"), c.customer_enabled);
+    for (const char* name : {"?LOC:Rekening", "?LookupRekening", "?LOC:Cumulatief"}) EXPECT_EQ(!w.hidden(name), c.account_shown) << name;
+    EXPECT_TRUE(w.hidden("?LOC:Land"));
+    EXPECT_EQ(w.value("?LOC:Jaar"), "2024");  // the session's fiscal year where none is passed
+    // Year mode hides the year and the previous year, and leaves the previous year off.
+    w.choose("?LOC:Periodiek", "Jaar");
+    EXPECT_TRUE(w.hidden("?LOC:Jaar"));
+    EXPECT_TRUE(w.hidden("?LOC:VorigJaar"));
+    w.choose("?LOC:Periodiek", "Maand");
+    EXPECT_FALSE(w.hidden("?LOC:Jaar"));
+    w.close();
+    o.run.result();
+  }
+}
+
+TEST_P(TurnoverGraph, ARelationThatIsNoCustomerIsRefusedAndCountsNothing) {
+  Open o = open("", "", "2024");
+  Screen& w = o.w;
+  w.choose("?LOC:Soort", "Omzet per klant");
+  EXPECT_TRUE(w.control("?Grafiek").chart.empty());  // no customer yet: an empty graph, not a total
+  EXPECT_EQ(w.focus(), "?LOC:Relatie");
+  w.type("?LOC:Relatie", "2001");
+  Screen box = o.run.screen();
+  EXPECT_EQ(box.message().text, "U heeft een ongeldig klantnummer opgegeven.");
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(strip(w.value("?LOC:Relatie")), "");
+  for (const rt::ui::ChartSeries& s : w.control("?Grafiek").chart.series)
+    for (double v : s.values) EXPECT_EQ(v, 0);
+  w.type("?LOC:Relatie", "1001");
+  EXPECT_NE(w.text("?LOC:Adres").find("Relatie 1001"), std::string::npos) << w.text("?LOC:Adres");
+  EXPECT_EQ(seen(w.control("?Grafiek").chart).series.back().values,
+            (std::vector<std::pair<std::string, double>>{{"maa", 90}, {"apr", 200}}));
+  w.close();
+  o.run.result();
+}
+
+TEST_P(TurnoverGraph, WithoutRebuildingAtOnceTheButtonBuilds) {
+  Open o = open("", "", "2024");
+  Screen& w = o.w;
+  EXPECT_TRUE(w.hidden("?Toon"));
+  w.check("?LOC:AutoRefresh", false);
+  EXPECT_FALSE(w.hidden("?Toon"));
+  w.type("?LOC:Jaar", "2023");
+  w.choose("?LOC:Periodiek", "Kwartaal");
+  EXPECT_EQ(w.control("?Grafiek").chart.series.back().name, "2024");
+  EXPECT_EQ(w.control("?Grafiek").chart.clusters.size(), 12U);
+  w.press("?Toon");
+  const Seen s = seen(w.control("?Grafiek").chart);
+  ASSERT_EQ(s.series.size(), 1U);
+  EXPECT_EQ(s.series[0].name, "2023");
+  EXPECT_EQ(s.series[0].values, (std::vector<std::pair<std::string, double>>{{"2e kwartaal", 300}, {"4e kwartaal", 80}}));
+  w.close();
+  o.run.result();
+}
+
+TEST_P(TurnoverGraph, TheUsersChoicesAreKeptAndALedgerCardStartsInMonthsWithoutThePreviousYear) {
+  const std::string section = ovlogic::user_section(GLO::USER.get());
+  {
+    rt::IniFile ini(CON::VOORKEUREN.get());
+    ini.put(section, "GrafiekPeriodiek", "K");
+    ini.put(section, "GrafiekVorigBoekjaar", "1");
+    ini.put(section, "GrafiekAutoRefresh", "0");
+  }
+  auto kept = [&](const char* key) { return rt::IniFile(CON::VOORKEUREN.get()).get(section, key, "?"); };
+  {
+    Open o = open("", "", "2024");
+    EXPECT_EQ(o.w.value("?LOC:Periodiek"), "K");
+    EXPECT_EQ(o.w.value("?LOC:VorigJaar"), "1");
+    EXPECT_FALSE(o.w.hidden("?Toon"));  // no rebuild at once: the button builds
+    EXPECT_TRUE(o.w.control("?Grafiek").chart.empty());
+    o.w.press("?Toon");
+    EXPECT_EQ(o.w.control("?Grafiek").chart.series.size(), 2U);
+    o.w.close();
+    o.run.result();
+  }
+  EXPECT_EQ(kept("GrafiekPeriodiek"), "K");
+  EXPECT_EQ(kept("GrafiekVorigBoekjaar"), "1");
+  EXPECT_EQ(kept("GrafiekAutoRefresh"), "0");
+  {
+    Open o = open("", "8000", "2024");
+    EXPECT_EQ(o.w.value("?LOC:Periodiek"), "V");
+    EXPECT_EQ(o.w.value("?LOC:VorigJaar"), "0");
+    o.w.check("?LOC:AutoRefresh", true);
+    o.w.close();
+    o.run.result();
+  }
+  EXPECT_EQ(kept("GrafiekPeriodiek"), "V");
+  EXPECT_EQ(kept("GrafiekVorigBoekjaar"), "0");
+  EXPECT_EQ(kept("GrafiekAutoRefresh"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TurnoverGraph, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
+
+}  // namespace graph_tests
+}  // namespace ovtrade::analysis::testing
