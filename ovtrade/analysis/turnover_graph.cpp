@@ -224,7 +224,7 @@ GraphAsk graph_ask(const GraphState& s) {
   GraphAsk a;
   a.kind = letter(s.kind);
   a.relation = s.relation;
-  a.country = rt::stripped(s.country);
+  a.country = rt::upper(rt::stripped(s.country));
   a.account = s.account;
   a.account_kind = s.account_kind;
   a.year = s.year;

@@ -3,10 +3,8 @@
 // administration, one customer or the customers of one country) or the balance of one ledger
 // account, per month, quarter or year of a fiscal year and, beside it, the year before.
 //
-// The rules are pure functions over the sums a question gives; the questions ask the store
-// for those sums grouped by day (invoices) or by fiscal year and period (ledger lines), in one
-// question each, and walk only the invoices in another currency, whose amounts are rounded at
-// their own rate.
+// The rules are pure functions over the sums per year and period that one grouped question of
+// the trade figures gives (ovlogic/trade_figures.h); a build asks it once.
 
 #include <cstdint>
 #include <map>
@@ -15,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/date.h"
+#include "ovlogic/trade_figures.h"
 #include "runtime/core/decimal.h"
 #include "runtime/ui/chart.h"
 
@@ -39,48 +37,24 @@ struct GraphAsk {
 // The period length a stored or chosen letter means: an older 'M' is 'V', anything unknown 'V'.
 char period_length(std::string_view letter);
 
-// The period of an invoice's date: its month, quarter or calendar year.
-std::int32_t invoice_period(rt::DateNum date, char periods);
-// The period of a ledger line of `fiscal_year` booked in `period`: the period itself, its
-// quarter (the opening balance, 0, counts in the first) or the fiscal year.
-std::int32_t line_period(std::int32_t period, std::int16_t fiscal_year, char periods);
-
-// An invoice's turnover in the administration currency: (total without VAT − shipping) × rate,
-// rounded to cents half away from zero.
-rt::Decimal invoice_turnover(const rt::Decimal& excluding, const rt::Decimal& shipping, const rt::Decimal& rate);
-// A ledger line's amount as the graph shows it: a revenue account's credit as positive.
-rt::Decimal line_amount(const rt::Decimal& amount, char account_kind);
-
 // The periods a graph shows before any figure: 12 months (13 with the opening balance of a
 // balance-sheet account), 4 quarters, none in year mode (each year met adds its own).
 using PeriodQueue = std::map<std::int32_t, rt::Decimal>;
 PeriodQueue prefilled(const GraphAsk& ask);
-
-// The sums a question gives: invoices per day (`year` and `period` left 0), ledger lines per
-// fiscal year and period (`day` left 0).
-struct DaySum {
-  rt::DateNum day = 0;
-  rt::Decimal amount;
-};
-struct LedgerSum {
-  std::int16_t year = 0;
-  std::int32_t period = 0;
-  rt::Decimal amount;
-};
 
 struct GraphQueues {
   PeriodQueue current;   // the fiscal year's periods (year mode: one entry per year met)
   PeriodQueue previous;  // the year before's, empty unless asked
 };
 
-// The queues of invoice sums: in month and quarter mode only the year's days go to `current`
-// and the year before's to `previous` when asked; in year mode each year gets an entry.
-GraphQueues invoice_queues(const GraphAsk& ask, const std::vector<DaySum>& sums);
-// The queues of ledger sums. A period without a pre-filled entry (a closing period 13, the
-// opening balance of an account that is no balance-sheet account) gets an entry of its own
-// after the last period, numbered with the fiscal year of its lines, in either year alike; it
-// is never added to another period. With `cumulative` each entry holds the balance to date.
-GraphQueues ledger_queues(const GraphAsk& ask, const std::vector<LedgerSum>& sums);
+// The queues of the sums per year and period that the graph's question gives
+// (ovlogic::turnover_per_period): in month and quarter mode the year's go to `current` and the
+// year before's to `previous` when asked; in year mode each year gets an entry. A period
+// without a pre-filled entry (a closing period 13, the opening balance of an account that is no
+// balance-sheet account) gets an entry of its own after the last period, numbered with the
+// year of its lines, in either year alike; it is never added to another period. With
+// `cumulative` each entry holds the balance to date.
+GraphQueues place_periods(const GraphAsk& ask, const std::vector<ovlogic::PeriodTurnover>& sums);
 
 // The graph's colours (0x00BBGGRR).
 inline constexpr std::int32_t previous_colour = 0xF9BBB5;  // RGB(181, 187, 249)
@@ -95,12 +69,6 @@ void fill_chart(rt::ui::Chart& chart, const GraphAsk& ask, const GraphQueues& qu
 // "Beginbalans") within the periods the graph pre-fills, the number itself beyond them (the
 // entry numbered with a fiscal year).
 std::string period_label(std::int32_t period, const GraphAsk& ask);
-
-// The questions, on the calling thread: nullopt when the store could not answer. Invoices
-// numbered only; in month and quarter mode only those of the year (and the year before, when
-// asked); kind 'L' only those of customers of the country.
-std::optional<std::vector<DaySum>> invoice_sums(const GraphAsk& ask);
-std::optional<std::vector<LedgerSum>> ledger_sums(const GraphAsk& ask);
 
 // The queues of the graph, from its question; nullopt when the store could not answer. Kind
 // 'K' without a customer and 'L' without a country count nothing.

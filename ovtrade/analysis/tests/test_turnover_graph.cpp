@@ -3,7 +3,7 @@
 // year and running balances; a closing period's lines under an entry of their own in either
 // year; the mode its caller's arguments set; a relation that is no customer; building only on
 // request; and the user's choices kept in appset.ini, untouched by a graph opened from a ledger
-// card. The period rules and amounts as pure functions.
+// card. (The amounts and periods themselves are the trade figures' rules, tested there.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,44 +37,10 @@ using ovtrade::testing::strip;
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
-TEST(TurnoverGraphRules, PeriodsOfInvoicesAndLedgerLines) {
-  const struct {
-    rt::DateNum day;
-    char periods;
-    std::int32_t period;
-  } invoices[] = {
-      {rt::make_date(2024, 3, 15), 'K', 1}, {rt::make_date(2024, 4, 1), 'K', 2}, {rt::make_date(2024, 12, 31), 'K', 4},
-      {rt::make_date(2024, 3, 15), 'V', 3}, {rt::make_date(2023, 12, 31), 'J', 2023},
-  };
-  for (const auto& c : invoices) EXPECT_EQ(invoice_period(c.day, c.periods), c.period) << c.day << c.periods;
-  const struct {
-    std::int32_t period;
-    char periods;
-    std::int32_t shown;
-  } lines[] = {{0, 'V', 0}, {13, 'V', 13}, {0, 'K', 1}, {3, 'K', 1}, {4, 'K', 2}, {12, 'K', 4}, {13, 'K', 5}, {7, 'J', 2024}};
-  for (const auto& c : lines) EXPECT_EQ(line_period(c.period, 2024, c.periods), c.shown) << c.period << c.periods;
+TEST(TurnoverGraphRules, AStoredPeriodLengthOfAnOlderReleaseOrOfNoneIsMonths) {
   for (const auto& [stored, length] : {std::pair{"M", 'V'}, std::pair{"V", 'V'}, std::pair{"K", 'K'}, std::pair{"J", 'J'},
                                        std::pair{"", 'V'}, std::pair{"x", 'V'}})
     EXPECT_EQ(period_length(stored), length) << stored;
-}
-
-TEST(TurnoverGraphRules, AmountsInTheAdministrationCurrency) {
-  const struct {
-    const char* excluding;
-    const char* shipping;
-    const char* rate;
-    const char* turnover;
-  } cases[] = {
-      {"100.00", "10.00", "1", "90.00"},
-      {"10.01", "0", "0.5", "5.01"},       // half a cent rounds away from zero
-      {"-10.01", "0", "0.5", "-5.01"},     // a credit invoice alike
-      {"33.35", "0", "1.234567", "41.17"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(invoice_turnover(dec(c.excluding), dec(c.shipping), dec(c.rate)), dec(c.turnover)) << c.excluding << " " << c.rate;
-  EXPECT_EQ(line_amount(dec("-500"), 'W'), dec("500"));
-  EXPECT_EQ(line_amount(dec("-500"), 'V'), dec("-500"));
-  EXPECT_EQ(line_amount(dec("250"), 'B'), dec("250"));
 }
 
 // A chart as the tests compare it: each series with its colour and its non-zero values by
