@@ -137,7 +137,7 @@ WindowSpec window_spec(const ViewsDecl& d) {
     std::vector<ControlSpec> parts;
     if (!c.prompt.empty()) parts.push_back(prompt(c.prompt, c.prompt_name));
     parts.push_back(c.control);
-    if (c.lookup) parts.push_back(button(c.lookup->button, "...").tip(c.lookup->tip).lookup());
+    if (c.lookup) parts.push_back(button(c.lookup->button, "...").tip(c.lookup->tip).width(14).lookup());
     for (const ControlSpec& a : c.after) parts.push_back(a);
     if (c.same_line && !lines.empty()) {
       for (ControlSpec& p : parts) lines.back().children.push_back(std::move(p));
