@@ -69,7 +69,6 @@ else
 fi
 export TZ=Europe/Amsterdam
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS="suppressions=$OVRIM_ROOT/tools/lsan.supp"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # Every benchmark once at its small size (OVRIM_BENCH_SMALL=1, tests/bench_size.h), a few
 # seconds each: that it still runs to the end and prints its table, not how fast (a figure means
