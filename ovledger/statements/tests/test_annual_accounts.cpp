@@ -168,6 +168,7 @@ protected:
   void TearDown() override {
     rt::office::set_document_opener(previous_opener_);
     GLO::ADMINNAME = "";
+    GLO::USERMAP = "";
     Ovledger::KILL();
     Ovledger::unload();
     FinanceTest::TearDown();
@@ -357,8 +358,11 @@ TEST_P(AnnualAccountsTest, ARunThatCannotFillTheTemplateSaysWhyAndOpensNothing) 
 TEST_P(AnnualAccountsTest, ARunCancelledFromItsProgressWindowWritesNoWorkbook) {
   if (skipped()) return;
   world();
+  // The workbook goes to the user's own folder: this test's, where no other test writes.
+  GLO::USERMAP = folder_.string();
   const std::string t = template_.string();
   const fs::path target = annual_target(Ovlogic::GETTEMPFOLDER(), t, 2025);
+  ASSERT_EQ(target.parent_path(), folder_);
   for (const std::int64_t step : {1, 2, 3}) {
     SCOPED_TRACE(step);
     std::string pressed;
