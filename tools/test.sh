@@ -125,7 +125,7 @@ run_benchmarks() {
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
     "ovprint/bench_prijslijst|^price list to PDF|"
     "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"
-    "ovledger/bench_camt|^read, MB a second|"
+    "ovledger/bench_camt|^read, MB a second|^postgres, [0-9]+ entries"
     "ovledger/bench_year_end|^sqlite, [0-9]+ lines \\(|^postgres, [0-9]+ lines \\("
   )
   # Side by side, as many at once as the machine has cores: at the small size they measure
