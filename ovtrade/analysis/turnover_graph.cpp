@@ -12,7 +12,6 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/finance/schema.h"
@@ -165,8 +164,7 @@ void take_customer(Window& w, GraphState& s) {
   s.address = s.relation != 0 ? Ovlogic::GETADRESLABEL(s.relation, "T", 0, "") : std::string();
 }
 
-void build_graph(Window& w, rt::ui::Chart& chart, GraphState& s) {
-  (void)w;
+void build_graph(rt::ui::Chart& chart, GraphState& s) {
   s.title = title_of(s);
   chart.title = s.title;
   const GraphAsk ask = graph_ask(s);
@@ -330,7 +328,7 @@ rt::ui::ViewsDecl turnover_graph_window(const std::shared_ptr<GraphState>& state
   chart.chart.grid = rt::ui::GridLines::Both;
   chart.chart.axis_titles = true;
   chart.chart.scale = true;
-  chart.build = [state](Window& w, rt::ui::Chart& c) { build_graph(w, c, *state); };
+  chart.build = [state](Window&, rt::ui::Chart& c) { build_graph(c, *state); };
   d.views = {chart};
 
   d.at_once = [state] { return state->at_once != 0; };

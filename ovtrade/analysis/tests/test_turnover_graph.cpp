@@ -205,6 +205,34 @@ TEST_P(TurnoverGraph, ARelationThatIsNoCustomerIsRefusedAndCountsNothing) {
   o.run.result();
 }
 
+TEST_P(TurnoverGraph, ACountryOfNoRowOpensTheCountriesAndOneChosenThereIsTheGraphs) {
+  Open o = open("", "", "2024");
+  Screen& w = o.w;
+  w.choose("?LOC:Soort", "Omzet per land");
+  EXPECT_EQ(w.control("?Grafiek").chart.title, "Netto omzet Nederland in €");  // the workstation's own country
+  w.type("?LOC:Land", "XX");
+  Screen list = o.run.screen();
+  EXPECT_EQ(list.caption(), "Selecteer een land");
+  list.close();
+  EXPECT_EQ(w.focus(), "?LOC:Land");
+  EXPECT_EQ(w.control("?Grafiek").chart.title, "Netto omzet Nederland in €");  // nothing followed
+  w.press("?LookupLand");
+  Screen chosen = o.run.screen();
+  const auto rows = chosen.rows("?Browse");
+  int belgium = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (!rows[i].empty() && strip(rows[i][0]) == "BE") belgium = static_cast<int>(i);
+  ASSERT_GE(belgium, 0);
+  chosen.select_row("?Browse", belgium);
+  chosen.press("?Selecteren");
+  EXPECT_EQ(strip(w.value("?LOC:Land")), "BE");
+  const Seen s = seen(w.control("?Grafiek").chart);
+  EXPECT_EQ(s.title, "Netto omzet België in €");
+  EXPECT_EQ(s.series.back().values, (std::vector<std::pair<std::string, double>>{{"apr", -34.99}}));
+  w.close();
+  o.run.result();
+}
+
 TEST_P(TurnoverGraph, WithoutRebuildingAtOnceTheButtonBuilds) {
   Open o = open("", "", "2024");
   Screen& w = o.w;

@@ -1,6 +1,5 @@
 #include "runtime/ui/kit/views.h"
 
-#include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
