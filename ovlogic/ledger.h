@@ -63,6 +63,13 @@ struct PostingTexts {
 // `checked`: accounts the caller read in the same transaction, each with whether it is expired,
 // which are not read again.
 using CheckedAccounts = std::map<std::int32_t, bool>;
+// Whether an entry in `currency` (its DBJ:VALUTA) is held to 0 in its foreign amounts as well as
+// in its base amounts: one in another currency than the administration's. An entry in the
+// administration's own currency (or none) balances in GBJ:BEDRAG alone: its lines' foreign
+// amounts are 0, or, in an opening balance, the amounts of its open items in their own currencies,
+// which sum to nothing; its line 0 carries no foreign amount.
+bool balances_in_foreign(std::string_view currency);
+
 Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts = {},
                                          const CheckedAccounts& checked = {});
 

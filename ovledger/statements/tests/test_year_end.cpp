@@ -141,13 +141,13 @@ TEST(OpeningPlanner, CarriesEachGroupAsTheRulesSay) {
        {"1 500 0 0 -32 0 0 0 Openingsbalans", "2 1300 12 5 20 0 2 0 F5"},
        "12 0",
        {}},
-      {"foreign items of two currencies keep their amounts, line 0 evens them",
+      {"foreign items of two currencies keep their amounts; the entry balances in the base amounts, no line 0",
        {{.entry = 3, .account = debtors, .relation = 10, .invoice = 1, .period = 6, .description = "USD", .amount = d("50"), .foreign = d("100")},
         {.entry = 4, .account = debtors, .relation = 10, .invoice = 2, .period = 6, .description = "GBP", .amount = d("60"), .foreign = d("40")},
         {.entry = 4, .account = capital, .period = 6, .description = "Inbreng", .amount = d("-110")}},
        {},
        {"1 500 0 0 -110 0 0 0 Openingsbalans", "2 1300 10 1 50 100 3 0 USD", "3 1300 10 2 60 40 4 0 GBP"},
-       "0 -140",
+       "",
        {}},
   };
   for (const Case& c : cases) {
