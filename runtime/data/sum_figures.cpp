@@ -202,9 +202,10 @@ std::string TableStatements::sum_figures_sql(const ReadSpec& spec, const ReadPla
       rate = "(" + rate + ")";
       value = "(" + value + ")";
       // Whether the product with its half unit passes 64 bits: asked before it is worked out,
-      // so that neither store fails on it or turns it into a real.
-      const std::string past = "(" + rate + " <> 0 AND abs(" + value + ") > " +
-                               std::to_string((std::numeric_limits<std::int64_t>::max() - half)) + " / abs(" + rate + "))";
+      // so that neither store fails on it or turns it into a real. A rate of 0 divides by 1
+      // (the server need not test the operands of an AND in their order).
+      const std::string past = "(abs(" + value + ") > " + std::to_string((std::numeric_limits<std::int64_t>::max() - half)) +
+                               " / " + dialect_.larger + "(abs(" + rate + "), 1))";
       const std::string product = value + " * " + rate;
       value = "CASE WHEN " + past + " THEN 0 ELSE (" + product + " + CASE WHEN " + product + " < 0 THEN -" +
               std::to_string(half) + " ELSE " + std::to_string(half) + " END) / " + std::to_string(unit) + " END";
