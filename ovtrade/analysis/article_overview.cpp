@@ -223,6 +223,8 @@ const rt::Key* sort_key(char sort) {
 }
 
 std::string quantity_text(const Decimal& d) { return Ovlogic::DECIMAALNAARSTRING(d); }
+// A margin with one decimal and its sign, empty when 0.
+std::string percent_text(const Decimal& d) { return d.is_zero() ? std::string() : rt::format("@n-7.1", d) + "%"; }
 std::string whole_text(std::int64_t n) { return n == 0 ? std::string() : std::to_string(n); }
 // A quantity as a number cell, empty when 0.
 std::string quantity_cell(const Decimal& d) { return d.is_zero() ? std::string() : d.normalized().to_string(); }
@@ -282,7 +284,7 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
   const ui::Align right = ui::Align::Right;
   t.columns = {
       {.title = "Artikel", .value = bind(ART.CODE), .width = mm(22)},
-      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(36)},
+      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(30)},
       {.title = "V.v.p.", .value = bind(ART.MAGAZIJNPRIJS), .picture = "@n-11.2b", .width = mm(13), .align = right},
       {.title = "Inkoop", .value = amount_of([](const OverviewRow& r) { return r.purchase; }), .width = mm(13),
        .align = right},
@@ -291,7 +293,7 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
        .align = right},
       {.title = margin ? "Marge" : "",
        .value = text_of([margin](const OverviewRow& r) {
-         return margin ? rt::format("@n-7.1", r.margin) + "%" : std::string();
+         return margin ? percent_text(r.margin) : std::string();
        }),
        .width = mm(10), .align = right},
       {.title = s->titles.week, .value = text_of([](const OverviewRow& r) { return quantity_text(r.sold.week); }),
@@ -337,7 +339,7 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
                          .align = right},
                         {.value = amount_of([](const OverviewRow& r) { return r.averages.sales; }), .column = 4,
                          .align = right},
-                        {.value = text_of([](const OverviewRow& r) { return rt::format("@n-7.1", r.averages.margin) + "%"; }),
+                        {.value = text_of([](const OverviewRow& r) { return percent_text(r.averages.margin); }),
                          .column = 5, .align = right},
                     }},
                     .when = [] { return true; }}};

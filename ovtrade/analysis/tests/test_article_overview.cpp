@@ -22,6 +22,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/report_support.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovtrade/analysis/article_overview.h"
 #include "ovtrade/stock/tests/stock_report_world.h"
@@ -439,6 +440,38 @@ TEST_P(ArticleOverview, TheOptionsWindowPassesWhatIsTickedAndKeepsTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ArticleOverview, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
+
+}  // namespace
+}  // namespace ovtrade::analysis::testing
+
+namespace ovtrade::analysis::testing {
+namespace {
+
+// The options window and the preview as the Qt front end draws them, offscreen
+// (ovtrade_artikeltotaaloverzicht_*.png beside the test program).
+class ArticleOverviewShots : public ovcodes::testing::ScreensOn<ArticleOverview> {};
+
+TEST_P(ArticleOverviewShots, TheOptionsWindowAndThePreview) {
+  rt::ui::testing::Driver driver;
+  auto run = on_thread(driver, "PresetArtikelTotaalOverzicht", [] { PresetArtikelTotaalOverzicht(); });
+  Screen s = run.screen();
+  s.check("?LOC:FilterGroep", true);
+  s.choose("?LOC:Groep", "Zaden");
+  s.check("?LOC:FilterRelatie", true);
+  s.choose("?LOC:Relatie", "Zaadhandel Noord");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_artikeltotaaloverzicht_opties.png"));
+  s.check("?LOC:FilterRelatie", false);
+  s.press("?OK");
+  Screen preview = driver.wait_for("Afdrukvoorbeeld Artikeltotaaloverzicht");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(preview.ref().id(), "ovtrade_artikeltotaaloverzicht_voorbeeld.png"));
+  preview.press("?Sluiten");
+  run.result();
+}
+
+INSTANTIATE_TEST_SUITE_P(Embedded, ArticleOverviewShots, ::testing::Values(false),
+                         [](const auto&) { return "sqlite"; });
 
 }  // namespace
 }  // namespace ovtrade::analysis::testing
