@@ -19,12 +19,19 @@ OverviewRanges overview_ranges(rt::DateNum reference) {
   return r;
 }
 
+unsigned ranges_holding(const OverviewRanges& ranges, rt::DateNum day) {
+  return (ranges.week.holds(day) ? in_week : 0u) | (ranges.month.holds(day) ? in_month : 0u) |
+         (ranges.quarter.holds(day) ? in_quarter : 0u) | (ranges.year.holds(day) ? in_year : 0u) |
+         (ranges.previous.holds(day) ? in_previous : 0u);
+}
+
 void count_sold(SoldQuantities& sold, const OverviewRanges& ranges, rt::DateNum day, const Decimal& quantity) {
-  if (ranges.week.holds(day)) sold.week += quantity;
-  if (ranges.month.holds(day)) sold.month += quantity;
-  if (ranges.quarter.holds(day)) sold.quarter += quantity;
-  if (ranges.year.holds(day)) sold.year += quantity;
-  if (ranges.previous.holds(day)) sold.previous += quantity;
+  const unsigned in = ranges_holding(ranges, day);
+  if ((in & in_week) != 0) sold.week += quantity;
+  if ((in & in_month) != 0) sold.month += quantity;
+  if ((in & in_quarter) != 0) sold.quarter += quantity;
+  if ((in & in_year) != 0) sold.year += quantity;
+  if ((in & in_previous) != 0) sold.previous += quantity;
 }
 
 Decimal net_price(const Decimal& price, const Decimal& discount) {
@@ -38,6 +45,12 @@ Decimal purchase_price_per_stock_unit(const Decimal& price, const Decimal& disco
 }
 
 Decimal in_admin_currency(const Decimal& amount, const Decimal& rate) { return (amount * rate).round(2); }
+
+std::int64_t in_admin_cents(std::int64_t cents, std::int64_t rate_millionths) {
+  const rt::Int128 product = static_cast<rt::Int128>(cents) * rate_millionths;
+  const rt::Int128 half = 500000;
+  return static_cast<std::int64_t>(product >= 0 ? (product + half) / 1000000 : (product - half) / 1000000);
+}
 
 Decimal margin_percent(const Decimal& sales, const Decimal& cost) {
   if (sales.is_zero()) return Decimal(0).round(1);

@@ -36,6 +36,10 @@ struct SoldQuantities {
 };
 // Adds an invoiced quantity of `day` to each range that holds the day.
 void count_sold(SoldQuantities& sold, const OverviewRanges& ranges, rt::DateNum day, const rt::Decimal& quantity);
+// The ranges that hold `day`, one bit each: 1 week, 2 month, 4 quarter, 8 year, 16 previous
+// year (for a walk over many lines that sums scaled integers).
+inline constexpr unsigned in_week = 1, in_month = 2, in_quarter = 4, in_year = 8, in_previous = 16;
+unsigned ranges_holding(const OverviewRanges& ranges, rt::DateNum day);
 
 // A price less its discount per cent, rounded to the cent.
 rt::Decimal net_price(const rt::Decimal& price, const rt::Decimal& discount);
@@ -49,6 +53,9 @@ rt::Decimal purchase_price_per_stock_unit(const rt::Decimal& price, const rt::De
 // An amount in a document's currency in the administration currency: times the rate, rounded
 // to the cent.
 rt::Decimal in_admin_currency(const rt::Decimal& amount, const rt::Decimal& rate);
+// The same on scaled integers: cents at a rate in millionths (a DECIMAL(9,6) as stored), in
+// cents, halves away from zero.
+std::int64_t in_admin_cents(std::int64_t cents, std::int64_t rate_millionths);
 
 // The margin per cent of a sales price over a cost price, with one decimal; 0 for a sales
 // price of 0.

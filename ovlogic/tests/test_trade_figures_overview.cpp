@@ -86,11 +86,15 @@ TEST(OverviewRanges, AnInvoiceCountsInEachRangeThatHoldsIt) {
   };
   for (const Case& c : cases) {
     SoldQuantities sold;
-    count_sold(sold, overview_ranges(c.reference), c.invoice, overview_dec("1"));
+    const OverviewRanges ranges = overview_ranges(c.reference);
+    count_sold(sold, ranges, c.invoice, overview_dec("1"));
     const rt::Decimal figures[] = {sold.week, sold.month, sold.quarter, sold.year, sold.previous};
-    std::string got;
+    std::string got, bits;
     for (const rt::Decimal& f : figures) got += f.is_zero() ? '0' : '1';
+    const unsigned in = ranges_holding(ranges, c.invoice);
+    for (const unsigned bit : {in_week, in_month, in_quarter, in_year, in_previous}) bits += (in & bit) != 0 ? '1' : '0';
     EXPECT_EQ(got, c.counts) << shown(c.invoice) << " with reference " << shown(c.reference);
+    EXPECT_EQ(bits, c.counts) << shown(c.invoice) << " with reference " << shown(c.reference);
   }
 }
 
@@ -137,9 +141,28 @@ TEST(OverviewPrices, NetAndPerStockUnitRoundToTheCentAtEachStep) {
   EXPECT_EQ(net_price(overview_dec("19.95"), overview_dec("12.5")), overview_dec("17.46"));  // 17.45625
   EXPECT_EQ(net_price(overview_dec("0.05"), overview_dec("50")), overview_dec("0.03"));     // 0.025 up
   EXPECT_EQ(net_price(overview_dec("19.95"), overview_dec("0")), overview_dec("19.95"));
-  // A line amount in the administration currency.
-  EXPECT_EQ(in_admin_currency(overview_dec("100.00"), overview_dec("1.123456")), overview_dec("112.35"));
-  EXPECT_EQ(in_admin_currency(overview_dec("-0.05"), overview_dec("0.9")), overview_dec("-0.05"));  // -0.045
+  // A line amount in the administration currency, by decimals and by scaled integers alike.
+  struct Rated {
+    const char* amount;
+    const char* rate;
+    const char* admin;
+  };
+  const Rated rated[] = {
+      {"100.00", "1.123456", "112.35"}, {"-0.05", "0.9", "-0.05"},  // -0.045 away from zero
+      {"0.05", "0.9", "0.05"},          {"0.01", "0.5", "0.01"},    // 0.005 up
+      {"-0.01", "0.5", "-0.01"},        {"19.99", "1", "19.99"},
+      {"9999999.99", "0.000001", "10.00"},
+      {"9999999.99", "999.999999", "9999999980.00"},  // past DECIMAL(9,2), kept exact
+      {"12.34", "0", "0.00"},
+  };
+  for (const Rated& c : rated) {
+    const rt::Decimal amount = overview_dec(c.amount), rate = overview_dec(c.rate);
+    EXPECT_EQ(in_admin_currency(amount, rate), overview_dec(c.admin)) << c.amount << " x " << c.rate;
+    const auto cents = static_cast<std::int64_t>(amount.round(2).mantissa());
+    const auto millionths = static_cast<std::int64_t>(rate.round(6).mantissa());
+    EXPECT_EQ(in_admin_cents(cents, millionths), static_cast<std::int64_t>(overview_dec(c.admin).round(2).mantissa()))
+        << c.amount << " x " << c.rate;
+  }
 }
 
 TEST(OverviewMargins, MarginsAndAveragesGiveZeroForADivisionByZero) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,14 +46,40 @@ using rt::Decimal;
 using rt::data::Status;
 using Op = rt::data::Condition::Op;
 
-void add_invoiced_line(ArticleSales& sales, const ovlogic::OverviewRanges& ranges, rt::DateNum reference, bool margin,
-                       const InvoicedLine& line) {
+void add_invoiced_line(ArticleSalesCents& sales, const ovlogic::OverviewRanges& ranges, rt::DateNum reference,
+                       bool margin, const InvoicedLine& line) {
   if (line.date > reference) return;
-  ovlogic::count_sold(sales.sold, ranges, line.date, line.delivered);
+  const unsigned in = ovlogic::ranges_holding(ranges, line.date);
+  if ((in & ovlogic::in_week) != 0) sales.week += line.delivered;
+  if ((in & ovlogic::in_month) != 0) sales.month += line.delivered;
+  if ((in & ovlogic::in_quarter) != 0) sales.quarter += line.delivered;
+  if ((in & ovlogic::in_year) != 0) sales.year += line.delivered;
+  if ((in & ovlogic::in_previous) != 0) sales.previous += line.delivered;
   if (!margin) return;
-  sales.turnover += ovlogic::in_admin_currency(line.amount, line.rate);
+  sales.turnover += ovlogic::in_admin_cents(line.amount, line.rate);
   sales.quantity += line.delivered;
   sales.warehouse_value += line.cost_value;
+}
+
+ArticleSales ArticleSalesCents::decimals() const {
+  const auto of = [](std::int64_t cents) { return Decimal::from_scaled(cents, 2); };
+  return {.sold = {.week = of(week), .month = of(month), .quarter = of(quarter), .year = of(year),
+                   .previous = of(previous)},
+          .turnover = of(turnover),
+          .quantity = of(quantity),
+          .warehouse_value = of(warehouse_value)};
+}
+
+ArticleSalesCents& ArticleSalesCents::operator+=(const ArticleSalesCents& o) {
+  week += o.week;
+  month += o.month;
+  quarter += o.quarter;
+  year += o.year;
+  previous += o.previous;
+  turnover += o.turnover;
+  quantity += o.quantity;
+  warehouse_value += o.warehouse_value;
+  return *this;
 }
 
 std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin) {
@@ -68,27 +95,32 @@ std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin)
   // Without the averages only the ranges count, none of which reaches before the year before.
   if (!margin) view.filter(invoice, "DATUM", Op::Ge, std::int64_t{ranges.previous.from});
   view.fields({&reg.ARTIKEL, &reg.GELEVERD, &reg.BEDRAG, &reg.MAGAZIJNPRIJS, &reg.VERKOOPFACTUUR, &vkf.DATUM, &vkf.KOERS});
-  SalesByArticle out;
-  std::string key;
+  // The lines come in the order the store keeps them, not by article: each is found by its
+  // code as it stands, and the codes are folded to their sort form once each at the end.
+  std::unordered_map<std::string, ArticleSalesCents> by_code;
   std::string last_article;
-  ArticleSales* at = nullptr;
+  ArticleSalesCents* at = nullptr;
   const bool read = stock::each_view_row(view, [&](int i) {
     const auto& line = static_cast<const REGEL&>(view.row(i));
     const auto& header = static_cast<const VERKOOPFACTUUR&>(view.joined(invoice, i));
-    const std::string article = rt::rtrimmed(line.ARTIKEL.str());
+    const std::string_view article = rt::rtrim(line.ARTIKEL.str());
     if (at == nullptr || article != last_article) {
-      last_article = article;
-      rt::nocase_sort_key(article, key);
-      at = &out[key];
+      last_article.assign(article);
+      at = &by_code[last_article];
     }
     add_invoiced_line(*at, ranges, reference, margin,
                       {.date = header.DATUM,
-                       .rate = header.KOERS.value(),
-                       .delivered = line.GELEVERD.value(),
-                       .amount = line.BEDRAG.value(),
-                       .cost_value = line.MAGAZIJNPRIJS.value()});
+                       .rate = header.KOERS.get_int(),
+                       .delivered = line.GELEVERD.get_int(),
+                       .amount = line.BEDRAG.get_int(),
+                       .cost_value = line.MAGAZIJNPRIJS.get_int()});
   });
   if (!read) return std::nullopt;
+  // Codes that differ only in case are one article.
+  std::map<std::string, ArticleSalesCents> folded;
+  for (const auto& [code, sales] : by_code) folded[rt::nocase_sort_key(code)] += sales;
+  SalesByArticle out;
+  for (const auto& [key, sales] : folded) out.emplace_hint(out.end(), key, sales.decimals());
   return out;
 }
 
@@ -181,6 +213,7 @@ struct OverviewState {
   void take() {
     OverviewRow r;
     const std::string code = rt::rtrimmed(ART.CODE.str());
+    ovlogic::PriceRun::article_at_hand(code, static_cast<std::int16_t>(ART.GROEP.value()));
     const std::int32_t number = choice.supplier != 0 ? choice.supplier : ART.LEVERANCIER.value();
     const SupplierData& s = supplier(number);
     const std::int32_t asked = s.found ? number : 0;
@@ -432,5 +465,9 @@ void ReportArtikelTotaalOverzicht(rt::DateNum date, std::int16_t group, std::int
                    .icon = rt::MessageIcon::Stop});
     return;
   }
+  // The articles' prices are asked one after the other, in code order unless another order was
+  // chosen.
+  const ovlogic::PriceRun prices(choice.sort == 'C' ? ovlogic::PriceRun::Order::ByCode : ovlogic::PriceRun::Order::Any,
+                                 group);
   (void)ovlogic::run_report(article_overview_report(choice, std::move(*sales)), output, Ovtrade::settings());
 }

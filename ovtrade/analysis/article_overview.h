@@ -51,16 +51,25 @@ struct ArticleSales {
 // By the article code's nocase sort form (rt::nocase_sort_key).
 using SalesByArticle = std::map<std::string, ArticleSales>;
 
-// One invoice line as the history takes it.
+// The same sums as a walk over many lines keeps them: scaled integers, hundredths.
+struct ArticleSalesCents {
+  std::int64_t week = 0, month = 0, quarter = 0, year = 0, previous = 0;
+  std::int64_t turnover = 0, quantity = 0, warehouse_value = 0;
+  ArticleSales decimals() const;
+  ArticleSalesCents& operator+=(const ArticleSalesCents& other);
+};
+
+// One invoice line as the history takes it: the invoice's date and rate (millionths, as the
+// rate field holds it), the line's delivered quantity, amount and cost value (hundredths).
 struct InvoicedLine {
-  rt::DateNum date = 0;  // the invoice's
-  rt::Decimal rate{1};   // the invoice's
-  rt::Decimal delivered{0}, amount{0}, cost_value{0};
+  rt::DateNum date = 0;
+  std::int64_t rate = 1000000;
+  std::int64_t delivered = 0, amount = 0, cost_value = 0;
 };
 // Adds the line to the article's history: nothing when it lies after the reference date; its
-// quantity to each range that holds its date; with `margin` its amount, quantity and cost value
-// to the averages' sums.
-void add_invoiced_line(ArticleSales& sales, const ovlogic::OverviewRanges& ranges, rt::DateNum reference,
+// quantity to each range that holds its date; with `margin` its amount in the administration
+// currency, its quantity and its cost value to the averages' sums.
+void add_invoiced_line(ArticleSalesCents& sales, const ovlogic::OverviewRanges& ranges, rt::DateNum reference,
                        bool margin, const InvoicedLine& line);
 
 // The history of every article with invoice lines up to the reference date, in one read of

@@ -43,6 +43,7 @@
 #include "ovtrade/analysis/article_overview.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
+#include "runtime/data/view.h"
 #include "tests/bench_memory.h"
 #include "tests/bench_size.h"
 #include "tests/bench_timing.h"
@@ -248,6 +249,30 @@ protected:
       }));
     std::printf("  %-34s %9.0f ms  %zu artikelen  piek +%.1f MB\n", "totaaloverzicht: cijfers", figures.ms, articles,
                 figures.peak_mb);
+    // The same lines with their invoices read through the same view alone, without a figure.
+    StepCost reading;
+    std::int64_t rows = 0;
+    for (int round = 0; round < rounds; ++round)
+      reading.keep_best(timed([&] {
+        auto& reg = static_cast<REGEL&>(Access::REGEL->buffer());
+        auto& vkf = static_cast<VERKOOPFACTUUR&>(Access::VERKOOPFACTUUR->buffer());
+        rt::View view(*Access::REGEL);
+        const int invoice = view.join(*Access::VERKOOPFACTUUR, vkf.IDkey, {"VERKOOPFACTUUR"}, true);
+        view.filter(0, "VERKOOPFACTUUR", rt::data::Condition::Op::Ne, std::int64_t{0});
+        view.filter(invoice, "DATUM", rt::data::Condition::Op::Le, std::int64_t{reference});
+        view.fields({&reg.ARTIKEL, &reg.GELEVERD, &reg.BEDRAG, &reg.MAGAZIJNPRIJS, &reg.VERKOOPFACTUUR, &vkf.DATUM,
+                     &vkf.KOERS});
+        EXPECT_EQ(view.open(), rt::data::Status::Ok);
+        rows = 0;
+        rt::data::Status st = view.first(1024);
+        while (st == rt::data::Status::Ok && view.size() > 0) {
+          rows += view.size();
+          if (view.size() < 1024) break;
+          st = view.after(view.position(view.size() - 1), 1024);
+        }
+        view.close();
+      }));
+    std::printf("  %-34s %9.0f ms  %lld regels\n", "  de regels alleen (view)", reading.ms, static_cast<long long>(rows));
     if (data_server_schema_.empty()) {
       double best = 1e18;
       std::int64_t groups = 0;
