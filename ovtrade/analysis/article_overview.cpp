@@ -82,8 +82,10 @@ ArticleSalesCents& ArticleSalesCents::operator+=(const ArticleSalesCents& o) {
   return *this;
 }
 
-std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin) {
-  const rt::OpenGuard use({Access::REGEL, Access::VERKOOPFACTUUR}, {.report = false, .keep_position = true});
+std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin, std::int16_t group,
+                                             std::int32_t supplier) {
+  const rt::OpenGuard use({Access::REGEL, Access::VERKOOPFACTUUR, Access::ARTIKEL},
+                          {.report = false, .keep_position = true});
   if (!use) return std::nullopt;
   const ovlogic::OverviewRanges ranges = ovlogic::overview_ranges(reference);
   auto& reg = static_cast<REGEL&>(Access::REGEL->buffer());
@@ -94,6 +96,13 @@ std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin)
   view.filter(invoice, "DATUM", Op::Le, std::int64_t{reference});
   // Without the averages only the ranges count, none of which reaches before the year before.
   if (!margin) view.filter(invoice, "DATUM", Op::Ge, std::int64_t{ranges.previous.from});
+  // A run over some articles reads their lines alone.
+  if (group != 0 || supplier != 0) {
+    auto& art = static_cast<ARTIKEL&>(Access::ARTIKEL->buffer());
+    const int article = view.join(*Access::ARTIKEL, art.CodeKey, {"ARTIKEL"}, true);
+    if (group != 0) view.filter(article, "GROEP", Op::Eq, std::int64_t{group});
+    if (supplier != 0) view.filter(article, "LEVERANCIER", Op::Eq, std::int64_t{supplier});
+  }
   view.fields({&reg.ARTIKEL, &reg.GELEVERD, &reg.BEDRAG, &reg.MAGAZIJNPRIJS, &reg.VERKOOPFACTUUR, &vkf.DATUM, &vkf.KOERS});
   // The lines come in the order the store keeps them, not by article: each is found by its
   // code as it stands, and the codes are folded to their sort form once each at the end.
@@ -458,7 +467,7 @@ void ReportArtikelTotaalOverzicht(rt::DateNum date, std::int16_t group, std::int
                         .supplier = supplier,
                         .margin = margin != 0 && !margins_refused(),
                         .sort = sort.empty() ? 'C' : rt::upper(sort.substr(0, 1)).front()};
-  std::optional<SalesByArticle> sales = overview_sales(date, choice.margin);
+  std::optional<SalesByArticle> sales = overview_sales(date, choice.margin, group, supplier);
   if (!sales) {
     ovlogic::tell({.title = "Fout",
                    .text = "De verkoopregels konden niet worden gelezen.",

@@ -73,8 +73,10 @@ void add_invoiced_line(ArticleSalesCents& sales, const ovlogic::OverviewRanges& 
                        bool margin, const InvoicedLine& line);
 
 // The history of every article with invoice lines up to the reference date, in one read of
-// the lines with their invoices. Nullopt when the lines could not be read.
-std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin);
+// the lines with their invoices; with a `group` or a `supplier` (not 0) only of the articles of
+// that group and usual supplier. Nullopt when the lines could not be read.
+std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin, std::int16_t group = 0,
+                                             std::int32_t supplier = 0);
 
 // The printed report and the sheet of a run, over the history read before.
 ovlogic::TableReport article_overview_report(const OverviewChoice& choice, SalesByArticle sales);
