@@ -11,8 +11,8 @@ namespace ovlogic::testing {
 namespace {
 
 rt::Decimal overview_dec(const char* text) { return *rt::Decimal::parse(text); }
-rt::DateNum day(int y, int m, int d) { return rt::make_date(y, m, d); }
-std::string shown(rt::DateNum d) {
+rt::DateNum overview_day(int y, int m, int d) { return rt::make_date(y, m, d); }
+std::string overview_shown(rt::DateNum d) {
   const rt::Ymd ymd = rt::to_ymd(d);
   return std::to_string(ymd.day) + "-" + std::to_string(ymd.month) + "-" + std::to_string(ymd.year);
 }
@@ -25,21 +25,21 @@ TEST(OverviewRanges, EachRangeHasItsOwnBounds) {
   };
   const Case cases[] = {
       // Wednesday 15 May 2024: the week from Sunday 12 May.
-      {day(2024, 5, 15), {day(2024, 5, 12), day(2024, 5, 15)}, {day(2024, 5, 1), day(2024, 5, 15)},
-       {day(2024, 4, 1), day(2024, 5, 15)}, {day(2024, 1, 1), day(2024, 5, 15)},
-       {day(2023, 1, 1), day(2023, 12, 31)}},
+      {overview_day(2024, 5, 15), {overview_day(2024, 5, 12), overview_day(2024, 5, 15)}, {overview_day(2024, 5, 1), overview_day(2024, 5, 15)},
+       {overview_day(2024, 4, 1), overview_day(2024, 5, 15)}, {overview_day(2024, 1, 1), overview_day(2024, 5, 15)},
+       {overview_day(2023, 1, 1), overview_day(2023, 12, 31)}},
       // Tuesday 2 January 2024: the week reaches back into the previous year.
-      {day(2024, 1, 2), {day(2023, 12, 31), day(2024, 1, 2)}, {day(2024, 1, 1), day(2024, 1, 2)},
-       {day(2024, 1, 1), day(2024, 1, 2)}, {day(2024, 1, 1), day(2024, 1, 2)},
-       {day(2023, 1, 1), day(2023, 12, 31)}},
+      {overview_day(2024, 1, 2), {overview_day(2023, 12, 31), overview_day(2024, 1, 2)}, {overview_day(2024, 1, 1), overview_day(2024, 1, 2)},
+       {overview_day(2024, 1, 1), overview_day(2024, 1, 2)}, {overview_day(2024, 1, 1), overview_day(2024, 1, 2)},
+       {overview_day(2023, 1, 1), overview_day(2023, 12, 31)}},
       // A Sunday is the first day of its own week.
-      {day(2024, 9, 29), {day(2024, 9, 29), day(2024, 9, 29)}, {day(2024, 9, 1), day(2024, 9, 29)},
-       {day(2024, 7, 1), day(2024, 9, 29)}, {day(2024, 1, 1), day(2024, 9, 29)},
-       {day(2023, 1, 1), day(2023, 12, 31)}},
+      {overview_day(2024, 9, 29), {overview_day(2024, 9, 29), overview_day(2024, 9, 29)}, {overview_day(2024, 9, 1), overview_day(2024, 9, 29)},
+       {overview_day(2024, 7, 1), overview_day(2024, 9, 29)}, {overview_day(2024, 1, 1), overview_day(2024, 9, 29)},
+       {overview_day(2023, 1, 1), overview_day(2023, 12, 31)}},
       // Saturday 31 December 2022, the last day of the fourth quarter; 2021 was no leap year.
-      {day(2022, 12, 31), {day(2022, 12, 25), day(2022, 12, 31)}, {day(2022, 12, 1), day(2022, 12, 31)},
-       {day(2022, 10, 1), day(2022, 12, 31)}, {day(2022, 1, 1), day(2022, 12, 31)},
-       {day(2021, 1, 1), day(2021, 12, 31)}},
+      {overview_day(2022, 12, 31), {overview_day(2022, 12, 25), overview_day(2022, 12, 31)}, {overview_day(2022, 12, 1), overview_day(2022, 12, 31)},
+       {overview_day(2022, 10, 1), overview_day(2022, 12, 31)}, {overview_day(2022, 1, 1), overview_day(2022, 12, 31)},
+       {overview_day(2021, 1, 1), overview_day(2021, 12, 31)}},
   };
   for (const Case& c : cases) {
     const OverviewRanges r = overview_ranges(c.reference);
@@ -50,9 +50,9 @@ TEST(OverviewRanges, EachRangeHasItsOwnBounds) {
     for (int i = 0; i < 5; ++i) {
       const DayRange& got = *pairs[i].first;
       const DayRange& want = *pairs[i].second;
-      SCOPED_TRACE(shown(c.reference) + " " + names[i]);
-      EXPECT_EQ(shown(got.from), shown(want.from));
-      EXPECT_EQ(shown(got.to), shown(want.to));
+      SCOPED_TRACE(overview_shown(c.reference) + " " + names[i]);
+      EXPECT_EQ(overview_shown(got.from), overview_shown(want.from));
+      EXPECT_EQ(overview_shown(got.to), overview_shown(want.to));
       EXPECT_TRUE(got.holds(want.from));
       EXPECT_TRUE(got.holds(want.to));
       EXPECT_FALSE(got.holds(want.from - 1));
@@ -68,21 +68,21 @@ TEST(OverviewRanges, AnInvoiceCountsInEachRangeThatHoldsIt) {
     const char* counts;  // week, month, quarter, year, previous: 1 counted, 0 not
   };
   const Case cases[] = {
-      {day(2024, 5, 15), day(2024, 5, 12), "11110"},  // Sunday of the week
-      {day(2024, 5, 15), day(2024, 5, 15), "11110"},  // the reference date itself
-      {day(2024, 5, 15), day(2024, 5, 11), "01110"},  // the Saturday before
-      {day(2024, 5, 15), day(2024, 5, 1), "01110"},
-      {day(2024, 5, 15), day(2024, 4, 2), "00110"},
-      {day(2024, 5, 15), day(2024, 1, 10), "00010"},
-      {day(2024, 5, 15), day(2023, 7, 4), "00001"},
-      {day(2024, 5, 15), day(2023, 12, 31), "00001"},
-      {day(2024, 5, 15), day(2024, 5, 16), "00000"},  // after the reference date
-      {day(2024, 5, 15), day(2022, 12, 31), "00000"},  // two years back
+      {overview_day(2024, 5, 15), overview_day(2024, 5, 12), "11110"},  // Sunday of the week
+      {overview_day(2024, 5, 15), overview_day(2024, 5, 15), "11110"},  // the reference date itself
+      {overview_day(2024, 5, 15), overview_day(2024, 5, 11), "01110"},  // the Saturday before
+      {overview_day(2024, 5, 15), overview_day(2024, 5, 1), "01110"},
+      {overview_day(2024, 5, 15), overview_day(2024, 4, 2), "00110"},
+      {overview_day(2024, 5, 15), overview_day(2024, 1, 10), "00010"},
+      {overview_day(2024, 5, 15), overview_day(2023, 7, 4), "00001"},
+      {overview_day(2024, 5, 15), overview_day(2023, 12, 31), "00001"},
+      {overview_day(2024, 5, 15), overview_day(2024, 5, 16), "00000"},  // after the reference date
+      {overview_day(2024, 5, 15), overview_day(2022, 12, 31), "00000"},  // two years back
       // The week of 2 January 2024 starts on Sunday 31 December 2023: that invoice counts in
       // the week and the previous year only, not in the month, quarter or year of 2024.
-      {day(2024, 1, 2), day(2023, 12, 31), "10001"},
-      {day(2024, 1, 2), day(2024, 1, 1), "11110"},
-      {day(2024, 1, 2), day(2023, 12, 30), "00001"},
+      {overview_day(2024, 1, 2), overview_day(2023, 12, 31), "10001"},
+      {overview_day(2024, 1, 2), overview_day(2024, 1, 1), "11110"},
+      {overview_day(2024, 1, 2), overview_day(2023, 12, 30), "00001"},
   };
   for (const Case& c : cases) {
     SoldQuantities sold;
@@ -93,19 +93,19 @@ TEST(OverviewRanges, AnInvoiceCountsInEachRangeThatHoldsIt) {
     for (const rt::Decimal& f : figures) got += f.is_zero() ? '0' : '1';
     const unsigned in = ranges_holding(ranges, c.invoice);
     for (const unsigned bit : {in_week, in_month, in_quarter, in_year, in_previous}) bits += (in & bit) != 0 ? '1' : '0';
-    EXPECT_EQ(got, c.counts) << shown(c.invoice) << " with reference " << shown(c.reference);
-    EXPECT_EQ(bits, c.counts) << shown(c.invoice) << " with reference " << shown(c.reference);
+    EXPECT_EQ(got, c.counts) << overview_shown(c.invoice) << " with reference " << overview_shown(c.reference);
+    EXPECT_EQ(bits, c.counts) << overview_shown(c.invoice) << " with reference " << overview_shown(c.reference);
   }
 }
 
 TEST(OverviewRanges, QuantitiesAddUpAndCreditsTakeOff) {
-  const OverviewRanges r = overview_ranges(day(2024, 5, 15));
+  const OverviewRanges r = overview_ranges(overview_day(2024, 5, 15));
   SoldQuantities sold;
-  count_sold(sold, r, day(2024, 5, 13), overview_dec("10.5"));
-  count_sold(sold, r, day(2024, 5, 2), overview_dec("4"));
-  count_sold(sold, r, day(2024, 5, 14), overview_dec("-2.5"));  // a credit line
-  count_sold(sold, r, day(2023, 3, 3), overview_dec("99999999.99"));
-  count_sold(sold, r, day(2023, 3, 4), overview_dec("99999999.99"));  // past DECIMAL(9,2), kept exact
+  count_sold(sold, r, overview_day(2024, 5, 13), overview_dec("10.5"));
+  count_sold(sold, r, overview_day(2024, 5, 2), overview_dec("4"));
+  count_sold(sold, r, overview_day(2024, 5, 14), overview_dec("-2.5"));  // a credit line
+  count_sold(sold, r, overview_day(2023, 3, 3), overview_dec("99999999.99"));
+  count_sold(sold, r, overview_day(2023, 3, 4), overview_dec("99999999.99"));  // past DECIMAL(9,2), kept exact
   EXPECT_EQ(sold, (SoldQuantities{.week = overview_dec("8"), .month = overview_dec("12"), .quarter = overview_dec("12"),
                                   .year = overview_dec("12"), .previous = overview_dec("199999999.98")}));
 }
