@@ -324,12 +324,6 @@ Decimal purchase_price_per_stock_unit(const Decimal& price, const Decimal& disco
 
 Decimal in_admin_currency(const Decimal& amount, const Decimal& rate) { return (amount * rate).round(2); }
 
-std::int64_t in_admin_cents(std::int64_t cents, std::int64_t rate_millionths) {
-  const rt::Int128 product = static_cast<rt::Int128>(cents) * rate_millionths;
-  const rt::Int128 half = 500000;
-  return static_cast<std::int64_t>(product >= 0 ? (product + half) / 1000000 : (product - half) / 1000000);
-}
-
 Decimal margin_percent(const Decimal& sales, const Decimal& cost) {
   if (sales.is_zero()) return Decimal(0).round(1);
   return ((sales - cost) * Decimal(100) / sales).round(1);

@@ -167,9 +167,6 @@ rt::Decimal purchase_price_per_stock_unit(const rt::Decimal& price, const rt::De
 // An amount in a document's currency in the administration currency: times the rate, rounded
 // to the cent.
 rt::Decimal in_admin_currency(const rt::Decimal& amount, const rt::Decimal& rate);
-// The same on scaled integers: cents at a rate in millionths (a DECIMAL(9,6) as stored), in
-// cents, halves away from zero.
-std::int64_t in_admin_cents(std::int64_t cents, std::int64_t rate_millionths);
 
 // The margin per cent of a sales price over a cost price, with one decimal; 0 for a sales
 // price of 0.

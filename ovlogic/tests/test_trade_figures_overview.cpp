@@ -141,7 +141,7 @@ TEST(OverviewPrices, NetAndPerStockUnitRoundToTheCentAtEachStep) {
   EXPECT_EQ(net_price(overview_dec("19.95"), overview_dec("12.5")), overview_dec("17.46"));  // 17.45625
   EXPECT_EQ(net_price(overview_dec("0.05"), overview_dec("50")), overview_dec("0.03"));     // 0.025 up
   EXPECT_EQ(net_price(overview_dec("19.95"), overview_dec("0")), overview_dec("19.95"));
-  // A line amount in the administration currency, by decimals and by scaled integers alike.
+  // A line amount in the administration currency.
   struct Rated {
     const char* amount;
     const char* rate;
@@ -156,11 +156,7 @@ TEST(OverviewPrices, NetAndPerStockUnitRoundToTheCentAtEachStep) {
       {"12.34", "0", "0.00"},
   };
   for (const Rated& c : rated) {
-    const rt::Decimal amount = overview_dec(c.amount), rate = overview_dec(c.rate);
-    EXPECT_EQ(in_admin_currency(amount, rate), overview_dec(c.admin)) << c.amount << " x " << c.rate;
-    const auto cents = static_cast<std::int64_t>(amount.round(2).mantissa());
-    const auto millionths = static_cast<std::int64_t>(rate.round(6).mantissa());
-    EXPECT_EQ(in_admin_cents(cents, millionths), static_cast<std::int64_t>(overview_dec(c.admin).round(2).mantissa()))
+    EXPECT_EQ(in_admin_currency(overview_dec(c.amount), overview_dec(c.rate)), overview_dec(c.admin))
         << c.amount << " x " << c.rate;
   }
 }

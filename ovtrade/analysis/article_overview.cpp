@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,9 +29,9 @@
 #include "ovlogic/trade_figures.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
-#include "ovtrade/stock/line_pages.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
+#include "runtime/data/grouped_figures.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/report/page.h"
@@ -46,42 +45,6 @@ using rt::Decimal;
 using rt::data::Status;
 using Op = rt::data::Condition::Op;
 
-void add_invoiced_line(ArticleSalesCents& sales, const ovlogic::OverviewRanges& ranges, rt::DateNum reference,
-                       bool margin, const InvoicedLine& line) {
-  if (line.date > reference) return;
-  const unsigned in = ovlogic::ranges_holding(ranges, line.date);
-  if ((in & ovlogic::in_week) != 0) sales.week += line.delivered;
-  if ((in & ovlogic::in_month) != 0) sales.month += line.delivered;
-  if ((in & ovlogic::in_quarter) != 0) sales.quarter += line.delivered;
-  if ((in & ovlogic::in_year) != 0) sales.year += line.delivered;
-  if ((in & ovlogic::in_previous) != 0) sales.previous += line.delivered;
-  if (!margin) return;
-  sales.turnover += ovlogic::in_admin_cents(line.amount, line.rate);
-  sales.quantity += line.delivered;
-  sales.warehouse_value += line.cost_value;
-}
-
-ArticleSales ArticleSalesCents::decimals() const {
-  const auto of = [](std::int64_t cents) { return Decimal::from_scaled(cents, 2); };
-  return {.sold = {.week = of(week), .month = of(month), .quarter = of(quarter), .year = of(year),
-                   .previous = of(previous)},
-          .turnover = of(turnover),
-          .quantity = of(quantity),
-          .warehouse_value = of(warehouse_value)};
-}
-
-ArticleSalesCents& ArticleSalesCents::operator+=(const ArticleSalesCents& o) {
-  week += o.week;
-  month += o.month;
-  quarter += o.quarter;
-  year += o.year;
-  previous += o.previous;
-  turnover += o.turnover;
-  quantity += o.quantity;
-  warehouse_value += o.warehouse_value;
-  return *this;
-}
-
 std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin, std::int16_t group,
                                              std::int32_t supplier) {
   const rt::OpenGuard use({Access::REGEL, Access::VERKOOPFACTUUR, Access::ARTIKEL},
@@ -92,44 +55,56 @@ std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin,
   auto& vkf = static_cast<VERKOOPFACTUUR&>(Access::VERKOOPFACTUUR->buffer());
   rt::View view(*Access::REGEL);
   const int invoice = view.join(*Access::VERKOOPFACTUUR, vkf.IDkey, {"VERKOOPFACTUUR"}, true);
-  view.filter(0, "VERKOOPFACTUUR", Op::Ne, std::int64_t{0});
-  view.filter(invoice, "DATUM", Op::Le, std::int64_t{reference});
+  view.filter(0, reg.VERKOOPFACTUUR.name(), Op::Ne, std::int64_t{0});
+  view.filter(invoice, vkf.DATUM.name(), Op::Le, std::int64_t{reference});
   // Without the averages only the ranges count, none of which reaches before the year before.
-  if (!margin) view.filter(invoice, "DATUM", Op::Ge, std::int64_t{ranges.previous.from});
-  // A run over some articles reads their lines alone.
+  if (!margin) view.filter(invoice, vkf.DATUM.name(), Op::Ge, std::int64_t{ranges.previous.from});
+  // A run over some articles sums their lines alone.
   if (group != 0 || supplier != 0) {
     auto& art = static_cast<ARTIKEL&>(Access::ARTIKEL->buffer());
     const int article = view.join(*Access::ARTIKEL, art.CodeKey, {"ARTIKEL"}, true);
-    if (group != 0) view.filter(article, "GROEP", Op::Eq, std::int64_t{group});
-    if (supplier != 0) view.filter(article, "LEVERANCIER", Op::Eq, std::int64_t{supplier});
+    if (group != 0) view.filter(article, art.GROEP.name(), Op::Eq, std::int64_t{group});
+    if (supplier != 0) view.filter(article, art.LEVERANCIER.name(), Op::Eq, std::int64_t{supplier});
   }
-  view.fields({&reg.ARTIKEL, &reg.GELEVERD, &reg.BEDRAG, &reg.MAGAZIJNPRIJS, &reg.VERKOOPFACTUUR, &vkf.DATUM, &vkf.KOERS});
-  // The lines come in the order the store keeps them, not by article: each is found by its
-  // code as it stands, and the codes are folded to their sort form once each at the end.
-  std::unordered_map<std::string, ArticleSalesCents> by_code;
-  std::string last_article;
-  ArticleSalesCents* at = nullptr;
-  const bool read = stock::each_view_row(view, [&](int i) {
-    const auto& line = static_cast<const REGEL&>(view.row(i));
-    const auto& header = static_cast<const VERKOOPFACTUUR&>(view.joined(invoice, i));
-    const std::string_view article = rt::rtrim(line.ARTIKEL.str());
-    if (at == nullptr || article != last_article) {
-      last_article.assign(article);
-      at = &by_code[last_article];
-    }
-    add_invoiced_line(*at, ranges, reference, margin,
-                      {.date = header.DATUM,
-                       .rate = header.KOERS.get_int(),
-                       .delivered = line.GELEVERD.get_int(),
-                       .amount = line.BEDRAG.get_int(),
-                       .cost_value = line.MAGAZIJNPRIJS.get_int()});
-  });
-  if (!read) return std::nullopt;
-  // Codes that differ only in case are one article.
-  std::map<std::string, ArticleSalesCents> folded;
-  for (const auto& [code, sales] : by_code) folded[rt::nocase_sort_key(code)] += sales;
+  // One grouped question per article: the delivered quantity in each range of the invoice's
+  // date, and with the averages the quantity, the cost value and the amount at the invoice's
+  // rate, rounded per line.
+  const int delivered = reg.GELEVERD.number() - 1;
+  const int date = vkf.DATUM.number() - 1;
+  const auto in = [&](const ovlogic::DayRange& d) {
+    return rt::data::SumFigure{
+        .first = {.plus = delivered},
+        .when = {{.table = invoice, .field = date, .op = Op::Ge, .value = std::int64_t{d.from}},
+                 {.table = invoice, .field = date, .op = Op::Le, .value = std::int64_t{d.to}}}};
+  };
+  std::vector<rt::data::SumFigure> figures = {in(ranges.week), in(ranges.month), in(ranges.quarter), in(ranges.year),
+                                              in(ranges.previous)};
+  if (margin) {
+    figures.push_back({.first = {.plus = delivered}});
+    figures.push_back({.first = {.plus = reg.MAGAZIJNPRIJS.number() - 1}});
+    figures.push_back(
+        {.first = {.plus = reg.BEDRAG.number() - 1}, .rate = {.table = invoice, .field = vkf.KOERS.number() - 1}});
+  }
+  // A text field is grouped by its text.
+  const rt::View::GroupField by[] = {{&reg.ARTIKEL}};
+  std::vector<rt::data::FigureGroup> groups;
+  if (rt::grouped_figures(view, by, figures, groups) != Status::Ok) return std::nullopt;
+  // Codes that differ only in case or in trailing blanks are one article.
   SalesByArticle out;
-  for (const auto& [key, sales] : folded) out.emplace_hint(out.end(), key, sales.decimals());
+  const auto of = [](std::int64_t cents) { return Decimal::from_scaled(cents, 2); };
+  for (const rt::data::FigureGroup& g : groups) {
+    if (g.texts.empty() || g.totals.size() < figures.size()) continue;
+    ArticleSales& a = out[rt::nocase_sort_key(rt::rtrim(g.texts[0]))];
+    a.sold.week += of(g.totals[0]);
+    a.sold.month += of(g.totals[1]);
+    a.sold.quarter += of(g.totals[2]);
+    a.sold.year += of(g.totals[3]);
+    a.sold.previous += of(g.totals[4]);
+    if (!margin) continue;
+    a.quantity += of(g.totals[5]);
+    a.warehouse_value += of(g.totals[6]);
+    a.turnover += of(g.totals[7]);
+  }
   return out;
 }
 

@@ -51,29 +51,9 @@ struct ArticleSales {
 // By the article code's nocase sort form (rt::nocase_sort_key).
 using SalesByArticle = std::map<std::string, ArticleSales>;
 
-// The same sums as a walk over many lines keeps them: scaled integers, hundredths.
-struct ArticleSalesCents {
-  std::int64_t week = 0, month = 0, quarter = 0, year = 0, previous = 0;
-  std::int64_t turnover = 0, quantity = 0, warehouse_value = 0;
-  ArticleSales decimals() const;
-  ArticleSalesCents& operator+=(const ArticleSalesCents& other);
-};
-
-// One invoice line as the history takes it: the invoice's date and rate (millionths, as the
-// rate field holds it), the line's delivered quantity, amount and cost value (hundredths).
-struct InvoicedLine {
-  rt::DateNum date = 0;
-  std::int64_t rate = 1000000;
-  std::int64_t delivered = 0, amount = 0, cost_value = 0;
-};
-// Adds the line to the article's history: nothing when it lies after the reference date; its
-// quantity to each range that holds its date; with `margin` its amount in the administration
-// currency, its quantity and its cost value to the averages' sums.
-void add_invoiced_line(ArticleSalesCents& sales, const ovlogic::OverviewRanges& ranges, rt::DateNum reference,
-                       bool margin, const InvoicedLine& line);
-
-// The history of every article with invoice lines up to the reference date, in one read of
-// the lines with their invoices; with a `group` or a `supplier` (not 0) only of the articles of
+// The history of every article with invoice lines up to the reference date, in one grouped
+// question of the lines with their invoices (rt::grouped_figures: the lines walked where the
+// store cannot answer it); with a `group` or a `supplier` (not 0) only of the articles of
 // that group and usual supplier. Nullopt when the lines could not be read.
 std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin, std::int16_t group = 0,
                                              std::int32_t supplier = 0);

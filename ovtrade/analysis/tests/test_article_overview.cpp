@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -378,6 +380,63 @@ TEST_P(ArticleOverview, TheHistoryGivesTheAveragesUpToTheReferenceDate) {
     }
     EXPECT_EQ(found, n.articles) << n.group << " " << n.supplier;
   }
+}
+
+// The history asked as one grouped question agrees with the lines walked one by one through
+// the same rules, over a seeded world of credits, foreign rates, codes in other cases and
+// articles without lines; the seed is printed.
+TEST_P(ArticleOverview, TheGroupedHistoryAgreesWithTheLinesWalkedOneByOne) {
+  const unsigned seed = ::testing::UnitTest::GetInstance()->random_seed() + 20240515u;
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const char* rates[] = {"1", "1.5", "0.912345", "0"};
+  for (int i = 0; i < 40; ++i)
+    invoice(100 + i, day(2022, 1, 1) + pick(0, 3 * 365), rates[pick(0, 3)]);
+  const char* codes[] = {"RND1", "rnd1", "RND2", "RND3", "OVZ1"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string delivered = std::to_string(pick(-5, 20)) + "." + std::to_string(pick(0, 99));
+    const std::string amount = std::to_string(pick(-300, 3000)) + ".0" + std::to_string(pick(0, 9));
+    invoice_line(100 + pick(0, 39), codes[pick(0, 4)], delivered.c_str(), amount.c_str(),
+                 std::to_string(pick(0, 999)).c_str());
+  }
+  for (const rt::DateNum reference : {may_15, january_2, day(2023, 2, 28), day(2021, 6, 1)})
+    for (const bool margin : {true, false}) {
+      SCOPED_TRACE(std::to_string(reference) + (margin ? " with margins" : " without"));
+      const std::optional<SalesByArticle> asked = overview_sales(reference, margin);
+      ASSERT_TRUE(asked);
+      // The lines one by one, each with its invoice.
+      SalesByArticle walked;
+      const ovlogic::OverviewRanges ranges = ovlogic::overview_ranges(reference);
+      ASSERT_EQ(Access::REGEL->open(), rt::Severity::Benign);
+      Access::REGEL->buffer().clear();
+      Access::REGEL->set(&REG.FactuurKey);
+      while (Access::REGEL->try_next() == rt::data::Status::Ok) {
+        if (REG.VERKOOPFACTUUR.value() == 0) continue;
+        VKF.clear();
+        VKF.ID = REG.VERKOOPFACTUUR.value();
+        ASSERT_EQ(Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey), rt::data::Status::Ok);
+        if (VKF.DATUM > reference) continue;
+        const rt::DateNum date = VKF.DATUM;
+        ArticleSales& a = walked[rt::nocase_sort_key(rt::rtrimmed(REG.ARTIKEL.str()))];
+        ovlogic::count_sold(a.sold, ranges, date, REG.GELEVERD.value());
+        if (!margin) continue;
+        a.turnover += ovlogic::in_admin_currency(REG.BEDRAG.value(), VKF.KOERS.value());
+        a.quantity += REG.GELEVERD.value();
+        a.warehouse_value += REG.MAGAZIJNPRIJS.value();
+      }
+      Access::REGEL->close();
+      // An article whose lines all lie before the previous year is one the question without
+      // margins does not read at all.
+      for (auto it = walked.begin(); it != walked.end();)
+        it = !margin && it->second == ArticleSales{} && asked->count(it->first) == 0 ? walked.erase(it) : std::next(it);
+      EXPECT_EQ(asked->size(), walked.size());
+      for (const auto& [key, figures] : walked) {
+        const auto at = asked->find(key);
+        ASSERT_NE(at, asked->end());
+        EXPECT_EQ(at->second, figures);
+      }
+    }
 }
 
 TEST_P(ArticleOverview, ThePrintShowsTheHeadingsAveragesAndTheSupplier) {
