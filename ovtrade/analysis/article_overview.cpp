@@ -45,10 +45,8 @@ using rt::Decimal;
 using rt::data::Status;
 using Op = rt::data::Condition::Op;
 
-std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin, std::int16_t group,
-                                             std::int32_t supplier) {
-  const rt::OpenGuard use({Access::REGEL, Access::VERKOOPFACTUUR, Access::ARTIKEL},
-                          {.report = false, .keep_position = true});
+std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin) {
+  const rt::OpenGuard use({Access::REGEL, Access::VERKOOPFACTUUR}, {.report = false, .keep_position = true});
   if (!use) return std::nullopt;
   const ovlogic::OverviewRanges ranges = ovlogic::overview_ranges(reference);
   auto& reg = static_cast<REGEL&>(Access::REGEL->buffer());
@@ -59,13 +57,6 @@ std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin,
   view.filter(invoice, vkf.DATUM.name(), Op::Le, std::int64_t{reference});
   // Without the averages only the ranges count, none of which reaches before the year before.
   if (!margin) view.filter(invoice, vkf.DATUM.name(), Op::Ge, std::int64_t{ranges.previous.from});
-  // A run over some articles sums their lines alone.
-  if (group != 0 || supplier != 0) {
-    auto& art = static_cast<ARTIKEL&>(Access::ARTIKEL->buffer());
-    const int article = view.join(*Access::ARTIKEL, art.CodeKey, {"ARTIKEL"}, true);
-    if (group != 0) view.filter(article, art.GROEP.name(), Op::Eq, std::int64_t{group});
-    if (supplier != 0) view.filter(article, art.LEVERANCIER.name(), Op::Eq, std::int64_t{supplier});
-  }
   // One grouped question per article: the delivered quantity in each range of the invoice's
   // date, and with the averages the quantity, the cost value and the amount at the invoice's
   // rate, rounded per line.
@@ -442,7 +433,9 @@ void ReportArtikelTotaalOverzicht(rt::DateNum date, std::int16_t group, std::int
                         .supplier = supplier,
                         .margin = margin != 0 && !margins_refused(),
                         .sort = sort.empty() ? 'C' : rt::upper(sort.substr(0, 1)).front()};
-  std::optional<SalesByArticle> sales = overview_sales(date, choice.margin, group, supplier);
+  // Every article's history in one question, also for a run over some articles: narrowed to
+  // them through the articles' table the question takes longer than whole.
+  std::optional<SalesByArticle> sales = overview_sales(date, choice.margin);
   if (!sales) {
     ovlogic::tell({.title = "Fout",
                    .text = "De verkoopregels konden niet worden gelezen.",

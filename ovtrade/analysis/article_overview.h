@@ -6,7 +6,7 @@
 // supplier's order terms; printed, or written to a sheet.
 //
 // The sold quantities and the history's averages come from the invoice lines dated up to the
-// reference date, summed per article in one read of the lines before the articles are walked;
+// reference date, summed per article in one grouped question before the articles are walked;
 // the stock figures from the stock rule every window counts by (ovlogic/stock.h). The options
 // window PresetArtikelTotaalOverzicht keeps its output choice in the default settings file
 // (section "Uitvoer", value "VoorraadArtikelTotaalOverzicht").
@@ -53,10 +53,8 @@ using SalesByArticle = std::map<std::string, ArticleSales>;
 
 // The history of every article with invoice lines up to the reference date, in one grouped
 // question of the lines with their invoices (rt::grouped_figures: the lines walked where the
-// store cannot answer it); with a `group` or a `supplier` (not 0) only of the articles of
-// that group and usual supplier. Nullopt when the lines could not be read.
-std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin, std::int16_t group = 0,
-                                             std::int32_t supplier = 0);
+// store cannot answer it). Nullopt when the lines could not be read.
+std::optional<SalesByArticle> overview_sales(rt::DateNum reference, bool margin);
 
 // The printed report and the sheet of a run, over the history read before.
 ovlogic::TableReport article_overview_report(const OverviewChoice& choice, SalesByArticle sales);

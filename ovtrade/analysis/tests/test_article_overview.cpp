@@ -363,23 +363,6 @@ TEST_P(ArticleOverview, TheHistoryGivesTheAveragesUpToTheReferenceDate) {
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->at(rt::nocase_sort_key("OVZ1")).turnover, dec("0"));
   EXPECT_EQ(plain->at(rt::nocase_sort_key("OVZ1")).sold, sales->at(rt::nocase_sort_key("OVZ1")).sold);
-  // One supplier's or one group's articles only, with the same figures.
-  struct Narrowed {
-    std::int16_t group;
-    std::int32_t supplier;
-    std::vector<std::string> articles;
-  };
-  for (const Narrowed& n : {Narrowed{0, plain_supplier, {"OVZ2"}}, Narrowed{overview_group, 0, {"OVZ1", "OVZ2", "OVZ3"}},
-                            Narrowed{other_group, 0, {}}, Narrowed{overview_group, seed_supplier, {"OVZ1"}}}) {
-    const std::optional<SalesByArticle> some = overview_sales(may_15, true, n.group, n.supplier);
-    ASSERT_TRUE(some);
-    std::vector<std::string> found;
-    for (const auto& [key, figures] : *some) {
-      found.push_back(key == rt::nocase_sort_key("OVZ1") ? "OVZ1" : key == rt::nocase_sort_key("OVZ2") ? "OVZ2" : "OVZ3");
-      EXPECT_EQ(figures, sales->at(key)) << found.back();
-    }
-    EXPECT_EQ(found, n.articles) << n.group << " " << n.supplier;
-  }
 }
 
 // The history asked as one grouped question agrees with the lines walked one by one through
