@@ -111,12 +111,12 @@ PeriodTitles period_titles(rt::DateNum reference) {
 
 namespace {
 
-constexpr std::int16_t margin_right = 255;
+constexpr std::int16_t overview_report_right = 255;
 
-bool margins_refused() { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), margin_right) != 0; }
+bool overview_margins_refused() { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), overview_report_right) != 0; }
 
 // A supplier as the run takes it: read once, whichever article names it.
-struct SupplierData {
+struct OverviewSupplier {
   bool found = false;
   std::string name, currency, sign;
   Decimal rate{1};
@@ -124,8 +124,8 @@ struct SupplierData {
   Decimal order_costs{0}, order_lapse{0}, shipping_costs{0}, shipping_lapse{0};
 };
 
-SupplierData read_supplier(std::int32_t number) {
-  SupplierData s;
+OverviewSupplier read_overview_supplier(std::int32_t number) {
+  OverviewSupplier s;
   REL.clear();
   REL.NUMMER = number;
   if (number != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok) {
@@ -149,7 +149,7 @@ SupplierData read_supplier(std::int32_t number) {
 }
 
 // The supplier's costs, each a line where the supplier has them.
-std::vector<std::string> cost_texts(const SupplierData& s) {
+std::vector<std::string> overview_cost_texts(const OverviewSupplier& s) {
   std::vector<std::string> out;
   if (!s.order_costs.is_zero())
     out.push_back(Ovlogic::GETVERZENDORDERKOSTENTEKST("O", s.order_costs, s.order_lapse, s.sign));
@@ -172,16 +172,16 @@ struct OverviewState {
   OverviewChoice choice;
   SalesByArticle sales;
   PeriodTitles titles;
-  std::map<std::int32_t, SupplierData> suppliers;
+  std::map<std::int32_t, OverviewSupplier> suppliers;
   // The articles come in code order unless another sort was asked: their stock is read along
   // with them, and their suppliers' rows too.
   ovlogic::StockWalk stock = ovlogic::stock_walk();
   ovlogic::SupplierRows price_rows{{&PRI.BESTELAANTAL, &PRI.BESTELVERPAKKING, &PRI.BESTELVERHOUDING, &PRI.LEVERTIJD}};
   OverviewRow row;
 
-  const SupplierData& supplier(std::int32_t number) {
+  const OverviewSupplier& supplier(std::int32_t number) {
     auto at = suppliers.find(number);
-    if (at == suppliers.end()) at = suppliers.emplace(number, read_supplier(number)).first;
+    if (at == suppliers.end()) at = suppliers.emplace(number, read_overview_supplier(number)).first;
     return at->second;
   }
 
@@ -190,7 +190,7 @@ struct OverviewState {
     const std::string code = rt::rtrimmed(ART.CODE.str());
     ovlogic::PriceRun::article_at_hand(code, static_cast<std::int16_t>(ART.GROEP.value()));
     const std::int32_t number = choice.supplier != 0 ? choice.supplier : ART.LEVERANCIER.value();
-    const SupplierData& s = supplier(number);
+    const OverviewSupplier& s = supplier(number);
     const std::int32_t asked = s.found ? number : 0;
     r.supplier_name = s.name;
     r.lead_days = s.lead_days;
@@ -221,7 +221,7 @@ struct OverviewState {
   }
 };
 
-const rt::Key* sort_key(char sort) {
+const rt::Key* overview_sort_key(char sort) {
   switch (sort) {
     case 'Z': return &ART.ZoekKey;
     case 'O': return &ART.OmschrijvingKey;
@@ -230,15 +230,15 @@ const rt::Key* sort_key(char sort) {
   }
 }
 
-std::string quantity_text(const Decimal& d) { return Ovlogic::DECIMAALNAARSTRING(d); }
+std::string overview_quantity_text(const Decimal& d) { return Ovlogic::DECIMAALNAARSTRING(d); }
 // A margin with one decimal and its sign, empty when 0.
-std::string percent_text(const Decimal& d) { return d.is_zero() ? std::string() : rt::format("@n-7.1", d) + "%"; }
-std::string whole_text(std::int64_t n) { return n == 0 ? std::string() : std::to_string(n); }
+std::string overview_percent_text(const Decimal& d) { return d.is_zero() ? std::string() : rt::format("@n-7.1", d) + "%"; }
+std::string overview_whole(std::int64_t n) { return n == 0 ? std::string() : std::to_string(n); }
 // A quantity as a number cell, empty when 0.
-std::string quantity_cell(const Decimal& d) { return d.is_zero() ? std::string() : d.normalized().to_string(); }
+std::string overview_quantity_cell(const Decimal& d) { return d.is_zero() ? std::string() : d.normalized().to_string(); }
 
 // The flag's fill in the sheet: flags 1 to 5 each their colour, higher flags red.
-int flag_colour(std::int64_t flag) {
+int overview_flag_colour(std::int64_t flag) {
   constexpr int colours[] = {39, 33, 43, 6, 46};
   if (flag <= 0) return 0;
   return flag <= 5 ? colours[flag - 1] : 3;
@@ -261,11 +261,11 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
   t.relate = Relate::ARTIKEL;
   t.plural = "artikeltotaaloverzicht";
   t.title = "Artikeltotaaloverzicht";
-  t.order = sort_key(choice.sort);
+  t.order = overview_sort_key(choice.sort);
   ovlogic::stock_report(t);
   t.landscape = true;
   t.arrange = [choice](rt::View& view) {
-    view.order(sort_key(choice.sort));
+    view.order(overview_sort_key(choice.sort));
     view.filter(0, "VOORRAAD", Op::Ne, std::int64_t{0});
     view.filter(0, "VERVALLEN", Op::Eq, std::int64_t{0});
     if (choice.group != 0) view.filter(0, "GROEP", Op::Eq, std::int64_t{choice.group});
@@ -278,11 +278,11 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
   if (choice.group != 0) t.header_lines.push_back([g = choice.group] { return ovlogic::group_heading(g); });
   t.header_lines.push_back([d = choice.date] { return "Peildatum: " + rt::format_date("@d6-", d); });
   if (choice.supplier != 0) {
-    const SupplierData& supplier = s->supplier(choice.supplier);
+    const OverviewSupplier& supplier = s->supplier(choice.supplier);
     t.header_lines.push_back([n = choice.supplier, name = supplier.name] {
       return "Leverancier: " + std::to_string(n) + " " + name;
     });
-    for (const std::string& text : cost_texts(supplier)) t.header_lines.push_back([text] { return text; });
+    for (const std::string& text : overview_cost_texts(supplier)) t.header_lines.push_back([text] { return text; });
   }
 
   const auto text_of = [s](auto get) { return bind([s, get] { return get(s->row); }, nullptr); };
@@ -301,37 +301,37 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
        .align = right},
       {.title = margin ? "Marge" : "",
        .value = text_of([margin](const OverviewRow& r) {
-         return margin ? percent_text(r.margin) : std::string();
+         return margin ? overview_percent_text(r.margin) : std::string();
        }),
        .width = mm(10), .align = right},
-      {.title = s->titles.week, .value = text_of([](const OverviewRow& r) { return quantity_text(r.sold.week); }),
+      {.title = s->titles.week, .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.sold.week); }),
        .width = mm(11), .align = right},
-      {.title = s->titles.month, .value = text_of([](const OverviewRow& r) { return quantity_text(r.sold.month); }),
+      {.title = s->titles.month, .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.sold.month); }),
        .width = mm(14), .align = right},
-      {.title = s->titles.quarter, .value = text_of([](const OverviewRow& r) { return quantity_text(r.sold.quarter); }),
+      {.title = s->titles.quarter, .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.sold.quarter); }),
        .width = mm(15), .align = right},
-      {.title = s->titles.year, .value = text_of([](const OverviewRow& r) { return quantity_text(r.sold.year); }),
+      {.title = s->titles.year, .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.sold.year); }),
        .width = mm(10), .align = right},
       {.title = s->titles.previous,
-       .value = text_of([](const OverviewRow& r) { return quantity_text(r.sold.previous); }), .width = mm(10),
+       .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.sold.previous); }), .width = mm(10),
        .align = right},
-      {.title = "Technisch", .value = text_of([](const OverviewRow& r) { return quantity_text(r.stock.technical); }),
+      {.title = "Technisch", .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.stock.technical); }),
        .width = mm(13), .align = right},
-      {.title = "Verkopen", .value = text_of([](const OverviewRow& r) { return quantity_text(r.stock.sold); }),
+      {.title = "Verkopen", .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.stock.sold); }),
        .width = mm(13), .align = right},
       {.title = "Beschikbaar",
-       .value = text_of([](const OverviewRow& r) { return quantity_text(r.stock.available()); }), .width = mm(15),
+       .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.stock.available()); }), .width = mm(15),
        .align = right},
-      {.title = "Inkopen", .value = text_of([](const OverviewRow& r) { return quantity_text(r.stock.on_order); }),
+      {.title = "Inkopen", .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.stock.on_order); }),
        .width = mm(12), .align = right},
       {.title = "Economisch",
-       .value = text_of([](const OverviewRow& r) { return quantity_text(r.stock.economic()); }), .width = mm(15),
+       .value = text_of([](const OverviewRow& r) { return overview_quantity_text(r.stock.economic()); }), .width = mm(15),
        .align = right},
-      {.title = "Minimum", .value = text_of([](const OverviewRow&) { return whole_text(ART.MINIMUMVOORRAAD.value()); }),
+      {.title = "Minimum", .value = text_of([](const OverviewRow&) { return overview_whole(ART.MINIMUMVOORRAAD.value()); }),
        .width = mm(12), .align = right},
-      {.title = "Maximum", .value = text_of([](const OverviewRow&) { return whole_text(ART.MAXIMUMVOORRAAD.value()); }),
+      {.title = "Maximum", .value = text_of([](const OverviewRow&) { return overview_whole(ART.MAXIMUMVOORRAAD.value()); }),
        .width = mm(12), .align = right},
-      {.title = "Advies", .value = text_of([](const OverviewRow& r) { return whole_text(r.advice); }), .width = mm(10),
+      {.title = "Advies", .value = text_of([](const OverviewRow& r) { return overview_whole(r.advice); }), .width = mm(10),
        .align = right},
       {.title = "Levertijd",
        .value = text_of([](const OverviewRow& r) {
@@ -347,7 +347,7 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
                          .align = right},
                         {.value = amount_of([](const OverviewRow& r) { return r.averages.sales; }), .column = 4,
                          .align = right},
-                        {.value = text_of([](const OverviewRow& r) { return percent_text(r.averages.margin); }),
+                        {.value = text_of([](const OverviewRow& r) { return overview_percent_text(r.averages.margin); }),
                          .column = 5, .align = right},
                     }},
                     .when = [] { return true; }}};
@@ -357,8 +357,8 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
   const auto cell_of = [s](auto get) { return [s, get] { return get(s->row); }; };
   const auto gap = ovlogic::SheetColumn{.width = 1};
   t.sheet = {
-      {.width = 1, .value = [] { return whole_text(ART.VLAG.value()); }, .cell_format = "D0b",
-       .fill = [] { return flag_colour(ART.VLAG.value()); }},
+      {.width = 1, .value = [] { return overview_whole(ART.VLAG.value()); }, .cell_format = "D0b",
+       .fill = [] { return overview_flag_colour(ART.VLAG.value()); }},
       {.title = "Artikel", .width = 14, .format = "@", .value = [] { return rt::rtrimmed(ART.CODE.str()); },
        .cell_format = "A"},
       {.title = "Omschrijving", .width = 40, .format = "@", .value = [] { return rt::rtrimmed(ART.OMSCHRIJVING.str()); }},
@@ -373,43 +373,43 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
        .value = cell_of([margin](const OverviewRow& r) { return margin ? r.margin.to_string() : std::string(); }),
        .cell_format = "D1b"},
       gap,
-      {.title = s->titles.week, .width = 10, .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.sold.week); })},
+      {.title = s->titles.week, .width = 10, .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.sold.week); })},
       {.title = s->titles.month, .width = 10,
-       .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.sold.month); })},
+       .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.sold.month); })},
       {.title = s->titles.quarter, .width = 10,
-       .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.sold.quarter); })},
-      {.title = s->titles.year, .width = 10, .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.sold.year); })},
+       .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.sold.quarter); })},
+      {.title = s->titles.year, .width = 10, .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.sold.year); })},
       {.title = s->titles.previous, .width = 10,
-       .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.sold.previous); })},
+       .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.sold.previous); })},
       gap,
       {.title = "Technisch", .width = 11,
-       .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.stock.technical); })},
-      {.title = "Verkopen", .width = 11, .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.stock.sold); })},
+       .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.stock.technical); })},
+      {.title = "Verkopen", .width = 11, .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.stock.sold); })},
       {.title = "Beschikbaar", .width = 11,
-       .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.stock.available()); })},
+       .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.stock.available()); })},
       {.title = "Inkopen", .width = 11,
-       .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.stock.on_order); })},
+       .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.stock.on_order); })},
       {.title = "Economisch", .width = 11,
-       .value = cell_of([](const OverviewRow& r) { return quantity_cell(r.stock.economic()); })},
+       .value = cell_of([](const OverviewRow& r) { return overview_quantity_cell(r.stock.economic()); })},
       gap,
-      {.title = "Minimum", .width = 10, .value = [] { return whole_text(ART.MINIMUMVOORRAAD.value()); },
+      {.title = "Minimum", .width = 10, .value = [] { return overview_whole(ART.MINIMUMVOORRAAD.value()); },
        .cell_format = "D0b"},
-      {.title = "Maximum", .width = 10, .value = [] { return whole_text(ART.MAXIMUMVOORRAAD.value()); },
+      {.title = "Maximum", .width = 10, .value = [] { return overview_whole(ART.MAXIMUMVOORRAAD.value()); },
        .cell_format = "D0b"},
-      {.title = "Advies", .width = 10, .value = cell_of([](const OverviewRow& r) { return whole_text(r.advice); }),
+      {.title = "Advies", .width = 10, .value = cell_of([](const OverviewRow& r) { return overview_whole(r.advice); }),
        .cell_format = "D0b"},
-      {.title = "Min.afn.", .width = 10, .value = cell_of([](const OverviewRow& r) { return whole_text(r.least); }),
+      {.title = "Min.afn.", .width = 10, .value = cell_of([](const OverviewRow& r) { return overview_whole(r.least); }),
        .cell_format = "D0b"},
-      {.title = "Afn.per", .width = 10, .value = cell_of([](const OverviewRow& r) { return whole_text(r.packing); }),
+      {.title = "Afn.per", .width = 10, .value = cell_of([](const OverviewRow& r) { return overview_whole(r.packing); }),
        .cell_format = "D0b"},
-      {.title = "Levertijd", .width = 9, .value = cell_of([](const OverviewRow& r) { return whole_text(r.lead_days); }),
+      {.title = "Levertijd", .width = 9, .value = cell_of([](const OverviewRow& r) { return overview_whole(r.lead_days); }),
        .cell_format = "D0b"},
       {.title = "Leverancier", .width = 40, .format = "@",
        .value = cell_of([](const OverviewRow& r) { return r.supplier_name; })},
   };
   // Under the rows, two rows apart, the supplier's costs.
   if (choice.supplier != 0) {
-    t.sheet_closing = [texts = cost_texts(s->supplier(choice.supplier))](std::int32_t ole, std::int32_t row) {
+    t.sheet_closing = [texts = overview_cost_texts(s->supplier(choice.supplier))](std::int32_t ole, std::int32_t row) {
       for (const std::string& text : texts) {
         Ovlogic::EXCELCEL(ole, row, 2, text);
         row += 2;
@@ -431,7 +431,7 @@ void ReportArtikelTotaalOverzicht(rt::DateNum date, std::int16_t group, std::int
   OverviewChoice choice{.date = date,
                         .group = group,
                         .supplier = supplier,
-                        .margin = margin != 0 && !margins_refused(),
+                        .margin = margin != 0 && !overview_margins_refused(),
                         .sort = sort.empty() ? 'C' : rt::upper(sort.substr(0, 1)).front()};
   // Every article's history in one question, also for a run over some articles: narrowed to
   // them through the articles' table the question takes longer than whole.
