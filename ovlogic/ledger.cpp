@@ -87,6 +87,12 @@ std::string account_refusal(std::int32_t account) {
 Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts,
                                          const CheckedAccounts& checked) {
   using Result = Outcome<std::int32_t>;
+  // A line number the journal refuses would fail only as that line is written, after the
+  // document and the lines before it, with a message about the write and not about the cause.
+  const rt::Decimal& last_line = journal_line_numbering.ceiling;
+  for (const LedgerLine& l : lines)
+    if (l.number > last_line)
+      return Result::refused("Een boeking kan ten hoogste " + last_line.truncate(0).to_string() + " regels hebben.");
   rt::Decimal base(0), foreign(0);
   for (const LedgerLine& l : lines) {
     base += l.amount;

@@ -56,8 +56,8 @@ struct PostingTexts {
 // Writes the journal document in the thread's DAGBOEKJOURNAAL buffer (its year, journal, date,
 // period and the rest as the caller filled them) with `lines`, inside the caller's transaction
 // over DAGBOEKJOURNAAL and GROOTBOEKJOURNAAL, which the caller commits. Refused before anything
-// is written unless the lines sum to 0 in both amounts and every account is in the chart and not
-// expired. DBJ:STUKNUMMER 0 takes the next number of the year and journal; any other is kept,
+// is written unless the lines sum to 0 in both amounts, every account is in the chart and not
+// expired, and no line is numbered past 9999 (GBJ:REGEL's range). DBJ:STUKNUMMER 0 takes the next number of the year and journal; any other is kept,
 // and one another document has is refused. Each line takes the document's ID, year, period,
 // date and description. The new DBJ:ID, or a Dutch message.
 // `checked`: accounts the caller read in the same transaction, each with whether it is expired,

@@ -7,6 +7,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovtrade/analysis/article_overview.h"
+#include "ovtrade/analysis/turnover_graph.h"
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/invoice_copy.h"
@@ -718,6 +719,14 @@ void register_windows() {
       {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
        .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},
        .list = [](std::string_view line) { return calloff::call_off_deliveries(calloff::call_off_line_id(line)); }},
+      // Turnover graph: the frame's menu, a customer's forms (relation, order, invoice,
+      // contract, repair) and the ledger cards (an account and its fiscal year).
+      {.procedure = "WindowGrafiekOmzet", .kind = rt::ui::DeclKind::Views,
+       .run_typed = [](const rt::ui::Arguments& a) { WindowGrafiekOmzet(a.text(0), a.text(1), a.text(2)); },
+       .parameters = {{}, {}, {}}, .calls = {{"", "", ""}, {"1001", "", ""}, {"", "8000", "2024"}},
+       .views_typed = [](const rt::ui::Arguments& a) {
+         return analysis::turnover_graph_window(analysis::graph_state(a.text(0), a.text(1), a.text(2)));
+       }},
       // Article total overview: its options window from the frame's stock overviews on a
       // thread of its own, and its report: reference date, group, supplier, margins, output
       // and the sort, code order when left off.

@@ -116,6 +116,42 @@ void card_lines(rt::View& view, const CardRun& r) {
 
 std::string whole(std::int64_t n) { return std::to_string(n); }
 
+// The widths (mm) of the printed columns of a card of ledger lines, which its bands line up with.
+constexpr int line_widths[] = {8, 20, 22, 32, 50, 22, 22};
+
+// The printed columns of a card of ledger lines: period, date (in `date_picture`), document,
+// journal, description and the amount on its side, from the run's `debit` and `credit`.
+std::vector<ovlogic::ReportColumn> line_columns(Decimal& debit, Decimal& credit, const char* date_picture) {
+  using rt::report::mm;
+  using ui::bind;
+  const ui::Align right = ui::Align::Right;
+  return {
+      {.title = "Per.", .value = bind(GBJ.PERIODE), .picture = "@n2", .width = mm(line_widths[0]), .align = right},
+      {.title = "Datum", .value = bind(GBJ.DATUM), .picture = date_picture, .width = mm(line_widths[1])},
+      {.title = "Stuknummer", .value = bind(DBJ.STUKNUMMER), .picture = "@n_8b", .width = mm(line_widths[2]),
+       .align = right},
+      {.title = "Dagboek", .value = bind(DGB.NAAM), .width = mm(line_widths[3])},
+      {.title = "Omschrijving", .value = bind(GBJ.OMSCHRIJVING), .width = mm(line_widths[4])},
+      {.title = "Debet", .value = bind(debit), .picture = amount_blank, .width = mm(line_widths[5]), .align = right},
+      {.title = "Credit", .value = bind(credit), .picture = amount_blank, .width = mm(line_widths[6]), .align = right},
+  };
+}
+
+// A sheet's debit and credit cells of a line: the run's amount on the line's side, empty on the
+// other. The cells hold the run as the report's other hooks do.
+template <class Run>
+ovlogic::SheetColumn debit_cell(std::shared_ptr<Run> r) {
+  return {.title = "Debet", .width = 11, .format = "#.##0,00",
+          .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? r->debit.to_string() : std::string(); },
+          .cell_format = "D2"};
+}
+template <class Run>
+ovlogic::SheetColumn credit_cell(std::shared_ptr<Run> r) {
+  return {.title = "Credit", .width = 11, .format = "#.##0,00",
+          .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? std::string() : r->credit.to_string(); },
+          .cell_format = "D2"};
+}
+
 ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
   using rt::report::mm;
   using ui::bind;
@@ -135,17 +171,7 @@ ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
       [r] { return "Rekening: " + shown(Decimal(r->account), r->account_picture) + " " + r->account_name; },
       [r] { return "Periode: " + std::to_string(r->first) + " t/m " + std::to_string(r->last); }};
   if (r->foreign) t.header_lines.push_back([r] { return "Valuta: " + r->currency; });
-  const ui::Align right = ui::Align::Right;
-  const std::vector<int> widths = {8, 20, 22, 32, 50, 22, 22};
-  t.columns = {
-      {.title = "Per.", .value = bind(GBJ.PERIODE), .picture = "@n2", .width = mm(widths[0]), .align = right},
-      {.title = "Datum", .value = bind(GBJ.DATUM), .picture = "@d6-b", .width = mm(widths[1])},
-      {.title = "Stuknummer", .value = bind(DBJ.STUKNUMMER), .picture = "@n_8b", .width = mm(widths[2]), .align = right},
-      {.title = "Dagboek", .value = bind(DGB.NAAM), .width = mm(widths[3])},
-      {.title = "Omschrijving", .value = bind(GBJ.OMSCHRIJVING), .width = mm(widths[4])},
-      {.title = "Debet", .value = bind(r->debit), .picture = amount_blank, .width = mm(widths[5]), .align = right},
-      {.title = "Credit", .value = bind(r->credit), .picture = amount_blank, .width = mm(widths[6]), .align = right},
-  };
+  t.columns = line_columns(r->debit, r->credit, "@d6-b");
   t.sheet = {
       {.title = "Rekening", .width = 10, .value = [] { return whole(GBJ.REKENING.value()); }},
       {.title = "Naam", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(SCH.NAAM.str()); }},
@@ -155,12 +181,8 @@ ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
       {.title = "Stuknummer", .width = 12, .value = [] { return whole(DBJ.STUKNUMMER.value()); }},
       {.title = "Dagboek", .width = 15, .format = "@", .value = [] { return rt::rtrimmed(DGB.NAAM.str()); }},
       {.title = "Omschrijving", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(GBJ.OMSCHRIJVING.str()); }},
-      {.title = "Debet", .width = 11, .format = "#.##0,00",
-       .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? r->debit.to_string() : std::string(); },
-       .cell_format = "D2"},
-      {.title = "Credit", .width = 11, .format = "#.##0,00",
-       .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? std::string() : r->credit.to_string(); },
-       .cell_format = "D2"},
+      debit_cell(r),
+      credit_cell(r),
       {.title = "BTW-code", .width = 9,
        .value = [] { return GBJ.BTWCODE.value() != 0 ? whole(GBJ.BTWCODE.value()) : std::string(); }},
       {.title = "BTW-bedrag", .width = 11, .format = "#.##0,00",
@@ -186,7 +208,7 @@ ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
       {.column = 9, .sum = true},
       {.column = 11, .sum = true}};
   std::vector<int> x = {0};
-  for (int w : widths) x.push_back(x.back() + mm(w));
+  for (int w : line_widths) x.push_back(x.back() + mm(w));
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
     const int debit_x = x[5] + inset, credit_x = x[6] + inset, w = mm(22) - 2 * inset;
@@ -403,17 +425,7 @@ ovlogic::TableReport centre_report(std::shared_ptr<CentreRun> r) {
   t.order = &GBJ.KostenplaatsKey;
   t.on_row = [r] { centre_line(*r); };
   t.book_year = [r] { return r->year; };
-  const ui::Align right = ui::Align::Right;
-  const std::vector<int> widths = {8, 20, 22, 32, 50, 22, 22};
-  t.columns = {
-      {.title = "Per.", .value = bind(GBJ.PERIODE), .picture = "@n2", .width = mm(widths[0]), .align = right},
-      {.title = "Datum", .value = bind(GBJ.DATUM), .picture = "@d17b", .width = mm(widths[1])},
-      {.title = "Stuknummer", .value = bind(DBJ.STUKNUMMER), .picture = "@n_8b", .width = mm(widths[2]), .align = right},
-      {.title = "Dagboek", .value = bind(DGB.NAAM), .width = mm(widths[3])},
-      {.title = "Omschrijving", .value = bind(GBJ.OMSCHRIJVING), .width = mm(widths[4])},
-      {.title = "Debet", .value = bind(r->debit), .picture = amount_blank, .width = mm(widths[5]), .align = right},
-      {.title = "Credit", .value = bind(r->credit), .picture = amount_blank, .width = mm(widths[6]), .align = right},
-  };
+  t.columns = line_columns(r->debit, r->credit, "@d17b");
   t.sheet = {
       {.title = "Nummer", .width = 8, .value = [] { return whole(GBJ.KOSTENPLAATS.value()); }},
       {.title = "Kostenplaats", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(KST.NAAM.str()); }},
@@ -425,12 +437,8 @@ ovlogic::TableReport centre_report(std::shared_ptr<CentreRun> r) {
       {.title = "Rekening", .width = 8, .value = [] { return whole(GBJ.REKENING.value()); }},
       {.title = "Naam", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(SCH.NAAM.str()); }},
       {.title = "Omschrijving", .width = 30, .format = "@", .value = [] { return rt::rtrimmed(GBJ.OMSCHRIJVING.str()); }},
-      {.title = "Debet", .width = 11, .format = "#.##0,00",
-       .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? r->debit.to_string() : std::string(); },
-       .cell_format = "D2"},
-      {.title = "Credit", .width = 11, .format = "#.##0,00",
-       .value = [r] { return GBJ.BEDRAG.value() > Decimal(0) ? std::string() : r->credit.to_string(); },
-       .cell_format = "D2"},
+      debit_cell(r),
+      credit_cell(r),
   };
   // Totals for one cost centre only.
   if (r->centre != 0)
@@ -441,7 +449,7 @@ ovlogic::TableReport centre_report(std::shared_ptr<CentreRun> r) {
                       {.column = 10, .sum = true},
                       {.column = 11, .sum = true}};
   std::vector<int> x = {0};
-  for (int w : widths) x.push_back(x.back() + mm(w));
+  for (int w : line_widths) x.push_back(x.back() + mm(w));
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
     const int debit_x = x[5] + inset, credit_x = x[6] + inset, w = mm(22) - 2 * inset;

@@ -7,6 +7,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovledger/ledger/reports_common.h"
+#include "ovledger/statements/year_lines.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
@@ -174,13 +175,6 @@ std::optional<std::vector<AccountFigures>> statement_accounts(Statement statemen
   if (!lines) return fail();
   // One question to the store: the year's lines of the periods per account, all of them and
   // those of period 0 (the opening).
-  rt::View view(*Access::GROOTBOEKJOURNAAL);
-  view.order(&GBJ.BoekjaarRekeningKey);
-  GBJ.clear();
-  GBJ.BOEKJAAR = year;
-  view.range(1);
-  view.filter(0, "PERIODE", rt::data::Condition::Op::Ge, std::int64_t{from});
-  view.filter(0, "PERIODE", rt::data::Condition::Op::Le, std::int64_t{to});
   const int amount = GBJ.BEDRAG.number() - 1;
   const rt::data::SumFigure figures[] = {
       {.first = {.plus = amount}},
@@ -188,9 +182,8 @@ std::optional<std::vector<AccountFigures>> statement_accounts(Statement statemen
        .when = {{.field = GBJ.PERIODE.number() - 1, .op = rt::data::Condition::Op::Eq, .value = std::int64_t{0}}}}};
   const rt::FieldBase* by[] = {&GBJ.REKENING};
   std::vector<rt::data::FigureGroup> groups;
-  if (view.sum_grouped(by, figures, groups) != Status::Ok) return fail();
-  const int places =
-      Access::GROOTBOEKJOURNAAL->table_store()->def().fields[static_cast<std::size_t>(amount)].decimals;
+  if (!year_line_sums(year, PeriodRange{.from = from, .to = to}, by, figures, groups)) return fail();
+  const int places = line_amount_places();
   std::vector<AccountFigures> out;
   out.reserve(groups.size());
   for (const rt::data::FigureGroup& g : groups) {

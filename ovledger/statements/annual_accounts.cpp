@@ -9,6 +9,7 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovledger/statements/year_lines.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/windows.h"
 #include "ovlogic/work_files.h"
@@ -186,19 +187,11 @@ std::optional<std::map<std::int16_t, AnnualHeading>> headings() {
 bool year_sums(std::int16_t year, std::uint8_t from, std::uint8_t to, std::vector<AnnualAccountSum>& out) {
   const rt::OpenGuard lines(*Access::GROOTBOEKJOURNAAL, {.report = false, .keep_position = true});
   if (!lines) return false;
-  rt::View view(*Access::GROOTBOEKJOURNAAL);
-  view.order(&GBJ.BoekjaarRekeningKey);
-  GBJ.clear();
-  GBJ.BOEKJAAR = year;
-  view.range(1);
-  view.filter(0, "PERIODE", rt::data::Condition::Op::Ge, std::int64_t{from});
-  view.filter(0, "PERIODE", rt::data::Condition::Op::Le, std::int64_t{to});
-  const int amount = GBJ.BEDRAG.number() - 1;
-  const rt::data::SumFigure figures[] = {{.first = {.plus = amount}}};
+  const rt::data::SumFigure figures[] = {{.first = {.plus = GBJ.BEDRAG.number() - 1}}};
   const rt::FieldBase* by[] = {&GBJ.REKENING};
   std::vector<rt::data::FigureGroup> groups;
-  if (view.sum_grouped(by, figures, groups) != Status::Ok) return false;
-  const int places = Access::GROOTBOEKJOURNAAL->table_store()->def().fields[static_cast<std::size_t>(amount)].decimals;
+  if (!year_line_sums(year, PeriodRange{.from = from, .to = to}, by, figures, groups)) return false;
+  const int places = line_amount_places();
   for (const rt::data::FigureGroup& g : groups)
     out.push_back({.year = year,
                    .account = static_cast<std::int32_t>(g.values.at(0)),

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ovledger/statements/year_lines.h"
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
 
@@ -23,10 +24,6 @@ char vat_return_kind(std::string_view setting);
 
 // The periods of the ledger a return counts: a month itself, the quarter's three months, or
 // 1 to 12. Period 0 (the opening balance) never.
-struct PeriodRange {
-  std::uint8_t from = 0;
-  std::uint8_t to = 0;
-};
 PeriodRange vat_periods(char kind, std::uint8_t period);
 
 // The rates of the year and period: high 19, 21 from October 2012 (a month after September or

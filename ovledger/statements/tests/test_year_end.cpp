@@ -433,6 +433,35 @@ TEST_P(YearEnd, ARunIsRefusedBeforeWritingWithoutAClosingAccountOrBesideAnEarlie
   EXPECT_EQ(invalid_booking_rules(2025), std::vector<std::int32_t>{debtors});
 }
 
+// An opening balance of as many groups as the line number takes is booked; one more group and
+// the run is refused before it writes, naming the limit, the earlier concept left as it was.
+TEST_P(YearEnd, AnOpeningBalanceOfMoreLinesThanTheLineNumberTakesIsRefusedWhole) {
+  if (!started_) return;
+  // Invoices `from` up to `to` of the debtor, a cent each, in one entry against revenue.
+  const auto invoices = [](std::int32_t from, std::int32_t to) {
+    std::vector<ovlogic::LedgerLine> lines{{.account = revenue, .amount = Decimal::from_scaled(-(to - from + 1), 2)}};
+    for (std::int32_t invoice = from; invoice <= to; ++invoice)
+      lines.push_back({.account = debtors, .amount = d("0.01"), .relation = debtor, .invoice = invoice});
+    book(2025, 3, lines);
+  };
+  invoices(1, 5000);
+  invoices(5001, 9999);
+  const ovlogic::Outcome<Transitioned> first = run_year_transition({.year = 2025, .journal = balance_journal, .is_concept = true});
+  ASSERT_TRUE(first) << first.message;
+  const std::vector<std::string> lines = entry_lines(first->opening, line_account_amount);
+  ASSERT_EQ(lines.size(), 10000u);
+  EXPECT_EQ(lines.front(), "0:1900:-99.99");
+  EXPECT_EQ(lines.back(), "9999:1300:0.01");
+
+  invoices(10000, 10000);
+  const std::string before = journal_state();
+  const ovlogic::Outcome<Transitioned> second =
+      run_year_transition({.year = 2025, .journal = balance_journal, .is_concept = true, .undo_opening = first->opening});
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.message, "Een boeking kan ten hoogste 9999 regels hebben.");
+  EXPECT_EQ(journal_state(), before);
+}
+
 // A final run that undoes an earlier concept, each of its writes failing in turn, up to and with
 // the commit: nothing of the journal or the markers changes. (The markers are written after
 // the commit; a run whose marker is lost is found again by status, as tested above.)
