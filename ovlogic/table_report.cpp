@@ -71,6 +71,7 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
                         .keywords = d.keywords,
                         .creator = std::string(CON::APPLICATIE),
                         .producer = std::string(CON::APPLICATIE)};
+  r.page.landscape = d.landscape;
   const int width = r.page.body_width();
 
   constexpr int header_line = 220;
@@ -126,7 +127,8 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
         const int left = column_start(cell.column);
         const int right = column_start(cell.column + std::max(cell.span, 1));
         const Rect at{left + inset, y, right - left - 2 * inset, 0};
-        controls.push_back(cell.check.empty() ? value(cell.value, "", at) : check(cell.check, cell.value, at));
+        controls.push_back(cell.check.empty() ? value(cell.value, "", at).aligned(align_of(cell.align))
+                                              : check(cell.check, cell.value, at));
       }
       y += line_height;
     }

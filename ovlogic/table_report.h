@@ -133,6 +133,8 @@ struct BandCell {
   int span = 1;
   // A check box with this label instead of a text, ticked while `value` is set (a flag field).
   std::string check;
+  // The text within its columns (an amount under an amount's column: right).
+  rt::ui::Align align = rt::ui::Align::Left;
 };
 
 // A further band printed under a row's line where `when` holds (a person's company under the
@@ -247,6 +249,8 @@ struct TableReport {
   // report procedure's name, which the stock reports give).
   std::string subject;
   std::string keywords;
+  // The paper on its side, for a report of many columns.
+  bool landscape = false;
 };
 
 // A number (not below 0) as a part of a sort_key's text, which compares as the number does (a

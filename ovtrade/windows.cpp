@@ -6,6 +6,7 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovtrade/analysis/article_overview.h"
 #include "ovtrade/analysis/turnover_graph.h"
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
@@ -725,6 +726,29 @@ void register_windows() {
        .parameters = {{}, {}, {}}, .calls = {{"", "", ""}, {"1001", "", ""}, {"", "8000", "2024"}},
        .views_typed = [](const rt::ui::Arguments& a) {
          return analysis::turnover_graph_window(analysis::graph_state(a.text(0), a.text(1), a.text(2)));
+       }},
+      // Article total overview: its options window from the frame's stock overviews on a
+      // thread of its own, and its report: reference date, group, supplier, margins, output
+      // and the sort, code order when left off.
+      {.procedure = "PresetArtikelTotaalOverzicht", .kind = rt::ui::DeclKind::PrintOptions,
+       .run = PresetArtikelTotaalOverzicht,
+       .print_options_typed = [](const rt::ui::Arguments&) { return analysis::article_overview_options(); }},
+      {.procedure = "ReportArtikelTotaalOverzicht", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportArtikelTotaalOverzicht(static_cast<rt::DateNum>(a.long_at(0)), a.short_at(1), a.long_at(2), a.byte_at(3),
+                                      a.text(4), a.text(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Long},
+                      {.type = rt::ui::ArgType::Byte}, {}, {.optional = true}},
+       .calls = {{"82214", "0", "0", "1", "P"}, {"82214", "0", "0", "1", "E"}, {"82214", "0", "0", "0", "P", "O"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::ARTIKEL}, .qualify = [](const rt::FileManager& table,
+                                                                                rt::Record& row, int) {
+           if (&table != Access::ARTIKEL) return;
+           auto& article = static_cast<ARTIKEL&>(row);
+           article.VOORRAAD = 1;
+           article.VERVALLEN = 0;
+         }};
        }},
   });
 }
