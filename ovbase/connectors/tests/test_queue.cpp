@@ -1,0 +1,583 @@
+// The queue kit on both stores: the producer's write (also at the commit of the write that
+// caused it, and when the store refuses the row), the send run over every status, a busy
+// service waited for through the test's clock, one sender per queue, the import claim, and
+// the secrets that are never stored.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ovbase/connectors/queue.h"
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/change_triggers.h"
+#include "ovbase/dictionary/dictionary.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/sync_producers.h"
+#include "ovbase/dictionary/sync_tables.h"
+#include "runtime/core/date.h"
+#include "runtime/core/messages.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
+#include "runtime/data/transaction.h"
+#include "runtime/net/http.h"
+#include "tests/http_server.h"
+#include "tests/pg_test_server.h"
+#include "tests/temp_folder.h"
+
+namespace ovbase::connectors {
+namespace {
+
+using rt::Severity;
+using rt::data::Status;
+using Kind = SendResult::Kind;
+
+constexpr rt::DateNum test_today = 46000;
+
+QueueStamp stamp(rt::DateNum date = test_today) { return {.user = "jan", .date = date, .time = 3600 * 100 + 1}; }
+
+// A row of the out-queue as the test reads it back.
+struct Row {
+  std::int64_t id = 0;
+  int status = 0;
+  rt::DateNum date = 0;
+  std::string user, description, password, message, reply;
+  std::int64_t contact = 0;
+};
+
+// The embedded store, or ("postgres") the PostgreSQL test server, behind a store that can fail
+// a chosen write; the tables named for administration 1 and opened on this thread.
+class QueueKit : public ::testing::TestWithParam<const char*> {
+protected:
+  void SetUp() override {
+    register_all_tables();
+    folder_ = ovtest::make_temp_folder("ovrim-queue");
+    std::shared_ptr<rt::data::Store> real;
+    if (std::string(GetParam()) == "postgres") {
+      real = rt::data::pg_test::make_store();
+      if (!real) return;
+    } else {
+      real = std::make_shared<rt::data::SqliteStore>(folder_);
+    }
+    store_ = std::make_shared<rt::data::testing::FailingStore>(real);
+    rt::data::set_store(rt::Storage::Local, store_);
+    rt::data::set_store(rt::Storage::Server, store_);
+    messages_ = std::make_shared<rt::RecordingMessageService>();
+    previous_messages_ = rt::set_message_service(messages_);
+#define OVBASE_NAME_FILE(table) BST::table = std::string("\\001\\" #table);
+    OVBASE_ADMINISTRATION_TABLES(OVBASE_NAME_FILE)
+#undef OVBASE_NAME_FILE
+    WSO.clear();
+    out_ = std::make_unique<rt::FileManager>(WSO);
+  }
+
+  void TearDown() override {
+    out_.reset();
+    WSO.clear();
+    rt::set_message_service(previous_messages_);
+    rt::data::set_store(rt::Storage::Local, nullptr);
+    rt::data::set_store(rt::Storage::Server, nullptr);
+    store_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  bool ready() const { return store_ != nullptr; }
+
+  // Rows queued straight away with these statuses and dates, numbered from 1.
+  void queue_rows(const std::vector<std::pair<int, rt::DateNum>>& rows) {
+    for (const auto& [status, date] : rows) {
+      const Queued q = queue_message(*out_, {.description = "Merk wijzigen", .message = "<bericht/>"}, stamp(date));
+      ASSERT_TRUE(q) << q.detail;
+      ASSERT_EQ(out_->open(), Severity::Benign);
+      WSO.ID = static_cast<std::int32_t>(q.number);
+      ASSERT_EQ(out_->fetch(WSO.IDkey), Severity::Benign);
+      WSO.STATUS = static_cast<std::uint8_t>(status);
+      ASSERT_EQ(out_->update(), Severity::Benign);
+      out_->close();
+    }
+  }
+
+  static std::vector<Row> rows() {
+    WEBSYNCOUT buffer;
+    rt::FileManager f(buffer);
+    std::vector<Row> out;
+    if (f.open() != Severity::Benign) return out;
+    f.set(&buffer.IDkey);
+    while (f.try_next() == Status::Ok)
+      out.push_back({.id = buffer.ID,
+                     .status = static_cast<int>(buffer.STATUS),
+                     .date = static_cast<rt::DateNum>(buffer.DATUM),
+                     .user = buffer.USER.str(),
+                     .description = buffer.OMSCHRIJVING.str(),
+                     .password = buffer.WACHTWOORD.str(),
+                     .message = std::string(buffer.BERICHT.get_text()),
+                     .reply = std::string(buffer.ANTWOORD.get_text()),
+                     .contact = buffer.CONTACTPERSOON});
+    return out;
+  }
+  static std::map<std::int64_t, int> statuses() {
+    std::map<std::int64_t, int> out;
+    for (const Row& r : rows()) out[r.id] = r.status;
+    return out;
+  }
+
+  // A send run whose clock never sleeps: it notes each wait.
+  SendRun run_with(std::function<SendResult(std::int64_t)> send, int purge_days = 0) {
+    return {.purge_days = purge_days,
+            .send = std::move(send),
+            .clock = {.today = [] { return test_today; },
+                      .wait = [this](std::chrono::seconds s) {
+                        waits_.push_back(static_cast<int>(s.count()));
+                        return true;
+                      }}};
+  }
+
+  std::filesystem::path folder_;
+  std::shared_ptr<rt::data::testing::FailingStore> store_;
+  std::shared_ptr<rt::RecordingMessageService> messages_;
+  std::shared_ptr<rt::MessageService> previous_messages_;
+  std::unique_ptr<rt::FileManager> out_;
+  std::vector<int> waits_;
+};
+
+TEST_P(QueueKit, AProducersRowIsNumberedFirstStampedAndNew) {
+  if (!ready()) return;
+  const QueuedMessage messages[] = {
+      {.description = "Verkoopprijs wijzigen", .message = "<a>1</a>   "},
+      {.description = std::string(50, 'x'), .message = "<b/>"},
+      {.description = "Aanmelden account voor Boer", .message = "<c/>", .contact = 12, .password = "Xy7k2Lm9"},
+  };
+  std::int64_t expected = 0;
+  for (const QueuedMessage& m : messages) {
+    const Queued q = queue_message(*out_, m, stamp());
+    ASSERT_TRUE(q) << q.detail;
+    EXPECT_EQ(q.number, ++expected);
+  }
+  EXPECT_FALSE(out_->opened());  // the producer closes what it opened
+  const std::vector<Row> got = rows();
+  ASSERT_EQ(got.size(), 3u);
+  for (const Row& r : got) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.date, test_today);
+    EXPECT_EQ(r.user, "jan");
+    EXPECT_EQ(r.reply, "");
+  }
+  EXPECT_EQ(got[0].message, "<a>1</a>");  // stored without trailing blanks
+  EXPECT_EQ(got[1].description, std::string(40, 'x'));
+  EXPECT_EQ(got[2].contact, 12);
+  EXPECT_EQ(got[2].password, "Xy7k2Lm9");
+
+  // Once its mail has gone the password is kept nowhere, nor the message that carried it.
+  ASSERT_TRUE(clear_sent_password(*out_, 3));
+  const Row cleared = rows()[2];
+  EXPECT_EQ(cleared.password, "");
+  EXPECT_EQ(cleared.message, "");
+  EXPECT_EQ(cleared.contact, 12);
+  EXPECT_EQ(rows()[1].message, "<b/>");
+}
+
+TEST_P(QueueKit, ARowTheStoreRefusesLeavesNothingAndItsNumberToTheNext) {
+  if (!ready()) return;
+  ASSERT_TRUE(queue_message(*out_, {.description = "eerste", .message = "<a/>"}, stamp()));
+  store_->fail_at(1);
+  const Queued refused = queue_message(*out_, {.description = "tweede", .message = "<b/>"}, stamp());
+  EXPECT_EQ(refused.fault, QueueFault::NotInserted);
+  EXPECT_TRUE(store_->failed());
+  store_->fail_at(0);
+  const Queued next = queue_message(*out_, {.description = "derde", .message = "<c/>"}, stamp());
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next.number, 2);
+  std::vector<std::string> kept;
+  for (const Row& r : rows()) kept.push_back(r.description);
+  EXPECT_EQ(kept, (std::vector<std::string>{"eerste", "derde"}));
+  EXPECT_EQ(queue_failure_text("SOAP bericht kon niet in wachtrij worden geplaatst.   "),
+            "SOAP bericht kon niet in wachtrij worden geplaatst.|U moet uw handeling opnieuw uitvoeren.");
+}
+
+// A producer as the web shop's will be: it queues a brand's change from the buffer at the
+// commit of the write, and tells a failure once.
+class BrandProducer final : public SyncProducers {
+public:
+  void WEBUPDATETABEL(std::string_view table, std::uint8_t action) override {
+    if (!web_change_queueing_on() || table != "MRK") return;
+    WEBSYNCOUT buffer;
+    rt::FileManager out(buffer);
+    const Queued q = queue_message(out, {.description = "Merk " + std::to_string(action) + " " + MRK.NAAM.str(),
+                                         .message = "<PWD></PWD>"});
+    if (!q) report_queue_failure("SOAP bericht kon niet in wachtrij worden geplaatst.");
+  }
+};
+
+TEST_P(QueueKit, ProducersQueueAtTheCommitAndAFailedQueueingUndoesNoWrite) {
+  if (!ready()) return;
+  register_change_triggers();
+  const auto previous = set_sync_producers(std::make_shared<BrandProducer>());
+  GLO::WEBSYNCOUTDIRECT = 1;
+  MRK.clear();
+  {
+    rt::FileManager brands(MRK);
+    ASSERT_EQ(brands.open(), Severity::Benign);
+    const auto add = [&](const char* name) {
+      brands.prime_record();
+      MRK.NAAM = name;
+      return brands.try_insert();
+    };
+    {
+      rt::Transaction t({&brands, out_.get()});
+      ASSERT_EQ(add("Bewaard"), Status::Ok);
+      EXPECT_TRUE(rows().empty());  // nothing before the commit
+      ASSERT_EQ(t.commit(), Status::Ok);
+    }
+    {
+      rt::Transaction t({&brands, out_.get()});
+      ASSERT_EQ(add("Teruggedraaid"), Status::Ok);
+      t.rollback();
+    }
+    // The brand's insert is the first write, the queue row's the second: the second fails.
+    store_->fail_at(2);
+    {
+      rt::Transaction t({&brands, out_.get()});
+      ASSERT_EQ(add("Zonder bericht"), Status::Ok);
+      EXPECT_EQ(t.commit(), Status::Ok);
+    }
+    EXPECT_TRUE(store_->failed());
+    store_->fail_at(0);
+
+    // On a thread that is excluded nothing is queued; on another the same write is.
+    std::thread excluded([] {
+      GLO::WEBSYNCEXCLUDE = 1;
+      rt::FileManager b(MRK);
+      ASSERT_EQ(b.open(), Severity::Benign);
+      b.prime_record();
+      MRK.NAAM = "Uitgesloten";
+      ASSERT_EQ(b.try_insert(), Status::Ok);
+    });
+    excluded.join();
+    std::thread other([] {
+      rt::FileManager b(MRK);
+      ASSERT_EQ(b.open(), Severity::Benign);
+      b.prime_record();
+      MRK.NAAM = "Andere draad";
+      ASSERT_EQ(b.try_insert(), Status::Ok);
+    });
+    other.join();
+
+    std::vector<std::string> stored;
+    brands.set(&MRK.NummerKey);
+    while (brands.try_next() == Status::Ok) stored.push_back(MRK.NAAM.str());
+    EXPECT_EQ(stored, (std::vector<std::string>{"Bewaard", "Zonder bericht", "Uitgesloten", "Andere draad"}));
+  }
+  std::vector<std::string> queued;
+  for (const Row& r : rows()) queued.push_back(r.description);
+  EXPECT_EQ(queued, (std::vector<std::string>{"Merk 1 Bewaard", "Merk 1 Andere draad"}));
+  ASSERT_EQ(messages_->shown().size(), 1u);
+  EXPECT_EQ(messages_->shown()[0].title, "Fout");
+  EXPECT_EQ(messages_->shown()[0].text,
+            "SOAP bericht kon niet in wachtrij worden geplaatst.|U moet uw handeling opnieuw uitvoeren.");
+  GLO::WEBSYNCOUTDIRECT = 0;
+  set_sync_producers(previous);
+}
+
+TEST_P(QueueKit, TheSendRunPurgesPassesOverAndStopsAtTheFirstFailure) {
+  if (!ready()) return;
+  // 1: done long ago, 2: done exactly 14 days ago, 3: done yesterday, 4: pending (fails),
+  // 5: given up, 6: new.
+  queue_rows({{0, test_today - 15}, {0, test_today - 14}, {0, test_today - 1}, {3, test_today}, {7, test_today},
+              {1, test_today}});
+  std::vector<std::int64_t> asked;
+  std::vector<SendProgress> told;
+  SendRun run = run_with(
+      [&](std::int64_t id) {
+        asked.push_back(id);
+        return SendResult{.kind = Kind::Failed, .reply = "<Fout>nee</Fout>", .error = "Het bericht is geweigerd."};
+      },
+      14);
+  run.progress = [&](const SendProgress& p) { told.push_back(p); };
+  const SendSummary s = run_send(*out_, run);
+  EXPECT_EQ(asked, std::vector<std::int64_t>{4});
+  EXPECT_TRUE(s.failed);
+  EXPECT_EQ(s.failed_number, 4);
+  EXPECT_EQ(s.error, "Het bericht is geweigerd.");
+  EXPECT_EQ(s.purged, 1);
+  EXPECT_EQ(s.sent, 0);
+  EXPECT_EQ(statuses(), (std::map<std::int64_t, int>{{2, 0}, {3, 0}, {4, 4}, {5, 7}, {6, 1}}));
+  EXPECT_EQ(rows()[2].reply, "<Fout>nee</Fout>");
+  ASSERT_EQ(told.size(), 4u);  // rows 1 to 4; the run ended there
+  EXPECT_EQ(told.back().number, 4);
+  EXPECT_EQ(told.front().pending, 2);
+
+  // Next time the service takes everything: in number order, the given-up row passed over.
+  asked.clear();
+  told.clear();
+  std::vector<std::int64_t> followed;
+  run.send = [&](std::int64_t id) {
+    asked.push_back(id);
+    return SendResult{.kind = Kind::Sent, .reply = "<OK/>"};
+  };
+  run.after_sent = [&](std::int64_t id) { followed.push_back(id); };
+  const SendSummary again = run_send(*out_, run);
+  EXPECT_FALSE(again.failed);
+  EXPECT_EQ(again.sent, 2);
+  EXPECT_EQ(again.passed_over, 1);
+  EXPECT_EQ(asked, (std::vector<std::int64_t>{4, 6}));
+  EXPECT_EQ(followed, asked);
+  EXPECT_EQ(statuses(), (std::map<std::int64_t, int>{{2, 0}, {3, 0}, {4, 0}, {5, 7}, {6, 0}}));
+  EXPECT_EQ(told.back().pending, 0);
+  EXPECT_TRUE(waits_.empty());
+}
+
+TEST_P(QueueKit, AttemptsCountUpToGivingUpAndAKeptRowStaysAsItWas) {
+  if (!ready()) return;
+  queue_rows({{5, test_today}, {1, test_today}});
+  const struct {
+    Kind kind;
+    std::map<std::int64_t, int> after;
+  } steps[] = {
+      {Kind::Failed, {{1, 6}, {2, 1}}},  // the sixth failure: given up
+      {Kind::Kept, {{1, 6}, {2, 1}}},    // row 2 not delivered, not counted
+      {Kind::Failed, {{1, 6}, {2, 2}}},
+  };
+  for (const auto& step : steps) {
+    std::vector<std::int64_t> asked;
+    const SendSummary s = run_send(*out_, run_with([&](std::int64_t id) {
+      asked.push_back(id);
+      return SendResult{.kind = step.kind};
+    }));
+    EXPECT_TRUE(s.failed);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(statuses(), step.after);
+  }
+}
+
+TEST_P(QueueKit, ABusyServiceIsWaitedForAsItAsksOrTwoFourEightSeconds) {
+  if (!ready()) return;
+  queue_rows({{1, test_today}, {1, test_today}});
+  const struct {
+    std::vector<SendResult> answers;  // in turn for row 1, then Sent
+    std::vector<int> waits;
+    std::map<std::int64_t, int> after;
+  } cases[] = {
+      {{{.kind = Kind::Busy, .retry_after = 7}, {.kind = Kind::Busy, .retry_after = 0}, {.kind = Kind::Sent}},
+       {7, 0},
+       {{1, 0}, {2, 0}}},
+      {{{.kind = Kind::Busy}, {.kind = Kind::Busy}, {.kind = Kind::Busy}, {.kind = Kind::Busy}}, {2, 4, 8}, {{1, 2}, {2, 1}}},
+  };
+  for (const auto& c : cases) {
+    queue_rows({});
+    // Both rows new again.
+    ASSERT_EQ(out_->open(), Severity::Benign);
+    for (std::int32_t id : {1, 2}) {
+      WSO.ID = id;
+      ASSERT_EQ(out_->fetch(WSO.IDkey), Severity::Benign);
+      WSO.STATUS = 1;
+      ASSERT_EQ(out_->update(), Severity::Benign);
+    }
+    out_->close();
+    waits_.clear();
+    std::size_t turn = 0;
+    run_send(*out_, run_with([&](std::int64_t id) {
+      if (id != 1 || turn >= c.answers.size()) return SendResult{.kind = Kind::Sent};
+      return c.answers[turn++];
+    }));
+    EXPECT_EQ(waits_, c.waits);
+    EXPECT_EQ(statuses(), c.after);
+  }
+}
+
+TEST_P(QueueKit, ARunStopsOnlyBetweenRows) {
+  if (!ready()) return;
+  queue_rows({{1, test_today}, {1, test_today}, {1, test_today}});
+  std::atomic<bool> stop = false;
+  SendRun run = run_with([&](std::int64_t) {
+    return SendResult{.kind = Kind::Sent};
+  });
+  run.stop = &stop;
+  run.after_sent = [&](std::int64_t id) {
+    if (id == 2) stop = true;  // asked while row 2 was sent
+  };
+  const SendSummary s = run_send(*out_, run);
+  EXPECT_TRUE(s.stopped);
+  EXPECT_EQ(s.sent, 2);
+  EXPECT_EQ(statuses(), (std::map<std::int64_t, int>{{1, 0}, {2, 0}, {3, 1}}));
+}
+
+// The sender over HTTP against the stand-in: the password goes into the post only, a 429 is
+// waited for, and a reply lost half-way leaves the row pending.
+TEST_P(QueueKit, OverHttpThePasswordIsPostedOnlyAndALostReplyLeavesTheRowPending) {
+  if (!ready()) return;
+  const ovtest::TempFolder logs("ovrim-queue-log");
+  rt::net::set_connector_log(logs / "connectors.log");
+  ovtest::HttpTestServer server(ovtest::HttpTestServer::script({{"/soap",
+                                                                  {{.status = 429, .headers = {"Retry-After: 3"}},
+                                                                   {.body = "<Resultaat>OK</Resultaat>"},
+                                                                   {.status = 500, .body = "<Fout/>"},
+                                                                   {.body = std::string(3000, 'r'), .cut_after = 100}}}}));
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(queue_message(*out_, {.description = "Merk", .message = "<Login><GN>w</GN><PWD></PWD></Login>"}, stamp()));
+  const std::string password = "Dienst&Geheim<1";
+  const auto send = [&](std::int64_t) {
+    const rt::net::HttpReply r = rt::net::http_post(
+        {.url = server.url("/soap"), .body = with_service_password(WSO.BERICHT.get_text(), password), .max_reply = 1 << 20});
+    if (!r.error.empty()) return SendResult{.kind = Kind::Failed, .error = r.error};
+    if (r.status == 429 || r.status == 503) return SendResult{.kind = Kind::Busy, .retry_after = r.retry_after};
+    return SendResult{.kind = r.status == 200 ? Kind::Sent : Kind::Failed, .reply = r.body};
+  };
+  const SendSummary first = run_send(*out_, run_with(send));
+  EXPECT_EQ(waits_, std::vector<int>{3});
+  EXPECT_EQ(first.sent, 1);
+  EXPECT_EQ(first.failed_number, 2);  // the 500
+  const SendSummary second = run_send(*out_, run_with(send));
+  EXPECT_EQ(second.failed_number, 2);  // the reply lost half-way
+  EXPECT_EQ(second.error.rfind("De verbinding met de server 127.0.0.1 is onderbroken.", 0), 0u) << second.error;
+  EXPECT_EQ(statuses(), (std::map<std::int64_t, int>{{1, 0}, {2, 3}, {3, 1}}));
+
+  const auto posted = server.requests();
+  ASSERT_EQ(posted.size(), 4u);
+  EXPECT_NE(posted[1].body.find("<PWD>Dienst&amp;Geheim&lt;1</PWD>"), std::string::npos) << posted[1].body;
+  for (const Row& r : rows()) {
+    EXPECT_NE(r.message.find("<PWD></PWD>"), std::string::npos) << r.message;
+    EXPECT_EQ(r.reply.find("Geheim"), std::string::npos);
+  }
+  std::ifstream in(logs / "connectors.log", std::ios::binary);
+  const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(log.find("status 500"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Geheim"), std::string::npos) << log;
+  rt::net::set_connector_log({});
+}
+
+TEST_P(QueueKit, OneSenderPerQueueTheSecondIsToldWhoSends) {
+  if (!ready()) return;
+  std::promise<void> holding, done;
+  std::thread first([&] {
+    WEBSYNCOUT buffer;
+    rt::FileManager out(buffer);
+    SenderClaim claim(out, "jan");
+    EXPECT_TRUE(claim.held()) << claim.refusal();
+    holding.set_value();
+    done.get_future().wait();
+  });
+  holding.get_future().wait();
+  {
+    SenderClaim second(*out_, "piet");
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(second.refusal(), "De berichten worden al verzonden door jan.|Wacht tot dat klaar is.");
+  }
+  // Another queue has a sender of its own.
+  {
+    WEBSYNCIN buffer;
+    rt::FileManager in(buffer);
+    SenderClaim other(in, "piet");
+    EXPECT_TRUE(other.held()) << other.refusal();
+  }
+  done.set_value();
+  first.join();
+  SenderClaim after(*out_, "piet");
+  EXPECT_TRUE(after.held()) << after.refusal();
+}
+
+TEST_P(QueueKit, AnImportTakesTheNextPendingRowNoOtherConnectionHolds) {
+  if (!ready()) return;
+  queue_rows({{0, test_today}, {2, test_today}, {7, test_today}, {1, test_today}, {5, test_today}});
+  std::promise<void> holding, done;
+  std::thread first([&] {
+    WEBSYNCOUT buffer;
+    rt::FileManager out(buffer);
+    EXPECT_EQ(claim_next_pending(out), 2);
+    EXPECT_EQ(buffer.STATUS, 2);  // read again, held
+    holding.set_value();
+    done.get_future().wait();
+  });
+  holding.get_future().wait();
+  rt::FileManager second(WSO);
+  EXPECT_EQ(claim_next_pending(second), 4);
+  // Each import on a thread (a connection) of its own, as two consoles would.
+  const auto claim_elsewhere = [] {
+    return std::async(std::launch::async, [] {
+      WEBSYNCOUT buffer;
+      rt::FileManager out(buffer);
+      const std::optional<std::int64_t> got = claim_next_pending(out);
+      out.release();
+      return got;
+    }).get();
+  };
+  {
+    std::promise<void> third_holds, third_done;
+    std::thread third([&] {
+      WEBSYNCOUT buffer;
+      rt::FileManager out(buffer);
+      EXPECT_EQ(claim_next_pending(out), 5);
+      third_holds.set_value();
+      third_done.get_future().wait();
+    });
+    third_holds.get_future().wait();
+    EXPECT_EQ(claim_elsewhere(), std::nullopt);
+    third_done.set_value();
+    third.join();
+  }
+  EXPECT_EQ(claim_elsewhere(), 5);
+  done.set_value();
+  first.join();
+  EXPECT_EQ(claim_elsewhere(), 2);  // its holder has let it go
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, QueueKit, ::testing::Values("embedded", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(QueueSecrets, TheServicePasswordGoesOnlyIntoAnEmptyPwd) {
+  const struct {
+    const char* envelope;
+    const char* password;
+    const char* posted;
+  } cases[] = {
+      {"<Login><LIC>1</LIC><PWD></PWD></Login>", "geheim", "<Login><LIC>1</LIC><PWD>geheim</PWD></Login>"},
+      {"<Login><urn:PWD/></Login>", "a&b<c>\"'", "<Login><urn:PWD>a&amp;b&lt;c&gt;&quot;&apos;</urn:PWD></Login>"},
+      {"<Login><PWD >x</PWD ><PWD></PWD></Login>", "g", "<Login><PWD >x</PWD ><PWD>g</PWD></Login>"},
+      {"<Login><XPWD></XPWD><GN>PWD</GN></Login>", "g", "<Login><XPWD></XPWD><GN>PWD</GN></Login>"},
+      {"<?xml version=\"1.0\"?><!-- PWD --><a/>", "g", "<?xml version=\"1.0\"?><!-- PWD --><a/>"},
+      {"", "g", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_service_password(c.envelope, c.password), c.posted) << c.envelope;
+}
+
+TEST(QueueSecrets, ANewPasswordIsMaskedAndNamesItsMail) {
+  EXPECT_EQ(masked_password("Xy7k2Lm9"), "********");
+  EXPECT_EQ(masked_password("\xC3\xA9\xC3\xA9n  "), "***");
+  EXPECT_EQ(masked_password(""), "");
+  const struct {
+    const char* field;
+    std::optional<std::string> mail;
+  } cases[] = {{"Xy7k2Lm9", "Aan"}, {"Afmelden", "Af"}, {"afmelden", "Af"}, {"AFMELDEN", "Af"},
+               {"", std::nullopt},  {"   ", std::nullopt}, {"*", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(account_mail_kind(c.field), c.mail) << c.field;
+}
+
+TEST(QueueStatus, TheRulesOfEveryQueue) {
+  const struct {
+    int status;
+    bool done, pending, given_up;
+    int after_failure;
+  } cases[] = {{0, true, false, false, 2},  {1, false, true, false, 2},  {5, false, true, false, 6},
+               {6, false, false, true, 7},  {255, false, false, true, 255}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(queue_done(c.status), c.done) << c.status;
+    EXPECT_EQ(queue_pending(c.status), c.pending) << c.status;
+    EXPECT_EQ(queue_given_up(c.status), c.given_up) << c.status;
+    EXPECT_EQ(status_after_failure(c.status), c.after_failure) << c.status;
+  }
+}
+
+}  // namespace
+}  // namespace ovbase::connectors
