@@ -48,6 +48,14 @@ std::string XmlElement::text() const {
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> XmlElement::attributes() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!node_) return out;
+  for (pugi::xml_attribute a = pugi::xml_node(node_).first_attribute(); a; a = a.next_attribute())
+    out.emplace_back(a.name(), a.value());
+  return out;
+}
+
 std::vector<XmlElement> XmlElement::children() const {
   std::vector<XmlElement> out;
   if (!node_) return out;

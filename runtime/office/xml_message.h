@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pugi {
@@ -29,6 +30,8 @@ public:
   std::string local_name() const;  // without its prefix: "Body"
   // The text directly inside the element (its character data and CDATA, joined).
   std::string text() const;
+  // The attributes in order, as written: name and value.
+  std::vector<std::pair<std::string, std::string>> attributes() const;
   // The child elements in order.
   std::vector<XmlElement> children() const;
   // The first child element of this local name (any capitals); an empty element when none.

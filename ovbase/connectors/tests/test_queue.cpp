@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ovbase/connectors/queue.h"
+#include "ovbase/connectors/web_envelope.h"
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/change_triggers.h"
@@ -531,6 +532,30 @@ TEST_P(QueueKit, AnImportTakesTheNextPendingRowNoOtherConnectionHolds) {
   done.set_value();
   first.join();
   EXPECT_EQ(claim_elsewhere(), 2);  // its holder has let it go
+}
+
+TEST_P(QueueKit, AWebMessageIsQueuedOnceOrToldOnceInTheProducersWords) {
+  if (!ready()) return;
+  const std::optional<std::string> envelope = "<soapenv:Envelope/>";
+  EXPECT_EQ(queue_web_message("Merk wijzigen", envelope, WebQueueTexts::per_table()), 1);
+  store_->fail_at(1);
+  EXPECT_EQ(queue_web_message("Merk wijzigen", envelope, WebQueueTexts::per_table()), 0);
+  store_->fail_at(0);
+  EXPECT_EQ(queue_web_message("Artikel toevoegen", std::nullopt, WebQueueTexts::article()), 0);
+  EXPECT_EQ(queue_web_message("Indexeer artikel zoekinfo", std::nullopt, WebQueueTexts::per_table(), 0, {}, false), 0);
+  EXPECT_EQ(queue_web_message("Aanmelden account voor Boer", envelope, WebQueueTexts::article(), 7, "Xy7k2Lm9"), 2);
+  std::vector<std::string> texts;
+  for (const rt::Message& m : messages_->shown()) texts.push_back(m.title + ": " + m.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Fout: SOAP bericht kon niet in wachtrij worden geplaatst.|U moet uw handeling opnieuw uitvoeren.",
+                       "Fout: Er kan geen SOAP envelope worden aangemaakt.|U moet uw handeling opnieuw uitvoeren.",
+                   }));
+  const std::vector<Row> got = rows();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].description, "Aanmelden account voor Boer");
+  EXPECT_EQ(got[1].contact, 7);
+  EXPECT_EQ(got[1].status, 1);
+  EXPECT_EQ(got[1].message, "<soapenv:Envelope/>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, QueueKit, ::testing::Values("embedded", "postgres"),
