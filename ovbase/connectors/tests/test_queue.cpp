@@ -18,6 +18,11 @@
 
 #include "ovbase/connectors/queue.h"
 #include "ovbase/connectors/web_envelope.h"
+#include "ovbase/connectors/web_producers.h"
+#include "ovbase/connectors/tests/element_tree.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/change_triggers.h"
@@ -556,6 +561,204 @@ TEST_P(QueueKit, AWebMessageIsQueuedOnceOrToldOnceInTheProducersWords) {
   EXPECT_EQ(got[1].contact, 7);
   EXPECT_EQ(got[1].status, 1);
   EXPECT_EQ(got[1].message, "<soapenv:Envelope/>");
+}
+
+// The web shop's settings as an installation has them, and the channel on.
+struct WebShopSettings {
+  WebShopSettings() {
+    GLO::WEBSERVICE = "urn:kwtservice";
+    GLO::WEBLICENTIE = "L-0042";
+    GLO::WEBGEBRUIKERSNAAM = "winkel";
+    GLO::WEBWACHTWOORD = "Geheim!9";
+    GLO::WEBSYNCOUTDIRECT = 1;
+  }
+  ~WebShopSettings() {
+    GLO::WEBSERVICE = "";
+    GLO::WEBLICENTIE = "";
+    GLO::WEBGEBRUIKERSNAAM = "";
+    GLO::WEBWACHTWOORD = "";
+    GLO::WEBSYNCOUTDIRECT = 0;
+  }
+};
+
+// The login block of a queued web message, as the tree shows it.
+std::vector<std::string> login_tree(const std::string& operation, const std::string& action, bool version = true) {
+  const std::string b = "soapenv:Envelope/soapenv:Body/urn:" + operation + "/Login/";
+  std::vector<std::string> t = {"soapenv:Envelope@xmlns:soapenv = http://schemas.xmlsoap.org/soap/envelope/",
+                                "soapenv:Envelope@xmlns:urn = urn:kwtservice", b + "LIC = L-0042", b + "GN = winkel",
+                                b + "PWD = ", b + "Actie = " + action};
+  if (version) t.push_back(b + "OvrimVersie = 2.73");
+  return t;
+}
+
+rt::Decimal decimal(const char* text) { return rt::Decimal::parse(text).value(); }
+
+TEST_P(QueueKit, ATableRecordIsQueuedWithItsPayloadAndTheCacheResetAfterIt) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  const struct {
+    const char* code;
+    int action;
+    std::function<void()> fill;
+    const char* description;
+    const char* operation;
+    std::vector<std::string> payload;  // below the operation element, after the login
+  } cases[] = {
+      {"BTW", 2,
+       [] {
+         BTW.CODE = 2;
+         BTW.OMSCHRIJVING = "Hoog tarief";
+         BTW.PERCENTAGE = decimal("21");
+       },
+       "BTW-code wijzigen", "KWT_SYNC_BtwCodes",
+       {"Btwcodes/arrBtwCode/BtwCode = 2", "Btwcodes/arrBtwCode/Omschrijving = Hoog tarief" + std::string(19, ' '),
+        "Btwcodes/arrBtwCode/Percentage = 21.00", "StopOnErrors = ?"}},
+      {"BTC", 1,
+       [] {
+         BTC.CODE = 3;
+         BTC.OMSCHRIJVING = "30 dagen";
+         BTC.TERMIJN = 30;
+         BTC.BETAALWIJZE = "D";
+       },
+       "Betalingsconditie toevoegen", "KWT_NS_Betalingscondities",
+       {"BetalingsCondities/arrBetalingsconditie/Code = 3",
+        "BetalingsCondities/arrBetalingsconditie/Omschrijving = 30 dagen" + std::string(32, ' '),
+        "BetalingsCondities/arrBetalingsconditie/Termijn = 30", "BetalingsCondities/arrBetalingsconditie/BetaalwijzeCode = D",
+        "BetalingsCondities/arrBetalingsconditie/BetaalwijzeOmschrijving = iDeal", "StopOnErrors = ?"}},
+      {"VZW", 3,
+       [] {
+         VZW.NUMMER = 4;
+         VZW.OMSCHRIJVING = "Koerier";
+         VZW.VERZENDKOSTEN = decimal("1234.5");
+         VZW.VERZENDKOSTENVERVALLEN = decimal("0");
+         VZW.BTWCODE = 2;
+         VZW.REKENING = 8000;
+         VZW.WEB = 1;
+       },
+       "Verzendwijze verwijderen", "KWT_SYNC_Verzendwijzen",
+       {"Verzendwijzen/arrVerzendwijze/Nummer = 4", "Verzendwijzen/arrVerzendwijze/Omschrijving = Koerier" + std::string(33, ' '),
+        "Verzendwijzen/arrVerzendwijze/Verzendkosten =      1234.50",
+        "Verzendwijzen/arrVerzendwijze/VerzendkostenVervallen =             ", "Verzendwijzen/arrVerzendwijze/BtwCode = 2",
+        "Verzendwijzen/arrVerzendwijze/Rekening = 8000", "Verzendwijzen/arrVerzendwijze/Actief = J", "StopOnErrors = ?"}},
+      {"PER", 7,
+       [] {
+         PER.RELATIE = 10;
+         PER.NUMMER = 5;
+         PER.GESLACHT = "V";
+         PER.TITEL = "";
+         PER.VOORNAAM = "Zo\xC3\xAB";
+         PER.VOORLETTERS = "Z.";
+         PER.TUSSENVOEGSEL = "van";
+         PER.NAAM = "\xC5\x81\xC3\xB3" "d\xC5\xBA";
+         PER.EMAIL = "zoe@example.nl";
+       },
+       "Contactpersoon verwijderen", "KWT_NS_Contactpersonen",
+       {"Contactpersonen/arrContactpersoon/KlantNummer = 10", "Contactpersonen/arrContactpersoon/PersoonNummer = 5",
+        "Contactpersonen/arrContactpersoon/Geslacht = V", "Contactpersonen/arrContactpersoon/Titel =  ",
+        "Contactpersonen/arrContactpersoon/Voornaam = Zo\xC3\xAB" + std::string(17, ' '),
+        "Contactpersonen/arrContactpersoon/Voorletters = Z." + std::string(8, ' '),
+        "Contactpersonen/arrContactpersoon/Tussenvoegsel = van" + std::string(7, ' '),
+        "Contactpersonen/arrContactpersoon/Achternaam = \xC5\x81\xC3\xB3" "d\xC5\xBA" + std::string(26, ' '),
+        "Contactpersonen/arrContactpersoon/Email = zoe@example.nl" + std::string(66, ' '), "StopOnErrors = ?"}},
+  };
+  std::size_t before = 0;
+  for (const auto& c : cases) {
+    c.fill();
+    WEBUPDATETABEL(c.code, static_cast<std::uint8_t>(c.action));
+    const std::vector<Row> got = rows();
+    ASSERT_EQ(got.size(), before + 2) << c.code;
+    const Row& message = got[before];
+    const Row& reset = got[before + 1];
+    before = got.size();
+    EXPECT_EQ(message.description, c.description);
+    EXPECT_EQ(message.status, 1);
+    std::vector<std::string> expected = login_tree(c.operation, web_action_word(c.action));
+    for (const std::string& p : c.payload) expected.push_back("soapenv:Envelope/soapenv:Body/urn:" + std::string(c.operation) + "/" + p);
+    EXPECT_EQ(testing::element_tree(message.message), expected) << c.code;
+    EXPECT_EQ(message.message.find("Geheim"), std::string::npos);
+    EXPECT_EQ(reset.description, "Reset cache webserver");
+    EXPECT_EQ(testing::element_tree(reset.message), login_tree("KWT_RPC_Init_Reset_Cache", "INITALL")) << c.code;
+  }
+  // Latin-1 as stored: ó a byte, Ł and ź references.
+  EXPECT_NE(rows()[6].message.find("&#321;\xF3" "d&#378;"), std::string::npos) << rows()[6].message;
+  EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_P(QueueKit, TheTableProducerKeepsToItsGateAndItsCodes) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  BTW.CODE = 1;
+  GLO::WEBSYNCOUTDIRECT = 0;
+  WEBUPDATETABEL("BTW", 1);
+  GLO::WEBSYNCOUTDIRECT = 1;
+  std::thread([] {
+    GLO::WEBSYNCEXCLUDE = 1;
+    BTW.CODE = 1;
+    WEBUPDATETABEL("BTW", 1);
+  }).join();
+  WEBUPDATETABEL("XYZ", 1);
+  EXPECT_TRUE(rows().empty());
+  std::thread([] {
+    BTW.CODE = 1;
+    WEBUPDATETABEL("BTW", 1);
+  }).join();
+  EXPECT_EQ(rows().size(), 2u);  // the message and its cache reset
+
+  // A refused row is told once, and no cache reset follows it.
+  store_->fail_at(1);
+  WEBUPDATETABEL("BTW", 2);
+  store_->fail_at(0);
+  EXPECT_EQ(rows().size(), 2u);
+  ASSERT_EQ(messages_->shown().size(), 1u);
+  EXPECT_EQ(messages_->shown()[0].text,
+            "SOAP bericht kon niet in wachtrij worden geplaatst.|U moet uw handeling opnieuw uitvoeren.");
+}
+
+TEST_P(QueueKit, TheServiceRequestsQueueWithoutGateAndFailSilently) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  GLO::WEBSYNCOUTDIRECT = 0;  // no gate of their own
+  WEBSERVERREINDEXSEARCH("A-100");
+  WEBSERVERCATAGORIE();
+  store_->fail_at(1);
+  WEBSERVERRESETCACHE();
+  store_->fail_at(0);
+  const std::vector<Row> got = rows();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].description, "Indexeer artikel zoekinfo");
+  std::vector<std::string> reindex = login_tree("KWT_RPC_ReIndex_Search_Product", "?", false);
+  reindex.push_back("soapenv:Envelope/soapenv:Body/urn:KWT_RPC_ReIndex_Search_Product/ArtikelCode = A-100");
+  EXPECT_EQ(testing::element_tree(got[0].message), reindex);
+  EXPECT_EQ(got[1].description, "Genereer productcategorie");
+  EXPECT_EQ(testing::element_tree(got[1].message), login_tree("KWT_RPC_Regenerate_Category_Tree", "?"));
+  EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST(WebPayload, NumbersTextsAndPaymentMethodsAsTheServiceReadsThem) {
+  const struct {
+    const char* picture;
+    const char* value;
+    bool keep;
+    const char* written;
+  } numbers[] = {
+      {"n_12.2b", "1234.5", false, "1234.50"}, {"n_12.2b", "1234.5", true, "     1234.50"}, {"n_12.2b", "0", false, ""},
+      {"n7.2~%~b", "12.5", false, "12.50%"},   {"n_13b", "8712345678906", false, "8712345678906"},
+      {"n5.2", "0", false, "0.00"},            {"n2b", "0", false, ""},
+  };
+  for (const auto& n : numbers) EXPECT_EQ(web_number(n.picture, decimal(n.value), n.keep), n.written) << n.picture;
+  EXPECT_EQ(web_fixed("ab", 4), "ab  ");
+  EXPECT_EQ(web_fixed("\xC3\xA9\xC3\xA9n", 4), "\xC3\xA9\xC3\xA9n ");
+  EXPECT_EQ(web_fixed("abcdef", 4), "abcdef");
+  for (const char* path : {"merk.png", "Afbeeldingen\\merk.png", "C:\\Data\\Afbeeldingen\\merk.png", "/data/merk.png",
+                           "sub/map\\merk.png", "merk.png   "})
+    EXPECT_EQ(web_file_name(path), "merk.png") << path;
+  EXPECT_EQ(web_file_name("map/"), "");
+  const struct {
+    const char* code;
+    const char* text;
+  } methods[] = {{"R", "Op rekening"}, {"I", "Automatisch incasso"}, {"C", "Contant"}, {"P", "Pin"},
+                 {"B", "Onder rembours"}, {"D", "iDeal"}, {"X", "?"}, {"", "?"}, {"r", "?"}};
+  for (const auto& m : methods) EXPECT_EQ(web_payment_method(m.code), m.text) << m.code;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, QueueKit, ::testing::Values("embedded", "postgres"),

@@ -7,27 +7,12 @@
 
 #include "ovbase/connectors/web_envelope.h"
 #include "ovbase/dictionary/globals_settings.h"
-#include "runtime/office/xml_message.h"
+#include "ovbase/connectors/tests/element_tree.h"
 
 namespace ovbase::connectors {
 namespace {
 
-// Every element of the text as "path = text" in document order, attributes as "path@name =
-// value"; the text in UTF-8 whatever the envelope's encoding.
-std::vector<std::string> element_tree(const std::string& text) {
-  std::vector<std::string> out;
-  const auto m = rt::office::XmlMessage::parse(text);
-  if (!m) return {"geen XML: " + rt::office::XmlMessage::last_error()};
-  const auto walk = [&](auto&& self, const rt::office::XmlElement& e, const std::string& above) -> void {
-    const std::string path = above.empty() ? e.name() : above + "/" + e.name();
-    for (const auto& [name, value] : e.attributes()) out.push_back(path + "@" + name + " = " + value);
-    const std::vector<rt::office::XmlElement> children = e.children();
-    if (children.empty()) out.push_back(path + " = " + e.text());
-    for (const auto& c : children) self(self, c, path);
-  };
-  walk(walk, m->root(), "");
-  return out;
-}
+using testing::element_tree;
 
 class WebEnvelopeTest : public ::testing::Test {
 protected:

@@ -1,0 +1,130 @@
+#include "ovbase/connectors/web_producers.h"
+
+#include <functional>
+
+#include "ovbase/connectors/queue.h"
+#include "ovbase/connectors/web_envelope.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/text.h"
+
+namespace ovbase::connectors {
+
+namespace {
+
+// One table's message: its label, operation, list and item elements and its payload.
+struct TableMessage {
+  std::string_view code, label, operation, list, item;
+  std::function<bool(WebEnvelope&)> payload;
+};
+
+std::string digits(std::int64_t v) { return std::to_string(v); }
+
+std::string fixed(const rt::FieldBase& f) { return web_fixed(f.get_text(), f.size()); }
+
+const TableMessage* table_message(std::string_view code) {
+  static const TableMessage messages[] = {
+      {"BTW", "BTW-code", "KWT_SYNC_BtwCodes", "Btwcodes", "arrBtwCode",
+       [](WebEnvelope& e) {
+         return e.value("BtwCode", digits(BTW.CODE)) && e.value("Omschrijving", fixed(BTW.OMSCHRIJVING)) &&
+                e.value("Percentage", web_number("n5.2", BTW.PERCENTAGE.value()));
+       }},
+      {"BTC", "Betalingsconditie", "KWT_NS_Betalingscondities", "BetalingsCondities", "arrBetalingsconditie",
+       [](WebEnvelope& e) {
+         return e.value("Code", digits(BTC.CODE)) && e.value("Omschrijving", fixed(BTC.OMSCHRIJVING)) &&
+                e.value("Termijn", digits(BTC.TERMIJN)) && e.value("BetaalwijzeCode", fixed(BTC.BETAALWIJZE)) &&
+                e.value("BetaalwijzeOmschrijving", web_payment_method(BTC.BETAALWIJZE.get_text()));
+       }},
+      {"VZW", "Verzendwijze", "KWT_SYNC_Verzendwijzen", "Verzendwijzen", "arrVerzendwijze",
+       [](WebEnvelope& e) {
+         return e.value("Nummer", digits(VZW.NUMMER)) && e.value("Omschrijving", fixed(VZW.OMSCHRIJVING)) &&
+                e.value("Verzendkosten", web_number("n_12.2b", VZW.VERZENDKOSTEN.value(), true)) &&
+                e.value("VerzendkostenVervallen", web_number("n_12.2b", VZW.VERZENDKOSTENVERVALLEN.value(), true)) &&
+                e.value("BtwCode", digits(VZW.BTWCODE)) && e.value("Rekening", digits(VZW.REKENING)) &&
+                e.value("Actief", VZW.WEB != 0 ? "J" : "N");
+       }},
+      {"PER", "Contactpersoon", "KWT_NS_Contactpersonen", "Contactpersonen", "arrContactpersoon",
+       [](WebEnvelope& e) {
+         return e.value("KlantNummer", digits(PER.RELATIE)) && e.value("PersoonNummer", digits(PER.NUMMER)) &&
+                e.value("Geslacht", fixed(PER.GESLACHT)) && e.value("Titel", fixed(PER.TITEL)) &&
+                e.value("Voornaam", fixed(PER.VOORNAAM)) && e.value("Voorletters", fixed(PER.VOORLETTERS)) &&
+                e.value("Tussenvoegsel", fixed(PER.TUSSENVOEGSEL)) && e.value("Achternaam", fixed(PER.NAAM)) &&
+                e.value("Email", fixed(PER.EMAIL));
+       }},
+  };
+  for (const TableMessage& m : messages)
+    if (m.code == code) return &m;
+  return nullptr;
+}
+
+// A service request with nothing but its login (and what `more` adds), queued silently.
+void queue_request(std::string_view operation, std::string_view action, bool with_version, std::string description,
+                   const std::function<bool(WebEnvelope&)>& more = {}) {
+  WebEnvelope e;
+  std::optional<std::string> text;
+  if (e.start(operation, action, with_version) && (!more || more(e))) text = e.finish();
+  if (!text) return;  // nothing queued, nothing said
+  queue_web_message(description, text, WebQueueTexts::per_table(), 0, {}, false);
+}
+
+}  // namespace
+
+std::string web_number(std::string_view picture, const rt::Decimal& value, bool keep_blanks) {
+  const std::string s = rt::format_point(picture, value);
+  return keep_blanks ? s : std::string(rt::ltrim(s));
+}
+
+std::string web_fixed(std::string_view value, int length) {
+  std::string out(value);
+  const auto chars = static_cast<int>(rt::char_count(out));
+  if (chars < length) out.append(static_cast<std::size_t>(length - chars), ' ');
+  return out;
+}
+
+std::string web_file_name(std::string_view path) {
+  const std::string_view p = rt::rtrim(path);
+  const std::size_t cut = p.find_last_of("\\/");
+  return std::string(cut == std::string_view::npos ? p : p.substr(cut + 1));
+}
+
+std::string web_payment_method(std::string_view code) {
+  const std::string_view c = rt::rtrim(code);
+  if (c == "R") return "Op rekening";
+  if (c == "I") return "Automatisch incasso";
+  if (c == "C") return "Contant";
+  if (c == "P") return "Pin";
+  if (c == "B") return "Onder rembours";
+  if (c == "D") return "iDeal";
+  return "?";
+}
+
+void WEBUPDATETABEL(std::string_view code, std::uint8_t action) {
+  if (!web_change_queueing_on()) return;
+  const TableMessage* m = table_message(code);
+  if (m == nullptr) return;
+  WebEnvelope e;
+  std::optional<std::string> text;
+  if (e.start(m->operation, web_action_word(action)) && e.open(m->list) && e.open(m->item) && m->payload(e) &&
+      e.close() && e.close() && e.value("StopOnErrors", "?"))
+    text = e.finish();
+  if (queue_web_message(web_description(m->label, action), text, WebQueueTexts::per_table()) != 0)
+    WEBSERVERRESETCACHE();
+}
+
+void WEBSERVERRESETCACHE() {
+  queue_request("KWT_RPC_Init_Reset_Cache", "INITALL", true, "Reset cache webserver");
+}
+
+void WEBSERVERREINDEXSEARCH(std::string_view article) {
+  const std::string code(article);
+  queue_request("KWT_RPC_ReIndex_Search_Product", "?", false, "Indexeer artikel zoekinfo",
+                [&code](WebEnvelope& e) { return e.value("ArtikelCode", code); });
+}
+
+void WEBSERVERCATAGORIE() {
+  queue_request("KWT_RPC_Regenerate_Category_Tree", "?", true, "Genereer productcategorie");
+}
+
+}  // namespace ovbase::connectors
