@@ -1,10 +1,14 @@
 #include "ovbase/connectors/web_producers.h"
 
 #include <functional>
+#include <memory>
 
 #include "ovbase/connectors/queue.h"
 #include "ovbase/connectors/web_envelope.h"
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/category_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "runtime/core/picture.h"
@@ -14,9 +18,11 @@ namespace ovbase::connectors {
 
 namespace {
 
-// One table's message: its label, operation, list and item elements and its payload.
+// One table's message: its label, operation, list and item elements, whether the shop wants
+// the record (none: always) and its payload.
 struct TableMessage {
   std::string_view code, label, operation, list, item;
+  std::function<bool()> qualifies;
   std::function<bool(WebEnvelope&)> payload;
 };
 
@@ -24,20 +30,79 @@ std::string digits(std::int64_t v) { return std::to_string(v); }
 
 std::string fixed(const rt::FieldBase& f) { return web_fixed(f.get_text(), f.size()); }
 
+std::string amount(const rt::Decimal& v) { return web_number("n_12.2b", v); }
+std::string percent(const rt::Decimal& v) { return web_number("n7.2~%~b", v); }
+std::string whole(std::int64_t v) { return web_number("n_6b", rt::Decimal(static_cast<long long>(v))); }
+std::string day(std::int64_t date) {
+  const std::string shown = rt::format_date("d10-b", static_cast<rt::DateNum>(date));
+  return std::string(rt::ltrim(shown));
+}
+
+// Whether the article is on the web shop as last written (ART:WEBVORIG). The article is read
+// into the thread's buffer only when that does not hold it already.
+bool article_on_web(std::string_view code) {
+  if (rt::rtrim(ART.CODE.get_text()) != rt::rtrim(code)) {
+    rt::FileManager* articles = rt::find_file_manager("ARTIKEL");
+    std::unique_ptr<rt::FileManager> own;
+    if (articles == nullptr) {
+      own = std::make_unique<rt::FileManager>(ART);
+      articles = own.get();
+    }
+    if (articles->try_open() != rt::data::Status::Ok) return false;
+    ART.clear();
+    ART.CODE = std::string(code);
+    const rt::data::Status found = articles->try_fetch(ART.CodeKey);
+    articles->close();
+    if (found != rt::data::Status::Ok) return false;
+  }
+  return ART.WEBVORIG != 0;
+}
+
+// The three steps of a sales price after its first one.
+bool price_steps(WebEnvelope& e) {
+  const struct {
+    const char *staffel, *prijs, *korting;
+    const rt::FieldBase& step;
+    const rt::Decimal &price, &discount;
+  } steps[] = {{"Staffel2", "Prijs2", "Korting2", PRV.STAFFEL2, PRV.PRIJS2.value(), PRV.KORTING2.value()},
+               {"Staffel3", "Prijs3", "Korting3", PRV.STAFFEL3, PRV.PRIJS3.value(), PRV.KORTING3.value()},
+               {"Staffel4", "Prijs4", "Korting4", PRV.STAFFEL4, PRV.PRIJS4.value(), PRV.KORTING4.value()}};
+  for (const auto& s : steps)
+    if (!(e.value(s.staffel, whole(s.step.get_int())) && e.value(s.prijs, amount(s.price)) &&
+          e.value(s.korting, percent(s.discount))))
+      return false;
+  return true;
+}
+
 const TableMessage* table_message(std::string_view code) {
   static const TableMessage messages[] = {
-      {"BTW", "BTW-code", "KWT_SYNC_BtwCodes", "Btwcodes", "arrBtwCode",
+      {"ACG", "Categorie", "KWT_SYNC_CategoriesKoppelingen", "Koppelingen", "arrCategorieKoppeling",
+       [] { return article_on_web(ACG.ARTIKEL.get_text()); },
+       [](WebEnvelope& e) {
+         return e.value("Artikel", fixed(ACG.ARTIKEL)) && e.value("Categorie", digits(ACG.CATEGORIE));
+       }},
+      {"PRV", "Verkoopprijs", "KWT_NS_Verkoopprijzen", "Verkoopprijzen", "arrVerkoopprijs",
+       [] { return article_on_web(PRV.ARTIKEL.get_text()); },
+       [](WebEnvelope& e) {
+         return e.value("Artikel", fixed(PRV.ARTIKEL)) && e.value("Valuta", fixed(PRV.VALUTA)) &&
+                e.value("Prijs", amount(PRV.PRIJS.value())) && e.value("Korting", percent(PRV.KORTING.value())) &&
+                e.value("Staffels", fixed(PRV.STAFFELS)) && price_steps(e) &&
+                e.value("Adviesprijs", amount(PRV.ADVIESPRIJS.value())) &&
+                e.value("Actieprijs", amount(PRV.ACTIEPRIJS.value())) && e.value("ActieDatumIn", day(PRV.ACTIEDATUMIN)) &&
+                e.value("ActieDatumUit", day(PRV.ACTIEDATUMUIT)) && e.value("Mutatiedatum", day(PRV.MUTATIEDATUM));
+       }},
+      {"BTW", "BTW-code", "KWT_SYNC_BtwCodes", "Btwcodes", "arrBtwCode", {},
        [](WebEnvelope& e) {
          return e.value("BtwCode", digits(BTW.CODE)) && e.value("Omschrijving", fixed(BTW.OMSCHRIJVING)) &&
                 e.value("Percentage", web_number("n5.2", BTW.PERCENTAGE.value()));
        }},
-      {"BTC", "Betalingsconditie", "KWT_NS_Betalingscondities", "BetalingsCondities", "arrBetalingsconditie",
+      {"BTC", "Betalingsconditie", "KWT_NS_Betalingscondities", "BetalingsCondities", "arrBetalingsconditie", {},
        [](WebEnvelope& e) {
          return e.value("Code", digits(BTC.CODE)) && e.value("Omschrijving", fixed(BTC.OMSCHRIJVING)) &&
                 e.value("Termijn", digits(BTC.TERMIJN)) && e.value("BetaalwijzeCode", fixed(BTC.BETAALWIJZE)) &&
                 e.value("BetaalwijzeOmschrijving", web_payment_method(BTC.BETAALWIJZE.get_text()));
        }},
-      {"VZW", "Verzendwijze", "KWT_SYNC_Verzendwijzen", "Verzendwijzen", "arrVerzendwijze",
+      {"VZW", "Verzendwijze", "KWT_SYNC_Verzendwijzen", "Verzendwijzen", "arrVerzendwijze", {},
        [](WebEnvelope& e) {
          return e.value("Nummer", digits(VZW.NUMMER)) && e.value("Omschrijving", fixed(VZW.OMSCHRIJVING)) &&
                 e.value("Verzendkosten", web_number("n_12.2b", VZW.VERZENDKOSTEN.value(), true)) &&
@@ -45,7 +110,7 @@ const TableMessage* table_message(std::string_view code) {
                 e.value("BtwCode", digits(VZW.BTWCODE)) && e.value("Rekening", digits(VZW.REKENING)) &&
                 e.value("Actief", VZW.WEB != 0 ? "J" : "N");
        }},
-      {"PER", "Contactpersoon", "KWT_NS_Contactpersonen", "Contactpersonen", "arrContactpersoon",
+      {"PER", "Contactpersoon", "KWT_NS_Contactpersonen", "Contactpersonen", "arrContactpersoon", {},
        [](WebEnvelope& e) {
          return e.value("KlantNummer", digits(PER.RELATIE)) && e.value("PersoonNummer", digits(PER.NUMMER)) &&
                 e.value("Geslacht", fixed(PER.GESLACHT)) && e.value("Titel", fixed(PER.TITEL)) &&
@@ -104,6 +169,8 @@ void WEBUPDATETABEL(std::string_view code, std::uint8_t action) {
   if (!web_change_queueing_on()) return;
   const TableMessage* m = table_message(code);
   if (m == nullptr) return;
+  // A record the shop does not show is no error: nothing is queued, nothing said.
+  if (m->qualifies && !m->qualifies()) return;
   WebEnvelope e;
   std::optional<std::string> text;
   if (e.start(m->operation, web_action_word(action)) && e.open(m->list) && e.open(m->item) && m->payload(e) &&

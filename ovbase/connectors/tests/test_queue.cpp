@@ -24,6 +24,8 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/category_tables.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/change_triggers.h"
 #include "ovbase/dictionary/dictionary.h"
@@ -712,6 +714,71 @@ TEST_P(QueueKit, TheTableProducerKeepsToItsGateAndItsCodes) {
   ASSERT_EQ(messages_->shown().size(), 1u);
   EXPECT_EQ(messages_->shown()[0].text,
             "SOAP bericht kon niet in wachtrij worden geplaatst.|U moet uw handeling opnieuw uitvoeren.");
+}
+
+TEST_P(QueueKit, APriceOrCategoryIsQueuedOnlyForAnArticleOnTheWebShop) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  {
+    rt::FileManager articles(ART);
+    ASSERT_EQ(articles.open(), Severity::Benign);
+    for (const auto& [code, web] : {std::pair{"A-WEB", 1}, std::pair{"A-LOS", 0}}) {
+      articles.prime_record();
+      ART.CODE = code;
+      ART.WEB = static_cast<std::uint8_t>(web);
+      ART.WEBVORIG = static_cast<std::uint8_t>(web);
+      ASSERT_EQ(articles.try_insert_unchecked(), Status::Ok) << code;
+    }
+  }
+  const auto price = [](const char* article) {
+    PRV.clear();
+    PRV.ARTIKEL = article;
+    PRV.VALUTA = "EUR";
+    PRV.PRIJS = decimal("1234.5");
+    PRV.KORTING = decimal("12.5");
+    PRV.STAFFELS = "J";
+    PRV.STAFFEL2 = 10;
+    PRV.PRIJS2 = decimal("1100");
+    PRV.ACTIEDATUMIN = rt::make_date(2026, 3, 5);
+    PRV.MUTATIEDATUM = rt::make_date(2026, 12, 24);
+  };
+  // The article buffer holds another article: each is read by its code.
+  ART.clear();
+  ART.CODE = "ANDER";
+  for (const char* article : {"A-LOS", "ONBEKEND", "A-WEB"}) {
+    price(article);
+    WEBUPDATETABEL("PRV", 2);
+  }
+  ACG.ARTIKEL = "A-LOS";
+  ACG.CATEGORIE = 7;
+  WEBUPDATETABEL("ACG", 1);
+  ACG.ARTIKEL = "A-WEB";
+  WEBUPDATETABEL("ACG", 1);
+
+  const std::vector<Row> got = rows();
+  ASSERT_EQ(got.size(), 4u);  // each message with its cache reset
+  EXPECT_EQ(got[0].description, "Verkoopprijs wijzigen");
+  const std::string p = "soapenv:Envelope/soapenv:Body/urn:KWT_NS_Verkoopprijzen/Verkoopprijzen/arrVerkoopprijs/";
+  std::vector<std::string> expected = login_tree("KWT_NS_Verkoopprijzen", "UPD");
+  for (const std::string& line :
+       {"Artikel = A-WEB" + std::string(9, ' '), std::string("Valuta = EUR"), std::string("Prijs = 1234.50"),
+        std::string("Korting = 12.50%"), std::string("Staffels = J"), std::string("Staffel2 = 10"),
+        std::string("Prijs2 = 1100.00"), std::string("Korting2 = "), std::string("Staffel3 = "), std::string("Prijs3 = "),
+        std::string("Korting3 = "), std::string("Staffel4 = "), std::string("Prijs4 = "), std::string("Korting4 = "),
+        std::string("Adviesprijs = "), std::string("Actieprijs = "), std::string("ActieDatumIn = 2026-03-05"),
+        std::string("ActieDatumUit = "), std::string("Mutatiedatum = 2026-12-24")})
+    expected.push_back(p + line);
+  expected.push_back("soapenv:Envelope/soapenv:Body/urn:KWT_NS_Verkoopprijzen/StopOnErrors = ?");
+  EXPECT_EQ(testing::element_tree(got[0].message), expected);
+  EXPECT_EQ(got[1].description, "Reset cache webserver");
+  EXPECT_EQ(got[2].description, "Categorie toevoegen");
+  const std::string c = "soapenv:Envelope/soapenv:Body/urn:KWT_SYNC_CategoriesKoppelingen/";
+  std::vector<std::string> link = login_tree("KWT_SYNC_CategoriesKoppelingen", "INS");
+  link.push_back(c + "Koppelingen/arrCategorieKoppeling/Artikel = A-WEB" + std::string(9, ' '));
+  link.push_back(c + "Koppelingen/arrCategorieKoppeling/Categorie = 7");
+  link.push_back(c + "StopOnErrors = ?");
+  EXPECT_EQ(testing::element_tree(got[2].message), link);
+  EXPECT_TRUE(messages_->shown().empty());  // a record the shop does not show is no error
 }
 
 TEST_P(QueueKit, TheServiceRequestsQueueWithoutGateAndFailSilently) {
