@@ -7,7 +7,10 @@
 #include "ovbase/connectors/web_envelope.h"
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/category_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
@@ -58,6 +61,43 @@ bool article_on_web(std::string_view code) {
   return ART.WEBVORIG != 0;
 }
 
+// A number as stored, with a decimal point and without the zeros that end its decimals.
+std::string plain_number(const rt::Decimal& v) {
+  std::string s = v.to_string();
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s == "-0" ? "0" : s;
+}
+
+// What the shop shows as a stock row's quantity: on hand, or on hand less what is sold ("B").
+std::string stock_shown() {
+  const std::string info = GLO::WEBVOORRAADINFO.get();
+  const bool less_sold = info.starts_with("B");
+  return plain_number(less_sold ? VRD.AANTAL.value() - VRD.VERKOPEN.value() : VRD.AANTAL.value());
+}
+
+// The shop knows stock only of its own warehouse, and only where it shows stock at all.
+bool stock_qualifies() {
+  const std::uint8_t warehouse = GLO::WEBMAGAZIJN.load();
+  const std::string info = GLO::WEBVOORRAADINFO.get();
+  if (warehouse == 0 || info.starts_with("G")) return false;
+  if (VRD.MAGAZIJN != warehouse) return false;
+  return article_on_web(VRD.ARTIKEL.get_text());
+}
+
+bool related_payload(WebEnvelope& e) {
+  if (!(e.value("Artikelcode", fixed(GRA.GERELATEERD)) && e.value("RelArtikelCode", fixed(GRA.ARTIKEL)) &&
+        e.value("Volgorde", digits(GRA.VOLGORDE))))
+    return false;
+  if (!B2B::SAVEGERELATEERDPARENT.empty() && !e.value("OudeArtikelcode", web_fixed(B2B::SAVEGERELATEERDPARENT, 14)))
+    return false;
+  if (!B2B::SAVEGERELATEERDCHILD.empty() && !e.value("OudeRelArtikelCode", web_fixed(B2B::SAVEGERELATEERDCHILD, 14)))
+    return false;
+  return true;
+}
+
 // The three steps of a sales price after its first one.
 bool price_steps(WebEnvelope& e) {
   const struct {
@@ -91,6 +131,16 @@ const TableMessage* table_message(std::string_view code) {
                 e.value("Actieprijs", amount(PRV.ACTIEPRIJS.value())) && e.value("ActieDatumIn", day(PRV.ACTIEDATUMIN)) &&
                 e.value("ActieDatumUit", day(PRV.ACTIEDATUMUIT)) && e.value("Mutatiedatum", day(PRV.MUTATIEDATUM));
        }},
+      {"GRA", "Gerelateerd artikel", "KWT_SYNC_GerelateerdeArtikelen", "GerelateerdeArtikelen", "arrGerelateerd",
+       [] {
+         const std::string group(GRA.GERELATEERD.get_text());
+         return article_on_web(GRA.ARTIKEL.get_text()) && article_on_web(group);
+       },
+       related_payload},
+      {"GRA_silence", "Gerelateerd artikel", "KWT_SYNC_GerelateerdeArtikelen", "GerelateerdeArtikelen",
+       "arrGerelateerd", {}, related_payload},
+      {"VRD", "Voorraad", "KWT_SYNC_Voorraden_Update", "Voorraden", "arrVoorraden", stock_qualifies,
+       [](WebEnvelope& e) { return e.value("ArtikelCode", fixed(VRD.ARTIKEL)) && e.value("Voorraad", stock_shown()); }},
       {"BTW", "BTW-code", "KWT_SYNC_BtwCodes", "Btwcodes", "arrBtwCode", {},
        [](WebEnvelope& e) {
          return e.value("BtwCode", digits(BTW.CODE)) && e.value("Omschrijving", fixed(BTW.OMSCHRIJVING)) &&

@@ -5,8 +5,10 @@
 // WEBUPDATETABEL queues one record of a table from the table's buffer on the calling thread,
 // for the tables whose message needs nothing but that record: "BTW" (VAT codes), "BTC"
 // (payment conditions), "VZW" (shipping methods) and "PER" (contact persons), which always
-// qualify, and "PRV" (sales prices) and "ACG" (an article's categories), for an article that is
-// on the web shop as last written. Another code queues nothing here. It runs only while web_change_queueing_on()
+// qualify; "PRV" (sales prices), "ACG" (an article's categories) and "GRA" (related articles,
+// both on the web shop) for an article on the web shop as last written, "GRA_silence" always;
+// "VRD" (stock) for a row of the web warehouse while the shop shows stock. Another code queues
+// nothing here. It runs only while web_change_queueing_on()
 // (queue.h), and follows every message it queued with the cache reset. The service requests
 // below have no gate of their own and report nothing.
 

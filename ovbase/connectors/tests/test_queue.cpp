@@ -26,6 +26,7 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/category_tables.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/change_triggers.h"
 #include "ovbase/dictionary/dictionary.h"
@@ -779,6 +780,105 @@ TEST_P(QueueKit, APriceOrCategoryIsQueuedOnlyForAnArticleOnTheWebShop) {
   link.push_back(c + "StopOnErrors = ?");
   EXPECT_EQ(testing::element_tree(got[2].message), link);
   EXPECT_TRUE(messages_->shown().empty());  // a record the shop does not show is no error
+}
+
+TEST_P(QueueKit, StockAndRelatedArticlesAreQueuedOnlyWhereTheShopShowsThem) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  {
+    rt::FileManager articles(ART);
+    ASSERT_EQ(articles.open(), Severity::Benign);
+    for (const auto& [code, web] : {std::pair{"A-WEB", 1}, std::pair{"A-LOS", 0}, std::pair{"B-WEB", 1}}) {
+      articles.prime_record();
+      ART.CODE = code;
+      // The flag as last written follows the web flag where the change triggers are on.
+      ART.WEB = static_cast<std::uint8_t>(web);
+      ART.WEBVORIG = static_cast<std::uint8_t>(web);
+      ASSERT_EQ(articles.try_insert_unchecked(), Status::Ok) << code;
+    }
+  }
+  const std::string stock_path =
+      "soapenv:Envelope/soapenv:Body/urn:KWT_SYNC_Voorraden_Update/Voorraden/arrVoorraden/Voorraad = ";
+  const struct {
+    int web_warehouse;
+    const char* info;
+    int warehouse;
+    const char* article;
+    const char *on_hand, *sold;
+    const char* shown;  // nullptr: nothing queued
+  } stock[] = {
+      {1, "V", 1, "A-WEB", "12.5", "2", "12.5"}, {1, "B", 1, "A-WEB", "12.5", "2", "10.5"},
+      {1, "", 1, "A-WEB", "3", "0", "3"},        {1, "G", 1, "A-WEB", "12.5", "2", nullptr},
+      {0, "V", 1, "A-WEB", "12.5", "2", nullptr}, {1, "V", 2, "A-WEB", "12.5", "2", nullptr},
+      {1, "V", 1, "A-LOS", "12.5", "2", nullptr}, {1, "B", 1, "A-WEB", "1", "4", "-3"},
+  };
+  for (const auto& c : stock) {
+    GLO::WEBMAGAZIJN = static_cast<std::uint8_t>(c.web_warehouse);
+    GLO::WEBVOORRAADINFO = c.info;
+    VRD.clear();
+    VRD.ARTIKEL = c.article;
+    VRD.MAGAZIJN = static_cast<std::uint8_t>(c.warehouse);
+    VRD.AANTAL = decimal(c.on_hand);
+    VRD.VERKOPEN = decimal(c.sold);
+    const std::size_t before = rows().size();
+    WEBUPDATETABEL("VRD", 2);
+    const std::vector<Row> got = rows();
+    if (c.shown == nullptr) {
+      EXPECT_EQ(got.size(), before) << c.info << " " << c.warehouse << " " << c.article;
+      continue;
+    }
+    ASSERT_EQ(got.size(), before + 2) << c.info;
+    EXPECT_EQ(got[before].description, "Voorraad wijzigen");
+    const std::vector<std::string> tree = testing::element_tree(got[before].message);
+    ASSERT_GE(tree.size(), 2u);
+    EXPECT_EQ(tree[tree.size() - 3], "soapenv:Envelope/soapenv:Body/urn:KWT_SYNC_Voorraden_Update/Voorraden/arrVoorraden/"
+                                     "ArtikelCode = " + std::string(c.article) + std::string(9, ' '));
+    EXPECT_EQ(tree[tree.size() - 2], stock_path + c.shown) << c.info;
+  }
+  GLO::WEBMAGAZIJN = 0;
+  GLO::WEBVOORRAADINFO = "";
+
+  const std::string g = "soapenv:Envelope/soapenv:Body/urn:KWT_SYNC_GerelateerdeArtikelen/GerelateerdeArtikelen/arrGerelateerd/";
+  const struct {
+    const char* code;
+    const char *group, *related, *old_parent, *old_child;
+    std::vector<std::string> payload;  // empty: nothing queued
+  } related[] = {
+      {"GRA", "A-WEB", "B-WEB", "", "", {"Artikelcode = A-WEB", "RelArtikelCode = B-WEB", "Volgorde = 3"}},
+      {"GRA", "A-WEB", "A-LOS", "", "", {}},
+      {"GRA", "A-LOS", "B-WEB", "", "", {}},
+      {"GRA_silence", "A-LOS", "B-WEB", "OUD-1", "", {"Artikelcode = A-LOS", "RelArtikelCode = B-WEB", "Volgorde = 3",
+                                                      "OudeArtikelcode = OUD-1"}},
+      {"GRA", "A-WEB", "B-WEB", "", "OUD-2", {"Artikelcode = A-WEB", "RelArtikelCode = B-WEB", "Volgorde = 3",
+                                              "OudeRelArtikelCode = OUD-2"}},
+  };
+  for (const auto& c : related) {
+    GRA.GERELATEERD = c.group;
+    GRA.ARTIKEL = c.related;
+    GRA.VOLGORDE = 3;
+    B2B::SAVEGERELATEERDPARENT = c.old_parent;
+    B2B::SAVEGERELATEERDCHILD = c.old_child;
+    const std::size_t before = rows().size();
+    WEBUPDATETABEL(c.code, 1);
+    const std::vector<Row> got = rows();
+    if (c.payload.empty()) {
+      EXPECT_EQ(got.size(), before) << c.group << " " << c.related;
+      continue;
+    }
+    ASSERT_EQ(got.size(), before + 2) << c.code;
+    EXPECT_EQ(got[before].description, "Gerelateerd artikel toevoegen");
+    std::vector<std::string> expected = login_tree("KWT_SYNC_GerelateerdeArtikelen", "INS");
+    for (const std::string& line : c.payload) {
+      // The article codes with their fixed length of 14.
+      const std::size_t eq = line.find(" = ");
+      const std::string value = line.substr(eq + 3);
+      expected.push_back(g + line + (line.starts_with("Volgorde") ? "" : std::string(14 - value.size(), ' ')));
+    }
+    expected.push_back("soapenv:Envelope/soapenv:Body/urn:KWT_SYNC_GerelateerdeArtikelen/StopOnErrors = ?");
+    EXPECT_EQ(testing::element_tree(got[before].message), expected) << c.code;
+  }
+  B2B::SAVEGERELATEERDPARENT.clear();
+  B2B::SAVEGERELATEERDCHILD.clear();
 }
 
 TEST_P(QueueKit, TheServiceRequestsQueueWithoutGateAndFailSilently) {
