@@ -98,20 +98,51 @@ bool related_payload(WebEnvelope& e) {
   return true;
 }
 
-// The three steps of a sales price after its first one.
-bool price_steps(WebEnvelope& e) {
-  const struct {
-    const char *staffel, *prijs, *korting;
-    const rt::FieldBase& step;
-    const rt::Decimal &price, &discount;
-  } steps[] = {{"Staffel2", "Prijs2", "Korting2", PRV.STAFFEL2, PRV.PRIJS2.value(), PRV.KORTING2.value()},
-               {"Staffel3", "Prijs3", "Korting3", PRV.STAFFEL3, PRV.PRIJS3.value(), PRV.KORTING3.value()},
-               {"Staffel4", "Prijs4", "Korting4", PRV.STAFFEL4, PRV.PRIJS4.value(), PRV.KORTING4.value()}};
-  for (const auto& s : steps)
-    if (!(e.value(s.staffel, whole(s.step.get_int())) && e.value(s.prijs, amount(s.price)) &&
-          e.value(s.korting, percent(s.discount))))
+// Whether the relation has a contact person on the web shop (REL:CONTACTWEB). The relation is
+// read into the thread's buffer only when that does not hold it already.
+bool relation_on_web(std::int64_t number) {
+  if (REL.NUMMER != number) {
+    rt::FileManager* relations = rt::find_file_manager("RELATIE");
+    std::unique_ptr<rt::FileManager> own;
+    if (relations == nullptr) {
+      own = std::make_unique<rt::FileManager>(REL);
+      relations = own.get();
+    }
+    if (relations->try_open() != rt::data::Status::Ok) return false;
+    REL.clear();
+    REL.NUMMER = static_cast<std::int32_t>(number);
+    const rt::data::Status found = relations->try_fetch(REL.NummerKey);
+    relations->close();
+    if (found != rt::data::Status::Ok) return false;
+  }
+  return REL.CONTACTWEB != 0;
+}
+
+// The three steps of a price after its first one: Staffel2, Prijs2, Korting2 and so on.
+struct PriceStep {
+  const rt::FieldBase& step;
+  const rt::Decimal &price, &discount;
+};
+bool price_steps(WebEnvelope& e, const PriceStep (&steps)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 2);
+    if (!(e.value("Staffel" + n, whole(steps[i].step.get_int())) && e.value("Prijs" + n, amount(steps[i].price)) &&
+          e.value("Korting" + n, percent(steps[i].discount))))
       return false;
+  }
   return true;
+}
+bool sales_price_steps(WebEnvelope& e) {
+  const PriceStep steps[3] = {{PRV.STAFFEL2, PRV.PRIJS2.value(), PRV.KORTING2.value()},
+                              {PRV.STAFFEL3, PRV.PRIJS3.value(), PRV.KORTING3.value()},
+                              {PRV.STAFFEL4, PRV.PRIJS4.value(), PRV.KORTING4.value()}};
+  return price_steps(e, steps);
+}
+bool agreement_steps(WebEnvelope& e) {
+  const PriceStep steps[3] = {{PRA.STAFFEL2, PRA.PRIJS2.value(), PRA.KORTING2.value()},
+                              {PRA.STAFFEL3, PRA.PRIJS3.value(), PRA.KORTING3.value()},
+                              {PRA.STAFFEL4, PRA.PRIJS4.value(), PRA.KORTING4.value()}};
+  return price_steps(e, steps);
 }
 
 const TableMessage* table_message(std::string_view code) {
@@ -126,7 +157,7 @@ const TableMessage* table_message(std::string_view code) {
        [](WebEnvelope& e) {
          return e.value("Artikel", fixed(PRV.ARTIKEL)) && e.value("Valuta", fixed(PRV.VALUTA)) &&
                 e.value("Prijs", amount(PRV.PRIJS.value())) && e.value("Korting", percent(PRV.KORTING.value())) &&
-                e.value("Staffels", fixed(PRV.STAFFELS)) && price_steps(e) &&
+                e.value("Staffels", fixed(PRV.STAFFELS)) && sales_price_steps(e) &&
                 e.value("Adviesprijs", amount(PRV.ADVIESPRIJS.value())) &&
                 e.value("Actieprijs", amount(PRV.ACTIEPRIJS.value())) && e.value("ActieDatumIn", day(PRV.ACTIEDATUMIN)) &&
                 e.value("ActieDatumUit", day(PRV.ACTIEDATUMUIT)) && e.value("Mutatiedatum", day(PRV.MUTATIEDATUM));
@@ -141,6 +172,37 @@ const TableMessage* table_message(std::string_view code) {
        "arrGerelateerd", {}, related_payload},
       {"VRD", "Voorraad", "KWT_SYNC_Voorraden_Update", "Voorraden", "arrVoorraden", stock_qualifies,
        [](WebEnvelope& e) { return e.value("ArtikelCode", fixed(VRD.ARTIKEL)) && e.value("Voorraad", stock_shown()); }},
+      {"AFL", "Afleveradres", "KWT_SYNC_Afleveradressen", "Afleveradressen", "arrAfleveradres",
+       [] { return relation_on_web(AFL.RELATIE); },
+       [](WebEnvelope& e) {
+         return e.value("KlantNummer", digits(AFL.RELATIE)) && e.value("AfleverAdresNummer", digits(AFL.NUMMER)) &&
+                e.value("Naam", fixed(AFL.NAAM)) && e.value("NaamExtra", fixed(AFL.NAAMEXTRA)) &&
+                e.value("Adres", fixed(AFL.ADRES)) && e.value("Postcode", fixed(AFL.POSTCODE)) &&
+                e.value("Plaats", fixed(AFL.PLAATS)) && e.value("Land", fixed(AFL.LAND)) &&
+                e.value("Telefoon", fixed(AFL.TELEFOON)) && e.value("Telefax", fixed(AFL.TELEFAX));
+       }},
+      {"FAV", "Favoriet", "KWT_SYNC_Favorieten", "Favorieten", "arrFavoriet",
+       [] {
+         const std::int64_t relation = FAV.RELATIE;
+         return article_on_web(FAV.ARTIKEL.get_text()) && relation_on_web(relation);
+       },
+       [](WebEnvelope& e) {
+         return e.value("Klantnummer", digits(FAV.RELATIE)) && e.value("Artikel", fixed(FAV.ARTIKEL));
+       }},
+      {"PRA", "Prijsafspraak", "KWT_NS_Afspraken", "Afspraken", "arrAfspraak",
+       [] {
+         // An agreement over a group needs only the relation.
+         if (!relation_on_web(PRA.RELATIE)) return false;
+         return rt::rtrim(PRA.ARTIKEL.get_text()).empty() || article_on_web(PRA.ARTIKEL.get_text());
+       },
+       [](WebEnvelope& e) {
+         return e.value("KlantNummer", digits(PRA.RELATIE)) && e.value("Valuta", fixed(PRA.VALUTA)) &&
+                e.value("Groep", digits(PRA.GROEP)) && e.value("Artikel", fixed(PRA.ARTIKEL)) &&
+                e.value("Prijs", amount(PRA.PRIJS.value())) && e.value("Korting", percent(PRA.KORTING.value())) &&
+                e.value("Staffel", web_number("n1b", rt::Decimal(static_cast<long long>(PRA.STAFFEL)), true)) &&
+                e.value("Staffels", fixed(PRA.STAFFELS)) && agreement_steps(e) &&
+                e.value("Mutatiedatum", day(PRA.MUTATIEDATUM));
+       }},
       {"BTW", "BTW-code", "KWT_SYNC_BtwCodes", "Btwcodes", "arrBtwCode", {},
        [](WebEnvelope& e) {
          return e.value("BtwCode", digits(BTW.CODE)) && e.value("Omschrijving", fixed(BTW.OMSCHRIJVING)) &&

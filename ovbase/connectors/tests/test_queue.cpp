@@ -881,6 +881,118 @@ TEST_P(QueueKit, StockAndRelatedArticlesAreQueuedOnlyWhereTheShopShowsThem) {
   B2B::SAVEGERELATEERDCHILD.clear();
 }
 
+TEST_P(QueueKit, AddressesFavouritesAndAgreementsAreQueuedForACustomerOnTheWebShop) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  {
+    rt::FileManager articles(ART);
+    ASSERT_EQ(articles.open(), Severity::Benign);
+    for (const auto& [code, web] : {std::pair{"A-WEB", 1}, std::pair{"A-LOS", 0}}) {
+      articles.prime_record();
+      ART.CODE = code;
+      ART.WEB = static_cast<std::uint8_t>(web);
+      ART.WEBVORIG = static_cast<std::uint8_t>(web);
+      ASSERT_EQ(articles.try_insert_unchecked(), Status::Ok) << code;
+    }
+    rt::FileManager relations(REL);
+    ASSERT_EQ(relations.open(), Severity::Benign);
+    for (const auto& [number, contact] : {std::pair{1, 5}, std::pair{2, 0}}) {
+      relations.prime_record();
+      REL.NUMMER = number;
+      REL.CONTACTWEB = contact;
+      ASSERT_EQ(relations.try_insert_unchecked(), Status::Ok) << number;
+    }
+  }
+  REL.clear();
+  ART.clear();
+  const struct {
+    const char* code;
+    std::function<void()> fill;
+    bool queued;
+  } cases[] = {
+      {"AFL", [] { AFL.RELATIE = 1; }, true},
+      {"AFL", [] { AFL.RELATIE = 2; }, false},
+      {"AFL", [] { AFL.RELATIE = 9; }, false},  // no such relation
+      {"FAV", [] { FAV.RELATIE = 1; FAV.ARTIKEL = "A-WEB"; }, true},
+      {"FAV", [] { FAV.RELATIE = 1; FAV.ARTIKEL = "A-LOS"; }, false},
+      {"FAV", [] { FAV.RELATIE = 2; FAV.ARTIKEL = "A-WEB"; }, false},
+      {"PRA", [] { PRA.clear(); PRA.RELATIE = 1; PRA.GROEP = 4; }, true},  // over a group: the relation only
+      {"PRA", [] { PRA.clear(); PRA.RELATIE = 1; PRA.ARTIKEL = "A-LOS"; }, false},
+      {"PRA", [] { PRA.clear(); PRA.RELATIE = 2; PRA.GROEP = 4; }, false},
+  };
+  for (const auto& c : cases) {
+    c.fill();
+    const std::size_t before = rows().size();
+    WEBUPDATETABEL(c.code, 1);
+    EXPECT_EQ(rows().size(), before + (c.queued ? 2 : 0)) << c.code << " " << before;
+  }
+
+  // The whole trees of an address and a favourite.
+  AFL.clear();
+  AFL.RELATIE = 1;
+  AFL.NUMMER = 3;
+  AFL.NAAM = "Loods";
+  AFL.ADRES = "Dijk 1";
+  AFL.POSTCODE = "1234AB";
+  AFL.PLAATS = "Ede";
+  AFL.LAND = "NL";
+  FAV.RELATIE = 1;
+  FAV.ARTIKEL = "A-WEB";
+  {
+    const std::size_t first = rows().size();
+    WEBUPDATETABEL("AFL", 3);
+    WEBUPDATETABEL("FAV", 1);
+    const std::vector<Row> got = rows();
+    ASSERT_EQ(got.size(), first + 4);
+    EXPECT_EQ(got[first].description, "Afleveradres verwijderen");
+    const std::string f = "soapenv:Envelope/soapenv:Body/urn:KWT_SYNC_Afleveradressen/";
+    std::vector<std::string> address = login_tree("KWT_SYNC_Afleveradressen", "DEL");
+    for (const std::string& line :
+         {std::string("KlantNummer = 1"), std::string("AfleverAdresNummer = 3"), "Naam = Loods" + std::string(35, ' '),
+          "NaamExtra = " + std::string(40, ' '), "Adres = Dijk 1" + std::string(34, ' '), std::string("Postcode = 1234AB "),
+          "Plaats = Ede" + std::string(37, ' '), std::string("Land = NL"), "Telefoon = " + std::string(20, ' '),
+          "Telefax = " + std::string(20, ' ')})
+      address.push_back(f + "Afleveradressen/arrAfleveradres/" + line);
+    address.push_back(f + "StopOnErrors = ?");
+    EXPECT_EQ(testing::element_tree(got[first].message), address);
+    const std::string v = "soapenv:Envelope/soapenv:Body/urn:KWT_SYNC_Favorieten/";
+    std::vector<std::string> favourite = login_tree("KWT_SYNC_Favorieten", "INS");
+    favourite.push_back(v + "Favorieten/arrFavoriet/Klantnummer = 1");
+    favourite.push_back(v + "Favorieten/arrFavoriet/Artikel = A-WEB" + std::string(9, ' '));
+    favourite.push_back(v + "StopOnErrors = ?");
+    EXPECT_EQ(testing::element_tree(got[first + 2].message), favourite);
+  }
+
+  // The whole tree of an agreement over an article.
+  PRA.clear();
+  PRA.RELATIE = 1;
+  PRA.VALUTA = "EUR";
+  PRA.ARTIKEL = "A-WEB";
+  PRA.PRIJS = decimal("9.95");
+  PRA.STAFFEL = 2;
+  PRA.STAFFELS = "J";
+  PRA.STAFFEL3 = 100;
+  PRA.KORTING3 = decimal("5");
+  PRA.MUTATIEDATUM = rt::make_date(2026, 12, 1);
+  const std::size_t before = rows().size();
+  WEBUPDATETABEL("PRA", 2);
+  const std::vector<Row> got = rows();
+  ASSERT_EQ(got.size(), before + 2);
+  EXPECT_EQ(got[before].description, "Prijsafspraak wijzigen");
+  const std::string a = "soapenv:Envelope/soapenv:Body/urn:KWT_NS_Afspraken/";
+  std::vector<std::string> expected = login_tree("KWT_NS_Afspraken", "UPD");
+  for (const std::string& line :
+       {std::string("KlantNummer = 1"), std::string("Valuta = EUR"), std::string("Groep = 0"),
+        "Artikel = A-WEB" + std::string(9, ' '), std::string("Prijs = 9.95"), std::string("Korting = "),
+        std::string("Staffel = 2"), std::string("Staffels = J"), std::string("Staffel2 = "), std::string("Prijs2 = "),
+        std::string("Korting2 = "), std::string("Staffel3 = 100"), std::string("Prijs3 = "), std::string("Korting3 = 5.00%"),
+        std::string("Staffel4 = "), std::string("Prijs4 = "), std::string("Korting4 = "), std::string("Mutatiedatum = 2026-12-01")})
+    expected.push_back(a + "Afspraken/arrAfspraak/" + line);
+  expected.push_back(a + "StopOnErrors = ?");
+  EXPECT_EQ(testing::element_tree(got[before].message), expected);
+  EXPECT_TRUE(messages_->shown().empty());
+}
+
 TEST_P(QueueKit, TheServiceRequestsQueueWithoutGateAndFailSilently) {
   if (!ready()) return;
   const WebShopSettings settings;
