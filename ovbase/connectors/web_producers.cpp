@@ -118,6 +118,32 @@ bool relation_on_web(std::int64_t number) {
   return REL.CONTACTWEB != 0;
 }
 
+// A customer's message: its own currency, payment condition and shipping method, or the
+// administration's where it has none.
+bool customer_payload(WebEnvelope& e) {
+  const std::string currency = rt::rtrim(REL.VALUTA.get_text()).empty() ? GLO::ADMINVALUTA.get()
+                                                                          : std::string(REL.VALUTA.get_text());
+  const auto code = [](std::int64_t own, std::int64_t standard) {
+    return web_number("n3b", rt::Decimal(static_cast<long long>(own != 0 ? own : standard)));
+  };
+  return e.value("KlantNummer", digits(REL.NUMMER)) && e.value("Groep", digits(REL.GROEP)) &&
+         e.value("Naam", fixed(REL.NAAM)) && e.value("NaamExtra", fixed(REL.NAAMEXTRA)) &&
+         e.value("Adres", fixed(REL.ADRES)) && e.value("Postcode", fixed(REL.POSTCODE)) &&
+         e.value("Plaats", fixed(REL.PLAATS)) && e.value("Adres2", fixed(REL.ADRES2)) &&
+         e.value("Postcode2", fixed(REL.POSTCODE2)) && e.value("Plaats2", fixed(REL.PLAATS2)) &&
+         e.value("Land", fixed(REL.LAND)) && e.value("Taal", fixed(REL.TAAL)) && e.value("Telefoon", fixed(REL.TELEFOON)) &&
+         e.value("Telefax", fixed(REL.TELEFAX)) && e.value("BtwNummer", fixed(REL.BTWREGNR)) &&
+         e.value("Valuta", web_fixed(currency, REL.VALUTA.size())) &&
+         e.value("Betalingsconditie", code(REL.BETALINGSCONDITIE, GLO::BETALINGSCONDITIE.load())) &&
+         e.value("Verzendwijze", code(REL.VERZENDWIJZE, GLO::VERZENDWIJZE.load())) &&
+         e.value("Afleveradres", whole(REL.AFLEVERADRES)) &&
+         e.value("Staffel", web_number("n1b", rt::Decimal(static_cast<long long>(REL.STAFFEL)), true)) &&
+         e.value("Korting", percent(REL.KORTING.value())) &&
+         e.value("FactuurKorting", web_number("n4~%~b", rt::Decimal(static_cast<long long>(REL.KORTINGORDERFACTUUR)))) &&
+         e.value("GeenVerzendKosten", REL.GEENVERZENDKOSTEN != 0 ? "J" : "N") &&
+         e.value("PrestashopCustomerID", digits(REL.PRESTASHOPRELATIENUMMER));
+}
+
 // The three steps of a price after its first one: Staffel2, Prijs2, Korting2 and so on.
 struct PriceStep {
   const rt::FieldBase& step;
@@ -203,6 +229,8 @@ const TableMessage* table_message(std::string_view code) {
                 e.value("Staffels", fixed(PRA.STAFFELS)) && agreement_steps(e) &&
                 e.value("Mutatiedatum", day(PRA.MUTATIEDATUM));
        }},
+      {"REL", "Klant", "KWT_NS_Debiteuren", "Debiteuren", "arrDebiteur", [] { return REL.CONTACTWEB != 0; },
+       customer_payload},
       {"BTW", "BTW-code", "KWT_SYNC_BtwCodes", "Btwcodes", "arrBtwCode", {},
        [](WebEnvelope& e) {
          return e.value("BtwCode", digits(BTW.CODE)) && e.value("Omschrijving", fixed(BTW.OMSCHRIJVING)) &&

@@ -7,9 +7,10 @@
 // (payment conditions), "VZW" (shipping methods) and "PER" (contact persons), which always
 // qualify; "PRV" (sales prices), "ACG" (an article's categories) and "GRA" (related articles,
 // both on the web shop) for an article on the web shop as last written, "GRA_silence" always;
-// "AFL" (delivery addresses), "FAV" (favourites) and "PRA" (price agreements) for a customer with
-// a web contact person (and an article on the web shop, where they name one); "VRD" (stock) for a
-// row of the web warehouse while the shop shows stock. Another code queues nothing here. It runs only while web_change_queueing_on()
+// "REL" (a customer), "AFL" (delivery addresses), "FAV" (favourites) and "PRA" (price
+// agreements) for a customer with a web contact person (and an article on the web shop, where
+// they name one); "VRD" (stock) for a row of the web warehouse while the shop shows stock.
+// Another code queues nothing here. It runs only while web_change_queueing_on()
 // (queue.h), and follows every message it queued with the cache reset. The service requests
 // below have no gate of their own and report nothing.
 

@@ -993,6 +993,50 @@ TEST_P(QueueKit, AddressesFavouritesAndAgreementsAreQueuedForACustomerOnTheWebSh
   EXPECT_TRUE(messages_->shown().empty());
 }
 
+TEST_P(QueueKit, ACustomerIsSentWithTheAdministrationsDefaultsWhereItHasNone) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  GLO::ADMINVALUTA = "EUR";
+  GLO::BETALINGSCONDITIE = 3;
+  GLO::VERZENDWIJZE = 2;
+  REL.clear();
+  REL.NUMMER = 12;
+  REL.CONTACTWEB = 0;
+  WEBUPDATETABEL("REL", 2);
+  EXPECT_TRUE(rows().empty());  // no web contact person: not on the shop
+
+  REL.CONTACTWEB = 5;
+  REL.GROEP = 1;
+  REL.NAAM = "Boer & Zn";
+  REL.LAND = "NL";
+  REL.VERZENDWIJZE = 7;
+  REL.AFLEVERADRES = 2;
+  REL.KORTING = decimal("2.5");
+  REL.KORTINGORDERFACTUUR = 3;
+  REL.GEENVERZENDKOSTEN = 1;
+  WEBUPDATETABEL("REL", 2);
+  const std::vector<Row> got = rows();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].description, "Klant wijzigen");
+  const std::string d = "soapenv:Envelope/soapenv:Body/urn:KWT_NS_Debiteuren/";
+  std::vector<std::string> expected = login_tree("KWT_NS_Debiteuren", "UPD");
+  const std::string blank40(40, ' '), blank20(20, ' ');
+  for (const std::string& line :
+       {std::string("KlantNummer = 12"), std::string("Groep = 1"), "Naam = Boer & Zn" + std::string(31, ' '),
+        "NaamExtra = " + blank40, "Adres = " + blank40, "Postcode = " + std::string(7, ' '), "Plaats = " + blank40,
+        "Adres2 = " + blank40, "Postcode2 = " + std::string(7, ' '), "Plaats2 = " + blank40, std::string("Land = NL"),
+        std::string("Taal =   "), "Telefoon = " + blank20, "Telefax = " + blank20, "BtwNummer = " + std::string(14, ' '),
+        std::string("Valuta = EUR"), std::string("Betalingsconditie = 3"), std::string("Verzendwijze = 7"),
+        std::string("Afleveradres = 2"), std::string("Staffel =  "), std::string("Korting = 2.50%"),
+        std::string("FactuurKorting = 3%"), std::string("GeenVerzendKosten = J"), std::string("PrestashopCustomerID = 0")})
+    expected.push_back(d + "Debiteuren/arrDebiteur/" + line);
+  expected.push_back(d + "StopOnErrors = ?");
+  EXPECT_EQ(testing::element_tree(got[0].message), expected);
+  GLO::ADMINVALUTA = "";
+  GLO::BETALINGSCONDITIE = 0;
+  GLO::VERZENDWIJZE = 0;
+}
+
 TEST_P(QueueKit, TheServiceRequestsQueueWithoutGateAndFailSilently) {
   if (!ready()) return;
   const WebShopSettings settings;
