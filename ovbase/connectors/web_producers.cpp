@@ -1,7 +1,13 @@
 #include "ovbase/connectors/web_producers.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "ovbase/connectors/queue.h"
 #include "ovbase/connectors/web_envelope.h"
@@ -14,6 +20,9 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovbase/dictionary/sync_tables.h"
+#include "runtime/core/base64.h"
+#include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 
@@ -27,6 +36,10 @@ struct TableMessage {
   std::string_view code, label, operation, list, item;
   std::function<bool()> qualifies;
   std::function<bool(WebEnvelope&)> payload;
+  // The files the record shows, uploaded before it is judged (not for a delete).
+  std::function<void()> uploads = {};
+  // The brand's StopOnErrors stands inside its item, as the shop has always read it.
+  bool stop_inside_item = false;
 };
 
 std::string digits(std::int64_t v) { return std::to_string(v); }
@@ -231,6 +244,12 @@ const TableMessage* table_message(std::string_view code) {
        }},
       {"REL", "Klant", "KWT_NS_Debiteuren", "Debiteuren", "arrDebiteur", [] { return REL.CONTACTWEB != 0; },
        customer_payload},
+      {"MRK", "Merk", "KWT_SYNC_Merken", "Merken", "arrMerk", {},
+       [](WebEnvelope& e) {
+         return e.value("Nummer", digits(MRK.NUMMER)) && e.value("Naam", fixed(MRK.NAAM)) &&
+                e.value("Afbeelding", web_file_name(MRK.AFBEELDING.get_text()));
+       },
+       [] { WEBUPDATEBESTAND(MRK.AFBEELDING.get_text()); }, true},
       {"BTW", "BTW-code", "KWT_SYNC_BtwCodes", "Btwcodes", "arrBtwCode", {},
        [](WebEnvelope& e) {
          return e.value("BtwCode", digits(BTW.CODE)) && e.value("Omschrijving", fixed(BTW.OMSCHRIJVING)) &&
@@ -309,15 +328,79 @@ void WEBUPDATETABEL(std::string_view code, std::uint8_t action) {
   if (!web_change_queueing_on()) return;
   const TableMessage* m = table_message(code);
   if (m == nullptr) return;
+  if (action != 3 && m->uploads) m->uploads();
   // A record the shop does not show is no error: nothing is queued, nothing said.
   if (m->qualifies && !m->qualifies()) return;
   WebEnvelope e;
   std::optional<std::string> text;
-  if (e.start(m->operation, web_action_word(action)) && e.open(m->list) && e.open(m->item) && m->payload(e) &&
-      e.close() && e.close() && e.value("StopOnErrors", "?"))
-    text = e.finish();
+  const bool built = e.start(m->operation, web_action_word(action)) && e.open(m->list) && e.open(m->item) &&
+                     m->payload(e) &&
+                     (m->stop_inside_item ? e.value("StopOnErrors", "?")
+                                          : e.close() && e.close() && e.value("StopOnErrors", "?"));
+  if (built) text = e.finish();
   if (queue_web_message(web_description(m->label, action), text, WebQueueTexts::per_table()) != 0)
     WEBSERVERRESETCACHE();
+}
+
+void WEBUPDATEBESTAND(std::string_view name) {
+  const std::string given(rt::rtrim(name));
+  if (given.empty()) return;
+  const std::string bare = web_file_name(given);
+  WEBBESTAND registered;
+  rt::FileManager uploads(registered);
+  if (uploads.try_open() != rt::data::Status::Ok) return;
+  registered.NAAM = bare;
+  const bool known = uploads.try_fetch(registered.NaamKey) == rt::data::Status::Ok;
+  if (known) {
+    uploads.close();
+    return;
+  }
+  // Data sheets (PDF in any capitals) in their folder, everything else in the image folder;
+  // the name as it stands when it is not there.
+  const std::size_t dot = given.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : given.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string folder = rt::rtrimmed(extension == "PDF" ? GLO::MAPDATASHEET.get() : GLO::MAPAFBEELDING.get());
+  std::string relative = given;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  std::filesystem::path path = std::filesystem::path(folder) / relative;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_regular_file(path, ec)) path = std::filesystem::path(given);
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    uploads.close();
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    uploads.close();
+    return;
+  }
+  std::random_device seed;
+  const std::int64_t batch = std::uniform_int_distribution<std::int64_t>(10000000, 99999999)(seed);
+  std::vector<char> block(web_upload_block);
+  for (std::int64_t number = 1;; ++number) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    const bool last = got < block.size();
+    WebEnvelope e;
+    std::optional<std::string> text;
+    if (e.start("KWT_RPC_Upload", "INS") && e.value("Filenaam", bare) && e.value("BatchCode", digits(batch)) &&
+        e.value("Bloknr", digits(number)) && e.value("LaatsteBlok", last ? "True" : "False") &&
+        e.value("InputBuffer", rt::base64_lines(std::string_view(block.data(), got))))
+      text = e.finish();
+    // A failure is told once and ends the upload; the blocks queued before it stay.
+    if (queue_web_message("Bestand uploaden", text, WebQueueTexts::per_table()) == 0) break;
+    if (last) {
+      registered.clear();
+      registered.NAAM = bare;
+      registered.DATUM = rt::today();
+      registered.TIJD = rt::clock_time();
+      uploads.try_insert();
+      break;
+    }
+  }
+  uploads.close();
 }
 
 void WEBSERVERRESETCACHE() {

@@ -3,7 +3,8 @@
 // queues it in WEBSYNCOUT; nothing is sent here (the console's send run does that).
 //
 // WEBUPDATETABEL queues one record of a table from the table's buffer on the calling thread,
-// for the tables whose message needs nothing but that record: "BTW" (VAT codes), "BTC"
+// for the tables whose message needs nothing but that record (and the files it shows, uploaded
+// first but for a delete): "MRK" (brands), "BTW" (VAT codes), "BTC"
 // (payment conditions), "VZW" (shipping methods) and "PER" (contact persons), which always
 // qualify; "PRV" (sales prices), "ACG" (an article's categories) and "GRA" (related articles,
 // both on the web shop) for an article on the web shop as last written, "GRA_silence" always;
@@ -14,6 +15,7 @@
 // (queue.h), and follows every message it queued with the cache reset. The service requests
 // below have no gate of their own and report nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +26,15 @@
 namespace ovbase::connectors {
 
 void WEBUPDATETABEL(std::string_view code, std::uint8_t action);
+
+// "Bestand uploaden": the file in blocks of web_upload_block bytes, read one at a time, each in
+// MIME Base64 with the file's bare name, one batch code, its number from 1 and whether it is
+// the last (a file of whole blocks ends with an empty one). Data sheets (".pdf" in any capitals)
+// are looked for in GLO:MAPDATASHEET, other files in GLO:MAPAFBEELDING, then under the name as
+// given. A file in the register WEBBESTAND, or found nowhere, queues nothing and says nothing;
+// the file enters the register when its last block is queued.
+inline constexpr std::size_t web_upload_block = 1048576;
+void WEBUPDATEBESTAND(std::string_view name);
 
 // "Reset cache webserver": the shop rebuilds its caches.
 void WEBSERVERRESETCACHE();

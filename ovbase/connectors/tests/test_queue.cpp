@@ -34,6 +34,7 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovbase/dictionary/sync_tables.h"
+#include "runtime/core/base64.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/file_manager.h"
@@ -42,6 +43,7 @@
 #include "runtime/data/tests/failing_store.h"
 #include "runtime/data/transaction.h"
 #include "runtime/net/http.h"
+#include "runtime/office/xml_message.h"
 #include "tests/http_server.h"
 #include "tests/pg_test_server.h"
 #include "tests/temp_folder.h"
@@ -1035,6 +1037,121 @@ TEST_P(QueueKit, ACustomerIsSentWithTheAdministrationsDefaultsWhereItHasNone) {
   GLO::ADMINVALUTA = "";
   GLO::BETALINGSCONDITIE = 0;
   GLO::VERZENDWIJZE = 0;
+}
+
+TEST_P(QueueKit, AFileIsUploadedOnceInBlocksOfAMegabyte) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  const ovtest::TempFolder files("ovrim-upload");
+  std::filesystem::create_directories(files / "beelden");
+  std::filesystem::create_directories(files / "bladen");
+  GLO::MAPAFBEELDING = (files / "beelden").string();
+  GLO::MAPDATASHEET = (files / "bladen").string();
+  const auto make = [](const std::filesystem::path& file, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) & 0xFF);
+    std::ofstream(file, std::ios::binary) << bytes;
+    return bytes;
+  };
+  const std::string small = make(files / "beelden" / "merk.png", 100);
+  const std::string big = make(files / "bladen" / "Blad.Pdf", 2500000);
+  const std::string whole = make(files / "beelden" / "twee.jpg", 2 * web_upload_block);
+  make(files / "beelden" / "elders.pdf", 10);  // a PDF is not looked for among the images
+  const std::string away = make(files / "los.gif", 5);
+
+  struct Block {
+    std::string name, batch, number, last, bytes;
+  };
+  const auto blocks_from = [](const std::vector<Row>& rows, std::size_t from) {
+    std::vector<Block> out;
+    for (std::size_t i = from; i < rows.size(); ++i) {
+      const auto m = rt::office::XmlMessage::parse(rows[i].message);
+      if (!m) continue;
+      out.push_back({m->first("Filenaam").text(), m->first("BatchCode").text(), m->first("Bloknr").text(),
+                     m->first("LaatsteBlok").text(), rt::from_base64(m->first("InputBuffer").text()).value_or("?")});
+      EXPECT_EQ(rows[i].description, "Bestand uploaden");
+    }
+    return out;
+  };
+  const struct {
+    std::string name;
+    std::vector<std::size_t> sizes;  // of the blocks queued
+    std::string bytes;               // the file
+  } cases[] = {
+      {"merk.png", {100}, small},
+      {"Blad.Pdf", {1048576, 1048576, 402848}, big},
+      {"twee.jpg", {1048576, 1048576, 0}, whole},
+      {"merk.png", {}, ""},           // registered: not again
+      {"C:\\Afbeeldingen\\merk.png", {}, ""},  // the same bare name
+      {"elders.pdf", {}, ""},
+      {(files / "los.gif").string(), {5}, away},  // found under the name as given
+      {"weg.png", {}, ""},
+      {"", {}, ""},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = rows().size();
+    WEBUPDATEBESTAND(c.name);
+    const std::vector<Block> got = blocks_from(rows(), before);
+    ASSERT_EQ(got.size(), c.sizes.size()) << c.name;
+    std::string joined;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].name, std::filesystem::path(c.name).filename().string()) << c.name;
+      EXPECT_EQ(got[i].batch, got[0].batch);
+      EXPECT_EQ(got[i].batch.size(), 8u);
+      EXPECT_EQ(got[i].number, std::to_string(i + 1));
+      EXPECT_EQ(got[i].last, i + 1 == got.size() ? "True" : "False");
+      EXPECT_EQ(got[i].bytes.size(), c.sizes[i]) << c.name << " block " << i + 1;
+      joined += got[i].bytes;
+    }
+    EXPECT_EQ(joined, c.bytes) << c.name;
+  }
+  // MIME lines as the service reads them: 76 characters and CR LF (the CR kept as a reference).
+  const auto first_block = rt::office::XmlMessage::parse(rows()[1].message);
+  ASSERT_TRUE(first_block);
+  EXPECT_EQ(first_block->first("InputBuffer").text(), rt::base64_lines(big.substr(0, web_upload_block)));
+  std::vector<std::string> registered;
+  {
+    WEBBESTAND buffer;
+    rt::FileManager f(buffer);
+    ASSERT_EQ(f.open(), Severity::Benign);
+    f.set(&buffer.NaamKey);
+    while (f.try_next() == Status::Ok) registered.push_back(buffer.NAAM.str());
+  }
+  std::sort(registered.begin(), registered.end());
+  EXPECT_EQ(registered, (std::vector<std::string>{"Blad.Pdf", "los.gif", "merk.png", "twee.jpg"}));
+  EXPECT_TRUE(messages_->shown().empty());
+  GLO::MAPAFBEELDING = "";
+  GLO::MAPDATASHEET = "";
+}
+
+TEST_P(QueueKit, ABrandUploadsItsImageFirstAndKeepsStopOnErrorsInItsItem) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  const ovtest::TempFolder files("ovrim-brand");
+  std::filesystem::create_directories(files / "Merken");
+  std::ofstream(files / "Merken" / "logo.png", std::ios::binary) << "PNG-bytes";
+  GLO::MAPAFBEELDING = files.path().string();
+  MRK.clear();
+  MRK.NUMMER = 12;
+  MRK.NAAM = "Caf\xC3\xA9 \xC5\x81\xC3\xB3" "d\xC5\xBA";
+  MRK.AFBEELDING = "Merken\\logo.png";
+  for (const int action : {2, 3}) WEBUPDATETABEL("MRK", static_cast<std::uint8_t>(action));
+  const std::vector<Row> got = rows();
+  std::vector<std::string> descriptions;
+  for (const Row& r : got) descriptions.push_back(r.description);
+  // The delete uploads nothing; the image went once anyway.
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"Bestand uploaden", "Merk wijzigen", "Reset cache webserver",
+                                                    "Merk verwijderen", "Reset cache webserver"}));
+  const std::string b = "soapenv:Envelope/soapenv:Body/urn:KWT_SYNC_Merken/Merken/arrMerk/";
+  std::vector<std::string> expected = login_tree("KWT_SYNC_Merken", "UPD");
+  for (const std::string& line : {std::string("Nummer = 12"),
+                                  "Naam = Caf\xC3\xA9 \xC5\x81\xC3\xB3" "d\xC5\xBA" + std::string(31, ' '),
+                                  std::string("Afbeelding = logo.png"), std::string("StopOnErrors = ?")})
+    expected.push_back(b + line);
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(testing::element_tree(got[1].message), expected);
+  EXPECT_NE(got[1].message.find("Caf\xE9 &#321;\xF3" "d&#378;"), std::string::npos);
+  GLO::MAPAFBEELDING = "";
 }
 
 TEST_P(QueueKit, TheServiceRequestsQueueWithoutGateAndFailSilently) {
