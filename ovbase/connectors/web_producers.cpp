@@ -244,6 +244,24 @@ const TableMessage* table_message(std::string_view code) {
        }},
       {"REL", "Klant", "KWT_NS_Debiteuren", "Debiteuren", "arrDebiteur", [] { return REL.CONTACTWEB != 0; },
        customer_payload},
+      {"GRP", "Groep", "KWT_NS_Groepen", "Groepen", "arrGroep", {},
+       [](WebEnvelope& e) {
+         const auto code = [](std::int64_t v) { return web_number("n2b", rt::Decimal(static_cast<long long>(v))); };
+         return e.value("GroepNummer", digits(GRP.NUMMER)) && e.value("Naam", fixed(GRP.NAAM)) &&
+                e.value("Soort", fixed(GRP.SOORT)) && e.value("RekeningSub", digits(GRP.REKENING)) &&
+                e.value("RekeningOpbrengst", digits(GRP.REKENINGOPBRENGST)) &&
+                e.value("RekeningKosten", digits(GRP.REKENINGKOSTEN)) && e.value("BtwCode", code(GRP.BTWCODE)) &&
+                e.value("BtwCodeInkoop", code(GRP.BTWCODEINKOOP)) &&
+                e.value("Staffel", web_number("n1b", rt::Decimal(static_cast<long long>(GRP.AFSPRAAKSTAFFEL)), true)) &&
+                e.value("Korting", percent(GRP.AFSPRAAKKORTING.value())) &&
+                e.value("OrderFactuurKorting", percent(GRP.AFSPRAAKFACTUURKORTING.value())) &&
+                e.value("Kleur", digits(GRP.KLEUR)) && e.value("Afbeelding", web_file_name(GRP.AFBEELDING.get_text()));
+       },
+       [] {
+         const std::string image(GRP.AFBEELDING.get_text()), sheet(GRP.DATASHEET.get_text());
+         WEBUPDATEBESTAND(image);
+         WEBUPDATEBESTAND(sheet);
+       }},
       {"MRK", "Merk", "KWT_SYNC_Merken", "Merken", "arrMerk", {},
        [](WebEnvelope& e) {
          return e.value("Nummer", digits(MRK.NUMMER)) && e.value("Naam", fixed(MRK.NAAM)) &&

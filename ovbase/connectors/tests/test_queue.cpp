@@ -1154,6 +1154,47 @@ TEST_P(QueueKit, ABrandUploadsItsImageFirstAndKeepsStopOnErrorsInItsItem) {
   GLO::MAPAFBEELDING = "";
 }
 
+TEST_P(QueueKit, AGroupUploadsItsImageAndSheetThenSendsItsTerms) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  const ovtest::TempFolder files("ovrim-group");
+  std::ofstream(files / "groep.jpg", std::ios::binary) << "JPG";
+  std::ofstream(files / "groep.pdf", std::ios::binary) << "PDF";
+  GLO::MAPAFBEELDING = files.path().string();
+  GLO::MAPDATASHEET = files.path().string();
+  GRP.clear();
+  GRP.NUMMER = 4;
+  GRP.NAAM = "Kunstmest";
+  GRP.SOORT = "A";
+  GRP.REKENING = 8000;
+  GRP.BTWCODE = 2;
+  GRP.AFSPRAAKSTAFFEL = 3;
+  GRP.AFSPRAAKKORTING = decimal("7.5");
+  GRP.KLEUR = 16247003;
+  GRP.AFBEELDING = "groep.jpg";
+  GRP.DATASHEET = "groep.pdf";
+  WEBUPDATETABEL("GRP", 1);
+  const std::vector<Row> got = rows();
+  std::vector<std::string> descriptions;
+  for (const Row& r : got) descriptions.push_back(r.description);
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"Bestand uploaden", "Bestand uploaden", "Groep toevoegen",
+                                                    "Reset cache webserver"}));
+  ASSERT_EQ(got.size(), 4u);
+  const std::string b = "soapenv:Envelope/soapenv:Body/urn:KWT_NS_Groepen/";
+  std::vector<std::string> expected = login_tree("KWT_NS_Groepen", "INS");
+  for (const std::string& line :
+       {std::string("GroepNummer = 4"), "Naam = Kunstmest" + std::string(21, ' '), std::string("Soort = A"),
+        std::string("RekeningSub = 8000"), std::string("RekeningOpbrengst = 0"), std::string("RekeningKosten = 0"),
+        std::string("BtwCode = 2"), std::string("BtwCodeInkoop = "), std::string("Staffel = 3"),
+        std::string("Korting = 7.50%"), std::string("OrderFactuurKorting = "), std::string("Kleur = 16247003"),
+        std::string("Afbeelding = groep.jpg")})
+    expected.push_back(b + "Groepen/arrGroep/" + line);
+  expected.push_back(b + "StopOnErrors = ?");
+  EXPECT_EQ(testing::element_tree(got[2].message), expected);
+  GLO::MAPAFBEELDING = "";
+  GLO::MAPDATASHEET = "";
+}
+
 TEST_P(QueueKit, TheServiceRequestsQueueWithoutGateAndFailSilently) {
   if (!ready()) return;
   const WebShopSettings settings;
