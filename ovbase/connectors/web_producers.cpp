@@ -157,6 +157,22 @@ bool customer_payload(WebEnvelope& e) {
          e.value("PrestashopCustomerID", digits(REL.PRESTASHOPRELATIENUMMER));
 }
 
+// A category of any level, from the buffer of the name it was written through.
+template <class T>
+bool category_payload(WebEnvelope& e, const T& c) {
+  return e.value("CategorieId", digits(c.NUMMER)) && e.value("Omschrijving", fixed(c.OMSCHRIJVING)) &&
+         e.value("OmschrijvingUitgebreid", rt::fit_string(c.OMSCHRIJVINGUITGEBREID.get_text(), 400)) &&
+         e.value("Link", digits(c.LINK)) && e.value("Sortering", digits(c.SORTERING)) &&
+         e.value("Niveau", digits(c.NIVEAU)) && e.value("Afbeelding", web_file_name(c.AFBEELDING.get_text())) &&
+         e.value("MetaTitel", fixed(c.METATITEL)) && e.value("MetaOmschrijving", fixed(c.METAOMSCHRIJVING)) &&
+         e.value("MetaTrefwoorden", fixed(c.METATREFWOORD));
+}
+template <class T>
+void category_upload(const T& c) {
+  const std::string image(c.AFBEELDING.get_text());
+  WEBUPDATEBESTAND(image);
+}
+
 // The three steps of a price after its first one: Staffel2, Prijs2, Korting2 and so on.
 struct PriceStep {
   const rt::FieldBase& step;
@@ -244,6 +260,14 @@ const TableMessage* table_message(std::string_view code) {
        }},
       {"REL", "Klant", "KWT_NS_Debiteuren", "Debiteuren", "arrDebiteur", [] { return REL.CONTACTWEB != 0; },
        customer_payload},
+      {"CAT", "Categorie", "KWT_SYNC_Categories", "Categories", "arrCategorie", {},
+       [](WebEnvelope& e) { return category_payload(e, CAT); }, [] { category_upload(CAT); }},
+      {"SC1", "Categorie", "KWT_SYNC_Categories", "Categories", "arrCategorie", {},
+       [](WebEnvelope& e) { return category_payload(e, SC1); }, [] { category_upload(SC1); }},
+      {"SC2", "Categorie", "KWT_SYNC_Categories", "Categories", "arrCategorie", {},
+       [](WebEnvelope& e) { return category_payload(e, SC2); }, [] { category_upload(SC2); }},
+      {"SC3", "Categorie", "KWT_SYNC_Categories", "Categories", "arrCategorie", {},
+       [](WebEnvelope& e) { return category_payload(e, SC3); }, [] { category_upload(SC3); }},
       {"GRP", "Groep", "KWT_NS_Groepen", "Groepen", "arrGroep", {},
        [](WebEnvelope& e) {
          const auto code = [](std::int64_t v) { return web_number("n2b", rt::Decimal(static_cast<long long>(v))); };

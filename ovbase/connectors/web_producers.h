@@ -4,7 +4,8 @@
 //
 // WEBUPDATETABEL queues one record of a table from the table's buffer on the calling thread,
 // for the tables whose message needs nothing but that record (and the files it shows, uploaded
-// first but for a delete): "GRP" (groups), "MRK" (brands), "BTW" (VAT codes), "BTC"
+// first but for a delete): "CAT" and "SC1" to "SC3" (web categories of each level), "GRP"
+// (groups), "MRK" (brands), "BTW" (VAT codes), "BTC"
 // (payment conditions), "VZW" (shipping methods) and "PER" (contact persons), which always
 // qualify; "PRV" (sales prices), "ACG" (an article's categories) and "GRA" (related articles,
 // both on the web shop) for an article on the web shop as last written, "GRA_silence" always;

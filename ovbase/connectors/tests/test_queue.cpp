@@ -1195,6 +1195,44 @@ TEST_P(QueueKit, AGroupUploadsItsImageAndSheetThenSendsItsTerms) {
   GLO::MAPDATASHEET = "";
 }
 
+TEST_P(QueueKit, ACategoryOfEveryLevelIsSentFromTheBufferOfItsName) {
+  if (!ready()) return;
+  const WebShopSettings settings;
+  const auto fill = [](auto& c, int number, int level) {
+    c.clear();
+    c.NUMMER = static_cast<std::int16_t>(number);
+    c.LINK = static_cast<std::int16_t>(number - 1);
+    c.OMSCHRIJVING = "Niveau " + std::to_string(level);
+    c.SORTERING = 2;
+    c.NIVEAU = static_cast<std::uint8_t>(level);
+    c.OMSCHRIJVINGUITGEBREID = std::string(450, 'u');
+    c.METATITEL = "T";
+  };
+  fill(CAT, 10, 0);
+  fill(SC1, 11, 1);
+  fill(SC2, 12, 2);
+  fill(SC3, 13, 3);
+  const char* codes[] = {"CAT", "SC1", "SC2", "SC3"};
+  for (const char* code : codes) WEBUPDATETABEL(code, 2);
+  const std::vector<Row> got = rows();
+  ASSERT_EQ(got.size(), 8u);
+  const std::string b = "soapenv:Envelope/soapenv:Body/urn:KWT_SYNC_Categories/";
+  for (int level = 0; level < 4; ++level) {
+    const Row& r = got[static_cast<std::size_t>(2 * level)];
+    EXPECT_EQ(r.description, "Categorie wijzigen");
+    std::vector<std::string> expected = login_tree("KWT_SYNC_Categories", "UPD");
+    for (const std::string& line :
+         {"CategorieId = " + std::to_string(10 + level), "Omschrijving = Niveau " + std::to_string(level) + std::string(32, ' '),
+          "OmschrijvingUitgebreid = " + std::string(400, 'u'), "Link = " + std::to_string(9 + level),
+          std::string("Sortering = 2"), "Niveau = " + std::to_string(level), std::string("Afbeelding = "),
+          "MetaTitel = T" + std::string(127, ' '), "MetaOmschrijving = " + std::string(255, ' '),
+          "MetaTrefwoorden = " + std::string(255, ' ')})
+      expected.push_back(b + "Categories/arrCategorie/" + line);
+    expected.push_back(b + "StopOnErrors = ?");
+    EXPECT_EQ(testing::element_tree(r.message), expected) << codes[level];
+  }
+}
+
 TEST_P(QueueKit, TheServiceRequestsQueueWithoutGateAndFailSilently) {
   if (!ready()) return;
   const WebShopSettings settings;
