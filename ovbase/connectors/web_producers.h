@@ -3,18 +3,20 @@
 // queues it in WEBSYNCOUT; nothing is sent here (the console's send run does that).
 //
 // WEBUPDATETABEL queues one record of a table from the table's buffer on the calling thread,
-// for the tables whose message needs nothing but that record (and the files it shows, uploaded
-// first but for a delete): "CAT" and "SC1" to "SC3" (web categories of each level), "GRP"
-// (groups), "MRK" (brands), "BTW" (VAT codes), "BTC"
-// (payment conditions), "VZW" (shipping methods) and "PER" (contact persons), which always
-// qualify; "PRV" (sales prices), "ACG" (an article's categories) and "GRA" (related articles,
-// both on the web shop) for an article on the web shop as last written, "GRA_silence" always;
-// "REL" (a customer), "AFL" (delivery addresses), "FAV" (favourites) and "PRA" (price
-// agreements) for a customer with a web contact person (and an article on the web shop, where
-// they name one); "VRD" (stock) for a row of the web warehouse while the shop shows stock.
-// Another code queues nothing here. It runs only while web_change_queueing_on()
-// (queue.h), and follows every message it queued with the cache reset. The service requests
-// below have no gate of their own and report nothing.
+// for the tables whose message needs nothing but that record and the files it shows (uploaded
+// first, but not for a delete):
+// - always: "BTW" (VAT codes), "BTC" (payment conditions), "VZW" (shipping methods), "PER"
+//   (contact persons), "GRP" (groups), "MRK" (brands), "CAT" and "SC1" to "SC3" (the web
+//   categories of each level), "GRA_silence";
+// - for an article on the web shop as last written: "PRV" (sales prices), "ACG" (an article's
+//   categories), "GRA" (related articles, both on the web shop);
+// - for a customer with a web contact person: "REL" (the customer), "AFL" (delivery
+//   addresses), "FAV" (favourites) and "PRA" (price agreements), the last two also for the
+//   article they name;
+// - "VRD" (stock) for a row of the web warehouse while the shop shows stock.
+// Another code queues nothing here. It runs only while web_change_queueing_on() (queue.h), and
+// follows every message it queued with the cache reset. The service requests below have no
+// gate of their own and report nothing.
 
 #include <cstddef>
 #include <cstdint>
