@@ -49,7 +49,7 @@ set(ovrim_unity_alone
   ovmaster/articles/artikel_taal.cpp ovmaster/relations/relatie_lijsten.cpp
   ovmaster/relations/relatie_print.cpp
   ovadmin/session/password.cpp ovadmin/session/users_windows.cpp
-  ovtrade/purchasing/purchase_list.cpp
+  ovtrade/purchasing/purchase_list.cpp ovbase/connectors/web_producers.cpp
   # tests
   runtime/data/tests/test_word_index.cpp runtime/office/tests/test_templates_libreoffice.cpp
   runtime/ui/kit/tests/test_form_decl.cpp runtime/ui/kit/tests/test_list_decl.cpp

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "runtime/core/base64.h"
 #include "runtime/core/date.h"
 
 namespace ovprint {
@@ -52,27 +53,6 @@ std::string unfit(std::string_view text) {
 
 std::mutex g_clock_mutex;
 XmlClock g_clock;
-
-constexpr char base64_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Three bytes at a time; the last group padded with "=".
-void append_base64(std::string& out, const unsigned char* in, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 3 <= n; i += 3) {
-    const unsigned v = (unsigned{in[i]} << 16) | (unsigned{in[i + 1]} << 8) | unsigned{in[i + 2]};
-    out += base64_alphabet[(v >> 18) & 63];
-    out += base64_alphabet[(v >> 12) & 63];
-    out += base64_alphabet[(v >> 6) & 63];
-    out += base64_alphabet[v & 63];
-  }
-  if (i < n) {
-    const unsigned v = (unsigned{in[i]} << 16) | (i + 1 < n ? unsigned{in[i + 1]} << 8 : 0u);
-    out += base64_alphabet[(v >> 18) & 63];
-    out += base64_alphabet[(v >> 12) & 63];
-    out += i + 1 < n ? base64_alphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-}
 
 }  // namespace
 
@@ -156,7 +136,7 @@ bool XmlFileWriter::base64_of(const fs::path& file) {
     const auto got = static_cast<std::size_t>(in.gcount());
     if (got == 0) break;
     text.clear();
-    append_base64(text, reinterpret_cast<const unsigned char*>(piece.data()), got);
+    rt::append_base64(text, std::string_view(piece.data(), got));
     // The alphabet needs no escaping: written as it stands.
     if (!xml_.raw(text)) return failed();
   }
@@ -211,12 +191,6 @@ void set_xml_clock(XmlClock clock) {
   g_clock = std::move(clock);
 }
 
-std::string base64(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  append_base64(out, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return out;
-}
 
 std::chrono::system_clock::time_point xml_clock_now() {
   const std::lock_guard lock(g_clock_mutex);

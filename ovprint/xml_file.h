@@ -74,7 +74,4 @@ std::string xml_timestamp_now();
 using XmlClock = std::function<std::chrono::system_clock::time_point()>;
 void set_xml_clock(XmlClock clock);
 
-// Base64 of `bytes` (RFC 4648, with padding, no line breaks).
-std::string base64(std::string_view bytes);
-
 }  // namespace ovprint

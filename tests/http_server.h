@@ -3,6 +3,8 @@
 // takes one request per connection, keeps what it got, and answers what the test's function
 // gives for it. An empty answer keeps the connection open without a word until the server
 // stops (a service that has gone silent). closed_port() gives a port nobody listens on.
+// script() answers by path from a table: each path its answers in turn (status, headers, body,
+// silence, or a reply cut off half-way), the last one again and again.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +16,8 @@
 #include <cctype>
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -75,9 +79,43 @@ public:
 
   // An answer with this status and body.
   static std::string response(int status, std::string_view content_type, std::string_view body) {
-    const char* reason = status == 200 ? "OK" : status == 500 ? "Internal Server Error" : "Status";
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + std::string(content_type) +
-           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
+    return head(status, content_type, {}, body.size()) + std::string(body);
+  }
+
+  // One scripted answer.
+  struct Scripted {
+    int status = 200;
+    std::vector<std::string> headers;  // further lines, "Retry-After: 3"
+    std::string body;
+    std::string content_type = "text/xml; charset=utf-8";
+    bool silent = false;  // no word at all: the client waits until it gives up
+    // Only this many bytes of the body go out before the connection closes, while the headers
+    // announce the whole body (a connection lost half-way).
+    std::size_t cut_after = std::string::npos;
+  };
+  // Answers from a table by path (without the query): each path its answers in turn, the last
+  // one again and again; a path not in the table gets 404.
+  static Answer script(std::map<std::string, std::vector<Scripted>> table) {
+    struct State {
+      std::mutex mutex;
+      std::map<std::string, std::vector<Scripted>> table;
+      std::map<std::string, std::size_t> asked;
+    };
+    auto state = std::make_shared<State>();
+    state->table = std::move(table);
+    return [state](const Request& r) {
+      const std::string path = r.path.substr(0, r.path.find('?'));
+      std::lock_guard lock(state->mutex);
+      const auto found = state->table.find(path);
+      if (found == state->table.end() || found->second.empty()) return response(404, "text/plain", "niet gevonden");
+      std::size_t& n = state->asked[path];
+      const Scripted& a = found->second[std::min(n, found->second.size() - 1)];
+      ++n;
+      if (a.silent) return std::string();
+      std::string out = head(a.status, a.content_type, a.headers, a.body.size());
+      out += a.body.substr(0, a.cut_after);
+      return out;
+    };
   }
 
   // A port on the loopback address on which nothing listens: connecting is refused.
@@ -95,6 +133,20 @@ public:
   }
 
 private:
+  static std::string head(int status, std::string_view content_type, const std::vector<std::string>& headers,
+                          std::size_t length) {
+    const char* reason = status == 200   ? "OK"
+                         : status == 404 ? "Not Found"
+                         : status == 429 ? "Too Many Requests"
+                         : status == 500 ? "Internal Server Error"
+                         : status == 503 ? "Service Unavailable"
+                                         : "Status";
+    std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " +
+                      std::string(content_type) + "\r\nContent-Length: " + std::to_string(length) + "\r\n";
+    for (const std::string& h : headers) out += h + "\r\n";
+    return out + "Connection: close\r\n\r\n";
+  }
+
   static bool same(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
              return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));

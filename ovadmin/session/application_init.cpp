@@ -15,6 +15,7 @@
 #include "runtime/core/ini.h"
 #include "runtime/core/text.h"
 #include "runtime/data/stores.h"
+#include "runtime/net/http.h"
 
 std::uint8_t INITAPPLICATIE() {
   using ovlogic::setting_integer;
@@ -56,6 +57,9 @@ std::uint8_t INITAPPLICATIE() {
   IPDRV::OWNER = IP::CONNECTSTRING.get();
 
   GLO::SYSDIR = sysdir;
+  // What went wrong with a web service, and its trace when that is switched on, is kept
+  // beside the program's other files of this workstation.
+  rt::net::set_connector_log(folder / "connectors.log");
   ovadmin::use_data_server(workstation);
   return 0;
 }

@@ -40,6 +40,7 @@
 #include "ovprint/electronic_documents.h"
 #include "ovprint/tests/order_world.h"
 #include "ovprint/xml_file.h"
+#include "runtime/core/base64.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/process_manager.h"
@@ -435,7 +436,7 @@ TEST_P(ElectronicDocuments, UblInvoicesPassTheSchemaAndBothRuleSets) {
     EXPECT_EQ(text.find("<cbc:ID>1200-4<"), std::string::npos) << "hidden line written";
     if (c.digital == 2) {
       const std::string pdf_bytes = std::string("%PDF-1.4\n\x01\x02\xff invoice ") + c.name;
-      EXPECT_NE(text.find(">" + base64(pdf_bytes) + "</cbc:EmbeddedDocumentBinaryObject>"), std::string::npos);
+      EXPECT_NE(text.find(">" + rt::base64(pdf_bytes) + "</cbc:EmbeddedDocumentBinaryObject>"), std::string::npos);
     } else {
       EXPECT_EQ(text.find("AdditionalDocumentReference"), std::string::npos);
     }
@@ -907,16 +908,6 @@ TEST(MessageIdentifier, SixteenCharactersOfTheAlphabetNeverAnIOrAnO) {
   EXPECT_EQ(seen.size(), 500u);
 }
 
-TEST(XmlFileBase64, RoundTripsEveryLengthWithoutLineBreaks) {
-  const struct {
-    std::string in;
-    const char* out;
-  } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-               {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {std::string("\xff\xfe\0", 3), "//4A"}};
-  for (const auto& c : cases) EXPECT_EQ(base64(c.in), c.out);
-  EXPECT_EQ(base64(std::string(100, 'x')).find('\n'), std::string::npos);
-}
-
 // A file streamed piece by piece into an element gives the Base64 of the whole, in one line.
 TEST(XmlFileBase64, AFileIsStreamedWhole) {
   ovtest::TempFolder folder("ovrim-base64");
@@ -927,7 +918,7 @@ TEST(XmlFileBase64, AFileIsStreamedWhole) {
   XmlFileWriter xml;
   ASSERT_TRUE(xml.create(folder / "uit.xml"));
   ASSERT_TRUE(xml.open("a") && xml.base64_of(folder / "groot.pdf") && xml.close() && xml.commit()) << xml.error();
-  EXPECT_EQ(file_text(folder / "uit.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>" + base64(bytes) + "</a>\n");
+  EXPECT_EQ(file_text(folder / "uit.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>" + rt::base64(bytes) + "</a>\n");
   // A file that is not there fails the file, and leaves nothing.
   ASSERT_TRUE(xml.create(folder / "niet.xml"));
   EXPECT_FALSE(xml.open("a") && xml.base64_of(folder / "weg.pdf"));

@@ -1,7 +1,5 @@
 #include "ovtrade/calloff/shipments.h"
 
-#include <sodium.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/calloff/shipment_wait.h"
+#include "runtime/core/base64.h"
 #include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
 #include "runtime/net/http.h"
@@ -120,17 +119,6 @@ std::string unreadable(const rt::net::HttpReply& r, const Reply& reply, std::str
   return "Geen juiste response: het antwoord bevat geen \"" + std::string(outcome_member) + "\".";
 }
 
-std::optional<std::string> from_base64(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::string out(text.size() / 4 * 3 + 3, '\0');
-  std::size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), " \r\n",
-                        &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      length == 0)
-    return std::nullopt;
-  out.resize(length);
-  return out;
-}
 
 // Writes the label under a temporary name, checks what was written and gives it its own name.
 // Empty when kept; else why not.
@@ -406,8 +394,8 @@ std::string request_gls_label(ShipmentContext& context, const Addressee& to, con
 
   const std::string unique_no = reply.get("uniqueNo");
   if (!safe_unique_no(unique_no)) return not_kept(unique_no, "de Track & Trace-code \"" + unique_no + "\" is ongeldig");
-  const std::optional<std::string> pdf = from_base64(reply.get("label"));
-  if (!pdf) return not_kept(unique_no, "het antwoord bevat geen label");
+  const std::optional<std::string> pdf = rt::from_base64(reply.get("label"));
+  if (!pdf || pdf->empty()) return not_kept(unique_no, "het antwoord bevat geen label");
   const std::string folder = rt::rtrimmed(GLO::GLSMAP.get());
   if (folder.empty()) return not_kept(unique_no, "er is geen map voor labels ingesteld");
   const std::filesystem::path file = std::filesystem::path(folder) / (unique_no + ".PDF");

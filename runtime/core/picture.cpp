@@ -230,7 +230,7 @@ bool valid_grouping(std::string_view integer_part, char group) {
 // ---------------------------------------------------------------------------------------
 // Reading a picture
 
-std::optional<Picture> Picture::parse(std::string_view text) {
+std::optional<Picture> Picture::parse(std::string_view text, Marks marks) {
   std::string_view t = trim(text);
   if (!t.empty() && t.front() == '@') t.remove_prefix(1);
   if (t.empty()) return std::nullopt;
@@ -256,6 +256,10 @@ std::optional<Picture> Picture::parse(std::string_view text) {
     default: break;
   }
   if (!ok) return std::nullopt;
+  if (marks == Marks::Point && (p.kind_ == Kind::Number || p.kind_ == Kind::Scientific)) {
+    if (p.decimal_ == ',') p.decimal_ = '.';
+    if (p.group_ == '.') p.group_ = ',';
+  }
   return p;
 }
 
@@ -1075,6 +1079,11 @@ Picture picture_or_throw(std::string_view picture) {
 }  // namespace
 
 std::string format(std::string_view picture, const Decimal& value) { return picture_or_throw(picture).format(value); }
+std::string format_point(std::string_view picture, const Decimal& value) {
+  const std::optional<Picture> p = Picture::parse(picture, Picture::Marks::Point);
+  if (!p) rt::fault<std::invalid_argument>("not a picture: " + std::string(picture));
+  return p->format(value);
+}
 std::string format_date(std::string_view picture, DateNum date) { return picture_or_throw(picture).format_date(date); }
 std::string format_time(std::string_view picture, TimeNum time) { return picture_or_throw(picture).format_time(time); }
 std::string format_text(std::string_view picture, std::string_view value) {

@@ -41,6 +41,11 @@
 //          character is shown as it stands; other characters are shown and inserted when not
 //          typed ("1234ab" in @K#### ^^K becomes "1234 AB").
 //
+// Marks: what a number shows between thousands and before its decimals. Windows, reports and
+// spreadsheets show them the Dutch way; a message for another program (a web-service payload)
+// takes the point mode: a decimal point and a comma between thousands ("1,234.56", "1234.56"
+// for "n_8.2"), read back the same way.
+//
 // The letter after '@' may be either case; the '@' itself may be left out ("n_8b"). Pictures
 // of numbers, dates, times and patterns give text of exactly width() characters (blank: all
 // spaces); strings and key-in texts are not padded.
@@ -59,9 +64,10 @@ namespace rt {
 class Picture {
 public:
   enum class Kind : std::uint8_t { Number, Scientific, Date, Time, String, Pattern, KeyIn };
+  enum class Marks : std::uint8_t { Dutch, Point };
 
   // nullopt when the text is not a picture.
-  static std::optional<Picture> parse(std::string_view text);
+  static std::optional<Picture> parse(std::string_view text, Marks marks = Marks::Dutch);
 
   Kind kind() const { return kind_; }
   // The picture as written, with the '@' and without trailing blanks.
@@ -155,6 +161,8 @@ private:
 
 // One-off conversions; they throw std::invalid_argument for a text that is no picture.
 std::string format(std::string_view picture, const Decimal& value);
+// A number in the point mode, as web-service payloads write it.
+std::string format_point(std::string_view picture, const Decimal& value);
 std::string format_date(std::string_view picture, DateNum date);
 std::string format_time(std::string_view picture, TimeNum time);
 std::string format_text(std::string_view picture, std::string_view value);

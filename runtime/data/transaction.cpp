@@ -180,8 +180,15 @@ void Transaction::mark_written(Transaction* from, data::Connection* connection) 
 
 void Transaction::note_write(data::Connection* connection) { mark_written(t_innermost, connection); }
 
+namespace {
+thread_local int t_own_failures = 0;
+}  // namespace
+
+Transaction::OwnFailures::OwnFailures() { ++t_own_failures; }
+Transaction::OwnFailures::~OwnFailures() { --t_own_failures; }
+
 void Transaction::note_failed_write() {
-  if (t_running_queued) t_running_queued->doomed_ = true;
+  if (t_running_queued && t_own_failures == 0) t_running_queued->doomed_ = true;
 }
 
 bool Transaction::active_on_thread() { return t_innermost != nullptr; }

@@ -57,6 +57,17 @@ public:
   // commit runs it: the commit rolls back and reports the failure instead of keeping the
   // record without the trigger's writes.
   static void note_failed_write();
+  // While one lives on the thread, a failed write of queued work dooms nothing: the work
+  // reports the failure itself, and the write that queued it is kept (a message that could not
+  // be queued for a shop undoes no change of the record it describes). The failed write itself
+  // leaves nothing: the stores take back a failed statement alone.
+  class OwnFailures {
+  public:
+    OwnFailures();
+    ~OwnFailures();
+    OwnFailures(const OwnFailures&) = delete;
+    OwnFailures& operator=(const OwnFailures&) = delete;
+  };
   // Whether a transaction is active on the calling thread.
   static bool active_on_thread();
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/base64.h"
 #include "runtime/core/text.h"
 #include "runtime/net/curl_init.h"
 
@@ -44,25 +45,6 @@ bool plain_content_id(std::string_view id) {
          std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 0x7F && c != '<' && c != '>'; });
 }
 
-std::string base64(std::string_view in) {
-  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8 |
-                       static_cast<unsigned char>(in[i + 2]);
-    out += {digits[v >> 18 & 63], digits[v >> 12 & 63], digits[v >> 6 & 63], digits[v & 63]};
-  }
-  if (i + 1 == in.size()) {
-    const unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    out += {digits[v >> 18 & 63], digits[v >> 12 & 63], '=', '='};
-  } else if (i + 2 == in.size()) {
-    const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8;
-    out += {digits[v >> 18 & 63], digits[v >> 12 & 63], digits[v >> 6 & 63], '='};
-  }
-  return out;
-}
-
 // A header text as it may stand in a header: plain ASCII as it is, anything else encoded, in
 // words short enough for a line each (a word of at most 75 characters, never parting the bytes
 // of one character).
@@ -77,7 +59,7 @@ std::string header_text(std::string_view text) {
     // than take nothing for ever.
     if (n == 0) n = std::min(bytes_per_word, text.size());
     if (!out.empty()) out += "\r\n ";
-    out += "=?UTF-8?B?" + base64(text.substr(0, n)) + "?=";
+    out += "=?UTF-8?B?" + rt::base64(text.substr(0, n)) + "?=";
     text.remove_prefix(n);
   }
   return out;
@@ -144,15 +126,6 @@ std::string crlf_lines(std::string_view text) {
     out += c;
   }
   if (out.empty() || out.back() != '\n') out += "\r\n";
-  return out;
-}
-
-// Base64 in lines of 76 characters, each ending in CRLF, as a body part carries it.
-std::string base64_lines(std::string_view data) {
-  constexpr std::size_t bytes_per_line = 57;  // 76 characters
-  std::string out;
-  for (std::size_t at = 0; at < data.size(); at += bytes_per_line)
-    out += base64(data.substr(at, bytes_per_line)) + "\r\n";
   return out;
 }
 
@@ -227,7 +200,7 @@ std::string body_part(const MailMessage& message) {
     m += "Content-ID: <" + a.content_id + ">\r\n";
     m += "Content-Disposition: inline; " + name_parameter("filename", a.name) + "\r\n";
     m += "Content-Transfer-Encoding: base64\r\n\r\n";
-    m += base64_lines(a.content);
+    m += rt::base64_lines(a.content);
   }
   return m + "--" + b + "--\r\n";
 }
@@ -489,7 +462,7 @@ std::string compose_mail(const SmtpSettings& settings, const MailMessage& messag
     m += "Content-Type: " + type + "; " + name_parameter("name", a.name) + "\r\n";
     m += "Content-Disposition: attachment; " + name_parameter("filename", a.name) + "\r\n";
     m += "Content-Transfer-Encoding: base64\r\n\r\n";
-    m += base64_lines(a.content);
+    m += rt::base64_lines(a.content);
   }
   m += "--" + boundary + "--\r\n";
   return m;

@@ -33,13 +33,18 @@ void start_xml_library() {
 }  // namespace
 
 struct XmlWriter::Output {
-  std::FILE* file = nullptr;
+  std::FILE* file = nullptr;  // none: the text goes to `memory`
+  std::string memory;
   xmlTextWriterPtr writer = nullptr;
   bool write_failed = false;
   std::function<void(std::string_view)> copy;
 
   static int write(void* context, const char* buffer, int len) {
     auto* self = static_cast<Output*>(context);
+    if (self->file == nullptr) {
+      self->memory.append(buffer, static_cast<std::size_t>(len));
+      return len;
+    }
     if (std::fwrite(buffer, 1, static_cast<std::size_t>(len), self->file) != static_cast<std::size_t>(len)) {
       self->write_failed = true;
       return -1;
@@ -89,6 +94,20 @@ bool XmlWriter::create(const std::filesystem::path& target, Options options) {
     temporary_.clear();
     return fail(Fault::Create);
   }
+  return start_document(options);
+}
+
+bool XmlWriter::create_in_memory(Options options) {
+  start_xml_library();
+  abandon();
+  fault_ = Fault::None;
+  target_.clear();
+  sync_ = false;
+  out_ = std::make_unique<Output>();
+  return start_document(options);
+}
+
+bool XmlWriter::start_document(const Options& options) {
   xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&Output::write, &Output::close, out_.get(), nullptr);
   if (buffer == nullptr) return fail(Fault::Memory);
   out_->writer = xmlNewTextWriter(buffer);  // owns the buffer from here on
@@ -140,8 +159,20 @@ bool XmlWriter::end() {
   return xmlTextWriterEndElement(out_->writer) >= 0 || fail(Fault::Write);
 }
 
+std::optional<std::string> XmlWriter::finish() {
+  if (!out_ || out_->file != nullptr) return std::nullopt;
+  xmlTextWriterPtr w = out_->writer;
+  if (xmlTextWriterEndDocument(w) < 0 || xmlTextWriterFlush(w) < 0) {
+    fail(Fault::Write);
+    return std::nullopt;
+  }
+  std::string text = std::move(out_->memory);
+  out_.reset();
+  return text;
+}
+
 bool XmlWriter::commit(const std::function<bool(const std::filesystem::path& written)>& accept) {
-  if (!out_) return false;
+  if (!out_ || out_->file == nullptr) return false;
   xmlTextWriterPtr w = out_->writer;
   if (xmlTextWriterEndDocument(w) < 0 || xmlTextWriterFlush(w) < 0 || out_->write_failed) return fail(Fault::Write);
   xmlFreeTextWriter(w);

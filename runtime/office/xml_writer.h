@@ -4,11 +4,17 @@
 // once never share it) that takes the target's name only when the file is committed. A failed
 // or dropped file leaves nothing. The values go to the file as given: the callers check them
 // (what XML cannot carry) and say in their own words what failed, from fault().
+//
+// The same writer makes a text in memory (a web-service envelope): create_in_memory() in place
+// of create(), finish() in place of commit(). Values go in as UTF-8; in a text declared
+// ISO-8859-1 what Latin-1 lacks is written as a numeric character reference ("&#321;").
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace rt::office {
@@ -32,6 +38,8 @@ public:
 
   // Starts the file (its declaration, version 1.0) beside `target`.
   bool create(const std::filesystem::path& target, Options options);
+  // Starts a text in memory (its declaration, version 1.0); `copy` is not used.
+  bool create_in_memory(Options options);
   bool comment(std::string_view text);
   bool start(std::string_view name);  // an element left open
   bool attribute(std::string_view name, std::string_view value);
@@ -42,6 +50,9 @@ public:
   // Closes every element and gives the file the target's name. `accept`, when given, reads the
   // complete file under its temporary name first; false drops it (Fault::Refused).
   bool commit(const std::function<bool(const std::filesystem::path& written)>& accept = {});
+  // Closes every element of a text in memory and hands it over; nullopt after a failure or for
+  // a file.
+  std::optional<std::string> finish();
   // Drops the file being written, if any.
   void abandon();
 
@@ -52,6 +63,7 @@ public:
 private:
   struct Output;
   bool fail(Fault fault);
+  bool start_document(const Options& options);
   std::unique_ptr<Output> out_;
   std::filesystem::path target_, temporary_;
   bool sync_ = false;

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "ovprint/xml_file.h"
+#include "runtime/core/base64.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::string encoded = ovprint::base64(bytes);
+  const std::string encoded = rt::base64(bytes);
   OVFUZZ_CHECK(encoded.size() == (size + 2) / 3 * 4, ovfuzz::shown(bytes) + " gave " + ovfuzz::shown(encoded));
   const auto decoded = ovfuzz::strict_unbase64(encoded);
   OVFUZZ_CHECK(decoded.has_value() && *decoded == bytes, ovfuzz::shown(bytes) + " gave " + ovfuzz::shown(encoded));

@@ -354,6 +354,38 @@ TEST(Picture, ReadsTypedNumbers) {
   EXPECT_FALSE(pic("@d6").parse_number("12"));  // a date picture reads dates
 }
 
+// Payloads for other programs: the same pictures with a decimal point, and a comma where the
+// thousands are grouped.
+TEST(Picture, PointModeWritesAndReadsADecimalPoint) {
+  const struct {
+    const char* picture;
+    const char* value;
+    const char* dutch;
+    const char* point;
+  } cases[] = {
+      {"n_10.2", "1234.5", "   1234,50", "   1234.50"},
+      {"n10.2", "1234.5", "  1.234,50", "  1,234.50"},
+      {"n-_12.4", "-0.00005", "     -0,0001", "     -0.0001"},
+      {"n7.2~%~b", "12.5", " 12,50%", " 12.50%"},
+      {"n7.2~%~b", "0", "       ", "       "},
+      {"n_9", "1234567", "  1234567", "  1234567"},
+      {"n012.3", "-3.25", "-0000003,250", "-0000003.250"},
+      {"e12.1", "1967865", " 1.9679e+006", " 1.9679e+006"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format(c.picture, dec(c.value)), c.dutch) << c.picture;
+    EXPECT_EQ(format_point(c.picture, dec(c.value)), c.point) << c.picture;
+    const Picture point = Picture::parse(c.picture, Picture::Marks::Point).value();
+    if (std::string_view(c.point).find_first_not_of(' ') != std::string_view::npos && point.kind() == Picture::Kind::Number) {
+      EXPECT_EQ(point.parse_number(c.point), Picture::parse(c.picture)->parse_number(c.dutch)) << c.picture;
+    }
+  }
+  // Dates, times and texts have no marks to change.
+  EXPECT_EQ(Picture::parse("d10-b", Picture::Marks::Point)->format_date(make_date(2026, 3, 5)), "2026-03-05");
+  EXPECT_EQ(Picture::parse("d12b", Picture::Marks::Point)->format_date(0), "        ");
+  EXPECT_THROW(format_point("x", dec("1")), std::invalid_argument);
+}
+
 TEST(Picture, ScientificNotation) {
   EXPECT_EQ(pic("@e12.1").format(dec("1967865")), " 1.9679e+006");
   EXPECT_EQ(pic("@E9.0").format(dec("1967865")), " .20e+007");
