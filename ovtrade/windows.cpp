@@ -52,6 +52,7 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/analysis/history_sales.h"
 #include "ovtrade/calloff/advance_invoice.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
@@ -717,6 +718,38 @@ void register_windows() {
       {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
        .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},
        .list = [](std::string_view line) { return calloff::call_off_deliveries(calloff::call_off_line_id(line)); }},
+      // ---- Sales histories and stock information of an article or a customer.
+      // A customer's sales history: beside the order, invoice, price-list and repair windows on a
+      // thread of its own, and on the order line form's thread as a lookup of an earlier article.
+      {.procedure = "BrowseArtikelVerkopen", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseArtikelVerkopen(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"1001", "ZAAI-MAIS"}, {"1001", ""}},
+       .requests = {rt::ui::Request::None, rt::ui::Request::Select},
+       .list_typed = [](const rt::ui::Arguments& a) { return analysis::customer_history(a.text(0), a.text(1)); }},
+      {.procedure = "InfoArtikelVerkopen", .kind = rt::ui::DeclKind::Window, .run = InfoArtikelVerkopen,
+       .requests = {rt::ui::Request::None}},
+      {.procedure = "PresetArtikelVerkopen", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetArtikelVerkopen(a.long_at(0), a.text(1), a.short_at(2)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {}, {.type = rt::ui::ArgType::Short}},
+       .calls = {{"1001", "", "0"}, {"1001", "ZAAI-MAIS", "0"}, {"1001", "", "2"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return analysis::customer_history_options(a.long_at(0), a.text(1), a.short_at(2));
+       }},
+      {.procedure = "ReportArtikelVerkopen", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportArtikelVerkopen(a.long_at(0), a.long_at(1), a.long_at(2), a.text(3), a.short_at(4), a.byte_at(5),
+                               a.text(6));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long},
+                      {}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}, {}},
+       .calls = {{"80000", "80010", "1", "", "0", "1", "P"}, {"80000", "80010", "1", "", "0", "0", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::REGEL, Access::VERKOOPFACTUUR},
+             .qualify = [](const rt::FileManager& table, rt::Record& row, int) {
+               if (&table == Access::VERKOOPFACTUUR) static_cast<VERKOOPFACTUUR&>(row).RELATIE = 1;
+             }};
+       }},
   });
 }
 

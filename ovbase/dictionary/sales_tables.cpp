@@ -163,6 +163,8 @@ rt::TableInfo VERKOOPFACTUUR::info() {
               {.field = "KORTING", .kind = RuleKind::Lower, .high = 100,
                .field_text = "Geef hier de factuurkorting op", .message = "100"},
           },
+      // 2: the number order of every invoice.
+      .version = 2,
       .sorts =
           {
               // A customer's provisional invoices (no number yet, status 0) by delivery address: the open
@@ -179,6 +181,9 @@ rt::TableInfo VERKOOPFACTUUR::info() {
               {.fields = {"DATUM", "NUMMER"}, .since = 1},
               // The history of a user held to his own territory: the territory's own part of the number order.
               {.fields = {"RAYON", "-NUMMER"}, .since = 1},
+              // The sales histories' lines, newest invoice first: every invoice in the number order, the
+              // provisional ones (no number) too, which the number key leaves out.
+              {.fields = {"-NUMMER"}, .since = 2},
           },
   };
 }
