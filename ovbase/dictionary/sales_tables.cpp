@@ -236,8 +236,8 @@ rt::TableInfo REGEL::info() {
                .field_text = "Geef hier de korting op", .message = "0 .. 100"},
           },
       .prime = [](rt::Record& r) { static_cast<REGEL&>(r).EENHEIDPRIJS = 1; },
-      // 2: the key of the stock card.
-      .version = 2,
+      // 2: the key of the stock card; 3: the invoices' lines in one key.
+      .version = 3,
       .sorts =
           {
               // The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
@@ -248,6 +248,9 @@ rt::TableInfo REGEL::info() {
               // An article's lines in one warehouse by the day they moved stock: the stock card reads
               // its movements as one range in date order, whatever the article holds elsewhere.
               {.fields = {"ARTIKEL", "MAGAZIJN", "MAGAZIJNDATUM"}, .since = 2},
+              // The lines of every invoice in their own order, the lines of none too: the sales histories
+              // read a customer's lines invoice by invoice in the invoices' number order.
+              {.fields = {"VERKOOPFACTUUR", "-VERKOOPPAKBON", "VERKOOPPAKBONREGEL"}, .since = 3},
           },
       // The same over the open lines alone, which the claims' reads go through: a few thousand
       // among millions of delivered lines, so that the data server's plan knows how few rows a

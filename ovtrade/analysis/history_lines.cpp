@@ -139,9 +139,10 @@ rt::ui::ListDecl relation_history(const HistorySide& side, std::string_view rela
   b.joins = {side.document};
   for (const ui::JoinDecl& j : side.more_joins) b.joins.push_back(j);
   b.orders = {
-      {.tab = "Algemeen", .key = &REG.ArtikelKey, .shown = [state] { return state->all == 0; }, .locator = false},
+      {.tab = "Algemeen", .key = &REG.ArtikelKey, .shown = [state] { return state->all == 0; }, .locator = false,
+       .header_sort = side.first_header_sort},
       {.tab = "Algemeen", .key = side.all_key, .controls = search_controls(side, state),
-       .shown = [state] { return state->all != 0; }, .locator = false},
+       .shown = [state] { return state->all != 0; }, .locator = false, .header_sort = side.first_header_sort},
   };
   b.first_tab = [state] { return state->all != 0 ? all_tab : article_tab; };
   b.controls = mode_controls(side, state);

@@ -116,7 +116,7 @@ ui::WindowSpec sales_info_spec() {
   });
   WindowSpec spec{.caption = "Informatie verkoophistorie"};
   spec.controls = {
-      tab("Algemeen",
+      sheet("?CurrentTab", {tab("Algemeen",
           {
               row({prompt("Artikelcode:"), string("?REG:Artikel", bind(REG.ARTIKEL))}),
               row({prompt("Omschrijving:"), string("?REG:Omschrijving", bind(REG.OMSCHRIJVING))}),
@@ -131,7 +131,7 @@ ui::WindowSpec sales_info_spec() {
               row({prompt("Factuur:"), string("?VKF:Nummer", bind(VKF.NUMMER), "@n8b"), prompt("Datum:"),
                    string("?VKF:Datum", bind(VKF.DATUM), "@d6-b")}),
               row({prompt("Referentie:"), string("?VKF:Referentie", bind(VKF.REFERENTIE))}),
-          }),
+          })}),
       button("?Sluiten", "Sluiten").tip("Venster sluiten"),
   };
   return spec;
@@ -338,7 +338,7 @@ void BrowseArtikelVerkopen(std::string_view relation, std::string_view article) 
 }
 
 void InfoArtikelVerkopen() {
-  ovlogic::run_window({Relate::VERKOOPFACTUUR, Relate::VERKOOPORDER, Relate::VERKOOPPAKBON}, Ovtrade::settings(),
+  ovlogic::run_window({Access::VERKOOPFACTUUR, Access::VERKOOPORDER, Access::VERKOOPPAKBON}, Ovtrade::settings(),
                       [](const rt::ui::Call&) {
                         VKF.clear();
                         VKF.ID = REG.VERKOOPFACTUUR.value();
