@@ -52,6 +52,7 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/analysis/history_article.h"
 #include "ovtrade/analysis/history_sales.h"
 #include "ovtrade/calloff/advance_invoice.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
@@ -748,6 +749,34 @@ void register_windows() {
              .tables = {Access::REGEL, Access::VERKOOPFACTUUR},
              .qualify = [](const rt::FileManager& table, rt::Record& row, int) {
                if (&table == Access::VERKOOPFACTUUR) static_cast<VERKOOPFACTUUR&>(row).RELATIE = 1;
+             }};
+       }},
+      // An article's sales and purchase histories, beside the price lists, the order windows and
+      // the article form; the print window of its sales and the report it runs.
+      {.procedure = "BrowseArtikelHistorieVerkopen", .kind = rt::ui::DeclKind::List,
+       .run_with = BrowseArtikelHistorieVerkopen, .arguments = {"ZAAI-MAIS", ""}, .requests = {rt::ui::Request::None},
+       .list = [](std::string_view article) {
+         return analysis::article_history(analysis::article_sales_side(), article);
+       }},
+      {.procedure = "BrowseArtikelHistorieInkopen", .kind = rt::ui::DeclKind::List,
+       .run_with = BrowseArtikelHistorieInkopen, .arguments = {"ZAAI-MAIS", ""}, .requests = {rt::ui::Request::None},
+       .list = [](std::string_view article) {
+         return analysis::article_history(analysis::article_purchases_side(), article);
+       }},
+      {.procedure = "PresetArtikelHistorieVerkopen", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_with = PresetArtikelHistorieVerkopen, .arguments = {"ZAAI-MAIS"},
+       .print_options_with = [](std::string_view article) { return analysis::article_sales_options(article); }},
+      {.procedure = "ReportArtikelHistorieVerkopen", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportArtikelHistorieVerkopen(a.long_at(0), a.long_at(1), a.text(2), a.text(3));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {}, {}},
+       .calls = {{"80000", "80010", "1 rij", "P"}, {"80000", "80010", "1 rij", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::REGEL, Access::VERKOOPFACTUUR},
+             .qualify = [](const rt::FileManager& table, rt::Record& row, int) {
+               if (&table == Access::REGEL) static_cast<REGEL&>(row).ARTIKEL = "1 rij";
              }};
        }},
   });

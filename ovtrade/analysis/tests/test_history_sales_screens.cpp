@@ -88,8 +88,10 @@ protected:
     ASSERT_EQ(Access::VALUTA->open(), rt::Severity::Benign);
     VAL.CODE = "EUR";
     ASSERT_EQ(Access::VALUTA->try_fetch(VAL.CodeKey), rt::data::Status::Ok);
+    const std::unique_ptr<rt::Record> before = VAL.clone();
     VAL.MUNT = "E";
-    ASSERT_EQ(Access::VALUTA->update(), rt::Severity::Benign);
+    ASSERT_EQ(Access::VALUTA->table_store()->update(Access::VALUTA->position().row, VAL, before.get()),
+              rt::data::Status::Ok);
     Access::VALUTA->close();
     insert(Access::RELATIE, [] {
       REL.NUMMER = other;
