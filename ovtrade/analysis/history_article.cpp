@@ -218,10 +218,13 @@ rt::ui::ListDecl article_history(const ArticleHistorySide& side, std::string_vie
       info();
       return ui::Response::Completed;
     };
-    b.before_show = [](ui::Window& w) { w.hide(w.id_of("?Wijzigen")); };
   } else {
+    // Nothing to open on a line: no button, and a double click does nothing.
     b.view_button = false;
+    b.form_call = [](ui::Request, ui::ListHandle&) { return ui::Response::Cancelled; };
   }
+  // The lines are only shown: nothing to change.
+  b.before_show = [](ui::Window& w) { w.hide(w.id_of("?Wijzigen")); };
   if (side.print)
     b.actions = {
         {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico",

@@ -177,6 +177,14 @@ void ArticleHistory::histories() {
   EXPECT_EQ(in_order(s, 2), (Texts{"100", "12", "3"}));
   settle();
   EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_artikel_verkoophistorie.png"));
+  EXPECT_TRUE(s.hidden("?Wijzigen"));
+  // Raadplegen: the line's details.
+  s.select_row("?Browse", 0);
+  s.press("?Raadplegen");
+  Screen info = driver_->wait_for("Informatie verkoophistorie");
+  EXPECT_EQ(strip(info.text("?REG:Geleverd")), strip(in_order(s, 2).front()) + " kg");
+  info.press("?Sluiten");
+  s = run.screen();
   s.type("?LOC:Artikel", "MEST");
   s = run.screen();
   EXPECT_EQ(s.text("?ART:Omschrijving"), "Kunstmest KAS");
@@ -212,7 +220,8 @@ void ArticleHistory::histories() {
   ASSERT_EQ(s.rows("?Browse").size(), 1u);
   EXPECT_EQ(in_order(s, 8), (Texts{"512-03"}));
   EXPECT_EQ(in_order(s, 1), (Texts{"Zaadteelt Oost"}));
-  EXPECT_TRUE(s.hidden("?Raadplegen") || !s.enabled("?Raadplegen"));
+  EXPECT_TRUE(s.hidden("?Raadplegen"));
+  EXPECT_TRUE(s.hidden("?Wijzigen"));
   settle();
   EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_artikel_inkoophistorie.png"));
   s.close();
