@@ -49,7 +49,6 @@ protected:
     GLO::BOEKINGSDATUM = march12;
     previous_opener_ = rt::office::set_document_opener(documents_);
     previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
-    world();
   }
   void TearDown() override {
     rt::report::set_devices(previous_devices_);
@@ -70,10 +69,36 @@ protected:
     rt::DateNum received = 0;
   };
 
+  // What the order world stores before a test moves to the data server: there again.
+  static void customer_and_euro() {
+    ASSERT_EQ(Access::RELATIE->open(), rt::Severity::Benign);
+    REL.clear();
+    REL.NUMMER = klant;
+    const bool customer = Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok;
+    Access::RELATIE->close();
+    if (!customer)
+      insert(Access::RELATIE, [] {
+        REL.NUMMER = klant;
+        REL.SOORT = "D";
+        REL.NAAM = "Boer Jansen";
+      });
+    ASSERT_EQ(Access::VALUTA->open(), rt::Severity::Benign);
+    VAL.clear();
+    VAL.CODE = "EUR";
+    const bool euro = Access::VALUTA->try_fetch(VAL.CodeKey) == rt::data::Status::Ok;
+    Access::VALUTA->close();
+    if (!euro)
+      insert(Access::VALUTA, [] {
+        VAL.CODE = "EUR";
+        VAL.KOERS = dec("1");
+      });
+  }
+
   // ZAAD sold on 501 (Boer Jansen, 5 January, euro), 502 (De Kweker, 10 February, dollars at
   // 1.25), 510 (Boer Jansen, 5 March, a rate of 0) and a provisional invoice; bought on 512-03
   // (received) and 513-00 (not yet received). MEST sold once.
   static void world() {
+    customer_and_euro();
     insert(Access::VALUTA, [] {
       VAL.CODE = "USD";
       VAL.MUNT = "$";
@@ -156,6 +181,7 @@ protected:
 };
 
 void ArticleHistory::histories() {
+  world();
   auto run = driver_->start("BrowseArtikelHistorieVerkopen", [] {
     BrowseArtikelHistorieVerkopen("ZAAD");
     return 0;
@@ -237,6 +263,7 @@ TEST_F(ArticleHistory, EachHistoryReadsTheSameOnTheDataServer) {
 
 // A code that is no article: the lookup; cancelled, the code stays and so does the list.
 TEST_F(ArticleHistory, AnUnknownCodeOpensTheLookup) {
+  world();
   auto run = driver_->start("BrowseArtikelHistorieVerkopen", [] {
     BrowseArtikelHistorieVerkopen("");
     return 0;
@@ -256,6 +283,7 @@ TEST_F(ArticleHistory, AnUnknownCodeOpensTheLookup) {
 }
 
 TEST_F(ArticleHistory, TheReportTotalsQuantityAndValueInTheAdministrationCurrency) {
+  world();
   const struct {
     const char* what;
     rt::DateNum from, to;
@@ -309,6 +337,7 @@ TEST_F(ArticleHistory, TheReportTotalsQuantityAndValueInTheAdministrationCurrenc
 }
 
 TEST_F(ArticleHistory, TheOptionsWindowRunsTheReportOverItsPeriod) {
+  world();
   auto run = driver_->start("PresetArtikelHistorieVerkopen", [] {
     ART.CODE = "ZAAD";
     PresetArtikelHistorieVerkopen("ZAAD");

@@ -54,7 +54,6 @@ protected:
     GLO::BOEKJAAR = 2026;
     previous_opener_ = rt::office::set_document_opener(documents_);
     previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
-    world();
   }
   void TearDown() override {
     rt::report::set_devices(previous_devices_);
@@ -75,10 +74,36 @@ protected:
     std::int32_t order = 0, slip = 0;
   };
 
+  // What the order world stores before a test moves to the data server: there again.
+  static void customer_and_euro() {
+    ASSERT_EQ(Access::RELATIE->open(), rt::Severity::Benign);
+    REL.clear();
+    REL.NUMMER = klant;
+    const bool customer = Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok;
+    Access::RELATIE->close();
+    if (!customer)
+      insert(Access::RELATIE, [] {
+        REL.NUMMER = klant;
+        REL.SOORT = "D";
+        REL.NAAM = "Boer Jansen";
+      });
+    ASSERT_EQ(Access::VALUTA->open(), rt::Severity::Benign);
+    VAL.clear();
+    VAL.CODE = "EUR";
+    const bool euro = Access::VALUTA->try_fetch(VAL.CodeKey) == rt::data::Status::Ok;
+    Access::VALUTA->close();
+    if (!euro)
+      insert(Access::VALUTA, [] {
+        VAL.CODE = "EUR";
+        VAL.KOERS = dec("1");
+      });
+  }
+
   // Boer Jansen (100): 501 and 502 this year, a provisional invoice (no number) of 8 March, 480
   // of last year in dollars; 503 is another customer's; an order line that was never invoiced.
   // ZAAD is in group 1 "Zaden", MEST in group 2; WEG has no article record.
   static void world() {
+    customer_and_euro();
     insert(Access::VALUTA, [] {
       VAL.CODE = "USD";
       VAL.MUNT = "$";
@@ -208,6 +233,7 @@ protected:
 };
 
 void SalesHistory::both_modes() {
+  world();
   auto run = driver_->start("BrowseArtikelVerkopen", [] {
     BrowseArtikelVerkopen("100", "ZAAD");
     return 0;
@@ -303,6 +329,7 @@ TEST_F(SalesHistory, TheHistoryReadsTheSameOnTheDataServer) {
 }
 
 TEST_F(SalesHistory, AnUnknownCustomerShowsNothing) {
+  world();
   for (const char* relation : {"999", "geen nummer"}) {
     SCOPED_TRACE(relation);
     auto run = driver_->start("BrowseArtikelVerkopen", [relation] {
@@ -323,6 +350,7 @@ TEST_F(SalesHistory, AnUnknownCustomerShowsNothing) {
 // The print window is called with the article of the window; after it, leaving all-lines mode
 // and coming back leaves the article empty, as the remembered article is what printed.
 TEST_F(SalesHistory, PrintingForgetsTheRememberedArticle) {
+  world();
   auto run = driver_->start("BrowseArtikelVerkopen", [] {
     BrowseArtikelVerkopen("100", "ZAAD");
     return 0;
@@ -354,6 +382,7 @@ TEST_F(SalesHistory, PrintingForgetsTheRememberedArticle) {
 }
 
 TEST_F(SalesHistory, InfoShowsTheLinesOrderSlipAndInvoice) {
+  world();
   auto run = driver_->start("BrowseArtikelVerkopen", [] {
     BrowseArtikelVerkopen("100", "ZAAD");
     return 0;
@@ -387,6 +416,7 @@ TEST_F(SalesHistory, InfoShowsTheLinesOrderSlipAndInvoice) {
 
 // A lookup: no details, and the chosen line is in the caller's REGEL buffer.
 TEST_F(SalesHistory, TheLookupLeavesTheChosenLineInTheCallersBuffer) {
+  world();
   auto run = driver_->start("UpdateVerkoopOrderRegel", [] {
     ovlogic::set_request(rt::ui::Request::Select);
     BrowseArtikelVerkopen("100", "");
@@ -410,6 +440,7 @@ TEST_F(SalesHistory, TheLookupLeavesTheChosenLineInTheCallersBuffer) {
 }
 
 TEST_F(SalesHistory, TheReportFiltersByArticleBeforeGroupAndTotalsOneCurrency) {
+  world();
   const rt::DateNum jan1 = rt::make_date(2025, 1, 1);
   const struct {
     const char* what;
