@@ -54,6 +54,7 @@
 #include "ovtrade/prices/relatie_prijsafspraak.h"
 #include "ovtrade/analysis/history_article.h"
 #include "ovtrade/analysis/history_sales.h"
+#include "ovtrade/analysis/stock_info.h"
 #include "ovtrade/calloff/advance_invoice.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
@@ -779,6 +780,11 @@ void register_windows() {
                if (&table == Access::REGEL) static_cast<REGEL&>(row).ARTIKEL = "1 rij";
              }};
        }},
+      // An article's stock in every regular warehouse, beside the order, price-list, purchase,
+      // call-off and repair windows and the article form.
+      {.procedure = "BrowseVoorraadInfo", .kind = rt::ui::DeclKind::List, .run_with = BrowseVoorraadInfo,
+       .arguments = {"ZAAI-MAIS", ""}, .requests = {rt::ui::Request::None},
+       .list = [](std::string_view article) { return analysis::stock_info(article); }},
   });
 }
 
