@@ -114,6 +114,10 @@ ui::WindowSpec sales_info_spec() {
     if (!REG.KORTING.value().is_zero()) p += "  " + Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%");
     return p;
   });
+  // A document's number as it reads beside its prompt, nothing where there is none.
+  const auto number = [shown](const rt::Long& field) {
+    return shown([&field] { return field.value() == 0 ? std::string() : std::to_string(field.value()); });
+  };
   WindowSpec spec{.caption = "Informatie verkoophistorie"};
   spec.controls = {
       sheet("?CurrentTab", {tab("Algemeen",
@@ -123,12 +127,12 @@ ui::WindowSpec sales_info_spec() {
               row({prompt("Uitgebreide omschrijving:"), text_box(REG.OMSCHRIJVINGUITGEBREID, 4)}),
               row({prompt("Aantal geleverd:"), string("?REG:Geleverd", delivered)}),
               row({prompt("Prijs:"), string("?REG:Prijs", price)}),
-              row({prompt("Order:"), string("?VKO:Nummer", bind(VKO.NUMMER), "@n8b"), prompt("Orderdatum:"),
+              row({prompt("Order:"), string("?VKO:Nummer", number(VKO.NUMMER)), prompt("Orderdatum:"),
                    string("?VKO:Datum", bind(VKO.DATUM), "@d6-b")}),
               row({prompt("Referentie:"), string("?VKO:Referentie", bind(VKO.REFERENTIE))}),
-              row({prompt("Pakbon:"), string("?VKP:Nummer", bind(VKP.NUMMER), "@n8b"), prompt("Datum:"),
+              row({prompt("Pakbon:"), string("?VKP:Nummer", number(VKP.NUMMER)), prompt("Datum:"),
                    string("?VKP:Datum", bind(VKP.DATUM), "@d6-b")}),
-              row({prompt("Factuur:"), string("?VKF:Nummer", bind(VKF.NUMMER), "@n8b"), prompt("Datum:"),
+              row({prompt("Factuur:"), string("?VKF:Nummer", number(VKF.NUMMER)), prompt("Datum:"),
                    string("?VKF:Datum", bind(VKF.DATUM), "@d6-b")}),
               row({prompt("Referentie:"), string("?VKF:Referentie", bind(VKF.REFERENTIE))}),
           })}),
