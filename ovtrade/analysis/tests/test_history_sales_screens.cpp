@@ -487,6 +487,19 @@ TEST_F(SalesHistory, TheReportFiltersByArticleBeforeGroupAndTotalsOneCurrency) {
                            "Groep: 2  Meststoffen", "13", "Totaal:", "17,50"})
     EXPECT_NE(std::find(page.begin(), page.end(), text), page.end()) << text;
   EXPECT_EQ(std::find(page.begin(), page.end(), "12,5"), page.end());
+  // Nothing in the period: told so, and no sheet is started.
+  for (const char* output : {"E", "P"}) {
+    SCOPED_TRACE(output);
+    auto run = driver_->start("ReportArtikelVerkopen", [output] {
+      ReportArtikelVerkopen(march12 + 1, march12 + 9, klant, "", 0, 0, output);
+      return 0;
+    });
+    Screen box = run.screen();
+    EXPECT_EQ(box.message().text, "Er zijn geen gegevens gevonden voor verwerking.");
+    box.answer(rt::MessageAnswer::Ok);
+    run.result();
+    EXPECT_TRUE(documents_->opened().empty());
+  }
   const Texts mixed = printed([] { ReportArtikelVerkopen(0, march12, klant, "MEST", 0, 0, "P"); });
   EXPECT_NE(std::find(mixed.begin(), mixed.end(), "$"), mixed.end());
   EXPECT_EQ(std::find(mixed.begin(), mixed.end(), "Totaal:"), mixed.end());
