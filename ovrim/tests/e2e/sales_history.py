@@ -1,6 +1,7 @@
 """A customer's sales history by keyboard: a debtor added, an invoice seeded for him, a new order for him
 whose new line opens the history in select mode from its article; the earlier article is chosen
-there and comes into the line. The history shows no details button in select mode."""
+there and comes into the line. The history shows no details button in select mode. The article's
+form then shows, on F4, the article's stock per warehouse."""
 
 import subprocess
 
@@ -13,6 +14,7 @@ from e2e import Stop, settles, wait_for
 INVOICE = "77001"
 ARTICLE = "E2E-FACTUUR"
 HISTORY = "Verkoophistorie"
+STOCK = "Actuele voorraad informatie"
 HISTORY_TIP = "Kies een artikel uit de verkoophistorie van de klant"
 
 
@@ -44,6 +46,30 @@ def walk(d):
     d.check(settles(lambda: article is not None and ARTICLE in d.text(article), 5),
             "the chosen article is not in the line")
     d.shot("line-with-article")
+    stock_info(d)
+
+
+def stock_info(d):
+    """The article's form from the article list, F4: the stock per warehouse of the article."""
+    d.open_menu("Stamgegevens", "Artikelen")
+    w = d.wait_window("Artikelen")
+    table = wait_for("the article list", lambda: d.find("table", root=w))
+    d.reach("Zoek:", "text", w, limit=16)
+    d.key("ctrl+a", "BackSpace")
+    d.type(ARTICLE)
+    d.key("Return")
+    d.check(settles(lambda: any(ARTICLE in c for r in d.rows(table) for c in r), 5),
+            f"the article list does not find {ARTICLE}: {d.rows(table)}")
+    d.reach(None, "table cell", w)
+    d.key("ctrl+Return")
+    form = wait_for("the article's form", lambda: orders.window_starting(d, "Artikel wijzigen"), 20)
+    d.key("F4")
+    stock = wait_for("the stock information", lambda: d.window(STOCK), 20)
+    d.check(settles(lambda: any(a.name == "Graszaad" or ARTICLE in (d.text(a) or "")
+                                for a in d.walk(root=stock)), 5), "the stock information does not show the article")
+    d.check(d.find("table", root=stock) is not None, "the stock information shows no warehouses")
+    d.shot("stock-information")
+    del form
 
 
 def seed(d, customer):
