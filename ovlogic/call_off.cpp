@@ -266,6 +266,38 @@ std::int32_t GETRESTANTAFROEPCONTRACT(std::uint16_t line) {
   return static_cast<std::int32_t>(ovlogic::call_off_balance(line).to_order().truncate(0).to_int());
 }
 
+std::int32_t GETRESTANTAFROEPARTIKEL(std::string_view article) {
+  const std::string code = rt::rtrimmed(article);
+  if (code.empty()) return 0;
+  rt::FileManager& contracts = ovlogic::manager_of(Access::VERKOOPAFROEPCONTRACT, VAC);
+  rt::FileManager& contract_lines = ovlogic::manager_of(Access::VERKOOPAFROEPREGEL, VAR);
+  const rt::OpenGuard use({contracts, contract_lines}, ovlogic::use_silent);
+  if (!use) return 0;
+  std::vector<std::pair<std::uint16_t, std::int64_t>> lines;  // line, its contract
+  {
+    rt::View view(contract_lines);
+    view.order(&VAR.ArtikelKey);
+    VAR.clear();
+    VAR.ARTIKEL = code;
+    view.range(1);
+    ovlogic::each_call_off_row<VERKOOPAFROEPREGEL>(view, [&](const VERKOOPAFROEPREGEL& l) {
+      lines.emplace_back(static_cast<std::uint16_t>(l.ID.value()), l.CONTACT.value());
+    });
+  }
+  const rt::DateNum today = rt::today();
+  rt::Decimal remaining;
+  for (const auto& [line, contract] : lines) {
+    VAC.clear();
+    VAC.NUMMER = static_cast<std::int32_t>(contract);
+    if (contracts.try_fetch(VAC.NummerKey) != rt::data::Status::Ok) continue;
+    const auto start = static_cast<rt::DateNum>(VAC.DATUMSTART), end = static_cast<rt::DateNum>(VAC.DATUMEIND);
+    if (VAC.STATUS.value() != 2 || start > today || (end != 0 && today > end)) continue;
+    const rt::Decimal left = ovlogic::call_off_balance(line).to_order();
+    if (left.sign() > 0) remaining += left;
+  }
+  return static_cast<std::int32_t>(remaining.truncate(0).to_int());
+}
+
 std::string CHECKAFROEPCONTRACT(std::int32_t relation, std::string_view article, std::uint16_t current,
                                 std::uint8_t hidden) {
   return ovlogic::pack_call_off(ovlogic::call_off_for(relation, article, current, hidden != 0, rt::today()));

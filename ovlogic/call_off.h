@@ -73,6 +73,12 @@ namespace Ovlogic {
 // What is not yet called off of contract line `line`: contracted less delivered and on order.
 std::int32_t GETRESTANTAFROEPCONTRACT(std::uint16_t line);
 
+// What is not yet called off of `article` over the lines of the active contracts (status 2,
+// today from their start to their end date, an end date of 0 open), each line as
+// GETRESTANTAFROEPCONTRACT gives it but never below 0: a line called off beyond its quantity
+// takes nothing from the others. 0 for an article on no active contract.
+std::int32_t GETRESTANTAFROEPARTIKEL(std::string_view article);
+
 std::string CHECKAFROEPCONTRACT(std::int32_t relation, std::string_view article, std::uint16_t current,
                                 std::uint8_t hidden = 0);
 

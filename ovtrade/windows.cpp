@@ -54,6 +54,9 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/analysis/history_article.h"
+#include "ovtrade/analysis/history_sales.h"
+#include "ovtrade/analysis/stock_info.h"
 #include "ovtrade/calloff/advance_invoice.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
@@ -750,6 +753,71 @@ void register_windows() {
            article.VERVALLEN = 0;
          }};
        }},
+      // ---- Sales histories and stock information of an article or a customer.
+      // A customer's sales history: beside the order, invoice, price-list and repair windows on a
+      // thread of its own, and on the order line form's thread as a lookup of an earlier article.
+      {.procedure = "BrowseArtikelVerkopen", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseArtikelVerkopen(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"1001", "ZAAI-MAIS"}, {"1001", ""}},
+       .requests = {rt::ui::Request::None, rt::ui::Request::Select},
+       .list_typed = [](const rt::ui::Arguments& a) { return analysis::customer_history(a.text(0), a.text(1)); }},
+      {.procedure = "InfoArtikelVerkopen", .kind = rt::ui::DeclKind::Window, .run = InfoArtikelVerkopen,
+       .requests = {rt::ui::Request::None}},
+      {.procedure = "PresetArtikelVerkopen", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetArtikelVerkopen(a.long_at(0), a.text(1), a.short_at(2)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {}, {.type = rt::ui::ArgType::Short}},
+       .calls = {{"1001", "", "0"}, {"1001", "ZAAI-MAIS", "0"}, {"1001", "", "2"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return analysis::customer_history_options(a.long_at(0), a.text(1), a.short_at(2));
+       }},
+      {.procedure = "ReportArtikelVerkopen", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportArtikelVerkopen(a.long_at(0), a.long_at(1), a.long_at(2), a.text(3), a.short_at(4), a.byte_at(5),
+                               a.text(6));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long},
+                      {}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}, {}},
+       .calls = {{"80000", "80010", "1", "", "0", "1", "P"}, {"80000", "80010", "1", "", "0", "0", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::REGEL, Access::VERKOOPFACTUUR},
+             .qualify = [](const rt::FileManager& table, rt::Record& row, int) {
+               if (&table == Access::VERKOOPFACTUUR) static_cast<VERKOOPFACTUUR&>(row).RELATIE = 1;
+             }};
+       }},
+      // An article's sales and purchase histories, beside the price lists, the order windows and
+      // the article form; the print window of its sales and the report it runs.
+      {.procedure = "BrowseArtikelHistorieVerkopen", .kind = rt::ui::DeclKind::List,
+       .run_with = BrowseArtikelHistorieVerkopen, .arguments = {"ZAAI-MAIS", ""}, .requests = {rt::ui::Request::None},
+       .list = [](std::string_view article) {
+         return analysis::article_history(analysis::article_sales_side(), article);
+       }},
+      {.procedure = "BrowseArtikelHistorieInkopen", .kind = rt::ui::DeclKind::List,
+       .run_with = BrowseArtikelHistorieInkopen, .arguments = {"ZAAI-MAIS", ""}, .requests = {rt::ui::Request::None},
+       .list = [](std::string_view article) {
+         return analysis::article_history(analysis::article_purchases_side(), article);
+       }},
+      {.procedure = "PresetArtikelHistorieVerkopen", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_with = PresetArtikelHistorieVerkopen, .arguments = {"ZAAI-MAIS"},
+       .print_options_with = [](std::string_view article) { return analysis::article_sales_options(article); }},
+      {.procedure = "ReportArtikelHistorieVerkopen", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportArtikelHistorieVerkopen(a.long_at(0), a.long_at(1), a.text(2), a.text(3));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {}, {}},
+       .calls = {{"80000", "80010", "1 rij", "P"}, {"80000", "80010", "1 rij", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::REGEL, Access::VERKOOPFACTUUR},
+             .qualify = [](const rt::FileManager& table, rt::Record& row, int) {
+               if (&table == Access::REGEL) static_cast<REGEL&>(row).ARTIKEL = "1 rij";
+             }};
+       }},
+      // An article's stock in every regular warehouse, beside the order, price-list, purchase,
+      // call-off and repair windows and the article form.
+      {.procedure = "BrowseVoorraadInfo", .kind = rt::ui::DeclKind::List, .run_with = BrowseVoorraadInfo,
+       .arguments = {"ZAAI-MAIS", ""}, .requests = {rt::ui::Request::None},
+       .list = [](std::string_view article) { return analysis::stock_info(article); }},
   });
 }
 

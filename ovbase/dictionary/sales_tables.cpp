@@ -163,6 +163,8 @@ rt::TableInfo VERKOOPFACTUUR::info() {
               {.field = "KORTING", .kind = RuleKind::Lower, .high = 100,
                .field_text = "Geef hier de factuurkorting op", .message = "100"},
           },
+      // 2: the number order of every invoice.
+      .version = 2,
       .sorts =
           {
               // A customer's provisional invoices (no number yet, status 0) by delivery address: the open
@@ -179,6 +181,9 @@ rt::TableInfo VERKOOPFACTUUR::info() {
               {.fields = {"DATUM", "NUMMER"}, .since = 1},
               // The history of a user held to his own territory: the territory's own part of the number order.
               {.fields = {"RAYON", "-NUMMER"}, .since = 1},
+              // The sales histories' lines, newest invoice first: every invoice in the number order, the
+              // provisional ones (no number) too, which the number key leaves out.
+              {.fields = {"-NUMMER"}, .since = 2},
           },
   };
 }
@@ -231,8 +236,8 @@ rt::TableInfo REGEL::info() {
                .field_text = "Geef hier de korting op", .message = "0 .. 100"},
           },
       .prime = [](rt::Record& r) { static_cast<REGEL&>(r).EENHEIDPRIJS = 1; },
-      // 2: the key of the stock card.
-      .version = 2,
+      // 2: the key of the stock card; 3: the invoices' lines in one key.
+      .version = 3,
       .sorts =
           {
               // The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
@@ -243,6 +248,9 @@ rt::TableInfo REGEL::info() {
               // An article's lines in one warehouse by the day they moved stock: the stock card reads
               // its movements as one range in date order, whatever the article holds elsewhere.
               {.fields = {"ARTIKEL", "MAGAZIJN", "MAGAZIJNDATUM"}, .since = 2},
+              // The lines of every invoice in their own order, the lines of none too: the sales histories
+              // read a customer's lines invoice by invoice in the invoices' number order.
+              {.fields = {"VERKOOPFACTUUR", "-VERKOOPPAKBON", "VERKOOPPAKBONREGEL"}, .since = 3},
           },
       // The same over the open lines alone, which the claims' reads go through: a few thousand
       // among millions of delivered lines, so that the data server's plan knows how few rows a

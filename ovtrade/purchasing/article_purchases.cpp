@@ -19,7 +19,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/table_report.h"
 #include "ovlogic/windows.h"
-#include "ovtrade/article_lines.h"
+#include "ovtrade/analysis/history_lines.h"
 #include "ovtrade/ovtrade.h"
 #include "ovtrade/purchasing/purchase_order.h"
 #include "runtime/core/date.h"
@@ -45,98 +45,47 @@ using rt::Filter;
 using FOp = rt::Filter::Op;
 using Op = rt::data::Condition::Op;
 
-std::int32_t relation_number(std::string_view text) {
-  return static_cast<std::int32_t>(ovlogic::setting_integer(trimmed(text), 0, 2147483647));
-}
-
 // The supplier in REL's buffer, cleared when he is not there.
-void fetch_supplier(std::int32_t supplier) {
-  const rt::OpenGuard open(*Access::RELATIE, rt::OpenGuard::Options{.report = false});
-  REL.clear();
-  REL.NUMMER = supplier;
-  if (!open || Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) REL.clear();
-}
+void fetch_supplier(std::int32_t supplier) { analysis::fetch_relation(supplier); }
 
 std::string caption() { return "Inkoophistorie | " + trimmed(REL.NAAM.str()); }
 
-// ---- The history list ---------------------------------------------------------------------
-
-struct ListState {
-  std::int32_t supplier = 0;   // LOC:Relatie
-  std::string article;         // LOC:Artikel
-  std::uint8_t all = 0;        // LOC:ToonAlles
-  std::string search;          // LOC:Zoekstring, as typed
-  std::string applied_search;  // what the list searches: taken by "Zoeken"
-  std::string quantity, discount, order;  // the computed columns
-};
-
-constexpr std::size_t article_tab = 0, all_tab = 1;
-
-Filter selection_of(ListState* s) {
-  Filter search = Filter::search({.fields = {&REG.OMSCHRIJVING},
-                                  .text = [s] { return s->applied_search; },
-                                  .pattern = [] { return true; }});
-  Filter all_only = Filter::all({Filter::where(IKO.STATUS, FOp::Eq, std::int64_t{status_processed}), std::move(search)});
-  all_only.only_if([s] { return s->all != 0; });
-  return Filter::all({
-      Filter::where(IKO.RELATIE, FOp::Eq, [s] { return Filter::Value(std::int64_t{s->supplier}); }),
-      Filter::where(REG.MAGAZIJNDATUM, FOp::Ne, std::int64_t{0}),
-      Filter::where(REG.ARTIKEL, FOp::Eq, [s] { return Filter::Value(s->article); }, true).only_if([s] {
-        return s->all == 0;
-      }),
-      std::move(all_only),
-  });
-}
-
-void row_display(ListState& s) {
-  s.quantity = Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value());
-  s.discount = Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%");
-  s.order = shown_number(IKO.NUMMER.value(), IKO.VOLGNUMMER.value());
-}
-
-void mode_changed(ListState& s, ui::ListHandle& h) {
-  if (s.all != 0) s.search.clear(), s.applied_search.clear();
-  h.choose_tab(s.all != 0 ? all_tab : article_tab);
-  h.refill();
-}
-
-std::vector<ui::ListControl> mode_controls(const std::shared_ptr<ListState>& state) {
-  ListState& s = *state;
-  const auto article_mode = [state] { return state->all == 0; };
-  return {
-      {.kind = ui::ListControl::Kind::Check, .name = "?LOC:ToonAlles", .text = "Toon historie alle artikelen",
-       .value = ui::bind(s.all), .with_list = [state](ui::ListHandle& h) { mode_changed(*state, h); }},
-      {.kind = ui::ListControl::Kind::Entry, .name = "?LOC:Artikel", .text = "Artikel:", .value = ui::bind(s.article),
-       .picture = "@s14", .with_list = [state](ui::ListHandle& h) { article_accepted(state->article, h); },
-       .enabled = article_mode, .width = 60},
-      {.kind = ui::ListControl::Kind::Button, .name = "?Button:Artikel", .tooltip = "Selecteer een artikel (F9)",
-       .icon = "Icons\\magnifier.ico", .same_row = true,
-       .with_list = [state](ui::ListHandle& h) { article_chosen(state->article, h); },
-       .enabled = article_mode, .width = 20, .key = ui::plain(ui::KeyCode::F9)},
+// What the supplier's history is of the one history list: the received lines of his orders
+// (of processed orders in all-lines mode), with the order's currency, the receipt date and the
+// order's number.
+analysis::HistorySide side() {
+  namespace ui = rt::ui;
+  analysis::HistorySide h;
+  h.procedure = "BrowseArtikelInkopen";
+  h.caption = "Inkoophistorie | ";
+  h.document = {.table = Access::INKOOPORDER, .key = &IKO.IDkey, .fields = {"INKOOPID"}, .inner = true};
+  h.all_key = &REG.InkoopKey;
+  h.selection = [](const std::shared_ptr<analysis::HistoryState>& s) {
+    return Filter::all({
+        Filter::where(IKO.RELATIE, FOp::Eq, [s] { return Filter::Value(std::int64_t{s->relation}); }),
+        Filter::where(REG.MAGAZIJNDATUM, FOp::Ne, std::int64_t{0}),
+        Filter::where(REG.ARTIKEL, FOp::Eq, [s] { return Filter::Value(s->article); }, true).only_if([s] {
+          return s->all == 0;
+        }),
+        Filter::where(IKO.STATUS, FOp::Eq, std::int64_t{status_processed}).only_if([s] { return s->all != 0; }),
+    });
   };
-}
-
-std::vector<ui::ListControl> search_controls(const std::shared_ptr<ListState>& state) {
-  ListState& s = *state;
-  const auto search_now = [state](ui::ListHandle& h) {
-    state->applied_search = trimmed(state->search);
-    h.refill();
+  h.document_columns = [](analysis::HistoryState& s) {
+    const ui::Align right = ui::Align::Right;
+    return std::vector<ui::ColumnDecl>{
+        {.header = "", .field = &IKO.VALUTA, .width = 18, .picture = "@s3"},
+        {.header = "Datum", .field = &REG.MAGAZIJNDATUM, .width = 46, .picture = "@d6-b", .sortable = true},
+        {.header = "Inkooporder", .value = ui::bind(s.document), .width = 50, .picture = "@s12", .align = right,
+         .header_align = right, .sort_by = {&IKO.NUMMER}},
+    };
   };
-  return {
-      {.kind = ui::ListControl::Kind::Entry, .name = "?LOC:Zoekstring", .text = "Zoek in artikel omschrijving",
-       .value = ui::bind(s.search), .picture = "@s20", .with_list = search_now, .width = 100},
-      {.kind = ui::ListControl::Kind::Button, .name = "?Zoeken", .text = "Zoeken", .same_row = true,
-       .with_list = search_now},
-      {.kind = ui::ListControl::Kind::Button, .name = "?Wis", .text = "Wis", .tooltip = "Wis zoek gegeven (toon alles)",
-       .same_row = true,
-       .with_list =
-           [state](ui::ListHandle& h) {
-             state->search.clear();
-             state->applied_search.clear();
-             h.refill();
-           },
-       .enabled = [state] { return !trimmed(state->search).empty() || !state->applied_search.empty(); }},
-  };
+  h.search_pattern = true;
+  h.on_row = [](analysis::HistoryState& s) { s.document = shown_number(IKO.NUMMER.value(), IKO.VOLGNUMMER.value()); };
+  h.info = [] { InfoArtikelInkopen(); };
+  h.info_tip = "Informatie over de regel";
+  h.print = [](analysis::HistoryState& s) { PresetArtikelInkopen(s.relation, s.article); };
+  h.print_tip = "Inkoophistorie afdrukken of exporteren";
+  return h;
 }
 
 // ---- The line's details -------------------------------------------------------------------
@@ -306,69 +255,7 @@ struct PrintChoices {
 }  // namespace history
 
 rt::ui::ListDecl article_purchases(std::string_view supplier, std::string_view article) {
-  namespace ui = rt::ui;
-  auto state = std::make_shared<history::ListState>();
-  state->supplier = history::relation_number(supplier);
-  state->article = trimmed(article);
-  state->all = state->article.empty() ? 1 : 0;
-  history::fetch_supplier(state->supplier);
-  history::ListState& s = *state;
-
-  ui::ListDecl b;
-  b.procedure = "BrowseArtikelInkopen";
-  b.access = Access::REGEL;
-  b.relate = Relate::REGEL;
-  b.caption = history::caption();
-  b.select_caption = b.caption;
-  b.band = 16247003;
-  b.rows_shown = 14;
-  const ui::Align right = ui::Align::Right;
-  b.columns = {
-      {.header = "Artikelcode", .field = &REG.ARTIKEL, .width = 60, .picture = "@s14", .sortable = true},
-      {.header = "Omschrijving", .field = &REG.OMSCHRIJVING, .width = 150, .picture = "@s40", .sortable = true},
-      {.header = "Aantal", .value = ui::bind(s.quantity), .width = 44, .picture = "@s11", .align = right,
-       .header_align = right, .sort_by = {&REG.GELEVERD}},
-      {.header = "", .field = &REG.EENHEID, .width = 18, .picture = "@s3"},
-      {.header = "Prijs", .field = &REG.PRIJS, .width = 44, .picture = "@n10.2b", .align = right,
-       .header_align = right, .sortable = true},
-      {.header = "Korting", .value = ui::bind(s.discount), .width = 36, .picture = "@s11", .align = right,
-       .header_align = right, .sort_by = {&REG.KORTING}},
-      {.header = "Totaal", .field = &REG.BEDRAG, .width = 50, .picture = "@n-12.2b", .align = right,
-       .header_align = right, .sortable = true},
-      {.header = "", .field = &IKO.VALUTA, .width = 18, .picture = "@s3"},
-      {.header = "Datum", .field = &REG.MAGAZIJNDATUM, .width = 46, .picture = "@d6-b", .sortable = true},
-      {.header = "Inkooporder", .value = ui::bind(s.order), .width = 50, .picture = "@s12", .align = right,
-       .header_align = right, .sort_by = {&IKO.NUMMER}},
-  };
-  b.joins = {{.table = Access::INKOOPORDER, .key = &IKO.IDkey, .fields = {"INKOOPID"}, .inner = true}};
-  b.orders = {
-      {.tab = "Algemeen", .key = &REG.ArtikelKey, .shown = [state] { return state->all == 0; }, .locator = false},
-      {.tab = "Algemeen", .key = &REG.InkoopKey, .controls = history::search_controls(state),
-       .shown = [state] { return state->all != 0; }, .locator = false},
-  };
-  b.first_tab = [state] { return state->all != 0 ? history::all_tab : history::article_tab; };
-  b.controls = history::mode_controls(state);
-  b.conditions = history::selection_of(state.get());
-  b.on_row = [state] { history::row_display(*state); };
-  b.print = false;
-  b.adds_and_removes = false;
-  b.close_text = "Sluiten";
-  // The row's window is its details, read only: "Info" in place of "Raadplegen", nothing to change.
-  b.tips.view = "Informatie over de regel";
-  b.form_call = [](ui::Request, ui::ListHandle&) {
-    InfoArtikelInkopen();
-    return ui::Response::Completed;
-  };
-  b.before_show = [](ui::Window& w) {
-    w.hide(w.id_of("?Wijzigen"));
-    w.set_text(w.id_of("?Raadplegen"), "Info");
-  };
-  b.actions = {
-      {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico",
-       .tooltip = "Inkoophistorie afdrukken of exporteren",
-       .action = [state] { PresetArtikelInkopen(state->supplier, state->article); }, .needs_rows = true},
-  };
-  return b;
+  return analysis::relation_history(history::side(), supplier, article);
 }
 
 rt::ui::PrintOptionsDecl article_purchases_options(std::int32_t supplier, std::string_view article) {

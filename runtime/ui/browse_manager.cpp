@@ -78,6 +78,12 @@ void BrowseManager::add_sort_order(const Key& key, ControlId tab, ControlId loca
   orders_.push_back({&key, tab, locator});
 }
 
+void BrowseManager::add_sort_order(const Key& key, ControlId tab, ControlId locator, std::vector<int> header) {
+  add_sort_order(key, tab, locator);
+  for (int n : header)
+    if (n != 0) orders_.back().header.push_back({std::abs(n) - 1, n < 0});
+}
+
 void BrowseManager::add_sortable_column(int column, const FieldBase& field, bool nocase) {
   if (&field.record() != &primary_.buffer())
     rt::fault("sortable column " + std::to_string(column) + " is no field of the browsed table");
@@ -913,10 +919,11 @@ void BrowseManager::switch_tab(ControlId sheet, int tab_index) {
     const auto tabs = window_.children(window_.control(tab).parent);
     if (tab_index < 0 || tab_index >= static_cast<int>(tabs.size()) || tabs[static_cast<std::size_t>(tab_index)] != tab)
       continue;
-    if (i == active_ && header_.empty()) return;
+    if (i == active_ && header_.empty() && orders_[i].header.empty()) return;
     const RecordPosition at = selected_position();
     active_ = i;
     header_.clear();
+    if (!orders_[i].header.empty() && resolve(orders_[i].header)) header_ = orders_[i].header;
     apply_order();
     // Read now, the new order would go under the filter of the tab left: a tab whose filter
     // narrows a long key (a region's open orders) would walk it past every row that filter

@@ -54,6 +54,9 @@ public:
   // One sort order per tab of a sheet (tab 0: the browse's only order), with the entry of its
   // incremental, case-insensitive locator on the key's first field (0: none).
   void add_sort_order(const Key& key, ControlId tab = 0, ControlId locator = 0);
+  // The same with the header sort the tab takes each time it is chosen (1-based columns,
+  // negative descending), where it resolves; none: the key's order.
+  void add_sort_order(const Key& key, ControlId tab, ControlId locator, std::vector<int> header);
   // A column the header sort may use although no key holds its field: sorted by the field's
   // value, upper-cased when `nocase` (the "UPPER(field)" expression of a list), ties by row.
   void add_sortable_column(int column /*1-based list column*/, const FieldBase& field,
@@ -164,18 +167,19 @@ public:
   void kill() override;
 
 private:
+  struct HeaderColumn {
+    int column;  // 0-based
+    bool descending;
+  };
   struct SortOrder {
     const Key* key;
     ControlId tab;
     ControlId locator;
+    std::vector<HeaderColumn> header = {};
   };
   struct SortableColumn {
     int column;  // 0-based
     std::vector<SortPart> parts;
-  };
-  struct HeaderColumn {
-    int column;  // 0-based
-    bool descending;
   };
   struct Order {
     const KeyDef* key = nullptr;

@@ -1035,8 +1035,16 @@ Response run_list(const ListDecl& d, const Call& call) {
   }
 
   const std::vector<ControlId> tabs = w.children(w.id_of("?CurrentTab"));
-  for (std::size_t i = 0; i < d.orders.size(); ++i)
-    b.add_sort_order(*d.orders[i].key, tabs[i], d.orders[i].locator ? w.id_of("?Locator" + std::to_string(i + 1)) : 0);
+  {
+    // The list's columns count after the expired rows' own column where it has one.
+    const int shift = d.expired != nullptr && !d.expired_in_first_column ? 1 : 0;
+    for (std::size_t i = 0; i < d.orders.size(); ++i) {
+      std::vector<int> header;
+      for (int n : d.orders[i].header_sort) header.push_back(n < 0 ? n - shift : n + shift);
+      b.add_sort_order(*d.orders[i].key, tabs[i], d.orders[i].locator ? w.id_of("?Locator" + std::to_string(i + 1)) : 0,
+                       std::move(header));
+    }
+  }
   add_sortable_columns(b, d);
   if (d.expired != nullptr) {
     m.expired = w.id_of("?ToonVervallen");

@@ -132,6 +132,10 @@ struct SortOrder {
   std::function<bool()> shown;
   // The "Ga naar:" locator (false: none, where the filter fixes the key's first field).
   bool locator = true;
+  // The header sort the tab takes each time it is chosen, in place of its key's order (list
+  // columns from 1, as ListDecl::first_header_sort counts them, negative descending): a tab
+  // whose rows come in a joined table's order (a customer's lines, newest invoice first).
+  std::vector<int> header_sort;
 };
 
 // The tooltips of the list's buttons.
