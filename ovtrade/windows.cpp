@@ -52,6 +52,7 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/accounts/open_items_browse.h"
 #include "ovtrade/calloff/advance_invoice.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
@@ -647,6 +648,18 @@ void register_windows() {
        .list = [](std::string_view) { return orders::serial_number_list(); }},
       {.procedure = "UpdateSerienummerVerkoop", .kind = rt::ui::DeclKind::Form, .run = UpdateSerienummerVerkoop,
        .form = orders::serial_number_form},
+      // ---- Relation accounts: the open items with their booking, the sub-ledger card, its
+      // manual matching and the prints of both.
+      // The open items of debtors, creditors or one relation at a date (blank: asked), viewed,
+      // looked up, or ticked and booked into the entry in the buffer ("T", "I", "GI", "VT").
+      {.procedure = "BrowseOpenposten", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseOpenposten(a.text(0), a.text(1), a.text(2)); },
+       .parameters = {{}, {}, {}},
+       .calls = {{"D", "82000", ""}, {"C", "82000", ""}, {"D", "82000", "T"}, {"1001", "82000", "VTUSD"},
+                 {"D", "82000", "GI"}},
+       .list_typed = [](const rt::ui::Arguments& a) {
+         return accounts::open_items_browse(a.text(0), static_cast<rt::DateNum>(std::stol(std::string(a.text(1)))), a.text(2));
+       }},
       // Sales invoices: the invoice list passes the status of a new invoice (0, or a periodic
       // one); the windows of other subsystems view the invoice in the buffer.
       {.procedure = "UpdateVerkoopFactuur", .kind = rt::ui::DeclKind::Document,
