@@ -345,7 +345,10 @@ std::vector<ui::ColumnDecl> columns(const std::shared_ptr<BrowseState>& state) {
   std::vector<ui::ColumnDecl> c;
   if (tagging) {
     ui::ColumnDecl tick = ui::tick_column({.state = [] { return static_cast<std::uint8_t>(OPP.TAG.value() != 0 ? 1 : 0); },
-                                           .set_state = [](std::uint8_t) { UPDATEOPENPOSTEN(); }});
+                                           .set_state = [state](std::uint8_t) {
+                                             UPDATEOPENPOSTEN();
+                                             reload_totals(state);
+                                           }});
     tick.tooltip = ui::bind(s.discount_tip);
     c.push_back(std::move(tick));
   }
@@ -490,12 +493,11 @@ ui::ListDecl open_items_browse(std::string_view who, rt::DateNum date, std::stri
        .needs_rows = true, .menu_text = "Dispuut", .loads_row = true},
   };
   // An invoice is a debtor's.
-  if (s.kind == 'D')
-    d.actions.push_back({.name = "?Factuur", .text = "Factuur", .icon = "Icons\\page_white_magnify.ico",
-                         .tooltip = "Geselecteerde factuur raadplegen", .action = [] { show_invoice(); }, .needs_rows = true,
-                         .menu_text = "Factuur", .loads_row = true});
+  d.actions.push_back({.name = "?Factuur", .text = "Factuur", .icon = "Icons\\page_white_magnify.ico",
+                       .tooltip = "Geselecteerde factuur raadplegen", .action = [] { show_invoice(); },
+                       .hidden = s.kind != 'D', .needs_rows = true, .menu_text = "Factuur", .loads_row = true});
   if (tagging) {
-    d.actions.push_back({.name = "?Selecteren", .text = "Selecteren", .icon = "~Icons\\check_box.ico",
+    d.actions.push_back({.name = "?Taggen", .text = "Selecteren", .icon = "~Icons\\check_box.ico",
                          .tooltip = "Selecteer of deselecteer de openstaandepost ", .action = [] { UPDATEOPENPOSTEN(); },
                          .needs_rows = true, .loads_row = true, .on_row_open = true});
     d.actions.push_back({.name = "?OK", .text = "OK", .icon = "Icons\\tick.ico", .tooltip = "Selecties boeken",
@@ -518,7 +520,7 @@ ui::ListDecl open_items_browse(std::string_view who, rt::DateNum date, std::stri
     if (!tagging) return;
     const auto* row = static_cast<const OPENPOSTEN*>(h.selected_row());
     const bool ticked = row != nullptr && row->TAG.value() != 0;
-    ui::Control& button = w.change(w.id_of("?Selecteren"));
+    ui::Control& button = w.change(w.id_of("?Taggen"));
     button.text = ticked ? "De-selecteer" : "Selecteer";
     button.icon = ticked ? "~Icons\\check_box_off.ico" : "~Icons\\check_box.ico";
   };
