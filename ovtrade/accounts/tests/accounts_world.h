@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovbase/procedures.h"
 #include "ovlogic/ledger.h"
+#include "runtime/ui/kit/registry.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
@@ -33,6 +36,12 @@ protected:
   void SetUp() override {
     TradeTest::SetUp();
     if (std::string(GetParam()) == "postgres" && !use_data_server()) return;
+    // The windows call each other by name, as in the program: through the registered windows.
+    ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+      const std::optional<rt::ui::DeclaredWindow> w = rt::ui::declared_window(name);
+      if (!w) return {};
+      return [w = *w](const std::vector<std::string>& a) { return rt::ui::run_declared(w, a); };
+    });
     GLO::ADMINVALUTA = "EUR";
     GLO::ADMINMUNT = "€";
     GLO::BOEKINGSDATUM = day(3, 10);
@@ -73,6 +82,9 @@ protected:
       REL.GROEP = account == 1300 ? 10 : 20;
       REL.KLANTNUMMER = customer;
       REL.TELEFOON = "0511-" + std::to_string(number);
+      // The first debtor has a credit limit and belongs to territory "PV".
+      REL.KREDIETLIMIET = dec(number == 1001 ? "1000.00" : "0");
+      REL.RAYON = number == 1001 ? "PV" : "";
       seed(*Access::RELATIE);
     }
     VAL.clear();
@@ -86,6 +98,11 @@ protected:
     invoice(3, day(3, 3), 1001, 2026003, "90.00", "100.00", "USD");
     invoice(4, day(3, 4), 2001, 7001, "-300.00", "-300.00");
     invoice(5, day(3, 5), 1002, 2026004, "75.00", "75.00");
+  }
+
+  void TearDown() override {
+    ovbase::set_procedure_finder(nullptr);
+    TradeTest::TearDown();
   }
 
   static void seed(rt::FileManager& file) {
