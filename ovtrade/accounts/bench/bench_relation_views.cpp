@@ -286,7 +286,7 @@ TEST_F(RelationViewsBenchmark, BrowseBookingAndCard) {
 
   std::printf("%-34s %12s %12s %8s\n", "", "kit (ms)", "by hand (ms)", "ratio");
   const auto row = [](const char* what, double kit, double hand) {
-    std::printf("%-34s %12.1f %12.1f %8.2f\n", what, kit, hand, hand > 0 ? kit / hand : 0.0);
+    std::printf("%-34s %12.2f %12.2f %8.2f\n", what, kit, hand, hand > 0 ? kit / hand : 0.0);
   };
   row("browse: opened to first page", browse, by_hand);
   row("total of the work table", total, walked);
