@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ protected:
     TradeTest::SetUp();
     if (std::string(GetParam()) == "postgres" && !use_data_server()) return;
     // The windows call each other by name, as in the program: through the registered windows.
-    ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+    ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
+      if (const auto it = stand_ins_.find(std::string(name)); it != stand_ins_.end()) return it->second;
       const std::optional<rt::ui::DeclaredWindow> w = rt::ui::declared_window(name);
       if (!w) return {};
       return [w = *w](const std::vector<std::string>& a) { return rt::ui::run_declared(w, a); };
@@ -104,6 +106,10 @@ protected:
     ovbase::set_procedure_finder(nullptr);
     TradeTest::TearDown();
   }
+
+  // Procedures that the test answers in place of the registered ones (the reports), set before
+  // a window calls them.
+  std::map<std::string, ovbase::NamedProcedure> stand_ins_;
 
   static void seed(rt::FileManager& file) {
     ASSERT_EQ(file.open(), rt::Severity::Benign);
