@@ -122,7 +122,7 @@ std::vector<ListControl> card_controls(const std::shared_ptr<CardState>& state) 
       {.kind = ListControl::Kind::Entry, .name = "?LOC:RELATIE", .text = debtor ? "&Debiteur:" : "&Crediteur:",
        .value = ui::bind(s.relation), .picture = Ovlogic::SETRELATIENUMMERSTRING(),
        .tooltip = debtor ? "Geef hier een geldig debiteurennummer op" : "Geef hier een geldig crediteurennummer op",
-       .with_list = [state](ui::ListHandle& h) { relation_accepted(*state, h); }, .width = 50},
+       .with_list = [state](ui::ListHandle& h) { relation_accepted(*state, h); }, .width = 10},
       {.kind = ListControl::Kind::Button, .name = "?Button:Relatie",
        .tooltip = debtor ? "Selecteer een debiteur (F7)" : "Selecteer een crediteur (F8)", .icon = "Icons\\magnifier.ico",
        .same_row = true, .with_list = [state](ui::ListHandle& h) { relation_chosen(*state, h); }, .width = 20,

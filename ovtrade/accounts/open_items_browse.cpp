@@ -317,7 +317,7 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<BrowseState>& state)
                .value = ui::bind(s.selected_text), .picture = "@s20", .same_row = true, .width = 70});
   c.push_back({.kind = ListControl::Kind::Entry, .name = "?LOC:BOEKEN", .text = "Te boeken:", .value = ui::bind(s.to_book),
                .picture = "@n-14`2", .after = ListControl::After::Redraw,
-               .accepted = [state] { show_totals(*state); }, .width = 70});
+               .accepted = [state] { show_totals(*state); }, .width = 12});
   c.push_back({.kind = ListControl::Kind::Display, .name = "?LOC:VERSCHIL", .text = "Verschil:",
                .value = ui::bind(s.difference_text), .picture = "@s20", .same_row = true, .width = 70});
   c.push_back({.kind = ListControl::Kind::Check, .name = "?LOC:VERSCHILBOEKEN", .text = "Verschil automatisch afboeken",
@@ -325,7 +325,7 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<BrowseState>& state)
   c.push_back({.kind = ListControl::Kind::Entry, .name = "?LOC:REKENING", .text = "Rekening:", .value = ui::bind(s.account),
                .picture = Ovlogic::SETSCHEMANUMMERSTRING(), .same_row = true, .after = ListControl::After::Redraw,
                .with_list = [state](ui::ListHandle& h) { account_accepted(*state, h); },
-               .enabled = [state] { return state->book_difference; }, .width = 50});
+               .enabled = [state] { return state->book_difference; }, .width = 9});
   c.push_back({.kind = ListControl::Kind::Button, .name = "?Button:Rekening", .tooltip = "Selecteer een grootboekrekening (F6)",
                .icon = "Icons\\magnifier.ico", .same_row = true, .after = ListControl::After::Redraw,
                .accepted = [state] { (void)pick_account(*state); }, .enabled = [state] { return state->book_difference; },
@@ -498,7 +498,11 @@ ui::ListDecl open_items_browse(std::string_view who, rt::DateNum date, std::stri
                        .hidden = s.kind != 'D', .needs_rows = true, .menu_text = "Factuur", .loads_row = true});
   if (tagging) {
     d.actions.push_back({.name = "?Taggen", .text = "Selecteren", .icon = "~Icons\\check_box.ico",
-                         .tooltip = "Selecteer of deselecteer de openstaandepost ", .action = [] { UPDATEOPENPOSTEN(); },
+                         .tooltip = "Selecteer of deselecteer de openstaandepost ",
+                         .action = [state] {
+                           UPDATEOPENPOSTEN();
+                           reload_totals(state);
+                         },
                          .needs_rows = true, .loads_row = true, .on_row_open = true});
     d.actions.push_back({.name = "?OK", .text = "OK", .icon = "Icons\\tick.ico", .tooltip = "Selecties boeken",
                          .with_list = [state](ui::ListHandle& h) { book(state, h); }});

@@ -92,7 +92,7 @@ def bank_entry(d, customer, invoices, total):
         d.key("Down")
         if not settles(lambda: d.selected_row(picks) != before, 1.0, 0.05):
             raise Stop(f"the lookup offers no debtor {customer}: {d.rows(picks)}")
-    d.key("Return")
+    d.press("Selecteren")
     items = wait_for("the items in tag mode", lambda: d.window_where(
         lambda a: (a.name or "").startswith(ITEMS + " ") and " per " in (a.name or "") and "debiteuren" not in (a.name or "")), 20)
     title = items.name
@@ -106,8 +106,9 @@ def bank_entry(d, customer, invoices, total):
     settles(lambda: False, 0.5)
     d.key("Down")
     d.key("Return")
+    # Both ticked: "Geselecteerd:" shows their total beside "Totaal:", which lists nothing else.
     selected = shown(total)
-    if not settles(lambda: any((a.name or "").strip() == selected for a in d.find_all("label", root=items)), 10):
+    if not settles(lambda: sum((a.name or "").strip() == selected for a in d.find_all("label", root=items)) == 2, 10):
         raise Stop(f'"Geselecteerd:" does not reach {selected}: {[a.name for a in d.find_all("label", root=items)]}')
     d.tab_to("Te boeken:", role=None)
     d.key("ctrl+a")
@@ -127,9 +128,9 @@ def bank_entry(d, customer, invoices, total):
     if not settles(lambda: d.window(title) is None, 15):
         raise Stop(f"the booking does not close the items: {d.messages()}")
     lines = wait_for("the entry's lines", lambda: d.find("table", root=form), 10)
-    booked = lambda: flows.cells(d, lines)
-    if not settles(lambda: sum(1 for r in booked() if any(i in r for i in invoices)) == 2
-                   and any(DIFFERENCE_ACCOUNT in r for r in booked()), 10):
+    booked = lambda: [" ".join(r) for r in flows.cells(d, lines)]
+    if not settles(lambda: sum(1 for r in booked() if any("factuur " + i in r for i in invoices)) == 2
+                   and any(DIFFERENCE_ACCOUNT in r and "5,00" in r for r in booked()), 10):
         raise Stop(f"the entry does not show the two items and the difference line: {d.rows(lines)}")
     d.shot("bank-entry-booked")
     d.press("OK")
@@ -159,9 +160,9 @@ def entry_balanced(d, number, invoices):
             raise Stop(f"entry {number} cannot be selected: {d.rows(table)}")
     d.key("Return")
     form = wait_for("the stored entry", lambda: d.window_where(
-        lambda a: "journaalpost" in (a.name or "").lower() and a.getRoleName() in ("frame", "dialog")), 15)
+        lambda a: "(bankboek)" in (a.name or "") and a.getRoleName() in ("frame", "dialog")), 15)
     lines = wait_for("the entry's lines", lambda: d.find("table", root=form), 10)
-    if not settles(lambda: sum(1 for r in flows.cells(d, lines) if any(i in r for i in invoices)) == 2, 10):
+    if not settles(lambda: sum(1 for r in flows.cells(d, lines) if any("factuur " + i in " ".join(r) for i in invoices)) == 2, 10):
         raise Stop(f"after a restart the entry does not hold its item lines: {d.rows(lines)}")
     d.shot("bank-entry-after-restart")
     d.key("Escape")
@@ -184,7 +185,7 @@ def card(d, customer, invoices):
         d.key("Down")
         if not settles(lambda: d.selected_row(picks) != before, 1.0, 0.05):
             raise Stop(f"the lookup offers no debtor {customer}: {d.rows(picks)}")
-    d.key("Return")
+    d.press("Selecteren")
     w = d.wait_window(CARD, limit=20)
     table = wait_for("the card's lines", lambda: d.find("table", root=w), 10)
     receipt = lambda: next((r for r in flows.by_header(d, table) if r.get("Factuur") == invoices[0] and r.get("Credit")), None)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovtrade/accounts/open_items_booking.h"
@@ -232,6 +233,20 @@ TEST_P(OpenItems, TheBrowseFillsFromItsOwnWorkTableAndTwoKeepTheirTablesApart) {
   c.close();
   debtors.result();
   creditors.result();
+}
+
+// Closed at once, before its worker may be done: the thread names its own work table again,
+// and the window's table has gone with it.
+TEST_P(OpenItems, ClosedWhileItsWorkerRunsTheWindowLeavesTheCallersTableNamed) {
+  if (IsSkipped()) return;
+  auto run = driver_->start("BrowseOpenposten", [] {
+    BST::OPENPOSTEN = "EIGEN-WERKTABEL";
+    BrowseOpenposten("D", std::to_string(day(3, 10)), "");
+    return BST::OPENPOSTEN;
+  });
+  Screen s = run.screen();
+  s.close();
+  EXPECT_EQ(run.result(), "EIGEN-WERKTABEL");
 }
 
 // One relation's items in dollars: only those, their own column and total.
