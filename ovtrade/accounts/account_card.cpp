@@ -78,8 +78,9 @@ void reload(CardState& s) {
   s.debit_text = card_amount(debit);
   s.credit_text = card_amount(credit);
   s.balance_text = card_amount(balance);
-  s.limit_text = card_amount(s.limit);
-  s.room_text = card_amount(s.limit - balance);
+  // The prompts are part of the texts, so that the credit group shows and hides as one.
+  s.limit_text = "Limiet: " + card_amount(s.limit);
+  s.room_text = "Ruimte: " + card_amount(s.limit - balance);
 }
 
 // The check of a relation typed or picked: refused, the message and the previous relation again.
@@ -128,7 +129,7 @@ std::vector<ListControl> card_controls(const std::shared_ptr<CardState>& state) 
        .same_row = true, .with_list = [state](ui::ListHandle& h) { relation_chosen(*state, h); }, .width = 20,
        .key = ui::plain(debtor ? ui::KeyCode::F7 : ui::KeyCode::F8)},
       {.kind = ListControl::Kind::Spin, .name = "?LOC:BOEKJAAR", .text = "&Boekjaar:", .value = ui::bind(s.year),
-       .picture = "@n4", .same_row = true, .after = ListControl::After::Refill, .width = 35,
+       .picture = "@n4", .same_row = true, .after = ListControl::After::Refill, .width = 5,
        .low = Ovlogic::GETBOEKJAARLAAG(), .high = Ovlogic::GETBOEKJAARHOOG()},
       {.kind = ListControl::Kind::Display, .name = "?LOC:Adres", .value = shown(s.address), .picture = "@s200", .width = 160},
       {.kind = ListControl::Kind::Display, .name = "?LOC:DEBETTOTAAL", .text = "Debet:", .value = shown(s.debit_text),
@@ -137,10 +138,10 @@ std::vector<ListControl> card_controls(const std::shared_ptr<CardState>& state) 
        .picture = "@s20", .same_row = true, .width = 60},
       {.kind = ListControl::Kind::Display, .name = "?LOC:SALDO", .text = "Saldo:", .value = shown(s.balance_text),
        .picture = "@s20", .same_row = true, .width = 60},
-      {.kind = ListControl::Kind::Display, .name = "?REL:Kredietlimiet", .text = "Limiet:", .value = shown(s.limit_text),
-       .picture = "@s20", .width = 60},
-      {.kind = ListControl::Kind::Display, .name = "?LOC:KREDIETRUIMTE", .text = "Ruimte:", .value = shown(s.room_text),
-       .picture = "@s20", .same_row = true, .width = 60},
+      {.kind = ListControl::Kind::Display, .name = "?REL:Kredietlimiet", .value = shown(s.limit_text), .picture = "@s30",
+       .width = 80},
+      {.kind = ListControl::Kind::Display, .name = "?LOC:KREDIETRUIMTE", .value = shown(s.room_text), .picture = "@s30",
+       .same_row = true, .width = 80},
   };
 }
 

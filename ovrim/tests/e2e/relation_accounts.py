@@ -207,7 +207,7 @@ def card(d, customer, invoices):
     d.key("ctrl+a")
     d.type(invoices[1])
     d.shot("matching-form")
-    d.press_default(form.name, "OK", lambda: d.window(form.name) is None, limit=10)
+    d.press_default(form.name, "OK", lambda: d.window_where(lambda a: (a.name or "").startswith(MATCHING)) is None, limit=10)
     matched = lambda: [r for r in flows.by_header(d, table) if r.get("Factuur") == invoices[1] and r.get("Credit")]
     if not settles(lambda: bool(matched()), 10):
         raise Stop(f"the receipt is not matched to {invoices[1]}: {d.rows(table)}")

@@ -80,7 +80,7 @@ TEST_P(AccountCard, TheCardShowsTheYearsLinesTotalsAndCreditRoom) {
   EXPECT_EQ(strip(s.text("?LOC:DEBETTOTAAL")), "240,00");
   EXPECT_EQ(strip(s.text("?LOC:CREDITTOTAAL")), "60,00");
   EXPECT_EQ(strip(s.text("?LOC:SALDO")), "180,00");
-  EXPECT_EQ(strip(s.text("?LOC:KREDIETRUIMTE")), "820,00");
+  EXPECT_EQ(strip(s.text("?LOC:KREDIETRUIMTE")), "Ruimte: 820,00");
   EXPECT_FALSE(s.hidden("?LOC:KREDIETRUIMTE"));
   s.type("?LOC:BOEKJAAR", "2025");
   ASSERT_TRUE(ovtest::eventually([&] { return s.rows("?Browse").size() == 1; }));
