@@ -303,7 +303,9 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<BrowseState>& state)
                .value = flag(s.show_foreign), .after = ListControl::After::Refill,
                .accepted = [state] { state->mode.currency = state->show_foreign ? state->relation_currency : std::string(); },
                .hidden = s.relation_currency.empty(),
-               .changed = [state](ui::Window& w) { set_foreign_column(*state, w); }});
+               .changed = [state](ui::Window& w) { set_foreign_column(*state, w); },
+               // Disabled until Ctrl+Shift+V unlocks it.
+               .enable_key = {ui::letter('V'), ui::modifier::Ctrl | ui::modifier::Shift}, .disabled = true});
   c.push_back({.kind = ListControl::Kind::Check, .name = "?LOC:INCASSO", .text = "Alleen incasso-opdrachten weergeven",
                .value = flag(s.mode.direct_debit_only), .after = ListControl::After::Refill,
                .hidden = !s.mode.direct_debit_only});

@@ -84,9 +84,10 @@ protected:
       REL.GROEP = account == 1300 ? 10 : 20;
       REL.KLANTNUMMER = customer;
       REL.TELEFOON = "0511-" + std::to_string(number);
-      // The first debtor has a credit limit and belongs to territory "PV".
+      // The first debtor has a credit limit, belongs to territory "PV" and deals in dollars.
       REL.KREDIETLIMIET = dec(number == 1001 ? "1000.00" : "0");
       REL.RAYON = number == 1001 ? "PV" : "";
+      REL.VALUTA = number == 1001 ? "USD" : "EUR";
       seed(*Access::RELATIE);
     }
     VAL.clear();

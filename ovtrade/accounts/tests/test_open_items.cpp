@@ -249,7 +249,8 @@ TEST_P(OpenItems, ClosedWhileItsWorkerRunsTheWindowLeavesTheCallersTableNamed) {
   EXPECT_EQ(run.result(), "EIGEN-WERKTABEL");
 }
 
-// One relation's items in dollars: only those, their own column and total.
+// One relation's items in dollars: only those, their own column and total; the relation's own
+// currency box, unlocked by its key, shows all of them again.
 TEST_P(OpenItems, AForeignViewListsTheItemsOfItsCurrency) {
   if (IsSkipped()) return;
   auto run = browse(*driver_, "1001", "VVUSD");
@@ -261,6 +262,19 @@ TEST_P(OpenItems, AForeignViewListsTheItemsOfItsCurrency) {
   for (const rt::ui::ListColumn& col : s.list("?Browse").columns)
     if (col.header == "Saldo in USD") header = col.width > 0;
   EXPECT_TRUE(header);
+  // The relation's currency box is ticked, and locked until Ctrl+Shift+V; cleared, every item
+  // shows in the administration's currency.
+  EXPECT_EQ(s.value("?LOC:TOONINVREEMDEVALUTA"), "1");
+  EXPECT_FALSE(s.enabled("?LOC:TOONINVREEMDEVALUTA"));
+  s.key("?Browse", {rt::ui::letter('V'), rt::ui::modifier::Ctrl | rt::ui::modifier::Shift});
+  ASSERT_TRUE(s.enabled("?LOC:TOONINVREEMDEVALUTA"));
+  s.check("?LOC:TOONINVREEMDEVALUTA", false);
+  ASSERT_TRUE(ovtest::eventually([&] { return s.rows("?Browse").size() == 3; }));
+  EXPECT_EQ(strip(s.text("?LOC:TOTAAL")), "240,00");
+  for (const rt::ui::ListColumn& col : s.list("?Browse").columns)
+    if (col.header.starts_with("Saldo in") || col.header == "Saldo VV") {
+      EXPECT_EQ(col.width, 0) << col.header;
+    }
   s.close();
   run.result();
 }
