@@ -11,6 +11,7 @@
 
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovtrade/accounts/open_items_booking.h"
 #include "ovtrade/accounts/open_items_browse.h"
@@ -233,6 +234,48 @@ TEST_P(OpenItems, TheBrowseFillsFromItsOwnWorkTableAndTwoKeepTheirTablesApart) {
   c.close();
   debtors.result();
   creditors.result();
+}
+
+// What the window shows for one relation: a creditor's items without the invoice button, a
+// debtor's disputed item with the dispute's mark, a relation without items with its buttons off.
+TEST_P(OpenItems, OneRelationsWindowFollowsItsKindItsDisputesAndItsRows) {
+  if (IsSkipped()) return;
+  // Disputes on the debtor's first invoice and the creditor's invoice, each item known by its
+  // first document (1 and 4), each under its side's code; the creditor's code on the debtor's
+  // second invoice marks nothing.
+  for (const auto& [code, id] : std::vector<std::pair<const char*, int>>{{"DVF", 1}, {"DIF", 4}, {"DIF", 2}}) {
+    MMS.clear();
+    MMS.CODE = code;
+    MMS.ID = id;
+    seed(*Access::MEMOSYSTEEM);
+  }
+  struct Case {
+    const char* who;
+    std::size_t rows;
+    bool invoice_button;
+    const char* total;
+    std::vector<bool> disputed;
+  };
+  for (const Case& c : {Case{"2001", 1, false, "-300,00", {true}}, Case{"1001", 3, true, "240,00", {true, false, false}},
+                        Case{"2002", 0, false, "0,00", {}}}) {
+    SCOPED_TRACE(c.who);
+    auto run = browse(*driver_, c.who, "");
+    Screen s = run.screen();
+    ASSERT_TRUE(ovtest::eventually(
+        [&] { return s.rows("?Browse").size() == c.rows && strip(s.text("?LOC:TOTAAL")) == c.total; }));
+    EXPECT_EQ(!s.hidden("?Factuur"), c.invoice_button);
+    EXPECT_EQ(s.enabled("?Dispuut"), c.rows > 0);
+    EXPECT_EQ(s.enabled("?PrintOpenposten"), c.rows > 0);
+    const rt::ui::ListData list = s.list("?Browse");
+    std::vector<bool> disputed;
+    for (const rt::ui::ListRow& r : list.rows) {
+      const int icon = r.cells.at(0).icon;
+      disputed.push_back(icon > 0 && list.icons.at(static_cast<std::size_t>(icon - 1)) == "~Icons\\bookmark_red.ico");
+    }
+    EXPECT_EQ(disputed, c.disputed);
+    s.close();
+    run.result();
+  }
 }
 
 // Closed at once, before its worker may be done: the thread names its own work table again,
