@@ -265,6 +265,26 @@ std::optional<CardTotals> account_card_totals(std::int16_t year, std::int32_t ac
   return t;
 }
 
+std::optional<CardTotals> relation_card_totals(std::int16_t year, std::int32_t relation) {
+  rt::FileManager& file = journal_file();
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return std::nullopt;
+  auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(file.buffer());
+  const std::unique_ptr<rt::Record> keep = gbj.clone();
+  gbj.clear();
+  gbj.BOEKJAAR = year;
+  gbj.RELATIE = relation;
+  std::optional<CardTotals> t = split_sums(
+      file,
+      [&gbj](rt::View& view) {
+        view.order(&gbj.BoekjaarRelatieKey);
+        view.range(2);
+      },
+      gbj.BEDRAG, gbj.BEDRAG);
+  gbj.copy_from(*keep);
+  return t;
+}
+
 std::optional<CardTotals> cost_centre_card_totals(std::int16_t centre, std::int16_t year) {
   // Lines without a cost centre belong to no card, as the cost-centre key of the lines leaves
   // them out.

@@ -82,6 +82,8 @@ struct CardTotals {
 // The lines of `account` in periods `from` to `to` of `year`.
 std::optional<CardTotals> account_card_totals(std::int16_t year, std::int32_t account, std::uint8_t from,
                                               std::uint8_t to, bool foreign);
+// The lines of relation `relation` in `year` (its sub-ledger card), every period.
+std::optional<CardTotals> relation_card_totals(std::int16_t year, std::int32_t relation);
 // The lines of cost centre `centre` in `year`, every period.
 std::optional<CardTotals> cost_centre_card_totals(std::int16_t centre, std::int16_t year);
 

@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/adopted.h"
 #include "ovlogic/table_access.h"
+#include "ovlogic/work_files.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/picture.h"
@@ -421,6 +422,45 @@ std::optional<CreditExcess> credit_excess(std::int32_t relation, const rt::Decim
   for (const auto& [key, item] : items) exposure += item.balance;
   if (exposure <= limit) return std::nullopt;
   return CreditExcess{limit, exposure};
+}
+
+OpenItemsWorker::OpenItemsWorker(std::string kind, rt::DateNum date)
+    : name_(Ovlogic::GETTEMPFILENAME(1)), date_(date) {
+  // The worker owns a share of the state, so that its end is told even to a window gone. It
+  // takes the table's name as its argument and is told its end directly: no process-wide name
+  // or flag passes between it and the window.
+  rt::start(
+      "PROCESSOPENPOSTEN",
+      [state = state_, date](std::string& k, std::string& f) {
+        {
+          ovlogic::OpenItemsFile file(f);
+          ovlogic::collect_open_items(k, date, file, state->stop.get_token());
+        }
+        const std::scoped_lock lock(state->mutex);
+        state->done = true;
+        state->finished.notify_all();
+      },
+      std::move(kind), name_);
+}
+
+OpenItemsWorker::~OpenItemsWorker() {
+  // The table is never removed while the worker writes it.
+  stop();
+  if (!wait()) return;
+  ovlogic::OpenItemsFile file(name_);
+  if (file.usable()) file.remove();
+}
+
+void OpenItemsWorker::stop() { state_->stop.request_stop(); }
+
+bool OpenItemsWorker::done() const {
+  const std::scoped_lock lock(state_->mutex);
+  return state_->done;
+}
+
+bool OpenItemsWorker::wait(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->finished.wait_for(lock, limit, [this] { return state_->done; });
 }
 
 }  // namespace ovlogic

@@ -3,9 +3,12 @@
 // work table of OPENPOSTEN rows on the data server. Each run names a work table of its own, so
 // that two windows, threads or workstations never share one.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -42,6 +45,39 @@ public:
 private:
   std::string name_;
   std::unique_ptr<rt::data::TableStore> table_;
+};
+
+// Builds the work table of open items of `kind` (as collect_open_items takes it) at `date` on a
+// thread of its own, under a name of its own, so that two runs never share a table. The window
+// asks done() on its timer. The destructor stops the worker (which leaves off at its next step
+// or debtor) and waits for it before it removes the table, so that a window closed while the
+// table is being written neither waits for the whole table nor removes it under the writer.
+class OpenItemsWorker {
+public:
+  OpenItemsWorker(std::string kind, rt::DateNum date);
+  ~OpenItemsWorker();
+  OpenItemsWorker(const OpenItemsWorker&) = delete;
+  OpenItemsWorker& operator=(const OpenItemsWorker&) = delete;
+
+  const std::string& table_name() const { return name_; }
+  rt::DateNum date() const { return date_; }
+  // Whether the worker has finished (also when it could not read the ledger, or was stopped).
+  bool done() const;
+  // Waits for the worker; false when it did not finish within `limit`.
+  bool wait(std::chrono::milliseconds limit = std::chrono::minutes(10)) const;
+  // Asks the worker to leave off; it is done at its next step or debtor, its table unfinished.
+  void stop();
+
+private:
+  struct State {
+    mutable std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::stop_source stop;
+  };
+  std::string name_;
+  rt::DateNum date_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Fills `file` with one row per open item of `kind` at `date`: the ledger lines of the fiscal

@@ -16,6 +16,7 @@
 #include "ovlogic/procedure_table.h"
 #include "ovlogic/settings.h"
 #include "ovmaster/ovmaster.h"
+#include "ovpick/ovpick.h"
 #include "ovprint/ovprint.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
@@ -78,6 +79,8 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   if (e == nullptr) e = Ovledger::find_export(name);
   // The documents that the trade library's windows print (the pick lists).
   if (e == nullptr) e = Ovprint::find_export(name);
+  // The lookups that windows call by name (the relation lookup of the card and the entry form).
+  if (e == nullptr) e = Ovpick::find_export(name);
   if (e != nullptr) return checked_export(e, name);
   // The system library keeps no export table: its windows that the others call by name (the
   // stock index rebuild) are found among those it registered.

@@ -31,6 +31,7 @@
 #include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/price_history.h"
 #include "ovtrade/stock/revaluation_window.h"
+#include "ovtrade/accounts/open_items_browse.h"
 #include "ovtrade/windows.h"
 
 namespace Ovtrade {
@@ -93,6 +94,8 @@ std::vector<Export> windowless() {
                   .account = a.long_at(3), .description = std::string(a.text(4)), .group = a.short_at(5), .article = std::string(a.text(6)),
                   .zero_stock_only = a.byte_at(7) != 0, .price = a.real_at(8)});
            }},
+          // Relation accounts: the tick of the open item in the buffer flipped and written back.
+          {.name = "UPDATEOPENPOSTEN", .procedure = UPDATEOPENPOSTEN},
           // Invoice posting: 0 posted, 1 after the one box that says why not.
           {.name = "PROCESSVERKOOPFACTUUR",
            .parameters = {number, number},

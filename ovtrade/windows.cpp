@@ -57,6 +57,10 @@
 #include "ovtrade/analysis/history_article.h"
 #include "ovtrade/analysis/history_sales.h"
 #include "ovtrade/analysis/stock_info.h"
+#include "ovtrade/accounts/account_card.h"
+#include "ovtrade/accounts/account_prints.h"
+#include "ovtrade/accounts/matching_form.h"
+#include "ovtrade/accounts/open_items_browse.h"
 #include "ovtrade/calloff/advance_invoice.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
@@ -652,6 +656,38 @@ void register_windows() {
        .list = [](std::string_view) { return orders::serial_number_list(); }},
       {.procedure = "UpdateSerienummerVerkoop", .kind = rt::ui::DeclKind::Form, .run = UpdateSerienummerVerkoop,
        .form = orders::serial_number_form},
+      // ---- Relation accounts: the open items with their booking, the sub-ledger card, its
+      // manual matching and the prints of both.
+      // The open items of debtors, creditors or one relation at a date (blank: asked), viewed,
+      // looked up, or ticked and booked into the entry in the buffer ("T", "I", "GI", "VT").
+      {.procedure = "BrowseOpenposten", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseOpenposten(a.text(0), a.text(1), a.text(2)); },
+       .parameters = {{}, {}, {}},
+       .calls = {{"D", "82000", ""}, {"C", "82000", ""}, {"D", "82000", "T"}, {"1001", "82000", "VTUSD"},
+                 {"D", "82000", "GI"}},
+       .list_typed = [](const rt::ui::Arguments& a) {
+         return accounts::open_items_browse(a.text(0), static_cast<rt::DateNum>(std::stol(std::string(a.text(1)))), a.text(2));
+       }},
+      // The sub-ledger card of a relation (its number) or of one picked of a kind ("D", "C");
+      // the walk opens it empty, on no relation.
+      {.procedure = "BrowseSubgrootboekkaart", .kind = rt::ui::DeclKind::List, .run_with = BrowseSubgrootboekkaart,
+       .arguments = {"0"}, .list = [](std::string_view who) {
+         return accounts::account_card(static_cast<std::int32_t>(std::stol(std::string(who))), accounts::relation_kind(
+                                           static_cast<std::int32_t>(std::stol(std::string(who)))));
+       }},
+      // The manual matching of the card's highlighted line (a change needs a line: the walk looks).
+      {.procedure = "UpdateSubgrootboekkaart", .kind = rt::ui::DeclKind::Form, .run = UpdateSubgrootboekkaart,
+       .requests = {rt::ui::Request::View}, .form = accounts::matching_form},
+      // The prints: the browse's open items at its date (0: the booking date, typed), and the
+      // cards of one relation in a year or of every relation of a kind.
+      {.procedure = "PresetOpenposten", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetOpenposten(a.text(0), a.long_at(1), a.text(2)); },
+       .parameters = {{}, {.type = rt::ui::ArgType::Long}, {}}, .calls = {{"D", "0", ""}, {"C", "82000", ""}},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return accounts::open_items_print(a.text(0), a.long_at(1)); }},
+      {.procedure = "PresetSubGrootboekkaart", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetSubGrootboekkaart(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"D", ""}, {"C", ""}, {"1001", "2026"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return accounts::account_card_print(a.text(0), a.text(1)); }},
       // Sales invoices: the invoice list passes the status of a new invoice (0, or a periodic
       // one); the windows of other subsystems view the invoice in the buffer.
       {.procedure = "UpdateVerkoopFactuur", .kind = rt::ui::DeclKind::Document,

@@ -361,8 +361,12 @@ std::string open_items_mode(const EntryState& s, bool one_relation) {
 }
 
 void choose_relation_items(EntryState& s, const char* kind) {
-  const rt::ui::Result chosen = ovbase::call_procedure("SelectRelatie", {kind});
-  if (chosen.empty() || ovlogic::last_response() != rt::ui::Response::Completed) return;
+  // The relation is looked up (its choice stands in the RELATIE buffer), which answers no result
+  // of its own: its choice is the lookup's answer.
+  const std::string k = kind;
+  if (ovlogic::call_window([&k] { (void)ovbase::call_procedure("SelectRelatie", {k}); }, rt::ui::Request::Select) !=
+      rt::ui::Response::Completed)
+    return;
   book_open_items(s, std::to_string(REL.NUMMER.value()), open_items_mode(s, true));
 }
 

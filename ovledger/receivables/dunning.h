@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ovbase/connectors/payment_request.h"
+#include "ovlogic/open_items.h"
 #include "ovprint/document_outcome.h"
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
@@ -30,38 +31,8 @@ namespace ovledger::receivables {
 // ------------------------------------------------------------------------------------------
 // The work table on a worker thread.
 
-// Builds the work table of open items of `kind` ("A" reminders, "D" debtors) at `date` on a
-// thread of its own, under a name of its own, so that two runs never share a table. The window
-// asks done() on its timer. The destructor stops the worker (which leaves off at its next step
-// or debtor) and waits for it before it removes the table, so that a window closed while the
-// table is being written neither waits for the whole table nor removes it under the writer.
-class OpenItemsWorker {
-public:
-  OpenItemsWorker(std::string kind, rt::DateNum date);
-  ~OpenItemsWorker();
-  OpenItemsWorker(const OpenItemsWorker&) = delete;
-  OpenItemsWorker& operator=(const OpenItemsWorker&) = delete;
-
-  const std::string& table_name() const { return name_; }
-  rt::DateNum date() const { return date_; }
-  // Whether the worker has finished (also when it could not read the ledger, or was stopped).
-  bool done() const;
-  // Waits for the worker; false when it did not finish within `limit`.
-  bool wait(std::chrono::milliseconds limit = std::chrono::minutes(10)) const;
-  // Asks the worker to leave off; it is done at its next step or debtor, its table unfinished.
-  void stop();
-
-private:
-  struct State {
-    mutable std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::stop_source stop;
-  };
-  std::string name_;
-  rt::DateNum date_;
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
+// The worker that builds it is the open-items rules' own (ovlogic/open_items.h).
+using OpenItemsWorker = ovlogic::OpenItemsWorker;
 
 // ------------------------------------------------------------------------------------------
 // The work table read.

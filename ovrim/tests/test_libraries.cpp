@@ -164,7 +164,8 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
                               e.name == "VALIDATEDAGBOEK" || e.name == "CONTROLEDUBBELEBOEKING" ||
                               e.name == "UPDATEPRIJSVERKOOPBULK" || e.name == "UPDATEPRIJSAFSPRAKENBULK" ||
                               e.name == "ZENDINGAFMELDEN" || e.name == "GETMAGAZIJNPRIJS" ||
-                              e.name == "GETSEPACREDITORIDENTIFIER" || e.name == "DISPLAYTIKKIESTATUS";
+                              e.name == "GETSEPACREDITORIDENTIFIER" || e.name == "DISPLAYTIKKIESTATUS" ||
+                              e.name == "UPDATEOPENPOSTEN";
       EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
       EXPECT_TRUE(names.insert(e.name).second) << e.name << " is exported twice";
     }

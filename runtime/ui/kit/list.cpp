@@ -1,6 +1,7 @@
 #include "runtime/ui/kit/list.h"
 
 #include <algorithm>
+#include <set>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -122,6 +123,16 @@ public:
   }
   // The declaration's further controls, by their place in ListDecl::controls.
   std::vector<ControlId> controls;
+  // The further controls that their enable key has disabled (at first: those declared disabled).
+  std::set<const ListControl*> key_off;
+  bool key_disabled(const ListControl& c) const { return key_off.contains(&c); }
+  // Every further control with its place: the list's own and those on its tabs.
+  std::vector<const ListControl*> keyed_controls() const {
+    std::vector<const ListControl*> out;
+    for (const ListControl& c : d_.controls) out.push_back(&c);
+    for (const auto& [c, id] : tab_controls) out.push_back(c);
+    return out;
+  }
   // The controls of the further tabs, and those tabs.
   std::vector<std::pair<const ListControl*, ControlId>> tab_controls;
   std::vector<std::pair<const ListTab*, ControlId>> tabs;
@@ -131,12 +142,11 @@ public:
   void update_controls() {
     for (std::size_t i = 0; i < controls.size(); ++i) {
       const ListControl& c = d_.controls[i];
-      if (!c.enabled) continue;
-      if (c.enabled()) window().enable(controls[i]);
-      else window().disable(controls[i]);
+      if (!c.enabled && !c.enable_key) continue;
+      window().enable(controls[i], (!c.enabled || c.enabled()) && !key_disabled(c));
     }
     for (const auto& [c, id] : tab_controls)
-      if (c->enabled) window().enable(id, c->enabled());
+      if (c->enabled || c->enable_key) window().enable(id, (!c->enabled || c->enabled()) && !key_disabled(*c));
     for (const auto& [t, id] : tabs)
       if (t->enabled) window().enable(id, t->enabled());
     for (std::size_t i = 0; i < d_.orders.size(); ++i)
@@ -170,6 +180,10 @@ public:
     }
     for (const ListControl& c : d_.controls)
       if (c.show_key) window().add_key(c.show_key);
+    for (const ListControl* c : keyed_controls()) {
+      if (c->enable_key) window().add_key(c->enable_key);
+      if (c->disabled) key_off.insert(c);
+    }
     // The first tab's state decides the first reading; another tab than the sheet's first is
     // then chosen as the user would.
     const std::size_t first =
@@ -353,6 +367,12 @@ public:
           update_controls();
           return Next::Handled;
         }
+      }
+      for (const ListControl* c : keyed_controls()) {
+        if (!c->enable_key || e.key != c->enable_key) continue;
+        if (!key_off.erase(c)) key_off.insert(c);
+        update_controls();
+        return Next::Handled;
       }
       for (std::size_t i = 0; i < controls.size(); ++i) {
         if (!d_.controls[i].show_key || e.key != d_.controls[i].show_key) continue;

@@ -278,6 +278,12 @@ struct ListControl {
   // A key of the window that shows the control when it is hidden and hides it when shown (as
   // ListAction::show_key).
   Keystroke show_key;
+  // A key of the window that enables the control when it is disabled and disables it when
+  // enabled (as ListAction::enable_key), on the list's rows or on a tab alike; `disabled` is its
+  // state when the window opens. The key's state comes on top of `enabled`: the control is
+  // usable while both allow it.
+  Keystroke enable_key;
+  bool disabled = false;
   // Entries: what Enter in the entry does, before `accepted` and the reading of the rows (a
   // search that first tries the text as a code). False: the entry's value is taken, but the
   // list keeps its rows as they are and `accepted` does not run.

@@ -1,8 +1,9 @@
 // A declared list's further buttons (their states by the table and the rows, the keys that
-// show and enable them, their mirror in the context menu), and a lookup that changes rows
-// without a view button.
+// show and enable them, their mirror in the context menu), the key that enables a further
+// control, and a lookup that changes rows without a view button.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -312,6 +313,45 @@ TEST_F(KitListActionsTest, AButtonThatCompletesTheWindow) {
     EXPECT_EQ(run.result(), pressed ? Response::Completed : Response::Cancelled);
     EXPECT_EQ(calls_.taken(), pressed ? std::vector<std::string>{"ok"} : std::vector<std::string>{});
   }
+}
+
+// A further control that a key switches between disabled and enabled, on the list's rows and on
+// a tab: it opens disabled where declared so, each press switches it, and its own rule still
+// holds while the key allows it.
+TEST_F(KitListActionsTest, AKeySwitchesAFurtherControlBetweenDisabledAndEnabled) {
+  seed({{"A", "Mango", 0, 0}});
+  std::atomic<bool> allowed = true;
+  auto run = driver_->start("BrowseCode", [this, &allowed] {
+    Tables t;
+    ListDecl d = code_list(t);
+    d.controls = {{.kind = ListControl::Kind::Check, .name = "?Oud", .text = "Oude rijen", .value = bind(old_),
+                   .enabled = [&allowed] { return allowed.load(); }, .enable_key = {letter('V'), modifier::Ctrl | modifier::Shift},
+                   .disabled = true}};
+    d.orders.front().controls = {{.kind = ListControl::Kind::Check, .name = "?Tab", .text = "Op het tabblad",
+                                  .value = bind(old_), .enable_key = ctrl(letter('t'))}};
+    return run_list(d, recording_call(Request::None, settings_.get(), calls_));
+  });
+  Screen s = run.screen();
+  const Keystroke switch_old{letter('V'), modifier::Ctrl | modifier::Shift};
+  EXPECT_FALSE(s.enabled("?Oud"));
+  EXPECT_TRUE(s.enabled("?Tab"));
+  s.key("?Browse", switch_old);
+  EXPECT_TRUE(s.enabled("?Oud"));
+  s.key("?Browse", ctrl(letter('t')));
+  EXPECT_FALSE(s.enabled("?Tab"));
+  // Its own rule: the key allows it, the rule does not.
+  allowed = false;
+  s.key("?Browse", ctrl(letter('t')));
+  EXPECT_TRUE(s.enabled("?Tab"));
+  EXPECT_FALSE(s.enabled("?Oud"));
+  s.key("?Browse", switch_old);
+  s.key("?Browse", switch_old);
+  EXPECT_FALSE(s.enabled("?Oud"));
+  allowed = true;
+  s.key("?Browse", ctrl(letter('t')));
+  EXPECT_TRUE(s.enabled("?Oud"));
+  s.close();
+  run.result();
 }
 
 }  // namespace
