@@ -9,11 +9,13 @@
 
 namespace ovtrade::statistics::testing {
 
-class StatsTest : public ovtrade::purchasing::testing::PurchaseReportTest,
-                  public ::testing::WithParamInterface<bool> {
+// On the embedded store.
+class StatsWorld : public ovtrade::purchasing::testing::PurchaseReportTest {};
+
+class StatsTest : public StatsWorld, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override {
-    PurchaseReportTest::SetUp();
+    StatsWorld::SetUp();
     if (GetParam()) (void)use_data_server();
   }
 };
