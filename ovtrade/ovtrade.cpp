@@ -27,6 +27,7 @@
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
+#include "ovtrade/statistics/icl_report.h"
 #include "ovtrade/statistics/intrastat.h"
 #include "ovtrade/statistics/rubric_balance.h"
 #include "ovtrade/stock/import_wizard.h"
@@ -236,7 +237,17 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ProcessIntrastat(a.text(0), a.text(1), a.short_at(2), a.byte_at(3), a.byte_at(4), a.byte_at(5),
                               a.byte_at(6), a.text(7), a.text(8), a.byte_at(9));
-           }}};
+           }},
+          // The EU supplies listing of its options window: the period as day numbers.
+          {.name = "REPORTICL",
+           .parameters = {number, number},
+           .typed = [](const rt::ui::Arguments& a) { ReportICL(a.long_at(0), a.long_at(1)); }},
+          {.name = "EXCELICL",
+           .parameters = {number, number},
+           .typed = [](const rt::ui::Arguments& a) { ExcelICL(a.long_at(0), a.long_at(1)); }},
+          {.name = "EXCELICLARTIKEL",
+           .parameters = {number, number},
+           .typed = [](const rt::ui::Arguments& a) { ExcelICLartikel(a.long_at(0), a.long_at(1)); }}};
 }
 
 constexpr ovbase::LibraryParts g_parts{.name = "Ovtrade", .tables = g_tables, .uses = g_uses,

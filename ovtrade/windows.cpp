@@ -35,6 +35,7 @@
 #include "ovtrade/purchasing/goods_received_print.h"
 #include "ovtrade/purchasing/invoices_to_receive.h"
 #include "ovtrade/purchasing/icv_report.h"
+#include "ovtrade/statistics/icl_report.h"
 #include "ovtrade/statistics/intrastat.h"
 #include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
@@ -718,7 +719,10 @@ void register_windows() {
       {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
        .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},
        .list = [](std::string_view line) { return calloff::call_off_deliveries(calloff::call_off_line_id(line)); }},
-      // Sales statistics: the Intrastat declaration, from the frame's sales overviews.
+      // Sales statistics: the EU supplies listing and the Intrastat declaration, from the frame's
+      // sales overviews.
+      {.procedure = "PresetICL", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetICL,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::icl_options(); }},
       {.procedure = "PresetIntrastatICL", .kind = rt::ui::DeclKind::Settings, .run = PresetIntrastatICL},
   });
 }
