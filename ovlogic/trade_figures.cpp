@@ -1,6 +1,284 @@
 #include "ovlogic/trade_figures.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovlogic/money.h"
+#include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
+#include "runtime/data/grouped_figures.h"
+#include "runtime/data/view.h"
+
 namespace ovlogic {
+
+// ---- Sales views: an invoice's turnover, ledger amounts by account kind, the periods of a
+// ---- date or a ledger period by kind, and the turnover graph's grouped question.
+
+rt::Decimal invoice_turnover(const InvoiceTurnoverRow& invoice) {
+  return ROUND((invoice.total_excluding - invoice.shipping) * invoice.rate, rt::Decimal::from_scaled(1, 2));
+}
+
+rt::Decimal ledger_amount(const LedgerAmountRow& line) {
+  return line.account_kind == 'W' ? -line.amount : line.amount;
+}
+
+std::optional<PeriodKind> period_kind(char code) {
+  switch (code) {
+    case 'V': return PeriodKind::Month;
+    case 'K': return PeriodKind::Quarter;
+    case 'J': return PeriodKind::Year;
+    default: return std::nullopt;
+  }
+}
+
+int period_of_date(rt::DateNum date, PeriodKind kind) {
+  if (date <= 0) return 0;
+  switch (kind) {
+    case PeriodKind::Month: return rt::month_of(date);
+    case PeriodKind::Quarter: return (rt::month_of(date) + 2) / 3;
+    case PeriodKind::Year: return rt::year_of(date);
+  }
+  return 0;
+}
+
+int period_of_ledger(const LedgerPeriodRow& line, PeriodKind kind) {
+  switch (kind) {
+    case PeriodKind::Month: return line.period;
+    case PeriodKind::Quarter: return line.period == 0 ? 1 : (line.period + 2) / 3;
+    case PeriodKind::Year: return line.fiscal_year;
+  }
+  return 0;
+}
+
+PeriodEntries pre_filled_periods(PeriodKind kind, bool balance_sheet_account) {
+  switch (kind) {
+    case PeriodKind::Month: return {balance_sheet_account ? 0 : 1, 12};
+    case PeriodKind::Quarter: return {1, 4};
+    case PeriodKind::Year: return {1, 0};
+  }
+  return {1, 0};
+}
+
+namespace {
+
+using Op = rt::data::Condition::Op;
+using Part = rt::data::GroupBy::Part;
+using Status = rt::data::Status;
+
+// The first of each quarter from the second of `from`'s year to the last of `to`'s: the bounds
+// of a run's slices over those years.
+std::vector<std::int64_t> quarter_bounds(int from, int to) {
+  std::vector<std::int64_t> bounds;
+  for (int y = from; y <= to; ++y)
+    for (int m = 1; m <= 10; m += 3)
+      if (y != from || m != 1) bounds.push_back(rt::make_date(y, m, 1));
+  return bounds;
+}
+
+Status invoice_turnover_per_period(const TurnoverGraphQuestion& q, std::map<std::pair<int, int>, rt::Decimal>& sums,
+                                   rt::GroupedRun& run, const std::function<bool()>& sift) {
+  rt::FileManager& invoices = manager_of(Access::VERKOOPFACTUUR, VKF);
+  rt::FileManager& relations = manager_of(Access::RELATIE, REL);
+  const rt::OpenGuard use(invoices, use_silent);
+  if (!use) return Status::NotOpen;
+  const rt::OpenGuard use_relations(relations, use_silent);
+  if (q.kind == 'L' && !use_relations) return Status::NotOpen;
+  rt::View view(invoices);
+  VKF.clear();
+  if (q.kind == 'K') {
+    view.order(&VKF.RelatieKey);
+    VKF.RELATIE = q.relation;
+    view.range(1);
+  } else {
+    // The numbered invoices are those of the number key.
+    view.order(&VKF.NummerKey);
+  }
+  view.filter(0, VKF.NUMMER.name(), Op::Ne, std::int64_t{0});
+  if (q.kind == 'L') {
+    view.join(relations, REL.NummerKey, {"RELATIE"});
+    view.filter(1, REL.LAND.name(), Op::Eq, q.country);
+  }
+  std::vector<rt::View::GroupField> by = {{&VKF.DATUM, Part::Year}};
+  if (q.periods != PeriodKind::Year) {
+    const int from = q.previous_year ? q.year - 1 : q.year;
+    view.filter(0, VKF.DATUM.name(), Op::Ge, std::int64_t{rt::make_date(from, 1, 1)});
+    view.filter(0, VKF.DATUM.name(), Op::Lt, std::int64_t{rt::make_date(q.year + 1, 1, 1)});
+    by.push_back({&VKF.DATUM, q.periods == PeriodKind::Month ? Part::Month : Part::Quarter});
+    run.bounds = quarter_bounds(from, q.year);
+  }
+  if (sift) view.filter(sift);
+  const rt::data::SumFigure turnover[] = {
+      {.first = {VKF.TOTAALEXCLUSIEF.number() - 1, VKF.VERZENDKOSTEN.number() - 1},
+       .rate = {.field = VKF.KOERS.number() - 1}}};
+  std::vector<rt::data::FigureGroup> groups;
+  const Status st = rt::grouped_figures(view, by, turnover, groups, run);
+  if (st != Status::Ok) return st;
+  for (const rt::data::FigureGroup& g : groups) {
+    const int year = static_cast<int>(g.values[0]);
+    const int period = g.values.size() > 1 ? static_cast<int>(g.values[1]) : year;
+    sums[{year, period}] += rt::Decimal::from_scaled(g.totals[0], 2);
+  }
+  return Status::Ok;
+}
+
+Status ledger_turnover_per_period(const TurnoverGraphQuestion& q, std::map<std::pair<int, int>, rt::Decimal>& sums,
+                                  rt::GroupedRun& run, const std::function<bool()>& sift) {
+  rt::FileManager& lines = manager_of(Access::GROOTBOEKJOURNAAL, GBJ);
+  const rt::OpenGuard use(lines, use_silent);
+  if (!use) return Status::NotOpen;
+  rt::View view(lines);
+  view.order(&GBJ.RekeningKey);
+  GBJ.clear();
+  GBJ.REKENING = q.account;
+  view.range(1);
+  std::vector<rt::View::GroupField> by = {{&GBJ.BOEKJAAR}};
+  if (q.periods != PeriodKind::Year) {
+    const int from = q.previous_year ? q.year - 1 : q.year;
+    view.filter(0, GBJ.BOEKJAAR.name(), Op::Ge, std::int64_t{from});
+    view.filter(0, GBJ.BOEKJAAR.name(), Op::Le, std::int64_t{q.year});
+    by.push_back({&GBJ.PERIODE});
+    if (q.previous_year) run.bounds = {q.year};
+  }
+  if (sift) view.filter(sift);
+  const rt::data::SumFigure amount[] = {{.first = {GBJ.BEDRAG.number() - 1}}};
+  std::vector<rt::data::FigureGroup> groups;
+  const Status st = rt::grouped_figures(view, by, amount, groups, run);
+  if (st != Status::Ok) return st;
+  for (const rt::data::FigureGroup& g : groups) {
+    const LedgerPeriodRow line{static_cast<int>(g.values[0]), g.values.size() > 1 ? static_cast<int>(g.values[1]) : 0};
+    const int year = line.fiscal_year;
+    sums[{year, period_of_ledger(line, q.periods)}] +=
+        ledger_amount({rt::Decimal::from_scaled(g.totals[0], 2), q.account_kind});
+  }
+  return Status::Ok;
+}
+
+}  // namespace
+
+Status turnover_per_period(const TurnoverGraphQuestion& question, TurnoverGraphAnswer& answer,
+                           const std::function<bool(int done, int of)>& progress, const std::function<bool()>& sift) {
+  answer = {};
+  rt::GroupedRun run;
+  run.progress = progress;
+  std::map<std::pair<int, int>, rt::Decimal> sums;
+  Status st = Status::StoreError;
+  switch (question.kind) {
+    case 'T':
+    case 'K':
+    case 'L': st = invoice_turnover_per_period(question, sums, run, sift); break;
+    case 'G': st = ledger_turnover_per_period(question, sums, run, sift); break;
+    default: return Status::StoreError;
+  }
+  answer.walked = run.walked;
+  answer.cancelled = run.cancelled;
+  if (st != Status::Ok || run.cancelled) return st;
+  for (const auto& [at, amount] : sums) answer.periods.push_back({at.first, at.second, amount});
+  return Status::Ok;
+}
+
+TurnoverQueue& turnover_queue() {
+  thread_local TurnoverQueue queue;
+  return queue;
+}
+
+void free_turnover_queue() { turnover_queue() = {}; }
+
+namespace {
+
+// The key's invoices as one of the queue's questions reads them: on the invoices themselves
+// (`invoice` 0) or joined to lines (`invoice` 1), numbered, dated within the years.
+void queue_invoices(rt::View& view, int invoice, std::string_view kind, std::string_view value, std::int32_t relation,
+                    int from_year, int to_year, rt::FileManager& relations) {
+  const auto field = [&](const rt::FieldBase& f) { return f.name(); };
+  view.filter(invoice, field(VKF.NUMMER), Op::Ne, std::int64_t{0});
+  view.filter(invoice, field(VKF.DATUM), Op::Ge, std::int64_t{rt::make_date(from_year, 1, 1)});
+  view.filter(invoice, field(VKF.DATUM), Op::Lt, std::int64_t{rt::make_date(to_year + 1, 1, 1)});
+  if (kind == "REL") view.filter(invoice, field(VKF.RELATIE), Op::Eq, std::int64_t{relation});
+  if (kind == "RAY") view.filter(invoice, field(VKF.RAYON), Op::Eq, std::string(value));
+  if (kind == "LND") {
+    const int customer = view.join(relations, REL.NummerKey, {"RELATIE"}, false, invoice);
+    view.filter(customer, field(REL.LAND), Op::Eq, std::string(value));
+  }
+}
+
+}  // namespace
+
+rt::data::Status fill_turnover_queue(std::string_view kind, std::string_view value_text, int from_year, int to_year,
+                                     const std::function<bool()>& sift) {
+  TurnoverQueue& queue = turnover_queue();
+  const std::string value = rt::rtrimmed(value_text);
+  TurnoverQueueEntry entry;
+  entry.key = value;
+  const auto keep = [&] {
+    std::erase_if(queue.entries, [&](const TurnoverQueueEntry& e) { return e.key == entry.key; });
+    queue.entries.push_back(entry);
+    queue.buffer = entry;
+  };
+  std::int32_t relation = 0;
+  if (kind == "REL") {
+    const std::string digits = rt::stripped(value);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), relation);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || relation <= 0) {
+      keep();
+      return Status::Ok;
+    }
+  } else if (kind != "RAY" && kind != "LND") {
+    keep();
+    return Status::Ok;
+  }
+  to_year = std::min(to_year, from_year + 2);
+  rt::FileManager& invoices = manager_of(Access::VERKOOPFACTUUR, VKF);
+  rt::FileManager& relations = manager_of(Access::RELATIE, REL);
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  const rt::OpenGuard use_invoices(invoices, use_silent);
+  const rt::OpenGuard use_lines(lines, use_silent);
+  const rt::OpenGuard use_relations(relations, use_silent);
+  if (!use_invoices || !use_lines || (kind == "LND" && !use_relations)) return Status::NotOpen;
+  const auto add = [&](const std::vector<rt::data::FigureGroup>& groups, auto& into) {
+    for (const rt::data::FigureGroup& g : groups) {
+      const std::int64_t index = g.values[0] - from_year, month = g.values[1];
+      if (index < 0 || index > 2 || month < 1 || month > 12) continue;
+      into[static_cast<std::size_t>(index)][static_cast<std::size_t>(month - 1)] +=
+          rt::Decimal::from_scaled(g.totals[0], 2);
+    }
+  };
+  std::vector<rt::data::FigureGroup> groups;
+  {
+    rt::View view(invoices);
+    view.order(kind == "REL" ? &VKF.RelatieKey : &VKF.NummerKey);
+    queue_invoices(view, 0, kind, value, relation, from_year, to_year, relations);
+    if (sift) view.filter(sift);
+    const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&VKF.DATUM, Part::Month}};
+    const rt::data::SumFigure turnover[] = {
+        {.first = {VKF.TOTAALEXCLUSIEF.number() - 1, VKF.VERZENDKOSTEN.number() - 1},
+         .rate = {.field = VKF.KOERS.number() - 1}}};
+    if (const Status st = rt::grouped_figures(view, by, turnover, groups); st != Status::Ok) return st;
+    add(groups, entry.turnover);
+  }
+  {
+    rt::View view(lines);
+    view.order(&REG.FactuurKey);
+    view.filter(0, REG.VERKOOPFACTUUR.name(), Op::Gt, std::int64_t{0});
+    view.join(invoices, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+    queue_invoices(view, 1, kind, value, relation, from_year, to_year, relations);
+    if (sift) view.filter(sift);
+    const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&VKF.DATUM, Part::Month}};
+    const rt::data::SumFigure cost[] = {{.first = {REG.MAGAZIJNPRIJS.number() - 1}}};
+    if (const Status st = rt::grouped_figures(view, by, cost, groups); st != Status::Ok) return st;
+    add(groups, entry.cost);
+  }
+  keep();
+  return Status::Ok;
+}
+
+// ---- end of the sales views' figures.
 
 // ---- Sales statistics: the EU supplies listing and the Intrastat declaration -------------
 
@@ -20,4 +298,15 @@ rt::Decimal in_admin_currency(const rt::Decimal& amount, const rt::Decimal& rate
   return (amount * rate).round(2);
 }
 
+// ---- end of the sales statistics' figures.
+
 }  // namespace ovlogic
+
+namespace Ovlogic {
+
+// ---- Sales views: the turnover queue's procedure.
+void PROCESSOMZETQUEUE(std::string_view kind, std::string_view value, std::int16_t from_year, std::int16_t to_year) {
+  ovlogic::fill_turnover_queue(rt::rtrimmed(kind), value, from_year, to_year);
+}
+
+}  // namespace Ovlogic

@@ -1,10 +1,127 @@
 #pragma once
-// The figures of the trade analyses, as pure functions of the rows they are worked out from,
-// so that every report and file that shows one agrees with the others.
+// The figures of the trade analyses: pure rules over the rows they count, and the grouped
+// questions the analysis windows ask of the store (rt::grouped_figures: one question where the
+// store can answer it, the rows walked through the same rules where it cannot). Sums are exact
+// decimals, never the DECIMAL(9,2) of a field.
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
+#include "runtime/data/status.h"
 
 namespace ovlogic {
+
+// ---- Sales views: an invoice's turnover, ledger amounts by account kind, the periods of a
+// ---- date or a ledger period by kind, and the turnover graph's grouped question.
+
+// What an invoice counts with in the administration currency: its total without VAT less the
+// shipping costs, times its rate, rounded to cents (half away from zero).
+struct InvoiceTurnoverRow {
+  rt::Decimal total_excluding;  // VKF:TotaalExclusief, invoice currency
+  rt::Decimal shipping;         // VKF:Verzendkosten
+  rt::Decimal rate;             // VKF:Koers
+};
+rt::Decimal invoice_turnover(const InvoiceTurnoverRow& invoice);
+
+// What a ledger line counts with in a graph of its account: its amount, negated on a revenue
+// account (kind 'W'), so that revenue shows positive.
+struct LedgerAmountRow {
+  rt::Decimal amount;       // GBJ:Bedrag
+  char account_kind = ' ';  // SCH:Soort: 'B' balance sheet, 'V' loss, 'W' profit
+};
+rt::Decimal ledger_amount(const LedgerAmountRow& line);
+
+// The periods a graph counts by: 'V' months, 'K' quarters, 'J' years.
+enum class PeriodKind : char { Month = 'V', Quarter = 'K', Year = 'J' };
+std::optional<PeriodKind> period_kind(char code);
+
+// The period of a date: its month, quarter (1 to 4) or year; 0 for no date.
+int period_of_date(rt::DateNum date, PeriodKind kind);
+// The period of a ledger line: its period (0 the opening balance), its quarter (the opening
+// balance in the first), or its fiscal year.
+struct LedgerPeriodRow {
+  int fiscal_year = 0;  // GBJ:Boekjaar
+  int period = 0;       // GBJ:Periode, 0 to 12
+};
+int period_of_ledger(const LedgerPeriodRow& line, PeriodKind kind);
+
+// The entries a graph fills before it counts: periods `first` to `last`; none (first > last)
+// by year, where an entry comes with each year met. Months of a balance-sheet account's graph
+// start at its opening balance, 0.
+struct PeriodEntries {
+  int first = 1;
+  int last = 0;
+};
+PeriodEntries pre_filled_periods(PeriodKind kind, bool balance_sheet_account);
+
+// The turnover graph's question: kind 'T' every numbered invoice, 'K' those of one customer,
+// 'L' those of the customers of one country, 'G' the ledger lines of one account; by month or
+// quarter of calendar (fiscal, for 'G') year `year` and, with `previous_year`, of the year
+// before; by year over every year.
+struct TurnoverGraphQuestion {
+  char kind = 'T';
+  PeriodKind periods = PeriodKind::Month;
+  int year = 0;
+  bool previous_year = false;
+  std::int32_t relation = 0;  // 'K'
+  std::string country;        // 'L', REL:Land compared as stored
+  std::int32_t account = 0;   // 'G'
+  char account_kind = ' ';    // 'G': the account's SCH:Soort
+};
+// One period's amount: the year it is of (calendar or fiscal; by year the year itself) and its
+// period (month, quarter, or the year again).
+struct PeriodTurnover {
+  int year = 0;
+  int period = 0;
+  rt::Decimal amount;
+  friend bool operator==(const PeriodTurnover&, const PeriodTurnover&) = default;
+};
+struct TurnoverGraphAnswer {
+  std::vector<PeriodTurnover> periods;  // by year, then period; only those with rows
+  bool cancelled = false;               // stopped between slices: no periods
+  bool walked = false;                  // the store could not answer: the rows were read
+};
+// One grouped question, in slices of the dates (a quarter each by month and quarter) or of the
+// fiscal years, `progress` told after each (false stops it). `sift`, where given, is a further
+// test of each row in the buffers (VKF with REL joined, or GBJ) that no condition says: the
+// rows are then read and counted here. Bad input (an unknown kind) is StoreError.
+rt::data::Status turnover_per_period(const TurnoverGraphQuestion& question, TurnoverGraphAnswer& answer,
+                                     const std::function<bool(int done, int of)>& progress = {},
+                                     const std::function<bool()>& sift = {});
+
+// The turnover queue (GLO:OMZETQUEUE), a value of the calling thread: per key the turnover and
+// the cost of year index 1 to 3 (the from-year and the two after it) and month 1 to 12, exact.
+struct TurnoverQueueEntry {
+  std::string key;  // OQ:Sleutel
+  std::array<std::array<rt::Decimal, 12>, 3> turnover{};  // OQ:Omzet[year index][month]
+  std::array<std::array<rt::Decimal, 12>, 3> cost{};      // OQ:Kostprijs
+};
+struct TurnoverQueue {
+  std::vector<TurnoverQueueEntry> entries;
+  TurnoverQueueEntry buffer;  // the entry the last fill left, as the window reads it
+};
+TurnoverQueue& turnover_queue();
+// Frees the calling thread's queue (the window that used it, at closing).
+void free_turnover_queue();
+
+// Fills the calling thread's queue with the entry of one key: kind "REL" the customer whose
+// number `value` holds, "RAY" the invoices' territory, "LND" the customer's country; the
+// numbered invoices dated in `from_year` to `to_year` (at most three years from the first),
+// their turnover by the invoice's rule (invoice_turnover) and their cost as the sum of their
+// lines' warehouse value, in two grouped questions. The entry replaces the key's entry before
+// it and is left in the buffer. `sift` as turnover_per_period's (the invoice in VKF). A kind it
+// does not know, or a customer number that is none, leaves the key's entry empty.
+rt::data::Status fill_turnover_queue(std::string_view kind, std::string_view value, int from_year, int to_year,
+                                     const std::function<bool()>& sift = {});
+
+// ---- end of the sales views' figures.
 
 // ---- Sales statistics: the EU supplies listing and the Intrastat declaration -------------
 
@@ -25,4 +142,13 @@ IntrastatValue intrastat_value(const rt::Decimal& amount, const rt::Decimal& rat
 // its currency is another; else as it stands.
 rt::Decimal in_admin_currency(const rt::Decimal& amount, const rt::Decimal& rate, bool foreign_currency);
 
+// ---- end of the sales statistics' figures.
+
 }  // namespace ovlogic
+
+namespace Ovlogic {
+
+// ---- Sales views: the turnover queue's procedure (ovlogic::fill_turnover_queue).
+void PROCESSOMZETQUEUE(std::string_view kind, std::string_view value, std::int16_t from_year, std::int16_t to_year);
+
+}  // namespace Ovlogic

@@ -154,23 +154,49 @@ void for_each_condition(const ReadSpec& spec, F&& f) {
 }
 
 // A number a store works out for each row of a read and sums (TableStore::sum_figures): a
-// field of the read's own table less another, or the larger of two such differences, on the
-// rows that meet `when`, 0 on the others. Integer fields only, compared as stored: the caller
-// sums decimals of the same places, so that the sum is exact on every store.
+// field less another, or the larger of two such differences, on the rows that meet `when`, 0
+// on the others; each difference of one table of the read (0 its own, 1.. the joined ones, as
+// Condition::table), a joined table's fields 0 where its join found no record. Integer fields
+// only, compared as stored: the caller sums decimals of the same places, so that the sum is
+// exact on every store. Optionally times a rate, rounded per row half away from zero to the
+// difference's places (an amount in a document's currency at the document's rate).
 struct SumFigure {
   struct Difference {
     int plus = -1;   // 0-based field
     int minus = -1;  // 0-based field taken off `plus`; -1: none
+    int table = 0;   // the table of both fields
+  };
+  // The rate a value is multiplied by: 1 (10^places of the rate field) on the rows that meet
+  // every condition of `unit_when` where there are any, else the integer field `field`, or
+  // where that is 0 the field `fallback` of the same places (-1: none, the product then 0).
+  // A product past 64 bits is no sum a store gives: StoreError, and the caller walks the rows.
+  struct Rate {
+    int table = 0;
+    int field = -1;  // -1: no rate
+    int fallback = -1;
+    int fallback_table = 0;
+    std::vector<Condition> unit_when;
   };
   Difference first;
   // With `plus` set: the larger of `first` and this.
   Difference or_larger;
-  // Comparisons (Eq to Ge) of integer fields of the read's own table with integer values,
-  // ANDed, each value a bound parameter.
+  // Comparisons (Eq to Ge) of integer fields with integer values, or equalities (Eq, Ne) of
+  // text fields with texts compared byte for byte, of any table of the read, ANDed, each value
+  // a bound parameter.
   std::vector<Condition> when;
   // In place of a difference: 1 for each row (on the rows `when` picks), so that the sum is the
   // number of rows, asked in the same question as the sums beside it.
   bool rows = false;
+  Rate rate;
+};
+
+// What rows are grouped by: an integer field of a table of the read (0 its own, 1.. joined),
+// its value, or the year, quarter (1 to 4) or month (1 to 12) of a date field (0 for no date).
+struct GroupBy {
+  enum class Part : std::uint8_t { Value, Year, Quarter, Month };
+  int table = 0;
+  int field = 0;
+  Part part = Part::Value;
 };
 
 // The number of rows of the read (row_count()), or of those `when` picks.
@@ -270,13 +296,22 @@ public:
     totals.clear();
     return Status::StoreError;
   }
-  // The same per group of the rows alike in the integer fields `by` (0-based, outermost
-  // first), in one question: one FigureGroup per group that has rows, in the order of their
-  // values. StoreError as sum_figures, or where a field of `by` is no integer of the table.
-  virtual Status sum_figures_grouped(const ReadSpec&, std::span<const int> /*by*/, std::span<const SumFigure>,
+  // The same per group of the rows alike in `by` (outermost first), in one question: one
+  // FigureGroup per group that has rows, in the order of their values. The read may join
+  // tables (no order through one, no start): a figure, a group and a condition may then name
+  // their fields. StoreError as sum_figures, or where a field of `by` is no integer of its
+  // table, or the store cannot work out a part of a date.
+  virtual Status sum_figures_grouped(const ReadSpec&, std::span<const GroupBy> /*by*/, std::span<const SumFigure>,
                                      std::vector<FigureGroup>& groups) {
     groups.clear();
     return Status::StoreError;
+  }
+  // By the values of fields of the read's own table (0-based).
+  Status sum_figures_grouped(const ReadSpec& spec, std::span<const int> by, std::span<const SumFigure> figures,
+                             std::vector<FigureGroup>& groups) {
+    std::vector<GroupBy> fields;
+    for (const int f : by) fields.push_back({.field = f});
+    return sum_figures_grouped(spec, std::span<const GroupBy>(fields), figures, groups);
   }
 };
 

@@ -662,7 +662,8 @@ public:
   Status sum(const ReadSpec& spec, int field, std::int64_t& total) override;
   Status sum_figures(const ReadSpec& spec, std::span<const SumFigure> figures,
                      std::vector<std::int64_t>& totals) override;
-  Status sum_figures_grouped(const ReadSpec& spec, std::span<const int> by, std::span<const SumFigure> figures,
+  using TableStore::sum_figures_grouped;
+  Status sum_figures_grouped(const ReadSpec& spec, std::span<const GroupBy> by, std::span<const SumFigure> figures,
                              std::vector<FigureGroup>& groups) override;
   Status hold(RowId id) override;
   Status held_elsewhere(RowId id) override;

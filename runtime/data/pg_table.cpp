@@ -266,6 +266,10 @@ SqlDialect dialect(const std::string& schema) {
   d.insert_tail = " ON CONFLICT DO NOTHING RETURNING " + sql_name(row_column);
   d.word_search = SqlDialect::WordSearch::Like;
   d.larger = "GREATEST";
+  d.date_part = [](const std::string& day, char part) {
+    return std::string("CAST(EXTRACT(") + (part == 'Y' ? "YEAR" : "MONTH") + " FROM DATE '1800-12-28' + CAST(" + day +
+           " AS INTEGER)) AS BIGINT)";
+  };
   d.value_lists = "= ANY";
   return d;
 }
@@ -997,6 +1001,10 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   return Status::Ok;
 }
 
+// A figure times its rate passed what a sum of 64 bits holds on a row: the caller walks the
+// rows instead.
+constexpr const char* past_64_bits = "Een bedrag maal koers past niet in 64 bits";
+
 Status PgTableStore::sum(const ReadSpec& spec, int field, std::int64_t& total) {
   // A sum of one field is a sum of figures with one plain figure.
   const SumFigure figure{.first = {.plus = field}};
@@ -1020,7 +1028,7 @@ Status PgTableStore::sum_figures(const ReadSpec& asked, std::span<const SumFigur
   auto it = reads_.find(shape_);
   if (it == reads_.end()) {
     types_.clear();
-    const std::string sql = sql_.sum_figures_sql(spec, plan_, figures, types_);
+    const std::string sql = sql_.sum_figures_sql(spec, plan_, joined_, figures, types_);
     it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), PlanWish::Default}).first;
   }
   params_.clear();
@@ -1029,11 +1037,12 @@ Status PgTableStore::sum_figures(const ReadSpec& asked, std::span<const SumFigur
   TableStatements::bind_sum_figures(figures, bind);
   Result res;
   if (Status s = conn_->run(*it->second.statement, params_, res, it->second.wish); s != Status::Ok) return s;
+  if (res.int8(0, static_cast<int>(figures.size())) != 0) return conn_->fail(Status::StoreError, past_64_bits);
   for (std::size_t i = 0; i < figures.size(); ++i) totals[i] = res.int8(0, static_cast<int>(i));
   return Status::Ok;
 }
 
-Status PgTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<const int> by,
+Status PgTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<const GroupBy> by,
                                          std::span<const SumFigure> figures, std::vector<FigureGroup>& groups) {
   PgConnection::Lease lease(*conn_);
   groups.clear();
@@ -1047,7 +1056,7 @@ Status PgTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<const 
   auto it = reads_.find(shape_);
   if (it == reads_.end()) {
     types_.clear();
-    const std::string sql = sql_.sum_figures_sql(spec, plan_, figures, types_, by);
+    const std::string sql = sql_.sum_figures_sql(spec, plan_, joined_, figures, types_, by);
     it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), PlanWish::Default}).first;
   }
   params_.clear();
@@ -1058,6 +1067,10 @@ Status PgTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<const 
   if (Status s = conn_->run(*it->second.statement, params_, res, it->second.wish); s != Status::Ok) return s;
   const int keys = static_cast<int>(by.size());
   for (int row = 0; row < res.rows(); ++row) {
+    if (res.int8(row, keys + static_cast<int>(figures.size())) != 0) {
+      groups.clear();
+      return conn_->fail(Status::StoreError, past_64_bits);
+    }
     FigureGroup& g = groups.emplace_back();
     for (int i = 0; i < keys; ++i) g.values.push_back(res.int8(row, i));
     for (std::size_t i = 0; i < figures.size(); ++i) g.totals.push_back(res.int8(row, keys + static_cast<int>(i)));

@@ -84,6 +84,10 @@ const SqlDialect& dialect() {
     d.word_search = SqlDialect::WordSearch::Match;
     d.like_escape = " ESCAPE '\\'";
     d.joined_set_by_key = true;
+    // Day 0 is 28 December 1800, Julian day 2378857.5 at its midnight.
+    d.date_part = [](const std::string& day, char part) {
+      return std::string("CAST(strftime('") + (part == 'Y' ? "%Y" : "%m") + "', " + day + " + 2378857.5) AS INTEGER)";
+    };
     return d;
   }();
   return d;
@@ -618,6 +622,10 @@ Status SqliteTableStore::read_rows(const ReadSpec& spec, Page& page) {
   return Status::Ok;
 }
 
+// A figure times its rate passed what a sum of 64 bits holds on a row: the caller walks the
+// rows instead.
+constexpr const char* past_64_bits = "Een bedrag maal koers past niet in 64 bits";
+
 Status SqliteTableStore::sum(const ReadSpec& spec, int field, std::int64_t& total) {
   // A sum of one field is a sum of figures with one plain figure.
   const SumFigure figure{.first = {.plus = field}};
@@ -641,7 +649,7 @@ Status SqliteTableStore::sum_figures(const ReadSpec& asked, std::span<const SumF
   if (it == reads_.end()) {
     Stmt st;
     types_.clear();
-    if (Status s = conn_->prepare(sql_.sum_figures_sql(spec, plan_, figures, types_), st); s != Status::Ok) return s;
+    if (Status s = conn_->prepare(sql_.sum_figures_sql(spec, plan_, joined_, figures, types_), st); s != Status::Ok) return s;
     it = reads_.emplace(shape_, std::move(st)).first;
   }
   sqlite3_stmt* st = it->second.get();
@@ -650,11 +658,13 @@ Status SqliteTableStore::sum_figures(const ReadSpec& asked, std::span<const SumF
   sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
   TableStatements::bind_sum_figures(figures, bind);
   if (sqlite3_step(st) != SQLITE_ROW) return conn_->fail_sqlite();
+  if (sqlite3_column_int64(st, static_cast<int>(figures.size())) != 0)
+    return conn_->fail(Status::StoreError, past_64_bits);
   for (std::size_t i = 0; i < figures.size(); ++i) totals[i] = sqlite3_column_int64(st, static_cast<int>(i));
   return Status::Ok;
 }
 
-Status SqliteTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<const int> by,
+Status SqliteTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<const GroupBy> by,
                                              std::span<const SumFigure> figures, std::vector<FigureGroup>& groups) {
   groups.clear();
   ReadSpec spec;
@@ -668,7 +678,7 @@ Status SqliteTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<co
   if (it == reads_.end()) {
     Stmt st;
     types_.clear();
-    if (Status s = conn_->prepare(sql_.sum_figures_sql(spec, plan_, figures, types_, by), st); s != Status::Ok) return s;
+    if (Status s = conn_->prepare(sql_.sum_figures_sql(spec, plan_, joined_, figures, types_, by), st); s != Status::Ok) return s;
     it = reads_.emplace(shape_, std::move(st)).first;
   }
   sqlite3_stmt* st = it->second.get();
@@ -679,6 +689,10 @@ Status SqliteTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<co
   const int keys = static_cast<int>(by.size());
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (sqlite3_column_int64(st, keys + static_cast<int>(figures.size())) != 0) {
+      groups.clear();
+      return conn_->fail(Status::StoreError, past_64_bits);
+    }
     FigureGroup& g = groups.emplace_back();
     for (int i = 0; i < keys; ++i) g.values.push_back(sqlite3_column_int64(st, i));
     for (std::size_t i = 0; i < figures.size(); ++i) g.totals.push_back(sqlite3_column_int64(st, keys + static_cast<int>(i)));
@@ -697,7 +711,7 @@ std::string SqliteTableStore::sum_figures_plan(const ReadSpec& asked, std::span<
   if (start(spec, page) != Status::Ok) return conn_->last_error();
   ParamTypes types;
   Stmt plan;
-  if (conn_->prepare("EXPLAIN QUERY PLAN " + sql_.sum_figures_sql(spec, plan_, figures, types), plan, false) !=
+  if (conn_->prepare("EXPLAIN QUERY PLAN " + sql_.sum_figures_sql(spec, plan_, joined_, figures, types), plan, false) !=
       Status::Ok)
     return conn_->last_error();
   std::string out;
@@ -715,7 +729,7 @@ std::string SqliteTableStore::sum_plan(const ReadSpec& spec, int field) {
   if (start(read, page) != Status::Ok) return conn_->last_error();
   ParamTypes types;
   Stmt plan;
-  if (conn_->prepare("EXPLAIN QUERY PLAN " + sql_.sum_figures_sql(read, plan_, std::span(&figure, 1), types), plan,
+  if (conn_->prepare("EXPLAIN QUERY PLAN " + sql_.sum_figures_sql(read, plan_, joined_, std::span(&figure, 1), types), plan,
                      false) != Status::Ok)
     return conn_->last_error();
   std::string out;

@@ -30,14 +30,26 @@ ParamType storage_param(StorageClass s) {
   return ParamType::Text;
 }
 
+// `named`: each column as the alias and its name ("t1_BEDRAG"), so that a statement around
+// the read tells the fields of two tables of the same names apart.
 void add_columns(std::string& sql, const TableDef& def, std::string_view table_alias,
-                 const std::vector<int>& only = {}) {
+                 const std::vector<int>& only = {}, bool named = false) {
   const std::string a = table_alias.empty() ? std::string() : std::string(table_alias) + ".";
-  sql += a + sql_name(row_column);
+  const auto column = [&](const std::string& name) {
+    sql += a + sql_name(name);
+    if (named) sql += " AS " + sql_name(std::string(table_alias) + "_" + name);
+  };
+  column(row_column);
   if (only.empty())
-    for (const auto& f : def.fields) sql += ", " + a + sql_name(f.name);
+    for (const auto& f : def.fields) {
+      sql += ", ";
+      column(f.name);
+    }
   else
-    for (int f : only) sql += ", " + a + sql_name(def.fields[static_cast<std::size_t>(f)].name);
+    for (int f : only) {
+      sql += ", ";
+      column(def.fields[static_cast<std::size_t>(f)].name);
+    }
 }
 
 // The key of `def` whose leading components are `fields`, in any order (a join fixes
@@ -1269,10 +1281,10 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   } else if (finding) {
     sql += "t0." + sql_name(row_column);
   } else {
-    add_columns(sql, def_, "t0", spec.fields);
+    add_columns(sql, def_, "t0", spec.fields, named_columns_);
     for (std::size_t j = 0; j < spec.joins.size(); ++j) {
       sql += ", ";
-      add_columns(sql, joined[j]->def_, alias(static_cast<int>(j) + 1), spec.joins[j].fields);
+      add_columns(sql, joined[j]->def_, alias(static_cast<int>(j) + 1), spec.joins[j].fields, named_columns_);
     }
   }
   if (part == SelectPart::AroundBranches) {

@@ -105,6 +105,9 @@ struct SqlDialect {
   std::string like_escape;
   // The larger of two numbers, as a function of two arguments (SQLite's max, GREATEST).
   std::string larger = "max";
+  // The year ('Y') or the month ('M') of a positive day number (rt::DateNum) as an integer;
+  // null where the store cannot say.
+  std::string (*date_part)(const std::string& day, char part) = nullptr;
   // A join with fixed leading values (a customer's favourites, an order's notes) is written as
   // a LATERAL subquery that the server cannot fold into the read, so that it probes the joined
   // key once a row. As a plain join, a plan made for any value (the server's generic plan)
@@ -279,21 +282,24 @@ public:
   // not where the joins leave out rows (an inner join, a condition on a joined table), as
   // the branches' LIMIT would then count rows that are not shown.
   bool joins_around_branches(const ReadSpec& spec) const;
-  // The read whose rows `figures` are summed over: `asked` from its start, without joins,
-  // fetching the figures' fields. StoreError, with the reason in `error`, where it has joins
-  // or a start, or a figure names a field that is no integer of the table, or a condition
-  // that is no comparison of one with an integer.
+  // The read whose rows `figures` are summed over: `asked` from its start, with its joins,
+  // fetching the fields the figures, groups and joins name. StoreError, with the reason in
+  // `error`, where it has a start or an order through a joined table, or a figure or group names
+  // a field that is no integer of its table, or a condition that is no comparison of one with an
+  // integer (or an equality of a text with a text).
   Status sum_figures_read(const ReadSpec& asked, std::span<const SumFigure> figures, ReadSpec& spec,
-                          std::string& error, std::span<const int> by = {}) const;
-  // The sums of `figures` over the rows of that read, one integer each. Parameters: the
-  // read's, then the figures' conditions in order (bind_read, then bind_sum_figures).
-  // Grouped by the integer fields `by`: their values first in each row of the answer, a row per
-  // group in the order of those values.
-  std::string sum_figures_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const SumFigure> figures,
-                              ParamTypes& types, std::span<const int> by = {}) const;
+                          std::string& error, std::span<const GroupBy> by = {}) const;
+  // The sums of `figures` over the rows of that read, one integer each, then the number of rows
+  // whose rated product passed 64 bits (which makes the sums no answer). Parameters: the read's,
+  // then the figures' conditions in order (bind_read, then bind_sum_figures). Grouped by `by`:
+  // their values first in each row of the answer, a row per group in the order of those values.
+  std::string sum_figures_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
+                              std::span<const SumFigure> figures, ParamTypes& types,
+                              std::span<const GroupBy> by = {}) const;
   static void bind_sum_figures(std::span<const SumFigure> figures, ValueSink& out);
   // What tells two sums of figures apart beside their read's shape, added to `shape`.
-  static void add_figures_shape(std::span<const SumFigure> figures, std::string& shape, std::span<const int> by = {});
+  static void add_figures_shape(std::span<const SumFigure> figures, std::string& shape,
+                                std::span<const GroupBy> by = {});
   // Whether the driver runs the read's branches one by one, from the last: a keyed read from
   // a position on a driver without union_branches. An order without an index has nothing
   // to seek in, so its branches are always one statement that scans the table once.
@@ -375,6 +381,8 @@ private:
   std::vector<int> all_fields_;          // 0 .. the number of fields - 1
   std::string words_;                    // the word index's table, qualified as the table is
   std::string scratch_;
+  // Set while the statement of a sum of figures writes the read inside it (add_columns' named).
+  mutable bool named_columns_ = false;
 };
 
 // Whether a read's word-index searches name few rows (ReadPlan::few_words): fewer than `limit`

@@ -527,6 +527,7 @@ Status View::collect(data::ReadSpec& spec, int n) {
 
 Status View::base_spec(data::ReadSpec& spec) const {
   spec.conditions = range_;
+  spec.conditions.insert(spec.conditions.end(), slice_.begin(), slice_.end());
   for (const auto* list : {&conditions_, &filtered_})
     for (const data::Condition& c : *list) store_form(c, spec.conditions);
   // The store asks the OR groups as well where it can; the rows are sifted all the same. A

@@ -138,11 +138,22 @@ public:
   // picks), asked in one question as sum is: one scaled integer per figure, at the places of
   // the decimals it names. StoreError where sum would be, or where those differ in places.
   data::Status sum_figures(std::span<const data::SumFigure> figures, std::vector<std::int64_t>& scaled);
-  // The same per group of the rows alike in the fields `by` of the primary table (integers:
-  // the leading components of a key such as year and account), in one question: a group per
-  // value met, in the order of the values, each with its values and one sum per figure (the
-  // sum of a field split by sign: data::positive_part, data::negative_part). StoreError where
-  // sum_figures would be, or a field of `by` is no integer of the table.
+  // The same per group of the rows alike in `by`, in one question: a group per value met, in
+  // the order of the values, each with its values and one sum per figure (the sum of a field
+  // split by sign: data::positive_part, data::negative_part). A group is an integer field of
+  // the primary or of a joined table, or the year, quarter or month of a date field of either
+  // (GroupField); a figure may name fields of joined tables (their numbers in the view, as
+  // table_of gives them), and a rate (data::SumFigure::Rate). StoreError where the store cannot
+  // answer it alone: a predicate, OR groups, a pattern, an order through a joined table, a
+  // store that cannot group (the plain files), a rated product past 64 bits. Then the rows are
+  // walked instead: grouped_figures (runtime/data/grouped_figures.h) does both.
+  struct GroupField {
+    const FieldBase* field = nullptr;
+    data::GroupBy::Part part = data::GroupBy::Part::Value;
+  };
+  data::Status sum_grouped(std::span<const GroupField> by, std::span<const data::SumFigure> figures,
+                           std::vector<data::FigureGroup>& groups);
+  // By the values of fields of the primary table.
   data::Status sum_grouped(std::span<const FieldBase* const> by, std::span<const data::SumFigure> figures,
                            std::vector<data::FigureGroup>& groups);
 
@@ -253,6 +264,9 @@ private:
   bool refused_ = false;
   // Set by a walk's page that a run of groups filled (Carried), taken by the next read.
   std::optional<Carried> carried_;
+  // The bounds of the slice of rows grouped_figures asks or walks now, beside the conditions.
+  friend data::Status grouped_figures_slice(View& view, std::vector<data::Condition> slice);
+  std::vector<data::Condition> slice_;
 
   data::Page raw_;
   std::unique_ptr<Record> cursor_;
