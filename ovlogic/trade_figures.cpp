@@ -298,6 +298,16 @@ rt::Decimal in_admin_currency(const rt::Decimal& amount, const rt::Decimal& rate
   return (amount * rate).round(2);
 }
 
+rt::Decimal at_invoice_rate(const rt::Decimal& amount, const rt::Decimal& rate) {
+  if (rate == rt::Decimal(1)) return amount;
+  return (amount * rate).round(2);
+}
+
+rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& revenue) {
+  if (revenue.sign() == 0) return rt::Decimal(0).round(1);
+  return (margin * rt::Decimal(100) / revenue).round(1);
+}
+
 // ---- end of the sales statistics' figures.
 
 }  // namespace ovlogic

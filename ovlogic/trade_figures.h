@@ -142,6 +142,14 @@ IntrastatValue intrastat_value(const rt::Decimal& amount, const rt::Decimal& rat
 // its currency is another; else as it stands.
 rt::Decimal in_admin_currency(const rt::Decimal& amount, const rt::Decimal& rate, bool foreign_currency);
 
+// A line's amount in the administration's currency where the test is the invoice's rate: at
+// a rate other than 1 the amount times the rate, rounded to cents; else as it stands.
+rt::Decimal at_invoice_rate(const rt::Decimal& amount, const rt::Decimal& rate);
+
+// The margin as a percentage of the revenue, to one decimal, half away from zero; 0 where
+// there is no revenue.
+rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& revenue);
+
 // ---- end of the sales statistics' figures.
 
 }  // namespace ovlogic

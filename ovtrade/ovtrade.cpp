@@ -27,6 +27,7 @@
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
+#include "ovtrade/statistics/added_value.h"
 #include "ovtrade/statistics/icl_report.h"
 #include "ovtrade/statistics/intrastat.h"
 #include "ovtrade/statistics/rubric_balance.h"
@@ -247,7 +248,14 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) { ExcelICL(a.long_at(0), a.long_at(1)); }},
           {.name = "EXCELICLARTIKEL",
            .parameters = {number, number},
-           .typed = [](const rt::ui::Arguments& a) { ExcelICLartikel(a.long_at(0), a.long_at(1)); }}};
+           .typed = [](const rt::ui::Arguments& a) { ExcelICLartikel(a.long_at(0), a.long_at(1)); }},
+          // The added value per invoice of its options window: period (day numbers), short list,
+          // customer, territory, output.
+          {.name = "REPORTTOEGEVOEGDEWAARDE",
+           .parameters = {number, number, byte, number, {}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportToegevoegdeWaarde(a.long_at(0), a.long_at(1), a.byte_at(2), a.long_at(3), a.text(4), a.text(5));
+           }}};
 }
 
 constexpr ovbase::LibraryParts g_parts{.name = "Ovtrade", .tables = g_tables, .uses = g_uses,

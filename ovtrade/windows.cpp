@@ -35,6 +35,7 @@
 #include "ovtrade/purchasing/goods_received_print.h"
 #include "ovtrade/purchasing/invoices_to_receive.h"
 #include "ovtrade/purchasing/icv_report.h"
+#include "ovtrade/statistics/added_value.h"
 #include "ovtrade/statistics/icl_report.h"
 #include "ovtrade/statistics/intrastat.h"
 #include "ovtrade/purchasing/order_advice.h"
@@ -724,6 +725,9 @@ void register_windows() {
       {.procedure = "PresetICL", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetICL,
        .print_options_typed = [](const rt::ui::Arguments&) { return statistics::icl_options(); }},
       {.procedure = "PresetIntrastatICL", .kind = rt::ui::DeclKind::Settings, .run = PresetIntrastatICL},
+      // The added value per invoice, from the frame's sales overviews.
+      {.procedure = "PresetToegevoegdeWaarde", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetToegevoegdeWaarde,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::added_value_options(); }},
   });
 }
 
