@@ -31,6 +31,7 @@
 #include "ovtrade/statistics/icl_report.h"
 #include "ovtrade/statistics/intrastat.h"
 #include "ovtrade/statistics/rubric_balance.h"
+#include "ovtrade/statistics/turnover_area.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/price_history.h"
@@ -255,6 +256,18 @@ std::vector<Export> windowless() {
            .parameters = {number, number, byte, number, {}, {}},
            .typed = [](const rt::ui::Arguments& a) {
              ReportToegevoegdeWaarde(a.long_at(0), a.long_at(1), a.byte_at(2), a.long_at(3), a.text(4), a.text(5));
+           }},
+          // The turnover per country and per territory of their options windows: period (day
+          // numbers), (commission,) totals only, country or territory, output.
+          {.name = "REPORTOMZETLAND",
+           .parameters = {number, number, byte, {}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportOmzetLand(a.long_at(0), a.long_at(1), a.byte_at(2), a.text(3), a.text(4));
+           }},
+          {.name = "REPORTOMZETRAYON",
+           .parameters = {number, number, byte, byte, {}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportOmzetRayon(a.long_at(0), a.long_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.text(5));
            }}};
 }
 

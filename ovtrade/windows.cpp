@@ -38,6 +38,7 @@
 #include "ovtrade/statistics/added_value.h"
 #include "ovtrade/statistics/icl_report.h"
 #include "ovtrade/statistics/intrastat.h"
+#include "ovtrade/statistics/turnover_area.h"
 #include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
@@ -728,6 +729,15 @@ void register_windows() {
       // The added value per invoice, from the frame's sales overviews.
       {.procedure = "PresetToegevoegdeWaarde", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetToegevoegdeWaarde,
        .print_options_typed = [](const rt::ui::Arguments&) { return statistics::added_value_options(); }},
+      // The turnover per country and per territory, from the frame's sales overviews.
+      {.procedure = "PresetOmzetLand", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetLand,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return statistics::turnover_area_options(statistics::Area::Country);
+       }},
+      {.procedure = "PresetOmzetRayon", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetRayon,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return statistics::turnover_area_options(statistics::Area::Territory);
+       }},
   });
 }
 
