@@ -364,8 +364,10 @@ void icl_sheet(const std::vector<IclInvoice>& lines, const Decimal& booked) {
   for (int c = 0; c < 12; ++c) EXCELKOLOM(ole, c + 1, columns[c].title, columns[c].width, columns[c].format);
   EXCELRIJVET(ole, 1);
   std::int32_t row = 1;
+  ui::WorkProgress progress("Exporteren naar Microsoft Excel", "");
   for (const IclInvoice& l : lines) {
     ++row;
+    progress.report(row - 1, static_cast<std::int64_t>(lines.size()));
     EXCELCEL(ole, row, 1, std::to_string(l.customer));
     EXCELCEL(ole, row, 2, l.name);
     EXCELCEL(ole, row, 3, l.street);

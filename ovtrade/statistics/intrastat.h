@@ -34,8 +34,8 @@ struct IntrastatSource {
 
 // The month's lines: numbered invoices dated in it, of customers in an EU country other than
 // `own_country`, lines with an article and an amount; by invoice number, each invoice's lines
-// in their order. `progress` is told the invoice date of each page read and may stop the read
-// by answering false: then nullopt-like, `stopped` set. False when the store failed.
+// in their order. `progress` is told the invoice date of each page read and stops the read by
+// answering false, which sets `stopped`. False when the store failed.
 bool intrastat_lines(int year, int month, std::string_view own_country, std::vector<IntrastatSource>& out,
                      const std::function<bool(rt::DateNum)>& progress, bool& stopped);
 
