@@ -27,11 +27,8 @@
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
-#include "ovtrade/statistics/added_value.h"
-#include "ovtrade/statistics/icl_report.h"
 #include "ovtrade/statistics/intrastat.h"
 #include "ovtrade/statistics/rubric_balance.h"
-#include "ovtrade/statistics/turnover_area.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/price_history.h"
@@ -239,35 +236,6 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ProcessIntrastat(a.text(0), a.text(1), a.short_at(2), a.byte_at(3), a.byte_at(4), a.byte_at(5),
                               a.byte_at(6), a.text(7), a.text(8), a.byte_at(9));
-           }},
-          // The EU supplies listing of its options window: the period as day numbers.
-          {.name = "REPORTICL",
-           .parameters = {number, number},
-           .typed = [](const rt::ui::Arguments& a) { ReportICL(a.long_at(0), a.long_at(1)); }},
-          {.name = "EXCELICL",
-           .parameters = {number, number},
-           .typed = [](const rt::ui::Arguments& a) { ExcelICL(a.long_at(0), a.long_at(1)); }},
-          {.name = "EXCELICLARTIKEL",
-           .parameters = {number, number},
-           .typed = [](const rt::ui::Arguments& a) { ExcelICLartikel(a.long_at(0), a.long_at(1)); }},
-          // The added value per invoice of its options window: period (day numbers), short list,
-          // customer, territory, output.
-          {.name = "REPORTTOEGEVOEGDEWAARDE",
-           .parameters = {number, number, byte, number, {}, {}},
-           .typed = [](const rt::ui::Arguments& a) {
-             ReportToegevoegdeWaarde(a.long_at(0), a.long_at(1), a.byte_at(2), a.long_at(3), a.text(4), a.text(5));
-           }},
-          // The turnover per country and per territory of their options windows: period (day
-          // numbers), (commission,) totals only, country or territory, output.
-          {.name = "REPORTOMZETLAND",
-           .parameters = {number, number, byte, {}, {}},
-           .typed = [](const rt::ui::Arguments& a) {
-             ReportOmzetLand(a.long_at(0), a.long_at(1), a.byte_at(2), a.text(3), a.text(4));
-           }},
-          {.name = "REPORTOMZETRAYON",
-           .parameters = {number, number, byte, byte, {}, {}},
-           .typed = [](const rt::ui::Arguments& a) {
-             ReportOmzetRayon(a.long_at(0), a.long_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.text(5));
            }}};
 }
 

@@ -738,6 +738,61 @@ void register_windows() {
        .print_options_typed = [](const rt::ui::Arguments&) {
          return statistics::turnover_area_options(statistics::Area::Territory);
        }},
+      // Their reports, called by the options windows: the period as day numbers, then each
+      // report's choices and the output. The walk's invoices are dated 80001 to 80003, each with
+      // its customer, country and territory; the listing's without VAT, and lines on each.
+      {.procedure = "ReportICL", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ReportICL(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"80000", "80010"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::RELATIE, Access::LAND}};
+       }},
+      {.procedure = "ExcelICL", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ExcelICL(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"80000", "80010"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::RELATIE, Access::LAND}};
+       }},
+      {.procedure = "ExcelICLartikel", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ExcelICLartikel(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"80000", "80010"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::VERKOOPFACTUUR, Access::REGEL, Access::RELATIE, Access::LAND, Access::ARTIKEL}};
+       }},
+      {.procedure = "ReportToegevoegdeWaarde", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportToegevoegdeWaarde(a.long_at(0), a.long_at(1), a.byte_at(2), a.long_at(3), a.text(4), a.text(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte},
+                      {.type = rt::ui::ArgType::Long}, {}, {}},
+       .calls = {{"80000", "80010", "0", "0", "", "P"}, {"80000", "80010", "1", "0", "", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::REGEL, Access::RELATIE}};
+       }},
+      {.procedure = "ReportOmzetLand", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportOmzetLand(a.long_at(0), a.long_at(1), a.byte_at(2), a.text(3), a.text(4));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte},
+                      {}, {}},
+       .calls = {{"80000", "80010", "0", "", "P"}, {"80000", "80010", "0", "", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::RELATIE, Access::LAND}};
+       }},
+      {.procedure = "ReportOmzetRayon", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportOmzetRayon(a.long_at(0), a.long_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.text(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte},
+                      {.type = rt::ui::ArgType::Byte}, {}, {}},
+       .calls = {{"80000", "80010", "1", "0", "", "P"}, {"80000", "80010", "0", "0", "", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::RELATIE, Access::RAYON}};
+       }},
   });
 }
 

@@ -162,12 +162,13 @@ void ta_print(const TaRun& run, rt::DateNum from, rt::DateNum to, const std::vec
       report::page_number("@n~blad: ~_9", {width - 2200, 320, 2200, 0}).named("?Blad").size(9),
       report::text("Tijdvak: " + ta_date(from) + " t/m " + ta_date(to), {0, 560, 5000, 0}).named("?Tijdvak"),
       report::box({0, 800, width, 260}),
-      report::text(by_country ? "Land" : "Rayon / verkoper", at(cell(x, 0), 840)).bold(),
+      report::text(by_country ? "Land" : "Rayon / verkoper", at(by_country ? cell(x, 0) : cell(x, 0, 2), 840)).bold(),
       report::text("Verkopen ex.BTW", at(cell(x, 3), 840)).bold().right(),
   };
-  if (!run.totals_only) {
+  // The territory's heading stands over its code and name; the country's over its code alone.
+  if (by_country && !run.totals_only) {
     header.push_back(report::text("Klant", at(cell(x, 1), 840)).bold());
-    if (by_country) header.push_back(report::text("Plaats", at(cell(x, 2), 840)).bold());
+    header.push_back(report::text("Plaats", at(cell(x, 2), 840)).bold());
   }
   if (run.commission) {
     header.push_back(report::text("Provisie in %", at(cell(x, 2), 840)).bold().right());
