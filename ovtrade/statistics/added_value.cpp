@@ -22,6 +22,7 @@
 #include "ovpick/relatie.h"
 #include "ovtrade/eu_listing.h"
 #include "ovtrade/ovtrade.h"
+#include "ovtrade/statistics/invoice_rate.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
@@ -70,6 +71,7 @@ bool added_value_lines(rt::DateNum from, rt::DateNum to, std::int32_t customer, 
   if (customer != 0) view.filter(invoice, "RELATIE", Op::Eq, std::int64_t{customer});
   else if (!rt::stripped(territory).empty()) view.filter(invoice, "RAYON", Op::Eq, rt::stripped(territory), true);
   if (view.open() != Status::Ok) return false;
+  InvoiceRates rates;
   constexpr int page = 1024;
   Status st = view.first(page);
   while (st == Status::Ok) {
@@ -85,7 +87,8 @@ bool added_value_lines(rt::DateNum from, rt::DateNum to, std::int32_t customer, 
                                    .payment_condition = static_cast<std::uint8_t>(vkf.BETALINGSCONDITIE.value()),
                                    .article = rt::rtrimmed(reg.ARTIKEL.str()),
                                    .description = rt::rtrimmed(reg.OMSCHRIJVING.str()),
-                                   .revenue = ovlogic::at_invoice_rate(reg.BEDRAG.value(), vkf.KOERS.value()),
+                                   .revenue = ovlogic::at_invoice_rate(reg.BEDRAG.value(),
+                                                                       rates.of(vkf.VALUTA.str(), vkf.KOERS.value())),
                                    .cost = reg.MAGAZIJNPRIJS.value()});
     }
     if (view.size() < page) break;

@@ -18,6 +18,7 @@
 #include "ovlogic/trade_figures.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
+#include "ovtrade/statistics/invoice_rate.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
@@ -69,6 +70,7 @@ bool area_invoices(Area area, rt::DateNum from, rt::DateNum to, std::string_view
   }
   if (view.open() != Status::Ok) return false;
   const std::string admin_currency = rt::stripped(GLO::ADMINVALUTA.get());
+  InvoiceRates rates;
   constexpr int page = 1024;
   Status st = view.first(page);
   while (st == Status::Ok) {
@@ -82,7 +84,7 @@ bool area_invoices(Area area, rt::DateNum from, rt::DateNum to, std::string_view
                     .date = static_cast<rt::DateNum>(vkf.DATUM.get_int())};
       const ovlogic::InvoiceTurnoverRow row{.total_excluding = vkf.TOTAALEXCLUSIEF.value(),
                                             .shipping = vkf.VERZENDKOSTEN.value(),
-                                            .rate = vkf.KOERS.value()};
+                                            .rate = rates.of(vkf.VALUTA.str(), vkf.KOERS.value())};
       // Per country the currency says whether the invoice is foreign, per territory its rate.
       const std::string currency = rt::stripped(vkf.VALUTA.str());
       const bool foreign = by_country ? !currency.empty() && currency != admin_currency : row.rate != Decimal(1);

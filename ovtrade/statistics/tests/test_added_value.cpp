@@ -131,6 +131,24 @@ TEST_P(AddedValue, InvoicesStayApartAndOneCustomerOrTerritoryIsTaken) {
                                     "5002 8.00 20.00 12.00 60.0", "5003 5.00 0.00 -5.00 0.0"}));
   EXPECT_EQ(invoices(0, "PK"), (Texts{"0 40.00 40.00 0.00 0.0", "5002 8.00 20.00 12.00 60.0"}));
   EXPECT_EQ(invoices(700, ""), (Texts{"0 10.00 30.00 20.00 66.7", "5001 105.00 150.00 45.00 30.0", "5003 5.00 0.00 -5.00 0.0"}));
+  // An invoice not posted yet has no frozen rate: it counts at its currency's, 1 for the
+  // administration's own, not at 0.
+  raw_insert(Access::VERKOOPFACTUUR, [] {
+    VKF.ID = 7;
+    VKF.NUMMER = 5004;
+    VKF.RELATIE = 701;
+    VKF.DATUM = rt::make_date(2026, 3, 9);
+    VKF.VALUTA = "EUR";
+    VKF.KOERS = dec("0");
+    VKF.RAYON = "PK";
+  });
+  raw_insert(Access::REGEL, [] {
+    REG.VERKOOPFACTUUR = 7;
+    REG.VERKOOPPAKBONREGEL = dec("1");
+    REG.BEDRAG = dec("10.00");
+    REG.MAGAZIJNPRIJS = dec("4.00");
+  });
+  EXPECT_EQ(invoices(0, "PK"), (Texts{"0 40.00 40.00 0.00 0.0", "5002 8.00 20.00 12.00 60.0", "5004 4.00 10.00 6.00 60.0"}));
 }
 
 TEST_P(AddedValue, TheSheetHasARowPerInvoiceAndATotalRow) {

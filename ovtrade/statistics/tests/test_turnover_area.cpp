@@ -111,6 +111,18 @@ TEST_P(TurnoverArea, EachFamilyTestsForeignInvoicesItsOwnWay) {
   EXPECT_EQ(listed(Area::Territory, ""), (Texts{" 702 6005 50.00 0.00", "JA 700 6001 975.00 24.38", "JA 700 6003 -100.00 -2.50",
                                                 "JA 700 6004 150.00 3.75", "PK 701 6002 1170.00 0.00"}));
   EXPECT_EQ(listed(Area::Territory, "pk"), (Texts{"PK 701 6002 1170.00 0.00"}));
+  // An invoice not posted yet counts at its currency's rate, not at its rate 0.
+  raw_insert(Access::VERKOOPFACTUUR, [] {
+    VKF.ID = 7;
+    VKF.NUMMER = 0;
+    VKF.RELATIE = 701;
+    VKF.DATUM = rt::make_date(2026, 3, 9);
+    VKF.VALUTA = "EUR";
+    VKF.KOERS = dec("0");
+    VKF.TOTAALEXCLUSIEF = dec("10.00");
+    VKF.RAYON = "PK";
+  });
+  EXPECT_EQ(listed(Area::Territory, "PK"), (Texts{"PK 701 0 10.00 0.00", "PK 701 6002 1170.00 0.00"}));
   EXPECT_EQ(commission_of(dec("975.00"), dec("2.5")), dec("24.38"));
 }
 
