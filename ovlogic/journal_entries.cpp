@@ -44,6 +44,7 @@ struct Header {
   std::uint8_t period = 0;
   std::int32_t account = 0, relation = 0, invoice = 0;
   std::string description;
+  bool foreign = false;  // in another currency than the administration's (balances_in_foreign)
 };
 
 Header header_of(const DAGBOEKJOURNAAL& r) {
@@ -55,7 +56,8 @@ Header header_of(const DAGBOEKJOURNAAL& r) {
           .account = static_cast<std::int32_t>(r.REKENING.value()),
           .relation = static_cast<std::int32_t>(r.RELATIE.value()),
           .invoice = static_cast<std::int32_t>(r.FACTUUR.value()),
-          .description = std::string(r.OMSCHRIJVING.str())};
+          .description = std::string(r.OMSCHRIJVING.str()),
+          .foreign = balances_in_foreign(r.VALUTA.str())};
 }
 
 std::optional<Header> read_header(std::int32_t id) {
@@ -162,7 +164,7 @@ public:
   // balances, and commits. Empty, or the refusal (everything rolled back).
   std::string finish(const Header& h) {
     std::string why = rebuild_counter_line(h);
-    if (why.empty()) why = balance_refusal(h.id);
+    if (why.empty()) why = balance_refusal(h);
     if (!why.empty()) {
       tx_.rollback();
       return why;
@@ -184,7 +186,7 @@ private:
   static std::string rebuild_counter_line(const Header& h) {
     const EntryTotals totals = entry_totals(h.id);
     const char kind = journal_kind(h.journal);
-    const rt::Decimal amount = -totals.amount, foreign = -totals.foreign;
+    const rt::Decimal amount = -totals.amount, foreign = h.foreign ? -totals.foreign : rt::Decimal(0);
     rt::FileManager& file = lines_file();
     auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(file.buffer());
     const bool present = fetch_line(h.id, rt::Decimal(0));
@@ -216,14 +218,15 @@ private:
     return {};
   }
 
-  static std::string balance_refusal(std::int32_t id) {
-    const std::optional<std::vector<StoredLine>> lines = stored_lines(id);
+  static std::string balance_refusal(const Header& h) {
+    const std::optional<std::vector<StoredLine>> lines = stored_lines(h.id);
     if (!lines) return "De regels van het boekstuk kunnen niet worden gelezen.";
     rt::Decimal amount(0), foreign(0);
     for (const StoredLine& l : *lines) {
       amount += l.amount;
       foreign += l.foreign;
     }
+    if (!h.foreign) foreign = rt::Decimal(0);
     if (amount.is_zero() && foreign.is_zero()) return {};
     return "Het boekstuk is niet in evenwicht (verschil " + amount.round(2).to_string() + " / " +
            foreign.round(2).to_string() + ").";

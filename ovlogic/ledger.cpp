@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovlogic/adopted.h"
 #include "ovlogic/numbering.h"
 #include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/driver.h"
@@ -87,14 +89,28 @@ std::string account_refusal(std::int32_t account) {
   return {};
 }
 
+bool balances_in_foreign(std::string_view currency) {
+  const std::string code = rt::stripped(currency);
+  return !code.empty() && code != rt::stripped(GLO::ADMINVALUTA.get());
+}
+
 Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts,
                                          const CheckedAccounts& checked) {
   using Result = Outcome<std::int32_t>;
+  // A line number the journal refuses would fail only as that line is written, after the
+  // document and the lines before it, with a message about the write and not about the cause.
+  const rt::Decimal& last_line = journal_line_numbering.ceiling;
+  for (const LedgerLine& l : lines)
+    if (l.number > last_line)
+      return Result::refused("Een boeking kan ten hoogste " + last_line.truncate(0).to_string() + " regels hebben.");
+  rt::FileManager& documents = *Access::DAGBOEKJOURNAAL;
+  auto& dbj = static_cast<DAGBOEKJOURNAAL&>(documents.buffer());
   rt::Decimal base(0), foreign(0);
   for (const LedgerLine& l : lines) {
     base += l.amount;
     foreign += l.foreign;
   }
+  if (!balances_in_foreign(dbj.VALUTA.str())) foreign = rt::Decimal(0);
   if (!base.is_zero() || !foreign.is_zero())
     return Result::refused("Het boekstuk is niet in evenwicht (verschil " + base.round(2).to_string() + " / " +
                            foreign.round(2).to_string() + ").");
@@ -111,8 +127,6 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
     known.push_back(l.account);
   }
 
-  rt::FileManager& documents = *Access::DAGBOEKJOURNAAL;
-  auto& dbj = static_cast<DAGBOEKJOURNAAL&>(documents.buffer());
   const rt::KeyDef& per_journal = documents.def().keys.at(static_cast<std::size_t>(dbj.BoekjaarKey.index()));
   if (dbj.STUKNUMMER.value() == 0) {
     std::int64_t number = 0;

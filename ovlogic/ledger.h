@@ -64,13 +64,20 @@ struct PostingTexts {
 // Writes the journal document in the thread's DAGBOEKJOURNAAL buffer (its year, journal, date,
 // period and the rest as the caller filled them) with `lines`, inside the caller's transaction
 // over DAGBOEKJOURNAAL and GROOTBOEKJOURNAAL, which the caller commits. Refused before anything
-// is written unless the lines sum to 0 in both amounts and every account is in the chart and not
-// expired. DBJ:STUKNUMMER 0 takes the next number of the year and journal; any other is kept,
+// is written unless the lines sum to 0 in both amounts, every account is in the chart and not
+// expired, and no line is numbered past 9999 (GBJ:REGEL's range). DBJ:STUKNUMMER 0 takes the next number of the year and journal; any other is kept,
 // and one another document has is refused. Each line takes the document's ID, year, period,
 // date and description. The new DBJ:ID, or a Dutch message.
 // `checked`: accounts the caller read in the same transaction, each with whether it is expired,
 // which are not read again.
 using CheckedAccounts = std::map<std::int32_t, bool>;
+// Whether an entry in `currency` (its DBJ:VALUTA) is held to 0 in its foreign amounts as well as
+// in its base amounts: one in another currency than the administration's. An entry in the
+// administration's own currency (or none) balances in GBJ:BEDRAG alone: its lines' foreign
+// amounts are 0, or, in an opening balance, the amounts of its open items in their own currencies,
+// which sum to nothing; its line 0 carries no foreign amount.
+bool balances_in_foreign(std::string_view currency);
+
 Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts = {},
                                          const CheckedAccounts& checked = {});
 

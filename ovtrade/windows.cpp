@@ -6,6 +6,7 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovtrade/analysis/turnover_graph.h"
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/invoice_copy.h"
@@ -792,6 +793,14 @@ void register_windows() {
        .calls = {{"80000", "80010", "1", "0", "", "P"}, {"80000", "80010", "0", "0", "", "E"}},
        .report = [] {
          return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::RELATIE, Access::RAYON}};
+       }},
+      // Turnover graph: the frame's menu, a customer's forms (relation, order, invoice,
+      // contract, repair) and the ledger cards (an account and its fiscal year).
+      {.procedure = "WindowGrafiekOmzet", .kind = rt::ui::DeclKind::Views,
+       .run_typed = [](const rt::ui::Arguments& a) { WindowGrafiekOmzet(a.text(0), a.text(1), a.text(2)); },
+       .parameters = {{}, {}, {}}, .calls = {{"", "", ""}, {"1001", "", ""}, {"", "8000", "2024"}},
+       .views_typed = [](const rt::ui::Arguments& a) {
+         return analysis::turnover_graph_window(analysis::graph_state(a.text(0), a.text(1), a.text(2)));
        }},
   });
 }

@@ -16,6 +16,11 @@
 # OVRIM_PG_SHARED_BUFFERS sets its shared_buffers (64MB unless set: enough for the tests; a
 # benchmark of a million rows wants its tables in the server's buffers, as an office's server
 # sized for its data has them).
+#
+# Every pg_start starts a server of its own. A shell that ends without pg_stop leaves its server
+# running, so pg_start first stops and removes the servers of earlier runs whose starting shell
+# is gone: each cluster folder names its shell (its pid and start time, and the user) in
+# `started-by`. A folder without that file, or of another user, is left alone.
 
 # The newest installed server's programs.
 pg_bin_dir() {
@@ -57,6 +62,44 @@ pg_as_owner() {
   )
 }
 
+# The start time of process `pid` in clock ticks since boot (field 22 of its stat), empty when
+# there is no such process: a pid the system gave again to another process has another.
+pg_process_start() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  # The command name, in parentheses, may hold blanks: the fields are counted after it.
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo "${20:-}"
+}
+
+# Stops and removes the clusters of earlier runs of this user whose starting shell has ended.
+pg_sweep() {
+  local dir pid start uid bin owner
+  for dir in "${TMPDIR:-/tmp}"/ovrim-pg.*; do
+    [ -f "$dir/started-by" ] || continue
+    { read -r pid start uid bin; } <"$dir/started-by" || continue
+    [ "$uid" = "$(id -u)" ] || continue
+    [ -n "$pid" ] && [ "$(pg_process_start "$pid")" = "$start" ] && continue
+    owner=$(stat -c %U "$dir") || continue
+    if [ -f "$dir/data/postmaster.pid" ] && [ -x "$bin/pg_ctl" ]; then
+      if [ "$(id -u)" -eq 0 ]; then
+        (cd "$dir" && runuser -u "$owner" -- "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop) >/dev/null 2>&1
+      else
+        (cd "$dir" && "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop) >/dev/null 2>&1
+      fi
+    fi
+    # A server that would not stop keeps its folder; one that is gone (its pid file left by a
+    # crash) does not.
+    if [ -f "$dir/data/postmaster.pid" ]; then
+      pid=$(head -n 1 "$dir/data/postmaster.pid" 2>/dev/null) || pid=
+      [ -n "$pid" ] && [ -d "/proc/$pid" ] && continue
+    fi
+    rm -rf "$dir"
+  done
+}
+
 pg_start() {
   local bin
   bin=$(pg_bin_dir) || { echo "pg.sh: no PostgreSQL server installed (/usr/lib/postgresql/*/bin)" >&2; return 1; }
@@ -69,8 +112,11 @@ pg_start() {
         useradd --system --no-create-home --shell /usr/sbin/nologin "$OVRIM_PG_OWNER"
     fi
   fi
+  pg_sweep
   OVRIM_PG_DIR=$(mktemp -d "${TMPDIR:-/tmp}/ovrim-pg.XXXXXX")
   OVRIM_PG_BIN=$bin
+  # $$ is the shell that sourced this file, also where pg_start runs in a subshell of it.
+  echo "$$ $(pg_process_start $$) $(id -u) $bin" >"$OVRIM_PG_DIR/started-by"
   [ "$(id -u)" -eq 0 ] && chown "$OVRIM_PG_OWNER" "$OVRIM_PG_DIR"
   chmod 700 "$OVRIM_PG_DIR"
 

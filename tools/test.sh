@@ -69,7 +69,6 @@ else
 fi
 export TZ=Europe/Amsterdam
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS="suppressions=$OVRIM_ROOT/tools/lsan.supp"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # Every benchmark once at its small size (OVRIM_BENCH_SMALL=1, tests/bench_size.h), a few
 # seconds each: that it still runs to the end and prints its table, not how fast (a figure means
@@ -126,7 +125,7 @@ run_benchmarks() {
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
     "ovprint/bench_prijslijst|^price list to PDF|"
     "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"
-    "ovledger/bench_camt|^read, MB a second|"
+    "ovledger/bench_camt|^read, MB a second|^postgres, [0-9]+ entries"
     "ovledger/bench_year_end|^sqlite, [0-9]+ lines \\(|^postgres, [0-9]+ lines \\("
   )
   # Side by side, as many at once as the machine has cores: at the small size they measure

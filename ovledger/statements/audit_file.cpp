@@ -117,6 +117,37 @@ int parser_line(void* parser, const char** file, unsigned long* line) {
   return 0;
 }
 
+// The elements the parser has opened and not yet closed, as the validator was told of them. A
+// check that stops before the end of the file tells the validator they are closed: it keeps the
+// state of an open element (its keys and references) past its own end otherwise.
+struct OpenElement {
+  const xmlChar *local, *prefix, *uri;  // the parser's own strings, kept while it lives
+};
+struct OpenElements {
+  std::vector<OpenElement> stack;
+  startElementNsSAX2Func start = nullptr;
+  endElementNsSAX2Func end = nullptr;
+};
+// One check runs on its own thread: the parser's events find its elements here.
+thread_local OpenElements* t_open_elements = nullptr;
+
+void on_element_start(void* user, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                      const xmlChar** declared, int attributes, int defaulted, const xmlChar** values) {
+  t_open_elements->stack.push_back({local, prefix, uri});
+  t_open_elements->start(user, local, prefix, uri, namespaces, declared, attributes, defaulted, values);
+}
+
+void on_element_end(void* user, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
+  if (!t_open_elements->stack.empty()) t_open_elements->stack.pop_back();
+  t_open_elements->end(user, local, prefix, uri);
+}
+
+#if LIBXML_VERSION >= 21200
+void ignore_schema_error(void*, const xmlError*) {}
+#else
+void ignore_schema_error(void*, xmlErrorPtr) {}
+#endif
+
 // What AuditSchemaCheck does: the parser with the validator plugged into it runs on a thread
 // of its own and takes the chunks from a queue of a few megabytes at most.
 class SchemaStream {
@@ -161,15 +192,29 @@ class SchemaStream {
     xmlSchemaValidCtxtPtr valid = s != nullptr ? xmlSchemaNewValidCtxt(s) : nullptr;
     xmlSchemaSAXPlugPtr plug = nullptr;
     xmlParserCtxtPtr parser = nullptr;
+    // What the plug hands over: it writes the two back as it is unplugged, so they live as long.
+    xmlSAXHandlerPtr sax = nullptr;
+    void* user = nullptr;
+    xmlSAXHandler handler{};
+    OpenElements open;
     std::string first;
     if (valid != nullptr) {
       xmlSchemaSetValidStructuredErrors(valid, on_schema_error, &first);
       // Without a handler of its own the validator takes the parser's events directly: no
       // document is built.
-      xmlSAXHandlerPtr sax = nullptr;
-      void* user = nullptr;
       plug = xmlSchemaSAXPlug(valid, &sax, &user);
-      if (plug != nullptr) parser = xmlCreatePushParserCtxt(sax, user, nullptr, 0, nullptr);
+      if (plug != nullptr) {
+        // The validator's own handler, with the elements followed on their way to it.
+        handler = *sax;
+        open.start = sax->startElementNs;
+        open.end = sax->endElementNs;
+        if (open.start != nullptr && open.end != nullptr) {
+          handler.startElementNs = on_element_start;
+          handler.endElementNs = on_element_end;
+        }
+        t_open_elements = &open;
+        parser = xmlCreatePushParserCtxt(&handler, user, nullptr, 0, nullptr);
+      }
       if (parser != nullptr) {
         xmlCtxtUseOptions(parser, XML_PARSE_NONET);
         xmlSchemaValidateSetLocator(valid, parser_line, parser);
@@ -208,6 +253,14 @@ class SchemaStream {
     } else if (parser->wellFormed == 0 || xmlSchemaIsValid(valid) != 1) {
       fault_ = "het bestand voldoet niet aan het schema";
     }
+    // What the file left open is closed for the validator, with nothing more to say: the
+    // outcome is known.
+    if (!open.stack.empty()) {
+      xmlSchemaSetValidStructuredErrors(valid, ignore_schema_error, nullptr);
+      for (auto e = open.stack.rbegin(); e != open.stack.rend(); ++e) open.end(user, e->local, e->prefix, e->uri);
+      open.stack.clear();
+    }
+    t_open_elements = nullptr;
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (parser != nullptr) xmlFreeParserCtxt(parser);
     if (plug != nullptr) xmlSchemaSAXUnplug(plug);

@@ -249,7 +249,7 @@ OpeningPlan OpeningPlanner::finish(std::string_view description) const {
   plan.any_line = any_;
   plan.run_total = total_;
   plan.invalid_rules.assign(invalid_.begin(), invalid_.end());
-  Decimal amount(0), foreign(0);
+  Decimal amount(0);
   int number = 0;
   for (const auto& [key, g] : groups_) {
     const auto& [account, relation, invoice] = key;
@@ -269,12 +269,12 @@ OpeningPlan OpeningPlanner::finish(std::string_view description) const {
     }
     l.date = g.origin_date;
     amount += l.amount;
-    foreign += l.foreign;
     plan.lines.push_back(std::move(l));
   }
-  if (!amount.is_zero() || !foreign.is_zero())
-    plan.counter = ovlogic::LedgerLine{.number = Decimal(0), .amount = -amount, .foreign = -foreign,
-                                       .description = std::string(description)};
+  // The entry is in the administration's currency: it balances in the base amounts, and its
+  // line 0 carries no foreign amount (the lines' are of several currencies).
+  if (!amount.is_zero())
+    plan.counter = ovlogic::LedgerLine{.number = Decimal(0), .amount = -amount, .description = std::string(description)};
   return plan;
 }
 

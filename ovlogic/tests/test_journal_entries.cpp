@@ -163,16 +163,22 @@ protected:
   // Every entry's lines sum to 0 in both amounts, line 0 follows its rule and every sub-line has
   // its main line; the first fault found, or empty.
   static std::string invariant_fault() {
-    std::vector<std::pair<std::int32_t, std::uint8_t>> entries;
+    struct Entry {
+      std::int32_t id;
+      std::uint8_t journal;
+      bool foreign;  // held to 0 in the foreign amounts too
+    };
+    std::vector<Entry> entries;
     {
       rt::View view(*Access::DAGBOEKJOURNAAL);
       view.order(&DBJ.IDkey);
       if (view.open() != rt::data::Status::Ok) return "no documents";
       each_row<DAGBOEKJOURNAAL>(view, [&](const DAGBOEKJOURNAAL& r) {
-        entries.emplace_back(static_cast<std::int32_t>(r.ID.value()), static_cast<std::uint8_t>(r.DAGBOEK.value()));
+        entries.push_back({static_cast<std::int32_t>(r.ID.value()), static_cast<std::uint8_t>(r.DAGBOEK.value()),
+                           balances_in_foreign(r.VALUTA.str())});
       });
     }
-    for (const auto& [id, journal] : entries) {
+    for (const auto& [id, journal, in_foreign] : entries) {
       rt::View view(*Access::GROOTBOEKJOURNAAL);
       view.order(&GBJ.IDkey);
       GBJ.clear();
@@ -201,9 +207,10 @@ protected:
           subs.push_back(n);
       });
       const std::string at = "entry " + std::to_string(id) + ": " + lines_of(id);
-      if (!amount.is_zero() || !foreign.is_zero()) return at + " does not balance";
+      if (!amount.is_zero() || (in_foreign && !foreign.is_zero())) return at + " does not balance";
       const char kind = journal_kind(journal);
-      if (counter != keeps_counter_line(kind, others > 0, -rest, -rest_foreign)) return at + " line 0 out of rule";
+      if (counter != keeps_counter_line(kind, others > 0, -rest, in_foreign ? -rest_foreign : rt::Decimal(0)))
+        return at + " line 0 out of rule";
       for (const rt::Decimal& s : subs)
         if (!mains.contains(s.to_int())) return at + " sub-line without its main line";
     }
@@ -231,8 +238,10 @@ TEST_P(JournalEntries, LineZeroBalancesEachKindOnItsOwnAccount) {
       {"memorial off balance: RekeningSluit", 60, 0, {line(4000, "3.00")}, "0.0:1900=-3.00/0.00 1.0:4000=3.00/0.00"},
       {"memorial in balance: no line 0", 60, 0, {line(4000, "3.00"), line(8000, "-3.00")},
        "1.0:4000=3.00/0.00 2.0:8000=-3.00/0.00"},
-      {"opening balance, foreign: both amounts", 70, 0, {line(4000, "15.00", "10.00")},
-       "0.0:1900=-15.00/-10.00 1.0:4000=15.00/10.00"},
+      // The lines keep their open items' foreign amounts, of several currencies; the entry is in
+      // the administration's and balances in the base amounts.
+      {"opening balance: line 0 without the lines' foreign amounts", 70, 0,
+       {line(4000, "15.00", "10.00"), line(8000, "-5.00", "-7.00")}, "0.0:1900=-10.00/0.00 1.0:4000=15.00/10.00 2.0:8000=-5.00/-7.00"},
   };
   for (const Case& c : cases) {
     const std::int32_t id = entry(c.journal, c.relation);

@@ -111,7 +111,7 @@ TEST_F(Ledger, AnEntryIsStoredOnlyWhenItBalancesInBothAmountsOnOpenAccountsAndKe
     ASSERT_EQ(Access::SCHEMA->insert(), rt::Severity::Benign);
   }
   const auto dec = [](const char* t) { return *rt::Decimal::parse(t); };
-  const auto post = [&](std::int32_t number, std::vector<LedgerLine> lines) {
+  const auto post = [&](std::int32_t number, std::vector<LedgerLine> lines, const char* currency) {
     rt::Transaction tx({Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL});
     EXPECT_EQ(tx.status(), rt::data::Status::Ok);
     DBJ.clear();
@@ -120,6 +120,7 @@ TEST_F(Ledger, AnEntryIsStoredOnlyWhenItBalancesInBothAmountsOnOpenAccountsAndKe
     DBJ.STUKNUMMER = number;
     DBJ.DATUM = rt::make_date(2026, 3, 10);
     DBJ.PERIODE = 3;
+    DBJ.VALUTA = currency;
     const Outcome<std::int32_t> posted = post_journal_entry(lines);
     if (posted)
       EXPECT_EQ(tx.commit(), rt::data::Status::Ok);
@@ -132,28 +133,49 @@ TEST_F(Ledger, AnEntryIsStoredOnlyWhenItBalancesInBothAmountsOnOpenAccountsAndKe
     return std::vector<LedgerLine>{{.number = dec("0"), .account = 1300, .amount = dec(debit), .foreign = dec(foreign_debit)},
                                    {.number = dec("1"), .account = account, .amount = dec(credit), .foreign = dec(foreign_credit)}};
   };
+  // Lines 1 to `last` of a cent each, line 0 against them.
+  const auto numbered_up_to = [&](int last) {
+    std::vector<LedgerLine> lines{{.number = dec("0"), .account = 1300, .amount = rt::Decimal::from_scaled(last, 2)}};
+    for (int n = 1; n <= last; ++n) lines.push_back({.number = rt::Decimal(n), .account = 8000, .amount = dec("-0.01")});
+    return lines;
+  };
   struct Case {
     const char* name;
     std::int32_t number;
     std::vector<LedgerLine> lines;
     const char* answer;
+    const char* currency = "";  // the entry's; blank: the administration's
   };
   const Case cases[] = {
       {"a given number is kept", 2026001, two("121.00", "-121.00", "0", "0"), "ok"},
       {"no number: the next of the year and journal", 0, two("10.00", "-10.00", "8.10", "-8.10"), "ok"},
       {"off by a cent", 0, two("10.00", "-9.99", "0", "0"), "Het boekstuk is niet in evenwicht (verschil 0.01 / 0.00)."},
-      {"balanced in the base currency only", 0, two("10.00", "-10.00", "8.10", "-8.11"),
-       "Het boekstuk is niet in evenwicht (verschil 0.00 / -0.01)."},
+      {"in the administration's currency: the base amounts balance it", 0, two("10.00", "-10.00", "8.10", "-8.11"),
+       "ok"},
+      {"in another currency: both amounts must balance", 0, two("10.00", "-10.00", "8.10", "-8.11"),
+       "Het boekstuk is niet in evenwicht (verschil 0.00 / -0.01).", "USD"},
       {"an account not in the chart", 0, two("1.00", "-1.00", "0", "0", 4711),
        "U heeft een ongeldige rekening opgegeven."},
       {"an expired account", 0, two("1.00", "-1.00", "0", "0", 8999),
        "Er kan niet worden geboekt op de vervallen grootboekrekening 8999"},
       {"a number another document has", 2026001, two("1.00", "-1.00", "0", "0"), "Het boekstuknummer komt al voor."},
+      {"the highest line numbers the journal takes", 0,
+       {{.number = dec("0"), .account = 1300, .amount = dec("3.00")},
+        {.number = dec("9998.9"), .account = 8000, .amount = dec("-2.00")},
+        {.number = dec("9999"), .account = 8000, .amount = dec("-1.00")}},
+       "ok"},
+      {"more lines than the line number takes", 0, numbered_up_to(10000), "Een boeking kan ten hoogste 9999 regels hebben."},
+      {"a sub-line of the last line", 0,
+       {{.number = dec("0"), .account = 1300, .amount = dec("1.00")},
+        {.number = dec("9999.1"), .account = 8000, .amount = dec("-1.00")}},
+       "Een boeking kan ten hoogste 9999 regels hebben."},
   };
-  for (const Case& c : cases) EXPECT_EQ(post(c.number, c.lines), c.answer) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(post(c.number, c.lines, c.currency), c.answer) << c.name;
   EXPECT_EQ(journal_text(),
             "2026/70/2026001: 1300=121.00/0.00 8000=-121.00/0.00\n"
-            "2026/70/2026002: 1300=10.00/8.10 8000=-10.00/-8.10\n");
+            "2026/70/2026002: 1300=10.00/8.10 8000=-10.00/-8.10\n"
+            "2026/70/2026003: 1300=10.00/8.10 8000=-10.00/-8.11\n"
+            "2026/70/2026004: 1300=3.00/0.00 8000=-2.00/0.00 8000=-1.00/0.00\n");
   for (rt::FileManager* f : {Access::SCHEMA, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL})
     f->close();
   ovbase::kill_thread_managers();

@@ -342,6 +342,16 @@ std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::
           (w.arguments.empty() && w.calls.empty()))
         fault("shows what its argument names, but has none to walk with");
       break;
+    case DeclKind::Views: {
+      if (w.views_typed == nullptr) {
+        fault("has no declaration");
+        break;
+      }
+      const rt::ui::ViewsDecl v = w.views_typed(arguments);
+      if (!names(w, v.procedure)) fault("declares " + v.procedure);
+      for (const std::string& f : rt::ui::views_faults(v)) fault(f);
+      break;
+    }
     // A settings form answers its callers as every declared window does (below).
     case DeclKind::Settings:
     case DeclKind::Process:

@@ -178,7 +178,7 @@ rt::ui::ListDecl economic_stock_browse() {
        .needs_rows = true, .menu_text = "Inkopen",
        .allowed = [] { return !refused(right_purchases) && ovbase::has_procedure(purchase_lines); },
        .loads_row = true},
-      {.name = "?Afdrukken", .text = "Afdrukken", .tooltip = "Economische voorraad afdrukken of exporteren (F5)",
+      {.name = "?VoorraadAfdrukken", .text = "Afdrukken", .tooltip = "Economische voorraad afdrukken of exporteren (F5)",
        .action = [b] { ovbase::call_procedure(options_window, {std::to_string(b->group)}); },
        .menu_text = "Afdrukken",
        .allowed = [] { return !refused(right_print) && ovbase::has_procedure(options_window); },

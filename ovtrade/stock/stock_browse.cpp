@@ -175,7 +175,7 @@ rt::ui::ListDecl technical_stock_browse() {
        },
        .needs_rows = true, .menu_text = "Artikelkaart",
        .allowed = [] { return ovbase::has_procedure(card_window); }, .loads_row = true},
-      {.name = "?Afdrukken", .text = "Afdrukken", .tooltip = "Tenische voorraad afdrukken of exporteren (F5)",
+      {.name = "?VoorraadAfdrukken", .text = "Afdrukken", .tooltip = "Tenische voorraad afdrukken of exporteren (F5)",
        .action = [b] {
          ovbase::call_procedure(stock_list_window, {std::to_string(b->warehouse), "", std::to_string(b->group)});
        },

@@ -310,7 +310,7 @@ ui::ListDecl stock_card(std::string_view article, std::uint8_t warehouse) {
     w.hide(w.id_of("?Correctie"), !state->index_differs);
   };
   b.actions = {
-      {.name = "?Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico", .tooltip = "Artikelkaart afdrukken (F5)",
+      {.name = "?KaartAfdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico", .tooltip = "Artikelkaart afdrukken (F5)",
        .with_list =
            [state](ListHandle& h) {
              PresetArtikelkaart(state->article, std::to_string(state->warehouse));

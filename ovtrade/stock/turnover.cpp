@@ -12,6 +12,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/lookups.h"
+#include "ovlogic/spreadsheet.h"
 #include "ovlogic/stock.h"
 #include "ovlogic/stock_reports.h"
 #include "ovlogic/table_report.h"

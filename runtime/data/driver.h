@@ -191,9 +191,10 @@ struct SumFigure {
 };
 
 // What rows are grouped by: an integer field of a table of the read (0 its own, 1.. joined),
-// its value, or the year, quarter (1 to 4) or month (1 to 12) of a date field (0 for no date).
+// its value, or the year, quarter (1 to 4) or month (1 to 12) of a date field (0 for no date);
+// or a text field's text, compared byte for byte (blank where an outer join found no record).
 struct GroupBy {
-  enum class Part : std::uint8_t { Value, Year, Quarter, Month };
+  enum class Part : std::uint8_t { Value, Year, Quarter, Month, Text };
   int table = 0;
   int field = 0;
   Part part = Part::Value;
@@ -212,10 +213,12 @@ inline SumFigure negative_part(int field) {
 }
 
 // The sums of figures over one group of rows alike in the fields grouped by: those fields'
-// values, outermost first, and one total per figure.
+// values, outermost first, and one total per figure. A text grouped by has its text in `texts`
+// at its place and 0 in `values`; `texts` is empty where no text is grouped by.
 struct FigureGroup {
   std::vector<std::int64_t> values;
   std::vector<std::int64_t> totals;
+  std::vector<std::string> texts;
 };
 
 // The rows of one read. Buffers are reused from read to read, so a page costs no allocation

@@ -87,7 +87,19 @@ int tables_named(std::span<const View::GroupField> by, std::span<const data::Sum
   return most;
 }
 
-using Totals = std::map<std::vector<std::int64_t>, std::vector<Int128>>;
+// A group's value or text at each place of the fields grouped by, in their order.
+using GroupKey = std::vector<std::pair<std::int64_t, std::string>>;
+using Totals = std::map<GroupKey, std::vector<Int128>>;
+
+GroupKey key_of(const data::FigureGroup& g) {
+  GroupKey key;
+  for (std::size_t k = 0; k < g.values.size(); ++k) key.emplace_back(g.values[k], g.texts.empty() ? std::string() : g.texts[k]);
+  return key;
+}
+
+bool text_group(const View::GroupField& g) {
+  return g.field->storage() == StorageClass::Text && g.part == data::GroupBy::Part::Value;
+}
 
 // Whether the figures and groups name what the store's question would take (integer fields, at
 // one scale, conditions that compare): the walk refuses what the question refuses, rather than
@@ -111,7 +123,8 @@ bool figures_fit(std::span<const View::GroupField> by, std::span<const data::Sum
       return x->storage() == StorageClass::Text && (c.op == data::Condition::Op::Eq || c.op == data::Condition::Op::Ne);
     return x->storage() == StorageClass::Integer && std::holds_alternative<std::int64_t>(c.value);
   };
-  if (!std::all_of(by.begin(), by.end(), [](const View::GroupField& g) { return g.field->storage() == StorageClass::Integer; }))
+  if (!std::all_of(by.begin(), by.end(),
+                   [](const View::GroupField& g) { return text_group(g) || g.field->storage() == StorageClass::Integer; }))
     return false;
   int places = -1;
   for (const data::SumFigure& f : figures) {
@@ -145,7 +158,7 @@ data::Status walk_slice(View& view, std::span<const View::GroupField> by, std::s
   std::vector<const Record*> records(static_cast<std::size_t>(tables) + 1, nullptr);
   std::vector<int> group_tables;
   for (const View::GroupField& g : by) group_tables.push_back(view.table_of(*g.field));
-  std::vector<std::int64_t> key(by.size());
+  GroupKey key(by.size());
   bool checked = false;
   ViewWalk walk(view);
   for (data::Status st = walk.first();; st = walk.next()) {
@@ -155,8 +168,13 @@ data::Status walk_slice(View& view, std::span<const View::GroupField> by, std::s
       for (int t = 1; t <= tables; ++t) records[static_cast<std::size_t>(t)] = &view.joined(t, i);
       if (!checked && !figures_fit(by, figures, records)) return data::Status::StoreError;
       checked = true;
-      for (std::size_t k = 0; k < by.size(); ++k)
-        key[k] = group_value(field_value(records, group_tables[k], by[k].field->number() - 1), by[k].part);
+      for (std::size_t k = 0; k < by.size(); ++k) {
+        const int field = by[k].field->number() - 1;
+        if (text_group(by[k]))
+          key[k] = {0, std::string(records[static_cast<std::size_t>(group_tables[k])]->fields()[static_cast<std::size_t>(field)]->get_text())};
+        else
+          key[k] = {group_value(field_value(records, group_tables[k], field), by[k].part), std::string()};
+      }
       std::vector<Int128>& sums = totals[key];
       sums.resize(figures.size(), 0);
       for (std::size_t n = 0; n < figures.size(); ++n) sums[n] += figure_of_row(figures[n], records);
@@ -213,7 +231,7 @@ data::Status grouped_figures(View& view, std::span<const View::GroupField> by, s
     data::Status st = run.walked ? data::Status::StoreError : view.sum_grouped(by, figures, part);
     if (st == data::Status::Ok) {
       for (const data::FigureGroup& g : part) {
-        std::vector<Int128>& sums = totals[g.values];
+        std::vector<Int128>& sums = totals[key_of(g)];
         sums.resize(figures.size(), 0);
         for (std::size_t n = 0; n < figures.size(); ++n) sums[n] += g.totals[n];
       }
@@ -238,9 +256,13 @@ data::Status grouped_figures(View& view, std::span<const View::GroupField> by, s
   }
   grouped_figures_slice(view, {});
   if (result != data::Status::Ok || run.cancelled) return result;
-  for (const auto& [values, sums] : totals) {
+  const bool texts = std::any_of(by.begin(), by.end(), text_group);
+  for (const auto& [key, sums] : totals) {
     data::FigureGroup& g = groups.emplace_back();
-    g.values = values;
+    for (const auto& [value, text] : key) {
+      g.values.push_back(value);
+      if (texts) g.texts.push_back(text);
+    }
     for (const Int128 v : sums) {
       if (v > std::numeric_limits<std::int64_t>::max() || v < std::numeric_limits<std::int64_t>::min()) {
         groups.clear();

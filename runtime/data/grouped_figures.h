@@ -28,7 +28,8 @@ struct GroupedRun {
   bool walked = false;
 };
 
-// The groups of View::sum_grouped, asked or walked. Ok with no groups when cancelled.
+// The groups of View::sum_grouped, asked or walked, in the order of the fields grouped by, texts
+// byte for byte. Ok with no groups when cancelled.
 // StoreError (or the store's status) where neither could be done: a group total past 64 bits,
 // a figure that names no integer field.
 data::Status grouped_figures(View& view, std::span<const View::GroupField> by, std::span<const data::SumFigure> figures,

@@ -1072,7 +1072,15 @@ Status PgTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<const 
       return conn_->fail(Status::StoreError, past_64_bits);
     }
     FigureGroup& g = groups.emplace_back();
-    for (int i = 0; i < keys; ++i) g.values.push_back(res.int8(row, i));
+    for (int i = 0; i < keys; ++i) {
+      if (by[static_cast<std::size_t>(i)].part != GroupBy::Part::Text) {
+        g.values.push_back(res.int8(row, i));
+        continue;
+      }
+      g.values.push_back(0);
+      g.texts.resize(by.size());
+      g.texts[static_cast<std::size_t>(i)] = std::string(res.bytes(row, i));
+    }
     for (std::size_t i = 0; i < figures.size(); ++i) g.totals.push_back(res.int8(row, keys + static_cast<int>(i)));
   }
   return Status::Ok;

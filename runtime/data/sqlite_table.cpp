@@ -694,7 +694,16 @@ Status SqliteTableStore::sum_figures_grouped(const ReadSpec& asked, std::span<co
       return conn_->fail(Status::StoreError, past_64_bits);
     }
     FigureGroup& g = groups.emplace_back();
-    for (int i = 0; i < keys; ++i) g.values.push_back(sqlite3_column_int64(st, i));
+    for (int i = 0; i < keys; ++i) {
+      if (by[static_cast<std::size_t>(i)].part != GroupBy::Part::Text) {
+        g.values.push_back(sqlite3_column_int64(st, i));
+        continue;
+      }
+      g.values.push_back(0);
+      g.texts.resize(by.size());
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      if (p) g.texts[static_cast<std::size_t>(i)].assign(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+    }
     for (std::size_t i = 0; i < figures.size(); ++i) g.totals.push_back(sqlite3_column_int64(st, keys + static_cast<int>(i)));
   }
   if (rc != SQLITE_DONE) {

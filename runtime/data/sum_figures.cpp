@@ -88,7 +88,9 @@ Status TableStatements::sum_figures_read(const ReadSpec& asked, std::span<const 
     }
   }
   for (const GroupBy& g : by) {
-    if (!figure_field(def(g.table), g.field) || (g.part != GroupBy::Part::Value && !dialect_.date_part)) {
+    const bool text = g.part == GroupBy::Part::Text;
+    if (text ? !text_field(def(g.table), g.field)
+             : !figure_field(def(g.table), g.field) || (g.part != GroupBy::Part::Value && !dialect_.date_part)) {
       error = "Groeperen kan alleen op getallen of op delen van een datum";
       return Status::StoreError;
     }
@@ -172,6 +174,7 @@ std::string TableStatements::sum_figures_sql(const ReadSpec& spec, const ReadPla
     const std::string value = column(g.table, g.field);
     switch (g.part) {
       case GroupBy::Part::Value: sql += value; break;
+      case GroupBy::Part::Text: sql += value + dialect_.binary_text; break;
       case GroupBy::Part::Year: sql += "CASE WHEN " + value + " > 0 THEN " + dialect_.date_part(value, 'Y') + " ELSE 0 END"; break;
       case GroupBy::Part::Month:
         sql += "CASE WHEN " + value + " > 0 THEN " + dialect_.date_part(value, 'M') + " ELSE 0 END";
@@ -199,9 +202,10 @@ std::string TableStatements::sum_figures_sql(const ReadSpec& spec, const ReadPla
       rate = "(" + rate + ")";
       value = "(" + value + ")";
       // Whether the product with its half unit passes 64 bits: asked before it is worked out,
-      // so that neither store fails on it or turns it into a real.
-      const std::string past = "(" + rate + " <> 0 AND abs(" + value + ") > " +
-                               std::to_string((std::numeric_limits<std::int64_t>::max() - half)) + " / abs(" + rate + "))";
+      // so that neither store fails on it or turns it into a real. A rate of 0 divides by 1
+      // (the server need not test the operands of an AND in their order).
+      const std::string past = "(abs(" + value + ") > " + std::to_string((std::numeric_limits<std::int64_t>::max() - half)) +
+                               " / " + dialect_.larger + "(abs(" + rate + "), 1))";
       const std::string product = value + " * " + rate;
       value = "CASE WHEN " + past + " THEN 0 ELSE (" + product + " + CASE WHEN " + product + " < 0 THEN -" +
               std::to_string(half) + " ELSE " + std::to_string(half) + " END) / " + std::to_string(unit) + " END";

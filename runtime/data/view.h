@@ -140,9 +140,10 @@ public:
   data::Status sum_figures(std::span<const data::SumFigure> figures, std::vector<std::int64_t>& scaled);
   // The same per group of the rows alike in `by`, in one question: a group per value met, in
   // the order of the values, each with its values and one sum per figure (the sum of a field
-  // split by sign: data::positive_part, data::negative_part). A group is an integer field of
-  // the primary or of a joined table, or the year, quarter or month of a date field of either
-  // (GroupField); a figure may name fields of joined tables (their numbers in the view, as
+  // split by sign: data::positive_part, data::negative_part). A group is an integer or a text
+  // field of the primary or of a joined table (a text byte for byte, in the store's order of
+  // texts, its text in FigureGroup::texts), or the year, quarter or month of a date field of
+  // either (GroupField); a figure may name fields of joined tables (their numbers in the view, as
   // table_of gives them), and a rate (data::SumFigure::Rate). StoreError where the store cannot
   // answer it alone: a predicate, OR groups, a pattern, an order through a joined table, a
   // store that cannot group (the plain files), a rated product past 64 bits. Then the rows are

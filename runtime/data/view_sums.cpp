@@ -46,7 +46,9 @@ data::Status View::sum_grouped(std::span<const GroupField> by, std::span<const d
   for (const GroupField& g : by) {
     const int table = g.field ? table_of(*g.field) : -1;
     if (table < 0) return data::Status::StoreError;
-    fields.push_back({.table = table, .field = g.field->number() - 1, .part = g.part});
+    // A text is grouped by as its text.
+    const bool text = g.field->storage() == StorageClass::Text && g.part == data::GroupBy::Part::Value;
+    fields.push_back({.table = table, .field = g.field->number() - 1, .part = text ? data::GroupBy::Part::Text : g.part});
   }
   data::TableStore* store = primary_.table_store();
   if (!store) return data::Status::NotOpen;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -384,6 +385,179 @@ void put_value(pugi::xml_node cell, const WorkbookCell& value, const std::string
   if (needs_preserve(text)) t.append_attribute("xml:space") = "preserve";
 }
 
+// ------------------------------------------------------------------------------------------
+// Shared formulas
+
+constexpr int last_row = 1048576;
+constexpr int last_column = 16384;
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// What a name, a number or a reference in a formula is made of; the bytes of other scripts too,
+// so that a name in them is never taken apart.
+bool in_word(char c) {
+  return is_letter(c) || is_digit(c) || c == '_' || c == '.' || c == '$' || c == '\\' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// A column or row part of a reference moved by `by` unless it is fixed with a '$'; empty when it
+// leaves the sheet.
+std::string moved_column(std::string_view letters, bool fixed, int by) {
+  int column = 0;
+  for (const char c : letters) column = column * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+  if (!fixed) column += by;
+  if (column < 1 || column > last_column) return {};
+  return (fixed ? "$" : "") + xlsx::column_letters(column);
+}
+std::string moved_row(std::string_view digits, bool fixed, int by) {
+  long long row = 0;
+  for (const char c : digits) row = row * 10 + (c - '0');
+  if (!fixed) row += by;
+  if (row < 1 || row > last_row) return {};
+  return (fixed ? "$" : "") + std::to_string(row);
+}
+
+// A word of a formula as a reference moved by `rows` and `columns`: a cell ("B3", "$B3"), or,
+// beside a colon, a whole column ("B") or row ("3"). nullopt when the word is no reference;
+// "#REF!" when the reference leaves the sheet.
+std::optional<std::string> moved_reference(std::string_view word, bool beside_colon, int rows, int columns) {
+  std::size_t i = 0;
+  const bool column_fixed = i < word.size() && word[i] == '$';
+  if (column_fixed) ++i;
+  const std::size_t letters_from = i;
+  while (i < word.size() && is_letter(word[i])) ++i;
+  const std::string_view letters = word.substr(letters_from, i - letters_from);
+  const bool row_fixed = i < word.size() && word[i] == '$';
+  if (row_fixed) ++i;
+  const std::size_t digits_from = i;
+  while (i < word.size() && is_digit(word[i])) ++i;
+  const std::string_view digits = word.substr(digits_from, i - digits_from);
+  if (i != word.size() || letters.size() > 3 || digits.size() > 7) return std::nullopt;
+  if (!letters.empty() && moved_column(letters, true, 0).empty()) return std::nullopt;  // past column XFD: a name
+  if (!digits.empty() && (digits.front() == '0' || moved_row(digits, true, 0).empty())) return std::nullopt;
+  if (!letters.empty() && !digits.empty()) {
+    const std::string column = moved_column(letters, column_fixed, columns), row = moved_row(digits, row_fixed, rows);
+    if (column.empty() || row.empty()) return "#REF!";
+    return column + row;
+  }
+  // A word of letters or of digits alone is a reference only as a side of a range ("B:D", "3:5").
+  if (!beside_colon || row_fixed || (letters.empty() && digits.empty())) return std::nullopt;
+  const std::string out =
+      letters.empty() ? moved_row(digits, column_fixed, rows) : moved_column(letters, column_fixed, columns);
+  return out.empty() ? std::string("#REF!") : out;
+}
+
+// The formula of a shared formula's first cell as another cell of it has it, `rows` down and
+// `columns` to the right: each reference moves with the cell unless it is fixed with a '$', as
+// the spreadsheet program moves them when it copies the cell. Texts, sheet names, function
+// names, defined names and what stands in brackets (a table's columns, another workbook) stay.
+std::string shifted_formula(std::string_view formula, int rows, int columns) {
+  std::string out;
+  out.reserve(formula.size() + 8);
+  std::size_t i = 0;
+  const auto word_at = [&](std::size_t from) {
+    std::size_t end = from;
+    while (end < formula.size() && in_word(formula[end])) ++end;
+    return formula.substr(from, end - from);
+  };
+  while (i < formula.size()) {
+    const char c = formula[i];
+    if (c == '"' || c == '\'') {
+      // A text, or a quoted sheet name: to its closing quote, a doubled quote inside it.
+      std::size_t end = i + 1;
+      while (end < formula.size() && !(formula[end] == c && (end + 1 >= formula.size() || formula[end + 1] != c)))
+        end += formula[end] == c ? 2 : 1;
+      end = std::min(end + 1, formula.size());
+      out.append(formula.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (c == '[') {
+      std::size_t end = i, depth = 0;
+      for (; end < formula.size(); ++end) {
+        if (formula[end] == '[') ++depth;
+        else if (formula[end] == ']' && --depth == 0) break;
+      }
+      end = std::min(end + 1, formula.size());
+      out.append(formula.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (!in_word(c)) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::string_view word = word_at(i);
+    const std::size_t after = i + word.size();
+    const char next = after < formula.size() ? formula[after] : '\0';
+    // A function's name, a sheet's, or the first sheet of a range of sheets ("Jan:Mrt!B3").
+    bool name = next == '(' || next == '!';
+    if (!name && next == ':') {
+      const std::string_view second = word_at(after + 1);
+      const std::size_t beyond = after + 1 + second.size();
+      if (!second.empty() && beyond < formula.size() && formula[beyond] == '!') {
+        out.append(formula.substr(i, beyond - i));
+        i = beyond;
+        continue;
+      }
+    }
+    const bool beside_colon = next == ':' || (i > 0 && formula[i - 1] == ':');
+    const std::optional<std::string> moved = name ? std::nullopt : moved_reference(word, beside_colon, rows, columns);
+    out += moved ? *moved : std::string(word);
+    i = after;
+  }
+  return out;
+}
+
+// The position of every cell of the sheet, as set_cells numbers them (a file may leave the
+// numbers out).
+template <class Visit>
+void each_cell(const pugi::xml_node& sheet_data, Visit visit) {
+  int last_row_seen = 0;
+  for (pugi::xml_node row = sheet_data.first_child(); row; row = row.next_sibling()) {
+    if (row.type() != pugi::node_element || local(row) != "row") continue;
+    const int number = row.attribute("r") ? row.attribute("r").as_int() : last_row_seen + 1;
+    last_row_seen = number;
+    int last_column_seen = 0;
+    for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
+      if (cell.type() != pugi::node_element || local(cell) != "c") continue;
+      const int column = cell.attribute("r") ? parse_reference(cell.attribute("r").value()).first : last_column_seen + 1;
+      last_column_seen = column;
+      visit(cell, number, column);
+    }
+  }
+}
+
+// A shared formula is written out once, in its first cell; the others of its range name it only.
+// Before that cell is set, every other cell of it gets the formula as its own, moved to it.
+void unshare_overwritten_formulas(const pugi::xml_node& sheet_data, const std::vector<WorkbookCell>& cells) {
+  std::set<std::pair<int, int>> set;
+  for (const WorkbookCell& c : cells) set.insert({c.row, c.column});
+  struct First {
+    int row = 0, column = 0;
+    std::string formula;
+  };
+  std::map<std::string, First> overwritten;  // by the shared index
+  each_cell(sheet_data, [&](pugi::xml_node cell, int row, int column) {
+    const pugi::xml_node f = child(cell, "f");
+    if (f && std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref") && set.contains({row, column}))
+      overwritten[f.attribute("si").value()] = {row, column, f.text().get()};
+  });
+  if (overwritten.empty()) return;
+  each_cell(sheet_data, [&](pugi::xml_node cell, int row, int column) {
+    pugi::xml_node f = child(cell, "f");
+    if (!f || std::string_view(f.attribute("t").value()) != "shared" || set.contains({row, column})) return;
+    const auto first = overwritten.find(f.attribute("si").value());
+    if (first == overwritten.end()) return;
+    const std::string own = std::string(f.text().get()).empty()
+                                ? shifted_formula(first->second.formula, row - first->second.row, column - first->second.column)
+                                : std::string(f.text().get());
+    for (const char* name : {"t", "si", "ref"}) f.remove_attribute(name);
+    f.text().set(own.c_str());
+  });
+}
+
 // Formula cells lose their cached results, so that the program opening the workbook works
 // them out again. True when the sheet had any.
 bool drop_cached_results(const pugi::xml_node& sheet_data) {
@@ -620,6 +794,7 @@ TemplateResult fill(const fs::path& source, const fs::path& target, const std::v
       }
       pugi::xml_document sheet = parse(*sheet_xml, source);
       if (local(root_element(sheet)) != "worksheet") throw Refusal(damaged(source));
+      if (const pugi::xml_node data = child(root_element(sheet), "sheetData")) unshare_overwritten_formulas(data, ordered);
       set_cells(sheet, ordered, shared ? &*shared : nullptr, source);
       drop_cached_results(child(root_element(sheet), "sheetData"));
       parts[layout.first_sheet] = serialize(sheet);

@@ -4,7 +4,7 @@
 //
 // Everything the user laid out stays as it is: styles, the other sheets, defined names, charts
 // and the macros of a macro workbook. A cell that is set keeps its style and loses what it held
-// (a formula too). Numbers go in as numbers, so that the template's own formulas add them up;
+// (a formula too; the cells that shared its formula keep it, each as its own). Numbers go in as numbers, so that the template's own formulas add them up;
 // texts go into the package's shared strings when it keeps them there, else into the cell.
 // The cached results of formulas and the calculation chain are dropped, and the workbook asks
 // to be recalculated, so that the program that opens it shows sums of the new values.

@@ -143,7 +143,7 @@ protected:
   };
   // An entry of `journal` in `year` and `period` with these lines, line 0 made by the core.
   static std::int32_t entry(int journal, std::vector<Line> lines, std::int32_t relation = 0, std::int16_t year = 2026,
-                            std::uint8_t period = 3, std::int32_t invoice = 0) {
+                            std::uint8_t period = 3, std::int32_t invoice = 0, const char* currency = "") {
     for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) EXPECT_EQ(f->open(), rt::Severity::Benign);
     DBJ.clear();
     DBJ.BOEKJAAR = year;
@@ -154,6 +154,10 @@ protected:
     DBJ.RELATIE = relation;
     DBJ.FACTUUR = invoice;
     DBJ.OMSCHRIJVING = "Afschrift";
+    if (*currency != '\0') {
+      DBJ.VALUTA = currency;
+      DBJ.KOERS = Decimal(2);
+    }
     if (journal == 2 || journal == 3) DBJ.REKENING = 1100;
     const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
     EXPECT_TRUE(id) << id.message;
@@ -204,9 +208,12 @@ protected:
     ASSERT_EQ(f.try_fetch(DBJ.IDkey), rt::data::Status::Ok);
     f.close();
   }
-  // Every entry sums to 0 in both amounts.
+  // Every entry sums to 0 in its base amounts, and one in another currency in its foreign
+  // amounts too.
   static void expect_balanced() {
     for (const std::int32_t id : entry_ids()) {
+      read_header(id);
+      const bool in_foreign = ovlogic::balances_in_foreign(DBJ.VALUTA.str());
       Decimal base(0), foreign(0);
       rt::FileManager& f = *Access::GROOTBOEKJOURNAAL;
       ASSERT_EQ(f.open(), rt::Severity::Benign);
@@ -218,7 +225,7 @@ protected:
         foreign += GBJ.BEDRAGVV.value();
       }
       f.close();
-      EXPECT_TRUE(base.is_zero() && foreign.is_zero()) << "entry " << id << ": " << base.to_string() << " / "
+      EXPECT_TRUE(base.is_zero() && (!in_foreign || foreign.is_zero())) << "entry " << id << ": " << base.to_string() << " / "
                                                        << foreign.to_string();
     }
   }
@@ -565,7 +572,7 @@ TEST(JournalRows, ShowLineZeroTheStatementDifferenceAndTheFlags) {
 TEST_P(LedgerLists, TheListShowsTheJournalPerPeriodAndItsKindsLayout) {
   entry(1, {{4000, "100"}}, 2001, 2026, 3);
   entry(1, {{4000, "40"}}, 2001, 2026, 5);
-  const std::int32_t foreign = entry(1, {{4000, "200", 0, "100"}}, 2002, 2026, 3);
+  const std::int32_t foreign = entry(1, {{4000, "200", 0, "100"}}, 2002, 2026, 3, 0, "USD");
   {
     read_header(foreign);
     rt::FileManager& f = *Access::DAGBOEKJOURNAAL;

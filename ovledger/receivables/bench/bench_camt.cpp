@@ -1,8 +1,10 @@
 // The bank statement reader against libxml2's bare streaming read of the same file: a written
 // file of about 100 MB (100,000 entries in 10 statements), read through a sink as the checker
 // and the import read it, in MB a second, and the memory the read holds at a tenth and at the
-// whole of that size (flat: one entry at a time, whatever the file's size). The table takes
-// more rows as more of the import is measured.
+// whole of that size (flat: one entry at a time, whatever the file's size); "Voorstel" over
+// 10,000 entries beside a raw pass over the same items; and a statement of 9,999 entries booked
+// through the import's booking beside a raw write of the same lines, on the embedded store and
+// on the PostgreSQL test server when OVRIM_TEST_PG is set.
 //
 //   build/ovledger/bench_camt                        full size
 //   OVRIM_BENCH_SMALL=1 build/ovledger/bench_camt    a small file, to see that it runs
@@ -18,13 +20,24 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovledger/ledger/tests/journal_world.h"
 #include "ovledger/receivables/bank_import.h"
 #include "ovledger/receivables/camt/camt.h"
+#include "ovlogic/numbering.h"
 #include "ovledger/receivables/tests/camt_writer.h"
 #include "tests/bench_memory.h"
 #include "tests/bench_size.h"
 #include "tests/bench_timing.h"
 #include "tests/temp_folder.h"
+#include "runtime/data/driver.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/transaction.h"
 
 namespace ovledger::camt {
 namespace {
@@ -222,6 +235,167 @@ TEST(CamtBench, ProposalsAgainstARawPassOverTheSameItems) {
   std::printf("(%zu proposal rows; aim: under 2 s)\n", rows);
   EXPECT_GT(rows, 0U);
 }
+
+
+// ---- Booking, in the ledger world ----------------------------------------------------------
+
+constexpr std::uint8_t bench_bank = 2;
+constexpr std::int32_t bench_suspense = 1900, bench_debtors = 1300, bench_costs = 4000, bench_vat_account = 1500;
+constexpr int bench_relations = 100;
+
+// A bank journal on account 1100, debtors in a group on their control account, a VAT code on
+// its own account, the year 2026.
+class CamtBookingBench : public ovledger::testing::JournalWorld, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    if (!start_ledger(std::string(GetParam()) == "postgres")) return;
+    GLO::ADMINVALUTA = "EUR";
+    GLO::BOEKJAAR = 2026;
+    accounts({{1100, "Bank"}, {bench_debtors, "Debiteuren"}, {bench_vat_account, "BTW"}, {bench_suspense, "Vraagposten"},
+              {bench_costs, "Kosten"}});
+    journals({{bench_bank, "Bank", "B", 1100, "", "NL91ABNA0417164300"}});
+    vat_codes({{.code = 1, .omschrijving = "Hoog inkoop", .soort = "I", .percentage = "21", .rekening = bench_vat_account}});
+    put(Access::GROEP, [] {
+      GRP.NUMMER = 2;
+      GRP.SOORT = "D";
+      GRP.REKENING = bench_debtors;
+    });
+    for (int r = 0; r < bench_relations; ++r)
+      put(Access::RELATIE, [r] {
+        REL.NUMMER = 10'000 + r;
+        REL.SOORT = "D";
+        REL.GROEP = 2;
+        REL.NAAM = "Kwekerij " + std::to_string(r);
+      });
+    put(Access::BASISJAAR, [] {
+      BAJ.NUMMER = 1;
+      BAJ.JAAR = 2026;
+    });
+  }
+  void TearDown() override {
+    GLO::ADMINVALUTA = "";
+    JournalWorld::TearDown();
+  }
+};
+
+// A statement of `entries` entries, a third each received against a debtor's invoice, paid
+// by a proposal on costs with VAT, and left to the suspense account; with their proposals.
+std::pair<LoadedStatement, std::vector<receivables::EntryProposal>> booking_statement(int entries, const std::string& id) {
+  LoadedStatement s;
+  s.head.id = id;
+  s.head.iban = "NL91ABNA0417164300";
+  s.head.currency = "EUR";
+  std::vector<receivables::EntryProposal> proposals;
+  const rt::DateNum day = rt::make_date(2026, 3, 31);
+  rt::Decimal net(0);
+  for (int e = 0; e < entries; ++e) {
+    Entry entry;
+    entry.id = e + 1;
+    const long long cents = 100 + (e * 7919LL) % 1'000'000;
+    entry.amount = rt::Decimal::from_scaled(e % 3 == 1 ? -cents : cents, 2);
+    entry.currency = "EUR";
+    entry.booking_date = day;
+    entry.remittance = "Factuur " + std::to_string(2026'000'000 + e);
+    net += entry.amount;
+    if (e % 3 == 0)
+      proposals.push_back({.entry = entry.id, .status = receivables::EntryStatus::Matched,
+                           .rows = {{.relation = 10'000 + e % bench_relations, .invoice = 2026'000'000 + e, .amount = entry.amount}}});
+    else if (e % 3 == 1)
+      proposals.push_back({.entry = entry.id, .status = receivables::EntryStatus::Matched,
+                           .rows = {{.account = bench_costs, .vat_code = 1, .amount = entry.amount}}});
+    s.entries.push_back(std::move(entry));
+  }
+  s.head.balances = {{"OPBD", rt::Decimal(1000), "EUR", day}, {"CLBD", rt::Decimal(1000) + net, "EUR", day}};
+  return {std::move(s), std::move(proposals)};
+}
+
+// The lines the booking writes, written by hand as one document in one transaction: no checks,
+// no numbering, no look-ups; on a data server sent together as the booking sends them.
+// Its ID and number the next ones, as the booking would take them, looked up before the clock
+// starts.
+double raw_write(const receivables::StatementEntry& entry, const std::string& description) {
+  const rt::OpenGuard use({Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL});
+  EXPECT_TRUE(use.all_open());
+  DBJ.clear();
+  const auto id = static_cast<std::int32_t>(ovlogic::highest_number(*Access::DAGBOEKJOURNAAL, DBJ.IDkey) + 1);
+  DBJ.BOEKJAAR = 2026;
+  DBJ.DAGBOEK = bench_bank;
+  const auto number = static_cast<std::int32_t>(ovlogic::highest_number(*Access::DAGBOEKJOURNAAL, DBJ.BoekjaarKey) + 1);
+  const auto start = ovtest::BenchClock::now();
+  {
+    rt::Transaction tx({Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}, std::chrono::seconds(600));
+    DBJ.clear();
+    DBJ.ID = id;
+    DBJ.BOEKJAAR = 2026;
+    DBJ.DAGBOEK = bench_bank;
+    DBJ.STUKNUMMER = number;
+    DBJ.PERIODE = 3;
+    DBJ.DATUM = entry.closing_date;
+    DBJ.OMSCHRIJVING = description;
+    DBJ.VALUTA = "EUR";
+    DBJ.KOERS = rt::Decimal(1);
+    DBJ.REKENING = entry.journal_account;
+    DBJ.BEGINSALDO = entry.opening;
+    DBJ.EINDSALDO = entry.closing;
+    EXPECT_EQ(Access::DAGBOEKJOURNAAL->try_insert_unchecked(), rt::data::Status::Ok);
+    rt::data::Connection* connection = Access::GROOTBOEKJOURNAAL->connection();
+    if (connection != nullptr) connection->defer_write_answers();
+    for (const ovlogic::LedgerLine& l : entry.lines) {
+      GBJ.clear();
+      GBJ.ID = id;
+      GBJ.REGEL = l.number;
+      GBJ.BOEKJAAR = 2026;
+      GBJ.PERIODE = 3;
+      GBJ.DATUM = l.date;
+      GBJ.OMSCHRIJVING = l.description;
+      GBJ.REKENING = l.account;
+      GBJ.RELATIE = l.relation;
+      GBJ.FACTUUR = l.invoice;
+      GBJ.BEDRAG = l.amount;
+      GBJ.BTWCODE = l.vat_code;
+      GBJ.BTWBEDRAG = l.vat_amount;
+      GBJ.BTWINCLUSIEF = l.vat_inclusive ? 1 : 0;
+      EXPECT_EQ(Access::GROOTBOEKJOURNAAL->try_insert_unchecked(), rt::data::Status::Ok);
+    }
+    if (connection != nullptr) {
+      EXPECT_EQ(connection->answer_deferred_writes(), rt::data::Status::Ok);
+    }
+    EXPECT_EQ(tx.commit(), rt::data::Status::Ok);
+  }
+  return ovtest::ms_since(start);
+}
+
+// 9,999 entries, as many as one document's line numbers take: each round a statement of its
+// own booked through the import's booking (the proposals turned into lines, the checks, the
+// document numbered, every line written), then as many raw writes of the same lines.
+TEST_P(CamtBookingBench, BookingAgainstARawWriteOfTheSameLines) {
+  if (!started_) return;
+  const int entries = ovtest::bench_size(9'999, 500), rounds = ovtest::bench_small() ? 1 : 5;
+  const receivables::BookingTarget target{.journal = bench_bank, .year = 2026, .period = 3, .suspense = bench_suspense};
+  double booked_ms = 1e12, raw_ms = 1e12;
+  std::size_t lines = 0;
+  for (int round = 0; round < rounds; ++round) {
+    // A raw write and a booking by turns, against tables of about the same size.
+    const auto [raw, raw_proposals] = booking_statement(entries, "AFS-RAW-" + std::to_string(round));
+    const ovlogic::Outcome<receivables::StatementEntry> entry = receivables::statement_entry(target, raw, raw_proposals);
+    ASSERT_TRUE(entry) << entry.message;
+    lines = entry->lines.size();
+    raw_ms = std::min(raw_ms, raw_write(*entry, raw.head.id));
+
+    const auto [statement, proposals] = booking_statement(entries, "AFS-BENCH-" + std::to_string(round));
+    const auto start = ovtest::BenchClock::now();
+    const ovlogic::Outcome<std::int32_t> booked = receivables::book_statement(target, statement, proposals);
+    booked_ms = std::min(booked_ms, ovtest::ms_since(start));
+    ASSERT_TRUE(booked) << booked.message;
+  }
+  std::printf("\n%-32s %12s %12s %8s\n", "", "booking", "raw write", "ratio");
+  std::printf("%-32s %9.3f %-4s %7.3f %-4s %6.2f\n",
+              (std::string(GetParam()) + ", " + std::to_string(entries) + " entries").c_str(), booked_ms / 1000, "s",
+              raw_ms / 1000, "s", raw_ms > 0 ? booked_ms / raw_ms : 0.0);
+  std::printf("(%zu lines a document; aim: under 5 s and within 2x the raw write)\n", lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, CamtBookingBench, ::testing::Values("sqlite", "postgres"));
 
 }  // namespace
 }  // namespace ovledger::camt

@@ -25,6 +25,8 @@
 #include "ovledger/statements/annual_accounts.h"
 #include "ovlogic/settings.h"
 #include "runtime/office/spreadsheet.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/process_manager.h"
 #include "tests/recording_opener.h"
 #include "tests/wait.h"
 #include "tests/xlsx_reader.h"
@@ -166,6 +168,7 @@ protected:
   void TearDown() override {
     rt::office::set_document_opener(previous_opener_);
     GLO::ADMINNAME = "";
+    GLO::USERMAP = "";
     Ovledger::KILL();
     Ovledger::unload();
     FinanceTest::TearDown();
@@ -348,6 +351,41 @@ TEST_P(AnnualAccountsTest, ARunThatCannotFillTheTemplateSaysWhyAndOpensNothing) 
     EXPECT_EQ(run(c.body), std::vector<std::string>{c.told});
     EXPECT_EQ(opener_->opened(), std::vector<fs::path>{});
   }
+}
+
+// "Annuleren" of the progress window at each step before the workbook is written: the run stops
+// without a word, writes no workbook and opens none.
+TEST_P(AnnualAccountsTest, ARunCancelledFromItsProgressWindowWritesNoWorkbook) {
+  if (skipped()) return;
+  world();
+  // The workbook goes to the user's own folder: this test's, where no other test writes.
+  GLO::USERMAP = folder_.string();
+  const std::string t = template_.string();
+  const fs::path target = annual_target(Ovlogic::GETTEMPFOLDER(), t, 2025);
+  ASSERT_EQ(target.parent_path(), folder_);
+  for (const std::int64_t step : {1, 2, 3}) {
+    SCOPED_TRACE(step);
+    std::string pressed;
+    rt::ui::WorkProgress::set_step_watch([&pressed, step](std::int64_t done, std::int64_t) {
+      if (done != step) return;
+      for (const rt::ui::WindowRef& w : rt::ui::open_windows()) {
+        const auto s = w.snapshot();
+        const rt::ui::Control* cancel = s->find(rt::ui::progress_cancel_name);
+        if (s->caption != "Exporteren jaarrekening" || cancel == nullptr || cancel->hidden) continue;
+        pressed = cancel->tooltip;
+        w.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
+      }
+    });
+    const std::vector<std::string> told = run([t] { ProcessJaarrekening("B", 2025, 1, 0, 12, t, "A1", "B2", "C2"); });
+    rt::ui::WorkProgress::set_step_watch({});
+    EXPECT_EQ(pressed, "Stop verwerking");
+    EXPECT_EQ(told, std::vector<std::string>{});
+    EXPECT_EQ(opener_->opened(), std::vector<fs::path>{});
+    EXPECT_FALSE(fs::exists(target)) << target;
+  }
+  // Not cancelled, the same run writes that workbook.
+  EXPECT_EQ(run([t] { ProcessJaarrekening("B", 2025, 1, 0, 12, t, "A1", "B2", "C2"); }), std::vector<std::string>{});
+  EXPECT_EQ(opener_->opened(), std::vector<fs::path>{target});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AnnualAccountsTest, ::testing::Values("sqlite", "postgres"));

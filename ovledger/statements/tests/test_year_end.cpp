@@ -141,13 +141,13 @@ TEST(OpeningPlanner, CarriesEachGroupAsTheRulesSay) {
        {"1 500 0 0 -32 0 0 0 Openingsbalans", "2 1300 12 5 20 0 2 0 F5"},
        "12 0",
        {}},
-      {"foreign items of two currencies keep their amounts, line 0 evens them",
+      {"foreign items of two currencies keep their amounts; the entry balances in the base amounts, no line 0",
        {{.entry = 3, .account = debtors, .relation = 10, .invoice = 1, .period = 6, .description = "USD", .amount = d("50"), .foreign = d("100")},
         {.entry = 4, .account = debtors, .relation = 10, .invoice = 2, .period = 6, .description = "GBP", .amount = d("60"), .foreign = d("40")},
         {.entry = 4, .account = capital, .period = 6, .description = "Inbreng", .amount = d("-110")}},
        {},
        {"1 500 0 0 -110 0 0 0 Openingsbalans", "2 1300 10 1 50 100 3 0 USD", "3 1300 10 2 60 40 4 0 GBP"},
-       "0 -140",
+       "",
        {}},
   };
   for (const Case& c : cases) {
@@ -431,6 +431,35 @@ TEST_P(YearEnd, ARunIsRefusedBeforeWritingWithoutAClosingAccountOrBesideAnEarlie
     BKR.REKENINGNAAR = 4711;
   });
   EXPECT_EQ(invalid_booking_rules(2025), std::vector<std::int32_t>{debtors});
+}
+
+// An opening balance of as many groups as the line number takes is booked; one more group and
+// the run is refused before it writes, naming the limit, the earlier concept left as it was.
+TEST_P(YearEnd, AnOpeningBalanceOfMoreLinesThanTheLineNumberTakesIsRefusedWhole) {
+  if (!started_) return;
+  // Invoices `from` up to `to` of the debtor, a cent each, in one entry against revenue.
+  const auto invoices = [](std::int32_t from, std::int32_t to) {
+    std::vector<ovlogic::LedgerLine> lines{{.account = revenue, .amount = Decimal::from_scaled(-(to - from + 1), 2)}};
+    for (std::int32_t invoice = from; invoice <= to; ++invoice)
+      lines.push_back({.account = debtors, .amount = d("0.01"), .relation = debtor, .invoice = invoice});
+    book(2025, 3, lines);
+  };
+  invoices(1, 5000);
+  invoices(5001, 9999);
+  const ovlogic::Outcome<Transitioned> first = run_year_transition({.year = 2025, .journal = balance_journal, .is_concept = true});
+  ASSERT_TRUE(first) << first.message;
+  const std::vector<std::string> lines = entry_lines(first->opening, line_account_amount);
+  ASSERT_EQ(lines.size(), 10000u);
+  EXPECT_EQ(lines.front(), "0:1900:-99.99");
+  EXPECT_EQ(lines.back(), "9999:1300:0.01");
+
+  invoices(10000, 10000);
+  const std::string before = journal_state();
+  const ovlogic::Outcome<Transitioned> second =
+      run_year_transition({.year = 2025, .journal = balance_journal, .is_concept = true, .undo_opening = first->opening});
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.message, "Een boeking kan ten hoogste 9999 regels hebben.");
+  EXPECT_EQ(journal_state(), before);
 }
 
 // A final run that undoes an earlier concept, each of its writes failing in turn, up to and with

@@ -1,13 +1,16 @@
 // Test tool of the end-to-end suite: writes a month's sales beside the month before into an
 // administration of a working folder on the embedded store, through the record layer: invoices
 // of 1,000.00 and 500.00 this month and one of 1,200.00 the month before; an order of this month
-// of 400.00 in two lines and one of the month before of 500.00, both confirmed (status 4).
+// of 400.00 in two lines and one of the month before of 500.00, both confirmed (status 4). The
+// invoices are in the administration currency (rate 1), of the customer a third argument names
+// (none: of no customer).
 //
-//   ovrim_seed_sales <working folder> <administration>
+//   ovrim_seed_sales <working folder> <administration> [customer]
 //
 // Exit 0 when everything was written.
 
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <string_view>
 
@@ -28,7 +31,8 @@ bool written(rt::FileManager* file, std::string_view what) {
 
 rt::Decimal amount(const char* text) { return rt::Decimal::parse(text).value(); }
 
-int seed(int, char**) {
+int seed(int argc, char** argv) {
+  const std::int32_t customer = argc > 3 ? std::atoi(argv[3]) : 0;
   rt::FileManager* files[] = {Access::VERKOOPFACTUUR, Access::VERKOOPORDER, Access::REGEL};
   for (rt::FileManager* file : files)
     if (file->open() != rt::Severity::Benign) {
@@ -51,6 +55,8 @@ int seed(int, char**) {
     VKF.NUMMER = i.number;
     VKF.DATUM = i.date;
     VKF.VALUTA = "EUR";
+    VKF.KOERS = rt::Decimal(1);
+    VKF.RELATIE = customer;
     VKF.SUBTOTAAL = amount(i.subtotal);
     VKF.TOTAALEXCLUSIEF = amount(i.subtotal);
     ok = written(Access::VERKOOPFACTUUR, "an invoice");
@@ -82,4 +88,4 @@ int seed(int, char**) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return seed_tool::run(argc, argv, 3, "<working folder> <administration>", seed); }
+int main(int argc, char** argv) { return seed_tool::run(argc, argv, 3, "<working folder> <administration> [customer]", seed); }

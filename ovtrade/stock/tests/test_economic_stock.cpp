@@ -346,6 +346,31 @@ TEST_P(EconomicStock, TheIndexReminderAsksOnceForEveryWarehouseDue) {
   }
 }
 
+// "Afdrukken" opens the options window on the list's group for a user with the printing right,
+// and is off without it.
+TEST_P(EconomicStock, AfdrukkenOpensTheOptionsWindowForAUserWithThePrintingRight) {
+  auto called = std::make_shared<std::vector<std::string>>();
+  ovbase::set_procedure_finder([called](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "PresetVoorraadEconomisch") return {};
+    return [called](const std::vector<std::string>& a) { called->push_back("PresetVoorraadEconomisch " + a.at(0)); };
+  });
+  for (const std::uint8_t refused : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(refused));
+    GLO::USERBEVOEGDHEID[402] = refused;
+    rt::ui::testing::Driver driver;
+    auto run = browse(driver);
+    Screen s = run.screen();
+    EXPECT_FALSE(s.hidden("?VoorraadAfdrukken"));
+    EXPECT_EQ(s.enabled("?VoorraadAfdrukken"), refused == 0);
+    if (refused == 0) s.press("?VoorraadAfdrukken");
+    s = run.screen();
+    s.press("?Sluiten");
+    run.result();
+  }
+  GLO::USERBEVOEGDHEID[402] = 0;
+  EXPECT_EQ(*called, std::vector<std::string>{"PresetVoorraadEconomisch 0"});
+}
+
 // The options window: from the menu without a group, from the list ticked on its group; "OK"
 // with the box ticked and no group chosen lists every group, and the output choice is kept.
 TEST_P(EconomicStock, TheOptionsWindowStartsOnItsCallersGroup) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/procedures.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/processing_world.h"
@@ -331,6 +333,35 @@ TEST_P(MutationForm, TheBrowseShowsTheStockAfterMutationsMadeFromIt) {
   run.result();
 }
 
+// "Afdrukken" opens the stock list's options on the list's warehouse and group for a user with
+// the printing right, and is off without it.
+TEST_P(MutationForm, AfdrukkenOpensTheStockListForAUserWithThePrintingRight) {
+  auto called = std::make_shared<std::vector<std::string>>();
+  ovbase::set_procedure_finder([called](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "PresetVoorraad") return {};
+    return [called](const std::vector<std::string>& a) {
+      called->push_back("PresetVoorraad " + a.at(0) + "|" + a.at(1) + "|" + a.at(2));
+    };
+  });
+  for (const std::uint8_t refused : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(refused));
+    GLO::USERBEVOEGDHEID[402] = refused;
+    rt::ui::testing::Driver driver;
+    auto run = browse(driver);
+    Screen s = run.screen();
+    ASSERT_GE(bolts_row(s), 0);
+    s.select_row("?Browse", bolts_row(s));
+    EXPECT_FALSE(s.hidden("?VoorraadAfdrukken"));
+    EXPECT_EQ(s.enabled("?VoorraadAfdrukken"), refused == 0);
+    if (refused == 0) s.press("?VoorraadAfdrukken");
+    s = run.screen();
+    s.close();
+    run.result();
+  }
+  GLO::USERBEVOEGDHEID[402] = 0;
+  EXPECT_EQ(*called, std::vector<std::string>{"PresetVoorraad 1||0"});
+}
+
 TEST_P(MutationForm, WithoutTheChangingRightTheBrowseOpensNoForm) {
   GLO::USERBEVOEGDHEID[414] = 1;
   rt::ui::testing::Driver driver;
@@ -340,7 +371,7 @@ TEST_P(MutationForm, WithoutTheChangingRightTheBrowseOpensNoForm) {
   s.select_row("?Browse", bolts_row(s));
   EXPECT_FALSE(s.enabled("?Wijzigen"));
   // The windows that are not there yet stay off.
-  for (const char* button : {"?Importeren", "?Artikelkaart", "?Afdrukken"}) EXPECT_FALSE(s.enabled(button)) << button;
+  for (const char* button : {"?Importeren", "?Artikelkaart", "?VoorraadAfdrukken"}) EXPECT_FALSE(s.enabled(button)) << button;
   s.open_row("?Browse", bolts_row(s));
   s = run.screen();
   EXPECT_EQ(s.caption(), "Technische voorraad");

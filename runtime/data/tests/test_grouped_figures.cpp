@@ -191,11 +191,17 @@ std::int64_t round_rate(std::int64_t value, std::int64_t rate) {
   return static_cast<std::int64_t>((p + (p < 0 ? -500000 : 500000)) / 1000000);
 }
 
-using Expected = std::map<std::vector<std::int64_t>, std::vector<std::int64_t>>;
+// A group's values and its texts (none where no text is grouped by).
+using GroupKey = std::pair<std::vector<std::int64_t>, std::vector<std::string>>;
+using Expected = std::map<GroupKey, std::vector<std::int64_t>>;
+
+GroupKey values(std::vector<std::int64_t> numbers, std::vector<std::string> texts = {}) {
+  return {std::move(numbers), std::move(texts)};
+}
 
 Expected as_map(const std::vector<FigureGroup>& groups) {
   Expected out;
-  for (const FigureGroup& g : groups) out[g.values] = g.totals;
+  for (const FigureGroup& g : groups) out[{g.values, g.texts}] = g.totals;
   return out;
 }
 
@@ -210,7 +216,7 @@ TEST_P(GroupedFigures, TheStoreAndTheWalkCountWhatTheRowsCountOneByOne) {
     const char* what;
     std::vector<View::GroupField> by;
     std::vector<SumFigure> figures;
-    std::function<std::vector<std::int64_t>(const Row&)> key;
+    std::function<GroupKey(const Row&)> key;
     std::function<std::vector<std::int64_t>(const Row&)> values;
     std::function<bool(const Row&)> counted = [](const Row&) { return true; };
     std::function<void(View&)> limit = [](View&) {};
@@ -233,14 +239,12 @@ TEST_P(GroupedFigures, TheStoreAndTheWalkCountWhatTheRowsCountOneByOne) {
       {"customer of the invoice and month: rows, a sum, a difference",
        {{&GFF.KLANT}, {&GFF.DATUM, Part::Month}},
        {data::row_count(), {.first = {amount}}, {.first = {amount, cost}}},
-       [](const Row& r) { return std::vector<std::int64_t>{r.invoice->customer, month_of(r.invoice->date)}; },
+       [](const Row& r) { return values({r.invoice->customer, month_of(r.invoice->date)}); },
        [](const Row& r) { return std::vector<std::int64_t>{1, r.line->amount, r.line->amount - r.line->cost}; }},
       {"year and quarter: at the invoice's rate, the customer's where it is 0, 1 for euros",
        {{&GFF.DATUM, Part::Year}, {&GFF.DATUM, Part::Quarter}},
        {at_rate, euro_as_one},
-       [](const Row& r) {
-         return std::vector<std::int64_t>{year_of(r.invoice->date), (month_of(r.invoice->date) + 2) / 3};
-       },
+       [](const Row& r) { return values({year_of(r.invoice->date), (month_of(r.invoice->date) + 2) / 3}); },
        [&](const Row& r) {
          return std::vector<std::int64_t>{round_rate(r.line->amount, rate_of(r, false)),
                                           round_rate(r.line->amount, rate_of(r, true))};
@@ -248,7 +252,7 @@ TEST_P(GroupedFigures, TheStoreAndTheWalkCountWhatTheRowsCountOneByOne) {
       {"the customer's group, a join of a join: figures of 2024 by the invoice's date",
        {{&GFK.GROEP}},
        {{.first = {amount}, .when = in_2024}, data::row_count(in_2024), data::positive_part(amount)},
-       [](const Row& r) { return std::vector<std::int64_t>{r.customer.group}; },
+       [](const Row& r) { return values({r.customer.group}); },
        [&](const Row& r) {
          const bool in = r.invoice->date >= from && r.invoice->date < to;
          return std::vector<std::int64_t>{in ? r.line->amount : 0, in ? 1 : 0, std::max<std::int64_t>(r.line->amount, 0)};
@@ -256,10 +260,21 @@ TEST_P(GroupedFigures, TheStoreAndTheWalkCountWhatTheRowsCountOneByOne) {
       {"the line's own quantity under a filter on the invoice's currency",
        {{&GFR.AANTAL}},
        {{.first = {amount}, .when = {{.field = quantity, .op = Op::Gt, .value = std::int64_t{0}}}}, data::row_count()},
-       [](const Row& r) { return std::vector<std::int64_t>{r.line->quantity}; },
+       [](const Row& r) { return values({r.line->quantity}); },
        [](const Row& r) { return std::vector<std::int64_t>{r.line->quantity > 0 ? r.line->amount : 0, 1}; },
        [](const Row& r) { return r.invoice->currency != "EUR"; },
        [this](View& v) { v.filter(1, "VALUTA", Op::Ne, std::string("EUR")); }},
+      {"the invoice's currency, a text, and the year: a sum at the invoice's rate",
+       {{&GFF.VALUTA}, {&GFF.DATUM, Part::Year}},
+       {at_rate, data::row_count()},
+       [](const Row& r) { return values({0, year_of(r.invoice->date)}, {r.invoice->currency, ""}); },
+       [&](const Row& r) { return std::vector<std::int64_t>{round_rate(r.line->amount, rate_of(r, false)), 1}; }},
+  };
+  // In the order of the group fields, each a number or a text.
+  const auto place = [](const FigureGroup& g) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    for (std::size_t k = 0; k < g.values.size(); ++k) out.emplace_back(g.values[k], g.texts.empty() ? "" : g.texts[k]);
+    return out;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,7 +299,7 @@ TEST_P(GroupedFigures, TheStoreAndTheWalkCountWhatTheRowsCountOneByOne) {
       std::vector<FigureGroup> groups;
       if (!walked) {
         ASSERT_EQ(view.sum_grouped(c.by, c.figures, groups), Status::Ok) << store_->connection().last_error();
-        for (std::size_t i = 1; i < groups.size(); ++i) EXPECT_LT(groups[i - 1].values, groups[i].values);
+        for (std::size_t i = 1; i < groups.size(); ++i) EXPECT_LT(place(groups[i - 1]), place(groups[i]));
         EXPECT_EQ(as_map(groups), expected);
       } else {
         EXPECT_EQ(view.sum_grouped(c.by, c.figures, groups), Status::StoreError);
@@ -293,6 +308,7 @@ TEST_P(GroupedFigures, TheStoreAndTheWalkCountWhatTheRowsCountOneByOne) {
       ASSERT_EQ(grouped_figures(view, c.by, c.figures, groups, run), Status::Ok);
       EXPECT_EQ(run.walked, walked);
       EXPECT_EQ(as_map(groups), expected);
+      for (std::size_t i = 1; i < groups.size(); ++i) EXPECT_LT(place(groups[i - 1]), place(groups[i]));
       view.close();
     }
   }
@@ -359,7 +375,7 @@ TEST_P(GroupedFigures, SlicesMoveTheProgressAndAProductPast64BitsIsWalked) {
 }
 
 // What neither the store nor the walk can count is refused by both, never counted as something
-// else: a text to group by, a difference of two scales, a condition that is no comparison.
+// else: the year of a text, a difference of two scales, a condition that is no comparison.
 TEST_P(GroupedFigures, WhatNoFigureCanSayIsRefusedBothWays) {
   if (!store_) GTEST_SKIP() << "no server for this driver";
   fill(seeded_world(11));
@@ -369,7 +385,7 @@ TEST_P(GroupedFigures, WhatNoFigureCanSayIsRefusedBothWays) {
     std::vector<View::GroupField> by;
     SumFigure figure;
   } cases[] = {
-      {"a text to group by", {{&GFF.VALUTA}}, {.first = {amount}}},
+      {"the year of a text", {{&GFF.VALUTA, Part::Year}}, {.first = {amount}}},
       {"cents less a number of pieces", {{&GFF.KLANT}}, {.first = {amount, GFR.AANTAL.number() - 1}}},
       {"a search in a condition",
        {{&GFF.KLANT}},

@@ -149,6 +149,64 @@ TEST_F(WorkbookTemplate, WritesInThePackagesOwnPrefix) {
   EXPECT_NE(read_part(folder_ / "uit.xlsx", "xl/workbook.xml").find("<x:calcPr fullCalcOnLoad=\"1\"/>"), std::string::npos);
 }
 
+// A shared formula is written out in its first cell only. Set over that cell, the other cells of
+// each such formula get it as their own, moved to where they stand as the spreadsheet program
+// moves a copied formula; a shared formula whose first cell is not set stays shared.
+TEST_F(WorkbookTemplate, CellsSharingAFormulaOfACellSetKeepItMovedToThem) {
+  struct Case {
+    const char* formula;   // in C of the case's first row
+    const char* expected;  // in E of its second: a row down, two columns on
+  } cases[] = {
+      {"A1*2", "C2*2"},
+      {"$A$1+A$1+$A1", "$A$1+C$1+$A2"},
+      {"SUM(A1:B2)", "SUM(C2:D3)"},
+      {"SUM(A:A)+SUM($B:$B)+SUM(1:1)+SUM($3:$3)", "SUM(C:C)+SUM($B:$B)+SUM(2:2)+SUM($3:$3)"},
+      {"Blad2!A1+'Mijn ''blad'''!B2+Jan:Mrt!A1", "Blad2!C2+'Mijn ''blad'''!D3+Jan:Mrt!C2"},
+      {"LOG10(A1)&\"A1 en \"\"B2\"\"\"", "LOG10(C2)&\"A1 en \"\"B2\"\"\""},
+      {"Totaal*A1+Rente2026", "Totaal*C2+Rente2026"},
+      {"SUM(Tabel1[Kolom A1])+Tabel1[[#Totals],[B2]]+A1", "SUM(Tabel1[Kolom A1])+Tabel1[[#Totals],[B2]]+C2"},
+      {"XFC1+A1048576+1.5E+3+IF(A1>0,TRUE,#N/A)", "#REF!+#REF!+1.5E+3+IF(C2>0,TRUE,#N/A)"},
+      {"_xlfn.CONCAT(a1,B1)", "_xlfn.CONCAT(C2,D2)"},
+  };
+  auto escaped = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+  };
+  std::string rows;
+  std::vector<WorkbookCell> set;
+  int row = 1;
+  for (std::size_t i = 0; i < std::size(cases); ++i, row += 3) {
+    const std::string r = std::to_string(row), below = std::to_string(row + 1), si = std::to_string(i);
+    rows += "<row r=\"" + r + "\"><c r=\"C" + r + "\"><f t=\"shared\" ref=\"C" + r + ":E" + below + "\" si=\"" + si + "\">" +
+            escaped(cases[i].formula) + "</f><v>0</v></c></row><row r=\"" + below + "\"><c r=\"E" + below +
+            "\"><f t=\"shared\" si=\"" + si + "\"/><v>0</v></c></row>";
+    set.push_back({.row = row, .column = 3, .value = 1.0});
+  }
+  // A shared formula not touched, its cells without numbers as a file may write them.
+  const std::string last = std::to_string(row);
+  rows += "<row><c r=\"A" + last + "\"><f t=\"shared\" ref=\"A" + last + ":B" + last +
+          "\" si=\"99\">F1*3</f><v>0</v></c><c><f t=\"shared\" si=\"99\"/><v>0</v></c></row>";
+  const fs::path source = folder_ / "gedeeld.xlsx";
+  write_zip(source, workbook_package_with_rows(rows));
+  ASSERT_TRUE(fill_workbook_template(source, folder_ / "uit.xlsx", set).ok);
+
+  const XlsxSheet first = read_xlsx(folder_ / "uit.xlsx")[0];
+  row = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    ASSERT_TRUE(first.cell("C" + std::to_string(row)));
+    EXPECT_EQ(first.cell("C" + std::to_string(row))->formula, "");
+    ASSERT_TRUE(first.cell("E" + std::to_string(row + 1)));
+    EXPECT_EQ(first.cell("E" + std::to_string(row + 1))->formula, c.expected);
+    row += 3;
+  }
+  const std::string xml = read_part(folder_ / "uit.xlsx", "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(xml.find("si=\"0\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<f t=\"shared\" ref=\"A" + last + ":B" + last + "\" si=\"99\">F1*3</f>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<f t=\"shared\" si=\"99\"/>"), std::string::npos) << xml;
+}
+
 // What cannot be a template is refused with a message that says what to do, and leaves
 // nothing behind.
 TEST_F(WorkbookTemplate, RefusesWhatIsNoWorkbook) {

@@ -110,4 +110,16 @@ inline std::vector<ZipEntry> workbook_package(const WorkbookShape& shape) {
   return entries;
 }
 
+// The same package with the first sheet's rows as `rows` (the <row> elements, unprefixed).
+inline std::vector<ZipEntry> workbook_package_with_rows(const std::string& rows) {
+  std::vector<ZipEntry> entries =
+      workbook_package({.main_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"});
+  for (ZipEntry& e : entries)
+    if (e.name == "xl/worksheets/sheet1.xml")
+      e.data = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+               R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+               rows + "</sheetData></worksheet>";
+  return entries;
+}
+
 }  // namespace rt::office::testing

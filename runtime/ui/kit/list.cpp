@@ -4,6 +4,8 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "runtime/core/fault.h"
@@ -813,6 +815,18 @@ ControlSpec detail_spec(const ListDecl& d, ListLocals& locals, std::vector<Contr
   return group({}, std::move(part));
 }
 
+// The names of a spec's controls, its children's included, each once: a control is found by its
+// name, and a second of the same name (a further button named as one of the list's own) would
+// never be reached.
+void check_unique_names(const std::string& procedure, const std::vector<ControlSpec>& controls,
+                        std::set<std::string>& seen) {
+  for (const ControlSpec& c : controls) {
+    if (!c.control.name.empty() && !seen.insert(c.control.name).second)
+      rt::fault(procedure + ": two controls of the list are named " + c.control.name);
+    check_unique_names(procedure, c.children, seen);
+  }
+}
+
 WindowSpec list_spec(const ListDecl& d, ListLocals& locals, ListLocals& detail_locals) {
   ControlSpec browse_list = list_control(d, locals, "?Browse");
 
@@ -881,6 +895,8 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals, ListLocals& detail_l
     spec.controls = {row({group({}, std::exchange(spec.controls, {})), std::move(beside)})};
     for (ControlSpec& c : under) spec.controls.push_back(std::move(c));
   }
+  std::set<std::string> names;
+  check_unique_names(d.procedure, spec.controls, names);
   return spec;
 }
 

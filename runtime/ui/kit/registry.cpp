@@ -89,6 +89,7 @@ std::vector<Request> requests_of(const DeclaredWindow& w) {
     case DeclKind::Settings:
     case DeclKind::Process:
     case DeclKind::ListWith:
+    case DeclKind::Views:
     case DeclKind::Window: break;
     case DeclKind::Report: return {};
   }

@@ -22,6 +22,7 @@
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/kit/print_options.h"
+#include "runtime/ui/kit/views.h"
 
 namespace rt {
 class FileManager;
@@ -41,6 +42,7 @@ enum class DeclKind : std::uint8_t {
   ListWith,      // a list written by hand that shows what its argument names (BrowseKomtVoorIn)
   Window,        // any other window written by hand around the kit's managers
   Report,        // a report procedure, called with its callers' arguments (a ReportDecl)
+  Views,         // a window of choices over views, without a row (a ViewsDecl: a graph)
 };
 
 // What the generic report walk needs to print a report over rows of its own making: the tables
@@ -127,6 +129,8 @@ struct DeclaredWindow {
   PrintOptionsDecl (*print_options_typed)(const Arguments& arguments) = nullptr;
   // A report's, built on the calling thread.
   ReportDecl (*report)() = nullptr;
+  // A window of choices over views: the declaration built with the procedure's arguments.
+  ViewsDecl (*views_typed)(const Arguments& arguments) = nullptr;
 };
 
 struct LibraryWindows {

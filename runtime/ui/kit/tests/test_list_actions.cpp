@@ -102,6 +102,27 @@ TEST_F(KitListActionsTest, FurtherButtonsFollowTheTableTheRowsTheirKeysAndTheCon
   }
 }
 
+// A further button named as one of the list's own controls would never be reached (the name
+// finds the list's own): the list refuses to open, naming it.
+TEST_F(KitListActionsTest, AFurtherButtonNamedAsTheListsOwnIsRefused) {
+  for (const char* name : {"?Afdrukken", "?Wijzigen", "?Browse", "?Inlezen"}) {
+    SCOPED_TRACE(name);
+    auto run = driver_->start("BrowseCode", [this, name] {
+      Tables t;
+      ListDecl d = code_list(t);
+      d.actions = {{.name = "?Inlezen", .text = "Inlezen", .action = [] {}},
+                   {.name = name, .text = "Nog een", .action = [] {}, .needs_rows = true}};
+      return run_list(d, recording_call(Request::None, settings_.get(), calls_));
+    });
+    try {
+      run.result();
+      ADD_FAILURE() << "the list opened";
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()), "BrowseCode: two controls of the list are named " + std::string(name));
+    }
+  }
+}
+
 // What the button stores shows at once, and the buttons that need rows follow the new rows.
 TEST_F(KitListActionsTest, AFurtherButtonsRowsShowAtOnce) {
   auto run = list(Request::None);
