@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/ledger_tables.h"
@@ -16,6 +18,7 @@
 #include "runtime/data/transaction.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/view.h"
+#include "runtime/core/text.h"
 
 namespace ovlogic {
 
@@ -200,6 +203,58 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
 std::optional<rt::Decimal> ledger_balance(std::int16_t year, std::int32_t account, std::uint8_t from,
                                           std::uint8_t to) {
   return sum_lines(year, account, from, to, false);
+}
+
+std::optional<std::map<std::string, rt::Decimal>> rubric_sums(std::int16_t year, std::uint8_t from, std::uint8_t to,
+                                                              std::string_view only) {
+  using rt::data::Status;
+  std::map<std::string, rt::Decimal> sums;
+  if (from == 0 || to < from) return sums;
+  // The accounts with a rubric are few (one per line of the form, give or take); each sum is
+  // one question to the store over the account's lines of the periods.
+  std::vector<std::pair<std::int32_t, std::string>> accounts;
+  {
+    const rt::OpenGuard use(*Access::SCHEMA, {.report = false, .keep_position = true});
+    if (!use) return std::nullopt;
+    rt::View view(*Access::SCHEMA);
+    view.order(&SCH.NummerKey);
+    constexpr int page = 512;
+    Status st = view.first(page);
+    while (st == Status::Ok) {
+      for (int i = 0; i < view.size(); ++i) {
+        const auto& row = static_cast<const SCHEMA&>(view.row(i));
+        const std::string code = rt::rtrimmed(row.OB.str());
+        if (!code.empty() && (only.empty() || code == only))
+          accounts.emplace_back(static_cast<std::int32_t>(row.NUMMER.value()), code);
+      }
+      if (view.size() < page) break;
+      st = view.after(view.position(view.size() - 1), page);
+    }
+    if (st != Status::Ok && st != Status::NoRecord && st != Status::RecordNotAvailable) return std::nullopt;
+  }
+  // Per account one question over its lines of the year and the periods alone (the key's year
+  // and account, then its period): a handful of accounts, where one question over the year
+  // would read every line of it.
+  const rt::OpenGuard lines(*Access::GROOTBOEKJOURNAAL, {.report = false, .keep_position = true});
+  if (!lines) return std::nullopt;
+  const int places =
+      Access::GROOTBOEKJOURNAAL->table_store()->def().fields[static_cast<std::size_t>(GBJ.BEDRAG.number() - 1)].decimals;
+  for (const auto& [account, code] : accounts) {
+    rt::View view(*Access::GROOTBOEKJOURNAAL);
+    view.order(&GBJ.BoekjaarRekeningKey);
+    const std::unique_ptr<rt::Record> keep = GBJ.clone();
+    GBJ.clear();
+    GBJ.BOEKJAAR = year;
+    GBJ.REKENING = account;
+    view.range(2);
+    GBJ.copy_from(*keep);
+    view.filter(0, "PERIODE", rt::data::Condition::Op::Ge, std::int64_t{from});
+    view.filter(0, "PERIODE", rt::data::Condition::Op::Le, std::int64_t{to});
+    std::int64_t scaled = 0;
+    if (view.sum(GBJ.BEDRAG, scaled) != Status::Ok) return std::nullopt;
+    if (scaled != 0 || !sums.contains(code)) sums[code] += rt::Decimal::from_scaled(scaled, places);
+  }
+  return sums;
 }
 
 namespace {

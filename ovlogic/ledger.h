@@ -22,6 +22,14 @@ namespace ovlogic {
 std::optional<rt::Decimal> ledger_balance(std::int16_t year, std::int32_t account, std::uint8_t from,
                                           std::uint8_t to);
 
+// The ledger's sums per VAT-return rubric code (SCH:OB, compared exactly: " 1a" is no rubric)
+// of fiscal year `year` over periods `from` to `to`, debit positive: every account with a code
+// (only those of `only`, when given), its lines of those periods added up by the store. A code
+// whose accounts have no lines is there with 0. Nullopt when the chart of accounts or the
+// journal could not be read.
+std::optional<std::map<std::string, rt::Decimal>> rubric_sums(std::int16_t year, std::uint8_t from, std::uint8_t to,
+                                                              std::string_view only = {});
+
 // One line of a journal document.
 struct LedgerLine {
   rt::Decimal number;   // GBJ:REGEL

@@ -187,6 +187,35 @@ std::int64_t overview_advice(const rt::Decimal& economic, std::int64_t minimum, 
 
 // ---- end of the article total overview.
 
+// ---- Sales statistics: the EU supplies listing and the Intrastat declaration -------------
+
+// The mass of a line in whole kilograms: quantity × weight per unit, half away from zero, so a
+// credit line's is negative. The fixed-width files cannot say 0 kg: there it is 1.
+rt::Decimal intrastat_mass(const rt::Decimal& quantity, const rt::Decimal& weight, bool text_file);
+
+// The value of a line in whole units: in the administration's currency, and in the invoice's
+// own where its rate is not 1 (else 0). Each rounded half away from zero, the conversion from
+// the exact amount.
+struct IntrastatValue {
+  rt::Decimal value;
+  rt::Decimal foreign;
+};
+IntrastatValue intrastat_value(const rt::Decimal& amount, const rt::Decimal& rate);
+
+// An invoice's amount in the administration's currency: at its rate, rounded to cents, when
+// its currency is another; else as it stands.
+rt::Decimal in_admin_currency(const rt::Decimal& amount, const rt::Decimal& rate, bool foreign_currency);
+
+// A line's amount in the administration's currency where the test is the invoice's rate: at
+// a rate other than 1 the amount times the rate, rounded to cents; else as it stands.
+rt::Decimal at_invoice_rate(const rt::Decimal& amount, const rt::Decimal& rate);
+
+// The margin as a percentage of the revenue, to one decimal, half away from zero; 0 where
+// there is no revenue.
+rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& revenue);
+
+// ---- end of the sales statistics' figures.
+
 }  // namespace ovlogic
 
 namespace Ovlogic {

@@ -27,6 +27,8 @@
 #include "ovtrade/calloff/shipments.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
+#include "ovtrade/statistics/intrastat.h"
+#include "ovtrade/statistics/rubric_balance.h"
 #include "ovtrade/stock/import_wizard.h"
 #include "ovtrade/stock/count_list.h"
 #include "ovtrade/stock/price_history.h"
@@ -221,7 +223,23 @@ std::vector<Export> windowless() {
              return rt::ui::Result::of_byte(ProcessVerkoopNaarInkoopOrder(a.long_at(0), a.long_at(1), a.byte_at(2),
                                                                           a.byte_at(3), a.byte_at(4)));
            },
-           .result = ArgType::Byte}};
+           .result = ArgType::Byte},
+          // Sales statistics: the ledger's balance of a VAT-return rubric over a stretch of
+          // months (dates as day numbers), for the EU listings.
+          {.name = "GETSALDOOBRUBRIEK",
+           .parameters = {number, number, {}},
+           .with_result = [](const rt::ui::Arguments& a) {
+             return rt::ui::Result::of_real(GETSALDOOBRUBRIEK(a.long_at(0), a.long_at(1), a.text(2)));
+           },
+           .result = ArgType::Real},
+          // The Intrastat declaration of its options window: telephone, VAT number, year, month,
+          // whole year, transport, inform, format, trade kind, transaction kind.
+          {.name = "PROCESSINTRASTAT",
+           .parameters = {{}, {}, {.type = ArgType::Short}, byte, byte, byte, byte, {}, {}, byte},
+           .typed = [](const rt::ui::Arguments& a) {
+             ProcessIntrastat(a.text(0), a.text(1), a.short_at(2), a.byte_at(3), a.byte_at(4), a.byte_at(5),
+                              a.byte_at(6), a.text(7), a.text(8), a.byte_at(9));
+           }}};
 }
 
 constexpr ovbase::LibraryParts g_parts{.name = "Ovtrade", .tables = g_tables, .uses = g_uses,

@@ -37,6 +37,10 @@
 #include "ovtrade/purchasing/goods_received_print.h"
 #include "ovtrade/purchasing/invoices_to_receive.h"
 #include "ovtrade/purchasing/icv_report.h"
+#include "ovtrade/statistics/added_value.h"
+#include "ovtrade/statistics/icl_report.h"
+#include "ovtrade/statistics/intrastat.h"
+#include "ovtrade/statistics/turnover_area.h"
 #include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
@@ -758,6 +762,78 @@ void register_windows() {
       {.procedure = "BrowseAfroepContractRegel", .kind = rt::ui::DeclKind::List, .run_with = BrowseAfroepContractRegel,
        .arguments = {"1", "0"}, .requests = {rt::ui::Request::None},
        .list = [](std::string_view line) { return calloff::call_off_deliveries(calloff::call_off_line_id(line)); }},
+      // Sales statistics: the EU supplies listing and the Intrastat declaration, from the frame's
+      // sales overviews.
+      {.procedure = "PresetICL", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetICL,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::icl_options(); }},
+      {.procedure = "PresetIntrastatICL", .kind = rt::ui::DeclKind::Settings, .run = PresetIntrastatICL},
+      // The added value per invoice, from the frame's sales overviews.
+      {.procedure = "PresetToegevoegdeWaarde", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetToegevoegdeWaarde,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::added_value_options(); }},
+      // The turnover per country and per territory, from the frame's sales overviews.
+      {.procedure = "PresetOmzetLand", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetLand,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return statistics::turnover_area_options(statistics::Area::Country);
+       }},
+      {.procedure = "PresetOmzetRayon", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetRayon,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return statistics::turnover_area_options(statistics::Area::Territory);
+       }},
+      // Their reports, called by the options windows: the period as day numbers, then each
+      // report's choices and the output. The walk's invoices are dated 80001 to 80003, each with
+      // its customer, country and territory; the listing's without VAT, and lines on each.
+      {.procedure = "ReportICL", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ReportICL(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"80000", "80010"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::RELATIE, Access::LAND}};
+       }},
+      {.procedure = "ExcelICL", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ExcelICL(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"80000", "80010"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::RELATIE, Access::LAND}};
+       }},
+      {.procedure = "ExcelICLartikel", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ExcelICLartikel(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"80000", "80010"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::VERKOOPFACTUUR, Access::REGEL, Access::RELATIE, Access::LAND, Access::ARTIKEL}};
+       }},
+      {.procedure = "ReportToegevoegdeWaarde", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportToegevoegdeWaarde(a.long_at(0), a.long_at(1), a.byte_at(2), a.long_at(3), a.text(4), a.text(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte},
+                      {.type = rt::ui::ArgType::Long}, {}, {}},
+       .calls = {{"80000", "80010", "0", "0", "", "P"}, {"80000", "80010", "1", "0", "", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::REGEL, Access::RELATIE}};
+       }},
+      {.procedure = "ReportOmzetLand", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportOmzetLand(a.long_at(0), a.long_at(1), a.byte_at(2), a.text(3), a.text(4));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte},
+                      {}, {}},
+       .calls = {{"80000", "80010", "0", "", "P"}, {"80000", "80010", "0", "", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::RELATIE, Access::LAND}};
+       }},
+      {.procedure = "ReportOmzetRayon", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportOmzetRayon(a.long_at(0), a.long_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.text(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte},
+                      {.type = rt::ui::ArgType::Byte}, {}, {}},
+       .calls = {{"80000", "80010", "1", "0", "", "P"}, {"80000", "80010", "0", "0", "", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::RELATIE, Access::RAYON}};
+       }},
       // Turnover graph: the frame's menu, a customer's forms (relation, order, invoice,
       // contract, repair) and the ledger cards (an account and its fiscal year).
       {.procedure = "WindowGrafiekOmzet", .kind = rt::ui::DeclKind::Views,

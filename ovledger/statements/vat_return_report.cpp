@@ -59,62 +59,8 @@ std::string date_text(rt::DateNum d) { return rt::format("@d6-", Decimal(static_
 }  // namespace
 
 std::optional<std::map<std::string, Decimal>> vat_sums(std::int16_t year, std::uint8_t from, std::uint8_t to) {
-  std::map<std::string, Decimal> sums;
-  if (from == 0 || to < from) return sums;
-  // The accounts with a rubric are few (one per line of the form, give or take); each sum is
-  // one question to the store over the account's lines of the periods.
-  std::vector<std::pair<std::int32_t, std::string>> accounts;
-  {
-    const rt::OpenGuard use(*Access::SCHEMA, {.report = false, .keep_position = true});
-    if (!use) {
-      tell_failure(read_failed);
-      return std::nullopt;
-    }
-    rt::View view(*Access::SCHEMA);
-    view.order(&SCH.NummerKey);
-    constexpr int page = 512;
-    Status st = view.first(page);
-    while (st == Status::Ok) {
-      for (int i = 0; i < view.size(); ++i) {
-        const auto& row = static_cast<const SCHEMA&>(view.row(i));
-        // The code as it stands, two characters compared exactly: " 1a" is no rubric.
-        const std::string code = rt::rtrimmed(row.OB.str());
-        if (!code.empty()) accounts.emplace_back(static_cast<std::int32_t>(row.NUMMER.value()), code);
-      }
-      if (view.size() < page) break;
-      st = view.after(view.position(view.size() - 1), page);
-    }
-    if (st != Status::Ok && st != Status::NoRecord && st != Status::RecordNotAvailable) {
-      tell_failure(read_failed);
-      return std::nullopt;
-    }
-  }
-  // Per account with a code one question to the store, over its lines of the year and the
-  // periods alone (the key's year and account, then its period): a handful of accounts, where
-  // one question over the year would read every line of it.
-  const rt::OpenGuard lines(*Access::GROOTBOEKJOURNAAL, {.report = false, .keep_position = true});
-  if (!lines) {
-    tell_failure(read_failed);
-    return std::nullopt;
-  }
-  const int places =
-      Access::GROOTBOEKJOURNAAL->table_store()->def().fields[static_cast<std::size_t>(GBJ.BEDRAG.number() - 1)].decimals;
-  for (const auto& [account, code] : accounts) {
-    rt::View view(*Access::GROOTBOEKJOURNAAL);
-    view.order(&GBJ.BoekjaarRekeningKey);
-    GBJ.clear();
-    GBJ.BOEKJAAR = year;
-    GBJ.REKENING = account;
-    view.range(2);
-    view.filter(0, "PERIODE", rt::data::Condition::Op::Ge, std::int64_t{from});
-    view.filter(0, "PERIODE", rt::data::Condition::Op::Le, std::int64_t{to});
-    std::int64_t scaled = 0;
-    if (view.sum(GBJ.BEDRAG, scaled) != Status::Ok) {
-      tell_failure(read_failed);
-      return std::nullopt;
-    }
-    if (scaled != 0 || !sums.contains(code)) sums[code] += Decimal::from_scaled(scaled, places);
-  }
+  std::optional<std::map<std::string, Decimal>> sums = ovlogic::rubric_sums(year, from, to);
+  if (!sums) tell_failure(read_failed);
   return sums;
 }
 

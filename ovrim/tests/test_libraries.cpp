@@ -163,7 +163,7 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
                               e.name == "UPDATEGERELATEERDARTIKEL" || e.name == "PRESETVERKOOPNAARINKOOPORDER" ||
                               e.name == "VALIDATEDAGBOEK" || e.name == "CONTROLEDUBBELEBOEKING" ||
                               e.name == "UPDATEPRIJSVERKOOPBULK" || e.name == "UPDATEPRIJSAFSPRAKENBULK" ||
-                              e.name == "ZENDINGAFMELDEN" || e.name == "GETMAGAZIJNPRIJS" ||
+                              e.name == "ZENDINGAFMELDEN" || e.name == "GETMAGAZIJNPRIJS" || e.name == "GETSALDOOBRUBRIEK" ||
                               e.name == "GETSEPACREDITORIDENTIFIER" || e.name == "DISPLAYTIKKIESTATUS" ||
                               e.name == "UPDATEOPENPOSTEN";
       EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
@@ -200,7 +200,7 @@ TEST_F(LibraryExportsTest, ProgramProceduresFindTheFramesCommandsAndTheLibraries
                            "PresetRelatieInkoopprijzen", "ReportProducten", "ReportPaklijst",
                            "ProcessVoorraadIndexeren", "PROCESSVOORRAADINDEXEREN"})
     EXPECT_TRUE(program_procedure(table, name)) << name;
-  EXPECT_FALSE(program_procedure(table, "PRESETINTRASTATICL"));
+  EXPECT_FALSE(program_procedure(table, "PRESETOMZETARTIKELVERLOOP"));
   EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);
   EXPECT_THROW(program_procedure(table, "PresetRelatieArtikel")({}), std::logic_error);
   EXPECT_THROW(program_procedure(table, "BROWSERELATIE")({"D", "C"}), std::logic_error);

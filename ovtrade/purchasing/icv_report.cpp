@@ -38,15 +38,6 @@ namespace ovtrade::purchasing {
 
 using rt::Decimal;
 
-Period previous_month(rt::DateNum booking_date) {
-  const rt::DateNum last = rt::first_day_of_month(booking_date) - 1;
-  return {rt::first_day_of_month(last), last};
-}
-
-Decimal row_weight(const Decimal& quantity, const Decimal& weight) {
-  return ovlogic::ROUND(quantity * weight, Decimal(1));
-}
-
 namespace icv_detail {
 
 namespace ui = rt::ui;
@@ -367,9 +358,9 @@ ovlogic::Outcome<std::vector<IcvArticle>> article_rows(rt::DateNum from, rt::Dat
     }
     const Key key{rt::rtrimmed(lnd.CODE.str()), static_cast<std::int32_t>(iko.RELATIE.value()), rt::rtrimmed(reg.ARTIKEL.str())};
     IcvArticle& a = sums[key];
-    if (a.article.empty() && a.supplier == 0) {
+    if (a.article.empty() && a.relation == 0) {
       a.country = std::get<0>(key);
-      a.supplier = std::get<1>(key);
+      a.relation = std::get<1>(key);
       a.article = std::get<2>(key);
       a.quantity = a.amount = Decimal(0);
     }
@@ -386,97 +377,6 @@ ovlogic::Outcome<std::vector<IcvArticle>> article_rows(rt::DateNum from, rt::Dat
   std::stable_sort(out.begin(), out.end(),
                    [](const IcvArticle& a, const IcvArticle& b) { return rt::collate_nocase(a.country, b.country) < 0; });
   return Result::ok(std::move(out));
-}
-
-struct Sums {
-  Decimal quantity, weight, amount;
-  void add(const Sums& o) {
-    quantity += o.quantity;
-    weight += o.weight;
-    amount += o.amount;
-  }
-};
-
-void sheet_articles(const std::vector<IcvArticle>& rows) {
-  using namespace Ovlogic;
-  if (rows.empty()) return;
-  constexpr std::int32_t ole = 1;
-  const rt::OpenGuard rel(*Access::RELATIE, rt::OpenGuard::Options{.report = false, .keep_position = true});
-  const rt::OpenGuard art(*Access::ARTIKEL, rt::OpenGuard::Options{.report = false, .keep_position = true});
-  std::map<std::int32_t, std::pair<std::string, std::string>> suppliers;
-  const auto supplier_of = [&](std::int32_t number) -> const std::pair<std::string, std::string>& {
-    auto it = suppliers.find(number);
-    if (it != suppliers.end()) return it->second;
-    REL.clear();
-    REL.NUMMER = number;
-    std::pair<std::string, std::string> found;
-    if (rel && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok)
-      found = {rt::rtrimmed(REL.NAAM.str()), rt::rtrimmed(REL.BTWREGNR.str())};
-    return suppliers.emplace(number, std::move(found)).first->second;
-  };
-  EXCELWERKBLAD(ole, 1, 1);
-  const struct {
-    const char* title;
-    int width;
-    const char* format;
-  } columns[] = {{"Land", 5, "@"},         {"Leverancier", 11, "@"}, {"Naam", 30, "@"},  {"BTW reg.nr.", 20, "@"},
-                 {"Artikelcode", 14, "@"}, {"Omschrijving", 30, "@"}, {"Goederencode", 14, ""},
-                 {"Aantal", 10, ""},       {"Gewicht", 10, ""},      {"Bedrag", 10, ""}};
-  for (int c = 0; c < 10; ++c) EXCELKOLOM(ole, c + 1, columns[c].title, columns[c].width, columns[c].format);
-  EXCELRIJVET(ole, 1);
-  std::int32_t row = 2;
-  Sums supplier_sums{Decimal(0), Decimal(0), Decimal(0)}, country_sums = supplier_sums;
-  std::string country = rows.front().country;
-  std::int32_t supplier = rows.front().supplier;
-  const auto figures = [&](const Sums& s) {
-    EXCELCEL(ole, row, 8, s.quantity.normalized().to_string());
-    EXCELCEL(ole, row, 9, s.weight.normalized().to_string());
-    EXCELCEL(ole, row, 10, s.amount.normalized().to_string());
-  };
-  const auto supplier_row = [&] {
-    EXCELRIJVET(ole, row);
-    EXCELCEL(ole, row, 7, "Subtotaal", "A");
-    figures(supplier_sums);
-    country_sums.add(supplier_sums);
-    supplier_sums = Sums{Decimal(0), Decimal(0), Decimal(0)};
-    ++row;
-  };
-  const auto country_row = [&] {
-    EXCELRIJVET(ole, row);
-    EXCELCEL(ole, row, 7, "Totaal (" + country + ")", "A");
-    figures(country_sums);
-    country_sums = Sums{Decimal(0), Decimal(0), Decimal(0)};
-    row += 2;
-  };
-  for (const IcvArticle& a : rows) {
-    // A supplier's subtotal also closes before its country's total where both change.
-    if (a.supplier != supplier || a.country != country) {
-      supplier_row();
-      supplier = a.supplier;
-    }
-    if (a.country != country) {
-      country_row();
-      country = a.country;
-    }
-    ART.clear();
-    ART.CODE = a.article;
-    if (!art || Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) ART.clear();
-    const auto& [name, vat] = supplier_of(a.supplier);
-    const Sums line{a.quantity, row_weight(a.quantity, ART.GEWICHT.value()), ovlogic::ROUND(a.amount, Decimal(1))};
-    EXCELCEL(ole, row, 1, a.country);
-    EXCELCEL(ole, row, 2, std::to_string(a.supplier));
-    EXCELCEL(ole, row, 3, name);
-    EXCELCEL(ole, row, 4, vat);
-    EXCELCEL(ole, row, 5, a.article);
-    EXCELCEL(ole, row, 6, rt::rtrimmed(ART.OMSCHRIJVING.str()));
-    EXCELCEL(ole, row, 7, Decimal::from_double(ART.STATISTIEKCODE.get_real(), 0).to_string());
-    figures(line);
-    supplier_sums.add(line);
-    ++row;
-  }
-  supplier_row();
-  country_row();
-  EXCELWERKBLAD(ole, 255, row);
 }
 
 // ---- The options window ------------------------------------------------------------------
@@ -555,5 +455,5 @@ void ExcelICVartikel(rt::DateNum from, rt::DateNum to) {
     ovlogic::tell({.title = "Fout", .text = rows.message, .icon = rt::MessageIcon::Stop});
     return;
   }
-  icv_detail::sheet_articles(*rows);
+  ovtrade::eu_article_sheet(*rows, ovtrade::EuArticleColumns{.relation_title = "Leverancier", .country_width = 5, .relation_width = 11});
 }

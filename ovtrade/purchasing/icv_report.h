@@ -10,17 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "ovtrade/eu_listing.h"
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
 #include "runtime/ui/kit/print_options.h"
 
 namespace ovtrade::purchasing {
 
-// The period's default: the month before the booking date's month.
-struct Period {
-  rt::DateNum from = 0, to = 0;
-};
-Period previous_month(rt::DateNum booking_date);
+using ovtrade::Period;
+using ovtrade::previous_month;
+using ovtrade::row_weight;
 
 // One journal document of the listing.
 struct IcvLine {
@@ -40,16 +39,8 @@ struct IcvLine {
 std::vector<IcvLine> icv_lines(std::string_view kind, rt::DateNum from, rt::DateNum to);
 
 // One row of the per-article export: quantities and the amount in the administration's
-// currency summed over the period's received lines.
-struct IcvArticle {
-  std::string country;
-  std::int32_t supplier = 0;
-  std::string article;
-  rt::Decimal quantity, amount;
-};
-
-// ROUND(quantity × weight per unit, 1): the whole kilograms of one row.
-rt::Decimal row_weight(const rt::Decimal& quantity, const rt::Decimal& weight);
+// currency summed over the period's received lines of a supplier.
+using IcvArticle = ovtrade::EuArticle;
 
 rt::ui::PrintOptionsDecl icv_options(std::string_view kind);
 

@@ -30,7 +30,7 @@ FixedRecordError::FixedRecordError(Fault fault, std::string record, std::string 
     : std::runtime_error(what), fault_(fault), record_(std::move(record)), field_(std::move(field)) {}
 
 FixedRecord::FixedRecord(std::string name, char kind, std::initializer_list<FixedField> fields)
-    : name_(std::move(name)), kind_(kind) {
+    : name_(std::move(name)), kind_(kind), width_(kind == '\0' ? 0 : 1) {
   const auto refuse = [&](std::string_view field, std::string_view why) {
     throw std::logic_error(name_ + ", veld " + std::string(field) + ": " + std::string(why));
   };
@@ -48,6 +48,10 @@ FixedRecord::FixedRecord(std::string name, char kind, std::initializer_list<Fixe
     } else if (fmt == "digit") {
       out.kind = Kind::Digit;
       format_width = 1;
+    } else if (fmt.size() >= 2 && fmt.front() == 'r') {
+      if (!fx_digits(fmt.substr(1))) refuse(f.name, "onbekend formaat");
+      out.kind = Kind::Right;
+      format_width = fx_int(fmt.substr(1));
     } else if (fmt.size() >= 3 && fmt.front() == 'n') {
       fmt.remove_prefix(1);
       const bool is_signed = fmt.front() == '-';
@@ -86,7 +90,8 @@ FixedRecordWriter::FixedRecordWriter(const FixedRecord& record) : record_(&recor
   values_.reserve(record.fields().size());
   for (const auto& f : record.fields()) {
     switch (f.kind) {
-      case FixedRecord::Kind::Text: values_.emplace_back(static_cast<std::size_t>(f.width), ' '); break;
+      case FixedRecord::Kind::Text:
+      case FixedRecord::Kind::Right: values_.emplace_back(static_cast<std::size_t>(f.width), ' '); break;
       case FixedRecord::Kind::Fraction:
       case FixedRecord::Kind::Signed:
         values_.push_back(std::string(static_cast<std::size_t>(f.width - f.decimals - 1), '0') + "." +
@@ -116,7 +121,7 @@ FixedRecordWriter& FixedRecordWriter::number(std::string_view name, const Decima
   if (value.integer_digits() > max_digits) throw does_not_fit();
   std::string text = rounded.abs().to_string();
   const auto width = static_cast<std::size_t>(f.width - (value.sign() < 0 ? 1 : 0));
-  text.insert(0, width - text.size(), '0');
+  text.insert(0, width - text.size(), f.kind == FixedRecord::Kind::Right ? ' ' : '0');
   if (value.sign() < 0) text.insert(0, 1, '-');
   values_[i] = std::move(text);
   return *this;
@@ -163,7 +168,7 @@ FixedRecordWriter& FixedRecordWriter::text(std::string_view name, std::string_vi
 }
 
 std::string FixedRecordWriter::line() const {
-  std::string out(1, record_->kind());
+  std::string out = record_->kind() == '\0' ? std::string() : std::string(1, record_->kind());
   for (const auto& v : values_) out += v;
   return out;
 }
@@ -209,6 +214,10 @@ Decimal FixedRecordReader::number(std::string_view name) const {
     const auto point = digits.size() - static_cast<std::size_t>(f.decimals) - 1;
     ok = digits[point] == '.' && point > 0 && fx_digits(digits.substr(0, point)) &&
          fx_digits(digits.substr(point + 1));
+  } else if (ok && f.kind == FixedRecord::Kind::Right) {
+    // Blanks in front, then the digits.
+    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    ok = !digits.empty() && fx_digits(digits);
   } else if (ok) {
     ok = fx_digits(digits);
   }

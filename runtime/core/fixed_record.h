@@ -10,12 +10,15 @@
 //   "n-0W.D"  as "n0W.D"; a negative value has a minus in front of its zero-filled digits, so
 //             it keeps the width. Negative and positive values have the same number of digits
 //             before the point (W - D - 2), so the limit is the same in both directions.
+//   "rW"      whole number right-aligned in W positions, blank in front, no sign; not set, it
+//             is all blanks (a statistics office's files leave an unknown code blank)
 //   "date"    8 positions DDMMYYYY; no date is "00000000"
 //   "digit"   one position, 0 to 9
 //   "text"    the text blank-padded to the width (counted in characters)
 //
 // Position 1 holds the record's kind letter; the fields follow it without gaps, and a record is
-// always written at its full width. On reading, the part of a field beyond the end of a shorter
+// always written at its full width. A record declared with kind '\0' has no kind letter: its
+// fields start at position 1, and a line is taken for it by its width alone. On reading, the part of a field beyond the end of a shorter
 // line reads as blanks, and a blank field is 0, no date or an empty text. A value that does not
 // fit its field, a malformed number or an impossible date is a FixedRecordError naming the
 // record and the field; the writer never writes a field it cannot read back.
@@ -55,7 +58,7 @@ private:
 
 class FixedRecord {
 public:
-  enum class Kind : std::uint8_t { Whole, Fraction, Signed, Date, Digit, Text };
+  enum class Kind : std::uint8_t { Whole, Fraction, Signed, Date, Digit, Text, Right };
   struct Field {
     std::string name;
     int offset = 0;  // in the line, from 0, in characters
@@ -74,7 +77,10 @@ public:
   const std::vector<Field>& fields() const { return fields_; }
   // The field's index; throws std::logic_error for a name the record does not have.
   std::size_t index(std::string_view field) const;
-  bool matches(std::string_view line) const { return !line.empty() && line.front() == kind_; }
+  bool matches(std::string_view line) const {
+    if (kind_ == '\0') return line.size() == static_cast<std::size_t>(width_);
+    return !line.empty() && line.front() == kind_;
+  }
 
 private:
   std::string name_;
@@ -89,7 +95,7 @@ public:
   // The record is held by reference and must outlive the writer.
   explicit FixedRecordWriter(const FixedRecord& record);
   explicit FixedRecordWriter(FixedRecord&&) = delete;
-  // Whole, fraction, signed and digit fields.
+  // Whole, fraction, signed, right-aligned and digit fields.
   FixedRecordWriter& number(std::string_view field, const Decimal& value);
   FixedRecordWriter& date(std::string_view field, DateNum value);
   FixedRecordWriter& text(std::string_view field, std::string_view value);

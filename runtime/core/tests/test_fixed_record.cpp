@@ -172,6 +172,47 @@ TEST(FixedRecord, MalformedNumbersAndImpossibleDatesAreRefused) {
   }
 }
 
+// A record of another office's file: no kind letter, its numbers right-aligned behind blanks,
+// an unset one all blanks.
+TEST(FixedRecord, ARecordWithoutAKindLetterStartsAtPositionOneWithRightAlignedNumbers) {
+  static const FixedRecord plain("Z-record", '\0',
+                                 {{"Jaar", 1, 4, "n04"}, {"Code", 5, 8, "r8"}, {"Massa", 13, 10, "r10"}});
+  EXPECT_EQ(plain.width(), 22);
+  struct Case {
+    const char* code;  // nullptr: not set
+    const char* mass;
+    const char* written;
+  } cases[] = {
+      {"84248200", "0", "2026" "84248200" "         0"},
+      {nullptr, "1", "2026" "        " "         1"},
+      {"7", "9999999999", "2026" "       7" "9999999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    FixedRecordWriter w(plain);
+    w.number("Jaar", Decimal(2026)).number("Massa", fx_dec(c.mass));
+    if (c.code != nullptr) w.number("Code", fx_dec(c.code));
+    const std::string line = w.line();
+    EXPECT_EQ(line, c.written);
+    EXPECT_TRUE(plain.matches(line));
+    const FixedRecordReader r(plain, line);
+    EXPECT_EQ(r.number("Code"), c.code == nullptr ? Decimal() : fx_dec(c.code));
+    EXPECT_EQ(r.number("Massa"), fx_dec(c.mass));
+  }
+  EXPECT_FALSE(plain.matches("2026"));
+  for (const char* refused : {"10000000000", "-1", "1.5"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_THROW(FixedRecordWriter(plain).number("Massa", fx_dec(refused)), FixedRecordError);
+  }
+  for (const char* malformed : {"    1 2   ", "  +5      ", "       -12"}) {
+    SCOPED_TRACE(malformed);
+    EXPECT_THROW(FixedRecordReader(plain, std::string("2026        ") + malformed).number("Massa"), FixedRecordError);
+  }
+  EXPECT_THROW(FixedRecord("Y", '\0', {{"A", 2, 3, "r3"}}), std::logic_error);
+  EXPECT_THROW(FixedRecord("Y", '\0', {{"A", 1, 3, "r4"}}), std::logic_error);
+  EXPECT_THROW(FixedRecord("Y", '\0', {{"A", 1, 3, "r3x"}}), std::logic_error);
+}
+
 TEST(FixedRecord, ADeclarationThatContradictsItselfIsRefused) {
   struct Case {
     const char* why;

@@ -57,6 +57,39 @@ void follow_group(Window& w, const GroupChoice& g) {
   w.enable(w.id_of(g.name), on);
 }
 
+// The boxes and fields of filters that exclude each other; `changed` the one just switched
+// (-1: none, as the window opens).
+void follow_filters(Window& w, const std::vector<ExclusiveFilter>& filters, int changed) {
+  if (changed >= 0) {
+    const ExclusiveFilter& f = filters[static_cast<std::size_t>(changed)];
+    if (*f.on != 0) {
+      for (std::size_t i = 0; i < filters.size(); ++i) {
+        if (static_cast<int>(i) == changed || *filters[i].on == 0) continue;
+        *filters[i].on = 0;
+        if (filters[i].clear) filters[i].clear();
+      }
+    } else if (f.clear) {
+      f.clear();
+    }
+  }
+  const ExclusiveFilter* on = nullptr;
+  for (const ExclusiveFilter& f : filters)
+    if (on == nullptr && *f.on != 0) on = &f;
+  for (const ExclusiveFilter& f : filters) {
+    w.enable(w.id_of(f.check), on == nullptr || on == &f);
+    for (const std::string& name : f.with) w.enable(w.id_of(name), *f.on != 0);
+  }
+}
+
+// The options the output forces on.
+void follow_forced(Window& w, const std::vector<ForcedOption>& forced, std::string_view output) {
+  for (const ForcedOption& f : forced) {
+    const bool forces = f.output == output;
+    if (forces && f.value != nullptr) *f.value = 1;
+    w.enable(w.id_of(f.control), !forces);
+  }
+}
+
 class PrintOptionsWindow final : public WindowManager {
 public:
   PrintOptionsWindow(Window& w, const PrintOptionsDecl& d, const std::string& output, Response on_cancel)
@@ -69,7 +102,9 @@ public:
   // The options follow the output the window opens with before it shows.
   bool init() override {
     follow_group(window(), d_.group);
+    follow_filters(window(), d_.exclusive_filters, -1);
     follow_output_parts(window(), d_, output_);
+    follow_forced(window(), d_.forced_options, output_);
     if (d_.on_output) d_.on_output(window(), output_);
     show_marked_files(window(), d_);
     return WindowManager::init();
@@ -125,6 +160,11 @@ public:
     }
     const Next next = WindowManager::take_accepted(e);
     if (d_.group.on != nullptr && e.control == window().find(d_.group.check_name)) follow_group(window(), d_.group);
+    for (std::size_t i = 0; i < d_.exclusive_filters.size(); ++i)
+      if (e.control == window().find(d_.exclusive_filters[i].check)) {
+        follow_filters(window(), d_.exclusive_filters, static_cast<int>(i));
+        window().display();
+      }
     if (next == Next::Default && e.control != ok_control() && e.control != cancel_control()) accepted(e);
     return next;
   }
@@ -152,6 +192,7 @@ public:
 private:
   void follow_output() {
     follow_output_parts(window(), d_, output_);
+    follow_forced(window(), d_.forced_options, output_);
     if (d_.on_output) d_.on_output(window(), output_);
     show_marked_files(window(), d_);
     window().display();

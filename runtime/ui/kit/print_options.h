@@ -124,6 +124,26 @@ struct GroupChoice {
 // The group the report is to take: the one chosen while the box is on, else 0 (all groups).
 std::int16_t chosen_group(const GroupChoice& choice);
 
+// One of filters that exclude each other ("Slechts één klant afdrukken" beside "Slechts één
+// rayon of verkoper afdrukken"): a check box the declaration places among its options, bound to
+// `on`, that makes the controls `with` usable (its field, the field's prompt and lookup
+// button). Ticking it switches the others off, empties their values and disables their boxes;
+// clearing it empties its own value and enables the others' boxes again.
+struct ExclusiveFilter {
+  std::uint8_t* on = nullptr;
+  std::string check;               // the box's control
+  std::vector<std::string> with;   // usable only while the box is on
+  std::function<void()> clear;     // empties the filter's value
+};
+
+// An option that one output forces on: while `output` is chosen the box `control` is ticked
+// (`value` 1) and disabled; another output enables it again and leaves it as it is.
+struct ForcedOption {
+  std::string output;
+  std::uint8_t* value = nullptr;
+  std::string control;
+};
+
 struct PrintOptionsDecl {
   std::string procedure;  // "PresetLand": the error context and the key of the kept position
   std::string plural;     // "landen": the caption reads "Afdrukken landen"
@@ -183,6 +203,10 @@ struct PrintOptionsDecl {
   // choices giving the first, and "OK" keeps the choice before the report runs. first_output,
   // where it answers, comes before it. Empty: the output is not kept.
   std::string kept_output;
+
+  // Filters that exclude each other, and options an output forces (see above).
+  std::vector<ExclusiveFilter> exclusive_filters;
+  std::vector<ForcedOption> forced_options;
 };
 
 // Runs the window on the calling thread and gives its answer.

@@ -323,6 +323,65 @@ TEST_F(KitPrintOptionsTest, TheGroupChoiceGivesItsGroupOnlyWhileItsBoxIsOn) {
   }
 }
 
+// Two filters that exclude each other: ticking one empties and switches off the other and
+// disables its box, its own field usable; clearing it empties its value and frees the other.
+// The sheet forces the short list on, disabled; the printer gives the box back as it was.
+TEST_F(KitPrintOptionsTest, FiltersExcludeEachOtherAndTheSheetForcesItsOption) {
+  struct Heard {
+    std::uint8_t customer_on, territory_on, short_list;
+    std::int32_t customer;
+    std::string territory;
+    bool operator==(const Heard&) const = default;
+  };
+  auto run = driver_->start("PresetCode", [this] {
+    std::uint8_t customer_on = 0, territory_on = 0, short_list = 0;
+    std::int32_t customer = 0;
+    std::string territory;
+    Heard heard{};
+    PrintOptionsDecl d{.procedure = "PresetCode", .plural = "codes"};
+    d.options_before = {check("?LOC:FilterRelatie", "Slechts één klant afdrukken", bind(customer_on)),
+                        row({prompt("&Klant:", "?LOC:Relatie:Prompt"), entry("?LOC:Relatie", bind(customer), "@n_8")}),
+                        check("?LOC:FilterRayon", "Slechts één rayon of verkoper afdrukken", bind(territory_on)),
+                        row({prompt("&Rayon:", "?LOC:Rayon:Prompt"), entry("?LOC:Rayon", bind(territory), "@s2")})};
+    d.options = {check("?LOC:Verkort", "Verkorte lijst afdrukken", bind(short_list))};
+    d.exclusive_filters = {{.on = &customer_on, .check = "?LOC:FilterRelatie",
+                            .with = {"?LOC:Relatie", "?LOC:Relatie:Prompt"}, .clear = [&] { customer = 0; }},
+                           {.on = &territory_on, .check = "?LOC:FilterRayon",
+                            .with = {"?LOC:Rayon", "?LOC:Rayon:Prompt"}, .clear = [&] { territory.clear(); }}};
+    d.forced_options = {{.output = "E", .value = &short_list, .control = "?LOC:Verkort"}};
+    d.report = [&](std::string_view) { heard = {customer_on, territory_on, short_list, customer, territory}; };
+    run_print_options(d, recording_call(Request::None, settings_.get(), calls_));
+    return heard;
+  });
+  Screen s = run.screen();
+  for (const char* name : {"?LOC:Relatie", "?LOC:Relatie:Prompt", "?LOC:Rayon", "?LOC:Rayon:Prompt"})
+    EXPECT_FALSE(s.enabled(name)) << name;
+  EXPECT_TRUE(s.enabled("?LOC:FilterRelatie"));
+  EXPECT_TRUE(s.enabled("?LOC:FilterRayon"));
+  EXPECT_TRUE(s.enabled("?LOC:Verkort"));
+  s.check("?LOC:FilterRayon", true);
+  EXPECT_TRUE(s.enabled("?LOC:Rayon"));
+  EXPECT_FALSE(s.enabled("?LOC:FilterRelatie"));
+  s.type("?LOC:Rayon", "JA");
+  s.check("?LOC:FilterRayon", false);
+  EXPECT_EQ(rt::stripped(s.value("?LOC:Rayon")), "");
+  EXPECT_FALSE(s.enabled("?LOC:Rayon"));
+  EXPECT_TRUE(s.enabled("?LOC:FilterRelatie"));
+  s.check("?LOC:FilterRelatie", true);
+  EXPECT_TRUE(s.enabled("?LOC:Relatie"));
+  EXPECT_FALSE(s.enabled("?LOC:FilterRayon"));
+  s.type("?LOC:Relatie", "710");
+  s.choose("?Uitvoer", "Excel");
+  EXPECT_EQ(s.value("?LOC:Verkort"), "1");
+  EXPECT_FALSE(s.enabled("?LOC:Verkort"));
+  s.choose("?Uitvoer", "Printer");
+  EXPECT_TRUE(s.enabled("?LOC:Verkort"));
+  EXPECT_EQ(s.value("?LOC:Verkort"), "1");
+  s.check("?LOC:Verkort", false);
+  s.press("?OK");
+  EXPECT_EQ(run.result(), (Heard{1, 0, 0, 710, ""}));
+}
+
 // A window that names its entry opens with the output kept under it and keeps the one chosen
 // on "OK", before the report runs; "Annuleren" keeps nothing, and a kept value that is not
 // among the choices opens with the first. A window without an entry keeps nothing.
