@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
@@ -279,6 +280,97 @@ rt::data::Status fill_turnover_queue(std::string_view kind, std::string_view val
 }
 
 // ---- end of the sales views' figures.
+
+
+// ---- Turnover per article and per customer.
+
+rt::Decimal line_turnover(const rt::Decimal& amount, const rt::Decimal& rate) {
+  if (rate == rt::Decimal(1)) return amount;
+  return ROUND(amount * rate, rt::Decimal::from_scaled(1, 2));
+}
+
+rt::Decimal average_sales_price(const rt::Decimal& turnover, const rt::Decimal& quantity) {
+  if (quantity.is_zero()) return rt::Decimal(0);
+  return ROUND(turnover / quantity, rt::Decimal::from_scaled(1, 2));
+}
+
+rt::Decimal turnover_share(const rt::Decimal& turnover, const rt::Decimal& total) {
+  if (total.is_zero()) return rt::Decimal(0);
+  return ROUND(turnover * rt::Decimal(100) / total, rt::Decimal::from_scaled(1, 2));
+}
+
+namespace {
+
+// The first of each month from the second month of the period to the last: one slice a month.
+std::vector<std::int64_t> month_bounds(rt::DateNum from, rt::DateNum to) {
+  std::vector<std::int64_t> bounds;
+  if (from <= 0 || to < from) return bounds;
+  int y = rt::year_of(from), m = rt::month_of(from);
+  for (;;) {
+    if (++m > 12) {
+      m = 1;
+      ++y;
+    }
+    const rt::DateNum first = rt::make_date(y, m, 1);
+    if (first > to) break;
+    bounds.push_back(first);
+  }
+  return bounds;
+}
+
+}  // namespace
+
+Status turnover_per_article(const ArticleTurnoverQuestion& q, ArticleTurnoverAnswer& answer,
+                            const std::function<bool(int done, int of)>& progress, const std::function<bool()>& sift) {
+  answer = {};
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  rt::FileManager& invoices = manager_of(Access::VERKOOPFACTUUR, VKF);
+  rt::FileManager& articles = manager_of(Access::ARTIKEL, ART);
+  const rt::OpenGuard use_lines(lines, use_silent);
+  const rt::OpenGuard use_invoices(invoices, use_silent);
+  const rt::OpenGuard use_articles(articles, use_silent);
+  if (!use_lines || !use_invoices || !use_articles) return Status::NotOpen;
+  rt::View view(lines);
+  view.order(&REG.FactuurKey);
+  // A line of no invoice has no date and counts for nothing.
+  view.filter(0, REG.VERKOOPFACTUUR.name(), Op::Gt, std::int64_t{0});
+  view.filter(0, REG.BEDRAG.name(), Op::Ne, std::int64_t{0});
+  const int invoice = view.join(invoices, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+  const int article = view.join(articles, ART.CodeKey, {"ARTIKEL"}, false);
+  view.filter(invoice, VKF.DATUM.name(), Op::Ge, std::int64_t{q.from});
+  view.filter(invoice, VKF.DATUM.name(), Op::Le, std::int64_t{q.to});
+  if (q.group != 0) view.filter(article, ART.GROEP.name(), Op::Eq, std::int64_t{q.group});
+  if (q.brand != 0) view.filter(article, ART.MERK.name(), Op::Eq, std::int64_t{q.brand});
+  if (q.customer != 0) view.filter(invoice, VKF.RELATIE.name(), Op::Eq, std::int64_t{q.customer});
+  if (sift) view.filter(sift);
+  // By the invoice's year first, so that the run goes in slices of its dates.
+  const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&REG.ARTIKEL, Part::Value}};
+  const rt::data::SumFigure figures[] = {
+      {.first = {REG.GELEVERD.number() - 1}},
+      {.first = {REG.BEDRAG.number() - 1}, .rate = {.table = invoice, .field = VKF.KOERS.number() - 1}}};
+  rt::GroupedRun run;
+  run.progress = progress;
+  run.bounds = month_bounds(q.from, q.to);
+  std::vector<rt::data::FigureGroup> groups;
+  const Status st = rt::grouped_figures(view, by, figures, groups, run);
+  answer.walked = run.walked;
+  answer.cancelled = run.cancelled;
+  if (st != Status::Ok || run.cancelled) return st;
+  std::map<std::string, ArticleTurnover> per_article;
+  for (const rt::data::FigureGroup& g : groups) {
+    const std::string code = rt::rtrimmed(g.texts.at(1));
+    ArticleTurnover& row = per_article[code];
+    row.article = code;
+    row.quantity += rt::Decimal::from_scaled(g.totals[0], 2);
+    const rt::Decimal turnover = rt::Decimal::from_scaled(g.totals[1], 2);
+    row.turnover += turnover;
+    answer.total += turnover;
+  }
+  for (auto& [code, row] : per_article) answer.articles.push_back(std::move(row));
+  return Status::Ok;
+}
+
+// ---- end of the turnover per article and per customer.
 
 }  // namespace ovlogic
 

@@ -123,6 +123,48 @@ rt::data::Status fill_turnover_queue(std::string_view kind, std::string_view val
 
 // ---- end of the sales views' figures.
 
+
+// ---- Turnover per article and per customer: a line's turnover, the average price and share
+// ---- of a row, the margin, and the per-article grouped question.
+
+// A sales line's turnover in the administration currency: its amount at the invoice's rate,
+// rounded to cents (half away from zero); the amount itself at rate 1.
+rt::Decimal line_turnover(const rt::Decimal& amount, const rt::Decimal& rate);
+// The average price of a row: the turnover over the quantity, to the cent; 0 for a quantity
+// of 0 (turnover without delivered goods).
+rt::Decimal average_sales_price(const rt::Decimal& turnover, const rt::Decimal& quantity);
+// A row's share of the run's total in percent, to the hundredth; 0 for a total of 0.
+rt::Decimal turnover_share(const rt::Decimal& turnover, const rt::Decimal& total);
+
+// The per-article question: the invoice lines dated (by their invoice) within the period,
+// of a line amount other than 0, of one article group, brand or customer where given (0: all).
+struct ArticleTurnoverQuestion {
+  rt::DateNum from = 0, to = 0;
+  std::int16_t group = 0;      // ART:Groep
+  std::int32_t brand = 0;      // ART:Merk
+  std::int32_t customer = 0;   // VKF:Relatie
+};
+struct ArticleTurnover {
+  std::string article;  // REG:Artikel as stored, trailing blanks off; empty for lines without one
+  rt::Decimal quantity;  // the delivered quantities
+  rt::Decimal turnover;  // line_turnover summed
+  friend bool operator==(const ArticleTurnover&, const ArticleTurnover&) = default;
+};
+struct ArticleTurnoverAnswer {
+  std::vector<ArticleTurnover> articles;  // by article code, byte for byte
+  rt::Decimal total;                      // the turnover of all of them
+  bool cancelled = false;                 // stopped between slices: no articles
+  bool walked = false;
+};
+// One grouped question, in slices of a month of the invoice dates, `progress` told after
+// each (false stops it). `sift` as turnover_per_period's (the line in REG, its invoice in VKF,
+// its article in ART): the rows are then read and counted here.
+rt::data::Status turnover_per_article(const ArticleTurnoverQuestion& question, ArticleTurnoverAnswer& answer,
+                                      const std::function<bool(int done, int of)>& progress = {},
+                                      const std::function<bool()>& sift = {});
+
+// ---- end of the turnover per article and per customer.
+
 }  // namespace ovlogic
 
 namespace Ovlogic {

@@ -36,6 +36,7 @@
 #include "ovtrade/purchasing/goods_received_print.h"
 #include "ovtrade/purchasing/invoices_to_receive.h"
 #include "ovtrade/purchasing/icv_report.h"
+#include "ovtrade/statistics/turnover_articles.h"
 #include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
@@ -726,6 +727,9 @@ void register_windows() {
        .views_typed = [](const rt::ui::Arguments& a) {
          return analysis::turnover_graph_window(analysis::graph_state(a.text(0), a.text(1), a.text(2)));
        }},
+      // Turnover per article, from the frame's sales overviews.
+      {.procedure = "PresetOmzetArtikelen", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetArtikelen,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::turnover_articles_options(); }},
   });
 }
 
