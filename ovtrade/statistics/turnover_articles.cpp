@@ -346,30 +346,36 @@ constexpr std::string_view group_totals_check = "?LOC:GROEPTOTAAL", group_filter
                            customer_button = "?Button:Relatie", customer_prompt = "?Relatie:Prompt",
                            sort_option = "?LOC:SORTEER", sort_prompt = "?Sorteer:Prompt";
 
-// The group, brand or customer of a number, in its buffer; false where there is none.
-bool group_found(std::int16_t number) {
-  if (number == 0) return false;
+// The group, brand or customer of a number: whether there is one, its kind and its name (read
+// while the table is open: closing it again gives the buffer back as it was).
+struct Found {
+  bool found = false;
+  std::string kind, name;
+};
+Found group_found(std::int16_t number) {
+  if (number == 0) return {};
   const rt::OpenGuard open(*Access::GROEP, rt::OpenGuard::Options{.report = false, .keep_position = true});
-  if (!open) return false;
+  if (!open) return {};
   read_group(number);
-  return GRP.NUMMER.value() == number;
+  if (GRP.NUMMER.value() != number) return {};
+  return {true, rt::upper(rt::rtrimmed(GRP.SOORT)), rt::rtrimmed(GRP.NAAM)};
 }
-bool brand_found(std::int32_t number) {
-  if (number == 0) return false;
+Found brand_found(std::int32_t number) {
+  if (number == 0) return {};
   const rt::OpenGuard open(*Access::MERK, rt::OpenGuard::Options{.report = false, .keep_position = true});
-  if (!open) return false;
+  if (!open) return {};
   read_brand(number);
-  return MRK.NUMMER.value() == number;
+  if (MRK.NUMMER.value() != number) return {};
+  return {true, {}, rt::rtrimmed(MRK.NAAM)};
 }
-bool relation_found(std::int32_t number) {
-  if (number == 0) return false;
+Found relation_found(std::int32_t number) {
+  if (number == 0) return {};
   const rt::OpenGuard open(*Access::RELATIE, rt::OpenGuard::Options{.report = false, .keep_position = true});
-  if (!open) return false;
+  if (!open) return {};
   REL.clear();
   REL.NUMMER = number;
-  if (Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok) return true;
-  REL.clear();
-  return false;
+  if (Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) return {};
+  return {true, rt::upper(rt::rtrimmed(REL.SOORT)), rt::rtrimmed(REL.NAAM)};
 }
 
 // The boxes' dependencies on each other and on the output, and the names of the choices: a
@@ -418,13 +424,14 @@ void refresh(ui::Window& w, Options& o, std::string_view output) {
   for (std::string_view n : {group_prompt, group_entry, group_button}) enable(n, o.group_filter != 0);
   for (std::string_view n : {brand_prompt, brand_entry, brand_button}) enable(n, o.brand_filter != 0);
   for (std::string_view n : {customer_prompt, customer_entry, customer_button}) enable(n, o.customer_filter != 0);
-  o.group_name.clear();
-  if (group_found(o.group) && rt::upper(rt::rtrimmed(GRP.SOORT)) == "A") o.group_name = rt::rtrimmed(GRP.NAAM);
-  else o.group = 0;
-  o.brand_name = brand_found(o.brand) ? rt::rtrimmed(MRK.NAAM) : std::string();
-  o.customer_name.clear();
-  if (relation_found(o.customer) && rt::upper(rt::rtrimmed(REL.SOORT)) == "D") o.customer_name = rt::rtrimmed(REL.NAAM);
-  else o.customer = 0;
+  const Found group = group_found(o.group);
+  o.group_name = group.found && group.kind == "A" ? group.name : std::string();
+  if (!(group.found && group.kind == "A")) o.group = 0;
+  o.brand_name = brand_found(o.brand).name;
+  const Found customer = relation_found(o.customer);
+  const bool debtor = customer.found && customer.kind == "D";
+  o.customer_name = debtor ? customer.name : std::string();
+  if (!debtor) o.customer = 0;
   w.display();
 }
 
@@ -458,9 +465,9 @@ void accepted(ui::Window& w, Options& o, std::string_view control, std::string_v
     w.select(w.id_of(entry));
     return false;
   };
-  if (!typed(group_entry, o.group != 0, group_found(o.group), look_up_group)) return;
-  if (!typed(brand_entry, o.brand != 0, brand_found(o.brand), look_up_brand)) return;
-  if (!typed(customer_entry, o.customer != 0, relation_found(o.customer), look_up_customer)) return;
+  if (!typed(group_entry, o.group != 0, group_found(o.group).found, look_up_group)) return;
+  if (!typed(brand_entry, o.brand != 0, brand_found(o.brand).found, look_up_brand)) return;
+  if (!typed(customer_entry, o.customer != 0, relation_found(o.customer).found, look_up_customer)) return;
   if (control == group_button) look_up_group(o);
   if (control == brand_button) look_up_brand(o);
   if (control == customer_button) look_up_customer(o);
