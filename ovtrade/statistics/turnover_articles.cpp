@@ -305,14 +305,14 @@ ovlogic::TableReport report(const std::shared_ptr<Printing>& p) {
   t.on_row = [p] { take_row(*p); };
   const ui::Align right = ui::Align::Right;
   t.columns = {
-      {.title = "Artikel", .value = bind(OPP.ARTIKEL), .picture = "@s14", .width = mm(26)},
-      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .picture = "@s40", .width = mm(64)},
-      {.title = "Aantal", .value = bind(p->quantity), .picture = "@s11", .width = mm(22), .align = right},
+      {.title = "Artikel", .value = bind(OPP.ARTIKEL), .picture = "@s14", .width = mm(24)},
+      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .picture = "@s40", .width = mm(50)},
+      {.title = "Aantal", .value = bind(p->quantity), .picture = "@s11", .width = mm(20), .align = right},
       {.title = "", .value = bind(ART.EENHEID), .width = mm(10)},
-      {.title = "Gemiddelde prijs", .value = bind(p->price), .picture = price_picture, .width = mm(22), .align = right},
+      {.title = "Gemiddelde prijs", .value = bind(p->price), .picture = price_picture, .width = mm(28), .align = right},
       {.title = "Omzet ex.BTW in " + GLO::ADMINMUNT.get(), .value = bind(OPP.SALDO), .picture = amount_picture,
-       .width = mm(26), .align = right},
-      {.title = "Omzet in %", .value = bind(p->share), .picture = share_picture, .width = mm(20), .align = right},
+       .width = mm(34), .align = right},
+      {.title = "Omzet in %", .value = bind(p->share), .picture = share_picture, .width = mm(22), .align = right},
   };
   t.header_lines.push_back([p] { return "Tijdvak: " + day_of(p->from) + " t/m " + day_of(p->to); });
   if (p->customer != 0) t.header_lines.push_back([p] { return "Klant: " + p->customer_name; });
@@ -478,7 +478,7 @@ ui::ControlSpec lookup_row(std::string_view prompt_name, const char* prompt, std
                            std::shared_ptr<ui::Binding> value, const char* picture, std::string_view button,
                            const char* tip, std::string_view name_control, std::shared_ptr<ui::Binding> name) {
   return ui::row({ui::prompt(prompt, std::string(prompt_name)),
-                  ui::entry(std::string(entry), std::move(value), picture).width(30),
+                  ui::entry(std::string(entry), std::move(value), picture).width(10),
                   ui::button(std::string(button), "").icon("Icons\\magnifier.ico").tip(tip),
                   ui::string(std::string(name_control), std::move(name), "@s40")});
 }

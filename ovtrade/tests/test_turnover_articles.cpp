@@ -96,6 +96,7 @@ protected:
     GLO::ADMINVALUTA = "";
   }
 
+public:
   static void invoice(std::int32_t id, std::int32_t number, rt::DateNum date, std::int32_t customer, const char* rate) {
     raw_insert(Access::VERKOOPFACTUUR, [&] {
       VKF.ID = id;
@@ -167,6 +168,7 @@ protected:
     line(0, "A1", "1", "5.00");
   }
 
+protected:
   ovlogic::ArticleTurnoverAnswer asked(const ovlogic::ArticleTurnoverQuestion& q, bool walk) {
     ovlogic::ArticleTurnoverAnswer answer;
     auto run = driver_->start("Figures", [&] {
@@ -504,6 +506,35 @@ TEST_P(TurnoverArticles, TheOptionsWindowsBoxesFollowEachOtherAndTheOutput) {
   run.result();
 }
 
+// The preview saved as PDF reads, through pdftotext, as the page it shows: the header with the
+// period and the customer, the group of the south's articles with its subtotal, the total.
+TEST_P(TurnoverArticles, ThePreviewSavedAsPdf) {
+  world();
+  const fs::path pdf = folder_ / "omzet.pdf";
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(pdf);
+    rt::ui::testing::Driver driver;
+    auto run = driver.start("ProcessOmzetArtikelen", [] {
+      ProcessOmzetArtikelen(from, to, "P", "G", 0, 0, south, 0, 0);
+      return 0;
+    });
+    ovcodes::testing::save_preview_as_pdf(driver, "Afdrukvoorbeeld Omzet artikelen");
+    run.result();
+  }
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = ovcodes::testing::pdf_text(pdf);
+  const Texts in_order = {"Omzet artikelen", "Tijdvak: 01-01-2026 t/m 31-03-2026", "Klant: Klant Zuid", "Artikel",
+                          "Omzet in %", "Granen (10)", "A1", "Haver", "15,00", "9,09%", "Subtotaal:", "Meststoffen (20)",
+                          "B1", "Kalkammonsalpeter", "37,50", "150,00", "90,91%", "Totaal:", "165,00"};
+  std::size_t at = 0;
+  for (const std::string& t : in_order) {
+    const std::size_t found = text.find(t, at);
+    ASSERT_NE(found, std::string::npos) << "'" << t << "' after " << at << " in\n" << text;
+    at = found + t.size();
+  }
+  EXPECT_EQ(text.find("Rogge"), std::string::npos) << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, TurnoverArticles, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "postgres" : "sqlite"; });
 
@@ -518,6 +549,17 @@ TEST_F(TurnoverArticlesShots, TheOptionsWindowAndThePreviewAsDrawn) {
   settle();
   EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_omzet_artikelen.png"));
   s.close();
+  run.result();
+
+  TurnoverArticles::world();
+  run = driver_->start("ProcessOmzetArtikelen", [] {
+    ProcessOmzetArtikelen(from, to, "P", "G", 0, 0, 0, 0, 0);
+    return 0;
+  });
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Omzet artikelen");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(preview.ref().id(), "ovtrade_omzet_artikelen_voorbeeld.png"));
+  preview.press("?Sluiten");
   run.result();
 }
 
