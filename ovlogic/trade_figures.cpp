@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <set>
+#include <span>
 #include <utility>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -367,6 +369,119 @@ Status turnover_per_article(const ArticleTurnoverQuestion& q, ArticleTurnoverAns
     answer.total += turnover;
   }
   for (auto& [code, row] : per_article) answer.articles.push_back(std::move(row));
+  return Status::Ok;
+}
+
+rt::Decimal invoice_turnover_converted_apart(const InvoiceTurnoverRow& invoice) {
+  return line_turnover(invoice.total_excluding, invoice.rate) - line_turnover(invoice.shipping, invoice.rate);
+}
+
+rt::Decimal margin(const rt::Decimal& turnover, const rt::Decimal& cost) { return turnover - cost; }
+
+rt::Decimal margin_percentage(const rt::Decimal& turnover, const rt::Decimal& cost) {
+  if (turnover.is_zero()) return rt::Decimal(0);
+  return ROUND((turnover - cost) * rt::Decimal(100) / turnover, rt::Decimal::from_scaled(1, 2));
+}
+
+namespace {
+
+// The invoices of the question on a view over them (`invoice` its table), their customer
+// joined; the table of the customer.
+int customer_invoices(rt::View& view, int invoice, const CustomerTurnoverQuestion& q, rt::FileManager& relations) {
+  const int customer = view.join(relations, REL.NummerKey, {"RELATIE"}, false, invoice);
+  view.filter(invoice, VKF.DATUM.name(), Op::Ge, std::int64_t{q.from});
+  view.filter(invoice, VKF.DATUM.name(), Op::Le, std::int64_t{q.to});
+  if (q.group != 0) view.filter(customer, REL.GROEP.name(), Op::Eq, std::int64_t{q.group});
+  if (!q.territory.empty()) view.filter(invoice, VKF.RAYON.name(), Op::Eq, q.territory);
+  if (!q.country.empty()) view.filter(customer, REL.LAND.name(), Op::Eq, q.country);
+  return customer;
+}
+
+// The customers linked to a line of business.
+Status customers_of_branch(std::int32_t branch, std::set<std::int64_t>& customers) {
+  rt::FileManager& links = manager_of(Access::RELATIEBRANCHE, RLB);
+  const rt::OpenGuard use(links, use_silent);
+  if (!use) return Status::NotOpen;
+  rt::View view(links);
+  view.order(&RLB.BrancheKey);
+  view.filter(0, RLB.BRANCHE.name(), Op::Eq, std::int64_t{branch});
+  const rt::View::GroupField by[] = {{&RLB.RELATIE, Part::Value}};
+  const rt::data::SumFigure rows[] = {rt::data::row_count()};
+  std::vector<rt::data::FigureGroup> groups;
+  if (const Status st = rt::grouped_figures(view, by, rows, groups); st != Status::Ok) return st;
+  for (const rt::data::FigureGroup& g : groups) customers.insert(g.values[0]);
+  return Status::Ok;
+}
+
+}  // namespace
+
+Status turnover_per_customer(const CustomerTurnoverQuestion& q, CustomerTurnoverAnswer& answer,
+                             const std::function<bool(int done, int of)>& progress, const std::function<bool()>& sift) {
+  answer = {};
+  rt::FileManager& invoices = manager_of(Access::VERKOOPFACTUUR, VKF);
+  rt::FileManager& relations = manager_of(Access::RELATIE, REL);
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  const rt::OpenGuard use_invoices(invoices, use_silent);
+  const rt::OpenGuard use_relations(relations, use_silent);
+  const rt::OpenGuard use_lines(lines, use_silent);
+  if (!use_invoices || !use_relations || !use_lines) return Status::NotOpen;
+  std::set<std::int64_t> linked;
+  if (q.branch != 0)
+    if (const Status st = customers_of_branch(q.branch, linked); st != Status::Ok) return st;
+  const std::vector<std::int64_t> bounds = month_bounds(q.from, q.to);
+  const int slices = static_cast<int>(bounds.size()) + 1, questions = q.cost ? 2 : 1;
+  std::map<std::int64_t, CustomerTurnover> per_customer;
+  const auto keep = [&](std::int64_t customer) { return q.branch == 0 || linked.count(customer) != 0; };
+  const auto ask = [&](rt::View& view, std::span<const rt::data::SumFigure> figures, int done_before,
+                       std::vector<rt::data::FigureGroup>& groups) {
+    if (sift) view.filter(sift);
+    const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&VKF.RELATIE, Part::Value}};
+    rt::GroupedRun run;
+    run.bounds = bounds;
+    if (progress)
+      run.progress = [&, done_before](int done, int) { return progress(done_before + done, slices * questions); };
+    const Status st = rt::grouped_figures(view, by, figures, groups, run);
+    answer.walked = answer.walked || run.walked;
+    answer.cancelled = answer.cancelled || run.cancelled;
+    return st;
+  };
+  {
+    rt::View view(invoices);
+    view.order(&VKF.RelatieKey);
+    customer_invoices(view, 0, q, relations);
+    const rt::data::SumFigure figures[] = {
+        {.first = {VKF.TOTAALEXCLUSIEF.number() - 1}, .rate = {.field = VKF.KOERS.number() - 1}},
+        {.first = {VKF.VERZENDKOSTEN.number() - 1}, .rate = {.field = VKF.KOERS.number() - 1}}};
+    std::vector<rt::data::FigureGroup> groups;
+    if (const Status st = ask(view, figures, 0, groups); st != Status::Ok || answer.cancelled) return st;
+    for (const rt::data::FigureGroup& g : groups) {
+      if (!keep(g.values[1])) continue;
+      CustomerTurnover& row = per_customer[g.values[1]];
+      row.customer = static_cast<std::int32_t>(g.values[1]);
+      const rt::Decimal turnover = rt::Decimal::from_scaled(g.totals[0], 2) - rt::Decimal::from_scaled(g.totals[1], 2);
+      row.turnover += turnover;
+      answer.total += turnover;
+    }
+  }
+  if (q.cost) {
+    rt::View view(lines);
+    view.order(&REG.FactuurKey);
+    view.filter(0, REG.VERKOOPFACTUUR.name(), Op::Gt, std::int64_t{0});
+    const int invoice = view.join(invoices, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+    customer_invoices(view, invoice, q, relations);
+    const rt::data::SumFigure figures[] = {{.first = {REG.MAGAZIJNPRIJS.number() - 1}}};
+    std::vector<rt::data::FigureGroup> groups;
+    if (const Status st = ask(view, figures, slices, groups); st != Status::Ok || answer.cancelled) {
+      if (answer.cancelled) answer.total = {};
+      return st;
+    }
+    for (const rt::data::FigureGroup& g : groups) {
+      // Lines of an invoice counted above: its customer has a row.
+      auto at = per_customer.find(g.values[1]);
+      if (at != per_customer.end()) at->second.cost += rt::Decimal::from_scaled(g.totals[0], 2);
+    }
+  }
+  for (auto& [number, row] : per_customer) answer.customers.push_back(row);
   return Status::Ok;
 }
 

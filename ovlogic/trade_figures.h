@@ -163,6 +163,46 @@ rt::data::Status turnover_per_article(const ArticleTurnoverQuestion& question, A
                                       const std::function<bool(int done, int of)>& progress = {},
                                       const std::function<bool()>& sift = {});
 
+// An invoice's turnover with its total and its shipping costs each at the invoice's rate,
+// rounded to cents, before the shipping costs go off (the turnover per customer). Where the
+// rate is 1, or the products have no fraction of a cent, invoice_turnover's answer.
+rt::Decimal invoice_turnover_converted_apart(const InvoiceTurnoverRow& invoice);
+// The margin of a row and its percentage of the turnover, to the hundredth; 0 for a turnover
+// of 0.
+rt::Decimal margin(const rt::Decimal& turnover, const rt::Decimal& cost);
+rt::Decimal margin_percentage(const rt::Decimal& turnover, const rt::Decimal& cost);
+
+// The per-customer question: the invoices dated within the period, of the customers of one
+// relation group, one country or one line of business, of one territory (the invoice's), where
+// given; with `cost` also the warehouse value of their lines.
+struct CustomerTurnoverQuestion {
+  rt::DateNum from = 0, to = 0;
+  std::int16_t group = 0;     // REL:Groep
+  std::string territory;      // VKF:Rayon, compared as stored
+  std::string country;        // REL:Land, compared as stored
+  std::int32_t branch = 0;    // a RELATIEBRANCHE link of the customer
+  bool cost = false;
+};
+struct CustomerTurnover {
+  std::int32_t customer = 0;
+  rt::Decimal turnover;  // invoice_turnover_converted_apart summed
+  rt::Decimal cost;      // REG:MagazijnPrijs summed; 0 without `cost`
+  friend bool operator==(const CustomerTurnover&, const CustomerTurnover&) = default;
+};
+struct CustomerTurnoverAnswer {
+  std::vector<CustomerTurnover> customers;  // by customer number
+  rt::Decimal total;
+  bool cancelled = false;
+  bool walked = false;
+};
+// One grouped question for the turnover and, with `cost`, one for the lines' cost, in slices of
+// a month of the invoice dates each, `progress` told after each slice of both (false stops
+// it). `sift` as turnover_per_period's (the invoice in VKF, its customer in REL; for the cost
+// the line in REG too).
+rt::data::Status turnover_per_customer(const CustomerTurnoverQuestion& question, CustomerTurnoverAnswer& answer,
+                                       const std::function<bool(int done, int of)>& progress = {},
+                                       const std::function<bool()>& sift = {});
+
 // ---- end of the turnover per article and per customer.
 
 }  // namespace ovlogic

@@ -37,6 +37,7 @@
 #include "ovtrade/purchasing/invoices_to_receive.h"
 #include "ovtrade/purchasing/icv_report.h"
 #include "ovtrade/statistics/turnover_articles.h"
+#include "ovtrade/statistics/turnover_customers.h"
 #include "ovtrade/purchasing/order_advice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
@@ -727,9 +728,11 @@ void register_windows() {
        .views_typed = [](const rt::ui::Arguments& a) {
          return analysis::turnover_graph_window(analysis::graph_state(a.text(0), a.text(1), a.text(2)));
        }},
-      // Turnover per article, from the frame's sales overviews.
+      // Turnover per article and per customer, from the frame's sales overviews.
       {.procedure = "PresetOmzetArtikelen", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetArtikelen,
        .print_options_typed = [](const rt::ui::Arguments&) { return statistics::turnover_articles_options(); }},
+      {.procedure = "PresetOmzetDebiteuren", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetDebiteuren,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::turnover_customers_options(); }},
   });
 }
 
