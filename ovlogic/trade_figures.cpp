@@ -485,6 +485,111 @@ Status turnover_per_customer(const CustomerTurnoverQuestion& q, CustomerTurnover
   return Status::Ok;
 }
 
+// ---- The twelve-month article trend.
+
+TrendPeriod trend_period(int year, int month) {
+  const rt::DateNum to = rt::last_day_of_month(rt::make_date(year, month, 1));
+  const rt::DateNum from = month == 12 ? rt::make_date(year, 1, 1) : rt::make_date(year - 1, month + 1, 1);
+  return {from, to};
+}
+
+int trend_column(rt::DateNum date, int year, int month) {
+  if (date <= 0) return 0;
+  const int y = rt::year_of(date), m = rt::month_of(date);
+  const int column = y == year ? m - month + 12 : y == year - 1 ? m - month : 0;
+  return column >= 1 && column <= 12 ? column : 0;
+}
+
+namespace {
+
+void trend_lines(rt::View& view, const ArticleTrendQuestion& q, const TrendPeriod& period, rt::FileManager& invoices,
+                 rt::FileManager& articles) {
+  view.filter(0, REG.VERKOOPFACTUUR.name(), Op::Gt, std::int64_t{0});
+  view.filter(0, REG.ARTIKEL.name(), Op::Ne, std::string());
+  if (!q.hidden) view.filter(0, REG.VERBERGEN.name(), Op::Eq, std::int64_t{0});
+  const int invoice = view.join(invoices, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+  const int article = view.join(articles, ART.CodeKey, {"ARTIKEL"}, false);
+  view.filter(invoice, VKF.DATUM.name(), Op::Ge, std::int64_t{period.from});
+  view.filter(invoice, VKF.DATUM.name(), Op::Le, std::int64_t{period.to});
+  if (q.customer != 0) view.filter(invoice, VKF.RELATIE.name(), Op::Eq, std::int64_t{q.customer});
+  if (q.group != 0) view.filter(article, ART.GROEP.name(), Op::Eq, std::int64_t{q.group});
+}
+
+}  // namespace
+
+Status article_trend(const ArticleTrendQuestion& q, ArticleTrendAnswer& answer,
+                     const std::function<bool(int done, int of)>& progress, const std::function<bool()>& sift) {
+  answer = {};
+  if (q.month < 1 || q.month > 12) return Status::StoreError;
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  rt::FileManager& invoices = manager_of(Access::VERKOOPFACTUUR, VKF);
+  rt::FileManager& articles = manager_of(Access::ARTIKEL, ART);
+  const rt::OpenGuard use_lines(lines, use_silent);
+  const rt::OpenGuard use_invoices(invoices, use_silent);
+  const rt::OpenGuard use_articles(articles, use_silent);
+  if (!use_lines || !use_invoices || !use_articles) return Status::NotOpen;
+  const TrendPeriod period = trend_period(q.year, q.month);
+  std::map<std::string, ArticleTrend> per_article;
+  {
+    rt::View view(lines);
+    view.order(&REG.ArtikelKey);
+    trend_lines(view, q, period, invoices, articles);
+    if (sift) view.filter(sift);
+    const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&VKF.DATUM, Part::Month}, {&REG.ARTIKEL, Part::Value}};
+    const rt::data::SumFigure figures[] = {{.first = {REG.GELEVERD.number() - 1}}};
+    rt::GroupedRun run;
+    run.progress = progress;
+    run.bounds = month_bounds(period.from, period.to);
+    std::vector<rt::data::FigureGroup> groups;
+    const Status st = rt::grouped_figures(view, by, figures, groups, run);
+    answer.walked = run.walked;
+    answer.cancelled = run.cancelled;
+    if (st != Status::Ok || run.cancelled) return st;
+    for (const rt::data::FigureGroup& g : groups) {
+      const int column = trend_column(rt::make_date(static_cast<int>(g.values[0]), static_cast<int>(g.values[1]), 1),
+                                      q.year, q.month);
+      if (column == 0) continue;
+      const std::string code = rt::rtrimmed(g.texts.at(2));
+      ArticleTrend& row = per_article[code];
+      row.article = code;
+      const rt::Decimal quantity = rt::Decimal::from_scaled(g.totals[0], 2);
+      row.months[static_cast<std::size_t>(column - 1)] += quantity;
+      row.total += quantity;
+    }
+  }
+  if (q.last_price && !per_article.empty()) {
+    // Which line is an article's last is no sum: its lines are read, in article order.
+    rt::View view(lines);
+    view.order(&REG.ArtikelKey);
+    trend_lines(view, q, period, invoices, articles);
+    if (sift) view.filter(sift);
+    constexpr int page = 512;
+    Status st = view.open();
+    if (st == Status::Ok) st = view.first(page);
+    if (st != Status::Ok) return st;
+    while (st == Status::Ok && view.size() > 0) {
+      for (int i = 0; i < view.size(); ++i) {
+        const auto& line = static_cast<const REGEL&>(view.row(i));
+        const auto& invoice = static_cast<const VERKOOPFACTUUR&>(view.joined(1, i));
+        auto at = per_article.find(rt::rtrimmed(line.ARTIKEL));
+        if (at == per_article.end()) continue;
+        ArticleTrend& row = at->second;
+        const rt::DateNum date = invoice.DATUM;
+        if (date >= row.last_date) {
+          row.last_date = date;
+          row.last_price = line.PRIJS.value();
+          row.last_discount = line.KORTING.value();
+        }
+      }
+      if (view.size() < page) break;
+      st = view.after(view.position(view.size() - 1), page);
+    }
+    view.close();
+  }
+  for (auto& [code, row] : per_article) answer.articles.push_back(std::move(row));
+  return Status::Ok;
+}
+
 // ---- end of the turnover per article and per customer.
 
 }  // namespace ovlogic

@@ -203,6 +203,49 @@ rt::data::Status turnover_per_customer(const CustomerTurnoverQuestion& question,
                                        const std::function<bool(int done, int of)>& progress = {},
                                        const std::function<bool()>& sift = {});
 
+// ---- The twelve-month article trend.
+
+// The twelve months that end with `month` of `year`: from the first day of the month after it
+// one year before to the last day of it (month 12: the calendar year).
+struct TrendPeriod {
+  rt::DateNum from = 0, to = 0;
+};
+TrendPeriod trend_period(int year, int month);
+// The column (1 the oldest, 12 the chosen month) of an invoice date among the twelve months
+// ending with `month` of `year`; 0 outside them.
+int trend_column(rt::DateNum date, int year, int month);
+
+// The trend's question: the invoice lines with an article (a line without one belongs to no
+// article and is left out) dated by their invoice within the twelve months, of one customer and
+// one article group where given, hidden lines only with `hidden`; with `last_price` the price and
+// discount of each article's last line (of the latest date, the last line read of it).
+struct ArticleTrendQuestion {
+  int year = 0, month = 12;
+  std::int32_t customer = 0;
+  std::int16_t group = 0;
+  bool hidden = false;
+  bool last_price = false;
+};
+struct ArticleTrend {
+  std::string article;
+  std::array<rt::Decimal, 12> months{};  // the delivered quantities, the oldest month first
+  rt::Decimal total;
+  rt::DateNum last_date = 0;
+  rt::Decimal last_price, last_discount;
+  friend bool operator==(const ArticleTrend&, const ArticleTrend&) = default;
+};
+struct ArticleTrendAnswer {
+  std::vector<ArticleTrend> articles;  // by article code, byte for byte
+  bool cancelled = false;
+  bool walked = false;
+};
+// One grouped question in slices of a month, `progress` told after each (false stops it); the
+// last prices, asked for, are read from the lines of the period in article order after it.
+// `sift` as turnover_per_article's.
+rt::data::Status article_trend(const ArticleTrendQuestion& question, ArticleTrendAnswer& answer,
+                               const std::function<bool(int done, int of)>& progress = {},
+                               const std::function<bool()>& sift = {});
+
 // ---- end of the turnover per article and per customer.
 
 }  // namespace ovlogic

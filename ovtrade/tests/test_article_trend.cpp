@@ -1,0 +1,188 @@
+// The twelve-month article trend's figures on both stores: the period and the month column of
+// a date, and the grouped question against the rows walked and against seeded lines added up
+// here: the months counted, credit lines, hidden lines, lines without article left out, one
+// customer, one article group, and the last price of an article's last line.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovcodes/tests/raw_rows.h"
+#include "ovlogic/trade_figures.h"
+#include "ovtrade/tests/ovtrade_fixture.h"
+#include "runtime/core/date.h"
+
+namespace ovtrade::testing {
+namespace article_trend_tests {
+
+using ovcodes::testing::raw_insert;
+using rt::make_date;
+
+TEST(ArticleTrendFigures, ThePeriodAndTheColumnOfADate) {
+  const struct {
+    int year, month;
+    rt::DateNum from, to;
+  } periods[] = {{2024, 3, make_date(2023, 4, 1), make_date(2024, 3, 31)},
+                 {2024, 12, make_date(2024, 1, 1), make_date(2024, 12, 31)},
+                 {2024, 2, make_date(2023, 3, 1), make_date(2024, 2, 29)},
+                 {2025, 1, make_date(2024, 2, 1), make_date(2025, 1, 31)}};
+  for (const auto& c : periods) {
+    const auto p = ovlogic::trend_period(c.year, c.month);
+    EXPECT_EQ(p.from, c.from) << c.year << "-" << c.month;
+    EXPECT_EQ(p.to, c.to) << c.year << "-" << c.month;
+  }
+  const struct {
+    rt::DateNum date;
+    int year, month, column;
+  } columns[] = {{make_date(2023, 5, 15), 2024, 3, 2},  {make_date(2024, 3, 10), 2024, 3, 12},
+                 {make_date(2023, 3, 31), 2024, 3, 0},  {make_date(2023, 4, 1), 2024, 3, 1},
+                 {make_date(2024, 4, 1), 2024, 3, 0},   {make_date(2024, 1, 1), 2024, 12, 1},
+                 {make_date(2023, 12, 31), 2024, 12, 0}, {make_date(2022, 6, 1), 2024, 3, 0}, {0, 2024, 3, 0}};
+  for (const auto& c : columns)
+    EXPECT_EQ(ovlogic::trend_column(c.date, c.year, c.month), c.column) << rt::format_date("@d6-", c.date);
+}
+
+class ArticleTrend : public OnEitherStore {
+public:
+  static void invoice(std::int32_t id, rt::DateNum date, std::int32_t customer) {
+    raw_insert(Access::VERKOOPFACTUUR, [&] {
+      VKF.ID = id;
+      VKF.NUMMER = 3000 + id;
+      VKF.DATUM = date;
+      VKF.RELATIE = customer;
+      VKF.KOERS = dec("1");
+    });
+  }
+  static void line(std::int32_t invoice, const std::string& article, const char* delivered, const char* price = "0",
+                   const char* discount = "0", std::uint8_t hidden = 0) {
+    static int n = 0;
+    raw_insert(Access::REGEL, [&] {
+      REG.VERKOOPFACTUUR = invoice;
+      REG.VERKOOPPAKBON = 1;
+      REG.VERKOOPPAKBONREGEL = rt::Decimal(++n);
+      REG.ARTIKEL = article;
+      REG.GELEVERD = dec(delivered);
+      REG.PRIJS = dec(price);
+      REG.KORTING = dec(discount);
+      REG.VERBERGEN = hidden;
+    });
+  }
+  static void articles() {
+    for (auto [code, group] : {std::pair{"A1", 10}, std::pair{"B1", 20}})
+      raw_insert(Access::ARTIKEL, [&] {
+        ART.CODE = code;
+        ART.GROEP = static_cast<std::int16_t>(group);
+      });
+  }
+
+protected:
+  ovlogic::ArticleTrendAnswer asked(const ovlogic::ArticleTrendQuestion& q, bool walk) {
+    ovlogic::ArticleTrendAnswer answer;
+    auto run = driver_->start("Figures", [&] {
+      const auto st = ovlogic::article_trend(q, answer, {}, walk ? std::function<bool()>([] { return true; })
+                                                                 : std::function<bool()>());
+      return st == rt::data::Status::Ok ? 0 : 1;
+    });
+    EXPECT_EQ(run.result(), 0);
+    EXPECT_EQ(answer.walked, walk);
+    return answer;
+  }
+};
+
+ovlogic::ArticleTrend trend(const std::string& article, std::map<int, const char*> months, const char* total,
+                            rt::DateNum last = 0, const char* price = "0", const char* discount = "0") {
+  ovlogic::ArticleTrend t;
+  t.article = article;
+  for (const auto& [column, quantity] : months) t.months[static_cast<std::size_t>(column - 1)] = dec(quantity);
+  t.total = dec(total);
+  t.last_date = last;
+  t.last_price = dec(price);
+  t.last_discount = dec(discount);
+  return t;
+}
+
+// Up to March 2024: May 2023 in column 2, March 2024 in 12, March 2023 before the twelve; a
+// credit of 2 in June; two lines of 5 June, the second at 9,50 the last price; a hidden line;
+// a line without article, read before the first article; the other customer's line of B1.
+TEST_P(ArticleTrend, TheQuestionCountsTheMonthsOfTheLinesByItsFilters) {
+  articles();
+  invoice(1, make_date(2023, 5, 15), 600);
+  invoice(2, make_date(2024, 3, 10), 600);
+  invoice(3, make_date(2023, 3, 31), 600);
+  invoice(4, make_date(2023, 6, 5), 600);
+  invoice(5, make_date(2023, 6, 5), 601);
+  line(1, "", "7", "1.00");
+  line(1, "A1", "3", "8.00");
+  line(2, "A1", "4", "9.00", "5");
+  line(3, "A1", "100", "1.00");
+  line(4, "B1", "5", "9.00");
+  line(4, "B1", "-2", "9.50", "2");
+  line(4, "B1", "1", "3.00", "0", 1);
+  line(5, "B1", "6", "7.00");
+  const rt::DateNum march = make_date(2024, 3, 10), june = make_date(2023, 6, 5);
+  const struct {
+    const char* what;
+    ovlogic::ArticleTrendQuestion q;
+    std::vector<ovlogic::ArticleTrend> rows;
+  } cases[] = {
+      {"all", {.year = 2024, .month = 3}, {trend("A1", {{2, "3"}, {12, "4"}}, "7"), trend("B1", {{3, "9"}}, "9")}},
+      {"hidden lines too", {.year = 2024, .month = 3, .hidden = true},
+       {trend("A1", {{2, "3"}, {12, "4"}}, "7"), trend("B1", {{3, "10"}}, "10")}},
+      {"one customer with last prices", {.year = 2024, .month = 3, .customer = 600, .last_price = true},
+       {trend("A1", {{2, "3"}, {12, "4"}}, "7", march, "9.00", "5"), trend("B1", {{3, "3"}}, "3", june, "9.50", "2")}},
+      {"one group", {.year = 2024, .month = 3, .group = 20}, {trend("B1", {{3, "9"}}, "9")}},
+      {"a year earlier", {.year = 2023, .month = 3}, {trend("A1", {{12, "100"}}, "100")}},
+      {"nothing", {.year = 2022, .month = 3}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool walk : {false, true}) EXPECT_EQ(asked(c.q, walk).articles, c.rows) << (walk ? "walked" : "asked");
+  }
+}
+
+TEST_P(ArticleTrend, AskedAndWalkedAgreeWithTheSeededLines) {
+  articles();
+  const unsigned seed = std::random_device{}();
+  std::cout << "seed " << seed << "\n";
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::string codes[] = {"", "A1", "B1", "ZZ"};
+  std::map<int, rt::DateNum> dates;
+  for (int id = 1; id <= 50; ++id) {
+    dates[id] = make_date(2023 + pick(3), 1 + pick(12), 1 + pick(28));
+    invoice(id, dates[id], 600 + pick(2));
+  }
+  const int year = 2024, month = 1 + pick(12);
+  std::map<std::string, ovlogic::ArticleTrend> expected;
+  for (int n = 0; n < 250; ++n) {
+    const int id = pick(50) + 1;
+    const std::string& code = codes[pick(4)];
+    const std::string delivered = std::to_string(pick(30) - 5) + "." + std::to_string(pick(10)) + "0";
+    const std::uint8_t hidden = pick(5) == 0 ? 1 : 0;
+    line(id, code, delivered.c_str(), "1.00", "0", hidden);
+    const int column = ovlogic::trend_column(dates[id], year, month);
+    if (code.empty() || hidden != 0 || column == 0) continue;
+    auto& row = expected[code];
+    row.article = code;
+    row.months[static_cast<std::size_t>(column - 1)] += dec(delivered.c_str());
+    row.total += dec(delivered.c_str());
+  }
+  std::vector<ovlogic::ArticleTrend> rows;
+  for (const auto& [code, row] : expected) rows.push_back(row);
+  for (const bool walk : {false, true})
+    EXPECT_EQ(asked({.year = year, .month = month}, walk).articles, rows) << (walk ? "walked" : "asked") << " month " << month;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ArticleTrend, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "postgres" : "sqlite"; });
+
+}  // namespace article_trend_tests
+}  // namespace ovtrade::testing
