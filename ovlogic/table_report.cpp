@@ -59,7 +59,7 @@ report::Align align_of(rt::ui::Align a) {
   }
 }
 
-// The page of every such report, A4 upright, its columns side by side from the left
+// The page of every such report, A4 upright unless the report asks for its side, its columns side by side from the left
 // margin in the widths the table gives.
 report::Report layout(const TableReport& d, PageTexts& texts) {
   using namespace report;
@@ -71,6 +71,7 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
                         .keywords = d.keywords,
                         .creator = std::string(CON::APPLICATIE),
                         .producer = std::string(CON::APPLICATIE)};
+  r.page.landscape = d.landscape;
   const int width = r.page.body_width();
 
   constexpr int header_line = 220;

@@ -240,6 +240,10 @@ struct TableReport {
   std::function<std::string()> sort_key;
   std::vector<rt::FileManager*> kept;
 
+  // The page on its side (A4 landscape), for more columns than an upright page holds (a
+  // column per month of a year).
+  bool landscape = false;
+
   // The PDF document's author where it is not the user's name: the library a report speaks
   // for ("Ovtrade" for the stock reports).
   std::string author;

@@ -36,6 +36,7 @@
 #include "ovtrade/purchasing/goods_received_print.h"
 #include "ovtrade/purchasing/invoices_to_receive.h"
 #include "ovtrade/purchasing/icv_report.h"
+#include "ovtrade/statistics/article_trend.h"
 #include "ovtrade/statistics/turnover_articles.h"
 #include "ovtrade/statistics/turnover_customers.h"
 #include "ovtrade/purchasing/order_advice.h"
@@ -733,6 +734,13 @@ void register_windows() {
        .print_options_typed = [](const rt::ui::Arguments&) { return statistics::turnover_articles_options(); }},
       {.procedure = "PresetOmzetDebiteuren", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetDebiteuren,
        .print_options_typed = [](const rt::ui::Arguments&) { return statistics::turnover_customers_options(); }},
+      // The twelve-month article trend, for all customers and per customer, from the frame's
+      // sales overviews.
+      {.procedure = "PresetOmzetArtikelVerloop", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetArtikelVerloop,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::article_trend_options(); }},
+      {.procedure = "PresetOmzetArtikelDebiteurVerloop", .kind = rt::ui::DeclKind::PrintOptions,
+       .run = PresetOmzetArtikelDebiteurVerloop,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::customer_article_trend_options(); }},
   });
 }
 

@@ -4,17 +4,29 @@
 // customer, one article group, and the last price of an article's last line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/receivables_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovcodes/tests/raw_rows.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovcodes/tests/screens_support.h"
+#include "ovtrade/statistics/article_trend.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/report/devices.h"
+#include "tests/xlsx_reader.h"
 #include "ovlogic/trade_figures.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
@@ -22,8 +34,12 @@
 namespace ovtrade::testing {
 namespace article_trend_tests {
 
+using ovcodes::testing::KeptDevices;
+using ovcodes::testing::KeptFiles;
 using ovcodes::testing::raw_insert;
 using rt::make_date;
+using rt::ui::testing::Screen;
+using Texts = std::vector<std::string>;
 
 TEST(ArticleTrendFigures, ThePeriodAndTheColumnOfADate) {
   const struct {
@@ -50,6 +66,29 @@ TEST(ArticleTrendFigures, ThePeriodAndTheColumnOfADate) {
 }
 
 class ArticleTrend : public OnEitherStore {
+protected:
+  void SetUp() override {
+    OnEitherStore::SetUp();
+    if (IsSkipped()) return;
+    GLO::USERMAP = (folder_ / "jan").string();
+    GLO::ADMINVALUTA = "EUR";
+    GLO::ADMINMUNT = "E";
+    previous_opener_ = rt::office::set_document_opener(documents_);
+    previous_devices_ = rt::report::set_devices(devices_);
+  }
+  void TearDown() override {
+    OnEitherStore::TearDown();
+    rt::report::set_devices(previous_devices_);
+    rt::office::set_document_opener(previous_opener_);
+    GLO::USERMAP = "";
+    GLO::ADMINMUNT = "";
+    GLO::ADMINVALUTA = "";
+  }
+  std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
+  std::shared_ptr<KeptDevices> devices_ = std::make_shared<KeptDevices>();
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+  std::shared_ptr<rt::report::Devices> previous_devices_;
+
 public:
   static void invoice(std::int32_t id, rt::DateNum date, std::int32_t customer) {
     raw_insert(Access::VERKOOPFACTUUR, [&] {
@@ -181,8 +220,184 @@ TEST_P(ArticleTrend, AskedAndWalkedAgreeWithTheSeededLines) {
     EXPECT_EQ(asked({.year = year, .month = month}, walk).articles, rows) << (walk ? "walked" : "asked") << " month " << month;
 }
 
+// Three customers of group 90 with lines up to March 2024, a supplier with its terms for A1.
+void report_world() {
+  ArticleTrend::articles();
+  raw_insert(Access::ARTIKEL, [] {
+    ART.CODE = "C1";
+    ART.GROEP = 10;
+    ART.OMSCHRIJVING = "Graszaad";
+    ART.LEVERANCIER = 500;
+    ART.VLAG = 2;
+    ART.MINIMUMVOORRAAD = 3;
+  });
+  for (auto [number, kind, group, name] : {std::tuple{600, "D", 90, "Klant Noord"}, std::tuple{601, "D", 90, "Klant Zuid"},
+                                           std::tuple{602, "D", 90, "Klant West"}, std::tuple{500, "C", 0, "Zaadhandel"}})
+    raw_insert(Access::RELATIE, [&] {
+      REL.NUMMER = number;
+      REL.SOORT = kind;
+      REL.GROEP = static_cast<std::int16_t>(group);
+      REL.NAAM = name;
+      REL.LEVERTIJD = 7;
+    });
+  raw_insert(Access::GROEP, [] {
+    GRP.NUMMER = 90;
+    GRP.SOORT = "D";
+    GRP.NAAM = "Akkerbouwers";
+  });
+  raw_insert(Access::PRIJSINKOOP, [] {
+    PRI.RELATIE = 500;
+    PRI.ARTIKEL = "C1";
+    PRI.VALUTA = "EUR";
+    PRI.BESTELAANTAL = 25;
+  });
+  ArticleTrend::invoice(1, make_date(2023, 5, 15), 600);
+  ArticleTrend::invoice(2, make_date(2024, 3, 10), 600);
+  ArticleTrend::invoice(3, make_date(2023, 6, 5), 601);
+  ArticleTrend::invoice(4, make_date(2024, 1, 5), 602);
+  ArticleTrend::line(1, "A1", "3", "8.00");
+  ArticleTrend::line(2, "A1", "4", "9.00", "5");
+  ArticleTrend::line(2, "C1", "2", "4.00");
+  ArticleTrend::line(3, "B1", "6", "7.00");
+  ArticleTrend::line(4, "B1", "1", "7.00");
+}
+
+std::ptrdiff_t count(const Texts& texts, const std::string& t) { return std::count(texts.begin(), texts.end(), t); }
+
+TEST_P(ArticleTrend, TheReportPerCustomerWithTheLastPrice) {
+  report_world();
+  const Texts page = ovcodes::testing::preview_texts(*driver_, "Afdrukvoorbeeld Omzetverloop artikel per klant",
+                                                     [] { ReportOmzetDebiteurVerloop(600, 2024, 3, 1, "P"); });
+  for (const char* t : {"Omzetverloop artikel per klant", "Tijdvak: 01-04-2023 t/m 31-03-2024", "Klant: 600 Klant Noord",
+                        "apr", "maa", "Totaal", "Laatste prijs", "7", "9,00", "5,00%", "Graszaad", "4,00"})
+    EXPECT_EQ(count(page, t), 1) << t;
+  // May and March of A1 (which has no description), their total, the last price and discount.
+  const auto a1 = std::find(page.begin(), page.end(), "A1");
+  ASSERT_LT(std::distance(a1, page.end()), static_cast<std::ptrdiff_t>(page.size()) + 1);
+  ASSERT_GE(std::distance(a1, page.end()), 6);
+  EXPECT_EQ(Texts(a1, a1 + 6), (Texts{"A1", "3", "4", "7", "9,00", "5,00%"}));
+  EXPECT_EQ(count(page, "B1"), 0);  // the south's article
+}
+
+TEST_P(ArticleTrend, TheSheetWithStockAndPurchaseColumns) {
+  report_world();
+  const auto s = ovcodes::testing::opened_sheet(*driver_, *documents_,
+                                                [] { ReportOmzetDebiteurVerloop(0, 2024, 3, 0, "E", 0, 1, 0, 0); });
+  ASSERT_TRUE(s.has_value());
+  const auto rows = ovcodes::testing::sheet_cells(*s, 6, 26);
+  EXPECT_EQ(rows[0][1], "Artikel");
+  EXPECT_EQ(rows[0][3], "apr");
+  EXPECT_EQ(rows[0][14], "maa");
+  EXPECT_EQ(rows[0][15], "Totaal");
+  EXPECT_EQ(Texts(rows[0].begin() + 16, rows[0].end()),
+            (Texts{"Technisch", "Verkopen", "Beschikbaar", "Inkopen", "Economisch", "Minimum", "Maximum", "Bestelaantal",
+                   "Levertijd (dgn)", "Leverancier"}));
+  // A1, B1, C1 in code order; C1 flagged 2 (colour 33), its supplier's terms and name.
+  EXPECT_EQ(rows[1][1], "A1");
+  EXPECT_EQ(rows[1][4], "3");
+  EXPECT_EQ(rows[1][14], "4");
+  EXPECT_EQ(s->cell("P2")->formula, "SUM(D2:O2)");
+  EXPECT_EQ(rows[2][1], "B1");
+  EXPECT_EQ(rows[2][5], "6");
+  EXPECT_EQ(rows[2][12], "1");
+  EXPECT_EQ(rows[3][0], "2");
+  EXPECT_FALSE(s->cell("A4")->fill.empty());
+  EXPECT_EQ(s->cell("A2"), nullptr);
+  EXPECT_EQ(Texts(rows[3].begin() + 21, rows[3].end()), (Texts{"3", "-", "25", "7", "Zaadhandel"}));
+  EXPECT_EQ(rows[5][2], "Tijdvak: 01-04-2023 t/m 31-03-2024");
+}
+
+TEST_P(ArticleTrend, TheGroupsCustomersArePrintedWithoutPreviewAndACreditorIsRefused) {
+  report_world();
+  auto run = driver_->start("PresetOmzetArtikelDebiteurVerloop", [] {
+    PresetOmzetArtikelDebiteurVerloop();
+    return 0;
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Omzetverloop artikelen per klant");
+  EXPECT_FALSE(s.enabled("?LOC:Relatie"));
+  s.check("?LOC:Filterelatie", true);
+  EXPECT_FALSE(s.enabled("?LOC:FilterGroep"));
+  s.type("?LOC:Relatie", "500");
+  s.press("?OK");
+  s = run.screen();
+  EXPECT_EQ(s.focus(), "?LOC:Relatie");
+  s.check("?LOC:Filterelatie", false);
+  s.check("?LOC:FilterGroep", true);
+  EXPECT_FALSE(s.enabled("?LOC:Filterelatie"));
+  EXPECT_FALSE(s.enabled("?Uitvoer"));
+  s.choose("?LOC:Maand", "Maart");
+  s.type("?LOC:Jaar", "2024");
+  s.type("?LOC:Groep", "90");
+  EXPECT_EQ(s.text("?GRP:Naam"), "Akkerbouwers");
+  s.press("?OK");
+  run.result();
+  std::lock_guard lock(devices_->mutex);
+  ASSERT_EQ(devices_->printed.size(), 3u);
+  for (const auto& p : devices_->printed) EXPECT_EQ(p.title, "Omzetverloop artikel per klant");
+}
+
+TEST_P(ArticleTrend, TheTrendWindowsChoicesFollowTheOutput) {
+  report_world();
+  auto run = driver_->start("PresetOmzetArtikelVerloop", [] {
+    PresetOmzetArtikelVerloop();
+    return 0;
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Omzetverloop artikelen");
+  EXPECT_FALSE(s.enabled("?LOC:Voorraad"));
+  EXPECT_TRUE(s.hidden("?Button:Index"));
+  EXPECT_TRUE(s.hidden("?Noot:Verborgen"));
+  s.check("?LOC:Verborgen", true);
+  EXPECT_FALSE(s.hidden("?Noot:Verborgen"));
+  s.choose("?Uitvoer", "Excel");
+  EXPECT_TRUE(s.enabled("?LOC:Voorraad"));
+  EXPECT_FALSE(s.enabled("?LOC:Regulier"));
+  s.check("?LOC:Voorraad", true);
+  EXPECT_TRUE(s.enabled("?LOC:Regulier"));
+  EXPECT_FALSE(s.hidden("?Button:Index"));
+  s.choose("?Uitvoer", "Printer");
+  EXPECT_EQ(s.value("?LOC:Voorraad"), "0");
+  EXPECT_TRUE(s.hidden("?Button:Index"));
+  s.close();
+  run.result();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ArticleTrend, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "postgres" : "sqlite"; });
+
+}  // namespace article_trend_tests
+}  // namespace ovtrade::testing
+
+namespace ovtrade::testing {
+namespace article_trend_tests {
+
+using ArticleTrendShots = ovcodes::testing::ScreensOn<TradeTest>;
+
+TEST_F(ArticleTrendShots, TheOptionsWindowsAndThePreviewAsDrawn) {
+  for (auto [name, procedure] : {std::pair{"ovtrade_omzetverloop_artikelen.png", &PresetOmzetArtikelVerloop},
+                                 std::pair{"ovtrade_omzetverloop_artikelen_per_klant.png", &PresetOmzetArtikelDebiteurVerloop}}) {
+    auto run = driver_->start("Preset", [procedure] {
+      procedure();
+      return 0;
+    });
+    Screen s = run.screen();
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), name)) << name;
+    s.close();
+    run.result();
+  }
+  report_world();
+  auto run = driver_->start("ReportOmzetDebiteurVerloop", [] {
+    ReportOmzetDebiteurVerloop(600, 2024, 3, 1, "P");
+    return 0;
+  });
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Omzetverloop artikel per klant");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(preview.ref().id(), "ovtrade_omzetverloop_voorbeeld.png"));
+  preview.press("?Sluiten");
+  run.result();
+}
 
 }  // namespace article_trend_tests
 }  // namespace ovtrade::testing
