@@ -741,6 +741,34 @@ void register_windows() {
       {.procedure = "PresetOmzetArtikelDebiteurVerloop", .kind = rt::ui::DeclKind::PrintOptions,
        .run = PresetOmzetArtikelDebiteurVerloop,
        .print_options_typed = [](const rt::ui::Arguments&) { return statistics::customer_article_trend_options(); }},
+      // The trend itself, called by its options windows: for every customer or one, printed, as a
+      // sheet (with the stock columns) or without preview; its four last arguments may be left off.
+      {.procedure = "ReportOmzetDebiteurVerloop", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportOmzetDebiteurVerloop(a.long_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.short_at(5),
+                                    a.byte_at(6), a.byte_at(7), a.byte_at(8));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                      {.type = rt::ui::ArgType::Byte}, {}, {.type = rt::ui::ArgType::Short, .optional = true},
+                      {.type = rt::ui::ArgType::Byte, .optional = true}, {.type = rt::ui::ArgType::Byte, .optional = true},
+                      {.type = rt::ui::ArgType::Byte, .optional = true}},
+       .calls = {{"0", "2026", "12", "0", "P"}, {"0", "2026", "12", "1", "E"}, {"0", "2026", "12", "0", "E", "0", "1", "0", "1"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::VERKOOPFACTUUR, Access::REGEL, Access::ARTIKEL},
+             .qualify = [](const rt::FileManager& table, rt::Record&, int i) {
+               // Invoices of the year's months, each line on one of them with an article.
+               if (&table == Access::VERKOOPFACTUUR) {
+                 VKF.ID = i + 1;
+                 VKF.DATUM = rt::make_date(2026, 3 + i, 10);
+               }
+               if (&table == Access::REGEL) {
+                 REG.VERKOOPFACTUUR = i + 1;
+                 if (rt::rtrimmed(REG.ARTIKEL).empty()) REG.ARTIKEL = "ART" + std::to_string(i + 1);
+                 REG.VERBERGEN = 0;
+               }
+             }};
+       }},
   });
 }
 
