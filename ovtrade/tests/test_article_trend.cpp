@@ -26,6 +26,8 @@
 #include "ovtrade/statistics/article_trend.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
+#include "runtime/report/page.h"
+#include "runtime/report/preview.h"
 #include "tests/xlsx_reader.h"
 #include "ovlogic/trade_figures.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
@@ -277,6 +279,22 @@ TEST_P(ArticleTrend, TheReportPerCustomerWithTheLastPrice) {
   ASSERT_GE(std::distance(a1, page.end()), 6);
   EXPECT_EQ(Texts(a1, a1 + 6), (Texts{"A1", "3", "4", "7", "9,00", "5,00%"}));
   EXPECT_EQ(count(page, "B1"), 0);  // the south's article
+}
+
+// A column per month does not fit upright: the page lies on its side, the last column on it.
+TEST_P(ArticleTrend, ThePrintedTrendLiesOnItsSide) {
+  report_world();
+  auto run = driver_->start("ReportOmzetDebiteurVerloop", [] {
+    ReportOmzetDebiteurVerloop(600, 2024, 3, 1, "P");
+    return 0;
+  });
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Omzetverloop artikel per klant");
+  const auto pages = rt::report::preview_pages(preview.ref().id());
+  ASSERT_TRUE(pages && pages->count() > 0);
+  const rt::report::Page& page = *pages->page(0);
+  EXPECT_GT(page.width, page.height);
+  preview.press("?Sluiten");
+  run.result();
 }
 
 TEST_P(ArticleTrend, TheSheetWithStockAndPurchaseColumns) {
