@@ -59,8 +59,8 @@ report::Align align_of(rt::ui::Align a) {
   }
 }
 
-// The page of every such report, A4 upright, its columns side by side from the left
-// margin in the widths the table gives.
+// The page of every such report, A4 upright unless the report asks for its side, its columns
+// side by side from the left margin in the widths the table gives.
 report::Report layout(const TableReport& d, PageTexts& texts) {
   using namespace report;
   Report r;

@@ -242,6 +242,10 @@ struct TableReport {
   std::function<std::string()> sort_key;
   std::vector<rt::FileManager*> kept;
 
+  // The page on its side (A4 landscape), for more columns than an upright page holds (a
+  // column per month of a year).
+  bool landscape = false;
+
   // The PDF document's author where it is not the user's name: the library a report speaks
   // for ("Ovtrade" for the stock reports).
   std::string author;
@@ -249,8 +253,6 @@ struct TableReport {
   // report procedure's name, which the stock reports give).
   std::string subject;
   std::string keywords;
-  // The paper on its side, for a report of many columns.
-  bool landscape = false;
 };
 
 // A number (not below 0) as a part of a sort_key's text, which compares as the number does (a

@@ -4,8 +4,11 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <set>
+#include <span>
 #include <utility>
 
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
@@ -374,6 +377,314 @@ rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& reve
 }
 
 // ---- end of the sales statistics' figures.
+
+// ---- Turnover per article and per customer.
+
+rt::Decimal line_turnover(const rt::Decimal& amount, const rt::Decimal& rate) {
+  if (rate == rt::Decimal(1)) return amount;
+  return ROUND(amount * rate, rt::Decimal::from_scaled(1, 2));
+}
+
+rt::Decimal average_sales_price(const rt::Decimal& turnover, const rt::Decimal& quantity) {
+  if (quantity.is_zero()) return rt::Decimal(0);
+  return ROUND(turnover / quantity, rt::Decimal::from_scaled(1, 2));
+}
+
+rt::Decimal turnover_share(const rt::Decimal& turnover, const rt::Decimal& total) {
+  if (total.is_zero()) return rt::Decimal(0);
+  return ROUND(turnover * rt::Decimal(100) / total, rt::Decimal::from_scaled(1, 2));
+}
+
+namespace {
+
+// The first of each month from the second month of the period to the last: one slice a month.
+std::vector<std::int64_t> month_bounds(rt::DateNum from, rt::DateNum to) {
+  std::vector<std::int64_t> bounds;
+  if (from <= 0 || to < from) return bounds;
+  int y = rt::year_of(from), m = rt::month_of(from);
+  for (;;) {
+    if (++m > 12) {
+      m = 1;
+      ++y;
+    }
+    const rt::DateNum first = rt::make_date(y, m, 1);
+    if (first > to) break;
+    bounds.push_back(first);
+  }
+  return bounds;
+}
+
+}  // namespace
+
+Status turnover_per_article(const ArticleTurnoverQuestion& q, ArticleTurnoverAnswer& answer,
+                            const std::function<bool(int done, int of)>& progress, const std::function<bool()>& sift) {
+  answer = {};
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  rt::FileManager& invoices = manager_of(Access::VERKOOPFACTUUR, VKF);
+  rt::FileManager& articles = manager_of(Access::ARTIKEL, ART);
+  const rt::OpenGuard use_lines(lines, use_silent);
+  const rt::OpenGuard use_invoices(invoices, use_silent);
+  const rt::OpenGuard use_articles(articles, use_silent);
+  if (!use_lines || !use_invoices || !use_articles) return Status::NotOpen;
+  rt::View view(lines);
+  view.order(&REG.FactuurKey);
+  // A line of no invoice has no date and counts for nothing.
+  view.filter(0, REG.VERKOOPFACTUUR.name(), Op::Gt, std::int64_t{0});
+  view.filter(0, REG.BEDRAG.name(), Op::Ne, std::int64_t{0});
+  const int invoice = view.join(invoices, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+  const int article = view.join(articles, ART.CodeKey, {"ARTIKEL"}, false);
+  view.filter(invoice, VKF.DATUM.name(), Op::Ge, std::int64_t{q.from});
+  view.filter(invoice, VKF.DATUM.name(), Op::Le, std::int64_t{q.to});
+  if (q.group != 0) view.filter(article, ART.GROEP.name(), Op::Eq, std::int64_t{q.group});
+  if (q.brand != 0) view.filter(article, ART.MERK.name(), Op::Eq, std::int64_t{q.brand});
+  if (q.customer != 0) view.filter(invoice, VKF.RELATIE.name(), Op::Eq, std::int64_t{q.customer});
+  if (sift) view.filter(sift);
+  // By the invoice's year first, so that the run goes in slices of its dates.
+  const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&REG.ARTIKEL, Part::Value}};
+  const rt::data::SumFigure figures[] = {
+      {.first = {REG.GELEVERD.number() - 1}},
+      {.first = {REG.BEDRAG.number() - 1}, .rate = {.table = invoice, .field = VKF.KOERS.number() - 1}}};
+  rt::GroupedRun run;
+  run.progress = progress;
+  run.bounds = month_bounds(q.from, q.to);
+  std::vector<rt::data::FigureGroup> groups;
+  const Status st = rt::grouped_figures(view, by, figures, groups, run);
+  answer.walked = run.walked;
+  answer.cancelled = run.cancelled;
+  if (st != Status::Ok || run.cancelled) return st;
+  std::map<std::string, ArticleTurnover> per_article;
+  for (const rt::data::FigureGroup& g : groups) {
+    const std::string code = rt::rtrimmed(g.texts.at(1));
+    ArticleTurnover& row = per_article[code];
+    row.article = code;
+    row.quantity += rt::Decimal::from_scaled(g.totals[0], 2);
+    const rt::Decimal turnover = rt::Decimal::from_scaled(g.totals[1], 2);
+    row.turnover += turnover;
+    answer.total += turnover;
+  }
+  for (auto& [code, row] : per_article) answer.articles.push_back(std::move(row));
+  return Status::Ok;
+}
+
+rt::Decimal invoice_turnover_converted_apart(const InvoiceTurnoverRow& invoice) {
+  return line_turnover(invoice.total_excluding, invoice.rate) - line_turnover(invoice.shipping, invoice.rate);
+}
+
+rt::Decimal margin(const rt::Decimal& turnover, const rt::Decimal& cost) { return turnover - cost; }
+
+rt::Decimal turnover_margin_percentage(const rt::Decimal& turnover, const rt::Decimal& cost) {
+  if (turnover.is_zero()) return rt::Decimal(0);
+  return ROUND((turnover - cost) * rt::Decimal(100) / turnover, rt::Decimal::from_scaled(1, 2));
+}
+
+namespace {
+
+// The invoices of the question on a view over them (`invoice` its table), their customer
+// joined; the table of the customer.
+int customer_invoices(rt::View& view, int invoice, const CustomerTurnoverQuestion& q, rt::FileManager& relations) {
+  const int customer = view.join(relations, REL.NummerKey, {"RELATIE"}, false, invoice);
+  view.filter(invoice, VKF.DATUM.name(), Op::Ge, std::int64_t{q.from});
+  view.filter(invoice, VKF.DATUM.name(), Op::Le, std::int64_t{q.to});
+  if (q.group != 0) view.filter(customer, REL.GROEP.name(), Op::Eq, std::int64_t{q.group});
+  if (!q.territory.empty()) view.filter(invoice, VKF.RAYON.name(), Op::Eq, q.territory);
+  if (!q.country.empty()) view.filter(customer, REL.LAND.name(), Op::Eq, q.country);
+  return customer;
+}
+
+// The customers linked to a line of business.
+Status customers_of_branch(std::int32_t branch, std::set<std::int64_t>& customers) {
+  rt::FileManager& links = manager_of(Access::RELATIEBRANCHE, RLB);
+  const rt::OpenGuard use(links, use_silent);
+  if (!use) return Status::NotOpen;
+  rt::View view(links);
+  view.order(&RLB.BrancheKey);
+  view.filter(0, RLB.BRANCHE.name(), Op::Eq, std::int64_t{branch});
+  const rt::View::GroupField by[] = {{&RLB.RELATIE, Part::Value}};
+  const rt::data::SumFigure rows[] = {rt::data::row_count()};
+  std::vector<rt::data::FigureGroup> groups;
+  if (const Status st = rt::grouped_figures(view, by, rows, groups); st != Status::Ok) return st;
+  for (const rt::data::FigureGroup& g : groups) customers.insert(g.values[0]);
+  return Status::Ok;
+}
+
+}  // namespace
+
+Status turnover_per_customer(const CustomerTurnoverQuestion& q, CustomerTurnoverAnswer& answer,
+                             const std::function<bool(int done, int of)>& progress, const std::function<bool()>& sift) {
+  answer = {};
+  rt::FileManager& invoices = manager_of(Access::VERKOOPFACTUUR, VKF);
+  rt::FileManager& relations = manager_of(Access::RELATIE, REL);
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  const rt::OpenGuard use_invoices(invoices, use_silent);
+  const rt::OpenGuard use_relations(relations, use_silent);
+  const rt::OpenGuard use_lines(lines, use_silent);
+  if (!use_invoices || !use_relations || !use_lines) return Status::NotOpen;
+  std::set<std::int64_t> linked;
+  if (q.branch != 0)
+    if (const Status st = customers_of_branch(q.branch, linked); st != Status::Ok) return st;
+  const std::vector<std::int64_t> bounds = month_bounds(q.from, q.to);
+  const int slices = static_cast<int>(bounds.size()) + 1, questions = q.cost ? 2 : 1;
+  std::map<std::int64_t, CustomerTurnover> per_customer;
+  const auto keep = [&](std::int64_t customer) { return q.branch == 0 || linked.count(customer) != 0; };
+  const auto ask = [&](rt::View& view, std::span<const rt::data::SumFigure> figures, int done_before,
+                       std::vector<rt::data::FigureGroup>& groups) {
+    if (sift) view.filter(sift);
+    const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&VKF.RELATIE, Part::Value}};
+    rt::GroupedRun run;
+    run.bounds = bounds;
+    if (progress)
+      run.progress = [&, done_before](int done, int) { return progress(done_before + done, slices * questions); };
+    const Status st = rt::grouped_figures(view, by, figures, groups, run);
+    answer.walked = answer.walked || run.walked;
+    answer.cancelled = answer.cancelled || run.cancelled;
+    return st;
+  };
+  {
+    rt::View view(invoices);
+    view.order(&VKF.RelatieKey);
+    customer_invoices(view, 0, q, relations);
+    const rt::data::SumFigure figures[] = {
+        {.first = {VKF.TOTAALEXCLUSIEF.number() - 1}, .rate = {.field = VKF.KOERS.number() - 1}},
+        {.first = {VKF.VERZENDKOSTEN.number() - 1}, .rate = {.field = VKF.KOERS.number() - 1}}};
+    std::vector<rt::data::FigureGroup> groups;
+    if (const Status st = ask(view, figures, 0, groups); st != Status::Ok || answer.cancelled) return st;
+    for (const rt::data::FigureGroup& g : groups) {
+      if (!keep(g.values[1])) continue;
+      CustomerTurnover& row = per_customer[g.values[1]];
+      row.customer = static_cast<std::int32_t>(g.values[1]);
+      const rt::Decimal turnover = rt::Decimal::from_scaled(g.totals[0], 2) - rt::Decimal::from_scaled(g.totals[1], 2);
+      row.turnover += turnover;
+      answer.total += turnover;
+    }
+  }
+  if (q.cost) {
+    rt::View view(lines);
+    view.order(&REG.FactuurKey);
+    view.filter(0, REG.VERKOOPFACTUUR.name(), Op::Gt, std::int64_t{0});
+    const int invoice = view.join(invoices, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+    customer_invoices(view, invoice, q, relations);
+    const rt::data::SumFigure figures[] = {{.first = {REG.MAGAZIJNPRIJS.number() - 1}}};
+    std::vector<rt::data::FigureGroup> groups;
+    if (const Status st = ask(view, figures, slices, groups); st != Status::Ok || answer.cancelled) {
+      if (answer.cancelled) answer.total = {};
+      return st;
+    }
+    for (const rt::data::FigureGroup& g : groups) {
+      // Lines of an invoice counted above: its customer has a row.
+      auto at = per_customer.find(g.values[1]);
+      if (at != per_customer.end()) at->second.cost += rt::Decimal::from_scaled(g.totals[0], 2);
+    }
+  }
+  for (auto& [number, row] : per_customer) answer.customers.push_back(row);
+  return Status::Ok;
+}
+
+// ---- The twelve-month article trend.
+
+TrendPeriod trend_period(int year, int month) {
+  const rt::DateNum to = rt::last_day_of_month(rt::make_date(year, month, 1));
+  const rt::DateNum from = month == 12 ? rt::make_date(year, 1, 1) : rt::make_date(year - 1, month + 1, 1);
+  return {from, to};
+}
+
+int trend_column(rt::DateNum date, int year, int month) {
+  if (date <= 0) return 0;
+  const int y = rt::year_of(date), m = rt::month_of(date);
+  const int column = y == year ? m - month + 12 : y == year - 1 ? m - month : 0;
+  return column >= 1 && column <= 12 ? column : 0;
+}
+
+namespace {
+
+void trend_lines(rt::View& view, const ArticleTrendQuestion& q, const TrendPeriod& period, rt::FileManager& invoices,
+                 rt::FileManager& articles) {
+  view.filter(0, REG.VERKOOPFACTUUR.name(), Op::Gt, std::int64_t{0});
+  view.filter(0, REG.ARTIKEL.name(), Op::Ne, std::string());
+  if (!q.hidden) view.filter(0, REG.VERBERGEN.name(), Op::Eq, std::int64_t{0});
+  const int invoice = view.join(invoices, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+  const int article = view.join(articles, ART.CodeKey, {"ARTIKEL"}, false);
+  view.filter(invoice, VKF.DATUM.name(), Op::Ge, std::int64_t{period.from});
+  view.filter(invoice, VKF.DATUM.name(), Op::Le, std::int64_t{period.to});
+  if (q.customer != 0) view.filter(invoice, VKF.RELATIE.name(), Op::Eq, std::int64_t{q.customer});
+  if (q.group != 0) view.filter(article, ART.GROEP.name(), Op::Eq, std::int64_t{q.group});
+}
+
+}  // namespace
+
+Status article_trend(const ArticleTrendQuestion& q, ArticleTrendAnswer& answer,
+                     const std::function<bool(int done, int of)>& progress, const std::function<bool()>& sift) {
+  answer = {};
+  if (q.month < 1 || q.month > 12) return Status::StoreError;
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  rt::FileManager& invoices = manager_of(Access::VERKOOPFACTUUR, VKF);
+  rt::FileManager& articles = manager_of(Access::ARTIKEL, ART);
+  const rt::OpenGuard use_lines(lines, use_silent);
+  const rt::OpenGuard use_invoices(invoices, use_silent);
+  const rt::OpenGuard use_articles(articles, use_silent);
+  if (!use_lines || !use_invoices || !use_articles) return Status::NotOpen;
+  const TrendPeriod period = trend_period(q.year, q.month);
+  std::map<std::string, ArticleTrend> per_article;
+  {
+    rt::View view(lines);
+    view.order(&REG.ArtikelKey);
+    trend_lines(view, q, period, invoices, articles);
+    if (sift) view.filter(sift);
+    const rt::View::GroupField by[] = {{&VKF.DATUM, Part::Year}, {&VKF.DATUM, Part::Month}, {&REG.ARTIKEL, Part::Value}};
+    const rt::data::SumFigure figures[] = {{.first = {REG.GELEVERD.number() - 1}}};
+    rt::GroupedRun run;
+    run.progress = progress;
+    run.bounds = month_bounds(period.from, period.to);
+    std::vector<rt::data::FigureGroup> groups;
+    const Status st = rt::grouped_figures(view, by, figures, groups, run);
+    answer.walked = run.walked;
+    answer.cancelled = run.cancelled;
+    if (st != Status::Ok || run.cancelled) return st;
+    for (const rt::data::FigureGroup& g : groups) {
+      const int column = trend_column(rt::make_date(static_cast<int>(g.values[0]), static_cast<int>(g.values[1]), 1),
+                                      q.year, q.month);
+      if (column == 0) continue;
+      const std::string code = rt::rtrimmed(g.texts.at(2));
+      ArticleTrend& row = per_article[code];
+      row.article = code;
+      const rt::Decimal quantity = rt::Decimal::from_scaled(g.totals[0], 2);
+      row.months[static_cast<std::size_t>(column - 1)] += quantity;
+      row.total += quantity;
+    }
+  }
+  if (q.last_price && !per_article.empty()) {
+    // Which line is an article's last is no sum: its lines are read, in article order.
+    rt::View view(lines);
+    view.order(&REG.ArtikelKey);
+    trend_lines(view, q, period, invoices, articles);
+    if (sift) view.filter(sift);
+    constexpr int page = 512;
+    Status st = view.open();
+    if (st == Status::Ok) st = view.first(page);
+    if (st != Status::Ok) return st;
+    while (st == Status::Ok && view.size() > 0) {
+      for (int i = 0; i < view.size(); ++i) {
+        const auto& line = static_cast<const REGEL&>(view.row(i));
+        const auto& invoice = static_cast<const VERKOOPFACTUUR&>(view.joined(1, i));
+        auto at = per_article.find(rt::rtrimmed(line.ARTIKEL));
+        if (at == per_article.end()) continue;
+        ArticleTrend& row = at->second;
+        const rt::DateNum date = invoice.DATUM;
+        if (date >= row.last_date) {
+          row.last_date = date;
+          row.last_price = line.PRIJS.value();
+          row.last_discount = line.KORTING.value();
+        }
+      }
+      if (view.size() < page) break;
+      st = view.after(view.position(view.size() - 1), page);
+    }
+    view.close();
+  }
+  for (auto& [code, row] : per_article) answer.articles.push_back(std::move(row));
+  return Status::Ok;
+}
+
+// ---- end of the turnover per article and per customer.
 
 }  // namespace ovlogic
 

@@ -216,6 +216,130 @@ rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& reve
 
 // ---- end of the sales statistics' figures.
 
+// ---- Turnover per article and per customer: a line's turnover, the average price and share
+// ---- of a row, the margin, and the per-article grouped question.
+
+// A sales line's turnover in the administration currency: its amount at the invoice's rate,
+// rounded to cents (half away from zero); the amount itself at rate 1.
+rt::Decimal line_turnover(const rt::Decimal& amount, const rt::Decimal& rate);
+// The average price of a row: the turnover over the quantity, to the cent; 0 for a quantity
+// of 0 (turnover without delivered goods).
+rt::Decimal average_sales_price(const rt::Decimal& turnover, const rt::Decimal& quantity);
+// A row's share of the run's total in percent, to the hundredth; 0 for a total of 0.
+rt::Decimal turnover_share(const rt::Decimal& turnover, const rt::Decimal& total);
+
+// The per-article question: the invoice lines dated (by their invoice) within the period,
+// of a line amount other than 0, of one article group, brand or customer where given (0: all).
+struct ArticleTurnoverQuestion {
+  rt::DateNum from = 0, to = 0;
+  std::int16_t group = 0;      // ART:Groep
+  std::int32_t brand = 0;      // ART:Merk
+  std::int32_t customer = 0;   // VKF:Relatie
+};
+struct ArticleTurnover {
+  std::string article;  // REG:Artikel as stored, trailing blanks off; empty for lines without one
+  rt::Decimal quantity;  // the delivered quantities
+  rt::Decimal turnover;  // line_turnover summed
+  friend bool operator==(const ArticleTurnover&, const ArticleTurnover&) = default;
+};
+struct ArticleTurnoverAnswer {
+  std::vector<ArticleTurnover> articles;  // by article code, byte for byte
+  rt::Decimal total;                      // the turnover of all of them
+  bool cancelled = false;                 // stopped between slices: no articles
+  bool walked = false;
+};
+// One grouped question, in slices of a month of the invoice dates, `progress` told after
+// each (false stops it). `sift` as turnover_per_period's (the line in REG, its invoice in VKF,
+// its article in ART): the rows are then read and counted here.
+rt::data::Status turnover_per_article(const ArticleTurnoverQuestion& question, ArticleTurnoverAnswer& answer,
+                                      const std::function<bool(int done, int of)>& progress = {},
+                                      const std::function<bool()>& sift = {});
+
+// An invoice's turnover with its total and its shipping costs each at the invoice's rate,
+// rounded to cents, before the shipping costs go off (the turnover per customer). Where the
+// rate is 1, or the products have no fraction of a cent, invoice_turnover's answer.
+rt::Decimal invoice_turnover_converted_apart(const InvoiceTurnoverRow& invoice);
+// The margin of a row and its percentage of the turnover, to the hundredth; 0 for a turnover
+// of 0.
+rt::Decimal margin(const rt::Decimal& turnover, const rt::Decimal& cost);
+rt::Decimal turnover_margin_percentage(const rt::Decimal& turnover, const rt::Decimal& cost);
+
+// The per-customer question: the invoices dated within the period, of the customers of one
+// relation group, one country or one line of business, of one territory (the invoice's), where
+// given; with `cost` also the warehouse value of their lines.
+struct CustomerTurnoverQuestion {
+  rt::DateNum from = 0, to = 0;
+  std::int16_t group = 0;     // REL:Groep
+  std::string territory;      // VKF:Rayon, compared as stored
+  std::string country;        // REL:Land, compared as stored
+  std::int32_t branch = 0;    // a RELATIEBRANCHE link of the customer
+  bool cost = false;
+};
+struct CustomerTurnover {
+  std::int32_t customer = 0;
+  rt::Decimal turnover;  // invoice_turnover_converted_apart summed
+  rt::Decimal cost;      // REG:MagazijnPrijs summed; 0 without `cost`
+  friend bool operator==(const CustomerTurnover&, const CustomerTurnover&) = default;
+};
+struct CustomerTurnoverAnswer {
+  std::vector<CustomerTurnover> customers;  // by customer number
+  rt::Decimal total;
+  bool cancelled = false;
+  bool walked = false;
+};
+// One grouped question for the turnover and, with `cost`, one for the lines' cost, in slices of
+// a month of the invoice dates each, `progress` told after each slice of both (false stops
+// it). `sift` as turnover_per_period's (the invoice in VKF, its customer in REL; for the cost
+// the line in REG too).
+rt::data::Status turnover_per_customer(const CustomerTurnoverQuestion& question, CustomerTurnoverAnswer& answer,
+                                       const std::function<bool(int done, int of)>& progress = {},
+                                       const std::function<bool()>& sift = {});
+
+// ---- The twelve-month article trend.
+
+// The twelve months that end with `month` of `year`: from the first day of the month after it
+// one year before to the last day of it (month 12: the calendar year).
+struct TrendPeriod {
+  rt::DateNum from = 0, to = 0;
+};
+TrendPeriod trend_period(int year, int month);
+// The column (1 the oldest, 12 the chosen month) of an invoice date among the twelve months
+// ending with `month` of `year`; 0 outside them.
+int trend_column(rt::DateNum date, int year, int month);
+
+// The trend's question: the invoice lines with an article (a line without one belongs to no
+// article and is left out) dated by their invoice within the twelve months, of one customer and
+// one article group where given, hidden lines only with `hidden`; with `last_price` the price and
+// discount of each article's last line (of the latest date, the last line read of it).
+struct ArticleTrendQuestion {
+  int year = 0, month = 12;
+  std::int32_t customer = 0;
+  std::int16_t group = 0;
+  bool hidden = false;
+  bool last_price = false;
+};
+struct ArticleTrend {
+  std::string article;
+  std::array<rt::Decimal, 12> months{};  // the delivered quantities, the oldest month first
+  rt::Decimal total;
+  rt::DateNum last_date = 0;
+  rt::Decimal last_price, last_discount;
+  friend bool operator==(const ArticleTrend&, const ArticleTrend&) = default;
+};
+struct ArticleTrendAnswer {
+  std::vector<ArticleTrend> articles;  // by article code, byte for byte
+  bool cancelled = false;
+  bool walked = false;
+};
+// One grouped question in slices of a month, `progress` told after each (false stops it); the
+// last prices, asked for, are read from the lines of the period in article order after it.
+// `sift` as turnover_per_article's.
+rt::data::Status article_trend(const ArticleTrendQuestion& question, ArticleTrendAnswer& answer,
+                               const std::function<bool(int done, int of)>& progress = {},
+                               const std::function<bool()>& sift = {});
+
+// ---- end of the turnover per article and per customer.
+
 }  // namespace ovlogic
 
 namespace Ovlogic {

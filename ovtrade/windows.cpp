@@ -6,8 +6,24 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovtrade/accounts/account_card.h"
+#include "ovtrade/accounts/account_prints.h"
+#include "ovtrade/accounts/matching_form.h"
+#include "ovtrade/accounts/open_items_browse.h"
 #include "ovtrade/analysis/article_overview.h"
+#include "ovtrade/analysis/history_article.h"
+#include "ovtrade/analysis/history_sales.h"
+#include "ovtrade/analysis/stock_info.h"
 #include "ovtrade/analysis/turnover_graph.h"
+#include "ovtrade/calloff/advance_invoice.h"
+#include "ovtrade/calloff/call_off_deliveries.h"
+#include "ovtrade/calloff/contract_form.h"
+#include "ovtrade/calloff/contract_line_form.h"
+#include "ovtrade/calloff/contract_list.h"
+#include "ovtrade/calloff/contract_print.h"
+#include "ovtrade/calloff/remaining_report.h"
+#include "ovtrade/calloff/shopping_cart.h"
+#include "ovtrade/calloff/zending_window.h"
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/invoice_copy.h"
@@ -27,58 +43,45 @@
 #include "ovtrade/orders/order_price_refresh.h"
 #include "ovtrade/orders/print_windows.h"
 #include "ovtrade/orders/processing_window.h"
+#include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/running_orders.h"
 #include "ovtrade/orders/sales_to_purchase_windows.h"
-#include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
-#include "ovtrade/purchasing/article_purchases.h"
-#include "ovtrade/purchasing/direct_invoice.h"
-#include "ovtrade/purchasing/goods_received_print.h"
-#include "ovtrade/purchasing/invoices_to_receive.h"
-#include "ovtrade/purchasing/icv_report.h"
-#include "ovtrade/statistics/added_value.h"
-#include "ovtrade/statistics/icl_report.h"
-#include "ovtrade/statistics/intrastat.h"
-#include "ovtrade/statistics/turnover_area.h"
-#include "ovtrade/purchasing/order_advice.h"
-#include "ovtrade/purchasing/purchase_copy.h"
-#include "ovtrade/purchasing/purchase_form.h"
-#include "ovtrade/purchasing/purchase_line_form.h"
-#include "ovtrade/purchasing/open_purchase_orders.h"
-#include "ovtrade/purchasing/purchase_lines_per_article.h"
-#include "ovtrade/purchasing/purchase_list.h"
-#include "ovtrade/purchasing/purchase_prints.h"
-#include "ovtrade/purchasing/placement.h"
-#include "ovtrade/purchasing/receipt_window.h"
-#include "ovtrade/purchasing/supplier_price_list.h"
-#include "ovtrade/purchasing/supplier_price_form.h"
-#include "ovtrade/purchasing/supplier_purchases.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
-#include "ovtrade/analysis/history_article.h"
-#include "ovtrade/analysis/history_sales.h"
-#include "ovtrade/analysis/stock_info.h"
-#include "ovtrade/accounts/account_card.h"
-#include "ovtrade/accounts/account_prints.h"
-#include "ovtrade/accounts/matching_form.h"
-#include "ovtrade/accounts/open_items_browse.h"
-#include "ovtrade/calloff/advance_invoice.h"
-#include "ovtrade/calloff/call_off_deliveries.h"
-#include "ovtrade/calloff/contract_form.h"
-#include "ovtrade/calloff/contract_line_form.h"
-#include "ovtrade/calloff/contract_list.h"
-#include "ovtrade/calloff/contract_print.h"
-#include "ovtrade/calloff/remaining_report.h"
-#include "ovtrade/calloff/shopping_cart.h"
-#include "ovtrade/calloff/zending_window.h"
+#include "ovtrade/purchasing/article_purchases.h"
+#include "ovtrade/purchasing/direct_invoice.h"
+#include "ovtrade/purchasing/goods_received_print.h"
+#include "ovtrade/purchasing/icv_report.h"
+#include "ovtrade/purchasing/invoices_to_receive.h"
+#include "ovtrade/purchasing/open_purchase_orders.h"
+#include "ovtrade/purchasing/order_advice.h"
+#include "ovtrade/purchasing/placement.h"
+#include "ovtrade/purchasing/purchase_copy.h"
+#include "ovtrade/purchasing/purchase_form.h"
+#include "ovtrade/purchasing/purchase_line_form.h"
+#include "ovtrade/purchasing/purchase_lines_per_article.h"
+#include "ovtrade/purchasing/purchase_list.h"
+#include "ovtrade/purchasing/purchase_prints.h"
+#include "ovtrade/purchasing/receipt_window.h"
+#include "ovtrade/purchasing/supplier_price_form.h"
+#include "ovtrade/purchasing/supplier_price_list.h"
+#include "ovtrade/purchasing/supplier_purchases.h"
 #include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_copy_print.h"
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_report.h"
 #include "ovtrade/slips/slip_window.h"
+#include "ovtrade/statistics/added_value.h"
+#include "ovtrade/statistics/article_trend.h"
+#include "ovtrade/statistics/icl_report.h"
+#include "ovtrade/statistics/intrastat.h"
+#include "ovtrade/statistics/turnover_area.h"
+#include "ovtrade/statistics/turnover_articles.h"
+#include "ovtrade/statistics/turnover_customers.h"
 #include "ovtrade/stock/all_warehouses.h"
 #include "ovtrade/stock/allocation_windows.h"
 #include "ovtrade/stock/count_list.h"
@@ -930,6 +933,46 @@ void register_windows() {
       {.procedure = "BrowseVoorraadInfo", .kind = rt::ui::DeclKind::List, .run_with = BrowseVoorraadInfo,
        .arguments = {"ZAAI-MAIS", ""}, .requests = {rt::ui::Request::None},
        .list = [](std::string_view article) { return analysis::stock_info(article); }},
+      // Turnover per article and per customer, from the frame's sales overviews.
+      {.procedure = "PresetOmzetArtikelen", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetArtikelen,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::turnover_articles_options(); }},
+      {.procedure = "PresetOmzetDebiteuren", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetDebiteuren,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::turnover_customers_options(); }},
+      // The twelve-month article trend, for all customers and per customer, from the frame's
+      // sales overviews.
+      {.procedure = "PresetOmzetArtikelVerloop", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetArtikelVerloop,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::article_trend_options(); }},
+      {.procedure = "PresetOmzetArtikelDebiteurVerloop", .kind = rt::ui::DeclKind::PrintOptions,
+       .run = PresetOmzetArtikelDebiteurVerloop,
+       .print_options_typed = [](const rt::ui::Arguments&) { return statistics::customer_article_trend_options(); }},
+      // The trend itself, called by its options windows: for every customer or one, printed, as a
+      // sheet (with the stock columns) or without preview; its four last arguments may be left off.
+      {.procedure = "ReportOmzetDebiteurVerloop", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ReportOmzetDebiteurVerloop(a.long_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.short_at(5),
+                                    a.byte_at(6), a.byte_at(7), a.byte_at(8));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte},
+                      {.type = rt::ui::ArgType::Byte}, {}, {.type = rt::ui::ArgType::Short, .optional = true},
+                      {.type = rt::ui::ArgType::Byte, .optional = true}, {.type = rt::ui::ArgType::Byte, .optional = true},
+                      {.type = rt::ui::ArgType::Byte, .optional = true}},
+       .calls = {{"0", "2026", "12", "0", "P"}, {"0", "2026", "12", "1", "E"}, {"0", "2026", "12", "0", "E", "0", "1", "0", "1"}},
+       .report = [] {
+         return rt::ui::ReportDecl{
+             .tables = {Access::VERKOOPFACTUUR, Access::REGEL, Access::ARTIKEL},
+             .qualify = [](const rt::FileManager& table, rt::Record&, int i) {
+               // Invoices of the year's months, each line on one of them with an article.
+               if (&table == Access::VERKOOPFACTUUR) {
+                 VKF.ID = i + 1;
+                 VKF.DATUM = rt::make_date(2026, 3 + i, 10);
+               }
+               if (&table == Access::REGEL) {
+                 REG.VERKOOPFACTUUR = i + 1;
+                 if (rt::rtrimmed(REG.ARTIKEL).empty()) REG.ARTIKEL = "ART" + std::to_string(i + 1);
+                 REG.VERBERGEN = 0;
+               }
+             }};
+       }},
   });
 }
 
