@@ -200,7 +200,7 @@ TEST_F(LibraryExportsTest, ProgramProceduresFindTheFramesCommandsAndTheLibraries
                            "PresetRelatieInkoopprijzen", "ReportProducten", "ReportPaklijst",
                            "ProcessVoorraadIndexeren", "PROCESSVOORRAADINDEXEREN"})
     EXPECT_TRUE(program_procedure(table, name)) << name;
-  EXPECT_FALSE(program_procedure(table, "PRESETOMZETARTIKELVERLOOP"));
+  EXPECT_FALSE(program_procedure(table, "UPDATEREPARATIE"));
   EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);
   EXPECT_THROW(program_procedure(table, "PresetRelatieArtikel")({}), std::logic_error);
   EXPECT_THROW(program_procedure(table, "BROWSERELATIE")({"D", "C"}), std::logic_error);
