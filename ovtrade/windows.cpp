@@ -6,6 +6,7 @@
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovtrade/analysis/sales_targets.h"
 #include "ovtrade/analysis/turnover_graph.h"
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
@@ -726,6 +727,11 @@ void register_windows() {
        .views_typed = [](const rt::ui::Arguments& a) {
          return analysis::turnover_graph_window(analysis::graph_state(a.text(0), a.text(1), a.text(2)));
        }},
+      // Sales targets: the frame's menu "Verkoopdoelen", a customer's, a territory's or a country's.
+      {.procedure = "WindowVerkoopdoelen", .kind = rt::ui::DeclKind::Views,
+       .run_typed = [](const rt::ui::Arguments& a) { WindowVerkoopdoelen(a.text(0)); },
+       .parameters = {{}}, .calls = {{"REL"}, {"RAY"}, {"LND"}},
+       .views_typed = [](const rt::ui::Arguments& a) { return analysis::sales_targets_window(analysis::targets_state(a.text(0))); }},
   });
 }
 

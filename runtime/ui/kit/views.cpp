@@ -42,10 +42,20 @@ struct TableState {
   int sort = 0;
 };
 
-// The tables of the views windows running on this thread, by window.
-thread_local std::map<const Window*, std::map<std::string, TableState>> tables_of;
+// The views windows running on this thread, by window: their declaration and their tables.
+struct Running {
+  const ViewsDecl* decl = nullptr;
+  std::map<std::string, TableState> tables;
+};
+thread_local std::map<const Window*, Running> tables_of;
 
-TableState& table_state(Window& w, const ViewDecl& v) { return tables_of[&w][folded(v.name)]; }
+TableState& table_state(Window& w, const ViewDecl& v) { return tables_of[&w].tables[folded(v.name)]; }
+
+const ViewsDecl& running_decl(Window& w) {
+  const auto it = tables_of.find(&w);
+  if (it == tables_of.end() || it->second.decl == nullptr) rt::fault("no views window runs in " + w.procedure());
+  return *it->second.decl;
+}
 
 // A cell's value as the user reads it: "1.234,5 %" is 1234.5; a text that is no number, none.
 std::optional<double> shown_value(std::string_view text) {
@@ -134,7 +144,7 @@ class ViewsWindow final : public WindowManager {
   ViewsWindow(Window& w, const ViewsDecl& d) : WindowManager(w, d.procedure), d_(d), resizer_(*this) {
     for (const WindowKey& k : d.keys) w.add_key(k.key);
     set_close_control(w.id_of(close_name), Response::Cancelled);
-    tables_of[&w];
+    tables_of[&w].decl = &d;
   }
   ~ViewsWindow() override { tables_of.erase(&window()); }
   ViewsWindow(const ViewsWindow&) = delete;
@@ -344,6 +354,9 @@ void rebuild_view(Window& window, const ViewsDecl& decl, std::string_view view) 
   if (v == nullptr) rt::fault(decl.procedure + " has no view " + std::string(view));
   build_view(window, decl, *v);
 }
+
+void rebuild_view(Window& window, std::string_view view) { rebuild_view(window, running_decl(window), view); }
+void show_view(Window& window, std::string_view view) { show_view(window, running_decl(window), view); }
 
 void show_view(Window& window, const ViewsDecl& decl, std::string_view view) {
   const ViewDecl* v = view_named(decl, view);

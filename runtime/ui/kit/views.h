@@ -152,6 +152,9 @@ void rebuild_view(Window& window, const ViewsDecl& decl, std::string_view view);
 
 // Shows the named view in its place, hiding the others of that place, and builds it.
 void show_view(Window& window, const ViewsDecl& decl, std::string_view view);
+// The same for the views window that runs in `window` (from its hooks).
+void show_view(Window& window, std::string_view view);
+void rebuild_view(Window& window, std::string_view view);
 
 // The row of a table view selected, in its hook's order; -1 none.
 int selected_row(Window& window, const ViewsDecl& decl, std::string_view view);
