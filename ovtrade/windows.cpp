@@ -8,6 +8,7 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovtrade/analysis/sales_targets.h"
 #include "ovtrade/analysis/turnover_graph.h"
+#include "ovtrade/analysis/turnover_trend.h"
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/invoice_copy.h"
@@ -732,6 +733,11 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { WindowVerkoopdoelen(a.text(0)); },
        .parameters = {{}}, .calls = {{"REL"}, {"RAY"}, {"LND"}},
        .views_typed = [](const rt::ui::Arguments& a) { return analysis::sales_targets_window(analysis::targets_state(a.text(0))); }},
+      // Turnover trend: the sales overviews (customers, 'D') and the purchase overviews (suppliers, 'C').
+      {.procedure = "WindowOmzetverloopDebiteuren", .kind = rt::ui::DeclKind::Views,
+       .run_typed = [](const rt::ui::Arguments& a) { WindowOmzetverloopDebiteuren(a.text(0)); },
+       .parameters = {{}}, .calls = {{"D"}, {"C"}},
+       .views_typed = [](const rt::ui::Arguments& a) { return analysis::turnover_trend_window(analysis::trend_state(a.text(0))); }},
   });
 }
 
