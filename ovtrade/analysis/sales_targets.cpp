@@ -167,18 +167,18 @@ ListRow row_of(std::string first, const TargetFigures& f) {
 
 std::vector<ListColumn> columns_of(std::string first, int width, Align align) {
   auto amount = [](std::string header) {
-    return ListColumn{.header = std::move(header), .width = 54, .align = Align::Right, .header_align = Align::Right};
+    return ListColumn{.header = std::move(header), .width = 40, .align = Align::Right, .header_align = Align::Right};
   };
   auto deviation = [](std::string header) {
-    return ListColumn{.header = std::move(header), .width = 46, .align = Align::Right, .header_align = Align::Right, .colours = true};
+    return ListColumn{.header = std::move(header), .width = 38, .align = Align::Right, .header_align = Align::Right, .colours = true};
   };
   return {{.header = std::move(first), .width = width, .align = align, .header_align = align},
           amount("Omzet doel"),
-          amount("Omzet gerealiseerd"),
-          deviation("Omzet afwijking"),
+          amount("Gerealiseerd"),
+          deviation("Afwijking"),
           amount("Marge doel"),
-          amount("Marge gerealiseerd"),
-          deviation("Marge afwijking")};
+          amount("Gerealiseerd"),
+          deviation("Afwijking")};
 }
 
 const TargetRow* chosen_row(const TargetsState& s) {
@@ -382,7 +382,7 @@ rt::ui::ViewsDecl sales_targets_window(const std::shared_ptr<TargetsState>& stat
   };
 
   const std::vector<std::string> driven = {quarters_view, months_view, quarter_chart, month_chart};
-  ViewDecl year_list{.name = years_view, .kind = rt::ui::ViewKind::Rows, .width = 400, .lines = 4};
+  ViewDecl year_list{.name = years_view, .kind = rt::ui::ViewKind::Rows, .width = 300, .lines = 4};
   year_list.columns = columns_of("Jaar", 30, Align::Center);
   year_list.sortable = true;
   year_list.rows = [state](Window&) {
@@ -409,7 +409,7 @@ rt::ui::ViewsDecl sales_targets_window(const std::shared_ptr<TargetsState>& stat
        .enabled = [](int row) { return row >= 0; }},
   };
 
-  ViewDecl quarter_list{.name = quarters_view, .kind = rt::ui::ViewKind::Rows, .width = 330, .lines = 4};
+  ViewDecl quarter_list{.name = quarters_view, .kind = rt::ui::ViewKind::Rows, .width = 270, .lines = 4};
   quarter_list.columns = columns_of("Kwartaal", 36, Align::Center);
   quarter_list.rows = [state](Window&) {
     std::vector<ListRow> out;
@@ -417,7 +417,7 @@ rt::ui::ViewsDecl sales_targets_window(const std::shared_ptr<TargetsState>& stat
       for (const TargetFigures& f : quarter_figures(*r, state->realised, state->from)) out.push_back(row_of(std::to_string(f.period), f));
     return out;
   };
-  ViewDecl month_list{.name = months_view, .kind = rt::ui::ViewKind::Rows, .width = 360, .lines = 12, .same_line = true};
+  ViewDecl month_list{.name = months_view, .kind = rt::ui::ViewKind::Rows, .width = 290, .lines = 12, .same_line = true};
   month_list.columns = columns_of("Maand", 50, Align::Left);
   month_list.rows = [state](Window&) {
     std::vector<ListRow> out;
@@ -427,7 +427,7 @@ rt::ui::ViewsDecl sales_targets_window(const std::shared_ptr<TargetsState>& stat
     return out;
   };
   auto chart_view = [](const char* name, const char* x_title, int width) {
-    ViewDecl v{.name = name, .width = width, .lines = 10};
+    ViewDecl v{.name = name, .width = width, .lines = 8};
     v.chart.type = rt::ui::ChartType::Columns;
     v.chart.types = {rt::ui::ChartType::Columns, rt::ui::ChartType::Bars};
     v.chart.x_title = x_title;
@@ -435,17 +435,20 @@ rt::ui::ViewsDecl sales_targets_window(const std::shared_ptr<TargetsState>& stat
     v.chart.grid = rt::ui::GridLines::Values;
     return v;
   };
-  ViewDecl quarters = chart_view(quarter_chart, "Kwartaal", 330);
+  ViewDecl quarters = chart_view(quarter_chart, "Kwartaal", 270);
   quarters.build = [state](Window&, rt::ui::Chart& c) {
     if (const TargetRow* r = chosen_row(*state)) chart_of(c, quarter_figures(*r, state->realised, state->from), false);
   };
-  ViewDecl months = chart_view(month_chart, "Maand", 360);
+  ViewDecl months = chart_view(month_chart, "Maand", 290);
   months.same_line = true;
   months.build = [state](Window&, rt::ui::Chart& c) {
     if (const TargetRow* r = chosen_row(*state)) chart_of(c, month_figures(*r, state->realised, state->from), true);
   };
   decl.views = {year_list, quarter_list, month_list, quarters, months};
-  decl.below = {rt::ui::string("?Opmerking", note_text(s))};
+  // The note on two lines, at its sentence, so that it fits under the lists.
+  const std::string note = note_text(s);
+  const std::size_t cut = note.find(" Marge ");
+  decl.below = {rt::ui::string("?Opmerking", note.substr(0, cut)), rt::ui::string("?OpmerkingMarge", note.substr(cut + 1))};
   decl.buttons = {{.control = rt::ui::button("?Exporteren", "&Exporteren")
                                   .tip("Exporteer het geselecteerde boekjaar naar Microsoft Excel")
                                   .icon("Icons\\page_excel.ico"),

@@ -556,7 +556,7 @@ rt::ui::ViewsDecl turnover_trend_window(const std::shared_ptr<TrendState>& state
     return out;
   };
   auto chart_view = [](const char* name, const char* x_title, std::string place, int width) {
-    ViewDecl v{.name = name, .width = width, .lines = 10, .place = std::move(place)};
+    ViewDecl v{.name = name, .width = width, .lines = 7, .place = std::move(place)};
     v.chart.type = rt::ui::ChartType::Columns;
     v.chart.types = {rt::ui::ChartType::Columns, rt::ui::ChartType::Bars};
     v.chart.x_title = x_title;
@@ -577,6 +577,7 @@ rt::ui::ViewsDecl turnover_trend_window(const std::shared_ptr<TrendState>& state
   ViewDecl quarter_graph = chart_view(quarter_chart, "Kwartaal", "kwartalen", 260);
   quarter_graph.build = [state](Window&, rt::ui::Chart& c) { chart_per(c, *state, 4, false); };
   ViewDecl month_graph = chart_view(month_chart, "Maand", "maanden", 280);
+  month_graph.same_line = true;
   month_graph.build = [state](Window&, rt::ui::Chart& c) { chart_per(c, *state, 12, true); };
   decl.views = {years, year_graph, quarters, months, quarter_graph, month_graph};
   decl.below = {rt::ui::string("?Opmerking", "Opmerking: Bedragen zijn afgerond in " + s.sign +
