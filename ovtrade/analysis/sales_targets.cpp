@@ -548,6 +548,7 @@ void export_target_year(const TargetsState& s, std::int32_t ole) {
   }
   EXCELCEL(ole, 23, 1, note_text(s));
   EXCELFONTKLEUR(ole, 23, 1, 16);
+  EXCELFONTGROOTTE(ole, 23, 1, 8);
   EXCELWERKBLAD(ole, 255, 23);
 }
 

@@ -333,6 +333,9 @@ TEST_P(SalesTargets, TheChosenYearsSheet) {
   EXPECT_NEAR(s.columns.at(1).width, 30, 1);
   EXPECT_NE(std::find(s.merged.begin(), s.merged.end(), "C1:F1"), s.merged.end());
   EXPECT_NE(s.cell("A23")->value.find("Marge berekend op basis van de magazijnprijs"), std::string::npos);
+  EXPECT_EQ(s.cell("A23")->font_size, "8");
+  EXPECT_EQ(s.cell("A23")->font_colour, "FF808080");  // palette 16, grey
+  EXPECT_EQ(s.cell("A1")->font_size, "11");
   w.close();
   o.run.result();
 }
