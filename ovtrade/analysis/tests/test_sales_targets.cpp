@@ -340,6 +340,47 @@ TEST_P(SalesTargets, TheChosenYearsSheet) {
   o.run.result();
 }
 
+TEST_P(SalesTargets, ReadOnlyWithoutTheRightAndATerritoryFixedToTheUsersOwn) {
+  const std::string user = GLO::USER.get();
+  GLO::USER = "NOBE";
+  GLO::USERBEVOEGDHEID[45] = 1;
+  ovcodes::testing::raw_insert(Access::RAYON, [] {
+    RAY.CODE = "NO";
+    RAY.NAAM = "Noord";
+  });
+  target(2023, 0, "NO", {{1, 10, 2}});
+  {
+    // Without right 45 the targets are only read: the menu offers nothing that writes.
+    Opened o = open("REL");
+    Screen& w = o.w;
+    w.type("?LOC:Relatie", "1001");
+    for (const char* item : {"Toevoegen", "Wijzigen", "Verwijderen"}) {
+      SCOPED_TRACE(item);
+      w.context_menu("?Jaren", 0);
+      EXPECT_THROW(o.run.screen().choose_item(item), std::exception);
+      o.run.screen().choose_item("Exporteren");
+      (void)sheet();
+    }
+    w.close();
+    o.run.result();
+  }
+  {
+    // Right 222 granted: the user's own territory, the first two letters of the user code.
+    Opened o = open("RAY");
+    Screen& w = o.w;
+    EXPECT_EQ(w.caption(), "Verkoopdoelen rayon/verkoper");
+    EXPECT_EQ(strip(w.value("?LOC:Rayon")), "NO");
+    EXPECT_FALSE(w.enabled("?LOC:Rayon"));
+    EXPECT_FALSE(w.enabled("?LookupRayon"));
+    EXPECT_EQ(strip(w.text("?LOC:Naam")), "Noord");
+    EXPECT_EQ(w.rows("?Jaren"), (Rows{{"2023", "10", "", "-100,0 %", "2", "", "-100,0 %"}}));
+    w.close();
+    o.run.result();
+  }
+  GLO::USERBEVOEGDHEID[45] = 0;
+  GLO::USER = user;
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, SalesTargets, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
 
