@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,26 @@ TEST_P(TurnoverTrend, SuppliersByOrderDateOrByReceiptDateInTheAdministrationsCur
     w.close();
     o.run.result();
   }
+}
+
+TEST_P(TurnoverTrend, ACollectionStoppedBetweenSlicesKeepsNothingAndOneLeftToRunCountsAll) {
+  const TrendFilters customers{.mode = 'D'};
+  std::map<std::int32_t, TrendYears> out;
+  int told = 0, of = 0;
+  EXPECT_FALSE(collect_trend(customers, {2022, 2024}, out, [&](int done, int slices) {
+    told = done;
+    of = slices;
+    return done < 20;  // stopped in the second year
+  }));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(told, 20);
+  EXPECT_EQ(of, 36);  // a month at a time
+  ASSERT_TRUE(collect_trend(customers, {2022, 2024}, out));
+  ASSERT_EQ(out.size(), 2U);
+  EXPECT_EQ(out.at(1002)[2][3], dec("-35"));  // the April months of 1002, rounded after collecting
+  const std::vector<TrendState::Row> rows = trend_rows(out);
+  EXPECT_EQ(rows[0].relation, 1001);
+  EXPECT_EQ(rows[0].total, dec("1370"));
 }
 
 TEST_P(TurnoverTrend, BothSheets) {
