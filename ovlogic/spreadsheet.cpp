@@ -383,6 +383,10 @@ void EXCELFONTKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std
   if (sheet && rgb >= 0) sheet->set_font_colour(row, column, static_cast<std::uint32_t>(rgb));
 }
 
+void EXCELFONTGROOTTE(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t points) {
+  if (rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row)) sheet->set_font_size(row, column, points);
+}
+
 void EXCELUITLIJNING(std::int32_t ole, std::int32_t row, std::int32_t column, std::string_view alignment) {
   using rt::office::Align;
   const Align a = alignment == "L" ? Align::Left : alignment == "C" ? Align::Center : alignment == "R" ? Align::Right

@@ -93,6 +93,8 @@ void EXCELRIJVET(std::int32_t ole, std::int32_t row);
 void EXCELCELKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t palette);
 // The cell's letters in colour `palette` of the same palette (2 white); outside 1..56 nothing.
 void EXCELFONTKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t palette);
+// The cell's letters `points` high (a note in small letters); outside 1..255 nothing.
+void EXCELFONTGROOTTE(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t points);
 // The cell aligned "L", "C" or "R" over its column's alignment; another value changes nothing.
 void EXCELUITLIJNING(std::int32_t ole, std::int32_t row, std::int32_t column, std::string_view alignment);
 // Row `row` `points` (whole points) high (a row with a note); a height of 0 or below, or above 409,

@@ -13,8 +13,10 @@
 #include "ovtrade/analysis/article_overview.h"
 #include "ovtrade/analysis/history_article.h"
 #include "ovtrade/analysis/history_sales.h"
+#include "ovtrade/analysis/sales_targets.h"
 #include "ovtrade/analysis/stock_info.h"
 #include "ovtrade/analysis/turnover_graph.h"
+#include "ovtrade/analysis/turnover_trend.h"
 #include "ovtrade/calloff/advance_invoice.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
 #include "ovtrade/calloff/contract_form.h"
@@ -973,6 +975,16 @@ void register_windows() {
                }
              }};
        }},
+      // Sales targets: the frame's menu "Verkoopdoelen", a customer's, a territory's or a country's.
+      {.procedure = "WindowVerkoopdoelen", .kind = rt::ui::DeclKind::Views,
+       .run_typed = [](const rt::ui::Arguments& a) { WindowVerkoopdoelen(a.text(0)); },
+       .parameters = {{}}, .calls = {{"REL"}, {"RAY"}, {"LND"}},
+       .views_typed = [](const rt::ui::Arguments& a) { return analysis::sales_targets_window(analysis::targets_state(a.text(0))); }},
+      // Turnover trend: the sales overviews (customers, 'D') and the purchase overviews (suppliers, 'C').
+      {.procedure = "WindowOmzetverloopDebiteuren", .kind = rt::ui::DeclKind::Views,
+       .run_typed = [](const rt::ui::Arguments& a) { WindowOmzetverloopDebiteuren(a.text(0)); },
+       .parameters = {{}}, .calls = {{"D"}, {"C"}},
+       .views_typed = [](const rt::ui::Arguments& a) { return analysis::turnover_trend_window(analysis::trend_state(a.text(0))); }},
   });
 }
 

@@ -190,6 +190,7 @@ struct XlsxCell {
   bool bold = false;
   std::string fill;           // a solid fill's colour as the file has it ("FFCC99FF"), or empty
   std::string font_colour;    // the letters' colour as the file has it ("FF000000"), or empty
+  std::string font_size;      // the letters' size in points as the file has it ("11"), or empty
 };
 
 struct XlsxColumn {
@@ -235,6 +236,7 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
     bool bold = false;
     std::string fill;
     std::string font_colour;
+    std::string font_size;
   };
   const XmlNode styles = read_xml(file, "xl/styles.xml");
   std::vector<std::string> fills;
@@ -250,11 +252,14 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
     formats[std::stoi(f->attribute("numFmtId"))] = f->attribute("formatCode");
   std::vector<bool> bold_fonts;
   std::vector<std::string> font_colours;
+  std::vector<std::string> font_sizes;
   if (const XmlNode* fonts = styles.all("fonts").empty() ? nullptr : styles.all("fonts")[0])
     for (const XmlNode& font : fonts->children) {
       bold_fonts.push_back(font.child("b") != nullptr);
       const XmlNode* colour = font.child("color");
       font_colours.push_back(colour ? colour->attribute("rgb") : std::string());
+      const XmlNode* size = font.child("sz");
+      font_sizes.push_back(size ? size->attribute("val") : std::string());
     }
   std::vector<Style> cell_styles;
   if (const auto xfs = styles.all("cellXfs"); !xfs.empty()) {
@@ -265,6 +270,7 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
       const auto font = static_cast<std::size_t>(std::stoi(xf.attribute("fontId")));
       s.bold = font < bold_fonts.size() && bold_fonts[font];
       if (font < font_colours.size()) s.font_colour = font_colours[font];
+      if (font < font_sizes.size()) s.font_size = font_sizes[font];
       if (!xf.attribute("fillId").empty()) {
         const auto f = static_cast<std::size_t>(std::stoi(xf.attribute("fillId")));
         if (f < fills.size()) s.fill = fills[f];
@@ -307,6 +313,7 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
       cell.bold = st.bold;
       cell.fill = st.fill;
       cell.font_colour = st.font_colour;
+      cell.font_size = st.font_size;
       if (const XmlNode* f = c->child("f")) cell.formula = f->all_text();
       if (const XmlNode* v = c->child("v")) cell.value = v->all_text();
       if (cell.type == "s") cell.value = shared.at(static_cast<std::size_t>(std::stoi(cell.value)));

@@ -208,7 +208,7 @@ struct Entry {
   std::uint16_t format = 0;  // the cell's own number format (SheetRows::formats); 0: the column's
   std::uint32_t fill = 0;    // 0xRRGGBB, when filled
   bool coloured = false;     // the letters in `font`; kept aside: false leaves them as written out
-  std::uint32_t font = 0;    // 0xRRGGBB, when coloured
+  std::uint32_t font = 0;    // 0xRRGGBB, when coloured; a size of its own (points) in the high byte, 0 none
   Align align = Align::General;  // the cell's own alignment; General: its column's
   double number = 0;
   std::string text;          // Text: the text; Formula: the formula, starting with "="
@@ -1039,7 +1039,17 @@ bool Sheet::set_font_colour(int row, int column, std::uint32_t rgb) {
   if (!inside(row, column)) return false;
   Entry& e = rows_->entry(row, column);
   e.coloured = true;
-  e.font = rgb & 0xFFFFFFu;
+  // The size a cell was given keeps its place above the colour.
+  e.font = (e.font & 0xFF000000u) | (rgb & 0xFFFFFFu);
+  return true;
+}
+
+bool Sheet::set_font_size(int row, int column, int points) {
+  if (!inside(row, column) || points < 1 || points > 255) return false;
+  Entry& e = rows_->entry(row, column);
+  if (!e.coloured) e.font = 0;
+  e.coloured = true;
+  e.font = (e.font & 0xFFFFFFu) | (static_cast<std::uint32_t>(points) << 24);
   return true;
 }
 

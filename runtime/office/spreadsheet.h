@@ -101,6 +101,9 @@ public:
   bool set_fill(int row, int column, std::uint32_t rgb);
   // The cell's letters in the colour 0xRRGGBB; false outside the sheet.
   bool set_font_colour(int row, int column, std::uint32_t rgb);
+  // The cell's letters `points` high (1 to 255; a small note under a table); false outside the
+  // sheet or for another size.
+  bool set_font_size(int row, int column, int points);
   // The cell aligned on its own, over its column's alignment; false outside the sheet.
   bool set_align(int row, int column, Align align);
   // Row `row` `points` high (a row with a note of several lines); false outside the sheet or

@@ -210,7 +210,8 @@ int Styles::get(const std::string& number_format, Align align, bool bold, std::i
     s.fill = static_cast<int>(i) + 2;  // after the two fills every file starts with
   }
   if (font >= 0) {
-    const auto rgb = static_cast<std::uint32_t>(font) & 0xFFFFFFu;
+    // The colour and, in the high byte, a size of its own.
+    const auto rgb = static_cast<std::uint32_t>(font);
     std::size_t i = 0;
     while (i < font_colours_.size() && font_colours_[i] != rgb) ++i;
     if (i == font_colours_.size()) font_colours_.push_back(rgb);
@@ -237,9 +238,10 @@ std::string Styles::xml() const {
   x += "<fonts count=\"" + std::to_string(2 + 2 * font_colours_.size()) + "\">";
   const auto font_xml = [&x](bool bold, std::uint32_t rgb) {
     char colour[9];
-    std::snprintf(colour, sizeof colour, "FF%06X", static_cast<unsigned>(rgb));
+    std::snprintf(colour, sizeof colour, "FF%06X", static_cast<unsigned>(rgb & 0xFFFFFFu));
+    const unsigned size = rgb >> 24;
     x += bold ? "<font><b/>" : "<font>";
-    x += "<sz val=\"11\"/><color rgb=\"";
+    x += "<sz val=\"" + std::to_string(size == 0 ? 11U : size) + "\"/><color rgb=\"";
     x += colour;
     x += "\"/><name val=\"Calibri\"/><family val=\"2\"/></font>";
   };

@@ -46,7 +46,7 @@ private:
 
   mutable std::mutex mutex_;
   std::map<std::tuple<std::string, Align, bool, std::int64_t, std::int64_t>, int> index_;
-  std::vector<std::uint32_t> font_colours_;  // each a plain and a bold font, after the two black ones
+  std::vector<std::uint32_t> font_colours_;  // each a plain and a bold font, after the two black ones; a size in the high byte
   std::vector<Style> styles_{Style{}};
   std::map<std::string, int, std::less<>> format_ids_;  // the formats of their own, with their ids
   std::vector<std::uint32_t> fills_;  // the solid fills' colours, from fill 2 on

@@ -520,6 +520,14 @@ TEST_F(SpreadsheetFile, CellsTakeTheirOwnLetterColourAndAlignmentAndRowsTheirOwn
   sheet.set_row_height(1500, 30);  // still in memory
   sheet.set_font_colour(4, 2, 0xFF0000);
   sheet.set_align(4, 2, Align::Left);
+  // A size of its own, given before the colour or after it, keeps both; alone it stays black.
+  sheet.set_font_size(4, 1, 8);
+  sheet.set_font_colour(4, 1, 0x808080);
+  sheet.set_font_colour(1499, 1, 0x808080);
+  sheet.set_font_size(1499, 1, 8);
+  sheet.set_font_size(6, 1, 14);
+  EXPECT_FALSE(sheet.set_font_size(7, 1, 0));
+  EXPECT_FALSE(sheet.set_font_size(7, 1, 256));
   sheet.set_row_height(1502, 12.5);  // a row without cells
   EXPECT_FALSE(sheet.set_row_height(5, 0));
   EXPECT_FALSE(sheet.set_row_height(5, 410));
@@ -540,6 +548,14 @@ TEST_F(SpreadsheetFile, CellsTakeTheirOwnLetterColourAndAlignmentAndRowsTheirOwn
   EXPECT_EQ(s.cell("B4")->value, "4");
   EXPECT_EQ(s.cell("B5")->font_colour, "FF000000");
   EXPECT_EQ(s.cell("B5")->align, "right");
+  for (const auto& [cell, size, colour] : {std::tuple{"A4", "8", "FF808080"}, std::tuple{"A1499", "8", "FF808080"},
+                                           std::tuple{"A6", "14", "FF000000"}, std::tuple{"A7", "11", "FF000000"},
+                                           std::tuple{"B4", "11", "FFFF0000"}}) {
+    SCOPED_TRACE(cell);
+    ASSERT_NE(s.cell(cell), nullptr);
+    EXPECT_EQ(s.cell(cell)->font_size, size);
+    EXPECT_EQ(s.cell(cell)->font_colour, colour);
+  }
   EXPECT_EQ(s.row_heights, (std::map<int, double>{{3, 15}, {1500, 30}, {1502, 12.5}}));
 }
 

@@ -22,6 +22,17 @@
 // follows; the button beside the entry (and the lookup key in it) opens the lookup at once, a
 // row chosen there counting as the entry's value taken.
 //
+// A view of rows (ViewKind::Rows) is a table whose rows a hook computes, with the cells' own
+// colours: its header sorts the rows by the column's value (numbers as they are shown, "1.234,5
+// %" counting 1234.5; a second press the other way), kept over later fills; the selected row,
+// told to its hook by its place in the hook's rows whatever the sort, builds the views it
+// drives; its context menu (the menu key, the right mouse button) offers the declared items,
+// also without a row (a new one added to an empty table). After a fill the row selected before
+// stays selected where it still exists, else the first.
+//
+// Views of one `place` take turns in one spot: the first declared shows, show_view() swaps
+// (a table for a chart, "Grafiek" and "Tabel"). Buttons on the close line call their hooks.
+//
 // The close button is "?Close".
 
 #include <functional>
@@ -31,6 +42,7 @@
 #include <vector>
 
 #include "runtime/ui/chart.h"
+#include "runtime/ui/control.h"
 #include "runtime/ui/kit/call.h"
 #include "runtime/ui/kit/settings_form.h"
 #include "runtime/ui/spec.h"
@@ -68,8 +80,22 @@ struct ViewChoice {
   std::function<bool(Window&)> accepted;
 };
 
-// What a view shows; the kinds of view to come (a table of rows) take a member each.
-enum class ViewKind : std::uint8_t { Chart };
+// What a view shows: a chart, or a table of rows a hook computes.
+enum class ViewKind : std::uint8_t { Chart, Rows };
+
+// An item of a table view's context menu; `row` is the selected row in the hook's order, -1
+// without one.
+struct ViewMenuItem {
+  std::string text;                      // "&Toevoegen"
+  std::function<void(Window&, int row)> chosen;
+  std::function<bool(int row)> enabled;  // empty: always
+};
+
+// A button on the close line.
+struct ViewButton {
+  ControlSpec control;  // button("?Exporteren", "&Exporteren")
+  std::function<void(Window&)> pressed;
+};
 
 struct ViewDecl {
   std::string name;  // "?Grafiek"
@@ -80,6 +106,20 @@ struct ViewDecl {
   std::string tip;  // its tooltip
   // Fills the model from the procedure's values; the model comes emptied of series and clusters.
   std::function<void(Window&, Chart&)> build;
+
+  // A table (ViewKind::Rows): its columns, and its rows from the procedure's values.
+  std::vector<ListColumn> columns;
+  std::function<std::vector<ListRow>(Window&)> rows;
+  // The selected row changed, or the table was filled (-1: no row): what the views it drives
+  // read is taken here, before those views are built.
+  std::function<void(Window&, int row)> selected;
+  std::vector<std::string> drives;  // views built again after `selected`, by name
+  std::vector<ViewMenuItem> menu;
+  bool sortable = false;  // the header sorts by value
+
+  // Views of one place share it, one shown at a time; empty: a place of its own.
+  std::string place;
+  bool same_line = false;  // beside the view before it
 };
 
 struct ViewsDecl {
@@ -88,6 +128,8 @@ struct ViewsDecl {
   std::string icon;
   std::vector<ViewChoice> choices;  // top to bottom
   std::vector<ViewDecl> views;      // under them, top to bottom
+  std::vector<ControlSpec> below;   // under the views (a note)
+  std::vector<ViewButton> buttons;  // on the close line, before it
   std::vector<WindowKey> keys;
   std::string close_text = "&Sluiten";
   std::string close_tip = "Sluit venster";
@@ -108,8 +150,18 @@ Response run_views(const ViewsDecl& decl, const Call& call);
 // A name the declaration lacks is a fault.
 void rebuild_view(Window& window, const ViewsDecl& decl, std::string_view view);
 
+// Shows the named view in its place, hiding the others of that place, and builds it.
+void show_view(Window& window, const ViewsDecl& decl, std::string_view view);
+// The same for the views window that runs in `window` (from its hooks).
+void show_view(Window& window, std::string_view view);
+void rebuild_view(Window& window, std::string_view view);
+
+// The row of a table view selected, in its hook's order; -1 none.
+int selected_row(Window& window, const ViewsDecl& decl, std::string_view view);
+
 // What is wrong with the declaration, one line per fault: a choice that rebuilds a view the
-// window does not declare, a view without a build, a lookup without its button, its finding or
+// window does not declare, a view without a build (or a table without its rows), a table
+// driving a view it lacks, a lookup without its button, its finding or
 // its list, two controls of one name.
 std::vector<std::string> views_faults(const ViewsDecl& decl);
 
