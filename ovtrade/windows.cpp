@@ -2,10 +2,12 @@
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovtrade/analysis/sales_target_report.h"
 #include "ovtrade/analysis/turnover_graph.h"
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
@@ -725,6 +727,22 @@ void register_windows() {
        .parameters = {{}, {}, {}}, .calls = {{"", "", ""}, {"1001", "", ""}, {"", "8000", "2024"}},
        .views_typed = [](const rt::ui::Arguments& a) {
          return analysis::turnover_graph_window(analysis::graph_state(a.text(0), a.text(1), a.text(2)));
+       }},
+      // Sales targets per customer: its options from the frame's "Verkoopdoelen" menu on a
+      // thread of its own, and the list printed or as a sheet for a year up to a month.
+      {.procedure = "PresetVerkoopDoelKlant", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetVerkoopDoelKlant,
+       .print_options_typed = [](const rt::ui::Arguments&) { return analysis::sales_target_options(); }},
+      {.procedure = "ReportVerkoopDoelKlant", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ReportVerkoopDoelKlant(a.short_at(0), a.byte_at(1), a.text(2)); },
+       .parameters = {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}, {}},
+       .calls = {{"0", "12", "P"}, {"0", "12", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPDOEL},
+                                   .qualify = [](const rt::FileManager&, rt::Record& row, int) {
+                                     auto& target = static_cast<VERKOOPDOEL&>(row);
+                                     target.BOEKJAAR = 0;
+                                     if (target.RELATIE.value() == 0) target.RELATIE = 1;
+                                   }};
        }},
   });
 }
