@@ -8,6 +8,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovtrade/analysis/sales_target_report.h"
+#include "ovtrade/analysis/turnover_multi.h"
 #include "ovtrade/analysis/turnover_graph.h"
 #include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
@@ -744,6 +745,19 @@ void register_windows() {
                                      if (target.RELATIE.value() == 0) target.RELATIE = 1;
                                    }};
        }},
+      // The multi-selection turnover workbook: its options from the frame's "Overzichten" menu
+      // on a thread of its own, and the run from them (from, to, filter, grouping, totals only,
+      // margin).
+      {.procedure = "PresetOmzetMulti", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetMulti,
+       .print_options_typed = [](const rt::ui::Arguments&) { return analysis::turnover_multi_options(); }},
+      {.procedure = "ProcessOmzetMulti", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ProcessOmzetMulti(a.long_at(0), a.long_at(1), a.text(2), a.text(3), a.byte_at(4), a.byte_at(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {}, {},
+                      {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}},
+       .calls = {{"0", "2958465", "", "A", "0", "1"}, {"0", "2958465", "", "KG", "1", "0"}},
+       .report = [] { return rt::ui::ReportDecl{.tables = {Access::REGEL}}; }},
   });
 }
 

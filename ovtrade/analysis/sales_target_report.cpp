@@ -186,7 +186,7 @@ rt::ui::PrintOptionsDecl sales_target_options() {
   d.caption = "Verkoopdoelen klanten";
   d.keep_position = true;
   d.output_prompt = "&Uitvoer naar:";
-  d.stays_open = true;
+  d.stays_open = [] { return true; };
   d.options_before = {
       ui::row({ui::prompt("&Boekjaar:"), spin_for("?LOC:Boekjaar", ui::bind(c->year), "@n04", 1900, 2999),
                ui::prompt("t/m:"), spin_for("?LOC:PeriodeTot", ui::bind(c->month), "@n02", 1, 12)}),

@@ -183,9 +183,9 @@ struct PrintOptionsDecl {
   // choices giving the first, and "OK" keeps the choice before the report runs. first_output,
   // where it answers, comes before it. Empty: the output is not kept.
   std::string kept_output;
-  // "OK" runs the report and leaves the window open for another run with other choices; only
-  // "Annuleren" (or the close box) ends it.
-  bool stays_open = false;
+  // Asked after each "OK" once the report ran: true leaves the window open for another run with
+  // other choices, so that only "Annuleren" (or the close box) ends it. Empty: "OK" ends it.
+  std::function<bool()> stays_open;
 };
 
 // Runs the window on the calling thread and gives its answer.

@@ -359,13 +359,14 @@ TEST_F(KitPrintOptionsTest, AKeptOutputComesBackWhenTheWindowOpensAgain) {
 }
 
 TEST_F(KitPrintOptionsTest, AWindowThatStaysOpenRunsTheReportOnEachOkUntilCancelled) {
-  for (const char* end : {"?Annuleren", ""}) {
+  for (const char* end : {"?Annuleren", "", "?OK"}) {
     SCOPED_TRACE(*end != '\0' ? end : "the close box");
     auto run = driver_->start("PresetCode", [this] {
       std::vector<std::string> reports;
       PrintOptionsDecl d{.procedure = "PresetCode", .plural = "codes",
                          .report = [&reports](std::string_view output) { reports.emplace_back(output); }};
-      d.stays_open = true;
+      // Open until a third run.
+      d.stays_open = [&reports] { return reports.size() < 3; };
       const Response r = run_print_options(d, recording_call(Request::None, settings_.get(), calls_));
       return Outcome{r, reports};
     });
@@ -377,7 +378,8 @@ TEST_F(KitPrintOptionsTest, AWindowThatStaysOpenRunsTheReportOnEachOkUntilCancel
     else s.close();
     const Outcome o = run.result();
     EXPECT_EQ(o.response, Response::Completed);
-    EXPECT_EQ(o.reports, (std::vector<std::string>{"P", "E"}));
+    EXPECT_EQ(o.reports, std::string(end) == "?OK" ? (std::vector<std::string>{"P", "E", "E"})
+                                                   : (std::vector<std::string>{"P", "E"}));
   }
 }
 
