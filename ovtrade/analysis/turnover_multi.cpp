@@ -246,6 +246,8 @@ void ProcessOmzetMulti(rt::DateNum from, rt::DateNum to, std::string_view filter
   }
   // Margin figures only for a user with the right to see them.
   const bool with_margin = margin != 0 && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 255) == 0;
+  // The messages come once the progress window is gone.
+  enum class Told : std::uint8_t { Nothing, Empty, Done } told = Told::Nothing;
   ovlogic::run_window({Relate::REGEL}, Ovtrade::settings(), [&](const rt::ui::Call&) {
     MultiTotals totals;
     rt::ui::WindowSpec spec = rt::ui::progress_window_spec("Voortgang ...", "Annuleren");
@@ -259,8 +261,7 @@ void ProcessOmzetMulti(rt::DateNum from, rt::DateNum to, std::string_view filter
     reading.set_status("");
     const rt::ui::Response response = reading.run();
     if (totals.empty()) {
-      ovlogic::tell({.title = "Pas uw selectie aan", .text = "Er is geen omzet behaald die voldoet aan uw selectie.",
-                     .icon = rt::MessageIcon::Information});
+      told = Told::Empty;
       return rt::ui::completed_or_cancelled(response);
     }
     std::vector<MultiRow> rows = totals.rows();
@@ -272,9 +273,14 @@ void ProcessOmzetMulti(rt::DateNum from, rt::DateNum to, std::string_view filter
     for (const MultiOut& o : out) sheet.row(r++, o);
     sheet.total(r, totals);
     Ovlogic::EXCELWERKBLAD(ole, 255, r + 1);
-    ovlogic::tell({.title = "Klaar", .text = "Uw overzicht staat in Excel", .icon = rt::MessageIcon::Information});
+    told = Told::Done;
     return rt::ui::completed_or_cancelled(response);
   });
+  if (told == Told::Empty)
+    ovlogic::tell({.title = "Pas uw selectie aan", .text = "Er is geen omzet behaald die voldoet aan uw selectie.",
+                   .icon = rt::MessageIcon::Information});
+  if (told == Told::Done)
+    ovlogic::tell({.title = "Klaar", .text = "Uw overzicht staat in Excel", .icon = rt::MessageIcon::Information});
 }
 
 namespace ovtrade::analysis {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -198,6 +200,227 @@ TEST(TurnoverMultiGrouping, EachGroupingAddsUpAndClosesWhatItOpens) {
   EXPECT_FALSE(multi_grouping("X").has_value());
   EXPECT_EQ(multi_grouping("LR")->dimension, "land / rayon");
 }
+
+// Articles A1 (group 10, brand 5), the composite SET (group 10) with its component DEEL, A2 of
+// no group; customers 1001 (NL, group 20) and 1002 (BE, group 21); invoices of 2026: one in
+// another currency at 1,25, one with a composite line 3.00 and its components, a line of
+// nothing and a line without article; one of 2025 outside the period.
+// A sheet's rows as the tests compare them: a cell left empty (a zero amount) and one the sheet
+// does not hold read alike.
+std::vector<Texts> cells(const rt::office::testing::XlsxSheet& sheet, int rows, int columns) {
+  return ovcodes::testing::sheet_cells(sheet, rows, columns, "");
+}
+
+class TurnoverMultiRun : public ovtrade::testing::OnEitherStore {
+protected:
+  void SetUp() override {
+    OnEitherStore::SetUp();
+    if (IsSkipped()) return;
+    GLO::ADMINMUNT = "E";
+    GLO::BOEKINGSDATUM = rt::make_date(2026, 6, 30);
+    previous_opener_ = rt::office::set_document_opener(documents_);
+    world();
+  }
+  void TearDown() override {
+    if (previous_opener_) rt::office::set_document_opener(previous_opener_);
+    GLO::ADMINMUNT = "";
+    OnEitherStore::TearDown();
+  }
+  void world() {
+    for (auto [number, kind, name] : {std::tuple{10, "A", "Voer"}, std::tuple{20, "D", "Boeren"},
+                                      std::tuple{21, "D", "Handel"}})
+      ovcodes::testing::raw_insert(Access::GROEP, [&] {
+        GRP.NUMMER = static_cast<std::int16_t>(number);
+        GRP.SOORT = kind;
+        GRP.NAAM = name;
+      });
+    ovcodes::testing::raw_insert(Access::MERK, [] {
+      MRK.NUMMER = 5;
+      MRK.NAAM = "Merk vijf";
+    });
+    for (auto [code, name] : {std::pair{"NL", "Nederland"}, std::pair{"BE", "België"}})
+      ovcodes::testing::raw_insert(Access::LAND, [&] {
+        LND.CODE = code;
+        LND.NAAM = name;
+      });
+    struct Article {
+      const char* code;
+      const char* name;
+      std::int16_t group;
+      std::int32_t brand;
+      bool composite;
+    };
+    for (const Article& a : {Article{"A1", "Korrel", 10, 5, false}, Article{"SET", "Pakket", 10, 0, true},
+                             Article{"DEEL", "Onderdeel", 10, 0, false}, Article{"A2", "Brok", 0, 0, false}})
+      ovcodes::testing::raw_insert(Access::ARTIKEL, [&] {
+        ART.CODE = a.code;
+        ART.OMSCHRIJVING = a.name;
+        ART.GROEP = a.group;
+        ART.MERK = a.brand;
+        ART.SAMENGESTELDPRODUCT = a.composite ? 1 : 0;
+      });
+    for (auto [number, country, group] : {std::tuple{1001, "NL", 20}, std::tuple{1002, "BE", 21}})
+      ovcodes::testing::raw_insert(Access::RELATIE, [&] {
+        REL.NUMMER = number;
+        REL.SOORT = "D";
+        REL.NAAM = "Klant " + std::to_string(number);
+        REL.LAND = country;
+        REL.GROEP = static_cast<std::int16_t>(group);
+      });
+    invoice(1, 1001, rt::make_date(2026, 2, 1), "1");
+    line(1, "1.00", "A1", "100.00", "60.00");
+    line(1, "3.00", "SET", "200.00", "80.00");
+    line(1, "3.01", "DEEL", "0", "10.00");
+    line(1, "4.00", "A2", "40.00", "0");
+    line(1, "5.00", "A1", "0", "0");
+    line(1, "6.00", "", "5.00", "0");
+    invoice(2, 1002, rt::make_date(2026, 3, 1), "1.25");
+    line(2, "1.00", "A1", "10.01", "4.00");
+    invoice(3, 1001, rt::make_date(2025, 12, 31), "1");
+    line(3, "1.00", "A1", "999.00", "0");
+  }
+  void invoice(std::int32_t id, std::int32_t customer, rt::DateNum day, const char* rate) {
+    ovcodes::testing::raw_insert(Access::VERKOOPFACTUUR, [&] {
+      VKF.ID = id;
+      VKF.NUMMER = 700 + id;
+      VKF.RELATIE = customer;
+      VKF.DATUM = day;
+      VKF.KOERS = dec(rate);
+    });
+  }
+  void line(std::int32_t invoice, const char* number, const char* article, const char* amount, const char* cost) {
+    ovcodes::testing::raw_insert(Access::REGEL, [&] {
+      REG.VERKOOPORDER = invoice;
+      REG.VERKOOPORDERREGEL = dec(number);
+      REG.VERKOOPFACTUUR = invoice;
+      REG.VERKOOPPAKBONREGEL = dec(number);
+      REG.ARTIKEL = article;
+      REG.BEDRAG = dec(amount);
+      REG.MAGAZIJNPRIJS = dec(cost);
+    });
+  }
+
+  // The run's workbook, the "Klaar" message answered; none where the run made none.
+  std::optional<rt::office::testing::XlsxSheet> run(const char* told, const std::string& filter, const char* grouping,
+                                                    int totals, int margin, rt::DateNum from = rt::make_date(2026, 1, 1),
+                                                    rt::DateNum to = rt::make_date(2026, 12, 31)) {
+    auto r = driver_->start("ProcessOmzetMulti", [=] {
+      ProcessOmzetMulti(from, to, filter, grouping, static_cast<std::uint8_t>(totals), static_cast<std::uint8_t>(margin));
+      return 0;
+    });
+    // The message comes once the progress window has done.
+    rt::ui::testing::Screen box = driver_->wait_for(told);
+    message = box.message().title + ": " + box.message().text;
+    box.answer(MessageAnswer::Ok);
+    r.result();
+    const auto opened = documents_->opened();
+    documents_->clear();
+    if (opened.empty()) return std::nullopt;
+    return rt::office::testing::read_xlsx(opened.back()).at(0);
+  }
+
+  std::string message;
+  std::shared_ptr<ovcodes::testing::KeptFiles> documents_ = std::make_shared<ovcodes::testing::KeptFiles>();
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+};
+
+TEST_P(TurnoverMultiRun, PerCustomerWithMarginTheSheetHoldsHeadingGroupsAndTotal) {
+  const auto sheet = run("Klaar", "", "K", 0, 1);
+  ASSERT_TRUE(sheet.has_value());
+  EXPECT_EQ(message, "Klaar: Uw overzicht staat in Excel");
+  const auto rows = cells(*sheet, 14, 6);
+  const std::vector<Texts> expected = {
+      {"Tijdvak:", "01/01/2026 t/m 31-12-2026", "E", "", "", ""},
+      {"Omzet:", "in E per klant", "", "Kostprijs", "Marge", "in %"},
+      {"1001", "Klant 1001", "", "", "", ""},
+      {"", "Omzet zonder artikelcode", "5", "", "5", "100"},
+      {"A1", "Korrel", "100", "60", "40", "40"},
+      {"A2", "Brok", "40", "", "40", "100"},
+      {"SET", "Pakket", "200", "90", "110", "55"},
+      {"", "Subtotaal", "345", "150", "195", "56.52"},
+      {"1002", "Klant 1002", "", "", "", ""},
+      {"A1", "Korrel", "12.51", "4", "8.51", "68.03"},
+      {"", "Subtotaal", "12.51", "4", "8.51", "68.03"},
+      {"", "Totaal", "357.51", "154", "203.51", "56.92"},
+      {"Omzet in E exclusief btw, order-/factuurkorting en auto.verzendkosten.", "", "", "", "", ""},
+      {"Marge is bruto op basis van v.v.p.", "", "", "", "", ""},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[i], expected[i]) << "row " << i + 1;
+  // The amounts are numbers in the thousands format; codes are text; the look of the rows.
+  EXPECT_EQ(sheet->cell("C5")->type, "n");
+  EXPECT_EQ(sheet->cell("C5")->number_format, "#,##0.00");
+  EXPECT_EQ(sheet->cell("A5")->type, "s");
+  EXPECT_TRUE(sheet->cell("A3")->bold);
+  EXPECT_EQ(sheet->cell("A3")->fill, "FF" + std::string("FF9900"));
+  EXPECT_TRUE(sheet->cell("B8")->bold);
+  EXPECT_EQ(sheet->cell("B8")->align, "right");
+  EXPECT_EQ(sheet->cell("D5")->font_colour, "FF808080");
+  EXPECT_EQ(sheet->cell("A1")->fill, "FF000080");
+}
+
+TEST_P(TurnoverMultiRun, FiltersNarrowTheLinesAndAnEmptySelectionIsTold) {
+  // Customer group 21 and country BE: only 1002's line, totals only per customer.
+  auto sheet = run("Klaar", multi_filter_text({.customer_group = 21, .country = "BE"}), "K", 1, 0);
+  ASSERT_TRUE(sheet.has_value());
+  auto rows = cells(*sheet, 5, 4);
+  EXPECT_EQ(rows[2], (Texts{"1002", "Klant 1002", "12.51", ""}));
+  EXPECT_EQ(rows[3], (Texts{"", "Totaal", "12.51", ""}));
+  // Article group 10 grouped by article group: A2 and the line without article are left out.
+  sheet = run("Klaar", multi_filter_text({.article_group = 10}), "AG", 0, 0);
+  ASSERT_TRUE(sheet.has_value());
+  rows = cells(*sheet, 7, 3);
+  EXPECT_EQ(rows[2], (Texts{"10", "Voer", ""}));
+  EXPECT_EQ(rows[3], (Texts{"A1", "Korrel", "112.51"}));
+  EXPECT_EQ(rows[4], (Texts{"SET", "Pakket", "200"}));
+  EXPECT_EQ(rows[5], (Texts{"", "Subtotaal", "312.51"}));
+  EXPECT_EQ(rows[6], (Texts{"", "Totaal", "312.51"}));
+  for (const auto& [filter, from] :
+       {std::pair{multi_filter_text({.customer = 1009}), rt::make_date(2026, 1, 1)},
+        std::pair{std::string(), rt::make_date(2027, 1, 1)}}) {
+    EXPECT_FALSE(run("Pas uw selectie aan", filter, "A", 0, 0, from).has_value());
+    EXPECT_EQ(message, "Pas uw selectie aan: Er is geen omzet behaald die voldoet aan uw selectie.");
+  }
+  // A filter text of anything else runs nothing.
+  EXPECT_FALSE(run("Fout", "VKF:Relatie=1001 OR 1=1", "A", 0, 0).has_value());
+  EXPECT_EQ(message, "Fout: Het filter van het overzicht kan niet worden gelezen.");
+}
+
+TEST_P(TurnoverMultiRun, TheOptionsWindowBuildsTheFilterAndClosesAfterTheRunWhenAsked) {
+  auto r = driver_->start("PresetOmzetMulti", [] {
+    PresetOmzetMulti();
+    return 0;
+  });
+  rt::ui::testing::Screen w = r.screen();
+  EXPECT_EQ(w.caption(), "Multi selectie omzet informatie");
+  EXPECT_EQ(rt::stripped(w.value("?LOC:Van")), "1-01-2026");
+  EXPECT_FALSE(w.control("?Uitvoer").enabled);
+  EXPECT_FALSE(w.control("?LOC:Totalen").enabled);
+  // A customer group of the articles' kind is cleared; one of the customers' shows its name.
+  w.type("?LOC:KlantGroep", "10");
+  EXPECT_EQ(rt::stripped(w.value("?LOC:KlantGroep")), "");
+  EXPECT_EQ(w.focus(), "?LOC:KlantGroep");
+  w.type("?LOC:KlantGroep", "21");
+  EXPECT_EQ(rt::stripped(w.text("?GRP:NaamKlant")), "Handel");
+  w.type("?LOC:Land", "BE");
+  EXPECT_EQ(rt::stripped(w.text("?LND:Naam")), "België");
+  w.choose("?LOC:Sorteer", "Land / Klant");
+  EXPECT_TRUE(w.control("?LOC:Totalen").enabled);
+  w.press("?OK");
+  rt::ui::testing::Screen box = driver_->wait_for("Klaar");
+  EXPECT_EQ(box.message().text, "Uw overzicht staat in Excel");
+  box.answer(MessageAnswer::Ok);
+  r.result();  // "Venster sluiten na overzicht" is on
+  const auto opened = documents_->opened();
+  ASSERT_EQ(opened.size(), 1u);
+  const auto rows = cells(rt::office::testing::read_xlsx(opened.back()).at(0), 6, 3);
+  EXPECT_EQ(rows[1][1], "in E per land / klant");
+  EXPECT_EQ(rows[2], (Texts{"BE", "België", ""}));
+  EXPECT_EQ(rows[3], (Texts{"1002", "Klant 1002", ""}));
+  EXPECT_EQ(rows[4], (Texts{"A1", "Korrel", "12.51"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TurnoverMultiRun, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Postgres" : "Sqlite"; });
 
 }  // namespace multi_tests
 }  // namespace ovtrade::analysis::testing
