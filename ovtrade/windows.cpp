@@ -757,7 +757,10 @@ void register_windows() {
        .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {}, {},
                       {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}},
        .calls = {{"0", "2958465", "", "A", "0", "1"}, {"0", "2958465", "", "KG", "1", "0"}},
-       .report = [] { return rt::ui::ReportDecl{.tables = {Access::REGEL}}; }},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::REGEL},
+                                   .tells = "Uw overzicht staat in Excel"};
+       }},
   });
 }
 
