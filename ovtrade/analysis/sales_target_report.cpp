@@ -118,14 +118,14 @@ ovlogic::TableReport target_report(std::shared_ptr<TargetRun> r) {
   t.columns = {
       {.title = "Klant", .value = text([] { return std::to_string(VKD.RELATIE.value()); }), .width = mm(14),
        .align = right},
-      {.title = "Naam", .value = text([] { return rt::rtrimmed(REL.NAAM.str()); }), .width = mm(50)},
+      {.title = "Naam", .value = text([] { return rt::rtrimmed(REL.NAAM.str()); }), .width = mm(46)},
       {.title = "Omzet doel", .value = text([r] { return amount_text(r->figures.turnover_target, false); }),
        .width = mm(22), .align = right},
       {.title = "Omzet", .value = text([r] { return amount_text(r->figures.turnover, true); }), .width = mm(22),
        .align = right},
       {.title = "Afwijking", .value = text([r] {
          return r->has_turnover ? percent_text(r->figures.turnover_deviation, false) : std::string();
-       }), .width = mm(16), .align = right},
+       }), .width = mm(20), .align = right},
       {.title = "Marge doel", .value = text([r] {
          return r->figures.margin ? amount_text(r->figures.margin_target, false) : std::string();
        }), .width = mm(22), .align = right},
@@ -134,7 +134,7 @@ ovlogic::TableReport target_report(std::shared_ptr<TargetRun> r) {
        }), .width = mm(22), .align = right},
       {.title = "Afwijk.", .value = text([r] {
          return r->figures.margin_deviation ? percent_text(*r->figures.margin_deviation, true) : std::string();
-       }), .width = mm(16), .align = right},
+       }), .width = mm(20), .align = right},
   };
 
   // The sheet's numbers as plain decimals; the margin cells stay empty without a margin target.
