@@ -2,6 +2,7 @@
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
@@ -13,9 +14,11 @@
 #include "ovtrade/analysis/article_overview.h"
 #include "ovtrade/analysis/history_article.h"
 #include "ovtrade/analysis/history_sales.h"
+#include "ovtrade/analysis/sales_target_report.h"
 #include "ovtrade/analysis/sales_targets.h"
 #include "ovtrade/analysis/stock_info.h"
 #include "ovtrade/analysis/turnover_graph.h"
+#include "ovtrade/analysis/turnover_multi.h"
 #include "ovtrade/analysis/turnover_trend.h"
 #include "ovtrade/calloff/advance_invoice.h"
 #include "ovtrade/calloff/call_off_deliveries.h"
@@ -985,6 +988,38 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { WindowOmzetverloopDebiteuren(a.text(0)); },
        .parameters = {{}}, .calls = {{"D"}, {"C"}},
        .views_typed = [](const rt::ui::Arguments& a) { return analysis::turnover_trend_window(analysis::trend_state(a.text(0))); }},
+      // Sales targets per customer: its options from the frame's "Verkoopdoelen" menu on a
+      // thread of its own, and the list printed or as a sheet for a year up to a month.
+      {.procedure = "PresetVerkoopDoelKlant", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetVerkoopDoelKlant,
+       .print_options_typed = [](const rt::ui::Arguments&) { return analysis::sales_target_options(); }},
+      {.procedure = "ReportVerkoopDoelKlant", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) { ReportVerkoopDoelKlant(a.short_at(0), a.byte_at(1), a.text(2)); },
+       .parameters = {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}, {}},
+       .calls = {{"0", "12", "P"}, {"0", "12", "E"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPDOEL},
+                                   .qualify = [](const rt::FileManager&, rt::Record& row, int) {
+                                     auto& target = static_cast<VERKOOPDOEL&>(row);
+                                     target.BOEKJAAR = 0;
+                                     if (target.RELATIE.value() == 0) target.RELATIE = 1;
+                                   }};
+       }},
+      // The multi-selection turnover workbook: its options from the frame's "Overzichten" menu
+      // on a thread of its own, and the run from them (from, to, filter, grouping, totals only,
+      // margin).
+      {.procedure = "PresetOmzetMulti", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetOmzetMulti,
+       .print_options_typed = [](const rt::ui::Arguments&) { return analysis::turnover_multi_options(); }},
+      {.procedure = "ProcessOmzetMulti", .kind = rt::ui::DeclKind::Report,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         ProcessOmzetMulti(a.long_at(0), a.long_at(1), a.text(2), a.text(3), a.byte_at(4), a.byte_at(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {}, {},
+                      {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}},
+       .calls = {{"0", "2958465", "", "A", "0", "1"}, {"0", "2958465", "", "KG", "1", "0"}},
+       .report = [] {
+         return rt::ui::ReportDecl{.tables = {Access::VERKOOPFACTUUR, Access::REGEL},
+                                   .tells = "Uw overzicht staat in Excel"};
+       }},
   });
 }
 

@@ -229,7 +229,8 @@ TEST_F(DeclaredReportsTest, EveryDeclaredReportPrintsThreeRowsOfItsTableToPdfAnd
 // Every registered report procedure, called with each list of arguments its callers pass, over
 // three rows of each table it reads, made by field type as above: a preview (saved as PDF, its
 // rows' texts on it), a sheet of its rows, or pages sent straight to the printer. A message
-// instead is a report that found nothing in rows it should print.
+// instead is a report that found nothing in rows it should print, unless it is the one the
+// report declares it ends with after its output.
 TEST_F(DeclaredReportsTest, EveryRegisteredReportPrintsItsCallersArgumentsOverRowsOfItsTables) {
   rt::qt::Application app({.offscreen = true});
   auto devices = std::make_shared<GivenPdfFile>(rt::qt::make_report_devices());
@@ -255,6 +256,7 @@ TEST_F(DeclaredReportsTest, EveryRegisteredReportPrintsItsCallersArgumentsOverRo
         }
         const std::size_t sheets_before = opener_->opened().size();
         std::vector<std::string> shows;
+        const std::string tells = w.report().tells;
         auto run = driver_->start(w.procedure, [&w, &call, &shows]() -> std::string {
           const rt::ui::ReportDecl decl = w.report();
           shows = decl.shows;
@@ -292,6 +294,12 @@ TEST_F(DeclaredReportsTest, EveryRegisteredReportPrintsItsCallersArgumentsOverRo
           }
           return false;
         }));
+        // The message a report ends with once its output is made is answered; it goes on.
+        if (shown && shown->kind() == rt::ui::WindowKind::Message && !tells.empty() &&
+            shown->message().text == tells) {
+          shown->close();
+          shown.reset();
+        }
         if (shown && shown->kind() == rt::ui::WindowKind::Message) {
           ADD_FAILURE() << shown->caption() << ": " << shown->message().text;
           shown->close();

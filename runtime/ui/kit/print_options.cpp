@@ -180,6 +180,7 @@ public:
     if (!d_.kept_output.empty()) (void)rt::default_ini().put("Uitvoer", d_.kept_output, output_);
     if (d_.report) d_.report(output_);
     window().display();
+    if (d_.stays_open && d_.stays_open()) return Next::Handled;
     return WindowManager::take_completed();
   }
 

@@ -207,6 +207,9 @@ struct PrintOptionsDecl {
   // Filters that exclude each other, and options an output forces (see above).
   std::vector<ExclusiveFilter> exclusive_filters;
   std::vector<ForcedOption> forced_options;
+  // Asked after each "OK" once the report ran: true leaves the window open for another run with
+  // other choices, so that only "Annuleren" (or the close box) ends it. Empty: "OK" ends it.
+  std::function<bool()> stays_open;
 };
 
 // Runs the window on the calling thread and gives its answer.

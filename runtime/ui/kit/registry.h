@@ -58,6 +58,9 @@ struct ReportDecl {
   // The texts of those rows its output shows where it is about one of them (the article a
   // label is given); empty: those of every row, where it shows texts of its rows at all.
   std::vector<std::string> shows;
+  // The message with which a run that made its output ends (a workbook opened on the desktop:
+  // "Uw overzicht staat in Excel"); empty: a run that made its output ends without one.
+  std::string tells;
 };
 
 // The factory of a form's declaration, built with the call the form runs with (its request and

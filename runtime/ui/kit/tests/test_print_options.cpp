@@ -417,5 +417,30 @@ TEST_F(KitPrintOptionsTest, AKeptOutputComesBackWhenTheWindowOpensAgain) {
   EXPECT_EQ(open("Codes", "", "?OK"), "P P/P");
 }
 
+TEST_F(KitPrintOptionsTest, AWindowThatStaysOpenRunsTheReportOnEachOkUntilCancelled) {
+  for (const char* end : {"?Annuleren", "", "?OK"}) {
+    SCOPED_TRACE(*end != '\0' ? end : "the close box");
+    auto run = driver_->start("PresetCode", [this] {
+      std::vector<std::string> reports;
+      PrintOptionsDecl d{.procedure = "PresetCode", .plural = "codes",
+                         .report = [&reports](std::string_view output) { reports.emplace_back(output); }};
+      // Open until a third run.
+      d.stays_open = [&reports] { return reports.size() < 3; };
+      const Response r = run_print_options(d, recording_call(Request::None, settings_.get(), calls_));
+      return Outcome{r, reports};
+    });
+    Screen s = run.screen();
+    s.press("?OK");
+    s.choose("?Uitvoer", "Excel");
+    s.press("?OK");
+    if (*end != '\0') s.press(end);
+    else s.close();
+    const Outcome o = run.result();
+    EXPECT_EQ(o.response, Response::Completed);
+    EXPECT_EQ(o.reports, std::string(end) == "?OK" ? (std::vector<std::string>{"P", "E", "E"})
+                                                   : (std::vector<std::string>{"P", "E"}));
+  }
+}
+
 }  // namespace
 }  // namespace rt::ui::kit_testing
