@@ -33,8 +33,8 @@ rt::Decimal deviation_of(const rt::Decimal& value, const rt::Decimal& target) {
 
 }  // namespace
 
-TargetFigures target_figures(const TargetMonths& months, int month) {
-  TargetFigures f;
+CustomerTargetFigures target_figures(const TargetMonths& months, int month) {
+  CustomerTargetFigures f;
   rt::Decimal cost;
   const int last = std::clamp(month, 0, 12);
   for (int m = 0; m < last; ++m) {
@@ -61,7 +61,7 @@ using Op = rt::data::Condition::Op;
 struct TargetRun {
   std::int16_t year = 0;
   std::uint8_t month = 0;
-  TargetFigures figures;
+  CustomerTargetFigures figures;
   bool has_turnover = false;
 };
 

@@ -25,13 +25,13 @@ struct TargetMonths {
   std::array<rt::Decimal, 12> turnover{};         // the queue's first year row
   std::array<rt::Decimal, 12> cost{};
 };
-struct TargetFigures {
+struct CustomerTargetFigures {
   rt::Decimal turnover_target, turnover, turnover_deviation;  // deviation in percent, to 0.1
   rt::Decimal margin_target;
   // Only where the margin target is not 0: the realised margin and its deviation.
   std::optional<rt::Decimal> margin, margin_deviation;
 };
-TargetFigures target_figures(const TargetMonths& months, int month);
+CustomerTargetFigures target_figures(const TargetMonths& months, int month);
 
 // The options window's declaration (year and month default to today's).
 rt::ui::PrintOptionsDecl sales_target_options();

@@ -72,7 +72,7 @@ TEST(SalesTargetRules, TheMonthsUpToTheChosenOneAgainstTheirTargets) {
       m.cost[i] = dec(c.cost[i]);
     }
     m.turnover[11] = dec("999");  // December never counts up to March
-    const TargetFigures f = target_figures(m, c.month);
+    const CustomerTargetFigures f = target_figures(m, c.month);
     EXPECT_EQ(f.turnover_target, dec(c.expect_target));
     EXPECT_EQ(f.turnover, dec(c.expect_turnover));
     EXPECT_EQ(f.turnover_deviation.to_string(), c.expect_deviation);
@@ -87,7 +87,7 @@ TEST(SalesTargetRules, TheMonthsUpToTheChosenOneAgainstTheirTargets) {
 // Customers 1001 to 1004 with targets for 2026 (and 1001 one for 2025); a territory's target
 // of 2026 that is no customer's. Realised in January to March 2026: 1001 2700 (and 500 in
 // April), 1002 1200 at a cost of 800, 1003 150 without a target; 1004 nothing.
-class SalesTargets : public ovtrade::testing::OnEitherStore {
+class CustomerTargetReport : public ovtrade::testing::OnEitherStore {
 protected:
   void SetUp() override {
     OnEitherStore::SetUp();
@@ -171,7 +171,7 @@ protected:
   std::shared_ptr<rt::report::Devices> previous_devices_;
 };
 
-TEST_P(SalesTargets, PrintedEachCustomerOfTheYearWithItsFiguresUpToTheMonth) {
+TEST_P(CustomerTargetReport, PrintedEachCustomerOfTheYearWithItsFiguresUpToTheMonth) {
   const Texts page = ovcodes::testing::preview_texts(*driver_, "Afdrukvoorbeeld Verkoopdoelen",
                                                      [] { ReportVerkoopDoelKlant(2026, 3, "P"); });
   const auto at = [&page](const std::string& t) {
@@ -200,7 +200,7 @@ TEST_P(SalesTargets, PrintedEachCustomerOfTheYearWithItsFiguresUpToTheMonth) {
   EXPECT_FALSE(has("3.500,00"));
 }
 
-TEST_P(SalesTargets, AsPdfTheReportCarriesItsTitleAndItsLines) {
+TEST_P(CustomerTargetReport, AsPdfTheReportCarriesItsTitleAndItsLines) {
   const std::filesystem::path pdf = folder_ / "verkoopdoelen.pdf";
   {
     const ovcodes::testing::PdfFrontEnd front_end(pdf);
@@ -217,7 +217,7 @@ TEST_P(SalesTargets, AsPdfTheReportCarriesItsTitleAndItsLines) {
     EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
 }
 
-TEST_P(SalesTargets, TheSheetHasEightColumnsAndARowPerCustomer) {
+TEST_P(CustomerTargetReport, TheSheetHasEightColumnsAndARowPerCustomer) {
   const auto sheet = ovcodes::testing::opened_sheet(*driver_, *documents_, [] { ReportVerkoopDoelKlant(2026, 3, "E"); });
   ASSERT_TRUE(sheet.has_value());
   const auto rows = ovcodes::testing::sheet_cells(*sheet, 6, 8);
@@ -235,12 +235,12 @@ TEST_P(SalesTargets, TheSheetHasEightColumnsAndARowPerCustomer) {
   EXPECT_EQ(sheet->cell("B2")->number_format, "@");
 }
 
-TEST_P(SalesTargets, AYearWithoutCustomerTargetsMakesNoSheet) {
+TEST_P(CustomerTargetReport, AYearWithoutCustomerTargetsMakesNoSheet) {
   EXPECT_FALSE(ovcodes::testing::opened_sheet(*driver_, *documents_, [] { ReportVerkoopDoelKlant(2027, 12, "E"); })
                    .has_value());
 }
 
-TEST_P(SalesTargets, TheOptionsWindowStaysOpenAfterOkForAnotherRun) {
+TEST_P(CustomerTargetReport, TheOptionsWindowStaysOpenAfterOkForAnotherRun) {
   auto run = driver_->start("PresetVerkoopDoelKlant", [] {
     PresetVerkoopDoelKlant();
     return 0;
@@ -269,7 +269,7 @@ TEST_P(SalesTargets, TheOptionsWindowStaysOpenAfterOkForAnotherRun) {
   run.result();
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, SalesTargets, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Drivers, CustomerTargetReport, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Postgres" : "Sqlite"; });
 
 }  // namespace target_tests
