@@ -32,7 +32,8 @@ protected:
     ASSERT_EQ(Access::VERKOOPFACTUUR->open(), rt::Severity::Benign);
   }
   void TearDown() override {
-    if (Access::VERKOOPFACTUUR->opened()) Access::VERKOOPFACTUUR->close();
+    // A test skipped in SetUp (no data server) has no managers on its thread.
+    if (!IsSkipped() && Access::VERKOOPFACTUUR->opened()) Access::VERKOOPFACTUUR->close();
     TradeTest::TearDown();
   }
   static void invoice(std::int32_t id, const std::vector<InvoiceLine>& lines) {

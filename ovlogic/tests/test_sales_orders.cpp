@@ -53,8 +53,10 @@ protected:
   void TearDown() override {
     GLO::VOORRAADCONTROLE = "";
     GLO::VOORRAADCONTROLENEGATIEF = "";
-    for (rt::FileManager* file : opened())
-      if (file->opened()) file->close();
+    // A test skipped in SetUp (no data server) has no managers on its thread.
+    if (!IsSkipped())
+      for (rt::FileManager* file : opened())
+        if (file->opened()) file->close();
     TradeTest::TearDown();
   }
 
