@@ -371,19 +371,16 @@ rt::Decimal at_invoice_rate(const rt::Decimal& amount, const rt::Decimal& rate) 
   return (amount * rate).round(2);
 }
 
-rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& revenue) {
-  if (revenue.sign() == 0) return rt::Decimal(0).round(1);
-  return (margin * rt::Decimal(100) / revenue).round(1);
+rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& revenue, int places) {
+  if (revenue.sign() == 0) return rt::Decimal(0).round(places);
+  return (margin * rt::Decimal(100) / revenue).round(places);
 }
 
 // ---- end of the sales statistics' figures.
 
 // ---- Turnover per article and per customer.
 
-rt::Decimal line_turnover(const rt::Decimal& amount, const rt::Decimal& rate) {
-  if (rate == rt::Decimal(1)) return amount;
-  return ROUND(amount * rate, rt::Decimal::from_scaled(1, 2));
-}
+rt::Decimal line_turnover(const rt::Decimal& amount, const rt::Decimal& rate) { return at_invoice_rate(amount, rate); }
 
 rt::Decimal average_sales_price(const rt::Decimal& turnover, const rt::Decimal& quantity) {
   if (quantity.is_zero()) return rt::Decimal(0);
@@ -473,8 +470,7 @@ rt::Decimal invoice_turnover_converted_apart(const InvoiceTurnoverRow& invoice) 
 rt::Decimal margin(const rt::Decimal& turnover, const rt::Decimal& cost) { return turnover - cost; }
 
 rt::Decimal turnover_margin_percentage(const rt::Decimal& turnover, const rt::Decimal& cost) {
-  if (turnover.is_zero()) return rt::Decimal(0);
-  return ROUND((turnover - cost) * rt::Decimal(100) / turnover, rt::Decimal::from_scaled(1, 2));
+  return margin_percentage(margin(turnover, cost), turnover, 2);
 }
 
 namespace {

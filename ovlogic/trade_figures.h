@@ -210,9 +210,9 @@ rt::Decimal in_admin_currency(const rt::Decimal& amount, const rt::Decimal& rate
 // a rate other than 1 the amount times the rate, rounded to cents; else as it stands.
 rt::Decimal at_invoice_rate(const rt::Decimal& amount, const rt::Decimal& rate);
 
-// The margin as a percentage of the revenue, to one decimal, half away from zero; 0 where
-// there is no revenue.
-rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& revenue);
+// The margin as a percentage of the revenue, to `places` decimals (one unless given), half
+// away from zero; 0 where there is no revenue.
+rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& revenue, int places = 1);
 
 // ---- end of the sales statistics' figures.
 
@@ -220,7 +220,7 @@ rt::Decimal margin_percentage(const rt::Decimal& margin, const rt::Decimal& reve
 // ---- of a row, the margin, and the per-article grouped question.
 
 // A sales line's turnover in the administration currency: its amount at the invoice's rate,
-// rounded to cents (half away from zero); the amount itself at rate 1.
+// rounded to cents (half away from zero); the amount itself at rate 1 (at_invoice_rate).
 rt::Decimal line_turnover(const rt::Decimal& amount, const rt::Decimal& rate);
 // The average price of a row: the turnover over the quantity, to the cent; 0 for a quantity
 // of 0 (turnover without delivered goods).
