@@ -175,12 +175,13 @@ rt::ui::ListDecl technical_stock_browse() {
        },
        .needs_rows = true, .menu_text = "Artikelkaart",
        .allowed = [] { return ovbase::has_procedure(card_window); }, .loads_row = true},
-      {.name = "?VoorraadAfdrukken", .text = "Afdrukken", .tooltip = "Tenische voorraad afdrukken of exporteren (F5)",
+      {.name = "?VoorraadAfdrukken", .text = "Afdrukken", .tooltip = "Technische voorraad afdrukken of exporteren (F5)",
        .action = [b] {
          ovbase::call_procedure(stock_list_window, {std::to_string(b->warehouse), "", std::to_string(b->group)});
        },
        .needs_rows = true, .menu_text = "Afdrukken",
-       .allowed = [] { return !refused(right_print) && ovbase::has_procedure(stock_list_window); }},
+       .allowed = [] { return !refused(right_print) && ovbase::has_procedure(stock_list_window); },
+       .key = rt::ui::plain(rt::ui::KeyCode::F5)},
   };
 
   l.controls = {

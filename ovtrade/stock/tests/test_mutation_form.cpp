@@ -354,12 +354,15 @@ TEST_P(MutationForm, AfdrukkenOpensTheStockListForAUserWithThePrintingRight) {
     EXPECT_FALSE(s.hidden("?VoorraadAfdrukken"));
     EXPECT_EQ(s.enabled("?VoorraadAfdrukken"), refused == 0);
     if (refused == 0) s.press("?VoorraadAfdrukken");
+    // F5, which the tip promises, does the same and nothing without the right.
+    s = run.screen();
+    s.key(rt::ui::plain(rt::ui::KeyCode::F5));
     s = run.screen();
     s.close();
     run.result();
   }
   GLO::USERBEVOEGDHEID[402] = 0;
-  EXPECT_EQ(*called, std::vector<std::string>{"PresetVoorraad 1||0"});
+  EXPECT_EQ(*called, (std::vector<std::string>{"PresetVoorraad 1||0", "PresetVoorraad 1||0"}));
 }
 
 TEST_P(MutationForm, WithoutTheChangingRightTheBrowseOpensNoForm) {
