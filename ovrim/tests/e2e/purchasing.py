@@ -304,6 +304,7 @@ def receive(d, number):
     d.key("Return")  # Yes
     d.check(settles(lambda: "0,00" in labels(d, form), 5), f'"Nog te ontvangen:" is not 0,00: {labels(d, form)}')
     d.shot("received")
+    revalue_from_order(d, form)
     d.press("Boeken")
     receipt = wait_for("the receipt window", lambda: orders.window_starting(d, "Binnenboeken order")).name
     d.check(receipt == f"Binnenboeken order ({number}-000)", f"the receipt window is titled {receipt!r}")
@@ -312,6 +313,23 @@ def receive(d, number):
     d.wait_gone(receipt)
     d.check(settles(lambda: d.window(title) is None, 5), f"the order's form stays open: {d.messages()}")
     relations.leave(d, w, LIST)
+
+
+def revalue_from_order(d, form):
+    """The received line's price differs from the article's warehouse price: "Muteren
+    magazijnprijs" opens the revaluation on that article, locked, with its old and new price;
+    Escape leaves it without a run."""
+    grid = wait_for("the order's lines", lambda: d.find("table", root=form))
+    d.click(wait_for("the received line", lambda: d.find("table cell", ARTICLE, root=grid)))
+    button = wait_for('"Muteren magazijnprijs"', lambda: d.find("push button", "Muteren magazijnprijs", root=form))
+    d.check(settles(lambda: d.enabled(button), 5), '"Muteren magazijnprijs" is off for a line priced apart from the warehouse')
+    d.press("Muteren magazijnprijs")
+    options = wait_for("the revaluation of the article", lambda: d.window("Nieuwe magazijnprijzen activeren"), 10)
+    shown = " ".join(f"{a.name or ''} {d.text(a) or ''}" for a in d.find_all(root=options))
+    d.check(ARTICLE in shown, f"the revaluation does not name the article: {shown!r}")
+    d.shot("revaluation-from-order")
+    d.key("Escape")
+    d.wait_gone("Nieuwe magazijnprijzen activeren")
 
 
 def booked(d):
