@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ovbase/dictionary/relation_tables.h"
 #include "runtime/data/table.h"
 
 namespace ovmaster {

@@ -1,5 +1,8 @@
 #include "ovtrade/invoicing/invoice_list_sorts.h"
 
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "runtime/data/table.h"
 
 namespace ovtrade::invoicing {

@@ -1,5 +1,8 @@
 #include "ovtrade/orders/order_list_sorts.h"
 
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovtrade/orders/order_status.h"
 #include "runtime/data/table.h"
 

@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/numbering.h"

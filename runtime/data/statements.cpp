@@ -252,10 +252,6 @@ std::string word_query_text(SqlDialect::WordSearch how, const std::string& upper
   return out + "%";
 }
 
-const TableDef& def_of(const TableDef& own, std::span<const TableStatements* const> joined, int table) {
-  return table == 0 ? own : joined[static_cast<std::size_t>(table - 1)]->def();
-}
-
 using Group = std::vector<std::vector<Condition>>;
 
 // Whether a read's statement asks an OR group as a list of values (SqlDialect::value_lists):

@@ -408,4 +408,9 @@ private:
   std::string query_;
 };
 
+// The definition of a read's table: 0 is the table's own, 1 and on the joined ones in order.
+inline const TableDef& def_of(const TableDef& own, std::span<const TableStatements* const> joined, int table) {
+  return table == 0 ? own : joined[static_cast<std::size_t>(table - 1)]->def();
+}
+
 }  // namespace rt::data

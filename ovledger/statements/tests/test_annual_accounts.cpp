@@ -24,6 +24,7 @@
 #include "ovledger/ovledger.h"
 #include "ovledger/statements/annual_accounts.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/work_files.h"
 #include "runtime/office/spreadsheet.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/process_manager.h"
