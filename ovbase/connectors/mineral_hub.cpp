@@ -50,7 +50,7 @@ std::string hub_address(std::uint8_t test) {
 
 // The hub's answer to one operation; nullopt when none came (the user has been told).
 std::optional<std::string> post_to_hub(const std::string& address, std::string_view operation, std::string request,
-                                       std::uint8_t test) {
+                                       std::uint8_t test, std::vector<std::string> secrets = {}) {
   std::string url = address;
   while (!url.empty() && url.back() == '/') url.pop_back();
   rt::net::HttpPost post{.url = url,
@@ -59,6 +59,7 @@ std::optional<std::string> post_to_hub(const std::string& address, std::string_v
                          .content_type = "text/xml; charset=ISO-8859-1",
                          .headers = {"SOAPAction: \"" + url + "/" + std::string(operation) + "\""},
                          .max_reply = reply_limit,
+                         .secrets = std::move(secrets),
                          .host_name = service_setting(test == 1 ? hub_test_host_setting : hub_host_setting)};
   const rt::net::HttpReply r = rt::net::http_post(post);
   if (!r.error.empty()) {
@@ -99,7 +100,7 @@ std::string hub_logout_request(std::string_view session) { return hub_request("L
 std::string WebKringloopwijzerLogin(std::string_view user, std::string_view password, std::string_view sender,
                                     std::uint8_t test) {
   const std::optional<std::string> reply =
-      post_to_hub(hub_address(test), "Login", hub_login_request(user, password, sender), test);
+      post_to_hub(hub_address(test), "Login", hub_login_request(user, password, sender), test, {cut(password, 20)});
   if (!reply) return {};
   return answer_value(*reply, "SessionID", 50).value_or(std::string());
 }

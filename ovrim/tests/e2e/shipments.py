@@ -133,6 +133,10 @@ def test_login(d, carrier):
     d.check(carrier.paths("ValidateLogin"), "the login test asked the carrier nothing")
     d.key("Return")
     wait_for("the message to close", lambda: not d.messages(), 10)
+    # The focus is on "Test API", which Enter would press again: back into an entry first.
+    field = wait_for('the GLS "URL:"', lambda: d.field("URL:", root=w))
+    d.click(field)
+    d.wait_focus('the GLS "URL:" to have the focus', lambda f: f.name == "URL:")
     d.press_default(PREFERENCES, "OK", lambda: d.window(PREFERENCES) is None, limit=10)
     d.wait_gone(PREFERENCES)
 
