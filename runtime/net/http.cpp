@@ -429,7 +429,9 @@ HttpReply http_request(const HttpRequest& request, const std::atomic<bool>* canc
   } else {
     std::string said = details[0] != '\0' ? std::string(details) : std::string(curl_easy_strerror(code));
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
-    r.error = lead_line(code, request.url) + "|(" + said + ")";
+    // A certificate is checked against the name the request is addressed to.
+    const bool by_name = code == CURLE_PEER_FAILED_VERIFICATION && !named_url.empty();
+    r.error = lead_line(code, by_name ? named_url : request.url) + "|(" + said + ")";
   }
   if (t.file != nullptr) {
     const bool closed = std::fclose(t.file) == 0;
