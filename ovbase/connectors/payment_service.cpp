@@ -30,9 +30,10 @@ using Json = nlohmann::json;
 
 // The service's answers are a few hundred bytes; one past this is no answer of it.
 constexpr std::size_t reply_limit = 16384;
-// A service that asks to wait is asked again this often before the call gives up.
+// A service that asks to wait is asked again this often before the call gives up; the call
+// has no window to stop it from, so a service that asks for longer is not waited for.
 constexpr int busy_tries = 3;
-constexpr std::chrono::seconds longest_wait{120};
+constexpr std::chrono::seconds longest_wait{10};
 
 std::mutex g_timing_mutex;
 PaymentServiceTiming g_timing;
@@ -130,9 +131,8 @@ Answer transfer(const std::string& method, const std::string& url, const std::st
     r = rt::net::http_request(request);
     if (!r.error.empty() || (r.status != 429 && r.status != 503) || attempt == busy_tries) break;
     // Asked to wait: the service did nothing with this request, so it may go again.
-    const std::chrono::seconds wait =
-        std::min(r.retry_after >= 0 ? std::chrono::seconds(r.retry_after) : std::chrono::seconds(2), longest_wait);
-    if (!t.wait(wait)) break;
+    const std::chrono::seconds wait = r.retry_after >= 0 ? std::chrono::seconds(r.retry_after) : std::chrono::seconds(2);
+    if (wait > longest_wait || !t.wait(wait)) break;
   }
   const bool create = method == "POST";
   if (!r.error.empty()) {

@@ -9,7 +9,8 @@
 // amount of a new request; the status and the amount paid of a query) writes or changes a row.
 // A create whose answer never came is not sent again by the program: the service may have made
 // it, so the user is sent to the app to look before asking again. A service that asks to wait
-// (429, 503) is waited for as it says, at most twice, and then asked again.
+// (429, 503) is waited for as it says, at most twice and at most 10 seconds each, and then asked
+// again.
 
 #include <chrono>
 #include <functional>

@@ -354,6 +354,14 @@ TEST_P(PaymentService, AServiceThatAsksToWaitIsWaitedForOnTheClockAndAskedAgain)
   EXPECT_EQ(shown(), std::vector<std::string>{"Fout: " + std::string(payment_request_failed_text) +
                                                "|De betaaldienst is bezet (HTTP 429); probeer het later opnieuw."});
   EXPECT_EQ(rows().size(), 1u);
+
+  // A wait longer than a call without a window may take is not waited for.
+  waits_.clear();
+  serve({{collection, {answer(429, "{}", {"Retry-After: 60"}), answer(201, json_reply("never", 100))}}});
+  EXPECT_EQ(create("F", "8", "25.00"), "");
+  EXPECT_TRUE(waits_.empty());
+  EXPECT_EQ(server_->requests().size(), 1u);
+  EXPECT_EQ(rows().size(), 1u);
 }
 
 TEST_P(PaymentService, AQueryTakesThePaymentsOverTheStatusAndWritesOnlyAChange) {
