@@ -86,6 +86,16 @@ std::optional<Decimal> cents_member(const Json& doc, const char* name) {
   return Decimal::from_scaled(static_cast<rt::Int128>(it->get<std::int64_t>()), 2);
 }
 
+// A token goes into the address of its query: letters, digits, "-" and "_" only, and it must
+// fit the row.
+bool usable_token(std::string_view token) {
+  if (token.empty() || token.size() > 40) return false;
+  for (const char c : token)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+      return false;
+  return true;
+}
+
 std::string text_member(const Json& doc, const char* name) {
   const auto it = doc.find(name);
   if (it == doc.end() || !it->is_string()) return {};
@@ -249,8 +259,8 @@ std::string create(std::string_view kind_given, std::string_view document, std::
     token = text_member(a.doc, "paymentRequestToken");
     url = text_member(a.doc, "url");
     asked = cents_member(a.doc, "amountInCents");
-    // What the row cannot hold whole is no token the next query could find it by.
-    if (token.empty() || token.size() > 40 || url.empty() || !asked) {
+    // What the row cannot hold whole, or an address cannot carry, is no token a query could use.
+    if (!usable_token(token) || url.empty() || !asked) {
       a.why = "Het antwoord van de betaaldienst is onvolledig.";
       a.maybe_done = true;
     }
@@ -294,7 +304,7 @@ std::string query(std::string_view token_given) {
   const rt::OpenGuard use(*Access::TIKKIE, {.report = false, .keep_position = false});
   TIK.clear();
   TIK.PAYMENTREQUESTTOKEN = token;
-  if (!use || token.size() > 40 || Access::TIKKIE->try_fetch(TIK.TokenKey) != Status::Ok) {
+  if (!use || !usable_token(token) || Access::TIKKIE->try_fetch(TIK.TokenKey) != Status::Ok) {
     TIK.clear();
     show_error("Tikkie (Ovrim) niet gevonden");
     return {};

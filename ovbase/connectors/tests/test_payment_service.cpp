@@ -309,6 +309,8 @@ TEST_P(PaymentService, AnAnswerThatIsNoneStoresNothingAndACreateIsNotSentTwice) 
       {"amount as text", answer(201, R"({"paymentRequestToken":"t","url":"https://x","amountInCents":"100"})"),
        failed + "|Het antwoord van de betaaldienst is onvolledig." + look},
       {"too long", answer(201, json_reply(std::string(17000, 'k'), 100)), ""},
+      {"a token no address can carry", answer(201, json_reply("../x?y", 100)),
+       failed + "|Het antwoord van de betaaldienst is onvolledig." + look},
       {"silence after the request", {.silent = true}, ""},
       {"lost half-way", {.status = 201, .body = json_reply("tok", 100), .content_type = "application/json", .cut_after = 20},
        ""},
