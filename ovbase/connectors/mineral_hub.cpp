@@ -1,5 +1,6 @@
 #include "ovbase/connectors/mineral_hub.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "runtime/net/http.h"
 #include "runtime/office/xml_message.h"
 #include "runtime/office/xml_writer.h"
+#include "runtime/ui/kit/process_window.h"
 
 namespace ovbase::connectors {
 
@@ -48,7 +50,39 @@ std::string hub_address(std::uint8_t test) {
   return service_setting(test == 1 ? hub_test_address_setting : hub_address_setting);
 }
 
-// The hub's answer to one operation; nullopt when none came (the user has been told).
+// Posts from the small window "Verzenden", which says what goes and closes itself when the
+// answer has come. A connection that fails is told under "Geen verbinding" when `tell` is set
+// (the user may then try again or close the window); else the reply carries its error. nullopt:
+// no answer came, told, or the user stopped the post.
+std::optional<rt::net::HttpReply> post_in_window(std::string_view procedure, const std::string& shown,
+                                                 rt::net::HttpPost post, bool tell) {
+  namespace ui = rt::ui;
+  auto reply = std::make_shared<rt::net::HttpReply>();
+  ui::ProcessWindowDecl d{.procedure = std::string(procedure),
+                          .caption = "Verzenden",
+                          .start_text = "Verzenden",
+                          .again_text = "Opnieuw",
+                          .start_at_once = true,
+                          .busy_status = "Aangifte: " + shown,
+                          .failed_status = "Verzenden mislukt, probeer opnieuw!",
+                          .stopped_status = std::string(rt::net::http_cancelled_text),
+                          .stop_title = "Verzenden",
+                          .stop_question = "Het bericht wordt nog verzonden.|Weet u zeker dat u wilt stoppen?",
+                          .failure_title = "Geen verbinding",
+                          .failure_lead = "De server aanvraag kon niet worden uitgevoerd."};
+  d.prepare = [&post, reply, tell](ui::Window&) {
+    return ui::ProcessWork{.run = [post, reply, tell](const std::atomic<bool>& stop) {
+                             *reply = rt::net::http_post(post, &stop);
+                             return tell ? reply->error : std::string();
+                           },
+                           .refusal = {}};
+  };
+  if (ui::run_process_window(d, {}) != ui::Response::Completed) return std::nullopt;
+  if (tell && !reply->error.empty()) return std::nullopt;
+  return *reply;
+}
+
+// The hub's answer to one operation; nullopt when none came.
 std::optional<std::string> post_to_hub(const std::string& address, std::string_view operation, std::string request,
                                        std::uint8_t test, std::vector<std::string> secrets = {}) {
   std::string url = address;
@@ -61,15 +95,10 @@ std::optional<std::string> post_to_hub(const std::string& address, std::string_v
                          .max_reply = reply_limit,
                          .secrets = std::move(secrets),
                          .host_name = service_setting(test == 1 ? hub_test_host_setting : hub_host_setting)};
-  const rt::net::HttpReply r = rt::net::http_post(post);
-  if (!r.error.empty()) {
-    rt::message_service()->show(rt::Message{.title = "Geen verbinding",
-                                            .text = "De server aanvraag kon niet worden uitgevoerd.|" + r.error,
-                                            .icon = rt::MessageIcon::Stop,
-                                            .buttons = rt::MessageButtons::Ok});
-    return std::nullopt;
-  }
-  return r.body;
+  const std::optional<rt::net::HttpReply> r =
+      post_in_window("WebKringloopwijzer" + std::string(operation), std::string(operation), std::move(post), true);
+  if (!r) return std::nullopt;
+  return r->body;
 }
 
 // The text of the first element of that local name; nullopt when the answer is no XML.
@@ -147,7 +176,9 @@ std::uint8_t WebVoerjaaroverzicht(std::int32_t id) {
                          .headers = {"Authorization: Basic " + credentials, "SOAPAction: \"" + address + "\""},
                          .max_reply = reply_limit,
                          .secrets = {credentials, password}};
-  const rt::net::HttpReply r = rt::net::http_post(post);
+  const std::optional<rt::net::HttpReply> sent = post_in_window("WebVoerjaaroverzicht", std::to_string(id), std::move(post), false);
+  if (!sent) return 1;
+  const rt::net::HttpReply& r = *sent;
   // The service's verdict, or none: no answer, or one that is no XML.
   std::string error = "Geen bericht ontvangen van de webserver.";
   std::optional<std::string> code;

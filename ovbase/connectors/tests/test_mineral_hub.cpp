@@ -1,8 +1,9 @@
-// The nutrient-cycle hub and the feed-year declaration against stand-ins: the hub's requests
-// as trees written out by hand (envelope, namespace, SOAPAction per operation, the hub's host
-// name over the address set), the message text arriving unchanged, every answer the hub may
-// give; the declaration's post and the row it keeps on both stores, the web shop's rows left
-// alone by the declaration and the declarations by the web shop's send run.
+// The nutrient-cycle hub and the feed-year declaration against stand-ins, through their window
+// "Verzenden" with the headless driver: the hub's requests as trees written out by hand
+// (envelope, namespace, SOAPAction per operation, the hub's host name over the address set),
+// the message text arriving unchanged, every answer the hub may give, a hub out of reach; the
+// declaration's post and the row it keeps on both stores, the web shop's rows left alone by
+// the declaration and the declarations by the web shop's send run.
 #include "ovbase/connectors/mineral_hub.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "runtime/ui/driver.h"
 #include "tests/http_server.h"
 #include "tests/pg_test_server.h"
 #include "tests/temp_folder.h"
@@ -36,6 +38,9 @@ namespace ovbase::connectors {
 namespace {
 
 using ovtest::HttpTestServer;
+using rt::MessageAnswer;
+using rt::ui::testing::Driver;
+using rt::ui::testing::Screen;
 using testing::element_tree;
 using Trees = std::vector<std::string>;
 
@@ -62,16 +67,38 @@ public:
   std::map<std::string, std::string> values;
 };
 
+// What a message call came to on the procedure's thread: its result and the hub's answer in
+// the row's buffer.
+struct Put {
+  int result = -1;
+  std::string answer;
+};
+
 class Hub : public ::testing::Test {
 protected:
-  void SetUp() override {
-    messages_ = std::make_shared<rt::RecordingMessageService>();
-    previous_ = rt::set_message_service(messages_);
-    KLB.clear();
+  std::string login(std::uint8_t test = 0) {
+    return driver_.start("WebKringloopwijzerLogin", [=] { return WebKringloopwijzerLogin("boer", "geheim", "8712345000001", test); })
+        .result();
   }
-  void TearDown() override {
-    KLB.clear();
-    rt::set_message_service(previous_);
+  // The message stored in the row's buffer, sent; a box of the test service's answer, when
+  // one is shown, is read and answered.
+  Put put(const std::string& message, std::uint8_t test = 0, std::string* shown = nullptr) {
+    auto run = driver_.start("WebKringloopwijzerPutMsg", [=, this] {
+      KLB.clear();
+      KLB.BERICHT.set_text(message);
+      const int result = WebKringloopwijzerPutMsg(server_->url(test == 1 ? "/test/hub.asmx" : hub_path) + "  ", "S-77", 4711, test);
+      return Put{result, std::string(KLB.ANTWOORD.get_text())};
+    });
+    if (shown != nullptr) {
+      Screen box = driver_.wait_for("Antwoord webserver");
+      *shown = box.message().text;
+      box.answer(MessageAnswer::Ok);
+    }
+    return run.result();
+  }
+  int logout(std::uint8_t test = 0) {
+    return driver_.start("WebKringloopwijzerLogout", [=] { return static_cast<int>(WebKringloopwijzerLogout("S-77", test)); })
+        .result();
   }
 
   // A hub that answers each path in turn; the settings name it production and test service.
@@ -90,9 +117,8 @@ protected:
   }
 
   Settings settings_;
-  std::shared_ptr<rt::RecordingMessageService> messages_;
-  std::shared_ptr<rt::MessageService> previous_;
   std::unique_ptr<HttpTestServer> server_;
+  Driver driver_;
 };
 
 TEST_F(Hub, EachOperationPostsItsEnvelopeToTheHubsNameAtTheAddressSet) {
@@ -101,11 +127,12 @@ TEST_F(Hub, EachOperationPostsItsEnvelopeToTheHubsNameAtTheAddressSet) {
          xml(soap("<LogoutResponse><LogoutResult>true</LogoutResult></LogoutResponse>"))});
   // The stored message as the hub must see it, markup, accents and letters Latin-1 lacks.
   const std::string message = "<LEVERING nr=\"1\">Mest &amp; voer: <&\xC3\xA9> \xC5\x81\xC3\xB3\x64\xC5\xBA</LEVERING>";
-  KLB.BERICHT.set_text(message);
-  EXPECT_EQ(WebKringloopwijzerLogin("boer", "geheim", "8712345000001"), "S-77");
-  EXPECT_EQ(WebKringloopwijzerPutMsg(server_->url(hub_path) + "  ", "S-77", 4711), 1);
-  EXPECT_EQ(WebKringloopwijzerLogout("S-77"), 1);
-  EXPECT_TRUE(messages_->shown().empty());
+  EXPECT_EQ(login(), "S-77");
+  const Put sent = put(message);
+  EXPECT_EQ(sent.result, 1);
+  // The hub's answer goes with the row.
+  EXPECT_EQ(sent.answer, soap("<PutMsgResponse><PutMsgResult>true</PutMsgResult></PutMsgResponse>"));
+  EXPECT_EQ(logout(), 1);
 
   const std::string envelope = "soap:Envelope";
   const Trees head = {envelope + "@xmlns:soap = http://schemas.xmlsoap.org/soap/envelope/",
@@ -141,8 +168,6 @@ TEST_F(Hub, EachOperationPostsItsEnvelopeToTheHubsNameAtTheAddressSet) {
               "\"" + server_->url(hub_path) + "/" + std::string(expected[i].operation) + "\"");
     EXPECT_EQ(requests[i].header("Host"), host(false));
   }
-  // The hub's answer goes with the row.
-  EXPECT_EQ(std::string(KLB.ANTWOORD.get_text()), soap("<PutMsgResponse><PutMsgResult>true</PutMsgResult></PutMsgResponse>"));
 }
 
 TEST_F(Hub, OnlyAnExactTrueCountsAndTheTestServiceIsAskedUnderItsOwnName) {
@@ -163,21 +188,19 @@ TEST_F(Hub, OnlyAnExactTrueCountsAndTheTestServiceIsAskedUnderItsOwnName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     serve({}, {c.reply});
-    messages_ = std::make_shared<rt::RecordingMessageService>();
-    rt::set_message_service(messages_);
-    EXPECT_EQ(WebKringloopwijzerLogin("boer", "geheim", "871", 1), c.session);
-    EXPECT_EQ(WebKringloopwijzerPutMsg(server_->url("/test/hub.asmx"), "abc", 1, 1), c.put);
-    EXPECT_EQ(WebKringloopwijzerLogout("abc", 1), c.logout);
+    EXPECT_EQ(login(1), c.session);
+    // With the test flag the hub's answer to a message is shown, when it is one.
+    std::string shown;
+    const bool xml_answer = std::string(c.what) != "no XML";
+    EXPECT_EQ(put("<m/>", 1, xml_answer ? &shown : nullptr).result, c.put);
+    if (xml_answer) {
+      EXPECT_EQ(shown, c.reply.body);
+    }
+    EXPECT_EQ(logout(1), c.logout);
+    ASSERT_EQ(server_->requests().size(), 3u);
     for (const auto& r : server_->requests()) {
       EXPECT_EQ(r.path, "/test/hub.asmx");
       EXPECT_EQ(r.header("Host"), host(true));
-    }
-    // With the test flag the hub's answer to a message is shown, when it is one.
-    const auto shown = messages_->shown();
-    const bool xml_answer = std::string(c.what) != "no XML";
-    ASSERT_EQ(shown.size(), xml_answer ? 1u : 0u);
-    if (xml_answer) {
-      EXPECT_EQ(shown[0].title, "Antwoord webserver");
     }
   }
 }
@@ -185,15 +208,20 @@ TEST_F(Hub, OnlyAnExactTrueCountsAndTheTestServiceIsAskedUnderItsOwnName) {
 TEST_F(Hub, AHubThatCannotBeReachedIsToldAndGivesNothing) {
   serve({});
   settings_.values["WebServerKringloopwijzer"] = "http://127.0.0.1:" + std::to_string(HttpTestServer::closed_port()) + hub_path;
-  EXPECT_EQ(WebKringloopwijzerLogin("boer", "geheim", "871"), "");
-  EXPECT_EQ(WebKringloopwijzerLogout("abc"), 0);
-  const auto shown = messages_->shown();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].title, "Geen verbinding");
-  EXPECT_TRUE(shown[0].text.starts_with("De server aanvraag kon niet worden uitgevoerd.|")) << shown[0].text;
-  // A host name that is no name sends nothing.
-  settings_.values["HostKringloopwijzer"] = "hub.example/../x";
-  EXPECT_EQ(WebKringloopwijzerLogin("boer", "geheim", "871"), "");
+  // A host name that is no name sends nothing either.
+  for (const char* name : {"edi.hub.example", "hub.example/../x"}) {
+    settings_.values["HostKringloopwijzer"] = name;
+    auto run = driver_.start("WebKringloopwijzerLogin", [] { return WebKringloopwijzerLogin("boer", "geheim", "871"); });
+    Screen box = driver_.wait_for("Geen verbinding");
+    EXPECT_TRUE(box.message().text.starts_with("De server aanvraag kon niet worden uitgevoerd.||")) << box.message().text;
+    box.answer(MessageAnswer::Ok);
+    // The window stays to try again; closed, the call gives nothing.
+    Screen w = run.screen();
+    EXPECT_EQ(w.caption(), "Verzenden");
+    EXPECT_EQ(w.text("?Start"), "Opnieuw");
+    w.press("?Annuleren");
+    EXPECT_EQ(run.result(), "");
+  }
   EXPECT_TRUE(server_->requests().empty());
 }
 
@@ -211,8 +239,6 @@ protected:
     }
     rt::data::set_store(rt::Storage::Local, store_);
     rt::data::set_store(rt::Storage::Server, store_);
-    messages_ = std::make_shared<rt::RecordingMessageService>();
-    previous_ = rt::set_message_service(messages_);
     BST::WEBSYNCOUT = "\\001\\WEBSYNCOUT";
     init_thread_managers(errors_);
   }
@@ -220,7 +246,6 @@ protected:
     if (!store_) return;
     kill_thread_managers();
     BST::WEBSYNCOUT.set("");
-    rt::set_message_service(previous_);
     rt::data::set_store(rt::Storage::Local, nullptr);
     rt::data::set_store(rt::Storage::Server, nullptr);
     store_.reset();
@@ -245,6 +270,19 @@ protected:
     return static_cast<std::int32_t>(q.number);
   }
 
+  // The declaration sent from a procedure's thread of the driver, with its own managers.
+  int declare(std::int32_t id) {
+    return driver_
+        .start("WebVoerjaaroverzicht",
+               [this, id] {
+                 init_thread_managers(errors_);
+                 const int result = WebVoerjaaroverzicht(id);
+                 kill_thread_managers();
+                 return result;
+               })
+        .result();
+  }
+
   struct Kept {
     int status = -1, kind = -1;
     std::string reply;
@@ -262,10 +300,9 @@ protected:
 
   std::filesystem::path folder_;
   std::shared_ptr<rt::data::Store> store_;
-  std::shared_ptr<rt::RecordingMessageService> messages_;
-  std::shared_ptr<rt::MessageService> previous_;
   rt::ErrorObject errors_;
   Settings settings_;
+  Driver driver_;
 };
 
 std::string verdict(const char* code) {
@@ -293,7 +330,7 @@ TEST_P(FeedYear, TheServicesVerdictSetsTheRowAndTheResult) {
                         {"WebPasswordOvmineral", "ge:heim"}};
     const std::string envelope = "<soap:Envelope>aangifte \xC3\xA9\xC3\xA9n</soap:Envelope>";
     const std::int32_t id = row(web_row_declaration, 5, envelope);
-    EXPECT_EQ(WebVoerjaaroverzicht(id), c.result) << id;
+    EXPECT_EQ(declare(id), c.result) << id;
     const Kept k = kept(id);
     EXPECT_EQ(k.status, c.status) << id;
     EXPECT_EQ(k.reply, c.reply_kept ? c.reply.body : "") << id;
@@ -304,7 +341,6 @@ TEST_P(FeedYear, TheServicesVerdictSetsTheRowAndTheResult) {
     EXPECT_EQ(r[0].header("SOAPAction"), "\"" + server.url("/mineral") + "\"");
     EXPECT_EQ(r[0].header("Content-Type"), "text/xml; charset=utf-8");
   }
-  EXPECT_TRUE(messages_->shown().empty());
 }
 
 TEST_P(FeedYear, NoRowOrAWebShopRowIsRefusedWithoutTraffic) {
@@ -312,8 +348,8 @@ TEST_P(FeedYear, NoRowOrAWebShopRowIsRefusedWithoutTraffic) {
   HttpTestServer server(HttpTestServer::script({{"/mineral", {xml(verdict("01"))}}}));
   settings_.values = {{"WebServerOvmineral", server.url("/mineral")}};
   const std::int32_t shop = row(web_row_shop, 1, "<bericht/>");
-  EXPECT_EQ(WebVoerjaaroverzicht(shop), 1);
-  EXPECT_EQ(WebVoerjaaroverzicht(shop + 100), 1);
+  EXPECT_EQ(declare(shop), 1);
+  EXPECT_EQ(declare(shop + 100), 1);
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(kept(shop).status, 1);
 
