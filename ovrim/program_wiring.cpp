@@ -8,6 +8,8 @@
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/data_server.h"
+#include "ovbase/connectors/web_producers.h"
+#include "ovbase/connectors/web_sender.h"
 #include "ovbase/ovbase.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/ovcodes.h"
@@ -54,6 +56,11 @@ ProcedureTable program_procedures() {
       {"BROWSELAYOUT", [](const Arguments& a) { BrowseLayout(a.empty() ? std::string_view() : std::string_view(a.front())); }},
       {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
       {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
+      // The web shop's entries without a window.
+      {"WEBSERVERRESETCACHE", [](const Arguments&) { ovbase::connectors::WEBSERVERRESETCACHE(); }},
+      {"GETVOORRAADWEB", [](const Arguments& a) {
+         ovbase::connectors::GETVOORRAADWEB(a.empty() ? std::string_view() : std::string_view(a.front()));
+       }},
   };
   // The code tables and the master data: each window a library exports is there as soon as
   // the library has it, with the command's arguments (BROWSEGROEP("D"), BROWSERELATIE("C")).
@@ -82,10 +89,11 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   // The lookups that windows call by name (the relation lookup of the card and the entry form).
   if (e == nullptr) e = Ovpick::find_export(name);
   if (e != nullptr) return checked_export(e, name);
-  // The system library keeps no export table: its windows that the others call by name (the
-  // stock index rebuild) are found among those it registered.
+  // The system library and the root library keep no export table: their windows that the
+  // others call by name (the stock index rebuild, the web shop's posting windows) are found
+  // among those they registered.
   for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows()) {
-    if (library.library != "Ovadmin") continue;
+    if (library.library != "Ovadmin" && library.library != "Ovbase") continue;
     for (const rt::ui::DeclaredWindow& w : library.windows)
       if (rt::collate_nocase(w.procedure, name) == 0)
         return [w, name = std::string(name)](const Arguments& arguments) {
