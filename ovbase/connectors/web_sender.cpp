@@ -168,21 +168,26 @@ SendResult web_send_envelope(std::string_view envelope, std::int64_t number) {
     case SoapAnswer::Outcome::Answered:
       break;
   }
-  if (a.status == 429 || a.status == 503) {
+  return web_reply_result(a.status, a.retry_after, a.body);
+}
+
+SendResult web_reply_result(long status, long retry_after, std::string_view body) {
+  SendResult r;
+  if (status == 429 || status == 503) {
     r.kind = SendResult::Kind::Busy;
-    r.retry_after = a.retry_after;
+    r.retry_after = retry_after;
     r.store_reply = false;
     return r;
   }
-  if (a.body.empty()) {
+  if (body.empty()) {
     r.error = std::string(no_reply_text);
     r.store_reply = false;
     return r;
   }
   // The reply is kept only when it is XML; a reply of anything else leaves the row's as it was.
-  const std::optional<XmlMessage> m = XmlMessage::parse(a.body);
+  const std::optional<XmlMessage> m = XmlMessage::parse(body);
   r.store_reply = m.has_value();
-  if (m) r.reply = std::string(rt::rtrim(a.body));
+  if (m) r.reply = std::string(rt::rtrim(body));
   if (m && value_of(*m, "ResultOK") == "T") {
     r.kind = SendResult::Kind::Sent;
     return r;

@@ -26,6 +26,10 @@ std::uint8_t WebSoapExport(std::int32_t id);
 // posted from the window, its PWD filled as it goes. Nothing is written here: the run stores
 // the status and the reply.
 SendResult web_send_envelope(std::string_view envelope, std::int64_t number);
+// What the service's reply comes to: Busy for 429 and 503 (as Retry-After asks); Sent when it is
+// XML whose ResultOK is "T"; else Failed with "SOAP bericht is niet verwerkt." ("Geen bericht
+// ontvangen van de webserver." for an empty one). Only a reply that is XML is kept.
+SendResult web_reply_result(long status, long retry_after, std::string_view body);
 
 // The tests of the settings: "Aanmelden is: geslaagd" or "mislukt"; "De webserver is: online"
 // or "offline". A failed test leaves the service's reply on the clipboard.
