@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -198,7 +199,7 @@ TEST_F(WebQueueBenchmark, PriceChangesPictureAndSendRun) {
   }
   const double raw_ms = ovtest::ms_since(raw_start);
   // The console's run, each row from its posting window on the driver's thread.
-  rt::ui::testing::Driver driver;
+  rt::ui::testing::Driver driver(std::chrono::minutes(10));
   const auto run_start = ovtest::BenchClock::now();
   const SendSummary summary = driver.start("WebSyncOut", [] {
     WEBSYNCOUT buffer;
