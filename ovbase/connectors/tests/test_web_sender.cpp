@@ -461,6 +461,31 @@ TEST_P(WebSender, TheResetsPostTheirCodeOnlyAndTellAsTheyShould) {
   EXPECT_EQ(log.find("Wis&"), std::string::npos) << log;
 }
 
+// One charset in header and body: the header names the one the envelope declares; and the post
+// keeps to the time-outs and the SOAPAction of every posting window.
+TEST(SoapPost, TheHeaderNamesTheEnvelopesCharsetAndThePostItsTimeOuts) {
+  const struct {
+    const char* envelope;
+    const char* content_type;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "text/xml; charset=ISO-8859-1"},
+      {"\xEF\xBB\xBF <?xml version='1.0' encoding = 'UTF-8' ?><a/>", "text/xml; charset=UTF-8"},
+      {"<?xml version=\"1.0\"?><a encoding=\"x\"/>", "text/xml; charset=utf-8"},
+      {"<a/>", "text/xml; charset=utf-8"},
+      {"", "text/xml; charset=utf-8"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(soap_content_type(c.envelope), c.content_type) << c.envelope;
+  const rt::net::HttpPost post = soap_http_post({.url = "https://winkel.example/soap",
+                                                 .soap_action = "https://winkel.example/soap",
+                                                 .envelope = "<a/>",
+                                                 .secrets = {"geheim"}});
+  EXPECT_EQ(post.connect_timeout, std::chrono::milliseconds(12000));
+  EXPECT_EQ(post.idle_timeout, std::chrono::milliseconds(90000));
+  EXPECT_EQ(post.headers, std::vector<std::string>{"SOAPAction: \"https://winkel.example/soap\""});
+  EXPECT_EQ(post.max_reply, soap_reply_limit);
+  EXPECT_EQ(post.secrets, std::vector<std::string>{"geheim"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, WebSender, ::testing::Values("embedded", "postgres"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
