@@ -5,9 +5,10 @@
 //   2. A picture of 25 MB queued for upload in blocks of a megabyte; aim: the memory held while
 //      it is queued grows by less than 16 MB.
 //   3. 10,000 queued rows sent to a stand-in service on the loopback address by the console's
-//      send run, each from its posting window, against a loop of the bare requests; aim: 500 rows
-//      a second, within 2 times the loop.
-// OVRIM_BENCH_SMALL=1 (tests/bench_size.h) runs 200 changes, a picture of 3 MB and 100 rows. Run
+//      send run on the worker of its window, against a loop of the bare requests; aim: 500 rows
+//      a second, within 2 times the loop. Beside it 1,000 rows each from a posting window of
+//      its own, as WebSoapExport sends one.
+// OVRIM_BENCH_SMALL=1 (tests/bench_size.h) runs 200 changes, a picture of 3 MB, 100 and 20 rows. Run
 // by hand on a quiet machine:
 //
 //   cmake --build build --target bench_web_queue
@@ -15,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ovbase/connectors/queue.h"
 #include "ovbase/connectors/web_producers.h"
@@ -54,6 +57,7 @@ using rt::data::Status;
 const int changes = ovtest::bench_size(10000, 200);
 const std::size_t picture_mb = ovtest::bench_size<std::size_t>(25, 3);
 const int sent_rows = ovtest::bench_size(10000, 100);
+const int window_rows = ovtest::bench_size(1000, 20);
 
 const std::string confirmed =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
@@ -198,10 +202,38 @@ TEST_F(WebQueueBenchmark, PriceChangesPictureAndSendRun) {
     ASSERT_EQ(r.status, 200) << r.error;
   }
   const double raw_ms = ovtest::ms_since(raw_start);
-  // The console's run, each row from its posting window on the driver's thread.
-  rt::ui::testing::Driver driver(std::chrono::minutes(10));
+  // The console's run, on the worker of its window: each row posted as it comes.
+  SendSummary summary;
   const auto run_start = ovtest::BenchClock::now();
-  const SendSummary summary = driver.start("WebSyncOut", [] {
+  std::thread console([&summary] {
+    const std::atomic<bool> stop{false};
+    WEBSYNCOUT buffer;
+    rt::FileManager out(buffer);
+    summary = run_send(out, {.purge_days = 0,
+                             .send = [&buffer, &stop](std::int64_t) {
+                               return web_post_envelope(buffer.BERICHT.get_text(), &stop);
+                             },
+                             .stop = &stop,
+                             .clock = send_clock(&stop)});
+  });
+  console.join();
+  const double run_ms = ovtest::ms_since(run_start);
+  std::printf("%d rows sent: send run %8.0f ms (%.0f a second), bare requests %8.0f ms (%.0f a second), ratio %.1f\n",
+              summary.sent, run_ms, summary.sent * 1000.0 / run_ms, raw_ms, sent_rows * 1000.0 / raw_ms,
+              run_ms / raw_ms);
+  EXPECT_EQ(summary.sent, sent_rows) << summary.error;
+
+  // Row by row, each from a posting window of its own (WebSoapExport's way), on the driver's
+  // procedure thread.
+  {
+    WEBSYNCOUT row;
+    rt::FileManager out(row);
+    for (int i = 0; i < window_rows; ++i)
+      ASSERT_TRUE(queue_message(out, {.description = "Verkoopprijs wijzigen", .message = envelope}));
+  }
+  rt::ui::testing::Driver driver(std::chrono::minutes(10));
+  const auto windows_start = ovtest::BenchClock::now();
+  const SendSummary by_window = driver.start("WebSyncOut", [] {
     WEBSYNCOUT buffer;
     rt::FileManager out(buffer);
     return run_send(out, {.purge_days = 0,
@@ -210,11 +242,10 @@ TEST_F(WebQueueBenchmark, PriceChangesPictureAndSendRun) {
                           },
                           .clock = send_clock(nullptr)});
   }).result();
-  const double run_ms = ovtest::ms_since(run_start);
-  std::printf("%d rows sent: send run %8.0f ms (%.0f a second), bare requests %8.0f ms (%.0f a second), ratio %.1f\n",
-              summary.sent, run_ms, summary.sent * 1000.0 / run_ms, raw_ms, sent_rows * 1000.0 / raw_ms,
-              run_ms / raw_ms);
-  EXPECT_EQ(summary.sent, sent_rows) << summary.error;
+  const double windows_ms = ovtest::ms_since(windows_start);
+  std::printf("%d rows sent each from its own posting window: %8.0f ms (%.0f a second)\n", by_window.sent, windows_ms,
+              by_window.sent * 1000.0 / windows_ms);
+  EXPECT_EQ(by_window.sent, window_rows) << by_window.error;
 }
 
 }  // namespace

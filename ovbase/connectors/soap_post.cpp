@@ -70,6 +70,31 @@ rt::net::HttpPost soap_http_post(const SoapRequest& request) {
   return post;
 }
 
+namespace {
+
+SoapAnswer answer_of(const rt::net::HttpReply& reply, bool stopped) {
+  SoapAnswer a;
+  if (stopped) {
+    a.outcome = SoapAnswer::Outcome::Cancelled;
+  } else if (!reply.error.empty()) {
+    a.outcome = SoapAnswer::Outcome::Failed;
+    a.error = reply.error;
+  } else {
+    a.outcome = SoapAnswer::Outcome::Answered;
+    a.status = reply.status;
+    a.retry_after = reply.retry_after;
+    a.body = reply.body;
+  }
+  return a;
+}
+
+}  // namespace
+
+SoapAnswer post_soap_here(const SoapRequest& request, const std::atomic<bool>* stop) {
+  const rt::net::HttpReply reply = soap_sender()(soap_http_post(request), stop);
+  return answer_of(reply, stop != nullptr && stop->load());
+}
+
 SoapAnswer post_soap(const SoapRequest& request) {
   namespace ui = rt::ui;
   auto answer = std::make_shared<SoapAnswer>();
@@ -94,18 +119,7 @@ SoapAnswer post_soap(const SoapRequest& request) {
     return ui::ProcessWork{.run = [post = soap_http_post(request), send = soap_sender(),
                                    answer](const std::atomic<bool>& stop) {
                              const rt::net::HttpReply reply = send(post, &stop);
-                             SoapAnswer& a = *answer;
-                             if (stop.load()) {
-                               a.outcome = SoapAnswer::Outcome::Cancelled;
-                             } else if (!reply.error.empty()) {
-                               a.outcome = SoapAnswer::Outcome::Failed;
-                               a.error = reply.error;
-                             } else {
-                               a.outcome = SoapAnswer::Outcome::Answered;
-                               a.status = reply.status;
-                               a.retry_after = reply.retry_after;
-                               a.body = reply.body;
-                             }
+                             *answer = answer_of(reply, stop.load());
                              return std::string();
                            },
                            .refusal = {}};

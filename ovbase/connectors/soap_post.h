@@ -68,6 +68,9 @@ rt::net::HttpPost soap_http_post(const SoapRequest& request);
 
 // Posts the request from its window on the calling thread and waits for it to close.
 SoapAnswer post_soap(const SoapRequest& request);
+// The same post on the calling thread without a window of its own, for work that already runs
+// on the worker of its window (a console's send run): `stop` cancels it.
+SoapAnswer post_soap_here(const SoapRequest& request, const std::atomic<bool>* stop);
 
 // What posts the windows' requests; installs `sender` (null: http_post again) and gives the
 // one it replaced.

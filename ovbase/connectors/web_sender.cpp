@@ -152,9 +152,9 @@ std::string web_order_description(std::string_view order_id, std::string_view re
   return rt::fit_string("Weborder " + rt::rtrimmed(order_id) + " referentie: " + std::string(reference), 40);
 }
 
-SendResult web_send_envelope(std::string_view envelope, std::int64_t number) {
-  const SoapAnswer a =
-      post_soap(web_post("WebSoapExport", "Verzenden", "SOAP bericht:", std::to_string(number), envelope));
+namespace {
+
+SendResult send_result_of(const SoapAnswer& a) {
   SendResult r;
   switch (a.outcome) {
     case SoapAnswer::Outcome::Cancelled:
@@ -169,6 +169,17 @@ SendResult web_send_envelope(std::string_view envelope, std::int64_t number) {
       break;
   }
   return web_reply_result(a.status, a.retry_after, a.body);
+}
+
+}  // namespace
+
+SendResult web_send_envelope(std::string_view envelope, std::int64_t number) {
+  return send_result_of(
+      post_soap(web_post("WebSoapExport", "Verzenden", "SOAP bericht:", std::to_string(number), envelope)));
+}
+
+SendResult web_post_envelope(std::string_view envelope, const std::atomic<bool>* stop) {
+  return send_result_of(post_soap_here(web_post("WebSoapExport", "Verzenden", "SOAP bericht:", "", envelope), stop));
 }
 
 SendResult web_reply_result(long status, long retry_after, std::string_view body) {

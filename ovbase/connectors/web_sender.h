@@ -8,6 +8,7 @@
 // is a sealed setting of the installation's administrations ("WebResetCode") as well, and the
 // reset is open only to users with right 911.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ std::uint8_t WebSoapExport(std::int32_t id);
 // posted from the window, its PWD filled as it goes. Nothing is written here: the run stores
 // the status and the reply.
 SendResult web_send_envelope(std::string_view envelope, std::int64_t number);
+// The same for a send run that runs on the worker of its own window (the console's): posted on
+// the calling thread without a window per row, `stop` cancelling it.
+SendResult web_post_envelope(std::string_view envelope, const std::atomic<bool>* stop);
 // What the service's reply comes to: Busy for 429 and 503 (as Retry-After asks); Sent when it is
 // XML whose ResultOK is "T"; else Failed with "SOAP bericht is niet verwerkt." ("Geen bericht
 // ontvangen van de webserver." for an empty one). Only a reply that is XML is kept.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ovbase/connectors/queue.h"
@@ -296,6 +298,34 @@ TEST_P(WebSender, TheSendRunPostsEachPendingRowAndWaitsForABusyService) {
   for (const Row& r : rows_of<WEBSYNCOUT>()) statuses[r.id] = r.status;
   EXPECT_EQ(statuses, (std::map<std::int64_t, int>{{1, 0}, {2, 6}, {3, 3}, {4, 1}}));
   EXPECT_EQ(posted().size(), 4u);
+}
+
+// The console's run on the worker of its own window posts row by row without a window per row;
+// its stop ends the post that waits, and that row stays pending.
+TEST_P(WebSender, ARunOnItsWorkerPostsEachRowAndItsStopEndsTheWait) {
+  if (!ready()) return;
+  serve({{.body = reply("<ResultOK>T</ResultOK>")}, {.silent = true}});
+  queue_rows({1, 1});
+  std::atomic<bool> stop{false};
+  SendSummary summary;
+  std::thread console([&] {
+    WEBSYNCOUT buffer;
+    rt::FileManager out(buffer);
+    summary = run_send(out, {.purge_days = 0,
+                             .send = [&](std::int64_t) { return web_post_envelope(buffer.BERICHT.get_text(), &stop); },
+                             .stop = &stop,
+                             .clock = send_clock(&stop)});
+  });
+  ASSERT_TRUE(ovtest::eventually([&] { return posted().size() == 2; }));
+  stop = true;
+  console.join();
+  EXPECT_EQ(summary.sent, 1);
+  EXPECT_EQ(summary.failed_number, 2);
+  EXPECT_EQ(summary.error, "Geen bericht ontvangen van de webserver.");
+  std::map<std::int64_t, int> statuses;
+  for (const Row& r : rows_of<WEBSYNCOUT>()) statuses[r.id] = r.status;
+  EXPECT_EQ(statuses, (std::map<std::int64_t, int>{{1, 0}, {2, 2}}));
+  EXPECT_NE(posted()[0].body.find("<PWD>Dienst&amp;Geheim&lt;1</PWD>"), std::string::npos);
 }
 
 TEST_P(WebSender, TheChecksTellWhatTheServiceAnsweredAndLeaveAFailureOnTheClipboard) {
