@@ -56,11 +56,6 @@ ProcedureTable program_procedures() {
       {"BROWSELAYOUT", [](const Arguments& a) { BrowseLayout(a.empty() ? std::string_view() : std::string_view(a.front())); }},
       {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
       {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
-      // The web shop's entries without a window.
-      {"WEBSERVERRESETCACHE", [](const Arguments&) { ovbase::connectors::WEBSERVERRESETCACHE(); }},
-      {"GETVOORRAADWEB", [](const Arguments& a) {
-         ovbase::connectors::GETVOORRAADWEB(a.empty() ? std::string_view() : std::string_view(a.front()));
-       }},
   };
   // The code tables and the master data: each window a library exports is there as soon as
   // the library has it, with the command's arguments (BROWSEGROEP("D"), BROWSERELATIE("C")).
@@ -89,6 +84,17 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   // The lookups that windows call by name (the relation lookup of the card and the entry form).
   if (e == nullptr) e = Ovpick::find_export(name);
   if (e != nullptr) return checked_export(e, name);
+  // The root library's web-shop entries without a window, which its console calls.
+  if (rt::collate_nocase(name, "WEBSERVERRESETCACHE") == 0)
+    return [](const Arguments&) {
+      ovbase::connectors::WEBSERVERRESETCACHE();
+      return rt::ui::Result();
+    };
+  if (rt::collate_nocase(name, "GETVOORRAADWEB") == 0)
+    return [](const Arguments& a) {
+      ovbase::connectors::GETVOORRAADWEB(a.empty() ? std::string_view() : std::string_view(a.front()));
+      return rt::ui::Result();
+    };
   // The system library and the root library keep no export table: their windows that the
   // others call by name (the stock index rebuild, the web shop's posting windows) are found
   // among those they registered.
