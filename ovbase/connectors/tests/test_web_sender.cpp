@@ -248,6 +248,21 @@ TEST_P(WebSender, ARowIsDoneOnlyWhenTheServiceConfirmsItAndElseOneAttemptFurther
   EXPECT_TRUE(posted().empty());
 }
 
+// Confirmed, but the row cannot be written: the message went, so the answer is 0, and the user
+// is told that it was not archived.
+TEST_P(WebSender, AConfirmedRowThatCannotBeWrittenIsToldAndCountsAsSent) {
+  if (!ready()) return;
+  serve({{.body = reply("<ResultOK>T</ResultOK>")}});
+  queue_rows({1});
+  store_->fail_at(1);
+  std::vector<std::string> told;
+  EXPECT_EQ(run([] { return WebSoapExport(1); }, told), 0);
+  EXPECT_TRUE(store_->failed());
+  store_->fail_at(0);
+  EXPECT_EQ(told, std::vector<std::string>{"Fout: SOAP bericht correct verwerkt, archivering mislukt."});
+  EXPECT_EQ(rows_of<WEBSYNCOUT>().at(0).status, 1);
+}
+
 TEST_P(WebSender, AnnulerenStopsTheWaitAndTheRowStaysPending) {
   if (!ready()) return;
   serve({{.silent = true}});
