@@ -343,6 +343,49 @@ TEST_P(WebSender, ARunOnItsWorkerPostsEachRowAndItsStopEndsTheWait) {
   EXPECT_NE(posted()[0].body.find("<PWD>Dienst&amp;Geheim&lt;1</PWD>"), std::string::npos);
 }
 
+// Two consoles start the same queue: the one that holds it sends, the other is told who does;
+// once the first has stopped, the second sends what was left pending.
+TEST_P(WebSender, TwoConsolesStartOneQueueOneSendsTheOtherIsTold) {
+  if (!ready()) return;
+  serve({{.silent = true}, {.body = reply("<ResultOK>T</ResultOK>")}});
+  queue_rows({1, 1});
+  const auto console = [](const std::string& who, const std::atomic<bool>& stop, std::string& refusal) {
+    WEBSYNCOUT buffer;
+    rt::FileManager out(buffer);
+    SenderClaim claim(out, who);
+    if (!claim.held()) {
+      refusal = claim.refusal();
+      return SendSummary{};
+    }
+    return run_send(out, {.purge_days = 0,
+                          .send = [&](std::int64_t) { return web_post_envelope(buffer.BERICHT.get_text(), &stop); },
+                          .stop = &stop,
+                          .clock = send_clock(&stop)});
+  };
+  std::atomic<bool> stop_jan{false}, stop_piet{false};
+  std::string refused_jan, refused_piet;
+  SendSummary jan;
+  std::thread first([&] { jan = console("jan", stop_jan, refused_jan); });
+  ASSERT_TRUE(ovtest::eventually([&] { return posted().size() == 1; }));  // jan waits for the service
+  std::thread second([&] { (void)console("piet", stop_piet, refused_piet); });
+  second.join();
+  EXPECT_EQ(refused_piet, "De berichten worden al verzonden door jan.|Wacht tot dat klaar is.");
+  EXPECT_EQ(posted().size(), 1u);
+  stop_jan = true;
+  first.join();
+  EXPECT_EQ(refused_jan, "");
+  EXPECT_EQ(jan.sent, 0);
+  // Piet now sends both: the first row one attempt further, still pending.
+  SendSummary piet;
+  std::thread again([&] { piet = console("piet", stop_piet, refused_piet = {}); });
+  again.join();
+  EXPECT_EQ(refused_piet, "");
+  EXPECT_EQ(piet.sent, 2) << piet.error;
+  std::map<std::int64_t, int> statuses;
+  for (const Row& r : rows_of<WEBSYNCOUT>()) statuses[r.id] = r.status;
+  EXPECT_EQ(statuses, (std::map<std::int64_t, int>{{1, 0}, {2, 0}}));
+}
+
 TEST_P(WebSender, TheChecksTellWhatTheServiceAnsweredAndLeaveAFailureOnTheClipboard) {
   if (!ready()) return;
   const struct {
