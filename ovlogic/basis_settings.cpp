@@ -531,6 +531,7 @@ void outside_window(Catalog& c) {
         Def("WebLicentie", str(10)).glo(GV(GLO, WEBLICENTIE)).writers(shop).load(12),
         Def("WebUsername", str(20)).glo(GV(GLO, WEBGEBRUIKERSNAAM)).writers(shop).load(12),
         Def("WebPassword", str(20)).glo(GV(GLO, WEBWACHTWOORD)).writers(shop).load(12).secret(),
+        Def("WebResetCode", str(20)).glo(GV(GLO, WEBRESETCODE)).writers(shop).load(12).secret(),
         Def("WebSyncInDirect", sw()).glo(GV(GLO, WEBSYNCINDIRECT)).writers(shop).load(12),
         Def("WebSyncOutDirect", sw()).glo(GV(GLO, WEBSYNCOUTDIRECT)).writers(shop).load(12),
         Def("WebSyncOutRetry", byte_()).glo(GV(GLO, WEBSYNCOUTRETRY)).writers(shop).load(12),

@@ -12,6 +12,8 @@
 #include "ovbase/connectors/mineral_hub.h"
 #include "ovbase/connectors/payment_service.h"
 #include "ovbase/connectors/service_settings.h"
+#include "ovbase/connectors/web_producers.h"
+#include "ovbase/connectors/web_sender.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/library_life.h"
 #include "ovbase/ovbase.h"
@@ -116,10 +118,22 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   // The lookups that windows call by name (the relation lookup of the card and the entry form).
   if (e == nullptr) e = Ovpick::find_export(name);
   if (e != nullptr) return checked_export(e, name);
-  // The system library keeps no export table: its windows that the others call by name (the
-  // stock index rebuild) are found among those it registered.
+  // The root library's web-shop entries without a window, which its console calls.
+  if (rt::collate_nocase(name, "WEBSERVERRESETCACHE") == 0)
+    return [](const Arguments&) {
+      ovbase::connectors::WEBSERVERRESETCACHE();
+      return rt::ui::Result();
+    };
+  if (rt::collate_nocase(name, "GETVOORRAADWEB") == 0)
+    return [](const Arguments& a) {
+      ovbase::connectors::GETVOORRAADWEB(a.empty() ? std::string_view() : std::string_view(a.front()));
+      return rt::ui::Result();
+    };
+  // The system library and the root library keep no export table: their windows that the
+  // others call by name (the stock index rebuild, the web shop's posting windows) are found
+  // among those they registered.
   for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows()) {
-    if (library.library != "Ovadmin") continue;
+    if (library.library != "Ovadmin" && library.library != "Ovbase") continue;
     for (const rt::ui::DeclaredWindow& w : library.windows)
       if (rt::collate_nocase(w.procedure, name) == 0)
         return [w, name = std::string(name)](const Arguments& arguments) {

@@ -310,7 +310,7 @@ SendSummary run_send(FileManager& queue, const SendRun& run) {
       }
       const bool sent = result.kind == SendResult::Kind::Sent;
       row.status().set_int(sent ? queue_status_done : status_after_failure(status));
-      row.reply().set_text(result.reply);
+      if (result.store_reply) row.reply().set_text(result.reply);
       if (queue.try_update() != Status::Ok) {
         store_failed(last);
         break;

@@ -159,7 +159,8 @@ struct SendResult {
   };
   Kind kind = Kind::Failed;
   long retry_after = -1;  // Busy: the seconds the service asked for; -1 none
-  std::string reply;      // stored in the row's reply (Sent and Failed)
+  std::string reply;      // stored in the row's reply (Sent and Failed), unless:
+  bool store_reply = true;  // false: the row keeps the reply it had (no reply, or none worth keeping)
   std::string error;      // why it failed, for the caller's message
 };
 
