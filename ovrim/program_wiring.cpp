@@ -51,17 +51,10 @@ Procedure checked_export(const ovbase::Export* e, std::string_view name) {
 
 }  // namespace
 
-ProcedureTable program_procedures() {
-  ProcedureTable procedures = {
-      {"APPINFO", [](const Arguments&) { APPINFO(); }},
-      {"UPDATEWACHTWOORD", [](const Arguments&) { UPDATEWACHTWOORD(); }},
-      {"UPDATEVOORKEURENADMINISTRATIE", [](const Arguments&) { UPDATEVOORKEURENADMINISTRATIE(); }},
-      {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
-      {"BROWSEBASIS", [](const Arguments&) { BROWSEBASIS(); }},
-      {"BROWSEUSERS", [](const Arguments&) { BROWSEUSERS(); }},
-      {"BROWSELAYOUT", [](const Arguments& a) { BrowseLayout(a.empty() ? std::string_view() : std::string_view(a.front())); }},
-      {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
-      {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
+// The root library's outside services, which the libraries' windows call by name and no frame
+// command reaches.
+static const ProcedureTable& service_entries() {
+  static const ProcedureTable entries = {
       // The payment-request service, which the documents, the reminders and the request list ask.
       {"TIKKIEBETAALVERZOEK", [](const Arguments& a) {
          const auto at = [&a](std::size_t i) { return i < a.size() ? std::string_view(a[i]) : std::string_view(); };
@@ -91,6 +84,21 @@ ProcedureTable program_procedures() {
       // The preferences' test of the carrier's login.
       {"CHECKLOGINAPI", [](const Arguments& a) { ovbase::connectors::CHECKLOGINAPI(a.empty() ? std::string_view() : std::string_view(a.front())); }},
   };
+  return entries;
+}
+
+ProcedureTable program_procedures() {
+  ProcedureTable procedures = {
+      {"APPINFO", [](const Arguments&) { APPINFO(); }},
+      {"UPDATEWACHTWOORD", [](const Arguments&) { UPDATEWACHTWOORD(); }},
+      {"UPDATEVOORKEURENADMINISTRATIE", [](const Arguments&) { UPDATEVOORKEURENADMINISTRATIE(); }},
+      {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
+      {"BROWSEBASIS", [](const Arguments&) { BROWSEBASIS(); }},
+      {"BROWSEUSERS", [](const Arguments&) { BROWSEUSERS(); }},
+      {"BROWSELAYOUT", [](const Arguments& a) { BrowseLayout(a.empty() ? std::string_view() : std::string_view(a.front())); }},
+      {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
+      {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
+  };
   // The code tables and the master data: each window a library exports is there as soon as
   // the library has it, with the command's arguments (BROWSEGROEP("D"), BROWSERELATIE("C")).
   for (const Command& c : frame_commands()) {
@@ -118,6 +126,8 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   // The lookups that windows call by name (the relation lookup of the card and the entry form).
   if (e == nullptr) e = Ovpick::find_export(name);
   if (e != nullptr) return checked_export(e, name);
+  for (const auto& [entry, procedure] : service_entries())
+    if (rt::collate_nocase(entry, name) == 0) return procedure;
   // The root library's web-shop entries without a window, which its console calls.
   if (rt::collate_nocase(name, "WEBSERVERRESETCACHE") == 0)
     return [](const Arguments&) {
