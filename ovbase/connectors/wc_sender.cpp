@@ -166,14 +166,28 @@ std::int32_t product_by_sku(std::int64_t number, std::string_view code, std::opt
 
 }  // namespace
 
-WcSent wc_send_row(std::int64_t number, bool count) {
+namespace {
+
+// The queue and the mapping in buffers of their own, open for as many rows as a run sends.
+struct SendFiles {
   WCOUT row;
-  rt::FileManager queue(row);
-  if (queue.try_open() != Status::Ok) return not_delivered(number, "De wachtrij kan niet worden geopend.");
-  struct Closer {
-    rt::FileManager& f;
-    ~Closer() { f.close(); }
-  } closer{queue};
+  rt::FileManager queue{row};
+  WcMapping mapping;
+  bool opened = queue.try_open() == Status::Ok;
+  SendFiles() = default;
+  ~SendFiles() {
+    if (opened) queue.close();
+  }
+  SendFiles(const SendFiles&) = delete;
+  SendFiles& operator=(const SendFiles&) = delete;
+};
+
+WcSent send_with(SendFiles& files, std::int64_t number, bool count) {
+  if (!files.opened) return not_delivered(number, "De wachtrij kan niet worden geopend.");
+  WCOUT& row = files.row;
+  rt::FileManager& queue = files.queue;
+  WcMapping& mapping = files.mapping;
+  row.clear();
   row.NUMMER = static_cast<std::int32_t>(number);
   if (queue.try_fetch(row.NummerKey) != Status::Ok) return {.result = {.kind = Kind::Sent}};
 
@@ -182,7 +196,6 @@ WcSent wc_send_row(std::int64_t number, bool count) {
   const std::uint8_t action = static_cast<std::uint8_t>(row.ACTIE.value());
   const std::string body(row.BERICHT.get_text());
   const std::optional<Resource> resource = resource_of(table);
-  WcMapping mapping;
   std::int32_t id = static_cast<std::int32_t>(row.ID.value());
 
   WcSent sent;
@@ -258,6 +271,13 @@ WcSent wc_send_row(std::int64_t number, bool count) {
   return sent;
 }
 
+}  // namespace
+
+WcSent wc_send_row(std::int64_t number, bool count) {
+  SendFiles files;
+  return send_with(files, number, count);
+}
+
 std::int16_t WCSEND(std::int32_t number) {
   WcSent s = wc_send_row(number, true);
   if (s.result.kind == Kind::Kept)
@@ -281,7 +301,8 @@ WcSendSummary wc_send_run(const WcSendRun& run) {
   walk.stop = run.stop;
   walk.clock = run.clock.today || run.clock.wait ? run.clock : send_clock(run.stop);
   walk.progress = run.progress;
-  walk.send = [](std::int64_t number) { return wc_send_row(number, false).result; };
+  SendFiles files;
+  walk.send = [&files](std::int64_t number) { return send_with(files, number, false).result; };
   summary.run = run_send(queue, walk);
   if (run.tell && summary.run.failed && !summary.run.error.empty())
     show("Waarschuwing", summary.run.error, rt::MessageIcon::Exclamation);
