@@ -22,11 +22,13 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/category_tables.h"
+#include "ovbase/dictionary/change_triggers.h"
 #include "ovbase/dictionary/dictionary.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/sync_producers.h"
 #include "ovbase/dictionary/sync_tables.h"
 #include "runtime/core/base64.h"
 #include "runtime/core/date.h"
@@ -34,6 +36,7 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "runtime/data/transaction.h"
 #include "runtime/office/xml_message.h"
 #include "tests/pg_test_server.h"
 #include "tests/temp_folder.h"
@@ -373,6 +376,36 @@ TEST_P(WooCommerce, EachTableQueuesItsBodyOrNothing) {
     EXPECT_EQ(r.body, c.body);
   }
   EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_P(WooCommerce, AWriteReachesTheQueueThroughTheChangeTriggers) {
+  if (!ready()) return;
+  register_change_triggers();
+  const auto previous = set_sync_producers(std::make_shared<WooCommerceProducers>());
+  map(WcMapping::Kind::Article, "A1", 101);
+  PRV.clear();
+  {
+    rt::FileManager prices(PRV);
+    ASSERT_EQ(prices.try_open(), Status::Ok);
+    rt::Transaction t({&prices});
+    for (const char* currency : {"EUR", "USD"}) {
+      PRV.clear();
+      PRV.ARTIKEL = "A1";
+      PRV.VALUTA = currency;
+      PRV.STAFFELS = "G";
+      PRV.PRIJS = 12;
+      ASSERT_EQ(prices.try_insert(), Status::Ok);
+    }
+    EXPECT_TRUE(out_rows().empty());  // nothing before the commit
+    ASSERT_EQ(t.commit(), Status::Ok);
+    prices.close();
+  }
+  set_sync_producers(previous);
+  const std::vector<OutRow> rows = out_rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].table, "PRV");
+  EXPECT_EQ(rows[0].id, 101);
+  EXPECT_EQ(rows[0].body, R"({"regular_price":"12.00","sale_price":"","date_on_sale_from":"","date_on_sale_to":""})");
 }
 
 TEST_P(WooCommerce, SendingKeepsTheMappingInStep) {
