@@ -291,7 +291,7 @@ std::optional<Message> branch(std::string_view table, std::uint8_t action, WcMap
 
 std::string wc_amount(const rt::Decimal& value) {
   if (value.round(2).is_zero()) return {};
-  const std::string text = rt::format_point("n_10.2", value);
+  const std::string text = rt::format_point("n_15.2", value);
   return rt::stripped(text);
 }
 

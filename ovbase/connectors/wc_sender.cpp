@@ -257,7 +257,7 @@ WcSent send_with(SendFiles& files, std::int64_t number, bool count) {
         show("Fout", "Koppel ID WooCommerce kon niet worden opgeslagen", rt::MessageIcon::Stop);
       if (deleting) mapping.remove(*resource->mapped, local);
     }
-    row.ID = deleting && sent.result.kind == Kind::Sent ? 0 : id;
+    row.ID = id;
     if (sent.status != 0) row.ANTWOORD = sent.result.reply;
     if (count) {
       const int status = static_cast<int>(row.STATUS.value());

@@ -716,6 +716,7 @@ TEST(WooCommerceValues, AmountsDatesStockAndTheKey) {
   for (const Discount& c : discounts) EXPECT_EQ(wc_amount(wc_discounted(d(c.price), d(c.percent))), c.expected) << c.price;
   EXPECT_EQ(wc_amount(d("0")), "");
   EXPECT_EQ(wc_amount(d("1234567.5")), "1234567.50");
+  EXPECT_EQ(wc_amount(d("999999999.99")), "999999999.99");
   EXPECT_EQ(wc_date(0), "");
   EXPECT_EQ(wc_date(rt::make_date(2026, 3, 7)), "20260307");
   struct Stock {
