@@ -91,7 +91,8 @@ void run_on(const char* name, const std::shared_ptr<rt::data::Store>& store) {
                              .headers = {"Authorization: Basic " + WC::AUTH.get()},
                              .body = body_of(i),
                              .content_type = "application/json"};
-      ASSERT_EQ(rt::net::http_request(r).status, 200);
+      const rt::net::HttpReply reply = rt::net::http_request(r);
+      ASSERT_EQ(reply.status, 200) << reply.error;
     }
   });
   WcSendSummary summary;
@@ -118,7 +119,8 @@ void run_on(const char* name, const std::shared_ptr<rt::data::Store>& store) {
     for (int page = 1; page <= pages; ++page) {
       rt::net::HttpRequest r{.url = shop.base() + "/orders?status=processing&per_page=100&page=" + std::to_string(page),
                              .headers = {"Authorization: Basic " + WC::AUTH.get()}};
-      ASSERT_EQ(rt::net::http_request(r).status, 200);
+      const rt::net::HttpReply reply = rt::net::http_request(r);
+      ASSERT_EQ(reply.status, 200) << reply.error;
     }
   });
   WcFetch fetch;

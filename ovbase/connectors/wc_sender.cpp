@@ -182,14 +182,23 @@ struct SendFiles {
   SendFiles& operator=(const SendFiles&) = delete;
 };
 
-WcSent send_with(SendFiles& files, std::int64_t number, bool count) {
+// `as_read`: the row as the send run has just read it (null: read here). With `count` off the
+// run stores the status and the reply of a row sent or refused; the row is written here only
+// for what the run does not store.
+WcSent send_with(SendFiles& files, std::int64_t number, bool count, const WCOUT* as_read = nullptr) {
   if (!files.opened) return not_delivered(number, "De wachtrij kan niet worden geopend.");
   WCOUT& row = files.row;
   rt::FileManager& queue = files.queue;
   WcMapping& mapping = files.mapping;
-  row.clear();
-  row.NUMMER = static_cast<std::int32_t>(number);
-  if (queue.try_fetch(row.NummerKey) != Status::Ok) return {.result = {.kind = Kind::Sent}};
+  bool positioned = false;
+  if (as_read != nullptr && as_read->NUMMER == number) {
+    row.copy_from(*as_read);
+  } else {
+    row.clear();
+    row.NUMMER = static_cast<std::int32_t>(number);
+    if (queue.try_fetch(row.NummerKey) != Status::Ok) return {.result = {.kind = Kind::Sent}};
+    positioned = true;
+  }
 
   const std::string table = rt::rtrimmed(row.TABEL.get_text());
   const std::string local = rt::rtrimmed(row.OVRIMID.get_text());
@@ -250,12 +259,26 @@ WcSent send_with(SendFiles& files, std::int64_t number, bool count) {
   // A transfer that failed leaves the row as it was.
   if (sent.result.kind == Kind::Kept && sent.status == 0) return sent;
 
+  const bool maps = sent.result.kind == Kind::Sent && resource && resource->mapped && !local.empty() &&
+                    (creating || deleting);
+  const bool run_stores_all = !count && id == row.ID && (sent.result.kind == Kind::Sent || sent.result.kind == Kind::Failed);
+  if (!maps && run_stores_all) return sent;
   {
     rt::Transaction t({&mapping.manager(), &queue});
-    if (sent.result.kind == Kind::Sent && resource && resource->mapped && !local.empty()) {
+    if (maps) {
       if (creating && !mapping.add(*resource->mapped, local, id))
         show("Fout", "Koppel ID WooCommerce kon niet worden opgeslagen", rt::MessageIcon::Stop);
       if (deleting) mapping.remove(*resource->mapped, local);
+    }
+    if (!positioned) {
+      // Read again for the write, the values found kept.
+      const std::int32_t number_read = row.NUMMER;
+      row.clear();
+      row.NUMMER = number_read;
+      if (queue.try_fetch(row.NummerKey) != Status::Ok) {
+        t.commit();
+        return sent;
+      }
     }
     row.ID = id;
     if (sent.status != 0) row.ANTWOORD = sent.result.reply;
@@ -302,7 +325,7 @@ WcSendSummary wc_send_run(const WcSendRun& run) {
   walk.clock = run.clock.today || run.clock.wait ? run.clock : send_clock(run.stop);
   walk.progress = run.progress;
   SendFiles files;
-  walk.send = [&files](std::int64_t number) { return send_with(files, number, false).result; };
+  walk.send = [&files, &row](std::int64_t number) { return send_with(files, number, false, &row).result; };
   summary.run = run_send(queue, walk);
   if (run.tell && summary.run.failed && !summary.run.error.empty())
     show("Waarschuwing", summary.run.error, rt::MessageIcon::Exclamation);
