@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "ovbase/connectors/wc_mapping.h"
@@ -439,7 +440,7 @@ std::optional<std::string> value_of(const Json& object, const Field& f) {
     case Holds::Amount: {
       std::optional<rt::Decimal> d;
       if (v.is_number_integer()) d = rt::Decimal(static_cast<long long>(v.get<std::int64_t>()));
-      else if (v.is_number_float()) d = rt::Decimal::from_double(v.get<double>(), 2);
+      else if (v.is_number_float() && std::fabs(v.get<double>()) < 1e15) d = rt::Decimal::from_double(v.get<double>(), 2);
       else if (v.is_string()) d = rt::stripped(v.get<std::string>()).empty() ? rt::Decimal() : rt::Decimal::parse(v.get<std::string>());
       if (!d || !d->fits(11, 2)) return std::nullopt;
       return d->round(2).to_string();

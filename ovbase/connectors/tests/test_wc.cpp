@@ -659,6 +659,7 @@ TEST_P(WooCommerce, AFetchThatFailsSaysWhyAndStoresNothingOfThatPage) {
       {200, "[{\"number\":\"5\"}]", "geen nummer"},
       {200, "[{\"id\":5,\"line_items\":{\"id\":1}}]", "Order 5"},
       {200, "[{\"id\":5,\"billing\":{\"company\":[1]}}]", "Order 5"},
+      {200, "[{\"id\":5,\"total\":1e300}]", "Order 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
