@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -302,13 +303,22 @@ WcSent wc_send_row(std::int64_t number, bool count) {
   return send_with(files, number, count);
 }
 
-std::int16_t WCSEND(std::int32_t number) {
-  WcSent s = wc_send_row(number, true);
-  if (s.result.kind == Kind::Kept)
-    show("Waarschuwing", s.result.error, rt::MessageIcon::Exclamation);
+std::int16_t wc_send(std::int32_t number, const SendClock& clock, int busy_waits) {
+  SendFiles files;
+  WcSent s;
+  for (int waits = 0;; ++waits) {
+    s = send_with(files, number, true);
+    if (s.result.kind != Kind::Busy || waits >= busy_waits) break;
+    // As the send run waits: as the shop asks, else 2, 4 and 8 seconds.
+    const long seconds = s.result.retry_after >= 0 ? s.result.retry_after : 2L << waits;
+    if (clock.wait && !clock.wait(std::chrono::seconds(seconds))) break;
+  }
+  if (s.result.kind == Kind::Kept) show("Waarschuwing", s.result.error, rt::MessageIcon::Exclamation);
   if (s.result.kind == Kind::Sent || s.status == 0) return 0;
   return static_cast<std::int16_t>(s.status);
 }
+
+std::int16_t WCSEND(std::int32_t number) { return wc_send(number, send_clock(nullptr)); }
 
 WcSendSummary wc_send_run(const WcSendRun& run) {
   WcSendSummary summary;

@@ -34,8 +34,11 @@
 namespace ovbase::connectors {
 
 // Sends the WCOUT row of that number on the calling thread. 0: sent and accepted, no such row,
-// or the transfer failed (after its message); otherwise the status of the shop's refusal.
+// or the transfer failed (after its message); otherwise the status of the shop's refusal. A
+// busy shop (429, 503) is waited for as the send run waits, on the real clock.
 std::int16_t WCSEND(std::int32_t number);
+// The same on the caller's clock (whose wait may be stopped), waiting at most `busy_waits` times.
+std::int16_t wc_send(std::int32_t number, const SendClock& clock, int busy_waits = 3);
 
 // Fetches the orders waiting for processing into WCIN; tells what failed in one message.
 void WCGETORDERS();

@@ -553,6 +553,20 @@ TEST_P(WooCommerce, ABusyShopIsWaitedForAsItAsksAndTheWaitCanBeStopped) {
   EXPECT_EQ(out_rows().back().status, 0);
   EXPECT_EQ(shop_->products().at(101)["stock_quantity"], "5");
 
+  // One row on its own waits the same way; still busy after every wait, it is left for later.
+  waits_.clear();
+  WCUPDATETABEL("VRD", 2);
+  const SendClock clock{.wait = [this](std::chrono::seconds s) {
+    waits_.push_back(static_cast<int>(s.count()));
+    return true;
+  }};
+  for (int i = 0; i < 4; ++i) shop_->refuse_next(503);
+  EXPECT_EQ(wc_send(static_cast<std::int32_t>(out_rows().back().number), clock), 503);
+  EXPECT_EQ(waits_, (std::vector<int>{2, 4, 8}));
+  EXPECT_EQ(out_rows().back().status, 1);
+  EXPECT_EQ(wc_send(static_cast<std::int32_t>(out_rows().back().number), clock), 0);
+  EXPECT_EQ(out_rows().back().status, 0);
+
   // Stopped while waiting: the row stays pending, its attempts uncounted.
   waits_.clear();
   WCUPDATETABEL("VRD", 2);
