@@ -567,8 +567,12 @@ std::optional<std::vector<WcOrder>> wc_read_orders(std::string_view json, std::s
 }
 
 std::string wc_order_name(const WcOrder& order) {
-  if (!rt::strip(order.company).empty()) return rt::fit_string(rt::stripped(order.company), 40);
-  return rt::fit_string(rt::stripped(rt::stripped(order.first_name) + " " + rt::stripped(order.last_name)), 40);
+  const std::string name = !rt::strip(order.company).empty()
+                               ? rt::stripped(order.company)
+                               : rt::stripped(rt::stripped(order.first_name) + " " + rt::stripped(order.last_name));
+  // The name field holds what the administration's character set can; the document keeps the
+  // name as the shop wrote it, so that a customer's name never keeps an order out.
+  return rt::fit_string(rt::cp1252_to_utf8(rt::utf8_to_cp1252(name)), 40);
 }
 
 std::string wc_order_document(const WcOrder& order) {

@@ -588,7 +588,7 @@ TEST_P(WooCommerce, ABusyShopIsWaitedForAsItAsksAndTheWaitCanBeStopped) {
 }
 
 // Orders as the shop writes them.
-Json order(int id, std::string company = "") {
+Json order(int id, std::string company = "", std::string first_name = "  Jan ") {
   return Json{{"id", id},
               {"number", std::to_string(1000 + id)},
               {"order_key", "wc_order_" + std::to_string(id)},
@@ -600,7 +600,7 @@ Json order(int id, std::string company = "") {
               {"customer_id", 7},
               {"customer_note", std::string(3000, 'n')},
               {"date_paid", nullptr},
-              {"billing", {{"first_name", "  Jan "}, {"last_name", "de Vries"}, {"company", company}, {"postcode", "1234 AB"}}},
+              {"billing", {{"first_name", first_name}, {"last_name", "de Vries"}, {"company", company}, {"postcode", "1234 AB"}}},
               {"shipping", {{"first_name", "Piet"}, {"city", "Dalfsen"}}},
               {"line_items",
                Json::array({{{"id", 1}, {"name", "Kuilvoer <extra> & meer"}, {"product_id", 101}, {"quantity", 2},
@@ -611,7 +611,7 @@ Json order(int id, std::string company = "") {
 
 TEST_P(WooCommerce, OrdersArePagedStoredOnceAndKeptWhole) {
   if (!ready()) return;
-  for (int id = 1; id <= 25; ++id) shop_->add_order(order(id, id == 3 ? "Boer BV" : ""));
+  for (int id = 1; id <= 25; ++id) shop_->add_order(order(id, id == 3 ? "Boer BV" : "", id == 2 ? "Łukasz" : "  Jan "));
   WcFetch f = wc_fetch_orders();
   EXPECT_EQ(f.error, "");
   EXPECT_EQ(f.pages, 3);
@@ -625,10 +625,11 @@ TEST_P(WooCommerce, OrdersArePagedStoredOnceAndKeptWhole) {
     int id;
     const char* name;
   };
-  for (const Name n : {Name{1, "Jan de Vries"}, Name{3, "Boer BV"}}) {
+  for (const Name n : {Name{1, "Jan de Vries"}, Name{2, "?ukasz de Vries"}, Name{3, "Boer BV"}}) {
     row.ID = n.id;
     ASSERT_EQ(in.try_fetch(row.IDkey), Status::Ok);
     EXPECT_EQ(row.NAAM.str(), n.name);
+    if (n.id == 2) EXPECT_NE(std::string(row.INHOUD.get_text()).find("<FIRST_NAME>Łukasz</FIRST_NAME>"), std::string::npos);
   }
   EXPECT_EQ(static_cast<std::int64_t>(row.NUMMER), 1003);
   EXPECT_EQ(static_cast<rt::DateNum>(row.DATUM), rt::make_date(2026, 12, 24));
