@@ -629,7 +629,9 @@ TEST_P(WooCommerce, OrdersArePagedStoredOnceAndKeptWhole) {
     row.ID = n.id;
     ASSERT_EQ(in.try_fetch(row.IDkey), Status::Ok);
     EXPECT_EQ(row.NAAM.str(), n.name);
-    if (n.id == 2) EXPECT_NE(std::string(row.INHOUD.get_text()).find("<FIRST_NAME>Łukasz</FIRST_NAME>"), std::string::npos);
+    if (n.id == 2) {
+      EXPECT_NE(std::string(row.INHOUD.get_text()).find("<FIRST_NAME>Łukasz</FIRST_NAME>"), std::string::npos);
+    }
   }
   EXPECT_EQ(static_cast<std::int64_t>(row.NUMMER), 1003);
   EXPECT_EQ(static_cast<rt::DateNum>(row.DATUM), rt::make_date(2026, 12, 24));
