@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in WooCommerce shop on the loopback address for the tests and the benchmark of the
 // WooCommerce connector, written from the shop's REST documentation: it keeps products and
-// categories (created, changed, deleted, found by sku), hands out ids from 101 on, changes the
+// categories (created, changed, deleted, found by sku or slug), hands out ids from 101 on, changes the
 // status of its orders and pages the orders waiting for processing (ten a page unless asked
 // fewer, the number of pages in X-WP-TotalPages). A request without the expected key is
 // answered 401. A test can have the next answers refused (a status, with Retry-After) or have
@@ -127,7 +127,8 @@ private:
       if (r.method == "GET") {
         Json found = Json::array();
         for (const auto& [id, p] : items)
-          if (query.contains("sku") && p.value("sku", "") == query.at("sku")) found.push_back(p);
+          for (const char* member : {"sku", "slug"})
+            if (query.contains(member) && p.value(member, "") == query.at(member)) found.push_back(p);
         return reply(200, found.dump());
       }
       return reply(404, R"({"code":"rest_no_route"})");

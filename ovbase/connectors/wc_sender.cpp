@@ -138,10 +138,12 @@ WcSent not_delivered(std::int64_t number, const std::string& why) {
   return s;
 }
 
-// The product of this code in the shop, found by its code; 0 when it has none. A failed
-// transfer or a refusal comes back in `failed`.
-std::int32_t product_by_sku(std::int64_t number, std::string_view code, std::optional<WcSent>& failed) {
-  const rt::net::HttpReply r = call("GET", base_url() + "/products?sku=" + query_value(code), {});
+// The object of the shop in `path` whose `member` is `value` (a product by its sku, a category
+// by its slug); 0 when it has none. A failed transfer or a refusal comes back in `failed`.
+std::int32_t existing(std::int64_t number, std::string_view path, const char* member, std::string_view value,
+                      std::optional<WcSent>& failed) {
+  const rt::net::HttpReply r =
+      call("GET", base_url() + std::string(path) + "?" + member + "=" + query_value(value), {});
   if (!r.error.empty()) {
     failed = not_delivered(number, r.error);
     return 0;
@@ -160,10 +162,23 @@ std::int32_t product_by_sku(std::int64_t number, std::string_view code, std::opt
   }
   for (const Json& p : found) {
     const auto id = positive_id(p, "id");
-    const auto sku = p.is_object() ? p.find("sku") : p.end();
-    if (id && sku != p.end() && sku->is_string() && rt::collate_nocase(sku->get<std::string>(), code) == 0) return *id;
+    const auto named = p.is_object() ? p.find(member) : p.end();
+    if (id && named != p.end() && named->is_string() && rt::collate_nocase(named->get<std::string>(), value) == 0)
+      return *id;
   }
   return 0;
+}
+
+// What a create is looked up by before it goes: an article by its code, a category or brand by
+// the slug of its body; empty for other rows.
+std::optional<std::pair<const char*, std::string>> identity_of(WcMapping::Kind kind, std::string_view local,
+                                                               std::string_view body) {
+  if (kind == WcMapping::Kind::Article) return std::pair<const char*, std::string>{"sku", std::string(local)};
+  if (kind != WcMapping::Kind::Category && kind != WcMapping::Kind::Brand) return std::nullopt;
+  const Json b = Json::parse(body, nullptr, false);
+  const auto slug = b.is_object() ? b.find("slug") : b.end();
+  if (slug == b.end() || !slug->is_string() || slug->get<std::string>().empty()) return std::nullopt;
+  return std::pair<const char*, std::string>{"slug", slug->get<std::string>()};
 }
 
 }  // namespace
@@ -221,13 +236,14 @@ WcSent send_with(SendFiles& files, std::int64_t number, bool count, const WCOUT*
     if (resource->mapped && !local.empty())
       if (const std::int32_t found = mapping.find(*resource->mapped, local)) id = found;
     std::optional<WcSent> failed;
-    if (id == 0 && action != 3 && resource->mapped == WcMapping::Kind::Article && (action == 1 || action == 2)) {
+    if (id == 0 && resource->mapped && !local.empty() && (action == 1 || action == 2)) {
       // Made by an earlier attempt whose answer never came?
-      if (const std::int32_t found = product_by_sku(number, local, failed)) {
-        id = found;
-        std::string why;
-        if (!mapping.add(WcMapping::Kind::Article, local, id, &why))
-          show("Fout", "Koppel ID WooCommerce kon niet worden opgeslagen", rt::MessageIcon::Stop);
+      if (const auto identity = identity_of(*resource->mapped, local, body)) {
+        if (const std::int32_t found = existing(number, resource->path, identity->first, identity->second, failed)) {
+          id = found;
+          if (!mapping.add(*resource->mapped, local, id))
+            show("Fout", "Koppel ID WooCommerce kon niet worden opgeslagen", rt::MessageIcon::Stop);
+        }
       }
     }
     if (failed) {

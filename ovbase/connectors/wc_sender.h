@@ -10,9 +10,9 @@
 //   "?force=true"); the shop id of articles, categories and brands is looked up in the mapping
 //   at send time. No request goes out without an id where the shop needs one: a change of an
 //   object the shop lacks is sent as its create, and a delete of one is done here alone.
-// - An article is looked up by its code ("/products?sku=") before it is created, so that a
-//   create whose reply was lost (the shop made it, the answer never came) makes no second
-//   product: the one found is mapped and changed.
+// - An article is looked up by its code ("/products?sku=") before it is created, a category or
+//   brand by its slug, so that a create whose reply was lost (the shop made it, the answer never
+//   came) makes no second one: the one found is mapped and changed.
 // - A transfer that failed leaves the row as it was and ends the run. 401 and 403 end the run
 //   with a message about the key and count no attempt; 404 of a delete counts as done; 429 and
 //   503 are waited for as the queue kit waits (stoppable, at most two minutes per row); any

@@ -448,7 +448,8 @@ TEST_P(WooCommerce, SendingKeepsTheMappingInStep) {
   s = run();
   EXPECT_FALSE(s.run.failed) << s.run.error;
   EXPECT_EQ(asked(), (std::vector<std::string>{
-                         "GET /products?sku=A1", "POST /products", "POST /products/categories",
+                         "GET /products?sku=A1", "POST /products", "GET /products/categories?slug=cat_9",
+                         "POST /products/categories",
                          "PUT /products/101", "DELETE /products/categories/102?force=true",
                          "DELETE /products/101?force=true"}));
   EXPECT_EQ(m.article("A1"), 0);
@@ -490,6 +491,17 @@ TEST_P(WooCommerce, ALostReplyMakesNoSecondProduct) {
   EXPECT_EQ(shop_->products().begin()->second["name"], "Kuilvoer twee");
   WcMapping m;
   EXPECT_EQ(m.article("A1"), shop_->products().begin()->first);
+
+  // A category the same way, found by its slug.
+  CAT.NUMMER = 9;
+  CAT.OMSCHRIJVING = "Ruwvoer";
+  WCUPDATETABEL("CAT", 1);
+  shop_->refuse_next(200, "[]");
+  shop_->drop_next_answer();
+  EXPECT_TRUE(run().run.failed);
+  EXPECT_FALSE(run().run.failed);
+  ASSERT_EQ(shop_->categories().size(), 1u);
+  EXPECT_EQ(m.category(9), shop_->categories().begin()->first);
 
   // A shop that cannot be reached: the row stays as it was.
   WC::URL = "http://127.0.0.1:" + std::to_string(ovtest::HttpTestServer::closed_port()) + "/wp-json/wc/v3";
