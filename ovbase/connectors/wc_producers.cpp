@@ -338,7 +338,9 @@ void WCUPDATETABEL(std::string_view table, std::uint8_t action) {
 }
 
 void WCCREATEAUTH() {
-  WC::AUTH = rt::base64(rt::rtrimmed(WC::KEY.get()) + ":" + rt::rtrimmed(WC::SECRET.get()));
+  const std::string key = rt::stripped(WC::KEY.get()), secret = rt::stripped(WC::SECRET.get());
+  // Without a key pair nothing is sent: the sender says that the key is not set.
+  WC::AUTH = key.empty() || secret.empty() ? std::string() : rt::base64(key + ":" + secret);
 }
 
 void WCSYNC() {}

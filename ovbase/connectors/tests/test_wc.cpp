@@ -557,6 +557,17 @@ TEST_P(WooCommerce, ARefusalCountsAnAttemptUnlessItIsTheKeys) {
       EXPECT_LE(r.status, 2);
     }
   }
+
+  // Without a key pair nothing goes out, and nothing counts.
+  WC::KEY = "";
+  WCCREATEAUTH();
+  const std::size_t asked_before = shop_->requests().size();
+  const std::vector<OutRow> before = out_rows();
+  const WcSendSummary unset = run();
+  EXPECT_NE(unset.run.error.find("niet ingesteld"), std::string::npos) << unset.run.error;
+  EXPECT_EQ(shop_->requests().size(), asked_before);
+  EXPECT_EQ(out_rows().size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(out_rows()[i].status, before[i].status);
 }
 
 TEST_P(WooCommerce, ABusyShopIsWaitedForAsItAsksAndTheWaitCanBeStopped) {
@@ -768,6 +779,9 @@ TEST(WooCommerceValues, AmountsDatesStockAndTheKey) {
   WC::SECRET = "cs_def";
   WCCREATEAUTH();
   EXPECT_EQ(WC::AUTH.get(), rt::base64("ck_abc:cs_def"));
+  WC::SECRET = " ";
+  WCCREATEAUTH();
+  EXPECT_EQ(WC::AUTH.get(), "");
   WC::KEY = "";
   WC::SECRET = "";
   WC::AUTH = "";
