@@ -171,6 +171,16 @@ void company(Catalog& c) {
         Def("AangeverBIC", str(11)).glo(GV(GLO, AANGEVERBIC)).on(T::Algemeen, "BIC:").by({11, 16}).save(2).load(4),
         // Kept by the mineral accounting's own window; the settings load reads it.
         Def("AangeverOvmineral", str(15)).glo(GV(GLO, AANGEVEROVMINERAL)).load(4),
+        // The feed-year declaration service and the nutrient-cycle hub, kept by the mineral
+        // accounting's windows and read by the services as they post.
+        Def("WebServerOvmineral", str(80)),
+        Def("WebUsernameOvmineral", str(20)),
+        Def("WebPasswordOvmineral", str(20)).secret(),
+        Def("WebServerKringloopwijzer", str(80)),
+        Def("TestServerKringloopwijzer", str(80)),
+        Def("NamespaceKringloopwijzer", str(80)),
+        Def("HostKringloopwijzer", str(80)),
+        Def("TestHostKringloopwijzer", str(80)),
     };
     for (Def& x : d) add(c, x);
   }
