@@ -696,7 +696,9 @@ WcFetch wc_fetch_orders(const std::atomic<bool>* stop) {
   }
   in.close();
   if (fetch.error.empty() && fetch.not_stored > 0)
-    fetch.error = std::to_string(fetch.not_stored) + " order(s) van WooCommerce konden niet worden opgeslagen.";
+    fetch.error = fetch.not_stored == 1
+                      ? std::string("1 order van WooCommerce kon niet worden opgeslagen.")
+                      : std::to_string(fetch.not_stored) + " orders van WooCommerce konden niet worden opgeslagen.";
   return fetch;
 }
 
