@@ -36,6 +36,7 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
 #include "runtime/data/transaction.h"
 #include "runtime/office/xml_message.h"
 #include "tests/pg_test_server.h"
@@ -107,7 +108,7 @@ protected:
     } else {
       store = std::make_shared<rt::data::SqliteStore>(folder_);
     }
-    store_ = store;
+    store_ = std::make_shared<rt::data::testing::FailingStore>(store);
     rt::data::set_store(rt::Storage::Local, store_);
     rt::data::set_store(rt::Storage::Server, store_);
     messages_ = std::make_shared<rt::RecordingMessageService>();
@@ -236,7 +237,7 @@ protected:
   }
 
   std::filesystem::path folder_;
-  std::shared_ptr<rt::data::Store> store_;
+  std::shared_ptr<rt::data::testing::FailingStore> store_;
   std::shared_ptr<rt::RecordingMessageService> messages_;
   std::shared_ptr<rt::MessageService> previous_messages_;
   std::unique_ptr<ovtest::WcShopServer> shop_;
@@ -718,8 +719,21 @@ TEST_P(WooCommerce, AFetchThatFailsSaysWhyAndStoresNothingOfThatPage) {
     EXPECT_NE(f.error.find(c.says), std::string::npos) << f.error;
     EXPECT_EQ(f.stored, 0);
   }
-  const WcFetch f = wc_fetch_orders();
+  WcFetch f = wc_fetch_orders();
   EXPECT_EQ(f.stored, 1);
+
+  // An order the store refuses is told and left for the next fetch; the others of its page stay.
+  for (int id = 2; id <= 4; ++id) shop_->add_order(order(id));
+  store_->fail_at(2);
+  f = wc_fetch_orders();
+  EXPECT_TRUE(store_->failed());
+  store_->fail_at(0);
+  EXPECT_EQ(f.error, "1 order van WooCommerce kon niet worden opgeslagen.");
+  EXPECT_EQ(f.stored, 2);
+  f = wc_fetch_orders();
+  EXPECT_EQ(f.error, "");
+  EXPECT_EQ(f.stored, 1);
+  EXPECT_EQ(f.known, 3);
 }
 
 TEST_P(WooCommerce, TwoWorkstationsSendEveryRowOnceInOrder) {
