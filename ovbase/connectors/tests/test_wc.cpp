@@ -504,6 +504,24 @@ TEST_P(WooCommerce, ALostReplyMakesNoSecondProduct) {
   ASSERT_EQ(shop_->categories().size(), 1u);
   EXPECT_EQ(m.category(9), shop_->categories().begin()->first);
 
+  // A mapping the store refuses is told, the row still counts as sent, and the next change finds
+  // the product by its code: still one product.
+  ART.CODE = "B2";
+  ART.OMSCHRIJVING = "Hooi";
+  WCUPDATETABEL("ART", 1);
+  store_->fail_at(1);
+  EXPECT_FALSE(run().run.failed);
+  EXPECT_TRUE(store_->failed());
+  store_->fail_at(0);
+  ASSERT_FALSE(messages_->shown().empty());
+  EXPECT_EQ(messages_->shown().back().text, "Koppel ID WooCommerce kon niet worden opgeslagen");
+  EXPECT_EQ(out_rows().back().status, 0);
+  EXPECT_EQ(m.article("B2"), 0);
+  WCUPDATETABEL("ART", 2);
+  EXPECT_FALSE(run().run.failed);
+  EXPECT_EQ(shop_->products().size(), 2u);
+  EXPECT_NE(m.article("B2"), 0);
+
   // A shop that cannot be reached: the row stays as it was.
   WC::URL = "http://127.0.0.1:" + std::to_string(ovtest::HttpTestServer::closed_port()) + "/wp-json/wc/v3";
   WCUPDATETABEL("ART", 2);
