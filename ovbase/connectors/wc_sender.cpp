@@ -283,6 +283,12 @@ WcSent send_with(SendFiles& files, std::int64_t number, bool count, const WCOUT*
   if (!maps && run_stores_all) return sent;
   {
     rt::Transaction t({&mapping.manager(), &queue});
+    if (t.status() != Status::Ok) {
+      // The shop has it; a create is found again by its code or slug at the next send.
+      show("Waarschuwing", "Bericht wel verwerkt, maar wachtrij kan niet worden aangepast.|Verwijder dit bericht.",
+           rt::MessageIcon::Exclamation);
+      return sent;
+    }
     if (maps) {
       if (creating && !mapping.add(*resource->mapped, local, id))
         show("Fout", "Koppel ID WooCommerce kon niet worden opgeslagen", rt::MessageIcon::Stop);
@@ -667,6 +673,10 @@ WcFetch wc_fetch_orders(const std::atomic<bool>* stop) {
     }
     // The page's new orders together.
     rt::Transaction t({&in});
+    if (t.status() != Status::Ok) {
+      fetch.error = "De orders van WooCommerce kunnen niet worden opgeslagen.";
+      break;
+    }
     int stored = 0;
     for (const WcOrder& o : *orders) {
       row.clear();
