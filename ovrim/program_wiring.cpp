@@ -12,6 +12,8 @@
 #include "ovbase/connectors/mineral_hub.h"
 #include "ovbase/connectors/payment_service.h"
 #include "ovbase/connectors/service_settings.h"
+#include "ovbase/connectors/wc_producers.h"
+#include "ovbase/connectors/wc_sender.h"
 #include "ovbase/connectors/web_producers.h"
 #include "ovbase/connectors/web_sender.h"
 #include "ovbase/dictionary/globals_session.h"
@@ -83,6 +85,18 @@ static const ProcedureTable& service_entries() {
        }},
       // The preferences' test of the carrier's login.
       {"CHECKLOGINAPI", [](const Arguments& a) { ovbase::connectors::CHECKLOGINAPI(a.empty() ? std::string_view() : std::string_view(a.front())); }},
+      // The WooCommerce shop, which its console, the category forms and the order import ask.
+      {"WCUPDATETABEL", [](const Arguments& a) {
+         ovbase::connectors::WCUPDATETABEL(a.empty() ? std::string_view() : std::string_view(a[0]),
+                                           ovbase::byte_argument(a.size() > 1 ? std::string_view(a[1]) : std::string_view()));
+       }},
+      {"WCCREATEAUTH", [](const Arguments&) { ovbase::connectors::WCCREATEAUTH(); }},
+      {"WCSYNC", [](const Arguments&) { ovbase::connectors::WCSYNC(); }},
+      {"WCSEND", [](const Arguments& a) {
+         return rt::ui::Result::of_short(
+             ovbase::connectors::WCSEND(ovbase::long_argument(a.empty() ? std::string_view() : std::string_view(a[0]))));
+       }},
+      {"WCGETORDERS", [](const Arguments&) { ovbase::connectors::WCGETORDERS(); }},
   };
   return entries;
 }

@@ -128,6 +128,7 @@ run_benchmarks() {
     "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"
     "ovledger/bench_camt|^read, MB a second|^postgres, [0-9]+ entries"
     "ovledger/bench_year_end|^sqlite, [0-9]+ lines \\(|^postgres, [0-9]+ lines \\("
+    "ovbase/bench_wc_send|^sqlite: .* rows sent|^postgres: .* rows sent"
   )
   # Side by side, as many at once as the machine has cores: at the small size they measure
   # nothing, and each works in a store (or on the data server in schemas) of its own.

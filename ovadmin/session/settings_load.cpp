@@ -18,6 +18,7 @@
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/workstation_settings.h"
+#include "ovbase/connectors/wc_producers.h"
 #include "ovbase/dictionary/agri_tables.h"
 #include "ovbase/dictionary/crm_tables.h"
 #include "ovbase/dictionary/globals.h"
@@ -239,7 +240,10 @@ void run_settings_load() {
   ensure_system_accounts(rows, open);
   for (int step = 3; step <= 17; ++step) {
     load_step(step, rows);
-    if (step == 12) B2B::VERSIE22ACTIEF = 1;
+    if (step == 12) {
+      B2B::VERSIE22ACTIEF = 1;
+      ovbase::connectors::WCCREATEAUTH();
+    }
     if (step == 13) rebuild_reminders(open);
     if (step == 14) ensure_repair_statuses(open);
   }

@@ -198,7 +198,8 @@ TEST_F(LibraryExportsTest, ProgramProceduresFindTheFramesCommandsAndTheLibraries
   const ProcedureTable table = program_procedures();
   for (const char* name : {"BROWSERELATIE", "PresetRelatieArtikel", "PresetRelatieAfspraken",
                            "PresetRelatieInkoopprijzen", "ReportProducten", "ReportPaklijst",
-                           "ProcessVoorraadIndexeren", "PROCESSVOORRAADINDEXEREN"})
+                           "ProcessVoorraadIndexeren", "PROCESSVOORRAADINDEXEREN", "WCUPDATETABEL", "WCSEND",
+                           "WCGETORDERS", "WCCREATEAUTH", "WCSYNC"})
     EXPECT_TRUE(program_procedure(table, name)) << name;
   EXPECT_FALSE(program_procedure(table, "UPDATEREPARATIE"));
   EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);
@@ -225,6 +226,10 @@ TEST_F(LibraryExportsTest, AProcedureCalledByNameAnswersItsResult) {
   const rt::ui::Result on_date = price({"GEENHISTORIE", "12.345", "82529"});
   ASSERT_EQ(on_date.type(), rt::ui::ArgType::Real);
   EXPECT_EQ(on_date.as_real(), *rt::Decimal::parse("12.35"));
+  // The WooCommerce sender answers a SHORT: 0 for a queue row that is not there.
+  const rt::ui::Result sent = program_procedure(table, "WCSEND")({"999"});
+  ASSERT_EQ(sent.type(), rt::ui::ArgType::Short);
+  EXPECT_EQ(sent.as_short(), 0);
 }
 
 }  // namespace

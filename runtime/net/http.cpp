@@ -56,6 +56,7 @@ struct Transfer {
   bool write_failed = false;
   bool idle = false;
   long retry_after = -1;
+  std::vector<std::pair<std::string, std::string>> headers;
   curl_off_t moved = -1;  // bytes sent and received at the last check
   Clock::time_point last_move = Clock::now();
   std::string trace;      // filled only while the trace is on
@@ -87,13 +88,16 @@ size_t take_header(char* data, size_t size, size_t count, void* user) {
   const std::string_view line(data, size * count);
   if (line.rfind("HTTP/", 0) == 0) {
     t->retry_after = -1;
+    t->headers.clear();
     return line.size();
   }
   const std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos || !same_nocase(line.substr(0, colon), "Retry-After")) return line.size();
+  if (colon == std::string_view::npos) return line.size();
   std::string value(line.substr(colon + 1));
   while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
   value.erase(0, value.find_first_not_of(" \t"));
+  t->headers.emplace_back(std::string(line.substr(0, colon)), value);
+  if (!same_nocase(line.substr(0, colon), "Retry-After")) return line.size();
   if (!value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     t->retry_after = value.size() > 9 ? 999999999L : std::stol(value);
   } else if (const time_t when = curl_getdate(value.c_str(), nullptr); when != -1) {
@@ -324,6 +328,12 @@ void set_connector_log(const std::filesystem::path& file) {
 
 void set_http_trace(bool on) { g_trace = on; }
 
+std::string HttpReply::header(std::string_view name) const {
+  for (const auto& [n, v] : headers)
+    if (same_nocase(n, name)) return v;
+  return {};
+}
+
 HttpReply http_request(const HttpRequest& request, const std::atomic<bool>* cancel) {
   detail::curl_init_once();
   const std::string& method = request.method;
@@ -417,6 +427,7 @@ HttpReply http_request(const HttpRequest& request, const std::atomic<bool>* canc
   if (code == CURLE_OK) {
     r.body = std::move(t.body);
     r.retry_after = t.retry_after;
+    r.headers = std::move(t.headers);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
   } else if (t.too_long) {
     r.error = "Het antwoord van de server " + host_of(request.url) + " is te lang.";

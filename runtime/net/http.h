@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rt::net {
@@ -65,6 +66,11 @@ struct HttpReply {
   // date); -1 when it asks nothing.
   long retry_after = -1;
   std::string body;   // empty when it went to `reply_file`
+  // The header lines of the answer as they came (name, value without its blanks around it).
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  // The value of the header of that name (any capitals); empty when the answer had none.
+  std::string header(std::string_view name) const;
 };
 
 // Sends and waits for the reply, a failure or `cancel` (checked while waiting, from any thread).

@@ -21,6 +21,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
+#include "runtime/core/base64.h"
 #include "runtime/core/date.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/transaction.h"
@@ -85,6 +86,8 @@ TEST_F(SettingsLoad, StoredSettingsFillTheirGlobalsAndAbsentOnesTheirDefaults) {
       {"ReminderVoorraadIndex", nullptr, read(GLO::REMINDERVOORRAADINDEX), "O"},
       {"ReminderVoorraadIndexDagen", nullptr, read(GLO::REMINDERVOORRAADINDEXDAGEN), "7"},
       {"WCsecret", "ck_geheim", read(WC::SECRET), "ck_geheim"},
+      // The shop's authorisation is made from the key pair as it is loaded.
+      {"WCkey", "ck_sleutel", [] { return WC::AUTH.get(); }, rt::base64("ck_sleutel:ck_geheim")},
       {"WCsyncIn", nullptr, read(WC::SYNCIN), "15"},
       {"WCdeleteIn", nullptr, read(WC::DELETEIN), "365"},
       {"B2BpopInterval", "30", read(B2B::POPINTERVAL), "30"},

@@ -76,14 +76,14 @@ TEST(HttpRequest, EveryMethodSendsWhatItShould) {
   EXPECT_EQ(http_request({.method = "PATCH", .url = server.url()}).error, "De aanvraag PATCH kan niet worden verstuurd.");
 }
 
-TEST(HttpRequest, StatusAndRetryAfterComeBackWithTheBody) {
+TEST(HttpRequest, StatusRetryAfterAndHeadersComeBackWithTheBody) {
   char date[64];
   const std::time_t later = std::time(nullptr) + 120;
   std::tm gmt{};
   gmtime_r(&later, &gmt);
   std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &gmt);
   HttpTestServer server(HttpTestServer::script({
-      {"/druk", {{.status = 429, .headers = {"Retry-After: 7"}, .body = "te vaak"}}},
+      {"/druk", {{.status = 429, .headers = {"Retry-After: 7", "X-WP-TotalPages:  3 "}, .body = "te vaak"}}},
       {"/onderhoud", {{.status = 503, .headers = {std::string("Retry-After: ") + date}}}},
       {"/fout", {{.status = 500, .body = "<fout/>"}}},
       {"/vreemd", {{.status = 503, .headers = {"Retry-After: straks"}}}},
@@ -93,12 +93,13 @@ TEST(HttpRequest, StatusAndRetryAfterComeBackWithTheBody) {
     long status;
     long retry_min, retry_max;
     const char* body;
+    const char* pages;  // the header X-WP-TotalPages, asked in other capitals
   } cases[] = {
-      {"/druk", 429, 7, 7, "te vaak"},
-      {"/onderhoud", 503, 100, 120, ""},
-      {"/fout", 500, -1, -1, "<fout/>"},
-      {"/vreemd", 503, -1, -1, ""},
-      {"/onbekend", 404, -1, -1, "niet gevonden"},
+      {"/druk", 429, 7, 7, "te vaak", "3"},
+      {"/onderhoud", 503, 100, 120, "", ""},
+      {"/fout", 500, -1, -1, "<fout/>", ""},
+      {"/vreemd", 503, -1, -1, "", ""},
+      {"/onbekend", 404, -1, -1, "niet gevonden", ""},
   };
   for (const auto& c : cases) {
     const HttpReply r = http_request({.url = server.url(c.path)});
@@ -107,6 +108,8 @@ TEST(HttpRequest, StatusAndRetryAfterComeBackWithTheBody) {
     EXPECT_GE(r.retry_after, c.retry_min) << c.path;
     EXPECT_LE(r.retry_after, c.retry_max) << c.path;
     EXPECT_EQ(r.body, c.body) << c.path;
+    EXPECT_EQ(r.header("x-wp-totalpages"), c.pages) << c.path;
+    EXPECT_EQ(r.header("Content-Type").empty(), false) << c.path;
   }
 }
 
