@@ -138,6 +138,8 @@ void keep_end_in_step(ActivityState& s, const rt::FieldBase& field) {
   s.last_time = static_cast<rt::TimeNum>(ACT.TIJDSTART.get_int());
 }
 
+void show_task_button(ActivityState& s);
+
 // "Taak" turns an appointment into a task; "Agenda" plans a task at the caller's start (or now)
 // for the caller's length.
 void toggle_task(ActivityState& s) {
@@ -151,6 +153,7 @@ void toggle_task(ActivityState& s) {
   }
   s.last_time = static_cast<rt::TimeNum>(ACT.TIJDSTART.get_int());
   if (!s.follow_up) reminder_rule(s);
+  show_task_button(s);
   if (s.window != nullptr) s.window->display();
 }
 
@@ -284,7 +287,7 @@ rt::ui::FormDecl build(const std::shared_ptr<ActivityState>& st) {
                .choices_follow = [] { return std::to_string(ACT.RELATIE.value()); }});
   g.push_back(rt::ui::entry({.prompt = "&Onderwerp:", .field = &ACT.ONDERWERP, .width = 40,
                              .tooltip = "Geef hier het onderwerp op"}));
-  g.push_back({.kind = Kind::DropList, .prompt = follow_up ? "&Activiteit:" : "&Activiteit:", .field = &ACT.SOORT,
+  g.push_back({.kind = Kind::DropList, .prompt = "&Activiteit:", .field = &ACT.SOORT,
                .width = 30, .history = true, .read_only_in_view = true, .choice_text = &ASR.OMSCHRIJVING,
                .choice_value = &ASR.NUMMER});
   g.push_back({.kind = Kind::Button, .prompt = "Markeer", .width = 12, .name = "?BUTTON:MARKER",
@@ -367,11 +370,11 @@ rt::ui::FormDecl build(const std::shared_ptr<ActivityState>& st) {
     st->last_time = static_cast<rt::TimeNum>(ACT.TIJDSTART.get_int());
     load_relation(*st, !st->follow_up);
     read_kind();
+    show_marker(*st);
+    show_task_button(*st);
   };
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
-    show_marker(*st);
-    show_task_button(*st);
     if (!viewing(*st)) return;
     for (const char* name : {"?BUTTON:KLANT", "?BUTTON:PROSPECT", "?BUTTON:LEVERANCIER", "?BUTTON:WIS",
                              "?BUTTON:MARKER", "?BUTTON:AGENDA", "?BUTTON:OPVOLGING"})
@@ -418,7 +421,7 @@ std::string notification_body(rt::DateNum date, rt::TimeNum start, std::string_v
   std::string moment = "Taak";
   if (start != 0)
     moment = "Afspraak " + rt::format("@d6-", rt::Decimal(static_cast<long long>(date))) + " " +
-             rt::format("@t1", rt::Decimal(static_cast<long long>(start)));
+             rt::format("@t01", rt::Decimal(static_cast<long long>(start)));
   return moment + "\nOnderwerp: " + std::string(rt::rtrim(subject)) + "\nRelatie: " + std::string(rt::rtrim(relation));
 }
 
