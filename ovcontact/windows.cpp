@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ovcontact/activities/activiteit_form.h"
+#include "ovcontact/activities/activiteit_historie.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovcontact {
@@ -55,6 +56,9 @@ void register_windows() {
        .form_typed = [](const Call& call, const Arguments& a) {
          return activiteit_vervolg_form(follow_up_call(a), static_cast<int>(call.request));
        }},
+      // The chain's number, as the activity form passes it.
+      {.procedure = "BrowseActiviteitHistorie", .kind = DeclKind::List, .run_with = BrowseActiviteitHistorie,
+       .arguments = {"1"}, .list = activiteit_historie},
   });
 }
 

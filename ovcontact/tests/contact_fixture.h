@@ -131,6 +131,22 @@ protected:
     });
   }
 
+  // Jan (signed on) may change Piet's and Kees's agenda and only see Miek's; Kees has no
+  // e-mail address. Two kinds of activity, a debtor with one person.
+  static void crm_world() {
+    user("JAN", "Jan Jansen", "jan@voorbeeld.nl");
+    user("PIET", "Piet Pietersen", "piet@voorbeeld.nl");
+    user("KEES", "Kees Klaassen");
+    user("MIEK", "Miek Mulder", "miek@voorbeeld.nl");
+    grant("PIET", "JAN", 2);
+    grant("KEES", "JAN", 2);
+    grant("MIEK", "JAN", 1);
+    kind(1, "Telefoongesprek");
+    kind(2, "Bezoek");
+    relation(5, "Akkerbouw De Vries", "D", 0);
+    person(3, 5, "Vries");
+  }
+
   // The stored activities as "number|binding|user|relation|person|start date|start|end date|
   // end|kind|subject|reminder|minutes", in number order.
   static std::vector<std::string> activities() {

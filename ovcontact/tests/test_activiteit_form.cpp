@@ -46,17 +46,7 @@ protected:
   void SetUp() override {
     ContactTest::SetUp();
     if (GetParam() && !use_data_server()) GTEST_SKIP();
-    user("JAN", "Jan Jansen", "jan@voorbeeld.nl");
-    user("PIET", "Piet Pietersen", "piet@voorbeeld.nl");
-    user("KEES", "Kees Klaassen");
-    user("MIEK", "Miek Mulder", "miek@voorbeeld.nl");
-    grant("PIET", "JAN", 2);
-    grant("KEES", "JAN", 2);
-    grant("MIEK", "JAN", 1);
-    kind(1, "Telefoongesprek");
-    kind(2, "Bezoek");
-    relation(5, "Akkerbouw De Vries", "D", 0);
-    person(3, 5, "Vries");
+    crm_world();
   }
   // UpdateActiviteit as the CRM window calls it, with activity `number` in the buffer for a
   // change, delete or view; its answer is GLOBALRESPONSE.
