@@ -4,6 +4,7 @@
 
 #include "ovcontact/activities/activiteit_form.h"
 #include "ovcontact/activities/activiteit_historie.h"
+#include "ovcontact/crm/main_crm.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovcontact {
@@ -32,6 +33,8 @@ FollowUpCall follow_up_call(const Arguments& a) {
 void register_windows() {
   constexpr rt::ui::Parameter text{}, number{.type = ArgType::Long};
   rt::ui::register_windows("Ovcontact", {
+      // The daily window: calendar, agenda, tasks and the current relation.
+      {.procedure = "MainCRM", .kind = DeclKind::Window, .run = MainCRM, .requests = {Request::None}},
       // A delete asks before anything shows: the walk adds, changes and views. Callers give a
       // task (no start) or an appointment of a slot's length.
       {.procedure = "UpdateActiviteit", .kind = DeclKind::Form,

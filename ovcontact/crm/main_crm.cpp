@@ -1,0 +1,739 @@
+#include "ovcontact/crm/main_crm.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/crm_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovbase/procedures.h"
+#include "ovcontact/activities/activiteit_form.h"
+#include "ovcontact/crm/agenda.h"
+#include "ovcontact/ovcontact.h"
+#include "ovlogic/address_label.h"
+#include "ovlogic/agenda.h"
+#include "ovlogic/app_settings.h"
+#include "ovlogic/memo_systeem.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
+#include "ovpick/relatie.h"
+#include "runtime/core/ini.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/popup.h"
+#include "runtime/ui/spec.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/window_manager.h"
+
+namespace ovcontact {
+
+namespace {
+
+using rt::data::Status;
+using rt::ui::ControlId;
+using rt::ui::ControlSpec;
+using rt::ui::Event;
+using rt::ui::EventKind;
+using rt::ui::ListCell;
+using rt::ui::ListRow;
+using rt::ui::Next;
+using rt::ui::Request;
+using rt::ui::Response;
+
+// A page of the tasks and of a relation's activities: the rows a window shows at once.
+constexpr int rows_read = 200;
+constexpr const char* no_memo = "Herinnering";
+
+std::string text_of(rt::DateNum d) {
+  return d == 0 ? std::string() : rt::format("@d6-", rt::Decimal(static_cast<long long>(d)));
+}
+std::string text_of_time(rt::TimeNum t) {
+  return t == 0 ? std::string() : rt::format("@t01", rt::Decimal(static_cast<long long>(t)));
+}
+
+int number_in(std::string_view text, int low, int high, int fallback) {
+  const std::int64_t n = ovlogic::setting_integer(text, low, high);
+  return text.empty() || n < low ? fallback : static_cast<int>(n);
+}
+
+// One row of the tasks or the activities: the activity's number and relation beside its cells.
+struct ActivityRow {
+  std::int32_t number = 0, relation = 0;
+};
+
+struct Crm {
+  CrmChoices choices;
+  rt::DateNum date = 0, date_from = 0;
+  std::string owner;       // the agenda shown
+  std::uint8_t level = 2;  // the signed-on user's right on it
+  std::string month;
+  std::string address;
+  std::vector<AgendaSlot> slots;
+  int cells = 1;
+  int slot = 0, cell = 0;  // the selected slot and cell
+  bool refill = true;
+  std::vector<ActivityRow> tasks, activities;
+  std::vector<std::string> sharing;  // the colleagues of the sharing list, by code
+  std::string minutes_choice = "30";
+  std::string owner_choice;
+};
+
+std::uint8_t level_on(const std::string& owner) { return Ovlogic::GETGEDEELDEAGENDA(owner); }
+
+class CrmWindow final : public rt::ui::WindowManager {
+public:
+  CrmWindow(rt::ui::Window& w, Crm& s) : WindowManager(w, "MainCRM"), s_(s) {}
+
+  bool init() override {
+    if (!WindowManager::init()) return false;
+    load_relation(false);
+    build_slots();
+    show_all();
+    return true;
+  }
+
+  Next take_accepted(const Event& e) override {
+    const std::string name = name_of(e.control);
+    if (name == "?KALENDER") {
+      rt::DateNum day = 0;
+      std::from_chars(e.text.data(), e.text.data() + e.text.size(), day);
+      if (day > 0) choose_day(day, true);
+    } else if (name == "?VORIGJAAR") choose_day(step_months(s_.date, -12), false);
+    else if (name == "?VORIGEMAAND") choose_day(step_months(s_.date, -1), false);
+    else if (name == "?VANDAAG") choose_day(rt::today(), false);
+    else if (name == "?VOLGENDEMAAND") choose_day(step_months(s_.date, 1), false);
+    else if (name == "?VOLGENDJAAR") choose_day(step_months(s_.date, 12), false);
+    else if (name == "?LOC:INDELING") {
+      s_.choices.minutes = number_in(s_.minutes_choice, 5, 60, 30);
+      build_slots();
+    } else if (name == "?LOC:GEBRUIKERNAAM") choose_owner();
+    else if (name == "?AGENDADELEN") toggle_sharing();
+    else if (name == "?BROWSE:AGENDA") agenda_action(cell_of_selection().subject.empty() ? Request::Insert : Request::Change);
+    else if (name == "?AgendaRaadplegen") agenda_action(Request::View);
+    else if (name == "?AgendaToevoegen") agenda_action(Request::Insert);
+    else if (name == "?AgendaWijzigen") agenda_action(Request::Change);
+    else if (name == "?AgendaVerwijderen") agenda_action(Request::Delete);
+    else if (name == "?TakenToevoegen") task_action(Request::Insert, false);
+    else if (name == "?TakenWijzigen" || name == "?BROWSE:TAKEN") task_action(Request::Change, false);
+    else if (name == "?TakenVerwijderen") task_action(Request::Delete, false);
+    else if (name == "?TakenRaadplegen") task_action(Request::View, false);
+    else if (name == "?ActToevoegen") task_action(Request::Insert, true);
+    else if (name == "?ActWijzigen" || name == "?BROWSE:ACTIVITEITEN") task_action(Request::Change, true);
+    else if (name == "?ActVerwijderen") task_action(Request::Delete, true);
+    else if (name == "?ActRaadplegen") task_action(Request::View, true);
+    else if (name == "?LOC:OUD") {
+      s_.date_from = s_.choices.old != 0 ? 0 : s_.date;
+      read_tasks();
+    } else if (name == "?LOC:VOLTOOID") read_tasks();
+    else if (name == "?LOC:VOLTOOID2") read_activities();
+    else if (name == "?KLANT") choose_relation("K");
+    else if (name == "?PROSPECT") choose_relation("P");
+    else if (name == "?LEVERANCIER") choose_relation("L");
+    else if (name == "?HERINNERING") {
+      Ovlogic::UPDATEMEMOSYSTEEM("REL", s_.choices.relation);
+      load_relation(false);
+    } else if (name == "?STAMGEGEVENS") master_data();
+    else return WindowManager::take_accepted(e);
+    show_all();
+    return Next::Handled;
+  }
+
+  Next take_new_selection(const Event& e) override {
+    const std::string name = name_of(e.control);
+    if (name == "?BROWSE:AGENDA" && e.row >= 0) {
+      s_.slot = e.row;
+      follow_relation(cell_of_selection().relation);
+      show_all();
+      return Next::Handled;
+    }
+    if (name == "?BROWSE:TAKEN" && e.row >= 0 && e.row < static_cast<int>(s_.tasks.size())) {
+      window().change(e.control).list.selected = e.row;
+      follow_relation(s_.tasks[static_cast<std::size_t>(e.row)].relation);
+      show_all();
+      return Next::Handled;
+    }
+    if ((name == "?BROWSE:ACTIVITEITEN" || name == "?BROWSE:USERS:DELEN") && e.row >= 0) {
+      window().change(e.control).list.selected = e.row;
+      return Next::Handled;
+    }
+    return WindowManager::take_new_selection(e);
+  }
+
+  Next take_event(const Event& e) override {
+    const std::string name = e.control != 0 ? name_of(e.control) : std::string();
+    if (e.kind == EventKind::CellChanged && name == "?BROWSE:AGENDA") {
+      // A click on a cell chooses it; the time column chooses none.
+      s_.slot = std::max(0, e.row);
+      s_.cell = e.column >= 1 && e.column <= cells_per_slot ? e.column - 1 : -1;
+      follow_relation(cell_of_selection().relation);
+      show_all();
+      return Next::Handled;
+    }
+    if (e.kind == EventKind::Key && name == "?BROWSE:AGENDA") {
+      if (e.key == rt::ui::plain(rt::ui::KeyCode::Left)) s_.cell = std::max(0, s_.cell - 1);
+      else if (e.key == rt::ui::plain(rt::ui::KeyCode::Right)) s_.cell = std::min(s_.cells - 1, s_.cell + 1);
+      show_all();
+      return Next::Handled;
+    }
+    if (e.kind == EventKind::ContextMenu && name == "?BROWSE:AGENDA") {
+      agenda_menu();
+      show_all();
+      return Next::Handled;
+    }
+    if (e.kind == EventKind::ContextMenu && name == "?BROWSE:USERS:DELEN") {
+      sharing_menu();
+      show_all();
+      return Next::Handled;
+    }
+    return WindowManager::take_event(e);
+  }
+
+private:
+  std::string name_of(ControlId id) const { return window().control(id).name; }
+  ControlId id(const char* name) const { return window().id_of(name); }
+
+  const AgendaCell& cell_of_selection() const {
+    static const AgendaCell none;
+    if (s_.slot < 0 || s_.slot >= static_cast<int>(s_.slots.size()) || s_.cell < 0) return none;
+    return s_.slots[static_cast<std::size_t>(s_.slot)].cells[static_cast<std::size_t>(s_.cell)];
+  }
+
+  void choose_day(rt::DateNum day, bool from_grid) {
+    if (day <= 0) return;
+    s_.date = day;
+    if (from_grid && s_.choices.old == 0) s_.date_from = day;
+    if (s_.choices.old == 0 && !from_grid) s_.date_from = std::min(s_.date_from, day);
+    s_.refill = true;
+    read_tasks();
+    window().select(id("?SHEET:AGENDA"));
+  }
+
+  void build_slots() {
+    s_.slots = agenda_slots(s_.choices.minutes);
+    s_.slot = morning_slot(s_.choices.minutes);
+    s_.cell = 0;
+    s_.refill = true;
+  }
+
+  void fill() {
+    if (!s_.refill) return;
+    s_.cells = fill_agenda(s_.slots, s_.date, s_.owner, s_.choices.minutes);
+    s_.refill = false;
+  }
+
+  void choose_owner() {
+    const std::string code = s_.owner_choice;
+    if (code.empty()) return;
+    s_.owner = code;
+    s_.level = level_on(code);
+    s_.refill = true;
+    read_tasks();
+    window().select(id("?SHEET:AGENDA"));
+  }
+
+  // The relation the selected appointment or task is about becomes the current one, when the
+  // user asked the window to follow.
+  void follow_relation(std::int32_t relation) {
+    if (s_.choices.sync == 0 || relation == 0 || relation == s_.choices.relation) return;
+    s_.choices.relation = relation;
+    load_relation(false);
+  }
+
+  void choose_relation(const char* kind) {
+    if (ovlogic::call_window([kind] { SelectRelatie(kind); }, Request::Select) != Response::Completed) return;
+    s_.choices.relation = static_cast<std::int32_t>(REL.NUMMER.value());
+    load_relation(true);
+  }
+
+  // The current relation with its address, its memo and what its kind opens.
+  void load_relation(bool tell) {
+    rt::ui::Window& w = window();
+    REL.clear();
+    if (s_.choices.relation != 0) {
+      const rt::OpenGuard open(*Access::RELATIE);
+      REL.NUMMER = s_.choices.relation;
+      if (Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
+    }
+    const RelationView v = relation_view(rt::rtrim(REL.SOORT.str()));
+    if (!v.known && s_.choices.relation != 0) {
+      if (tell)
+        ovlogic::tell({.title = "Fout", .text = "U heeft een ongeldig relatienummer opgegeven.",
+                       .icon = rt::MessageIcon::Exclamation});
+      s_.choices.relation = 0;
+    }
+    s_.address.clear();
+    if (s_.choices.relation != 0) {
+      s_.address = Ovlogic::GETADRESLABEL(s_.choices.relation, "T", 0, "");
+      std::string group;
+      {
+        const rt::OpenGuard open(*Access::GROEP, {.report = false});
+        GRP.clear();
+        GRP.NUMMER = REL.GROEP.value();
+        if (open && Access::GROEP->try_fetch(GRP.NummerKey) == Status::Ok) group = rt::stripped(GRP.NAAM.str());
+      }
+      s_.address += "\nKlantnr. " + std::to_string(REL.NUMMER.value()) + "\nGroepnr. " +
+                    std::to_string(REL.GROEP.value()) + " " + group;
+    }
+    // The memo button carries the note's start, and is there only with a note.
+    std::string memo;
+    if (s_.choices.relation != 0) {
+      const rt::OpenGuard open(*Access::MEMOSYSTEEM, {.report = false});
+      MMS.clear();
+      MMS.CODE = "REL";
+      MMS.ID = s_.choices.relation;
+      if (open && Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok) memo = MMS.MEMO.str();
+    }
+    const ControlId memo_button = id("?HERINNERING");
+    w.hide(memo_button, rt::rtrim(memo).empty());
+    w.change(memo_button).text = memo.empty() ? std::string(no_memo) : memo_button_text(memo);
+    const auto allowed = [](std::int16_t right) { return right != 0 && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) == 0; };
+    w.enable(id("?STAMGEGEVENS"), s_.choices.relation != 0 && v.master != 0);
+    if (!v.master_icon.empty()) w.change(id("?STAMGEGEVENS")).icon = v.master_icon;
+    w.enable(id("?TabBestanden"), s_.choices.relation != 0 && allowed(v.files));
+    const auto tab = [&w, this](const char* name, int state) {
+      if (state >= 0) w.hide(id(name), state == 0);
+    };
+    tab("?TabFacturen", v.invoices);
+    tab("?TabOrders", v.orders);
+    tab("?TabAanvragen", v.purchases);
+    read_activities();
+  }
+
+  void master_data() {
+    if (s_.choices.relation == 0) return;
+    const bool debtor_like = REL.SOORT.str() == "D" || REL.SOORT.str() == "P";
+    const bool change = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), debtor_like ? 45 : 47) == 0;
+    const std::string kind(rt::rtrim(REL.SOORT.str()));
+    ovlogic::set_request(change ? Request::Change : Request::View);
+    (void)ovbase::call_procedure("UpdateRelatie", {kind});
+    load_relation(false);
+  }
+
+  // The activity in the ACTIVITEIT buffer for a change, delete or view: read again by number.
+  bool read_activity(std::int32_t number) {
+    const rt::OpenGuard open(*Access::ACTIVITEIT);
+    ACT.clear();
+    ACT.NUMMER = number;
+    return open && Access::ACTIVITEIT->try_fetch(ACT.NummerKey) == Status::Ok;
+  }
+
+  void agenda_action(Request r) {
+    const AgendaCell& cell = cell_of_selection();
+    const bool filled = !cell.subject.empty();
+    if (r == Request::View && !filled) return;
+    if (r != Request::View && s_.level < 2) return;
+    if ((r == Request::Change || r == Request::Delete) && !filled) return;
+    if (r == Request::Insert) ACT.clear();
+    else if (!read_activity(cell.number)) return;
+    const rt::TimeNum start =
+        s_.slot >= 0 && s_.slot < static_cast<int>(s_.slots.size()) ? s_.slots[static_cast<std::size_t>(s_.slot)].start : 0;
+    const std::string owner = s_.owner;
+    const rt::DateNum date = s_.date;
+    const int minutes = s_.choices.minutes;
+    if (ovlogic::call_window([&] { UpdateActiviteit(owner, 0, date, start, minutes); }, r) == Response::Completed) {
+      s_.refill = true;
+      read_tasks();
+      read_activities();
+    }
+    window().select(id("?BROWSE:AGENDA"));
+  }
+
+  void task_action(Request r, bool of_relation) {
+    const ControlId list = id(of_relation ? "?BROWSE:ACTIVITEITEN" : "?BROWSE:TAKEN");
+    const std::vector<ActivityRow>& rows = of_relation ? s_.activities : s_.tasks;
+    const int selected = window().control(list).list.selected;
+    if (r != Request::View && s_.level < 2) return;
+    if (r == Request::Insert) {
+      ACT.clear();
+      if (of_relation) ACT.RELATIE = s_.choices.relation;
+    } else {
+      if (selected < 0 || selected >= static_cast<int>(rows.size())) return;
+      if (!read_activity(rows[static_cast<std::size_t>(selected)].number)) return;
+    }
+    const std::string owner = s_.owner;
+    const rt::DateNum date = s_.date;
+    const int minutes = s_.choices.minutes;
+    const rt::TimeNum start = of_relation ? rt::clock_time() : 0;
+    // A record added from the relation's list is the relation's.
+    const std::int32_t relation = s_.choices.relation;
+    if (ovlogic::call_window(
+            [&] {
+              if (of_relation && r == Request::Insert) ACT.RELATIE = relation;
+              UpdateActiviteit(owner, 0, date, start, minutes);
+            },
+            r) == Response::Completed) {
+      s_.refill = true;
+      read_tasks();
+      read_activities();
+    }
+  }
+
+  void agenda_menu() {
+    const ButtonStates b = agenda_buttons();
+    const int chosen = rt::ui::popup({{"Raadplegen", b.view}, {"Toevoegen", b.insert}, {"Wijzigen", b.change},
+                                      {"Verwijderen", b.remove}});
+    static constexpr Request requests[] = {Request::View, Request::Insert, Request::Change, Request::Delete};
+    if (chosen >= 1 && chosen <= 4) agenda_action(requests[chosen - 1]);
+  }
+
+  struct ButtonStates {
+    bool view = false, insert = false, change = false, remove = false;
+  };
+  ButtonStates agenda_buttons() const {
+    const bool filled = !cell_of_selection().subject.empty();
+    const bool may = s_.level >= 2;
+    return {.view = filled, .insert = may, .change = filled && may, .remove = filled && may};
+  }
+
+  void toggle_sharing() {
+    const ControlId list = id("?BROWSE:USERS:DELEN");
+    const bool hidden = window().control(list).hidden;
+    window().hide(list, !hidden);
+    if (hidden) {
+      read_sharing();
+      window().select(list);
+    }
+  }
+
+  // The colleagues, each with what he may do with the signed-on user's agenda.
+  void read_sharing() {
+    s_.sharing.clear();
+    std::vector<ListRow> rows;
+    const std::string me = rt::stripped(GLO::USER.get());
+    const rt::OpenGuard users(*Access::USERS);
+    if (!users) return;
+    rt::View view(*Access::USERS);
+    view.order(&USR.CodeKey);
+    rt::data::Status st = view.first(rows_read);
+    for (int i = 0; st == Status::Ok && i < view.size(); ++i) {
+      const auto& u = static_cast<const USERS&>(view.row(i));
+      const std::string code = rt::stripped(u.CODE.str());
+      if (rt::compare_nocase(code, me) == 0) continue;
+      int level = 0;
+      {
+        const rt::OpenGuard open(*Access::USERSAGN, {.report = false});
+        USG.clear();
+        USG.USERPRIMARY = me;
+        USG.USERFOREIGN = code;
+        if (open && Access::USERSAGN->try_fetch(USG.UserKey) == Status::Ok) level = static_cast<int>(USG.MUTATIE.value());
+      }
+      s_.sharing.push_back(code);
+      rows.push_back({.cells = {ListCell{.text = rt::stripped(u.NAAM.str()), .icon = level >= 2 ? 2 : level == 1 ? 3 : 1}}});
+    }
+    rt::ui::ListData& list = window().change(id("?BROWSE:USERS:DELEN")).list;
+    const int selected = list.selected;
+    list.rows = std::move(rows);
+    list.selected = selected < static_cast<int>(list.rows.size()) ? selected : (list.rows.empty() ? -1 : 0);
+    list.at_top = list.at_bottom = true;
+  }
+
+  // What a colleague may do with the signed-on user's agenda: a grant is written, changed or
+  // taken back to none, never deleted, and "Niet toestaan" never writes a new row.
+  void sharing_menu() {
+    const ControlId list = id("?BROWSE:USERS:DELEN");
+    const int selected = window().control(list).list.selected;
+    if (selected < 0 || selected >= static_cast<int>(s_.sharing.size())) return;
+    const int chosen = rt::ui::popup({{"Niet toestaan"}, {"Raadplegen"}, {"Muteren"}});
+    if (chosen < 1 || chosen > 3) return;
+    const std::uint8_t level = static_cast<std::uint8_t>(chosen - 1);
+    const rt::OpenGuard open(*Relate::USERSAGN);
+    if (!open) return;
+    USG.clear();
+    USG.USERPRIMARY = rt::stripped(GLO::USER.get());
+    USG.USERFOREIGN = s_.sharing[static_cast<std::size_t>(selected)];
+    if (Access::USERSAGN->try_fetch(USG.UserKey) == Status::Ok) {
+      USG.MUTATIE = level;
+      (void)Relate::USERSAGN->update();
+    } else if (level != 0) {
+      USG.clear();
+      USG.USERPRIMARY = rt::stripped(GLO::USER.get());
+      USG.USERFOREIGN = s_.sharing[static_cast<std::size_t>(selected)];
+      USG.MUTATIE = level;
+      (void)Access::USERSAGN->insert();
+    }
+    read_sharing();
+    window().select(list);
+  }
+
+  // The rows of `filter` in the date key's order, a page of them.
+  std::vector<ListRow> activity_rows(const rt::Filter& filter, std::vector<ActivityRow>& keys, bool with_time) {
+    keys.clear();
+    std::vector<ListRow> rows;
+    const rt::OpenGuard open(*Access::ACTIVITEIT, {.report = false, .keep_position = true});
+    if (!open) return rows;
+    rt::View view(*Access::ACTIVITEIT);
+    view.order(&ACT.DatumKey);
+    view.filter(filter);
+    if (view.first(rows_read) != Status::Ok) return rows;
+    for (int i = 0; i < view.size(); ++i) {
+      const auto& a = static_cast<const ACTIVITEIT&>(view.row(i));
+      const int marker = static_cast<int>(a.MARKER.value());
+      const bool marked = marker >= 1 && marker <= 6;
+      ListRow row;
+      row.cells.push_back({.text = text_of(static_cast<rt::DateNum>(a.DATUMSTART.get_int())), .icon = marked ? marker : 0,
+                           .tooltip = marked ? rt::stripped(GLO::TEKSTMARKER[marker].get()) : std::string()});
+      if (with_time) row.cells.push_back({.text = text_of_time(static_cast<rt::TimeNum>(a.TIJDSTART.get_int()))});
+      row.cells.push_back({.text = rt::stripped(a.ONDERWERP.str())});
+      row.cells.push_back({.icon = a.VOLTOOID.value() != 0 ? done_icon : 0});
+      rows.push_back(std::move(row));
+      keys.push_back({static_cast<std::int32_t>(a.NUMMER.value()), static_cast<std::int32_t>(a.RELATIE.value())});
+    }
+    return rows;
+  }
+
+  void put_rows(const char* name, std::vector<ListRow> rows) {
+    rt::ui::ListData& list = window().change(id(name)).list;
+    const int selected = list.selected;
+    list.rows = std::move(rows);
+    list.selected = list.rows.empty() ? -1 : std::clamp(selected, 0, static_cast<int>(list.rows.size()) - 1);
+    list.at_top = list.at_bottom = true;
+  }
+
+  void read_tasks() {
+    std::vector<rt::Filter> parts{rt::Filter::where(ACT.GEBRUIKER, rt::Filter::Op::Eq, s_.owner, true),
+                                  rt::Filter::where(ACT.DATUMSTART, rt::Filter::Op::Ge, std::int64_t{s_.date_from}),
+                                  rt::Filter::where(ACT.DATUMSTART, rt::Filter::Op::Le, std::int64_t{s_.date})};
+    if (s_.choices.done == 0) parts.push_back(rt::Filter::where(ACT.VOLTOOID, rt::Filter::Op::Eq, 0));
+    put_rows("?BROWSE:TAKEN", activity_rows(rt::Filter::all(std::move(parts)), s_.tasks, true));
+  }
+
+  // The current relation's activities; without a relation those that have none.
+  void read_activities() {
+    std::vector<rt::Filter> parts{
+        rt::Filter::where(ACT.RELATIE, rt::Filter::Op::Eq, std::int64_t{s_.choices.relation})};
+    if (s_.choices.done2 == 0) parts.push_back(rt::Filter::where(ACT.VOLTOOID, rt::Filter::Op::Eq, 0));
+    put_rows("?BROWSE:ACTIVITEITEN", activity_rows(rt::Filter::all(std::move(parts)), s_.activities, false));
+  }
+
+  void show_calendar() {
+    rt::ui::Window& w = window();
+    s_.month = month_caption(s_.date);
+    w.set_value(id("?KALENDER"), std::to_string(s_.date));
+  }
+
+  void show_agenda() {
+    fill();
+    rt::ui::Window& w = window();
+    const ControlId grid = id("?BROWSE:AGENDA");
+    rt::ui::ListData& list = w.change(grid).list;
+    std::vector<ListRow> rows;
+    rows.reserve(s_.slots.size());
+    for (const AgendaSlot& slot : s_.slots) {
+      ListRow row;
+      row.cells.push_back({.text = text_of_time(slot.start)});
+      for (const AgendaCell& c : slot.cells)
+        row.cells.push_back({.text = c.subject, .second_line = c.second_line, .icon = c.marker, .tooltip = c.marker_text});
+      rows.push_back(std::move(row));
+    }
+    list.rows = std::move(rows);
+    list.selected = std::clamp(s_.slot, 0, static_cast<int>(list.rows.size()) - 1);
+    list.at_top = list.at_bottom = true;
+    // The cells in use share the grid's width; those not in use are hidden.
+    const int width = cell_width(list.columns.size() > 1 ? 334 : 0, s_.cells);
+    for (std::size_t c = 1; c < list.columns.size(); ++c)
+      list.columns[c].width = static_cast<int>(c) <= s_.cells ? width : 0;
+    const ButtonStates b = agenda_buttons();
+    w.enable(id("?AgendaRaadplegen"), b.view);
+    w.enable(id("?AgendaToevoegen"), b.insert);
+    w.enable(id("?AgendaWijzigen"), b.change);
+    w.enable(id("?AgendaVerwijderen"), b.remove);
+    for (const char* name : {"?TakenToevoegen", "?TakenWijzigen", "?TakenVerwijderen", "?ActToevoegen",
+                             "?ActWijzigen", "?ActVerwijderen"})
+      w.enable(id(name), s_.level >= 2);
+  }
+
+  void show_all() {
+    show_calendar();
+    show_agenda();
+    window().display();
+  }
+
+  Crm& s_;
+};
+
+// The users whose agenda the signed-on user may see, as the owner list offers them.
+std::string owner_choices() {
+  std::string choices;
+  const rt::OpenGuard open(*Access::USERS, {.report = false});
+  if (!open) return choices;
+  rt::View view(*Access::USERS);
+  view.order(&USR.CodeKey);
+  if (view.first(rows_read) != Status::Ok) return choices;
+  for (int i = 0; i < view.size(); ++i) {
+    const auto& u = static_cast<const USERS&>(view.row(i));
+    const std::string code = rt::stripped(u.CODE.str());
+    if (Ovlogic::GETGEDEELDEAGENDA(code) == 0) continue;
+    std::string name = rt::stripped(u.NAAM.str());
+    std::replace(name.begin(), name.end(), '|', ' ');
+    choices += (choices.empty() ? "" : "|") + name + "|#" + code;
+  }
+  return choices;
+}
+
+// A tab of the relation that other windows of the relation fill; named for the rules of its kind.
+rt::ui::ControlSpec named_tab(const char* name, const char* text) {
+  rt::ui::ControlSpec t = rt::ui::tab(text, {rt::ui::string("", "")});
+  t.control.name = name;
+  return t;
+}
+
+rt::ui::WindowSpec crm_spec(Crm& s) {
+  using namespace rt::ui;
+  const auto button_with = [](const char* name, const char* text, const char* tip) {
+    return button(name, text).tip(tip);
+  };
+  WindowSpec spec{.caption = "CRM", .icon = "Icons\\calendar.ico", .resizable = true};
+  spec.keys = {plain(KeyCode::Left), plain(KeyCode::Right)};
+
+  ControlSpec calendar = group("", {
+      string("?MAAND", bind(s.month)),
+      month_grid("?KALENDER", s.date),
+      row({button_with("?VORIGJAAR", "<<", "Vorig jaar"), button_with("?VORIGEMAAND", "<", "Vorige maand"),
+           button_with("?VANDAAG", "Vandaag", "Vandaag"), button_with("?VOLGENDEMAAND", ">", "Volgende maand"),
+           button_with("?VOLGENDJAAR", ">>", "Volgend jaar")}),
+      drop_list("?LOC:GEBRUIKERNAAM", bind(s.owner_choice), owner_choices()).tip("Selecteer een gebruiker"),
+      button("?AGENDADELEN", "Agenda delen").icon("Icons\\group.ico").tip("Agenda delen met andere personen"),
+      list("?BROWSE:USERS:DELEN", {column("Agenda delen met", bind(s.owner), 100)}, 6)
+          .icons({"Icons\\cross.ico", "Icons\\tick.ico", "Icons\\equal.ico"})
+          .hidden(),
+  });
+
+  std::vector<ColumnSpec> agenda_columns{column("Tijd", bind(s.month), 28)};
+  for (int c = 0; c < cells_per_slot; ++c) agenda_columns.push_back(column("Onderwerp", bind(s.month), c == 0 ? 300 : 0));
+  ControlSpec agenda = list("?BROWSE:AGENDA", std::move(agenda_columns), 16);
+  agenda.icons(agenda_icons);
+  ControlSpec tasks = list("?BROWSE:TAKEN", {column("Datum", bind(s.month), 50), column("Tijd", bind(s.month), 28),
+                                              column("Onderwerp", bind(s.month), 200), column("", bind(s.month), 12)},
+                           16);
+  tasks.icons(agenda_icons);
+  ControlSpec days = sheet("?SHEET:AGENDA", {
+      tab("Agenda", {row({prompt("Indeling:"),
+                          drop_list("?LOC:INDELING", bind(s.minutes_choice),
+                                    "60 minuten|#60|30 minuten|#30|15 minuten|#15|10 minuten|#10|5 minuten|#5")
+                              .tip("Wijzig agenda indeling")}),
+                     std::move(agenda),
+                     row({button_with("?AgendaRaadplegen", "Raadplegen", "Geselecteerde afspraak raadplegen"),
+                          button_with("?AgendaToevoegen", "Toevoegen", "Een nieuwe afspraak toevoegen"),
+                          button_with("?AgendaWijzigen", "Wijzigen", "Geselecteerde afspraak wijzigen"),
+                          button_with("?AgendaVerwijderen", "Verwijderen", "Geselecteerde afspraak verwijderen")})}),
+      tab("Taken", {std::move(tasks),
+                    row({check("?LOC:OUD", "Oud", bind(s.choices.old)).tip("Toon oudere taken"),
+                         check("?LOC:VOLTOOID", "Voltooid", bind(s.choices.done)).tip("Toon voltooide taken"),
+                         check("?LOC:RELATIESYNC", "Auto", bind(s.choices.sync))
+                             .tip("Synchroniseer klant info op basis van geselecteerde taak of afspraak")}),
+                    row({button_with("?TakenRaadplegen", "Raadplegen", "Geselecteerde taak raadplegen"),
+                         button_with("?TakenToevoegen", "Toevoegen", "Een nieuwe taak toevoegen"),
+                         button_with("?TakenWijzigen", "Wijzigen", "Geselecteerde taak wijzigen"),
+                         button_with("?TakenVerwijderen", "Verwijderen", "Geselecteerde taak verwijderen")})}),
+  });
+
+  ControlSpec activities = list("?BROWSE:ACTIVITEITEN", {column("Datum", bind(s.month), 50),
+                                                          column("Onderwerp", bind(s.month), 200),
+                                                          column("", bind(s.month), 12)},
+                                10);
+  activities.icons(agenda_icons);
+  ControlSpec relation = group("", {
+      row({button("?KLANT", "").icon("Icons\\user_green.ico").tip("Selecteer een klant"),
+           button("?PROSPECT", "").icon("Icons\\user_orange.ico").tip("Selecteer een prospect"),
+           button("?LEVERANCIER", "").icon("Icons\\user_red.ico").tip("Selecteer een leverancier"),
+           button("?STAMGEGEVENS", "").icon("Icons\\user_green.ico").tip("Wijzigen/raadplegen stamgegevens"),
+           button("?HERINNERING", no_memo).icon("Icons\\bell.ico")}),
+      string("?ADRESLABEL", bind(s.address)).lines(7),
+      sheet("?CURRENTTAB", {
+          tab("Activiteiten", {std::move(activities),
+                               check("?LOC:VOLTOOID2", "Voltooid", bind(s.choices.done2)).tip("Toon voltooide activiteiten"),
+                               row({button_with("?ActRaadplegen", "Raadplegen", "Geselecteerde activiteit raadplegen"),
+                                    button_with("?ActToevoegen", "Toevoegen", "Een nieuwe activiteit toevoegen"),
+                                    button_with("?ActWijzigen", "Wijzigen", "Geselecteerde activiteit wijzigen"),
+                                    button_with("?ActVerwijderen", "Verwijderen", "Geselecteerde activiteit verwijderen")})}),
+          named_tab("?TabBestanden", "Bestanden"),
+          named_tab("?TabFacturen", "Facturen"),
+          named_tab("?TabOrders", "Orders/offertes"),
+          named_tab("?TabAanvragen", "Orders/aanvragen"),
+      }),
+  });
+  spec.controls.push_back(row({std::move(calendar), std::move(days), std::move(relation)}));
+  spec.controls.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten"));
+  return spec;
+}
+
+}  // namespace
+
+CrmChoices read_crm_choices() {
+  CrmChoices c;
+  const std::string file = CON::VOORKEUREN.get();
+  if (file.empty()) return c;
+  const rt::IniFile ini{std::filesystem::path(file)};
+  const std::string user = GLO::USER.get();
+  const auto get = [&](const char* key) { return ovlogic::read_user_setting(ini, user, key); };
+  c.relation = number_in(get("CrmRelatie"), 0, 2147483647, 0);
+  const int minutes = number_in(get("CrmIndeling"), 5, 60, 30);
+  c.minutes = minutes == 60 || minutes == 30 || minutes == 15 || minutes == 10 || minutes == 5 ? minutes : 30;
+  c.sync = static_cast<std::uint8_t>(number_in(get("CrmRelSync"), 0, 1, 1));
+  c.done = static_cast<std::uint8_t>(number_in(get("CrmVoltooid"), 0, 1, 1));
+  c.old = static_cast<std::uint8_t>(number_in(get("CrmOud"), 0, 1, 0));
+  c.done2 = static_cast<std::uint8_t>(number_in(get("CrmVoltooid2"), 0, 1, 1));
+  const std::string filter = rt::stripped(get("CrmFilter"));
+  c.filter = filter == "P" || filter == "W" || filter == "X" ? filter : "A";
+  c.order_status = number_in(get("CrmOrder"), 0, 9, 4);
+  c.sort = number_in(get("CrmSorteer"), 0, 9, 1);
+  return c;
+}
+
+void keep_crm_choices(const CrmChoices& c) {
+  const std::string file = CON::VOORKEUREN.get();
+  if (file.empty()) return;
+  rt::IniFile ini{std::filesystem::path(file)};
+  const std::string section = ovlogic::user_section(GLO::USER.get());
+  ini.put(section, "CrmRelatie", std::to_string(c.relation));
+  ini.put(section, "CrmIndeling", std::to_string(c.minutes));
+  ini.put(section, "CrmRelSync", std::to_string(c.sync));
+  ini.put(section, "CrmVoltooid", std::to_string(c.done));
+  ini.put(section, "CrmOud", std::to_string(c.old));
+  ini.put(section, "CrmVoltooid2", std::to_string(c.done2));
+  ini.put(section, "CrmFilter", c.filter);
+  ini.put(section, "CrmOrder", std::to_string(c.order_status));
+  ini.put(section, "CrmSorteer", std::to_string(c.sort));
+}
+
+}  // namespace ovcontact
+
+void MainCRM() {
+  ovlogic::run_window({Relate::ACTIVITEIT, Relate::USERS}, Ovcontact::settings(), [](const rt::ui::Call&) {
+    ovcontact::Crm s;
+    s.choices = ovcontact::read_crm_choices();
+    s.date = rt::today();
+    s.date_from = s.choices.old != 0 ? 0 : s.date;
+    s.owner = rt::stripped(GLO::USER.get());
+    s.owner_choice = s.owner;
+    s.level = 2;
+    s.minutes_choice = std::to_string(s.choices.minutes);
+    rt::ui::Window w(ovcontact::crm_spec(s));
+    ovcontact::CrmWindow m(w, s);
+    m.set_close_control(w.id_of("?Sluiten"), rt::ui::Response::Completed);
+    // Choosing customers and prospects, and suppliers, each need their right.
+    if (Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 46) != 0) {
+      w.disable(w.id_of("?KLANT"));
+      w.disable(w.id_of("?PROSPECT"));
+    }
+    if (Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 48) != 0) w.disable(w.id_of("?LEVERANCIER"));
+    rt::ui::Resizer resizer(m);
+    resizer.set_strategy(w.id_of("?BROWSE:AGENDA"), rt::ui::Grow::Both);
+    const rt::ui::Response r = m.run();
+    ovcontact::keep_crm_choices(s.choices);
+    return rt::ui::completed_or_cancelled(r);
+  });
+}
