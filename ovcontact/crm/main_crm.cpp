@@ -84,6 +84,7 @@ struct Crm {
   std::vector<AgendaSlot> slots;
   int cells = 1;
   int slot = 0, cell = 0;  // the selected slot and cell
+  int top = 0;             // the slot at the top of the grid's page
   bool refill = true;
   std::vector<ActivityRow> tasks, activities;
   std::vector<std::string> sharing;  // the colleagues of the sharing list, by code
@@ -154,7 +155,7 @@ public:
   Next take_new_selection(const Event& e) override {
     const std::string name = name_of(e.control);
     if (name == "?BROWSE:AGENDA" && e.row >= 0) {
-      s_.slot = e.row;
+      s_.slot = std::min(s_.top + e.row, static_cast<int>(s_.slots.size()) - 1);
       follow_relation(cell_of_selection().relation);
       show_all();
       return Next::Handled;
@@ -176,9 +177,13 @@ public:
     const std::string name = e.control != 0 ? name_of(e.control) : std::string();
     if (e.kind == EventKind::CellChanged && name == "?BROWSE:AGENDA") {
       // A click on a cell chooses it; the time column chooses none.
-      s_.slot = std::max(0, e.row);
+      s_.slot = std::min(s_.top + std::max(0, e.row), static_cast<int>(s_.slots.size()) - 1);
       s_.cell = e.column >= 1 && e.column <= cells_per_slot ? e.column - 1 : -1;
       follow_relation(cell_of_selection().relation);
+      show_all();
+      return Next::Handled;
+    }
+    if (name == "?BROWSE:AGENDA" && scroll(e)) {
       show_all();
       return Next::Handled;
     }
@@ -205,6 +210,30 @@ private:
   std::string name_of(ControlId id) const { return window().control(id).name; }
   ControlId id(const char* name) const { return window().id_of(name); }
 
+  // The grid shows a page of the day's slots: scrolling moves the selected slot, and the page
+  // follows it.
+  bool scroll(const Event& e) {
+    const int last = static_cast<int>(s_.slots.size()) - 1;
+    const int page = std::max(1, window().control(id("?BROWSE:AGENDA")).list.page_size);
+    switch (e.kind) {
+      case EventKind::ScrollUp: s_.slot = std::max(0, s_.slot - 1); break;
+      case EventKind::ScrollDown: s_.slot = std::min(last, s_.slot + 1); break;
+      case EventKind::PageUp:
+        s_.slot = std::max(0, s_.slot - page);
+        s_.top = std::max(0, s_.top - page);
+        break;
+      case EventKind::PageDown:
+        s_.slot = std::min(last, s_.slot + page);
+        s_.top = std::min(std::max(0, last - page + 1), s_.top + page);
+        break;
+      case EventKind::ScrollTop: s_.slot = 0; break;
+      case EventKind::ScrollBottom: s_.slot = last; break;
+      case EventKind::Resize: break;
+      default: return false;
+    }
+    return true;
+  }
+
   const AgendaCell& cell_of_selection() const {
     static const AgendaCell none;
     if (s_.slot < 0 || s_.slot >= static_cast<int>(s_.slots.size()) || s_.cell < 0) return none;
@@ -224,6 +253,7 @@ private:
   void build_slots() {
     s_.slots = agenda_slots(s_.choices.minutes);
     s_.slot = morning_slot(s_.choices.minutes);
+    s_.top = s_.slot;
     s_.cell = 0;
     s_.refill = true;
   }
@@ -529,9 +559,15 @@ private:
     rt::ui::Window& w = window();
     const ControlId grid = id("?BROWSE:AGENDA");
     rt::ui::ListData& list = w.change(grid).list;
+    const int total = static_cast<int>(s_.slots.size());
+    const int page = std::max(1, list.page_size);
+    s_.slot = std::clamp(s_.slot, 0, total - 1);
+    if (s_.slot < s_.top) s_.top = s_.slot;
+    if (s_.slot >= s_.top + page) s_.top = s_.slot - page + 1;
+    s_.top = std::clamp(s_.top, 0, std::max(0, total - page));
     std::vector<ListRow> rows;
-    rows.reserve(s_.slots.size());
-    for (const AgendaSlot& slot : s_.slots) {
+    for (int k = s_.top; k < std::min(total, s_.top + page); ++k) {
+      const AgendaSlot& slot = s_.slots[static_cast<std::size_t>(k)];
       ListRow row;
       row.cells.push_back({.text = text_of_time(slot.start)});
       for (const AgendaCell& c : slot.cells)
@@ -539,8 +575,11 @@ private:
       rows.push_back(std::move(row));
     }
     list.rows = std::move(rows);
-    list.selected = std::clamp(s_.slot, 0, static_cast<int>(list.rows.size()) - 1);
-    list.at_top = list.at_bottom = true;
+    list.selected = s_.slot - s_.top;
+    list.at_top = s_.top == 0;
+    list.at_bottom = s_.top + page >= total;
+    list.rows_before = s_.top;
+    list.rows_total = total;
     // The cells in use share the grid's width; those not in use are hidden.
     const int width = cell_width(list.columns.size() > 1 ? 334 : 0, s_.cells);
     for (std::size_t c = 1; c < list.columns.size(); ++c)

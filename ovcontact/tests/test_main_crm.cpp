@@ -50,9 +50,11 @@ TEST_F(MainCrmTest, AnAppointmentAddedInASlotShowsThereAndAmongTheTasksAndTheCho
   Screen w = run.screen();
   EXPECT_EQ(w.caption(), "CRM");
   EXPECT_EQ(strip(w.text("?MAAND")), month_caption(rt::today()));
-  EXPECT_EQ(w.rows("?BROWSE:AGENDA").size(), 48u);
-  EXPECT_EQ(w.selected("?BROWSE:AGENDA"), 16);
-  EXPECT_EQ(strip(w.rows("?BROWSE:AGENDA")[16][0]), "08:00");
+  // A page of the day's 48 slots, from 08:00.
+  EXPECT_EQ(w.list("?BROWSE:AGENDA").rows_total, 48);
+  EXPECT_EQ(w.list("?BROWSE:AGENDA").rows_before, 16);
+  EXPECT_EQ(w.selected("?BROWSE:AGENDA"), 0);
+  EXPECT_EQ(strip(w.rows("?BROWSE:AGENDA")[0][0]), "08:00");
   // Without a relation, no memo and no master data.
   EXPECT_TRUE(w.hidden("?HERINNERING"));
   EXPECT_FALSE(w.enabled("?STAMGEGEVENS"));
@@ -60,7 +62,7 @@ TEST_F(MainCrmTest, AnAppointmentAddedInASlotShowsThereAndAmongTheTasksAndTheCho
   EXPECT_FALSE(w.enabled("?AgendaWijzigen"));
   EXPECT_TRUE(w.enabled("?AgendaToevoegen"));
 
-  w.select_row("?BROWSE:AGENDA", 20);  // 10:00
+  w.select_row("?BROWSE:AGENDA", 4);  // 10:00
   w.press("?AgendaToevoegen");
   Screen f = driver_->wait_for("Toevoegen taak of afspraak");
   EXPECT_EQ(strip(f.value("?ACT:TIJDSTART")), "10:00");
@@ -68,7 +70,7 @@ TEST_F(MainCrmTest, AnAppointmentAddedInASlotShowsThereAndAmongTheTasksAndTheCho
   f.choose("?ACT:SOORT", "Bezoek");
   f.press("?OK");
   w = run.screen();
-  EXPECT_EQ(strip(w.rows("?BROWSE:AGENDA")[20][1]), "Bezoek De Vries");
+  EXPECT_EQ(strip(w.rows("?BROWSE:AGENDA")[4][1]), "Bezoek De Vries");
   EXPECT_TRUE(w.enabled("?AgendaWijzigen"));
   w.choose_tab("?SHEET:AGENDA", "Taken");
   ASSERT_EQ(w.rows("?BROWSE:TAKEN").size(), 1u);
@@ -76,9 +78,13 @@ TEST_F(MainCrmTest, AnAppointmentAddedInASlotShowsThereAndAmongTheTasksAndTheCho
 
   // Fifteen-minute slots: 96 rows from eight o'clock, the appointment in the 10:00 row.
   w.choose("?LOC:INDELING", "15 minuten");
-  EXPECT_EQ(w.rows("?BROWSE:AGENDA").size(), 96u);
-  EXPECT_EQ(w.selected("?BROWSE:AGENDA"), 32);
-  EXPECT_EQ(strip(w.rows("?BROWSE:AGENDA")[40][1]), "Bezoek De Vries");
+  EXPECT_EQ(w.list("?BROWSE:AGENDA").rows_total, 96);
+  EXPECT_EQ(w.list("?BROWSE:AGENDA").rows_before, 32);
+  EXPECT_EQ(strip(w.rows("?BROWSE:AGENDA")[8][1]), "Bezoek De Vries");
+  // Scrolling moves the page with the selected slot.
+  w.scroll("?BROWSE:AGENDA", rt::ui::EventKind::ScrollTop);
+  EXPECT_EQ(w.list("?BROWSE:AGENDA").rows_before, 0);
+  EXPECT_EQ(strip(w.rows("?BROWSE:AGENDA")[0][0]), "00:00");
   w.check("?LOC:OUD", true);
   w.press("?Sluiten");
   run.result();
