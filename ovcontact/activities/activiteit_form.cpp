@@ -328,14 +328,14 @@ rt::ui::FormDecl build(const std::shared_ptr<ActivityState>& st) {
                  .tooltip = "Hier kunt u een notitie plaatsen", .history = true, .read_only_in_view = true,
                  .lines = 6});
     g.push_back(rt::ui::check({.prompt = "Voltooid", .field = &ACT.VOLTOOID, .tooltip = "Geef aan dat de taak klaar is"}));
-    g.push_back({.kind = Kind::Entry, .prompt = "&Kans:", .field = &ACT.KANS, .width = 5, .picture = "@n3b",
-                 .tooltip = "Geef hier de scoringskans op", .history = true, .read_only_in_view = true,
-                 .after = "%"});
+    // The percent sign in the prompt: a text after the field would stay when the chance is hidden.
+    g.push_back({.kind = Kind::Entry, .prompt = "&Kans (%):", .field = &ACT.KANS, .width = 5, .picture = "@n3b",
+                 .tooltip = "Geef hier de scoringskans op", .history = true, .read_only_in_view = true});
   }
   g.push_back(rt::ui::check({.prompt = follow_up ? "Herinnering:" : "Herinnering", .field = &ACT.HERINNERING}));
   g.push_back({.kind = Kind::Entry, .prompt = "", .field = &ACT.MINUTEN, .width = 5, .picture = "@n4b",
                .tooltip = "Herinner mij x minuten voor aanvang", .history = true, .read_only_in_view = true,
-               .after = "minuten", .same_line = true});
+               .same_line = true});
   if (!follow_up) {
     g.push_back(button("?BUTTON:HISTORIE", "Historie", "Historie raadplegen", [] {
       ovbase::start_procedure("BrowseActiviteitHistorie", {std::to_string(ACT.BINDING.value())});

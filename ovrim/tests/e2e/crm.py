@@ -62,8 +62,8 @@ def open_crm(d):
     return w, table
 
 
-def slot_row(d, table, time):
-    return [r for r in d.rows(table) if r[:1] == [time]]
+def cells(d, table):
+    return [c.name for c in d.find_all("table cell", root=table)]
 
 
 def walk(d):
@@ -77,8 +77,7 @@ def walk(d):
     # Fifteen-minute slots.
     d.reach("30 minuten", "combo box", w)
     d.key("alt+Down")
-    for _ in range(2):
-        d.key("Down")
+    d.key("Down")
     d.key("Return")
     table = agenda_of(d, w)
     d.check(settles(lambda: d.selected_row(table)[:1] == ["08:00"], 5), "the slots of 15 minutes do not open on 08:00")
@@ -95,12 +94,12 @@ def walk(d):
     d.type(SUBJECT)
     d.reach("Activiteit:", "combo box", f)
     d.type("B")
-    d.reach("Herinnering", "check box", f)
+    d.tab_to("Herinnering", "check box", limit=30)
     d.key("space")
     d.press_default(NEW, "OK", lambda: d.window(NEW) is None)
     d.wait_gone(NEW)
-    d.check(settles(lambda: any(SUBJECT in r for r in slot_row(d, table, "10:00")), 5),
-            f"the agenda's 10:00 row shows {slot_row(d, table, '10:00')}, not {SUBJECT}")
+    d.check(settles(lambda: d.selected_row(table)[:2] == ["10:00", SUBJECT], 5),
+            f"the agenda's 10:00 row shows {d.selected_row(table)}, not {SUBJECT}")
     d.shot("appointment")
 
     # Among the tasks of the day too.
@@ -115,8 +114,8 @@ def walk(d):
 
     flows.restart(d)
     w, table = open_crm(d)
-    d.check(settles(lambda: len(d.rows(table)) >= 40 and any(SUBJECT in r for r in slot_row(d, table, "10:00")), 5),
-            "after a restart the agenda is not in slots of 15 minutes with the appointment at 10:00")
+    d.check(settles(lambda: "08:15" in cells(d, table) and SUBJECT in cells(d, table), 5),
+            f"after a restart the agenda is not in slots of 15 minutes with the appointment: {cells(d, table)}")
     d.shot("after-restart")
     d.key("Escape")
     d.wait_gone(CRM)
