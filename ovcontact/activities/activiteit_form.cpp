@@ -15,6 +15,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovbase/procedures.h"
+#include "ovcontact/activities/activiteit_document.h"
 #include "ovcontact/activities/mail_link.h"
 #include "ovcontact/ovcontact.h"
 #include "ovlogic/address_label.h"
@@ -332,6 +333,13 @@ rt::ui::FormDecl build(const std::shared_ptr<ActivityState>& st) {
     g.push_back({.kind = Kind::Entry, .prompt = "&Kans (%):", .field = &ACT.KANS, .width = 5, .picture = "@n3b",
                  .tooltip = "Geef hier de scoringskans op", .history = true, .read_only_in_view = true});
   }
+  if (!follow_up) {
+    // The letter is made from the activity as it stands on the screen, stored or not.
+    rt::ui::FormField letter = button("?BUTTON:DOCUMENT", "Document", "Exporteer verslag naar Microsoft Word",
+                                      [] { activity_document(); }, true);
+    letter.icon = "Icons\\word.ico";
+    g.push_back(std::move(letter));
+  }
   g.push_back(rt::ui::check({.prompt = follow_up ? "Herinnering:" : "Herinnering", .field = &ACT.HERINNERING}));
   g.push_back({.kind = Kind::Entry, .prompt = "", .field = &ACT.MINUTEN, .width = 5, .picture = "@n4b",
                .tooltip = "Herinner mij x minuten voor aanvang", .history = true, .read_only_in_view = true,
@@ -377,7 +385,7 @@ rt::ui::FormDecl build(const std::shared_ptr<ActivityState>& st) {
     st->window = &w;
     if (!viewing(*st)) return;
     for (const char* name : {"?BUTTON:KLANT", "?BUTTON:PROSPECT", "?BUTTON:LEVERANCIER", "?BUTTON:WIS",
-                             "?BUTTON:MARKER", "?BUTTON:AGENDA", "?BUTTON:OPVOLGING"})
+                             "?BUTTON:MARKER", "?BUTTON:AGENDA", "?BUTTON:OPVOLGING", "?BUTTON:DOCUMENT"})
       if (const rt::ui::ControlId id = w.find(name); id != 0) w.disable(id);
   };
   f.rights = {{.control = "?BUTTON:KLANT", .right = 46}, {.control = "?BUTTON:PROSPECT", .right = 46},
