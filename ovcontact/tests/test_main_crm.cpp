@@ -4,6 +4,7 @@
 // opening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,10 +23,12 @@ namespace {
 using ovcodes::testing::strip;
 using rt::ui::testing::Screen;
 
-class MainCrmTest : public ContactTest {
+// Each test once on the embedded store and once on the data server.
+class MainCrmTest : public ContactTest, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override {
     ContactTest::SetUp();
+    if (GetParam() && !use_data_server()) GTEST_SKIP();
     crm_world();
     CON::VOORKEUREN = (folder_ / "appset.ini").string();
   }
@@ -45,7 +48,7 @@ protected:
   }
 };
 
-TEST_F(MainCrmTest, AnAppointmentAddedInASlotShowsThereAndAmongTheTasksAndTheChoicesAreKept) {
+TEST_P(MainCrmTest, AnAppointmentAddedInASlotShowsThereAndAmongTheTasksAndTheChoicesAreKept) {
   auto run = open();
   Screen w = run.screen();
   EXPECT_EQ(w.caption(), "CRM");
@@ -94,7 +97,7 @@ TEST_F(MainCrmTest, AnAppointmentAddedInASlotShowsThereAndAmongTheTasksAndTheCho
   EXPECT_EQ(read_crm_choices().minutes, 15);
 }
 
-TEST_F(MainCrmTest, TheCalendarStepsByMonthAndYearAndTodayComesBack) {
+TEST_P(MainCrmTest, TheCalendarStepsByMonthAndYearAndTodayComesBack) {
   auto run = open();
   Screen w = run.screen();
   const rt::DateNum today = rt::today();
@@ -116,7 +119,7 @@ TEST_F(MainCrmTest, TheCalendarStepsByMonthAndYearAndTodayComesBack) {
   run.result();
 }
 
-TEST_F(MainCrmTest, SharingWritesAGrantChangesItAndNeverWritesARowForNoAccess) {
+TEST_P(MainCrmTest, SharingWritesAGrantChangesItAndNeverWritesARowForNoAccess) {
   // The table's rule takes a grant only for a colleague signed on (USERSACT).
   stored_row(Access::USERSACT, [] { USA.CODE = "KEES"; });
   auto run = open();
@@ -142,6 +145,43 @@ TEST_F(MainCrmTest, SharingWritesAGrantChangesItAndNeverWritesARowForNoAccess) {
   w.press("?Sluiten");
   run.result();
 }
+
+TEST_P(MainCrmTest, AColleaguesAgendaIsChangedOnlyAsFarAsHeSharesIt) {
+  const rt::TimeNum nine = rt::make_time(9, 0, 0);
+  activity({.number = 1, .user = "MIEK", .start_date = rt::today(), .start = nine, .end = rt::make_time(9, 30, 0),
+            .subject = "Van Miek"});
+  activity({.number = 2, .user = "PIET", .start_date = rt::today(), .start = nine, .end = rt::make_time(9, 30, 0),
+            .subject = "Van Piet"});
+  auto run = open();
+  Screen w = run.screen();
+  struct Case {
+    const char* owner;
+    const char* subject;
+    bool changes;
+  };
+  for (const Case& c : {Case{"Miek Mulder", "Van Miek", false}, Case{"Piet Pietersen", "Van Piet", true}}) {
+    SCOPED_TRACE(c.owner);
+    w.choose("?LOC:GEBRUIKERNAAM", c.owner);
+    w.select_row("?BROWSE:AGENDA", 2);  // 09:00
+    EXPECT_EQ(strip(w.rows("?BROWSE:AGENDA")[2][1]), c.subject);
+    EXPECT_TRUE(w.enabled("?AgendaRaadplegen"));
+    EXPECT_EQ(w.enabled("?AgendaToevoegen"), c.changes);
+    EXPECT_EQ(w.enabled("?AgendaWijzigen"), c.changes);
+    EXPECT_EQ(w.enabled("?AgendaVerwijderen"), c.changes);
+    EXPECT_EQ(w.enabled("?TakenToevoegen"), c.changes);
+  }
+  // Only the agendas the signed-on user may see are offered (Kees shares his too).
+  std::vector<std::string> offered;
+  for (const rt::ui::Choice& c : w.control("?LOC:GEBRUIKERNAAM").choices) offered.push_back(strip(c.text));
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{"Jan Jansen", "Kees Klaassen", "Miek Mulder", "Piet Pietersen"}));
+  w.press("?Sluiten");
+  run.result();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, MainCrmTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "DataServer" : "Embedded");
+});
 
 }  // namespace
 }  // namespace ovcontact::testing
