@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "ovlogic/address_label.h"
 #include "ovlogic/agenda.h"
 #include "ovlogic/app_settings.h"
+#include "ovlogic/mail_merge.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -33,6 +35,7 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/dialog.h"
 #include "runtime/ui/popup.h"
 #include "runtime/ui/spec.h"
 #include "runtime/ui/window.h"
@@ -87,6 +90,7 @@ struct Crm {
   int top = 0;             // the slot at the top of the grid's page
   bool refill = true;
   std::vector<ActivityRow> tasks, activities;
+  std::vector<std::int32_t> persons;  // the relation's contact persons shown, by number
   std::vector<std::string> sharing;  // the colleagues of the sharing list, by code
   std::string minutes_choice = "30";
   std::string owner_choice;
@@ -147,6 +151,21 @@ public:
       Ovlogic::UPDATEMEMOSYSTEEM("REL", s_.choices.relation);
       load_relation(false);
     } else if (name == "?STAMGEGEVENS") master_data();
+    else if (name == "?WORD") letter();
+    else if (name == "?PerToevoegen") person_action(Request::Insert);
+    else if (name == "?PerWijzigen" || name == "?BROWSE:PERSOON") person_action(Request::Change);
+    else if (name == "?PerVerwijderen") person_action(Request::Delete);
+    else if (name == "?PerRaadplegen") person_action(Request::View);
+    else if (name == "?PerEmail") mail_person();
+    else if (name == "?PRIJSLIJST")
+      (void)ovbase::start_procedure("BrowsePrijslijst", {rt::stripped(REL.VALUTA.str()), relation_text(), ""});
+    else if (name == "?GROOTBOEKKAART") (void)ovbase::call_procedure("BrowseSubgrootboekkaart", {relation_text()});
+    else if (name == "?OPENPOSTEN") (void)ovbase::start_procedure("BrowseOpenposten", {relation_text(), "", ""});
+    else if (name == "?OMZETGRAFIEK") (void)ovbase::start_procedure("WindowGrafiekOmzet", {relation_text(), "", ""});
+    else if (name == "?RELATIEHISTORIE") {
+      if (REL.SOORT.str() == "D") (void)ovbase::start_procedure("BrowseArtikelVerkopen", {relation_text(), ""});
+      else if (REL.SOORT.str() == "C") (void)ovbase::start_procedure("BrowseArtikelInkopen", {relation_text(), ""});
+    }
     else return WindowManager::take_accepted(e);
     show_all();
     return Next::Handled;
@@ -166,7 +185,7 @@ public:
       show_all();
       return Next::Handled;
     }
-    if ((name == "?BROWSE:ACTIVITEITEN" || name == "?BROWSE:USERS:DELEN") && e.row >= 0) {
+    if ((name == "?BROWSE:ACTIVITEITEN" || name == "?BROWSE:USERS:DELEN" || name == "?BROWSE:PERSOON") && e.row >= 0) {
       window().change(e.control).list.selected = e.row;
       return Next::Handled;
     }
@@ -330,9 +349,18 @@ private:
     w.hide(memo_button, rt::rtrim(memo).empty());
     w.change(memo_button).text = memo.empty() ? std::string(no_memo) : memo_button_text(memo);
     const auto allowed = [](std::int16_t right) { return right != 0 && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) == 0; };
-    w.enable(id("?STAMGEGEVENS"), s_.choices.relation != 0 && v.master != 0);
+    w.enable(id("?STAMGEGEVENS"), s_.choices.relation != 0 && allowed(v.master));
     if (!v.master_icon.empty()) w.change(id("?STAMGEGEVENS")).icon = v.master_icon;
     w.enable(id("?TabBestanden"), s_.choices.relation != 0 && allowed(v.files));
+    const bool any = s_.choices.relation != 0;
+    w.enable(id("?WORD"), any && v.word);
+    w.enable(id("?PRIJSLIJST"), any && allowed(v.price_list));
+    w.enable(id("?GROOTBOEKKAART"), any && allowed(v.ledger));
+    w.enable(id("?OPENPOSTEN"), any && allowed(v.open_items));
+    w.enable(id("?OMZETGRAFIEK"), any && allowed(v.graph));
+    w.enable(id("?RELATIEHISTORIE"), any && allowed(v.history));
+    if (!v.open_items_icon.empty()) w.change(id("?OPENPOSTEN")).icon = v.open_items_icon;
+    if (!v.history_icon.empty()) w.change(id("?RELATIEHISTORIE")).icon = v.history_icon;
     const auto tab = [&w, this](const char* name, int state) {
       if (state >= 0) w.hide(id(name), state == 0);
     };
@@ -340,6 +368,76 @@ private:
     tab("?TabOrders", v.orders);
     tab("?TabAanvragen", v.purchases);
     read_activities();
+    read_persons();
+  }
+
+  std::string relation_text() const { return std::to_string(s_.choices.relation); }
+
+  // The selected contact person read into the PERSOON buffer.
+  bool read_person() {
+    const int selected = window().control(id("?BROWSE:PERSOON")).list.selected;
+    if (selected < 0 || selected >= static_cast<int>(s_.persons.size())) return false;
+    const rt::OpenGuard open(*Access::PERSOON);
+    PER.clear();
+    PER.NUMMER = s_.persons[static_cast<std::size_t>(selected)];
+    return open && Access::PERSOON->try_fetch(PER.NummerKey) == Status::Ok;
+  }
+
+  // The persons' form, for a person of the current relation; a new one gets that relation.
+  void person_action(Request r) {
+    if (s_.choices.relation == 0) return;
+    if (r != Request::View && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 49) != 0) return;
+    if (r == Request::Insert) PER.clear();
+    else if (!read_person()) return;
+    ovlogic::set_request(r);
+    (void)ovbase::call_procedure("UpdatePersoon", {relation_text()});
+    read_persons();
+  }
+
+  void mail_person() {
+    if (!read_person()) return;
+    const std::string address = rt::stripped(PER.EMAIL.str());
+    if (!address.empty()) (void)ovbase::call_procedure("ShellOpenBestand", {"0", "mailto:" + address});
+  }
+
+  void read_persons() {
+    s_.persons.clear();
+    std::vector<ListRow> rows;
+    if (s_.choices.relation != 0) {
+      const rt::OpenGuard open(*Access::PERSOON, {.report = false, .keep_position = true});
+      if (open) {
+        rt::View view(*Access::PERSOON);
+        view.order(&PER.RelatieKey);
+        view.filter(rt::Filter::where(PER.RELATIE, rt::Filter::Op::Eq, std::int64_t{s_.choices.relation}));
+        if (view.first(rows_read) == Status::Ok)
+          for (int i = 0; i < view.size(); ++i) {
+            const auto& p = static_cast<const PERSOON&>(view.row(i));
+            std::string name = rt::stripped(p.NAAM.str()) + " " + rt::stripped(p.VOORLETTERS.str()) + " " +
+                               rt::stripped(p.TUSSENVOEGSEL.str());
+            rows.push_back({.cells = {{.text = rt::stripped(name)}, {.text = rt::stripped(p.VOORNAAM.str())},
+                                      {.text = rt::stripped(p.EMAIL.str())}, {.text = rt::stripped(p.MOBIEL.str())}}});
+            s_.persons.push_back(static_cast<std::int32_t>(p.NUMMER.value()));
+          }
+      }
+    }
+    put_rows("?BROWSE:PERSOON", std::move(rows));
+    const bool may = s_.choices.relation != 0 && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 49) == 0;
+    window().enable(id("?PerToevoegen"), may);
+    window().enable(id("?PerWijzigen"), may && !s_.persons.empty());
+    window().enable(id("?PerVerwijderen"), may && !s_.persons.empty());
+    window().enable(id("?PerRaadplegen"), !s_.persons.empty());
+    window().enable(id("?PerEmail"), !s_.persons.empty());
+  }
+
+  // A letter to the current relation from a template of the template folder.
+  void letter() {
+    if (s_.choices.relation == 0) return;
+    const std::optional<std::filesystem::path> chosen = rt::ui::ask_open_file(
+        "Selecteer een bestand", {{"Word documenten", "*.doc *.docx"}}, ovlogic::template_folder());
+    if (!chosen || chosen->empty()) return;
+    // The letter takes the relation from its buffer.
+    load_relation(false);
+    (void)Ovlogic::SINGLEMAILMERGEWORD(chosen->string(), 0);
   }
 
   void master_data() {
@@ -689,8 +787,26 @@ rt::ui::WindowSpec crm_spec(Crm& s) {
            button("?PROSPECT", "").icon("Icons\\user_orange.ico").tip("Selecteer een prospect"),
            button("?LEVERANCIER", "").icon("Icons\\user_red.ico").tip("Selecteer een leverancier"),
            button("?STAMGEGEVENS", "").icon("Icons\\user_green.ico").tip("Wijzigen/raadplegen stamgegevens"),
+           button("?WORD", "").icon("Icons\\word.ico")
+               .tip("Open Microsoft Word document en plaats de n.a.w. gegevens in het document"),
+           button("?PRIJSLIJST", "").icon("Icons\\money_euro.ico").tip("Toon conditionele prijslijst"),
+           button("?GROOTBOEKKAART", "").icon("Icons\\application_view_detail.ico").tip("Toon grootboekkaart"),
+           button("?OPENPOSTEN", "").icon("Icons\\coins_green.ico").tip("Toon openstaande posten"),
+           button("?OMZETGRAFIEK", "").icon("Icons\\chart_bar.ico").tip("Toon omzetgrafiek"),
+           button("?RELATIEHISTORIE", "").icon("Icons\\database_go.ico").tip("Toon historie"),
            button("?HERINNERING", no_memo).icon("Icons\\bell.ico")}),
       string("?ADRESLABEL", bind(s.address)).lines(7),
+      sheet("?SHEET:PERSOON",
+            {tab("Contactpersonen",
+                 {list("?BROWSE:PERSOON", {column("Contactpersoon", bind(s.month), 120), column("Voornaam", bind(s.month), 60),
+                                           column("Emailadres", bind(s.month), 100), column("Mobiel", bind(s.month), 60)},
+                       5),
+                  row({button_with("?PerRaadplegen", "Raadplegen", "Geselecteerde contactpersoon raadplegen"),
+                       button_with("?PerToevoegen", "Toevoegen", "Een nieuwe contactpersoon toevoegen"),
+                       button_with("?PerWijzigen", "Wijzigen", "Geselecteerde contactpersoon wijzigen"),
+                       button_with("?PerVerwijderen", "Verwijderen", "Geselecteerde contactpersoon verwijderen"),
+                       button("?PerEmail", "E-mail").icon("Icons\\email_go.ico")
+                           .tip("Verstuur een e-mail aan de geselecteerde persoon")})})}),
       sheet("?CURRENTTAB", {
           tab("Activiteiten", {std::move(activities),
                                check("?LOC:VOLTOOID2", "Voltooid", bind(s.choices.done2)).tip("Toon voltooide activiteiten"),
@@ -769,6 +885,8 @@ void MainCRM() {
       w.disable(w.id_of("?PROSPECT"));
     }
     if (Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 48) != 0) w.disable(w.id_of("?LEVERANCIER"));
+    // The contact persons are there only with their right.
+    if (Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 50) != 0) w.hide(w.id_of("?SHEET:PERSOON"));
     rt::ui::Resizer resizer(m);
     resizer.set_strategy(w.id_of("?BROWSE:AGENDA"), rt::ui::Grow::Both);
     const rt::ui::Response r = m.run();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/layout_tables.h"
 #include "ovcontact/crm/agenda.h"
 #include "ovcontact/crm/main_crm.h"
 #include "ovcontact/tests/contact_fixture.h"
@@ -177,6 +178,47 @@ TEST_P(MainCrmTest, AColleaguesAgendaIsChangedOnlyAsFarAsHeSharesIt) {
   EXPECT_EQ(offered, (std::vector<std::string>{"Jan Jansen", "Kees Klaassen", "Miek Mulder", "Piet Pietersen"}));
   w.press("?Sluiten");
   run.result();
+}
+
+TEST_P(MainCrmTest, TheStoredRelationComesBackWithItsAddressMemoPersonsActivitiesAndTheTabsOfItsKind) {
+  stored_row(Access::MEMOSYSTEEM, [] {
+    MMS.CODE = "REL";
+    MMS.ID = 5;
+    MMS.MEMO = "Bel na de oogst terug a.u";
+  });
+  activity({.number = 1, .relation = 5, .start_date = rt::today(), .subject = "Offerte De Vries"});
+  activity({.number = 2, .relation = 0, .start_date = rt::today(), .subject = "Zonder relatie"});
+  struct Case {
+    const char* stored;
+    bool relation;
+  };
+  for (const Case& c : {Case{"5", true}, Case{"99", false}}) {
+    SCOPED_TRACE(c.stored);
+    rt::IniFile(folder_ / "appset.ini").put("Gebruiker:JAN     ", "CrmRelatie", c.stored);
+    auto run = open();
+    Screen w = run.screen();
+    // A stored relation that is gone is dropped without a word.
+    ASSERT_EQ(w.kind(), rt::ui::WindowKind::Normal);
+    EXPECT_EQ(w.text("?ADRESLABEL").find("Akkerbouw De Vries") != std::string::npos, c.relation);
+    EXPECT_EQ(w.text("?ADRESLABEL").find("Klantnr. 5") != std::string::npos, c.relation);
+    EXPECT_EQ(w.hidden("?HERINNERING"), !c.relation);
+    if (c.relation) {
+      EXPECT_EQ(w.text("?HERINNERING"), "Bel na de oogst terug...");
+      EXPECT_FALSE(w.hidden("?TabFacturen"));
+      EXPECT_FALSE(w.hidden("?TabOrders"));
+      EXPECT_TRUE(w.hidden("?TabAanvragen"));
+      EXPECT_TRUE(w.enabled("?STAMGEGEVENS"));
+      EXPECT_TRUE(w.enabled("?PRIJSLIJST"));
+      ASSERT_EQ(w.rows("?BROWSE:PERSOON").size(), 1u);
+      EXPECT_EQ(strip(w.rows("?BROWSE:PERSOON")[0][0]), "Vries");
+    }
+    // The relation's activities; without a relation those that have none.
+    ASSERT_EQ(w.rows("?BROWSE:ACTIVITEITEN").size(), 1u);
+    EXPECT_EQ(strip(w.rows("?BROWSE:ACTIVITEITEN")[0][1]), c.relation ? "Offerte De Vries" : "Zonder relatie");
+    w.press("?Sluiten");
+    run.result();
+    EXPECT_EQ(read_crm_choices().relation, c.relation ? 5 : 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MainCrmTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
