@@ -15,6 +15,8 @@
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovbase/procedures.h"
@@ -91,6 +93,9 @@ struct Crm {
   bool refill = true;
   std::vector<ActivityRow> tasks, activities;
   std::vector<std::int32_t> persons;  // the relation's contact persons shown, by number
+  // The relation's invoices (by ID), orders and quotes (by number) and purchase orders (by ID).
+  std::vector<std::int64_t> invoices, orders, purchases;
+  std::string order_status = "4", purchase_status = "0";
   std::vector<std::string> sharing;  // the colleagues of the sharing list, by code
   std::string minutes_choice = "30";
   std::string owner_choice;
@@ -157,6 +162,12 @@ public:
     else if (name == "?PerVerwijderen") person_action(Request::Delete);
     else if (name == "?PerRaadplegen") person_action(Request::View);
     else if (name == "?PerEmail") mail_person();
+    else if (name == "?LOC:ORDERSTATUS") {
+      s_.choices.order_status = number_in(s_.order_status, 0, 9, 4);
+      read_documents();
+    } else if (name == "?LOC:INKOOPORDERSTATUS") read_documents();
+    else if (document_button(name)) {
+    }
     else if (name == "?PRIJSLIJST")
       (void)ovbase::start_procedure("BrowsePrijslijst", {rt::stripped(REL.VALUTA.str()), relation_text(), ""});
     else if (name == "?GROOTBOEKKAART") (void)ovbase::call_procedure("BrowseSubgrootboekkaart", {relation_text()});
@@ -369,9 +380,174 @@ private:
     tab("?TabAanvragen", v.purchases);
     read_activities();
     read_persons();
+    read_documents();
   }
 
   std::string relation_text() const { return std::to_string(s_.choices.relation); }
+
+  // The note of a row: whether MEMOSYSTEEM holds one.
+  static bool has_note(const char* code, std::int64_t id) {
+    const rt::OpenGuard open(*Access::MEMOSYSTEEM, {.report = false, .keep_position = true});
+    if (!open) return false;
+    const rt::FileManager::State before = Access::MEMOSYSTEEM->save_state();
+    MMS.clear();
+    MMS.CODE = code;
+    MMS.ID = id;
+    const bool found = Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok;
+    Access::MEMOSYSTEEM->restore_state(before);
+    return found;
+  }
+
+  // The relation's invoices, its orders or quotes of the status chosen and its purchase orders.
+  void read_documents() {
+    const std::int64_t relation = s_.choices.relation;
+    const auto amount = [](const rt::Decimal& d) { return d == rt::Decimal(0) ? std::string() : rt::format("@n-15`2", d); };
+    std::vector<ListRow> rows;
+    s_.invoices.clear();
+    if (relation != 0) {
+      const rt::OpenGuard open(*Access::VERKOOPFACTUUR, {.report = false, .keep_position = true});
+      rt::View view(*Access::VERKOOPFACTUUR);
+      view.order(&VKF.RelatieKey);
+      view.filter(rt::Filter::where(VKF.RELATIE, rt::Filter::Op::Eq, relation));
+      if (open && view.first(rows_read) == Status::Ok)
+        for (int i = 0; i < view.size(); ++i) {
+          const auto& f = static_cast<const VERKOOPFACTUUR&>(view.row(i));
+          rows.push_back({.cells = {{.text = f.NUMMER.value() == 0 ? std::string("Proforma") : std::to_string(f.NUMMER.value()),
+                                     .icon = has_note("VKF", f.ID.value()) ? 1 : 0},
+                                    {.text = text_of(static_cast<rt::DateNum>(f.DATUM.get_int()))},
+                                    {.text = amount(f.TOTAALINCLUSIEF.value())},
+                                    {.text = rt::stripped(f.REFERENTIE.str())}}});
+          s_.invoices.push_back(f.ID.value());
+        }
+    }
+    put_rows("?BROWSE:VERKOOPFACTUUR", std::move(rows));
+    rows.clear();
+    s_.orders.clear();
+    if (relation != 0) {
+      const rt::OpenGuard open(*Access::VERKOOPORDER, {.report = false, .keep_position = true});
+      rt::View view(*Access::VERKOOPORDER);
+      view.order(&VKO.RelatieKey);
+      view.filter(rt::Filter::all({rt::Filter::where(VKO.RELATIE, rt::Filter::Op::Eq, relation),
+                                   rt::Filter::where(VKO.STATUS, rt::Filter::Op::Eq, std::int64_t{s_.choices.order_status})}));
+      if (open && view.first(rows_read) == Status::Ok)
+        for (int i = 0; i < view.size(); ++i) {
+          const auto& o = static_cast<const VERKOOPORDER&>(view.row(i));
+          const int icon = o.SLUITEN.value() != 0 ? 2 : has_note("VKO", o.NUMMER.value()) ? 1 : 0;
+          rows.push_back({.cells = {{.text = std::to_string(o.NUMMER.value()), .icon = icon},
+                                    {.text = text_of(static_cast<rt::DateNum>(o.DATUM.get_int()))},
+                                    {.text = text_of(static_cast<rt::DateNum>(o.LEVERDATUM.get_int()))},
+                                    {.text = rt::stripped(o.REFERENTIE.str())},
+                                    {.text = rt::stripped(o.OPMERKING.str())}}});
+          s_.orders.push_back(o.NUMMER.value());
+        }
+    }
+    put_rows("?BROWSE:VERKOOPORDER", std::move(rows));
+    rows.clear();
+    s_.purchases.clear();
+    if (relation != 0) {
+      const rt::OpenGuard open(*Access::INKOOPORDER, {.report = false, .keep_position = true});
+      rt::View view(*Access::INKOOPORDER);
+      view.order(&IKO.RelatieKey);
+      view.filter(rt::Filter::all({rt::Filter::where(IKO.RELATIE, rt::Filter::Op::Eq, relation),
+                                   rt::Filter::where(IKO.STATUS, rt::Filter::Op::Eq,
+                                                     std::int64_t{number_in(s_.purchase_status, 0, 9, 0)})}));
+      if (open && view.first(rows_read) == Status::Ok)
+        for (int i = 0; i < view.size(); ++i) {
+          const auto& p = static_cast<const INKOOPORDER&>(view.row(i));
+          std::string number = std::to_string(p.NUMMER.value());
+          const auto sequence = static_cast<int>(p.VOLGNUMMER.value());
+          number += sequence < 10 ? "-0" + std::to_string(sequence) : "-" + std::to_string(sequence);
+          rows.push_back({.cells = {{.text = number, .icon = has_note("IKO", p.ID.value()) ? 1 : 0},
+                                    {.text = text_of(static_cast<rt::DateNum>(p.DATUM.get_int()))},
+                                    {.text = text_of(static_cast<rt::DateNum>(p.LEVERDATUM.get_int()))},
+                                    {.text = rt::stripped(p.REFERENTIE.str())},
+                                    {.text = rt::stripped(p.BEVESTIGING.str())}}});
+          s_.purchases.push_back(p.ID.value());
+        }
+    }
+    put_rows("?BROWSE:INKOOPORDER", std::move(rows));
+  }
+
+  // A button of a documents tab: the document's form on the selected row (a new one for the
+  // relation), and the processing it asks for on closing.
+  bool document_button(const std::string& name) {
+    struct Tab {
+      const char* prefix;
+      const char* list;
+      std::int16_t change_right;
+    };
+    static constexpr Tab tabs[] = {{"?Fac", "?BROWSE:VERKOOPFACTUUR", 202}, {"?Ord", "?BROWSE:VERKOOPORDER", 251},
+                                   {"?Ink", "?BROWSE:INKOOPORDER", 302}};
+    for (std::size_t t = 0; t < std::size(tabs); ++t) {
+      const std::string prefix = tabs[t].prefix;
+      if (!name.starts_with(prefix)) continue;
+      const std::string action = name.substr(prefix.size());
+      const std::vector<std::int64_t>& keys = t == 0 ? s_.invoices : t == 1 ? s_.orders : s_.purchases;
+      const int selected = window().control(id(tabs[t].list)).list.selected;
+      const bool has_row = selected >= 0 && selected < static_cast<int>(keys.size());
+      const std::int64_t key = has_row ? keys[static_cast<std::size_t>(selected)] : 0;
+      static constexpr const char* codes[] = {"VKF", "VKO", "IKO"};
+      if (action == "Notitie") {
+        if (has_row) Ovlogic::UPDATEMEMOSYSTEEM(codes[t], static_cast<std::int32_t>(key));
+        read_documents();
+        return true;
+      }
+      Request r = Request::None;
+      if (action == "Toevoegen") r = Request::Insert;
+      else if (action == "Wijzigen") r = Request::Change;
+      else if (action == "Verwijderen") r = Request::Delete;
+      else if (action == "Raadplegen") r = Request::View;
+      else return false;
+      if (r != Request::Insert && !has_row) return true;
+      if (r != Request::View && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), tabs[t].change_right) != 0) return true;
+      // The record the form takes: read by its key, or a new one of the relation.
+      if (!read_document(t, r == Request::Insert ? 0 : key)) return true;
+      ovlogic::clear_hand_off();
+      ovlogic::set_request(r);
+      if (t == 0) (void)ovbase::call_procedure("UpdateVerkoopFactuur", {"0"});
+      else if (t == 1) (void)ovbase::call_procedure("UpdateVerkoopOrder", {s_.choices.order_status == 0 ? "1" : "0"});
+      else (void)ovbase::call_procedure("UpdateInkoopOrder", {});
+      if (t == 0) ovlogic::carry_out_hand_off("PresetVerkoopFactuur", VKF.ID.value());
+      else if (t == 1) ovlogic::carry_out_hand_off("PresetVerkoopOrder", VKO.NUMMER.value());
+      else ovlogic::clear_hand_off();
+      read_documents();
+      return true;
+    }
+    return false;
+  }
+
+  // The document of tab `t` with `key` in its buffer (0: a new one for the relation).
+  bool read_document(std::size_t t, std::int64_t key) {
+    const std::int64_t relation = s_.choices.relation;
+    if (t == 0) {
+      const rt::OpenGuard open(*Access::VERKOOPFACTUUR);
+      VKF.clear();
+      if (key == 0) {
+        VKF.RELATIE = relation;
+        return true;
+      }
+      VKF.ID = key;
+      return open && Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == Status::Ok;
+    }
+    if (t == 1) {
+      const rt::OpenGuard open(*Access::VERKOOPORDER);
+      VKO.clear();
+      if (key == 0) {
+        VKO.RELATIE = relation;
+        return true;
+      }
+      VKO.NUMMER = key;
+      return open && Access::VERKOOPORDER->try_fetch(VKO.NummerKey) == Status::Ok;
+    }
+    const rt::OpenGuard open(*Access::INKOOPORDER);
+    IKO.clear();
+    if (key == 0) {
+      IKO.RELATIE = relation;
+      return true;
+    }
+    IKO.ID = key;
+    return open && Access::INKOOPORDER->try_fetch(IKO.IDkey) == Status::Ok;
+  }
 
   // The selected contact person read into the PERSOON buffer.
   bool read_person() {
@@ -727,6 +903,25 @@ rt::ui::ControlSpec named_tab(const char* name, const char* text) {
   return t;
 }
 
+// A tab of the relation's documents: a status choice (where it has one), the list and its
+// buttons, named after `prefix` ("?FacToevoegen").
+rt::ui::ControlSpec documents_tab(const char* name, const char* text, const char* list_name, const std::string& prefix,
+                                  std::vector<rt::ui::ColumnSpec> columns, std::optional<rt::ui::ControlSpec> status,
+                                  const char* insert_tip) {
+  using namespace rt::ui;
+  std::vector<ControlSpec> children;
+  if (status) children.push_back(row({prompt("Status:"), std::move(*status)}));
+  ControlSpec l = list(list_name, std::move(columns), 8);
+  l.icons({"Icons\\note.ico", "Icons\\cross.ico"});
+  children.push_back(std::move(l));
+  children.push_back(row({button("?" + prefix + "Raadplegen", "Raadplegen"), button("?" + prefix + "Toevoegen", "Toevoegen").tip(insert_tip),
+                          button("?" + prefix + "Wijzigen", "Wijzigen"), button("?" + prefix + "Verwijderen", "Verwijderen"),
+                          button("?" + prefix + "Notitie", "Notitie").icon("Icons\\note.ico").tip("Notitie bewerken")}));
+  ControlSpec t = tab(text, std::move(children));
+  t.control.name = name;
+  return t;
+}
+
 rt::ui::WindowSpec crm_spec(Crm& s) {
   using namespace rt::ui;
   const auto button_with = [](const char* name, const char* text, const char* tip) {
@@ -815,9 +1010,24 @@ rt::ui::WindowSpec crm_spec(Crm& s) {
                                     button_with("?ActWijzigen", "Wijzigen", "Geselecteerde activiteit wijzigen"),
                                     button_with("?ActVerwijderen", "Verwijderen", "Geselecteerde activiteit verwijderen")})}),
           named_tab("?TabBestanden", "Bestanden"),
-          named_tab("?TabFacturen", "Facturen"),
-          named_tab("?TabOrders", "Orders/offertes"),
-          named_tab("?TabAanvragen", "Orders/aanvragen"),
+          documents_tab("?TabFacturen", "Facturen", "?BROWSE:VERKOOPFACTUUR", "Fac",
+                        {column("Nummer", bind(s.month), 50), column("Datum", bind(s.month), 50),
+                         column("Bedrag", bind(s.month), 60), column("Referentie", bind(s.month), 100)},
+                        {}, "Een nieuwe factuur aanmaken"),
+          documents_tab("?TabOrders", "Orders/offertes", "?BROWSE:VERKOOPORDER", "Ord",
+                        {column("Nummer", bind(s.month), 40), column("Datum", bind(s.month), 50),
+                         column("Leverdatum", bind(s.month), 50), column("Referentie", bind(s.month), 80),
+                         column("Opmerking", bind(s.month), 80)},
+                        drop_list("?LOC:ORDERSTATUS", bind(s.order_status),
+                                  "Offertes|#0|Orders|#4|Backorders|#5|Historie|#9"),
+                        "Een nieuwe order/offerte aanmaken"),
+          documents_tab("?TabAanvragen", "Orders/aanvragen", "?BROWSE:INKOOPORDER", "Ink",
+                        {column("Nummer", bind(s.month), 50), column("Datum", bind(s.month), 50),
+                         column("Leverdatum", bind(s.month), 50), column("Referentie", bind(s.month), 80),
+                         column("Bevestiging", bind(s.month), 80)},
+                        drop_list("?LOC:INKOOPORDERSTATUS", bind(s.purchase_status),
+                                  "Aanvragen|#0|Orders|#2|Te ontvangen|#4|Historie|#9"),
+                        "Een nieuwe order/aanvraag aanmaken"),
       }),
   });
   spec.controls.push_back(row({std::move(calendar), std::move(days), std::move(relation)}));
@@ -876,6 +1086,7 @@ void MainCRM() {
     s.owner_choice = s.owner;
     s.level = 2;
     s.minutes_choice = std::to_string(s.choices.minutes);
+    s.order_status = std::to_string(s.choices.order_status);
     rt::ui::Window w(ovcontact::crm_spec(s));
     ovcontact::CrmWindow m(w, s);
     m.set_close_control(w.id_of("?Sluiten"), rt::ui::Response::Completed);
@@ -887,6 +1098,9 @@ void MainCRM() {
     if (Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 48) != 0) w.disable(w.id_of("?LEVERANCIER"));
     // The contact persons are there only with their right.
     if (Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 50) != 0) w.hide(w.id_of("?SHEET:PERSOON"));
+    // The documents' tabs each need their right.
+    for (const auto& [right, tab] : {std::pair{201, "?TabFacturen"}, std::pair{250, "?TabOrders"}, std::pair{300, "?TabAanvragen"}})
+      if (Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), static_cast<std::int16_t>(right)) != 0) w.disable(w.id_of(tab));
     rt::ui::Resizer resizer(m);
     resizer.set_strategy(w.id_of("?BROWSE:AGENDA"), rt::ui::Grow::Both);
     const rt::ui::Response r = m.run();

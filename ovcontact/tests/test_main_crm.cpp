@@ -11,6 +11,7 @@
 
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovcontact/crm/agenda.h"
 #include "ovcontact/crm/main_crm.h"
 #include "ovcontact/tests/contact_fixture.h"
@@ -219,6 +220,48 @@ TEST_P(MainCrmTest, TheStoredRelationComesBackWithItsAddressMemoPersonsActivitie
     run.result();
     EXPECT_EQ(read_crm_choices().relation, c.relation ? 5 : 0);
   }
+}
+
+TEST_P(MainCrmTest, TheRelationsInvoicesAndOrdersOfTheStatusChosenAreListed) {
+  stored_row(Access::VERKOOPFACTUUR, [] {
+    VKF.ID = 1;
+    VKF.NUMMER = 0;
+    VKF.RELATIE = 5;
+    VKF.REFERENTIE = "Nog te factureren";
+  });
+  stored_row(Access::VERKOOPFACTUUR, [] {
+    VKF.ID = 2;
+    VKF.NUMMER = 26001;
+    VKF.RELATIE = 5;
+    VKF.TOTAALINCLUSIEF = rt::Decimal::from_scaled(12150, 2);
+  });
+  stored_row(Access::VERKOOPFACTUUR, [] {
+    VKF.ID = 3;
+    VKF.NUMMER = 26002;
+    VKF.RELATIE = 6;
+  });
+  for (const auto& [number, status] : {std::pair{101, 4}, std::pair{102, 0}})
+    stored_row(Access::VERKOOPORDER, [number = number, status = status] {
+      VKO.NUMMER = number;
+      VKO.RELATIE = 5;
+      VKO.STATUS = status;
+    });
+  rt::IniFile(folder_ / "appset.ini").put("Gebruiker:JAN     ", "CrmRelatie", "5");
+  auto run = open();
+  Screen w = run.screen();
+  std::vector<std::string> invoices;
+  for (const auto& r : w.rows("?BROWSE:VERKOOPFACTUUR")) invoices.push_back(strip(r[0]) + " " + strip(r[2]));
+  std::sort(invoices.begin(), invoices.end());
+  EXPECT_EQ(invoices, (std::vector<std::string>{"26001 121,50", "Proforma "}));
+  ASSERT_EQ(w.rows("?BROWSE:VERKOOPORDER").size(), 1u);
+  EXPECT_EQ(strip(w.rows("?BROWSE:VERKOOPORDER")[0][0]), "101");
+  w.choose("?LOC:ORDERSTATUS", "Offertes");
+  ASSERT_EQ(w.rows("?BROWSE:VERKOOPORDER").size(), 1u);
+  EXPECT_EQ(strip(w.rows("?BROWSE:VERKOOPORDER")[0][0]), "102");
+  w.press("?Sluiten");
+  run.result();
+  // The status chosen is kept with the other choices.
+  EXPECT_EQ(read_crm_choices().order_status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MainCrmTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
