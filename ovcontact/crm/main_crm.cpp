@@ -29,6 +29,9 @@
 #include "ovlogic/mail_merge.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/shell_open.h"
+#include "ovlogic/documents.h"
+#include "ovmaster/relations/relatie_acties.h"
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
 #include "runtime/core/ini.h"
@@ -95,6 +98,8 @@ struct Crm {
   std::vector<std::int32_t> persons;  // the relation's contact persons shown, by number
   // The relation's invoices (by ID), orders and quotes (by number) and purchase orders (by ID).
   std::vector<std::int64_t> invoices, orders, purchases;
+  std::string folder;                // the relation's document folder
+  std::vector<std::string> files;    // its files shown
   std::string order_status = "4", purchase_status = "0";
   std::vector<std::string> sharing;  // the colleagues of the sharing list, by code
   std::string minutes_choice = "30";
@@ -162,6 +167,8 @@ public:
     else if (name == "?PerVerwijderen") person_action(Request::Delete);
     else if (name == "?PerRaadplegen") person_action(Request::View);
     else if (name == "?PerEmail") mail_person();
+    else if (name == "?LOC:FILTER") read_files();
+    else if (name == "?BestandOpenen" || name == "?BROWSE:BESTANDEN") open_file();
     else if (name == "?LOC:ORDERSTATUS") {
       s_.choices.order_status = number_in(s_.order_status, 0, 9, 4);
       read_documents();
@@ -196,7 +203,8 @@ public:
       show_all();
       return Next::Handled;
     }
-    if ((name == "?BROWSE:ACTIVITEITEN" || name == "?BROWSE:USERS:DELEN" || name == "?BROWSE:PERSOON") && e.row >= 0) {
+    if ((name == "?BROWSE:ACTIVITEITEN" || name == "?BROWSE:USERS:DELEN" || name == "?BROWSE:PERSOON" ||
+         name == "?BROWSE:BESTANDEN") && e.row >= 0) {
       window().change(e.control).list.selected = e.row;
       return Next::Handled;
     }
@@ -381,9 +389,35 @@ private:
     read_activities();
     read_persons();
     read_documents();
+    read_files();
   }
 
   std::string relation_text() const { return std::to_string(s_.choices.relation); }
+
+  // The files of the relation's document folder that pass the filter, by name.
+  void read_files() {
+    s_.files.clear();
+    std::vector<ListRow> rows;
+    s_.folder = s_.choices.relation != 0 ? Ovlogic::GETDOCUMENTPATH(s_.choices.relation, 0) : std::string();
+    if (!s_.folder.empty()) {
+      std::vector<ovmaster::DocumentEntry> entries =
+          ovmaster::list_documents(std::filesystem::path(s_.folder), s_.choices.filter.empty() ? 'A' : s_.choices.filter[0]);
+      ovmaster::sort_documents(entries, 1);
+      for (const ovmaster::DocumentEntry& e : entries) {
+        const rt::TimeNum time = rt::make_time(e.seconds / 3600, e.seconds / 60 % 60, e.seconds % 60);
+        rows.push_back({.cells = {{.text = e.name}, {.text = text_of(e.date)}, {.text = text_of_time(time)}}});
+        s_.files.push_back(e.name);
+      }
+    }
+    put_rows("?BROWSE:BESTANDEN", std::move(rows));
+    window().enable(id("?BestandOpenen"), !s_.files.empty());
+  }
+
+  void open_file() {
+    const int selected = window().control(id("?BROWSE:BESTANDEN")).list.selected;
+    if (selected < 0 || selected >= static_cast<int>(s_.files.size())) return;
+    (void)ovlogic::open_folder_document(s_.folder, s_.files[static_cast<std::size_t>(selected)]);
+  }
 
   // The note of a row: whether MEMOSYSTEEM holds one.
   static bool has_note(const char* code, std::int64_t id) {
@@ -896,10 +930,19 @@ std::string owner_choices() {
   return choices;
 }
 
-// A tab of the relation that other windows of the relation fill; named for the rules of its kind.
-rt::ui::ControlSpec named_tab(const char* name, const char* text) {
-  rt::ui::ControlSpec t = rt::ui::tab(text, {rt::ui::string("", "")});
-  t.control.name = name;
+// The relation's document folder: its files by the filter chosen, opened with the desktop's
+// program.
+rt::ui::ControlSpec files_tab(Crm& s) {
+  using namespace rt::ui;
+  ControlSpec t = tab("Bestanden", {
+      row({prompt("Filter:"), drop_list("?LOC:FILTER", bind(s.choices.filter),
+                                        "Alle bestanden|#A|PDF bestanden|#P|Word documenten|#W|Excel werkbladen|#X")}),
+      list("?BROWSE:BESTANDEN", {column("Bestand", bind(s.month), 160), column("Datum", bind(s.month), 50),
+                                 column("Tijd", bind(s.month), 30)},
+           8),
+      row({button("?BestandOpenen", "Openen").icon("Icons\\file_manager.ico").tip("Geselecteerde bestand openen")}),
+  });
+  t.control.name = "?TabBestanden";
   return t;
 }
 
@@ -1009,7 +1052,7 @@ rt::ui::WindowSpec crm_spec(Crm& s) {
                                     button_with("?ActToevoegen", "Toevoegen", "Een nieuwe activiteit toevoegen"),
                                     button_with("?ActWijzigen", "Wijzigen", "Geselecteerde activiteit wijzigen"),
                                     button_with("?ActVerwijderen", "Verwijderen", "Geselecteerde activiteit verwijderen")})}),
-          named_tab("?TabBestanden", "Bestanden"),
+          files_tab(s),
           documents_tab("?TabFacturen", "Facturen", "?BROWSE:VERKOOPFACTUUR", "Fac",
                         {column("Nummer", bind(s.month), 50), column("Datum", bind(s.month), 50),
                          column("Bedrag", bind(s.month), 60), column("Referentie", bind(s.month), 100)},

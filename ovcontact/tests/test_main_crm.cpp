@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovcontact/crm/agenda.h"
+#include "ovlogic/documents.h"
+#include "ovlogic/shell_open.h"
 #include "ovcontact/crm/main_crm.h"
 #include "ovcontact/tests/contact_fixture.h"
 #include "runtime/core/ini.h"
@@ -262,6 +266,65 @@ TEST_P(MainCrmTest, TheRelationsInvoicesAndOrdersOfTheStatusChosenAreListed) {
   run.result();
   // The status chosen is kept with the other choices.
   EXPECT_EQ(read_crm_choices().order_status, 0);
+}
+
+TEST_P(MainCrmTest, TheFilesTabListsTheRelationsFilesByFilterAndOpensDocumentsOnly) {
+  GLO::ADMINMAP = folder_.string();
+  rt::IniFile(folder_ / "appset.ini").put("Gebruiker:JAN     ", "CrmRelatie", "5");
+  const std::filesystem::path documents = Ovlogic::GETDOCUMENTPATH(5, 1);
+  for (const char* name : {"offerte.PDF", "brief.doc", "verslag.docx", "lijst.xlsx", "start.sh"})
+    std::ofstream(documents / name) << name;
+  auto run = open();
+  Screen w = run.screen();
+  struct Case {
+    const char* filter;
+    std::vector<std::string> shown;
+  };
+  for (const Case& c : {Case{"Word documenten", {"brief.doc", "verslag.docx"}}, Case{"PDF bestanden", {"offerte.PDF"}},
+                        Case{"Excel werkbladen", {"lijst.xlsx"}},
+                        Case{"Alle bestanden", {"brief.doc", "lijst.xlsx", "offerte.PDF", "start.sh", "verslag.docx"}}}) {
+    SCOPED_TRACE(c.filter);
+    w.choose("?LOC:FILTER", c.filter);
+    std::vector<std::string> shown;
+    for (const auto& r : w.rows("?BROWSE:BESTANDEN")) shown.push_back(strip(r[0]));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.shown);
+  }
+  const auto row_of = [&w](const char* name) {
+    const auto rows = w.rows("?BROWSE:BESTANDEN");
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+      if (strip(rows[static_cast<std::size_t>(i)][0]) == name) return i;
+    return -1;
+  };
+  w.select_row("?BROWSE:BESTANDEN", row_of("offerte.PDF"));
+  w.press("?BestandOpenen");
+  EXPECT_EQ(opener_->opened(), std::vector<std::filesystem::path>{documents / "offerte.PDF"});
+  // Anything but a document is refused, named.
+  w.select_row("?BROWSE:BESTANDEN", row_of("start.sh"));
+  w.press("?BestandOpenen");
+  Screen refused = run.screen();
+  ASSERT_EQ(refused.kind(), rt::ui::WindowKind::Message);
+  EXPECT_NE(refused.message().text.find("start.sh"), std::string::npos);
+  refused.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(opener_->opened().size(), 1u);
+  w = run.screen();
+  w.press("?Sluiten");
+  run.result();
+  GLO::ADMINMAP = "";
+}
+
+TEST(DocumentFiles, OnlyDocumentsOpenFromAFolderWhateverTheCase) {
+  struct Case {
+    const char* name;
+    bool document;
+  };
+  for (const Case& c : {Case{"offerte.PDF", true}, Case{"brief.doc", true}, Case{"verslag.Docx", true},
+                        Case{"lijst.xlsx", true}, Case{"foto.jpg", true}, Case{"setup.exe", false},
+                        Case{"start.sh", false}, Case{"link.url", false}, Case{"oud.docm.bak", false},
+                        Case{"geen-extensie", false}, Case{"macro.vbs", false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ovlogic::is_document_file(c.name), c.document);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MainCrmTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
