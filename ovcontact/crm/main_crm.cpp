@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,7 @@ int number_in(std::string_view text, int low, int high, int fallback) {
 // One row of the tasks or the activities: the activity's number and relation beside its cells.
 struct ActivityRow {
   std::int32_t number = 0, relation = 0;
+  std::uint8_t level = 0;  // the signed-on user's right on the agenda of the activity's user
 };
 
 struct Crm {
@@ -206,6 +208,7 @@ public:
     if ((name == "?BROWSE:ACTIVITEITEN" || name == "?BROWSE:USERS:DELEN" || name == "?BROWSE:PERSOON" ||
          name == "?BROWSE:BESTANDEN") && e.row >= 0) {
       window().change(e.control).list.selected = e.row;
+      show_all();
       return Next::Handled;
     }
     return WindowManager::take_new_selection(e);
@@ -282,7 +285,6 @@ private:
     if (day <= 0) return;
     s_.date = day;
     if (from_grid && s_.choices.old == 0) s_.date_from = day;
-    if (s_.choices.old == 0 && !from_grid) s_.date_from = std::min(s_.date_from, day);
     s_.refill = true;
     read_tasks();
     window().select(id("?SHEET:AGENDA"));
@@ -693,7 +695,10 @@ private:
     const ControlId list = id(of_relation ? "?BROWSE:ACTIVITEITEN" : "?BROWSE:TAKEN");
     const std::vector<ActivityRow>& rows = of_relation ? s_.activities : s_.tasks;
     const int selected = window().control(list).list.selected;
-    if (r != Request::View && s_.level < 2) return;
+    const bool on_row = selected >= 0 && selected < static_cast<int>(rows.size());
+    const std::uint8_t level =
+        of_relation && r != Request::Insert ? (on_row ? rows[static_cast<std::size_t>(selected)].level : 0) : s_.level;
+    if (r == Request::View ? level < 1 : level < 2) return;
     if (r == Request::Insert) {
       ACT.clear();
       if (of_relation) ACT.RELATIE = s_.choices.relation;
@@ -807,7 +812,7 @@ private:
   }
 
   // The rows of `filter` in the date key's order, a page of them.
-  std::vector<ListRow> activity_rows(const rt::Filter& filter, std::vector<ActivityRow>& keys, bool with_time) {
+  std::vector<ListRow> activity_rows(const rt::Filter& filter, std::vector<ActivityRow>& keys, bool with_user) {
     keys.clear();
     std::vector<ListRow> rows;
     const rt::OpenGuard open(*Access::ACTIVITEIT, {.report = false, .keep_position = true});
@@ -816,6 +821,8 @@ private:
     view.order(&ACT.DatumKey);
     view.filter(filter);
     if (view.first(rows_read) != Status::Ok) return rows;
+    // Each user's name and the signed-on user's right on his agenda, read once per list.
+    std::map<std::string, std::pair<std::string, std::uint8_t>> names;
     for (int i = 0; i < view.size(); ++i) {
       const auto& a = static_cast<const ACTIVITEIT&>(view.row(i));
       const int marker = static_cast<int>(a.MARKER.value());
@@ -823,13 +830,31 @@ private:
       ListRow row;
       row.cells.push_back({.text = text_of(static_cast<rt::DateNum>(a.DATUMSTART.get_int())), .icon = marked ? marker : 0,
                            .tooltip = marked ? rt::stripped(GLO::TEKSTMARKER[marker].get()) : std::string()});
-      if (with_time) row.cells.push_back({.text = text_of_time(static_cast<rt::TimeNum>(a.TIJDSTART.get_int()))});
+      row.cells.push_back({.text = text_of_time(static_cast<rt::TimeNum>(a.TIJDSTART.get_int()))});
       row.cells.push_back({.text = rt::stripped(a.ONDERWERP.str())});
       row.cells.push_back({.icon = a.VOLTOOID.value() != 0 ? done_icon : 0});
+      const std::string user = rt::stripped(a.GEBRUIKER.str());
+      auto known = names.find(user);
+      if (known == names.end()) known = names.emplace(user, user_of(user)).first;
+      if (with_user) row.cells.push_back({.text = known->second.first});
       rows.push_back(std::move(row));
-      keys.push_back({static_cast<std::int32_t>(a.NUMMER.value()), static_cast<std::int32_t>(a.RELATIE.value())});
+      keys.push_back({static_cast<std::int32_t>(a.NUMMER.value()), static_cast<std::int32_t>(a.RELATIE.value()),
+                      known->second.second});
     }
     return rows;
+  }
+
+  static std::pair<std::string, std::uint8_t> user_of(const std::string& code) {
+    std::string name;
+    const rt::OpenGuard open(*Access::USERS, {.report = false, .keep_position = true});
+    if (open) {
+      const rt::FileManager::State before = Access::USERS->save_state();
+      USR.clear();
+      USR.CODE = code;
+      if (Access::USERS->try_fetch(USR.CodeKey) == Status::Ok) name = rt::stripped(USR.NAAM.str());
+      Access::USERS->restore_state(before);
+    }
+    return {name, Ovlogic::GETGEDEELDEAGENDA(code)};
   }
 
   void put_rows(const char* name, std::vector<ListRow> rows) {
@@ -845,7 +870,7 @@ private:
                                   rt::Filter::where(ACT.DATUMSTART, rt::Filter::Op::Ge, std::int64_t{s_.date_from}),
                                   rt::Filter::where(ACT.DATUMSTART, rt::Filter::Op::Le, std::int64_t{s_.date})};
     if (s_.choices.done == 0) parts.push_back(rt::Filter::where(ACT.VOLTOOID, rt::Filter::Op::Eq, 0));
-    put_rows("?BROWSE:TAKEN", activity_rows(rt::Filter::all(std::move(parts)), s_.tasks, true));
+    put_rows("?BROWSE:TAKEN", activity_rows(rt::Filter::all(std::move(parts)), s_.tasks, false));
   }
 
   // The current relation's activities; without a relation those that have none.
@@ -853,7 +878,7 @@ private:
     std::vector<rt::Filter> parts{
         rt::Filter::where(ACT.RELATIE, rt::Filter::Op::Eq, std::int64_t{s_.choices.relation})};
     if (s_.choices.done2 == 0) parts.push_back(rt::Filter::where(ACT.VOLTOOID, rt::Filter::Op::Eq, 0));
-    put_rows("?BROWSE:ACTIVITEITEN", activity_rows(rt::Filter::all(std::move(parts)), s_.activities, false));
+    put_rows("?BROWSE:ACTIVITEITEN", activity_rows(rt::Filter::all(std::move(parts)), s_.activities, true));
   }
 
   void show_calendar() {
@@ -897,9 +922,15 @@ private:
     w.enable(id("?AgendaToevoegen"), b.insert);
     w.enable(id("?AgendaWijzigen"), b.change);
     w.enable(id("?AgendaVerwijderen"), b.remove);
-    for (const char* name : {"?TakenToevoegen", "?TakenWijzigen", "?TakenVerwijderen", "?ActToevoegen",
-                             "?ActWijzigen", "?ActVerwijderen"})
+    for (const char* name : {"?TakenToevoegen", "?TakenWijzigen", "?TakenVerwijderen", "?ActToevoegen"})
       w.enable(id(name), s_.level >= 2);
+    // A relation's activity is changed as far as the agenda of its user is shared.
+    const int act = w.control(id("?BROWSE:ACTIVITEITEN")).list.selected;
+    const std::uint8_t row_level =
+        act >= 0 && act < static_cast<int>(s_.activities.size()) ? s_.activities[static_cast<std::size_t>(act)].level : 0;
+    w.enable(id("?ActWijzigen"), row_level >= 2);
+    w.enable(id("?ActVerwijderen"), row_level >= 2);
+    w.enable(id("?ActRaadplegen"), row_level >= 1);
   }
 
   void show_all() {
@@ -1016,8 +1047,10 @@ rt::ui::WindowSpec crm_spec(Crm& s) {
   });
 
   ControlSpec activities = list("?BROWSE:ACTIVITEITEN", {column("Datum", bind(s.month), 50),
-                                                          column("Onderwerp", bind(s.month), 200),
-                                                          column("", bind(s.month), 12)},
+                                                          column("Tijd", bind(s.month), 28),
+                                                          column("Onderwerp", bind(s.month), 160),
+                                                          column("", bind(s.month), 12),
+                                                          column("Gebruiker", bind(s.month), 80)},
                                 10);
   activities.icons(agenda_icons);
   ControlSpec relation = group("", {

@@ -219,11 +219,49 @@ TEST_P(MainCrmTest, TheStoredRelationComesBackWithItsAddressMemoPersonsActivitie
     }
     // The relation's activities; without a relation those that have none.
     ASSERT_EQ(w.rows("?BROWSE:ACTIVITEITEN").size(), 1u);
-    EXPECT_EQ(strip(w.rows("?BROWSE:ACTIVITEITEN")[0][1]), c.relation ? "Offerte De Vries" : "Zonder relatie");
+    EXPECT_EQ(strip(w.rows("?BROWSE:ACTIVITEITEN")[0][2]), c.relation ? "Offerte De Vries" : "Zonder relatie");
+    EXPECT_EQ(strip(w.rows("?BROWSE:ACTIVITEITEN")[0][4]), "Jan Jansen");
     w.press("?Sluiten");
     run.result();
     EXPECT_EQ(read_crm_choices().relation, c.relation ? 5 : 0);
   }
+}
+
+TEST_P(MainCrmTest, ARelationsActivityIsChangedAsFarAsTheAgendaOfItsUserIsShared) {
+  struct Case {
+    const char* user;
+    bool view, change;
+  };
+  const std::vector<Case> cases{{"JAN", true, true}, {"MIEK", true, false}, {"KEES", true, true}};
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    activity({.number = static_cast<std::int32_t>(i + 1), .relation = 5, .user = cases[i].user,
+              .start_date = rt::today() - static_cast<rt::DateNum>(i), .subject = cases[i].user});
+  stored_row(Access::USERS, [] {
+    USR.CODE = "BART";
+    USR.NAAM = "Bart Bos";
+  });
+  activity({.number = 9, .relation = 5, .user = "BART", .start_date = rt::today() - 9, .subject = "BART"});
+  rt::IniFile(folder_ / "appset.ini").put("Gebruiker:JAN     ", "CrmRelatie", "5");
+  auto run = open();
+  Screen w = run.screen();
+  const auto rows = w.rows("?BROWSE:ACTIVITEITEN");
+  ASSERT_EQ(rows.size(), 4u);
+  for (int r = 0; r < 4; ++r) {
+    const std::string user = strip(rows[static_cast<std::size_t>(r)][2]);
+    SCOPED_TRACE(user);
+    w.select_row("?BROWSE:ACTIVITEITEN", r);
+    bool view = false, change = false;
+    for (const Case& c : cases)
+      if (user == c.user) {
+        view = c.view;
+        change = c.change;
+      }
+    EXPECT_EQ(w.enabled("?ActRaadplegen"), view);
+    EXPECT_EQ(w.enabled("?ActWijzigen"), change);
+    EXPECT_EQ(w.enabled("?ActVerwijderen"), change);
+  }
+  w.press("?Sluiten");
+  run.result();
 }
 
 TEST_P(MainCrmTest, TheRelationsInvoicesAndOrdersOfTheStatusChosenAreListed) {
