@@ -811,14 +811,15 @@ private:
     window().select(list);
   }
 
-  // The rows of `filter` in the date key's order, a page of them.
-  std::vector<ListRow> activity_rows(const rt::Filter& filter, std::vector<ActivityRow>& keys, bool with_user) {
+  // The rows of `filter` in the order of `key`, a page of them.
+  std::vector<ListRow> activity_rows(const rt::Filter& filter, const rt::Key& key, std::vector<ActivityRow>& keys,
+                                     bool with_user) {
     keys.clear();
     std::vector<ListRow> rows;
     const rt::OpenGuard open(*Access::ACTIVITEIT, {.report = false, .keep_position = true});
     if (!open) return rows;
     rt::View view(*Access::ACTIVITEIT);
-    view.order(&ACT.DatumKey);
+    view.order(&key);
     view.filter(filter);
     if (view.first(rows_read) != Status::Ok) return rows;
     // Each user's name and the signed-on user's right on his agenda, read once per list.
@@ -870,7 +871,7 @@ private:
                                   rt::Filter::where(ACT.DATUMSTART, rt::Filter::Op::Ge, std::int64_t{s_.date_from}),
                                   rt::Filter::where(ACT.DATUMSTART, rt::Filter::Op::Le, std::int64_t{s_.date})};
     if (s_.choices.done == 0) parts.push_back(rt::Filter::where(ACT.VOLTOOID, rt::Filter::Op::Eq, 0));
-    put_rows("?BROWSE:TAKEN", activity_rows(rt::Filter::all(std::move(parts)), s_.tasks, false));
+    put_rows("?BROWSE:TAKEN", activity_rows(rt::Filter::all(std::move(parts)), ACT.DatumKey, s_.tasks, false));
   }
 
   // The current relation's activities; without a relation those that have none.
@@ -878,7 +879,7 @@ private:
     std::vector<rt::Filter> parts{
         rt::Filter::where(ACT.RELATIE, rt::Filter::Op::Eq, std::int64_t{s_.choices.relation})};
     if (s_.choices.done2 == 0) parts.push_back(rt::Filter::where(ACT.VOLTOOID, rt::Filter::Op::Eq, 0));
-    put_rows("?BROWSE:ACTIVITEITEN", activity_rows(rt::Filter::all(std::move(parts)), s_.activities, true));
+    put_rows("?BROWSE:ACTIVITEITEN", activity_rows(rt::Filter::all(std::move(parts)), ACT.RelatieKey, s_.activities, true));
   }
 
   void show_calendar() {
