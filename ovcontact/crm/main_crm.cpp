@@ -879,7 +879,9 @@ private:
     std::vector<rt::Filter> parts{
         rt::Filter::where(ACT.RELATIE, rt::Filter::Op::Eq, std::int64_t{s_.choices.relation})};
     if (s_.choices.done2 == 0) parts.push_back(rt::Filter::where(ACT.VOLTOOID, rt::Filter::Op::Eq, 0));
-    put_rows("?BROWSE:ACTIVITEITEN", activity_rows(rt::Filter::all(std::move(parts)), ACT.RelatieKey, s_.activities, true));
+    put_rows("?BROWSE:ACTIVITEITEN", activity_rows(rt::Filter::all(std::move(parts)),
+                                   // The relation's key holds no row without a relation.
+                                   s_.choices.relation != 0 ? ACT.RelatieKey : ACT.DatumKey, s_.activities, true));
   }
 
   void show_calendar() {
