@@ -14,6 +14,15 @@ namespace ovlogic {
 // opened (another scheme, a path elsewhere, a link out of the folder, nothing).
 std::string shell_target(std::string_view target);
 
+// Whether `name` is a document by its extension, in any case (PDF, word processor, spreadsheet,
+// text, picture and mail files): what a relation's document folder may open with the desktop's
+// program. A program, a script or a link of any other kind is not, whatever the folder holds.
+bool is_document_file(std::string_view name);
+
+// Opens the document `name` of `folder` with the desktop's program (Ovlogic OPENDOCUMENT); a file
+// that is no document is refused, named, and not opened. False when nothing was opened.
+bool open_folder_document(std::string_view folder, std::string_view name);
+
 // Opens what shell_target allows through the desktop's opener (rt::office), without waiting;
 // false when nothing was opened.
 bool shell_open(std::string_view target);

@@ -6,6 +6,7 @@
 #include "ovadmin/session/process_basis.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
+#include "ovcontact/ovcontact.h"
 #include "ovledger/ovledger.h"
 #include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   Ovtrade::load();
   Ovledger::load();
   Ovmaster::load();
+  Ovcontact::load();
 
   // Borrowed by every library until the process ends.
   static rt::ErrorObject errors;
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
 
   rt::set_message_service(nullptr);
   rt::ui::set_clipboard_service(nullptr);
+  Ovcontact::unload();
   Ovmaster::unload();
   Ovledger::unload();
   Ovtrade::unload();

@@ -21,6 +21,7 @@
 #include "ovbase/ovbase.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/ovcodes.h"
+#include "ovcontact/ovcontact.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/library.h"
 #include "ovlogic/procedure_table.h"
@@ -120,6 +121,7 @@ ProcedureTable program_procedures() {
     if (e == nullptr) e = Ovmaster::find_export(c.procedure);
     if (e == nullptr) e = Ovtrade::find_export(c.procedure);
     if (e == nullptr) e = Ovledger::find_export(c.procedure);
+    if (e == nullptr) e = Ovcontact::find_export(c.procedure);
     if (e != nullptr) procedures.emplace(std::string(c.procedure), checked_export(e, c.procedure));
   }
   return procedures;
@@ -135,6 +137,7 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   if (e == nullptr) e = Ovmaster::find_export(name);
   if (e == nullptr) e = Ovtrade::find_export(name);
   if (e == nullptr) e = Ovledger::find_export(name);
+  if (e == nullptr) e = Ovcontact::find_export(name);
   // The documents that the trade library's windows print (the pick lists).
   if (e == nullptr) e = Ovprint::find_export(name);
   // The lookups that windows call by name (the relation lookup of the card and the entry form).
@@ -218,7 +221,7 @@ std::vector<LibraryEntries> program_libraries() {
       {"Ovledger", &Ovledger::INIT, &Ovledger::KILL},
       {"Ovrepair"},
       {"Ovshop"},
-      {"Ovcontact"},
+      {"Ovcontact", &Ovcontact::INIT, &Ovcontact::KILL},
       {"Ovcodes", &Ovcodes::INIT, &Ovcodes::KILL},
       {"Ovtrade", &Ovtrade::INIT, &Ovtrade::KILL},
       {"Ovmineral"},

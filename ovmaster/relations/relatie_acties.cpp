@@ -23,6 +23,7 @@
 #include "ovlogic/mail_merge.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/shell_open.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/shell.h"
@@ -141,7 +142,8 @@ void fill_documents(Actions& a, bool select_first) {
 
 void open_document(Actions& a, int row) {
   if (row < 0 || row >= static_cast<int>(a.entries.size())) return;
-  Ovlogic::OPENDOCUMENT(a.folder, a.entries[static_cast<std::size_t>(row)].name);
+  // Only documents: the folder may hold a program or a link that the desktop would run.
+  (void)ovlogic::open_folder_document(a.folder, a.entries[static_cast<std::size_t>(row)].name);
 }
 
 void read_user_settings(Actions& a) {

@@ -347,8 +347,14 @@ TEST_F(RelatieActiesTest, TheDocumentFolderListsItsFilesByFilterAndSortColumn) {
   f.select_row("?Bestanden", 2);
   f.press("?Openen");
   EXPECT_EQ(f.focus(), "?Bestanden");
+  // A file that is no document is refused, named, and not opened.
   f.open_row("?Bestanden", 0);
-  EXPECT_EQ(opener->opened(), (std::vector<std::filesystem::path>{folder / "lijst.xlsx", folder / "oud.docm.bak"}));
+  rt::ui::testing::Screen refused = run.screen();
+  ASSERT_EQ(refused.kind(), rt::ui::WindowKind::Message);
+  EXPECT_NE(refused.message().text.find("oud.docm.bak"), std::string::npos) << refused.message().text;
+  refused.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(opener->opened(), (std::vector<std::filesystem::path>{folder / "lijst.xlsx"}));
+  f = run.screen();
   f.press("?Annuleren");
   run.result();
 

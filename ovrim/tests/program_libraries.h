@@ -1,8 +1,10 @@
 #pragma once
 // The libraries the program starts beside the session layer's chain (which the test programs'
 // environment starts), started once for the whole test program as run_program starts them:
-// the master data with the relation windows, and the journals and ledger.
+// the master data with the relation windows, the customer relationship windows, and the
+// journals and ledger.
 
+#include "ovcontact/ovcontact.h"
 #include "ovledger/ovledger.h"
 #include "ovmaster/ovmaster.h"
 #include "ovtrade/ovtrade.h"
@@ -15,6 +17,8 @@ inline void start_program_libraries() {
     Ovtrade::load();
     Ovmaster::load();
     Ovmaster::INIT(&ovtest::program_errors(), &ovtest::program_settings());
+    Ovcontact::load();
+    Ovcontact::INIT(&ovtest::program_errors(), &ovtest::program_settings());
     Ovledger::load();
     Ovledger::INIT(&ovtest::program_errors(), &ovtest::program_settings());
     return true;

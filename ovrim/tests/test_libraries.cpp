@@ -14,6 +14,7 @@
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
+#include "ovcontact/ovcontact.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/library.h"
 #include "ovlogic/procedure_table.h"
@@ -35,7 +36,8 @@ namespace {
 
 constexpr const ovbase::Library* g_libraries[] = {&Ovbase::library,  &Ovlogic::library,  &Ovpick::library,
                                                   &Ovprint::library, &Ovcodes::library, &Ovtrade::library,
-                                                  &Ovmaster::library, &Ovadmin::library, &Ovledger::library};
+                                                  &Ovmaster::library, &Ovadmin::library, &Ovledger::library,
+                                                  &Ovcontact::library};
 
 // The libraries of the program that the build target of `library` links ("ovlogic" ...).
 std::set<std::string> linked_libraries(const std::string& library) {
@@ -100,7 +102,7 @@ struct ExportingLibrary {
 };
 constexpr ExportingLibrary g_exporting[] = {
     {"Ovpick", Ovpick::exports}, {"Ovcodes", Ovcodes::exports}, {"Ovtrade", Ovtrade::exports},
-    {"Ovmaster", Ovmaster::exports}, {"Ovledger", Ovledger::exports}};
+    {"Ovmaster", Ovmaster::exports}, {"Ovledger", Ovledger::exports}, {"Ovcontact", Ovcontact::exports}};
 
 class LibraryExportsTest : public ovadmin::testing::SessionTest {
 protected:
@@ -165,7 +167,7 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
                               e.name == "UPDATEPRIJSVERKOOPBULK" || e.name == "UPDATEPRIJSAFSPRAKENBULK" ||
                               e.name == "ZENDINGAFMELDEN" || e.name == "GETMAGAZIJNPRIJS" || e.name == "GETSALDOOBRUBRIEK" ||
                               e.name == "GETSEPACREDITORIDENTIFIER" || e.name == "DISPLAYTIKKIESTATUS" ||
-                              e.name == "UPDATEOPENPOSTEN";
+                              e.name == "UPDATEOPENPOSTEN" || e.name == "PRESETACTIVITEITUPDATEVERVOLG";
       EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
       EXPECT_TRUE(names.insert(e.name).second) << e.name << " is exported twice";
     }
