@@ -7,6 +7,7 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovledger/ovledger.h"
+#include "ovrepair/ovrepair.h"
 #include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
 #include "ovprint/ovprint.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   Ovprint::load();
   Ovtrade::load();
   Ovledger::load();
+  Ovrepair::load();
   Ovmaster::load();
 
   // Borrowed by every library until the process ends.
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   rt::set_message_service(nullptr);
   rt::ui::set_clipboard_service(nullptr);
   Ovmaster::unload();
+  Ovrepair::unload();
   Ovledger::unload();
   Ovtrade::unload();
   Ovprint::unload();

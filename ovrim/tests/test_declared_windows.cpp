@@ -435,7 +435,8 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
   std::vector<std::string> libraries;
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
   EXPECT_EQ(libraries,
-            (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovprint", "Ovtrade", "Ovmaster", "Ovledger"}));
+            (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovprint", "Ovtrade", "Ovmaster", "Ovledger",
+                                      "Ovrepair"}));
   EXPECT_EQ(driver_->start("Opzoeken", [] { return lookup_faults(); }).result(), std::vector<std::string>{});
 
   for (const DeclaredWindow& w : all_windows()) {

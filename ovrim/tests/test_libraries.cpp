@@ -20,6 +20,7 @@
 #include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
 #include "ovprint/ovprint.h"
+#include "ovrepair/ovrepair.h"
 #include "ovrim/commands.h"
 #include "ovrim/program.h"
 #include "ovrim/tests/program_libraries.h"
@@ -35,7 +36,8 @@ namespace {
 
 constexpr const ovbase::Library* g_libraries[] = {&Ovbase::library,  &Ovlogic::library,  &Ovpick::library,
                                                   &Ovprint::library, &Ovcodes::library, &Ovtrade::library,
-                                                  &Ovmaster::library, &Ovadmin::library, &Ovledger::library};
+                                                  &Ovmaster::library, &Ovadmin::library, &Ovledger::library,
+                                                  &Ovrepair::library};
 
 // The libraries of the program that the build target of `library` links ("ovlogic" ...).
 std::set<std::string> linked_libraries(const std::string& library) {
@@ -100,7 +102,8 @@ struct ExportingLibrary {
 };
 constexpr ExportingLibrary g_exporting[] = {
     {"Ovpick", Ovpick::exports}, {"Ovcodes", Ovcodes::exports}, {"Ovtrade", Ovtrade::exports},
-    {"Ovmaster", Ovmaster::exports}, {"Ovledger", Ovledger::exports}};
+    {"Ovmaster", Ovmaster::exports}, {"Ovledger", Ovledger::exports},
+    {"Ovrepair", Ovrepair::exports}};
 
 class LibraryExportsTest : public ovadmin::testing::SessionTest {
 protected:
@@ -200,7 +203,7 @@ TEST_F(LibraryExportsTest, ProgramProceduresFindTheFramesCommandsAndTheLibraries
                            "PresetRelatieInkoopprijzen", "ReportProducten", "ReportPaklijst",
                            "ProcessVoorraadIndexeren", "PROCESSVOORRAADINDEXEREN"})
     EXPECT_TRUE(program_procedure(table, name)) << name;
-  EXPECT_FALSE(program_procedure(table, "UPDATEREPARATIE"));
+  EXPECT_FALSE(program_procedure(table, "PRESETPROCESSREPARATIE"));
   EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);
   EXPECT_THROW(program_procedure(table, "PresetRelatieArtikel")({}), std::logic_error);
   EXPECT_THROW(program_procedure(table, "BROWSERELATIE")({"D", "C"}), std::logic_error);

@@ -1,0 +1,113 @@
+#pragma once
+// The workshop's tests: the code tables' world (a fresh store, user "JAN" with every right, the
+// headless driver) with the trade and workshop libraries started, and what the tests seed and
+// read back: customers, articles, serial numbers and sales lines, repairs and their lines.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovcodes/tests/finance_fixture.h"
+#include "ovrepair/ovrepair.h"
+#include "ovtrade/ovtrade.h"
+#include "runtime/core/decimal.h"
+
+namespace ovrepair::testing {
+
+class RepairTest : public ovcodes::testing::FinanceTest {
+protected:
+  void SetUp() override {
+    FinanceTest::SetUp();
+    Ovtrade::load();
+    Ovrepair::load();
+    Ovrepair::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
+  }
+  void TearDown() override {
+    Ovrepair::KILL();
+    Ovrepair::unload();
+    Ovtrade::unload();
+    FinanceTest::TearDown();
+  }
+
+  // Stores one row as it stands, past the table's rules: the tests seed only what they read.
+  template <class Fill>
+  static void put(rt::FileManager* file, Fill fill) {
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->buffer().clear();
+    fill();
+    EXPECT_EQ(file->try_insert_unchecked(), rt::data::Status::Ok);
+    file->close();
+  }
+
+  void customer(std::int32_t number, const char* name, const char* kind = "D") {
+    put(Access::RELATIE, [&] {
+      REL.NUMMER = number;
+      REL.NAAM = name;
+      REL.SOORT = kind;
+    });
+  }
+  void delivery_address(std::int32_t relation, std::int32_t number, const char* name) {
+    put(Access::AFLEVERADRES, [&] {
+      AFL.RELATIE = relation;
+      AFL.NUMMER = number;
+      AFL.NAAM = name;
+    });
+  }
+  // A sales order of `relation` (to its delivery address `address`) with one line of `article`.
+  void sale(std::int32_t order, std::int32_t relation, std::int32_t address, const char* article,
+            const char* description) {
+    put(Access::VERKOOPORDER, [&] {
+      VKO.NUMMER = order;
+      VKO.RELATIE = relation;
+      VKO.AFLEVERADRES = address;
+      VKO.STATUS = 9;
+    });
+    put(Access::REGEL, [&] {
+      REG.VERKOOPORDER = order;
+      REG.VERKOOPORDERREGEL = rt::Decimal(1);
+      REG.ARTIKEL = article;
+      REG.OMSCHRIJVING = description;
+    });
+  }
+  void serial(const char* number, std::int32_t order = 0, std::int32_t guarantee_day = 0) {
+    put(Access::SERIENUMMER, [&] {
+      SER.NUMMER = number;
+      SER.VERKOOPORDER = order;
+      SER.VERKOOPREGEL = rt::Decimal(order != 0 ? 1 : 0);
+      SER.VERKOOPGARANTIEDATUM = guarantee_day;
+    });
+  }
+  void repair(std::int32_t number, std::uint8_t status, std::int32_t relation, const char* serial_number = "") {
+    put(Access::REPARATIE, [&] {
+      REP.NUMMER = number;
+      REP.STATUS = status;
+      REP.RELATIE = relation;
+      REP.DATUM = 46000 + number;
+      REP.SERIENUMMER = serial_number;
+    });
+  }
+  // The stored serial numbers as "number|term|sales date|repair date".
+  std::vector<std::string> stored_serials() {
+    std::vector<std::string> out;
+    rt::FileManager& f = *Access::SERIENUMMER;
+    if (f.open() != rt::Severity::Benign) return out;
+    f.set(&SER.NummerKey);
+    while (f.try_next() == rt::data::Status::Ok)
+      out.push_back(SER.NUMMER.str() + "|" + std::to_string(SER.VERKOOPGARANTIE.value()) + "|" +
+                    std::to_string(SER.VERKOOPGARANTIEDATUM.get_int()) + "|" +
+                    std::to_string(SER.REPARATIEGARANTIEDATUM.get_int()));
+    f.close();
+    return out;
+  }
+};
+
+}  // namespace ovrepair::testing
