@@ -19,6 +19,8 @@
 #include "ovrepair/ovrepair.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/text.h"
+#include "ovbase/dictionary/price_tables.h"
 
 namespace ovrepair::testing {
 
@@ -95,6 +97,70 @@ protected:
       REP.SERIENUMMER = serial_number;
     });
   }
+  struct Article {
+    const char* code;
+    double ean = 0;
+    std::int32_t packing = 0;
+    bool stock = false;
+    const char* follow_up = "";
+    const char* price = "0";
+  };
+  void articles(std::initializer_list<Article> rows) {
+    for (const Article& a : rows) {
+      put(Access::ARTIKEL, [&] {
+        ART.CODE = a.code;
+        ART.OMSCHRIJVING = std::string("Onderdeel ") + a.code;
+        ART.EAN = a.ean;
+        ART.EENHEIDVERPAKKING = a.packing;
+        ART.VOORRAAD = a.stock ? 1 : 0;
+        ART.VERVOLGARTIKEL = a.follow_up;
+        ART.VERVOLGAANTAL = 1;
+        ART.EENHEIDPRIJS = rt::Decimal(1);
+      });
+      put(Access::PRIJSVERKOOP, [&] {
+        PRV.ARTIKEL = a.code;
+        PRV.VALUTA = rt::rtrimmed(GLO::ADMINVALUTA.get());
+        PRV.PRIJS = *rt::Decimal::parse(a.price);
+      });
+    }
+  }
+  // A line of repair `repair` as the store holds it.
+  void line(std::int32_t repair, const char* number, const char* article, const char* quantity,
+            std::uint8_t warehouse = 0, const char* amount = "0", std::uint8_t vat = 0) {
+    put(Access::REGEL, [&] {
+      REG.REPARATIE = repair;
+      REG.REPARATIEREGEL = *rt::Decimal::parse(number);
+      REG.ARTIKEL = article;
+      REG.BESTELD = *rt::Decimal::parse(quantity);
+      REG.GELEVERD = *rt::Decimal::parse(quantity);
+      REG.MAGAZIJN = warehouse;
+      REG.BEDRAG = *rt::Decimal::parse(amount);
+      REG.BTWCODE = vat;
+    });
+  }
+  // The stored lines of repair `repair` as "number|article|quantity|warehouse".
+  std::vector<std::string> stored_lines(std::int32_t repair) {
+    std::vector<std::string> out;
+    rt::FileManager& f = *Access::REGEL;
+    if (f.open() != rt::Severity::Benign) return out;
+    REG.clear();
+    REG.REPARATIE = repair;
+    f.set_from(REG.ReparatieKey);
+    while (f.try_next() == rt::data::Status::Ok && REG.REPARATIE.value() == repair)
+      out.push_back(REG.REPARATIEREGEL.value().normalized().to_string() + "|" + rt::rtrimmed(REG.ARTIKEL) + "|" +
+                    REG.GELEVERD.value().normalized().to_string() + "|" + std::to_string(REG.MAGAZIJN.value()));
+    f.close();
+    return out;
+  }
+  bool repair_stored(std::int32_t number) {
+    rt::FileManager& f = *Access::REPARATIE;
+    if (f.open() != rt::Severity::Benign) return false;
+    REP.NUMMER = number;
+    const bool found = f.try_fetch(REP.NummerKey) == rt::data::Status::Ok;
+    f.close();
+    return found;
+  }
+
   // The stored serial numbers as "number|term|sales date|repair date".
   std::vector<std::string> stored_serials() {
     std::vector<std::string> out;

@@ -1,0 +1,206 @@
+// The rules of a repair over the store: lines a scanned barcode adds, a line deleted with its
+// follow-up line, a new repair given up, the totals, the completion's questions and the priming
+// of a new repair; after each write the stock claims equal what the stored lines say.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/stock.h"
+#include "ovrepair/repairs/repair_rules.h"
+#include "ovrepair/tests/repair_fixture.h"
+#include "runtime/data/open_guard.h"
+
+namespace ovrepair::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class RepairRulesTest : public RepairTest {
+protected:
+  void SetUp() override {
+    RepairTest::SetUp();
+    customer(100, "Bakkerij De Korf");
+    articles({{"LOSSE", 8711000000017.0, 0, false, "", "12.50"},
+              {"DOOS5", 8711000000024.0, 5, true, "", "2.00"},
+              {"ACCU", 8711000000031.0, 0, true, "STATIEGELD", "40.00"},
+              {"STATIEGELD", 0, 0, false, "", "1.00"}});
+    ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Standaardmagazijn", "3"), 0);
+    // In treatment: its lines claim stock.
+    repair(20, status_treatment, 100);
+  }
+
+  // The repair in REP's buffer, its tables open on the test's thread.
+  void on_repair(std::int32_t number) {
+    ASSERT_EQ(Access::REPARATIE->open(), rt::Severity::Benign);
+    REP.NUMMER = number;
+    ASSERT_EQ(Access::REPARATIE->try_fetch(REP.NummerKey), rt::data::Status::Ok);
+    Access::REPARATIE->close();
+  }
+
+  // The index row of each pair equals the walker over the stored lines.
+  static void claims_follow_the_lines(std::initializer_list<std::pair<const char*, int>> pairs) {
+    const rt::OpenGuard open({Access::REGEL, Access::VOORRAAD, Access::REPARATIE, Access::VERKOOPORDER,
+                              Access::INKOOPORDER});
+    for (const auto& [article, warehouse] : pairs) {
+      SCOPED_TRACE(std::string(article) + " in " + std::to_string(warehouse));
+      const auto walked = ovlogic::stock_from_lines(article, static_cast<std::uint8_t>(warehouse));
+      const auto index = ovlogic::stock_from_index(article, static_cast<std::uint8_t>(warehouse));
+      ASSERT_TRUE(walked && index);
+      EXPECT_EQ(index->sold, walked->sold);
+      EXPECT_EQ(index->back_orders, walked->back_orders);
+    }
+  }
+};
+
+TEST_F(RepairRulesTest, AScannedBarcodeAddsALineAtOnceNumberedAfterTheHighest) {
+  on_repair(20);
+  struct Scan {
+    double ean;
+    std::string refused;
+    Lines lines;
+  };
+  const Scan scans[] = {
+      // Without a packing unit one piece, outside the warehouse: not a stock article.
+      {8711000000017.0, "", {"1|LOSSE|1|0"}},
+      // Five to a box, from the default warehouse.
+      {8711000000024.0, "", {"1|LOSSE|1|0", "2|DOOS5|5|3"}},
+      // The same again is a line of its own.
+      {8711000000024.0, "", {"1|LOSSE|1|0", "2|DOOS5|5|3", "3|DOOS5|5|3"}},
+      // Its follow-up article comes after it as a sub-line.
+      {8711000000031.0, "", {"1|LOSSE|1|0", "2|DOOS5|5|3", "3|DOOS5|5|3", "4|ACCU|1|3", "4.01|STATIEGELD|1|0"}},
+      {1234567.0, "EAN-code (1234567) niet gevonden.",
+       {"1|LOSSE|1|0", "2|DOOS5|5|3", "3|DOOS5|5|3", "4|ACCU|1|3", "4.01|STATIEGELD|1|0"}},
+  };
+  for (const Scan& s : scans) {
+    SCOPED_TRACE(std::to_string(s.ean));
+    EXPECT_EQ(add_scanned_article(rt::Decimal::from_double(s.ean, 0)), s.refused);
+    EXPECT_EQ(stored_lines(20), s.lines);
+  }
+  claims_follow_the_lines({{"DOOS5", 3}, {"ACCU", 3}});
+}
+
+TEST_F(RepairRulesTest, TheNextLineIsTheWholeOfTheHighestPlusOne) {
+  struct Case {
+    std::vector<const char*> numbers;
+    const char* next;
+  };
+  for (const Case& c : {Case{{}, "1"}, Case{{"1", "2.5"}, "3"}, Case{{"1", "1.01", "1.02"}, "2"}}) {
+    std::vector<RepairLine> lines;
+    for (const char* n : c.numbers) lines.push_back({.number = *rt::Decimal::parse(n)});
+    const ovlogic::Outcome<rt::Decimal> next = next_repair_line(lines);
+    ASSERT_TRUE(next) << next.message;
+    EXPECT_EQ(next->normalized().to_string(), c.next);
+  }
+}
+
+TEST_F(RepairRulesTest, ALineGoesWithItsFollowUpAndAGivenUpRepairWithAllItsLines) {
+  on_repair(20);
+  ASSERT_EQ(add_scanned_article(rt::Decimal::from_double(8711000000031.0, 0)), "");
+  ASSERT_EQ(add_scanned_article(rt::Decimal::from_double(8711000000024.0, 0)), "");
+  ASSERT_EQ(stored_lines(20), (Lines{"1|ACCU|1|3", "1.01|STATIEGELD|1|0", "2|DOOS5|5|3"}));
+  {
+    const rt::OpenGuard open({Access::REGEL, Access::VOORRAAD, Access::REPARATIE});
+    EXPECT_TRUE(delete_repair_line({.article = "ACCU", .warehouse = 3, .quantity = rt::Decimal(1),
+                                    .number = rt::Decimal(1)}));
+  }
+  EXPECT_EQ(stored_lines(20), (Lines{"2|DOOS5|5|3"}));
+  claims_follow_the_lines({{"ACCU", 3}, {"DOOS5", 3}});
+  {
+    const rt::OpenGuard open({Access::REGEL, Access::VOORRAAD, Access::REPARATIE});
+    EXPECT_TRUE(discard_repair(20));
+  }
+  EXPECT_EQ(stored_lines(20), Lines{});
+  EXPECT_FALSE(repair_stored(20));
+  claims_follow_the_lines({{"DOOS5", 3}});
+}
+
+TEST_F(RepairRulesTest, TheTotalsAreTheVatCalculatorsOverTheLinesAndTheShippingCosts) {
+  vat_codes({{.code = 2, .omschrijving = "Hoog", .soort = "V", .percentage = "21"},
+             {.code = 1, .omschrijving = "Laag", .soort = "V", .percentage = "9"}});
+  put(Access::VERZENDWIJZE, [] {
+    VZW.NUMMER = 4;
+    VZW.OMSCHRIJVING = "Koerier";
+    VZW.VERZENDKOSTEN = rt::Decimal(10);
+    VZW.BTWCODE = 2;
+  });
+  line(20, "1", "LOSSE", "1", 0, "100.00", 2);
+  line(20, "2", "DOOS5", "5", 0, "50.00", 1);
+  on_repair(20);
+  REP.VERZENDWIJZE = 4;
+  const rt::OpenGuard open({Access::REGEL, Access::BTWCODE, Access::VERZENDWIJZE, Access::RELATIE, Access::VALUTA});
+  const ovlogic::Outcome<RepairTotals> t = repair_totals(repair_lines(20));
+  ASSERT_TRUE(t) << t.message;
+  EXPECT_EQ(t->subtotal.to_string(), "150.00");
+  EXPECT_EQ(t->shipping.to_string(), "10.00");
+  EXPECT_EQ(t->total_excl.to_string(), "160.00");
+  // 21 % of 100 + 10, 9 % of 50.
+  EXPECT_EQ(t->vat.to_string(), "27.60");
+  EXPECT_EQ(t->total_incl.to_string(), "187.60");
+}
+
+TEST_F(RepairRulesTest, TheCompletionAsksWhatTheStatusAndReadyBoxSayAndChangesOnYes) {
+  struct Case {
+    const char* what;
+    std::uint8_t status;
+    bool date_in, ready, yes;
+    std::string asked;  // the question's title, empty: none
+    std::uint8_t after;
+    bool go, untick;
+  };
+  const Case cases[] = {
+      {"RMA without date", status_rma, false, false, true, "", status_rma, true, false},
+      {"RMA booked in", status_rma, true, false, true, "Binnenmelden RMA", status_received, true, false},
+      {"RMA not booked in", status_rma, true, false, false, "Binnenmelden RMA", status_rma, false, false},
+      {"ready confirmed", status_treatment, false, true, true, "Bevestiging", status_ready, true, false},
+      {"ready declined", status_treatment, false, true, false, "Bevestiging", status_treatment, false, true},
+      {"back in treatment", status_ready, false, false, true, "Bevestiging", status_treatment, true, false},
+      {"kept ready", status_ready, false, false, false, "Bevestiging", status_ready, true, false},
+      {"ready stays ready", status_ready, false, true, true, "", status_ready, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    REP.clear();
+    REP.STATUS = c.status;
+    REP.ACTIE = 4;
+    if (c.date_in) REP.DATUMIN = 46100;
+    std::string asked;
+    const Completion done = complete_repair(c.ready, [&](const rt::Message& m) {
+      asked = m.title;
+      return c.yes;
+    });
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(REP.STATUS.value(), c.after);
+    EXPECT_EQ(done.go, c.go);
+    EXPECT_EQ(done.untick_ready, c.untick);
+    EXPECT_EQ(REP.ACTIE.value(), c.after == status_ready && c.status == status_treatment ? 0 : 4);
+  }
+}
+
+TEST_F(RepairRulesTest, ANewRepairFromATabOtherThanRmaComesInAtOnce) {
+  struct Case {
+    std::uint8_t primed, status;
+    bool date_in;
+  };
+  for (const Case& c : {Case{status_rma, status_rma, false}, Case{status_received, status_received, true},
+                        Case{status_treatment, status_received, true}, Case{status_ready, status_received, true}}) {
+    SCOPED_TRACE(int{c.primed});
+    REP.clear();
+    REP.STATUS = c.primed;
+    prime_repair(46200);
+    EXPECT_EQ(REP.DATUM.get_int(), 46200);
+    EXPECT_EQ(REP.STATUS.value(), c.status);
+    EXPECT_EQ(REP.DATUMIN.get_int(), c.date_in ? 46200 : 0);
+  }
+}
+
+TEST_F(RepairRulesTest, TheCaptionSaysWhatTheFormDoesAndWhetherItIsAnRma) {
+  EXPECT_EQ(repair_caption(Mode::Insert, status_rma, 12), "Aanmaken nieuwe RMA 12");
+  EXPECT_EQ(repair_caption(Mode::Change, status_treatment, 12), "Wijzigen reparatie 12");
+  EXPECT_EQ(repair_caption(Mode::View, status_handled, 7), "Raadplegen reparatie 7");
+}
+
+}  // namespace
+}  // namespace ovrepair::testing
