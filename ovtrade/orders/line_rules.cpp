@@ -101,8 +101,8 @@ ovlogic::Outcome<LineRules> LineRules::start(Asker ask, LineDocument document) {
   return ovlogic::Outcome<LineRules>::ok(LineRules(std::move(ask), *rate, std::move(document)));
 }
 
-std::int32_t LineRules::relation() const { return document_ ? document_->relation : relation(); }
-std::string LineRules::currency() const { return document_ ? document_->currency : currency(); }
+std::int32_t LineRules::relation() const { return document_ ? document_->relation : static_cast<std::int32_t>(VKO.RELATIE.value()); }
+std::string LineRules::currency() const { return document_ ? document_->currency : VKO.VALUTA.str(); }
 rt::DateNum LineRules::date() const { return document_ ? document_->date : rt::DateNum(VKO.DATUM); }
 bool LineRules::delivers_ordered() const { return document_ ? document_->delivers_ordered : VKO.STATUS.value() == 0; }
 
