@@ -310,10 +310,14 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<RepairForm>& st) {
       .off_text = "Scannen: UIT",
       .on_text = "Scannen: AAN",
       .tooltip = "Onderdelen toevoegen aan reparatie opdracht",
-      .picture = "@n14",
+      .picture = "@n_14",
       .scanned =
           [s = st.get()](const std::string& value) {
-            const std::optional<Decimal> ean = Decimal::parse(rt::stripped(value));
+            // The code as its digits, whatever separators its picture shows.
+            std::string digits;
+            for (const char c : value)
+              if (c >= '0' && c <= '9') digits += c;
+            const std::optional<Decimal> ean = Decimal::parse(digits);
             if (!ean || ean->is_zero()) return;
             const std::string refused = add_scanned_article(*ean);
             if (!refused.empty())
@@ -398,6 +402,8 @@ rt::ui::DocumentDecl repair_document(const std::shared_ptr<RepairForm>& st, cons
     if (st->window != nullptr) st->window->display();
   };
   f.control_states = [st] { return states(*st); };
+  // A new repair's scanned and entered lines are stored already: giving it up asks first.
+  f.save_pending = [st] { return st->request == Request::Insert && st->lines > 0; };
 
   rt::ui::PartyBlock party = ovlogic::party_block(ovlogic::TradeSide::Sales, REP.RELATIE, REP.BETALINGSCONDITIE);
   party.is_new = [s = st.get()] { return s->request == Request::Insert; };

@@ -21,6 +21,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/text.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 
 namespace ovrepair::testing {
 
@@ -31,6 +32,21 @@ protected:
     Ovtrade::load();
     Ovrepair::load();
     Ovrepair::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
+    put(Access::VALUTA, [] {
+      VAL.CODE = currency();
+      VAL.NAAM = "Euro";
+      VAL.KOERS = rt::Decimal(1);
+    });
+    put(Access::BETALINGSCONDITIE, [] {
+      BTC.CODE = 1;
+      BTC.OMSCHRIJVING = "30 dagen";
+      BTC.VERKOOP = 1;
+    });
+  }
+  // The administration's own currency, in which the tests' customers are served.
+  static std::string currency() {
+    const std::string own = rt::rtrimmed(GLO::ADMINVALUTA.get());
+    return own.empty() ? std::string("EUR") : own;
   }
   void TearDown() override {
     Ovrepair::KILL();
@@ -88,12 +104,16 @@ protected:
       SER.VERKOOPGARANTIEDATUM = guarantee_day;
     });
   }
-  void repair(std::int32_t number, std::uint8_t status, std::int32_t relation, const char* serial_number = "") {
+  void repair(std::int32_t number, std::uint8_t status, std::int32_t relation, const char* serial_number = "",
+              std::uint8_t printed = 0) {
     put(Access::REPARATIE, [&] {
+      REP.AFGEDRUKT = printed;
       REP.NUMMER = number;
       REP.STATUS = status;
       REP.RELATIE = relation;
       REP.DATUM = 46000 + number;
+      REP.VALUTA = currency();
+      REP.BETALINGSCONDITIE = 1;
       REP.SERIENUMMER = serial_number;
     });
   }
@@ -119,7 +139,7 @@ protected:
       });
       put(Access::PRIJSVERKOOP, [&] {
         PRV.ARTIKEL = a.code;
-        PRV.VALUTA = rt::rtrimmed(GLO::ADMINVALUTA.get());
+        PRV.VALUTA = currency();
         PRV.PRIJS = *rt::Decimal::parse(a.price);
       });
     }
