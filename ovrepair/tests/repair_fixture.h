@@ -105,9 +105,10 @@ protected:
     });
   }
   void repair(std::int32_t number, std::uint8_t status, std::int32_t relation, const char* serial_number = "",
-              std::uint8_t printed = 0) {
+              std::uint8_t printed = 0, std::int32_t address = 0) {
     put(Access::REPARATIE, [&] {
       REP.AFGEDRUKT = printed;
+      REP.AFLEVERADRES = address;
       REP.NUMMER = number;
       REP.STATUS = status;
       REP.RELATIE = relation;
