@@ -27,8 +27,12 @@ namespace ovrepair::testing {
 
 class RepairTest : public ovcodes::testing::FinanceTest {
 protected:
+  // The tests of both stores put the tables on the data server first; without one they skip.
+  virtual bool on_server() const { return false; }
+
   void SetUp() override {
     FinanceTest::SetUp();
+    if (on_server() && !use_data_server()) return;
     Ovtrade::load();
     Ovrepair::load();
     Ovrepair::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
@@ -49,6 +53,10 @@ protected:
     return own.empty() ? std::string("EUR") : own;
   }
   void TearDown() override {
+    if (IsSkipped()) {
+      FinanceTest::TearDown();
+      return;
+    }
     Ovrepair::KILL();
     Ovrepair::unload();
     Ovtrade::unload();
@@ -196,5 +204,13 @@ protected:
     return out;
   }
 };
+
+// The same on the embedded store and on the PostgreSQL test server.
+template <class Base>
+class OnBothStores : public Base, public ::testing::WithParamInterface<bool> {
+protected:
+  bool on_server() const override { return GetParam(); }
+};
+inline std::string store_name(const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; }
 
 }  // namespace ovrepair::testing

@@ -20,10 +20,11 @@ using rt::ui::WindowKind;
 using rt::ui::testing::Screen;
 using Lines = std::vector<std::string>;
 
-class RepairFormTest : public RepairTest {
+class RepairFormTest : public OnBothStores<RepairTest> {
 protected:
   void SetUp() override {
-    RepairTest::SetUp();
+    OnBothStores::SetUp();
+    if (IsSkipped()) return;
     customer(100, "Bakkerij De Korf");
     articles({{"LOSSE", 8711000000017.0, 0, false, "", "12.50"}, {"DOOS5", 8711000000024.0, 5, true, "", "2.00"}});
     ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Standaardmagazijn", "3"), 0);
@@ -31,7 +32,7 @@ protected:
   }
   void TearDown() override {
     GLO::MAGAZIJN = 0;
-    RepairTest::TearDown();
+    OnBothStores::TearDown();
   }
 
   static std::function<void()> on(std::int32_t number) {
@@ -53,7 +54,7 @@ protected:
   }
 };
 
-TEST_F(RepairFormTest, AHandledRepairAskedForAChangeIsOnlyShown) {
+TEST_P(RepairFormTest, AHandledRepairAskedForAChangeIsOnlyShown) {
   repair(7, status_handled, 100);
   line(7, "1", "LOSSE", "1");
   auto r = run("UpdateReparatie", UpdateReparatie, 2, on(7));
@@ -68,7 +69,7 @@ TEST_F(RepairFormTest, AHandledRepairAskedForAChangeIsOnlyShown) {
   EXPECT_EQ(stored_status(7), status_handled);
 }
 
-TEST_F(RepairFormTest, AnRmaIsBookedInOnlyWhenTheQuestionIsAnsweredYes) {
+TEST_P(RepairFormTest, AnRmaIsBookedInOnlyWhenTheQuestionIsAnsweredYes) {
   // The confirmation printed: "Datum in" may be filled.
   repair(8, status_rma, 100, "", 1);
   auto r = run("UpdateReparatie", UpdateReparatie, 2, on(8));
@@ -93,7 +94,7 @@ TEST_F(RepairFormTest, AnRmaIsBookedInOnlyWhenTheQuestionIsAnsweredYes) {
   EXPECT_EQ(stored_status(8), status_received);
 }
 
-TEST_F(RepairFormTest, ANewRepairGivenUpLeavesNeitherItsScannedLinesNorItself) {
+TEST_P(RepairFormTest, ANewRepairGivenUpLeavesNeitherItsScannedLinesNorItself) {
   auto r = run("UpdateReparatie", UpdateReparatie, 1, [] {
     Relate::REPARATIE->open();
     REP.clear();
@@ -119,7 +120,7 @@ TEST_F(RepairFormTest, ANewRepairGivenUpLeavesNeitherItsScannedLinesNorItself) {
   EXPECT_FALSE(repair_stored(1));
 }
 
-TEST_F(RepairFormTest, TheLineFormPricesTheLineAndRefusesWhatTheFreeStockCannotGive) {
+TEST_P(RepairFormTest, TheLineFormPricesTheLineAndRefusesWhatTheFreeStockCannotGive) {
   repair(9, status_treatment, 100);
   ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "ControleVrijeVoorraad", "B"), 0);
   auto r = run("UpdateReparatie", UpdateReparatie, 2, on(9));
@@ -152,6 +153,8 @@ TEST_F(RepairFormTest, TheLineFormPricesTheLineAndRefusesWhatTheFreeStockCannotG
   EXPECT_EQ(r.result(), 1);
   EXPECT_EQ(stored_lines(9), (Lines{"1|LOSSE|2|0"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RepairFormTest, ::testing::Values(false, true), store_name);
 
 }  // namespace
 }  // namespace ovrepair::testing

@@ -18,10 +18,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class RepairRulesTest : public RepairTest {
+class RepairRulesTest : public OnBothStores<RepairTest> {
 protected:
   void SetUp() override {
-    RepairTest::SetUp();
+    OnBothStores::SetUp();
+    if (IsSkipped()) return;
     customer(100, "Bakkerij De Korf");
     articles({{"LOSSE", 8711000000017.0, 0, false, "", "12.50"},
               {"DOOS5", 8711000000024.0, 5, true, "", "2.00"},
@@ -55,7 +56,7 @@ protected:
   }
 };
 
-TEST_F(RepairRulesTest, AScannedBarcodeAddsALineAtOnceNumberedAfterTheHighest) {
+TEST_P(RepairRulesTest, AScannedBarcodeAddsALineAtOnceNumberedAfterTheHighest) {
   on_repair(20);
   struct Scan {
     double ean;
@@ -82,7 +83,7 @@ TEST_F(RepairRulesTest, AScannedBarcodeAddsALineAtOnceNumberedAfterTheHighest) {
   claims_follow_the_lines({{"DOOS5", 3}, {"ACCU", 3}});
 }
 
-TEST_F(RepairRulesTest, TheNextLineIsTheWholeOfTheHighestPlusOne) {
+TEST_P(RepairRulesTest, TheNextLineIsTheWholeOfTheHighestPlusOne) {
   struct Case {
     std::vector<const char*> numbers;
     const char* next;
@@ -96,7 +97,7 @@ TEST_F(RepairRulesTest, TheNextLineIsTheWholeOfTheHighestPlusOne) {
   }
 }
 
-TEST_F(RepairRulesTest, ALineGoesWithItsFollowUpAndAGivenUpRepairWithAllItsLines) {
+TEST_P(RepairRulesTest, ALineGoesWithItsFollowUpAndAGivenUpRepairWithAllItsLines) {
   on_repair(20);
   ASSERT_EQ(add_scanned_article(rt::Decimal::from_double(8711000000031.0, 0)), "");
   ASSERT_EQ(add_scanned_article(rt::Decimal::from_double(8711000000024.0, 0)), "");
@@ -117,7 +118,7 @@ TEST_F(RepairRulesTest, ALineGoesWithItsFollowUpAndAGivenUpRepairWithAllItsLines
   claims_follow_the_lines({{"DOOS5", 3}});
 }
 
-TEST_F(RepairRulesTest, TheTotalsAreTheVatCalculatorsOverTheLinesAndTheShippingCosts) {
+TEST_P(RepairRulesTest, TheTotalsAreTheVatCalculatorsOverTheLinesAndTheShippingCosts) {
   vat_codes({{.code = 2, .omschrijving = "Hoog", .soort = "V", .percentage = "21"},
              {.code = 1, .omschrijving = "Laag", .soort = "V", .percentage = "9"}});
   put(Access::VERZENDWIJZE, [] {
@@ -141,7 +142,7 @@ TEST_F(RepairRulesTest, TheTotalsAreTheVatCalculatorsOverTheLinesAndTheShippingC
   EXPECT_EQ(t->total_incl.to_string(), "187.60");
 }
 
-TEST_F(RepairRulesTest, TheCompletionAsksWhatTheStatusAndReadyBoxSayAndChangesOnYes) {
+TEST_P(RepairRulesTest, TheCompletionAsksWhatTheStatusAndReadyBoxSayAndChangesOnYes) {
   struct Case {
     const char* what;
     std::uint8_t status;
@@ -179,7 +180,7 @@ TEST_F(RepairRulesTest, TheCompletionAsksWhatTheStatusAndReadyBoxSayAndChangesOn
   }
 }
 
-TEST_F(RepairRulesTest, ANewRepairFromATabOtherThanRmaComesInAtOnce) {
+TEST_P(RepairRulesTest, ANewRepairFromATabOtherThanRmaComesInAtOnce) {
   struct Case {
     std::uint8_t primed, status;
     bool date_in;
@@ -196,11 +197,13 @@ TEST_F(RepairRulesTest, ANewRepairFromATabOtherThanRmaComesInAtOnce) {
   }
 }
 
-TEST_F(RepairRulesTest, TheCaptionSaysWhatTheFormDoesAndWhetherItIsAnRma) {
+TEST_P(RepairRulesTest, TheCaptionSaysWhatTheFormDoesAndWhetherItIsAnRma) {
   EXPECT_EQ(repair_caption(Mode::Insert, status_rma, 12), "Aanmaken nieuwe RMA 12");
   EXPECT_EQ(repair_caption(Mode::Change, status_treatment, 12), "Wijzigen reparatie 12");
   EXPECT_EQ(repair_caption(Mode::View, status_handled, 7), "Raadplegen reparatie 7");
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RepairRulesTest, ::testing::Values(false, true), store_name);
 
 }  // namespace
 }  // namespace ovrepair::testing
