@@ -116,17 +116,45 @@ void choose_one_time_address(RepairForm& st) {
   if (st.window != nullptr) st.window->display();
 }
 
-// The serial number typed or changed: checked against the register, once per number.
+void select_serial_field(RepairForm& st) {
+  if (st.window != nullptr) st.window->select(st.window->id_of(rt::ui::control_of(REP.SERIENUMMER)));
+}
+
+// The number chosen in the register's lookup; false when none was chosen.
+bool serial_from_lookup() {
+  SER.clear();
+  SER.NUMMER = trimmed(REP.SERIENUMMER);
+  if (ovlogic::call_window(SelectSerienummer, Request::Select) != Response::Completed) return false;
+  REP.SERIENUMMER = trimmed(SER.NUMMER);
+  return true;
+}
+
+// The number taken: a sold item brings its article (and, on Yes, its customer).
+void serial_taken(RepairForm& st) {
+  (void)check_serial_number(false, ask);
+  st.serial = trimmed(REP.SERIENUMMER);
+  read_guarantee(st);
+  if (st.window != nullptr) st.window->display();
+}
+
+// The serial number typed or changed: checked against the register, once per number; one that
+// is not added opens the register's lookup, and none chosen there leaves the field selected.
 void serial_changed(RepairForm& st, bool typed) {
   const std::string number = trimmed(REP.SERIENUMMER);
   if (rt::compare_nocase(number, st.serial) == 0) return;
-  if (!check_serial_number(typed, ask)) {
-    if (st.window != nullptr) st.window->select(st.window->id_of(rt::ui::control_of(REP.SERIENUMMER)));
+  if (!check_serial_number(typed, ask) && (!typed || !serial_from_lookup())) {
+    select_serial_field(st);
     return;
   }
-  if (typed) (void)check_serial_number(false, ask);
-  st.serial = trimmed(REP.SERIENUMMER);
-  read_guarantee(st);
+  serial_taken(st);
+}
+
+void choose_serial(RepairForm& st) {
+  if (!serial_from_lookup()) {
+    select_serial_field(st);
+    return;
+  }
+  serial_taken(st);
 }
 
 // The repaired article typed: its texts in the customer's language.
@@ -168,6 +196,7 @@ std::vector<std::pair<std::string, ControlState>> states(const RepairForm& st) {
       {rt::ui::control_of(REP.AFLEVERADRES),
        {.hidden = st.one_time_debtor != 0 && REP.RELATIE.value() == st.one_time_debtor}},
       {"?LOC:CONTACTPERSOON", {.disabled = v || !customer}},
+      {"?CALLLOOKUP:SERIENUMMER", {.disabled = v}},
       {rt::ui::control_of(REP.OMSCHRIJVINGUITGEBREID), {.disabled = v || REP.OMSCHRIJVINGTONEN.value() == 0}},
   };
   return out;
@@ -212,10 +241,14 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<RepairForm>& 
   f.push_back(rt::ui::lookup({.prompt = "Verzendwijze:", .field = &REP.VERZENDWIJZE, .width = 4}));
   f.push_back(rt::ui::entry({.prompt = "Referentie:", .field = &REP.REFERENTIE, .width = 30}));
   f.push_back(rt::ui::entry({.prompt = "Opmerking:", .field = &REP.OPMERKING, .width = 30}));
-  f.push_back(rt::ui::lookup({.prompt = "&Serienummer:", .field = &REP.SERIENUMMER, .width = 20,
-                              .new_column = true},
-                             {.other = Access::SERIENUMMER, .key = &SER.NummerKey, .list = SelectSerienummer}));
+  // Not a lookup of the kit's: an unknown number is first offered to the register, and only a
+  // number not added opens the lookup.
+  f.push_back(rt::ui::entry({.prompt = "&Serienummer:", .field = &REP.SERIENUMMER, .width = 20,
+                             .new_column = true}));
   f.back().accepted = [s = st.get()] { serial_changed(*s, true); };
+  f.push_back({.kind = Kind::Button, .prompt = "", .tooltip = "Selecteer een serienummer",
+               .name = "?CALLLOOKUP:SERIENUMMER", .accepted = [s = st.get()] { choose_serial(*s); },
+               .same_line = true, .icon = "Icons\\magnifier.ico"});
   f.push_back({.kind = Kind::Display, .prompt = "Garantie (verkoop) t/m:", .picture = "@d6-b",
                .name = "?LOC:GARANTIEVERKOOP", .value = rt::ui::bind(st->guarantee_sales)});
   f.push_back({.kind = Kind::Display, .prompt = "Garantie (reparatie) t/m:", .picture = "@d6-b",

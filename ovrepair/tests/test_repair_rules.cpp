@@ -197,6 +197,46 @@ TEST_P(RepairRulesTest, ANewRepairFromATabOtherThanRmaComesInAtOnce) {
   }
 }
 
+TEST_P(RepairRulesTest, ASerialNumberIsAddedOnYesAndASoldOneBringsItsArticleAndOnYesItsCustomer) {
+  customer(200, "Drukkerij Van Dam");
+  sale(5001, 200, 0, "PRINTER", "Laserprinter A4");
+  serial("SN-SOLD", 5001);
+  struct Case {
+    const char* what;
+    const char* number;
+    bool typed, yes;
+    bool known;              // answered true
+    std::vector<std::string> asked;
+    std::int64_t customer;   // REP:RELATIE afterwards
+    const char* article;
+  };
+  const Case cases[] = {
+      {"unknown, added", "SN-NEW", true, true, true, {"Onbekend serienummer"}, 100, ""},
+      {"unknown, not added", "SN-NOT", true, false, false, {"Onbekend serienummer"}, 100, ""},
+      {"sold elsewhere, kept", "SN-SOLD", false, false, true, {"Bevestiging"}, 100, "PRINTER"},
+      {"sold elsewhere, taken over", "sn-sold", false, true, true, {"Bevestiging"}, 200, "PRINTER"},
+      {"sold, typed: the article comes at the refresh", "SN-SOLD", true, true, true, {}, 100, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    REP.clear();
+    REP.RELATIE = 100;
+    REP.SERIENUMMER = c.number;
+    std::vector<std::string> asked;
+    const bool known = check_serial_number(c.typed, [&](const rt::Message& m) {
+      asked.push_back(m.title);
+      return c.yes;
+    });
+    EXPECT_EQ(known, c.known);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(REP.RELATIE.value(), c.customer);
+    EXPECT_EQ(rt::rtrimmed(REP.ARTIKEL), c.article);
+  }
+  const std::vector<std::string> register_now = stored_serials();
+  EXPECT_EQ(register_now.size(), 2u);
+  EXPECT_EQ(register_now[0].substr(0, 6), "SN-NEW");
+}
+
 TEST_P(RepairRulesTest, TheCaptionSaysWhatTheFormDoesAndWhetherItIsAnRma) {
   EXPECT_EQ(repair_caption(Mode::Insert, status_rma, 12), "Aanmaken nieuwe RMA 12");
   EXPECT_EQ(repair_caption(Mode::Change, status_treatment, 12), "Wijzigen reparatie 12");

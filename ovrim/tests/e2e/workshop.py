@@ -130,8 +130,7 @@ def scan_part(d, form):
     grid = wait_for("the repair's lines", lambda: d.find("table", root=form))
     d.check(settles(lambda: any(SCANNED in c for r in d.rows(grid) for c in r), 5),
             f"the scanned part is not a line: {d.rows(grid)} {d.messages()}")
-    d.tab_to("Scannen: AAN", role="check box")
-    d.key("space")
+    # Leaving the entry switches the scanner off again.
 
 
 def type_line(d, form):
