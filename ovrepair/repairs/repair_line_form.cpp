@@ -149,6 +149,12 @@ rt::ui::FormDecl repair_line_form(const rt::ui::Call& call) {
     refresh(*st);
   };
   f.on_user_accepted = [st](const rt::FieldBase& field) { user_accepted(*st, field); };
+  // Every line is of an article: a blank code is refused as an unknown one.
+  f.field_rule = [](const rt::FieldBase& field) -> std::string {
+    if (&field == &REG.ARTIKEL && rt::rtrimmed(REG.ARTIKEL).empty())
+      return "U heeft een ongeldige artikelcode opgegeven, of het artikel is vervallen.";
+    return {};
+  };
   f.control_states = [st] {
     const bool stock = stock_article();
     const bool breaks = st->rules && st->rules->break_field().enabled;

@@ -43,7 +43,9 @@ def walk(d):
     type_line(d, form)
     shown = orders.labels(d, form)
     d.check(money(TOTAL_EXCL) in shown, f'"Subtotaal:" is not {money(TOTAL_EXCL)}: {shown}')
-    d.shot("repair")
+    # Enter in a field of the header is "OK" (on the grid's buttons it presses the button).
+    d.tab_to("Referentie:", role=None)
+    d.type("e2e werkplaats")
     relations.save(d, first, "the new repair")
     number = first.split()[-1]
     d.check(settles(lambda: number in orders.numbers(d, table), 5), f'"Ontvangst" does not show {number}')
@@ -134,10 +136,10 @@ def scan_part(d, form):
 
 
 def type_line(d, form):
-    """Ins on the grid opens the line form; the article, the quantity, OK."""
+    """"Toevoegen" under the grid (the next stop after the scanner's entry) opens the line form;
+    the article, the quantity, OK."""
     grid = d.find("table", root=form)
-    d.reach(None, "table cell", form) if d.rows(grid) else d.tab_to(None, role="table")
-    d.key("Insert")
+    d.press("Toevoegen")
     title = wait_for("the new line's form", lambda: orders.window_starting(d, "Aanmaken nieuwe reparatieregel")).name
     d.type(TYPED)
     d.tab_to("Aantal:", role=None)
