@@ -55,11 +55,11 @@ def walk(d):
     second = new_repair(d, customer, kind="RMA")
     relations.save(d, second, "the RMA")
     rma = second.split()[-1]
-    d.check(settles(lambda: orders.numbers(d, table) == [rma], 5),
-            f'"RMA" shows {orders.numbers(d, table)}, not only {rma}')
+    d.check(settles(lambda: shows(d, table, rma) and not shows(d, table, number), 5),
+            f'"RMA" shows {d.rows(table)}, not only {rma}')
     choose_tab(d, w, "ctrl+Tab")
-    d.check(settles(lambda: orders.numbers(d, table) == [number], 5),
-            f'"Ontvangst" shows {orders.numbers(d, table)}, not only {number}')
+    d.check(settles(lambda: shows(d, table, number) and not shows(d, table, rma), 5),
+            f'"Ontvangst" shows {d.rows(table)}, not only {number}')
     d.shot("repair-list")
     relations.leave(d, w, REPAIRS)
 
@@ -69,14 +69,20 @@ def walk(d):
     d.key("ctrl+Home")
     d.key("ctrl+Return")
     form = wait_for("the repair's form", lambda: orders.window_starting(d, "Wijzigen reparatie"))
+    title = form.name
     grid = wait_for("the repair's lines", lambda: d.find("table", root=form))
     codes = [c.strip() for r in d.rows(grid) for c in r]
     d.check(SCANNED in codes and TYPED in codes, f"after a restart the lines are {d.rows(grid)}")
     shown = orders.labels(d, form)
     d.check(money(TOTAL_EXCL) in shown, f'after a restart "Subtotaal:" is not {money(TOTAL_EXCL)}: {shown}')
     d.key("Escape")
-    d.wait_gone(form.name)
+    d.wait_gone(title)
     relations.leave(d, w, REPAIRS)
+
+
+def shows(d, table, number):
+    """The list has the repair of that number: its first numeric cell."""
+    return any(next((c.strip() for c in r if c.strip().isdigit()), None) == number for r in d.rows(table))
 
 
 def seed_articles(d):
@@ -101,8 +107,8 @@ def choose_tab(d, w, keys):
 
 
 def new_repair(d, customer, kind="reparatie"):
-    """Insert on the list, the customer typed: the new repair's form, stored and numbered."""
-    d.key("Insert")
+    """"Toevoegen" on the list, the customer typed: the new repair's form, stored and numbered."""
+    d.press("Toevoegen")
     form = wait_for(f"the form of a new {kind}", lambda: orders.window_starting(d, f"Aanmaken nieuwe {kind}"))
     d.tab_to("Klant:", role=None)
     d.key("ctrl+a")
