@@ -23,6 +23,7 @@
 #include "ovlogic/procedure_names.h"
 #include "ovlogic/windows.h"
 #include "ovpick/afleveradres.h"
+#include "ovprint/mail_window.h"
 #include "ovrepair/ovrepair.h"
 #include "ovrepair/repairs/repair_line_form.h"
 #include "ovrepair/repairs/repair_rules.h"
@@ -197,6 +198,7 @@ std::vector<std::pair<std::string, ControlState>> states(const RepairForm& st) {
        {.hidden = st.one_time_debtor != 0 && REP.RELATIE.value() == st.one_time_debtor}},
       {"?LOC:CONTACTPERSOON", {.disabled = v || !customer}},
       {"?CALLLOOKUP:SERIENUMMER", {.disabled = v}},
+      {"?InfoKlant", {.disabled = v || REP.ACTIE.value() == 0}},
       {rt::ui::control_of(REP.OMSCHRIJVINGUITGEBREID), {.disabled = v || REP.OMSCHRIJVINGTONEN.value() == 0}},
   };
   return out;
@@ -393,6 +395,13 @@ rt::ui::DocumentDecl repair_document(const std::shared_ptr<RepairForm>& st, cons
          if (REP.DATUMIN.get_int() == 0) REP.DATUMIN = GLO::BOEKINGSDATUM.load();
        },
        .changes_record = true, .saves_and_closes = true},
+      // The status mail goes to the desktop's mail program as a draft, for the user to send.
+      {.name = "?InfoKlant", .text = "Info klant", .tooltip = "Klant informeren over de status van de reparatie",
+       .action =
+           [] {
+             const std::string refused = ovprint::hand_to_mail_program(status_mail());
+             if (!refused.empty()) ovlogic::tell({.title = "Fout", .text = refused, .icon = rt::MessageIcon::Stop});
+           }},
       {.name = "?Notitie", .text = "Notitie", .tooltip = "Notitie bij deze reparatie",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("REP", static_cast<std::int32_t>(REP.NUMMER.value())); }},
       {.name = "?Werkbon", .text = "Werkbon", .tooltip = "Werkbon afdrukken",

@@ -7,7 +7,9 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/agri_tables.h"
 #include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovlogic/article_language.h"
@@ -15,6 +17,7 @@
 #include "ovlogic/group_accounts.h"
 #include "ovlogic/numbering.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/salutation.h"
 #include "ovlogic/sales_sub_lines.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
@@ -326,6 +329,42 @@ bool delete_repair_line(const LineStart& start) {
   }
   if (!refresh_repair_claims(gone)) return false;
   return tx.commit() == Status::Ok;
+}
+
+namespace {
+
+void replace_all(std::string& text, std::string_view placeholder, std::string_view value) {
+  for (std::size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + value.size()))
+    text.replace(at, placeholder.size(), value);
+}
+
+}  // namespace
+
+rt::net::MailMessage status_mail() {
+  const std::string number = std::to_string(REP.NUMMER.value());
+  const rt::OpenGuard open({Access::RELATIE, Access::PERSOON, Access::REPARATIESTATUS}, {.report = false});
+  REL.clear();
+  REL.NUMMER = REP.RELATIE.value();
+  if (REP.RELATIE.value() == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
+  PER.clear();
+  PER.NUMMER = REP.PERSOON.value();
+  if (REP.PERSOON.value() == 0 || Access::PERSOON->try_fetch(PER.NummerKey) != Status::Ok ||
+      PER.RELATIE.value() != REP.RELATIE.value())
+    PER.clear();
+  RPS.clear();
+  RPS.NUMMER = REP.ACTIE.value();
+  if (Access::REPARATIESTATUS->try_fetch(RPS.NummerKey) != Status::Ok) RPS.clear();
+  std::string body = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "DocReparatieStatus");
+  replace_all(body, "[AUTO_AANHEF]", Ovlogic::GETAANHEF());
+  replace_all(body, "[AUTO_GEBRUIKER]", rt::rtrimmed(GLO::USERNAME.get()));
+  replace_all(body, "[NUMMER]", number);
+  replace_all(body, "[STATUS]", trimmed(RPS.OMSCHRIJVING));
+  const std::string person = trimmed(PER.EMAIL);
+  return {.recipient = person.empty() ? trimmed(REL.EMAIL) : person,
+          .recipient_name = trimmed(REL.NAAM),
+          .subject = "Status wijziging reparatieopdracht " + number,
+          .html = body};
 }
 
 }  // namespace ovrepair

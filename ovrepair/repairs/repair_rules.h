@@ -15,6 +15,7 @@
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/messages.h"
+#include "runtime/net/smtp.h"
 
 namespace rt {
 class FieldBase;
@@ -104,6 +105,12 @@ std::string add_scanned_article(const rt::Decimal& ean);
 // when the number is unknown and not added (or could not be), the field to be selected again;
 // at a refresh the number is then cleared.
 bool check_serial_number(bool typed, const Asker& ask);
+
+// The status mail to the customer of the repair in REP's buffer ("Info klant"): to the contact
+// person's address, else the customer's; the administration's text "DocReparatieStatus" as its
+// HTML body with the salutation, the user's name, the repair's number and its current action
+// put in for "[AUTO_AANHEF]", "[AUTO_GEBRUIKER]", "[NUMMER]" and "[STATUS]".
+rt::net::MailMessage status_mail();
 
 // A line of the repair as its form opened it: what the claims and the follow-up line it had
 // were taken for.

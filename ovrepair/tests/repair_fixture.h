@@ -74,8 +74,9 @@ protected:
     file->close();
   }
 
-  void customer(std::int32_t number, const char* name, const char* kind = "D") {
+  void customer(std::int32_t number, const char* name, const char* kind = "D", const char* email = "") {
     put(Access::RELATIE, [&] {
+      REL.EMAIL = email;
       REL.NUMMER = number;
       REL.NAAM = name;
       REL.SOORT = kind;

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/agri_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
+#include "ovprint/mail_window.h"
+#include "tests/recording_opener.h"
+#include <fstream>
+#include <sstream>
 #include "ovrepair/repairs/repair_rules.h"
 #include "ovrepair/tests/repair_fixture.h"
 #include "runtime/data/open_guard.h"
@@ -235,6 +240,57 @@ TEST_P(RepairRulesTest, ASerialNumberIsAddedOnYesAndASoldOneBringsItsArticleAndO
   const std::vector<std::string> register_now = stored_serials();
   EXPECT_EQ(register_now.size(), 2u);
   EXPECT_EQ(register_now[0].substr(0, 6), "SN-NEW");
+}
+
+TEST_P(RepairRulesTest, TheStatusMailGoesToTheContactOrTheCustomerWithItsPlaceholdersFilled) {
+  put(Access::REPARATIESTATUS, [] {
+    RPS.NUMMER = 4;
+    RPS.OMSCHRIJVING = "Wacht op onderdelen";
+  });
+  customer(300, "Drukkerij De Korf", "D", "info@dekorf.example");
+  repair(30, status_treatment, 300);
+  put(Access::PERSOON, [] {
+    PER.NUMMER = 7;
+    PER.RELATIE = 300;
+    PER.NAAM = "Korf";
+    PER.EMAIL = "piet@dekorf.example";
+  });
+  GLO::USERNAME = "Jan Werkplaats";
+  struct Case {
+    const char* what;
+    std::int32_t person;
+    const char* text;
+    std::string recipient, body;
+  };
+  const Case cases[] = {
+      {"to the contact", 7, "[AUTO_GEBRUIKER]: reparatie [NUMMER] is [STATUS].", "piet@dekorf.example",
+       "Jan Werkplaats: reparatie 30 is Wacht op onderdelen."},
+      {"to the customer, no text", 0, "", "info@dekorf.example", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocReparatieStatus", c.text), 0);
+    on_repair(30);
+    REP.PERSOON = c.person;
+    REP.ACTIE = 4;
+    const rt::net::MailMessage mail = status_mail();
+    EXPECT_EQ(mail.subject, "Status wijziging reparatieopdracht 30");
+    EXPECT_EQ(mail.recipient, c.recipient);
+    EXPECT_EQ(mail.html, c.body);
+  }
+  // The draft the mail program is handed, read back.
+  const auto opener = std::make_shared<ovtest::RecordingOpener>();
+  const auto previous = rt::office::set_document_opener(opener);
+  EXPECT_EQ(ovprint::hand_to_mail_program(status_mail()), "");
+  rt::office::set_document_opener(previous);
+  ASSERT_EQ(opener->opened().size(), 1u);
+  std::ifstream in(opener->opened().front(), std::ios::binary);
+  std::stringstream draft;
+  draft << in.rdbuf();
+  EXPECT_NE(draft.str().find("X-Unsent: 1"), std::string::npos);
+  EXPECT_NE(draft.str().find("Subject: Status wijziging reparatieopdracht 30"), std::string::npos) << draft.str();
+  EXPECT_NE(draft.str().find("info@dekorf.example"), std::string::npos) << draft.str();
+  GLO::USERNAME = "";
 }
 
 TEST_P(RepairRulesTest, TheCaptionSaysWhatTheFormDoesAndWhetherItIsAnRma) {
