@@ -17,6 +17,8 @@
 #include "ovrepair/repairs/repair_rules.h"
 #include "ovrepair/tests/repair_fixture.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
 
 namespace ovrepair::testing {
 namespace {
@@ -44,6 +46,12 @@ protected:
     REP.NUMMER = number;
     ASSERT_EQ(Access::REPARATIE->try_fetch(REP.NummerKey), rt::data::Status::Ok);
     Access::REPARATIE->close();
+  }
+
+  // A barcode scanned on repair `number`.
+  std::string add_scanned_article_on(std::int32_t number, double ean) {
+    on_repair(number);
+    return add_scanned_article(rt::Decimal::from_double(ean, 0));
   }
 
   // The index row of each pair equals the walker over the stored lines.
@@ -291,6 +299,58 @@ TEST_P(RepairRulesTest, TheStatusMailGoesToTheContactOrTheCustomerWithItsPlaceho
   EXPECT_NE(draft.str().find("Subject: Status wijziging reparatieopdracht 30"), std::string::npos) << draft.str();
   EXPECT_NE(draft.str().find("info@dekorf.example"), std::string::npos) << draft.str();
   GLO::USERNAME = "";
+}
+
+// Each write of a scan and of giving a repair up failed in turn: the lines, the repair and the
+// stock index are as they were.
+TEST_P(RepairRulesTest, AScanOrAGivenUpRepairThatAWriteFailsLeavesEverythingAsItWas) {
+  ASSERT_EQ(add_scanned_article_on(20, 8711000000031.0), "");
+  const auto state = [this] {
+    std::string out;
+    for (const std::string& l : stored_lines(20)) out += l + ";";
+    out += repair_stored(20) ? "repair;" : "none;";
+    const rt::OpenGuard open(*Access::VOORRAAD);
+    Access::VOORRAAD->set(&VRD.ArtikelKey);
+    while (Access::VOORRAAD->try_next() == rt::data::Status::Ok)
+      out += rt::rtrimmed(VRD.ARTIKEL) + ":" + VRD.VERKOPEN.value().to_string() + ";";
+    return out;
+  };
+  struct Operation {
+    const char* what;
+    std::function<bool()> write;
+  };
+  const Operation operations[] = {
+      {"scan", [this] { return add_scanned_article_on(20, 8711000000024.0).empty(); }},
+      {"give up", [] {
+         const rt::OpenGuard open({Access::REPARATIE, Access::REGEL, Access::VOORRAAD});
+         return discard_repair(20);
+       }},
+  };
+  for (const Operation& op : operations) {
+    SCOPED_TRACE(op.what);
+    const std::string before = state();
+    auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+    rt::data::set_store(rt::Storage::Server, failing);
+    rt::data::set_store(rt::Storage::Local, failing);
+    // The first write failed, then the second, and so on until none is left to fail and the
+    // operation goes through.
+    int at = 1;
+    for (; at < 200; ++at) {
+      failing->fail_at(at);
+      const bool done = op.write();
+      if (!failing->failed()) {
+        EXPECT_TRUE(done);
+        break;
+      }
+      SCOPED_TRACE(at);
+      EXPECT_FALSE(done);
+      EXPECT_EQ(state(), before);
+    }
+    EXPECT_GE(at, 3) << "fewer writes than the operation needs";
+    rt::data::set_store(rt::Storage::Server, store_);
+    rt::data::set_store(rt::Storage::Local, store_);
+    EXPECT_NE(state(), before);
+  }
 }
 
 TEST_P(RepairRulesTest, TheCaptionSaysWhatTheFormDoesAndWhetherItIsAnRma) {
