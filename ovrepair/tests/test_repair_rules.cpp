@@ -13,11 +13,13 @@
 #include "ovprint/mail_window.h"
 #include "tests/recording_opener.h"
 #include <fstream>
+#include <random>
 #include <sstream>
 #include "ovrepair/repairs/repair_rules.h"
 #include "ovrepair/tests/repair_fixture.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/stores.h"
+#include "runtime/data/transaction.h"
 #include "runtime/data/tests/failing_store.h"
 
 namespace ovrepair::testing {
@@ -350,6 +352,57 @@ TEST_P(RepairRulesTest, AScanOrAGivenUpRepairThatAWriteFailsLeavesEverythingAsIt
     rt::data::set_store(rt::Storage::Server, store_);
     rt::data::set_store(rt::Storage::Local, store_);
     EXPECT_NE(state(), before);
+  }
+}
+
+// Random repairs moved about: parts scanned, lines deleted, statuses changed, repairs given up
+// and made again. After each step the claims of the pairs equal what the stored lines say, and
+// no line is left without its repair.
+TEST_P(RepairRulesTest, AfterAnyRunOfStepsTheClaimsFollowTheLinesAndNoLineLacksItsRepair) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  repair(21, status_ready, 100);
+  const double eans[] = {8711000000017.0, 8711000000024.0, 8711000000031.0};
+  const std::uint8_t statuses[] = {status_rma, status_received, status_treatment, status_ready, status_handled};
+  for (int step = 0; step < 40; ++step) {
+    const std::int32_t number = 20 + pick(2);
+    const int what = pick(4);
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + std::to_string(what) + " on " + std::to_string(number));
+    if (!repair_stored(number)) repair(number, statuses[pick(5)], 100);
+    const rt::OpenGuard open({Access::REPARATIE, Access::REGEL, Access::VOORRAAD, Access::ARTIKEL});
+    if (what == 0) {
+      on_repair(number);
+      EXPECT_EQ(add_scanned_article(rt::Decimal::from_double(eans[pick(3)], 0)), "");
+    } else if (what == 1) {
+      const std::vector<RepairLine> lines = repair_lines(number);
+      if (!lines.empty()) {
+        const RepairLine& l = lines[static_cast<std::size_t>(pick(static_cast<int>(lines.size())))];
+        on_repair(number);
+        EXPECT_TRUE(delete_repair_line({.article = l.article, .warehouse = l.warehouse, .quantity = l.quantity,
+                                        .number = l.number.truncate(0)}));
+      }
+    } else if (what == 2) {
+      rt::Transaction tx({Access::REPARATIE, Access::REGEL, Access::VOORRAAD});
+      REP.NUMMER = number;
+      ASSERT_EQ(Access::REPARATIE->try_fetch(REP.NummerKey), rt::data::Status::Ok);
+      REP.STATUS = statuses[pick(5)];
+      ASSERT_EQ(Access::REPARATIE->try_update(), rt::data::Status::Ok);
+      EXPECT_TRUE(refresh_repair_claims(repair_lines(number)));
+      EXPECT_EQ(tx.commit(), rt::data::Status::Ok);
+    } else {
+      EXPECT_TRUE(discard_repair(number));
+    }
+    claims_follow_the_lines({{"DOOS5", 3}, {"ACCU", 3}});
+    Access::REGEL->set(&REG.ReparatieKey);
+    while (Access::REGEL->try_next() == rt::data::Status::Ok) {
+      if (REG.REPARATIE.value() == 0) continue;
+      const std::int64_t of = REG.REPARATIE.value();
+      rt::FileManager::State kept = Access::REGEL->save_state();
+      EXPECT_TRUE(repair_stored(static_cast<std::int32_t>(of))) << "a line of repair " << of << " without it";
+      Access::REGEL->restore_state(kept);
+    }
   }
 }
 
