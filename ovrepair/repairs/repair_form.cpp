@@ -48,6 +48,7 @@ using rt::ui::Response;
 // What one open repair form keeps beside the record.
 struct RepairForm {
   Request request = Request::None;
+  std::function<bool(std::int16_t)> refused;
   bool view = false;
   std::int32_t one_time_debtor = 0;
   std::uint8_t ready = 0;  // "Gereed"
@@ -65,6 +66,11 @@ namespace {
 constexpr std::string_view print_preset = ovlogic::procedures::PresetReparatie;
 constexpr std::string_view work_order = ovlogic::procedures::PresetWerkbon;
 constexpr std::string_view invoicing = ovlogic::procedures::PresetProcessReparatie;
+constexpr std::string_view open_items = ovlogic::procedures::BrowseOpenposten;
+constexpr std::string_view turnover_graph = ovlogic::procedures::WindowGrafiekOmzet;
+constexpr std::string_view sales_history = ovlogic::procedures::BrowseArtikelVerkopen;
+// The rights of the customer's side windows.
+constexpr std::int16_t right_history = 206, right_open_items = 162, right_graph = 214;
 
 std::string trimmed(const rt::FieldBase& field) { return rt::rtrimmed(field); }
 
@@ -199,6 +205,10 @@ std::vector<std::pair<std::string, ControlState>> states(const RepairForm& st) {
       {"?LOC:CONTACTPERSOON", {.disabled = v || !customer}},
       {"?CALLLOOKUP:SERIENUMMER", {.disabled = v}},
       {"?InfoKlant", {.disabled = v || REP.ACTIE.value() == 0}},
+      // The customer's side windows, each on a thread of its own.
+      {"?Openposten", {.disabled = v || !customer || st.refused(right_open_items) || !ovbase::has_procedure(open_items)}},
+      {"?Omzet", {.disabled = v || !customer || st.refused(right_graph) || !ovbase::has_procedure(turnover_graph)}},
+      {"?Historie", {.disabled = v || !customer || st.refused(right_history) || !ovbase::has_procedure(sales_history)}},
       {rt::ui::control_of(REP.OMSCHRIJVINGUITGEBREID), {.disabled = v || REP.OMSCHRIJVINGTONEN.value() == 0}},
   };
   return out;
@@ -370,6 +380,7 @@ rt::ui::DocumentDecl repair_document(const rt::ui::Call& call) {
 
 rt::ui::DocumentDecl repair_document(const std::shared_ptr<RepairForm>& st, const rt::ui::Call& call) {
   st->request = call.request;
+  st->refused = [call](std::int16_t right) { return call.is_refused(right); };
   st->view = call.request == Request::View || status_now() == status_handled;
   st->one_time_debtor = static_cast<std::int32_t>(ovlogic::passing_relation(GLO::ADMIN.load()));
   st->ready = status_now() == status_ready ? 1 : 0;
@@ -402,6 +413,24 @@ rt::ui::DocumentDecl repair_document(const std::shared_ptr<RepairForm>& st, cons
              const std::string refused = ovprint::hand_to_mail_program(status_mail());
              if (!refused.empty()) ovlogic::tell({.title = "Fout", .text = refused, .icon = rt::MessageIcon::Stop});
            }},
+      {.name = "?Openposten", .text = "Openposten", .tooltip = "Toon openstaande posten van klant",
+       .action =
+           [] {
+             (void)ovbase::start_procedure(open_items, {std::to_string(REP.RELATIE.value()),
+                                                        std::to_string(GLO::BOEKINGSDATUM.load()), ""});
+           },
+       .icon = "Icons\\coins_green.ico"},
+      {.name = "?Omzet", .text = "Omzet", .tooltip = "Toon omzet in grafiek van klant",
+       .action = [] { (void)ovbase::start_procedure(turnover_graph, {std::to_string(REP.RELATIE.value()), "", ""}); },
+       .icon = "Icons\\chart_bar.ico"},
+      {.name = "?Historie", .text = "Historie", .tooltip = "Toon verkoop historie",
+       .action =
+           [s = st.get()] {
+             std::string article;
+             if (s->grid != nullptr) (void)s->grid->peek_selected([&article] { article = trimmed(REG.ARTIKEL); });
+             (void)ovbase::start_procedure(sales_history, {std::to_string(REP.RELATIE.value()), article});
+           },
+       .icon = "Icons\\database_go.ico"},
       {.name = "?Notitie", .text = "Notitie", .tooltip = "Notitie bij deze reparatie",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("REP", static_cast<std::int32_t>(REP.NUMMER.value())); }},
       {.name = "?Werkbon", .text = "Werkbon", .tooltip = "Werkbon afdrukken",
