@@ -250,6 +250,8 @@ bool sheet_too_long(std::int32_t ole) {
 
 int set_sheet_row_limit(int rows) { return sheet_row_limit.exchange(rows); }
 
+void drop_workbook(std::int32_t ole) { open_workbooks().erase(ole); }
+
 }  // namespace ovlogic
 
 namespace Ovlogic {

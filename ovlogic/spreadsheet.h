@@ -116,6 +116,9 @@ namespace ovlogic {
 // stops there.
 bool sheet_too_long(std::int32_t ole);
 
+// Lets the workbook of `ole` go unsaved and unopened (a report whose cancel outputs nothing).
+void drop_workbook(std::int32_t ole);
+
 // For tests: the rows a sheet holds (Sheet::max_rows), so that the limit can be met without
 // writing a million rows. Returns the limit it replaces.
 int set_sheet_row_limit(int rows);

@@ -416,7 +416,9 @@ RunOutcome run_report_outcome(const TableReport& d, std::string_view output, rt:
     // Rows kept for an order of their own go out once all are read.
     const bool kept_out = !read || process.output_kept();
 
-    if (to_sheet) {
+    if (to_sheet && !read && !d.cancel_keeps_sheet) {
+      ovlogic::drop_workbook(ole);
+    } else if (to_sheet) {
       // Also after a cancel; a run that started no sheet has none to finish.
       process.write_last_row();
       process.write_totals();

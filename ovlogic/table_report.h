@@ -225,6 +225,8 @@ struct TableReport {
   // Told before a sheet that a cancel cut short opens (it is finished all the same, its totals
   // over the rows written), so that no one takes it for the whole; empty: it opens untold.
   std::string cancelled_sheet;
+  // false: a cancel outputs nothing, the sheet cut short is let go unopened.
+  bool cancel_keeps_sheet = true;
 
   // A designed page of its own in place of the one the columns make (the picking list): the
   // run prints each row through `print_row` (the detail band alone where it is empty) and,

@@ -77,10 +77,11 @@ protected:
   // The countries' report on a thread of its own, with `each_row` run after each row's own
   // step; its result is GLOBALRESPONSE.
   rt::ui::testing::Run<int> report_with(std::string output, std::function<void()> each_row,
-                                        std::string cancelled_sheet = {}) {
-    return driver_->start("ReportLand", [output, each_row, cancelled_sheet] {
+                                        std::string cancelled_sheet = {}, bool keep_cancelled = true) {
+    return driver_->start("ReportLand", [output, each_row, cancelled_sheet, keep_cancelled] {
       ovlogic::TableReport d = land_report();
       d.cancelled_sheet = cancelled_sheet;
+      d.cancel_keeps_sheet = keep_cancelled;
       d.on_row = [derive = d.on_row, each_row] {
         derive();
         each_row();
@@ -369,6 +370,13 @@ TEST_F(LandReportTest, ASheetCutShortIsToldBeforeItOpensWhereTheReportSaysHow) {
   auto whole = report_with("E", [] {}, "Het werkblad is niet volledig.");
   EXPECT_EQ(whole.result(), 1);
   EXPECT_EQ(opener_->opened().size(), 2u);
+  // A report whose cancel outputs nothing lets the sheet go, untold; read to the end, it opens.
+  rows = 0;
+  auto dropped = report_with("E", cancel_at_second(rows), {}, false);
+  EXPECT_EQ(dropped.result(), 2);
+  EXPECT_EQ(opener_->opened().size(), 2u);
+  EXPECT_EQ(report_with("E", [] {}, {}, false).result(), 1);
+  EXPECT_EQ(opener_->opened().size(), 3u);
 }
 
 }  // namespace

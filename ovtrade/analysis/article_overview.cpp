@@ -264,7 +264,8 @@ ovlogic::TableReport article_overview_report(const OverviewChoice& choice, Sales
   t.order = overview_sort_key(choice.sort);
   ovlogic::stock_report(t);
   t.landscape = true;
-  t.cancelled_sheet = "Het exporteren is afgebroken; het artikeltotaaloverzicht in het werkblad is niet volledig.";
+  // A cancelled overview outputs nothing: a sheet of some articles would read as all of them.
+  t.cancel_keeps_sheet = false;
   t.arrange = [choice](rt::View& view) {
     view.order(overview_sort_key(choice.sort));
     view.filter(0, "VOORRAAD", Op::Ne, std::int64_t{0});
