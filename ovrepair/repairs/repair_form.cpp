@@ -18,6 +18,7 @@
 #include "ovlogic/addresses.h"
 #include "ovlogic/article_language.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/mail_merge.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/party.h"
 #include "ovlogic/procedure_names.h"
@@ -32,6 +33,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/dialog.h"
 #include "runtime/ui/kit/document.h"
 #include "runtime/ui/kit/party.h"
 #include "runtime/ui/window.h"
@@ -276,6 +278,20 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<RepairForm>& 
   return f;
 }
 
+// A text file of the template folder appended to the complaint or the work done; one that
+// would not fit is refused, named, and the text stays as it was.
+void append_text(rt::FieldBase& memo, const char* title, const char* pattern) {
+  const std::optional<std::filesystem::path> chosen =
+      rt::ui::ask_open_file(title, {{"Ovrim teksten", pattern}}, ovlogic::template_folder());
+  if (!chosen || chosen->empty()) return;
+  const ovlogic::Outcome<std::string> text = with_text_file(memo.get_text(), *chosen);
+  if (!text) {
+    ovlogic::tell({.title = "Fout", .text = text.message, .icon = rt::MessageIcon::Stop});
+    return;
+  }
+  memo.set_text(*text);
+}
+
 std::vector<rt::ui::FormField> extra_fields() {
   std::vector<rt::ui::FormField> f;
   rt::ui::FormField complaint{.kind = Kind::Memo, .prompt = "Klacht:", .field = &REP.KLACHT, .width = 60,
@@ -283,7 +299,15 @@ std::vector<rt::ui::FormField> extra_fields() {
   rt::ui::FormField work{.kind = Kind::Memo, .prompt = "Interventie:", .field = &REP.INTERVENTIE, .width = 60,
                          .read_only_in_view = true, .lines = 5};
   f.push_back(complaint);
+  f.push_back({.kind = Kind::Button, .prompt = "Selecteer een tekst", .tooltip = "Selecteer een klachtomschrijving",
+               .name = "?KlachtTekst",
+               .accepted = [] { append_text(REP.KLACHT, "Selecteer een klachtomschrijving", "*.ktxt"); },
+               .focus_after = rt::ui::control_of(REP.KLACHT)});
   f.push_back(work);
+  f.push_back({.kind = Kind::Button, .prompt = "Selecteer een tekst", .tooltip = "Selecteer een interventie omschrijving",
+               .name = "?InterventieTekst",
+               .accepted = [] { append_text(REP.INTERVENTIE, "Selecteer een interventie omschrijving", "*.itxt"); },
+               .focus_after = rt::ui::control_of(REP.INTERVENTIE)});
   f.push_back(rt::ui::check({.prompt = "Toon uitgebreide artikelomschrijving op reparatiebon",
                              .field = &REP.OMSCHRIJVINGTONEN}));
   f.push_back({.kind = Kind::Memo, .prompt = "Uitgebreide omschrijving:", .field = &REP.OMSCHRIJVINGUITGEBREID,

@@ -1,6 +1,8 @@
 #include "ovrepair/repairs/repair_rules.h"
 
 #include <cctype>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <utility>
 
@@ -365,6 +367,29 @@ rt::net::MailMessage status_mail() {
           .recipient_name = trimmed(REL.NAAM),
           .subject = "Status wijziging reparatieopdracht " + number,
           .html = body};
+}
+
+ovlogic::Outcome<std::string> with_text_file(std::string_view existing, const std::filesystem::path& file,
+                                             std::size_t room) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  if (!in && !in.eof())
+    return ovlogic::Outcome<std::string>::refused("Het bestand " + file.filename().string() +
+                                                  " kan niet worden gelezen.");
+  std::string text = read.str();
+  if (!rt::is_valid_utf8(text)) text = rt::cp1252_to_utf8(text);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::string out = rt::rtrimmed(existing);
+  out = out.empty() ? text : out + "\r\n" + text;
+  std::size_t characters = 0;
+  for (const unsigned char c : out)
+    if ((c & 0xC0) != 0x80) ++characters;
+  if (characters > room)
+    return ovlogic::Outcome<std::string>::refused(
+        "De tekst van " + file.filename().string() + " past niet meer in de omschrijving: samen " +
+        std::to_string(characters) + " tekens, er passen er " + std::to_string(room) + ".");
+  return ovlogic::Outcome<std::string>::ok(out);
 }
 
 }  // namespace ovrepair

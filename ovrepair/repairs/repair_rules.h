@@ -7,6 +7,7 @@
 // claims of the lines it touched, so that a store that refuses leaves everything as it was.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +112,15 @@ bool check_serial_number(bool typed, const Asker& ask);
 // HTML body with the salutation, the user's name, the repair's number and its current action
 // put in for "[AUTO_AANHEF]", "[AUTO_GEBRUIKER]", "[NUMMER]" and "[STATUS]".
 rt::net::MailMessage status_mail();
+
+// The room of the complaint and the work done (REP:KLACHT, REP:INTERVENTIE), in characters.
+inline constexpr std::size_t text_room = 2000;
+// `existing` with the text of `file` after it on a line of its own (or the text alone where
+// `existing` is empty): the file read as UTF-8, or as code page 1252 where it is not. Refused,
+// the file named, when the two together would not fit in `room` characters or the file cannot
+// be read.
+ovlogic::Outcome<std::string> with_text_file(std::string_view existing, const std::filesystem::path& file,
+                                             std::size_t room = text_room);
 
 // A line of the repair as its form opened it: what the claims and the follow-up line it had
 // were taken for.

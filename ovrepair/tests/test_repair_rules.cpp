@@ -406,6 +406,42 @@ TEST_P(RepairRulesTest, AfterAnyRunOfStepsTheClaimsFollowTheLinesAndNoLineLacksI
   }
 }
 
+TEST_P(RepairRulesTest, ATextFileIsAppendedReadAsUtf8Or1252AndRefusedNamedWhenItWouldNotFit) {
+  const std::filesystem::path folder = folder_ / "teksten";
+  std::filesystem::create_directories(folder);
+  const auto file = [&folder](const char* name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    return folder / name;
+  };
+  struct Case {
+    const char* what;
+    std::string existing;
+    std::filesystem::path file;
+    std::string text;      // empty: refused
+    std::string refusal;   // part of the message
+  };
+  const Case cases[] = {
+      {"into an empty memo", "", file("a.ktxt", "Scherm blijft zwart\r\n"), "Scherm blijft zwart", ""},
+      {"after what was there", "Valt uit", file("b.ktxt", "Maakt geluid"), "Valt uit\r\nMaakt geluid", ""},
+      {"code page 1252", "", file("c.itxt", "Lader vervangen, caf\xe9 gesloten"), "Lader vervangen, caf\u00e9 gesloten", ""},
+      {"UTF-8 kept", "", file("d.itxt", "Caf\u00e9 \u20ac 10"), "Caf\u00e9 \u20ac 10", ""},
+      {"too long", std::string(1990, 'x'), file("e.ktxt", "Nog twaalf tekens"), "", "e.ktxt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ovlogic::Outcome<std::string> out = with_text_file(c.existing, c.file);
+    if (c.text.empty()) {
+      ASSERT_FALSE(out);
+      EXPECT_NE(out.message.find(c.refusal), std::string::npos) << out.message;
+    } else {
+      ASSERT_TRUE(out) << out.message;
+      EXPECT_EQ(*out, c.text);
+    }
+  }
+  // Exactly full (the line break counts two) still fits.
+  EXPECT_TRUE(with_text_file(std::string(1994, 'x'), file("f.ktxt", "1234")));
+}
+
 TEST_P(RepairRulesTest, TheCaptionSaysWhatTheFormDoesAndWhetherItIsAnRma) {
   EXPECT_EQ(repair_caption(Mode::Insert, status_rma, 12), "Aanmaken nieuwe RMA 12");
   EXPECT_EQ(repair_caption(Mode::Change, status_treatment, 12), "Wijzigen reparatie 12");
