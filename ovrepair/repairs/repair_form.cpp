@@ -16,6 +16,8 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/addresses.h"
+#include "ovlogic/document_rules.h"
+#include "ovlogic/icons.h"
 #include "ovlogic/article_language.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/mail_merge.h"
@@ -65,6 +67,8 @@ struct RepairForm {
 
 namespace {
 
+constexpr const char* no_flag = "~Icons\\flag_grey.ico";
+
 constexpr std::string_view print_preset = ovlogic::procedures::PresetReparatie;
 constexpr std::string_view work_order = ovlogic::procedures::PresetWerkbon;
 constexpr std::string_view invoicing = ovlogic::procedures::PresetProcessReparatie;
@@ -84,6 +88,23 @@ bool fetch_relation() {
   REL.clear();
   REL.NUMMER = REP.RELATIE.value();
   return REP.RELATIE.value() != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok;
+}
+
+// The repair's colour flag on its button: the one chosen, or grey for none.
+void show_flag(RepairForm& st) {
+  if (st.window == nullptr) return;
+  rt::ui::Window& w = *st.window;
+  const rt::ui::ControlId button = w.id_of("?Vlag");
+  if (REP.MARKER.value() == 0 || Ovlogic::GETICON(static_cast<std::uint8_t>(REP.MARKER.value()), "REP", w, button) == 0)
+    w.change(button).icon = no_flag;
+}
+
+void choose_flag(RepairForm& st) {
+  if (st.window == nullptr) return;
+  rt::ui::Window& w = *st.window;
+  REP.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(REP.MARKER.value() + 100), "REP", w, w.id_of("?Vlag"));
+  show_flag(st);
+  w.display();
 }
 
 // The serial number's guarantee dates, of the row the checks read last.
@@ -207,6 +228,9 @@ std::vector<std::pair<std::string, ControlState>> states(const RepairForm& st) {
       {"?LOC:CONTACTPERSOON", {.disabled = v || !customer}},
       {"?CALLLOOKUP:SERIENUMMER", {.disabled = v}},
       {"?InfoKlant", {.disabled = v || REP.ACTIE.value() == 0}},
+      {"?Vlag", {.disabled = v}},
+      // The bell stands for the customer's note, and shows only where there is one.
+      {"?Bel", {.hidden = !customer || !ovlogic::has_relation_note(static_cast<std::int32_t>(REP.RELATIE.value()))}},
       // The customer's side windows, each on a thread of its own.
       {"?Openposten", {.disabled = v || !customer || st.refused(right_open_items) || !ovbase::has_procedure(open_items)}},
       {"?Omzet", {.disabled = v || !customer || st.refused(right_graph) || !ovbase::has_procedure(turnover_graph)}},
@@ -437,6 +461,11 @@ rt::ui::DocumentDecl repair_document(const std::shared_ptr<RepairForm>& st, cons
              const std::string refused = ovprint::hand_to_mail_program(status_mail());
              if (!refused.empty()) ovlogic::tell({.title = "Fout", .text = refused, .icon = rt::MessageIcon::Stop});
            }},
+      {.name = "?Vlag", .tooltip = "Markeer reparatie met een vlag", .action = [s = st.get()] { choose_flag(*s); },
+       .icon = no_flag, .changes_record = true},
+      {.name = "?Bel", .tooltip = "Notitie bij de klant",
+       .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("REL", static_cast<std::int32_t>(REP.RELATIE.value())); },
+       .icon = "Icons\\bell.ico"},
       {.name = "?Openposten", .text = "Openposten", .tooltip = "Toon openstaande posten van klant",
        .action =
            [] {
@@ -480,6 +509,7 @@ rt::ui::DocumentDecl repair_document(const std::shared_ptr<RepairForm>& st, cons
 
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
+    show_flag(*st);
     w.set_tooltip(w.id_of("?Afdrukken"), status_now() == status_rma         ? "Bevestiging RMA afdrukken"
                                      : status_now() == status_received  ? "Afhaalbon voor klant afdrukken"
                                      : status_now() == status_treatment ? "Prijsopgaaf afdrukken"
