@@ -72,6 +72,8 @@ constexpr const char* no_flag = "~Icons\\flag_grey.ico";
 constexpr std::string_view print_preset = ovlogic::procedures::PresetReparatie;
 constexpr std::string_view work_order = ovlogic::procedures::PresetWerkbon;
 constexpr std::string_view invoicing = ovlogic::procedures::PresetProcessReparatie;
+constexpr std::string_view dossier = ovlogic::procedures::CHECKPROJECT;
+constexpr std::string_view dossier_unlink = ovlogic::procedures::DOSSIERONTKOPPELEN;
 constexpr std::string_view open_items = ovlogic::procedures::BrowseOpenposten;
 constexpr std::string_view turnover_graph = ovlogic::procedures::WindowGrafiekOmzet;
 constexpr std::string_view sales_history = ovlogic::procedures::BrowseArtikelVerkopen;
@@ -104,6 +106,16 @@ void choose_flag(RepairForm& st) {
   rt::ui::Window& w = *st.window;
   REP.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(REP.MARKER.value() + 100), "REP", w, w.id_of("?Vlag"));
   show_flag(st);
+  w.display();
+}
+
+// The dossier button's icon says whether the repair has one.
+void show_dossier(RepairForm& st) {
+  if (st.window == nullptr) return;
+  rt::ui::Window& w = *st.window;
+  const rt::ui::ControlId button = w.id_of("?Dossier");
+  const char* icon = REP.PROJECT.value() != 0 ? "~Icons\\file_manager.ico" : "~Icons\\file_manager_close.ico";
+  if (w.control(button).icon != icon) w.change(button).icon = icon;
   w.display();
 }
 
@@ -229,6 +241,7 @@ std::vector<std::pair<std::string, ControlState>> states(const RepairForm& st) {
       {"?CALLLOOKUP:SERIENUMMER", {.disabled = v}},
       {"?InfoKlant", {.disabled = v || REP.ACTIE.value() == 0}},
       {"?Vlag", {.disabled = v}},
+      {"?Dossier", {.disabled = v || !ovbase::has_procedure(dossier)}},
       // The bell stands for the customer's note, and shows only where there is one.
       {"?Bel", {.hidden = !customer || !ovlogic::has_relation_note(static_cast<std::int32_t>(REP.RELATIE.value()))}},
       // The customer's side windows, each on a thread of its own.
@@ -466,6 +479,16 @@ rt::ui::DocumentDecl repair_document(const std::shared_ptr<RepairForm>& st, cons
       {.name = "?Bel", .tooltip = "Notitie bij de klant",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("REL", static_cast<std::int32_t>(REP.RELATIE.value())); },
        .icon = "Icons\\bell.ico"},
+      // The repair's dossier: linked through the dossiers' own check, which answers the dossier.
+      {.name = "?Dossier", .text = "Dossier", .tooltip = "Documentbeheer",
+       .action =
+           [s = st.get()] {
+             const rt::ui::Result linked = ovbase::call_procedure(
+                 dossier, {"REP", std::to_string(REP.PROJECT.value()), std::to_string(REP.NUMMER.value()), "0"});
+             if (!linked.empty()) REP.PROJECT = linked.as_long();
+             show_dossier(*s);
+           },
+       .icon = "~Icons\\file_manager_close.ico", .changes_record = true},
       {.name = "?Openposten", .text = "Openposten", .tooltip = "Toon openstaande posten van klant",
        .action =
            [] {
@@ -505,11 +528,19 @@ rt::ui::DocumentDecl repair_document(const std::shared_ptr<RepairForm>& st, cons
                    if (s->window == nullptr) return;
                    const rt::ui::ControlId print = s->window->id_of("?Afdrukken");
                    s->window->enable(print, !s->window->usable(print));
+                 }},
+                // Ctrl+Shift+D unlinks the repair from its dossier.
+                {.key = {rt::ui::letter('D'), rt::ui::modifier::Ctrl | rt::ui::modifier::Shift}, .action = [s = st.get()] {
+                   if (s->view || REP.PROJECT.value() == 0 || !ovbase::has_procedure(dossier_unlink)) return;
+                   (void)ovbase::call_procedure(dossier_unlink, {std::to_string(REP.PROJECT.value())});
+                   REP.PROJECT = 0;
+                   show_dossier(*s);
                  }}};
 
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
     show_flag(*st);
+    show_dossier(*st);
     w.set_tooltip(w.id_of("?Afdrukken"), status_now() == status_rma         ? "Bevestiging RMA afdrukken"
                                      : status_now() == status_received  ? "Afhaalbon voor klant afdrukken"
                                      : status_now() == status_treatment ? "Prijsopgaaf afdrukken"
