@@ -509,8 +509,21 @@ rt::ui::DocumentDecl repair_document(const std::shared_ptr<RepairForm>& st, cons
        .icon = "Icons\\database_go.ico"},
       {.name = "?Notitie", .text = "Notitie", .tooltip = "Notitie bij deze reparatie",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("REP", static_cast<std::int32_t>(REP.NUMMER.value())); }},
-      {.name = "?Werkbon", .text = "Werkbon", .tooltip = "Werkbon afdrukken",
-       .action = [] { (void)ovbase::call_procedure(work_order, {}); }, .changes_record = true},
+      // The work order stores the repair itself: it is read again, and once printed (1) or
+      // stored without printing (2) the repair is in treatment and the form completes as OK.
+      {.name = "?Werkbon", .text = "Werkbon", .tooltip = "Werkbon afdrukken", .changes_record = true,
+       .saves_and_closes = true,
+       .proceed = [] {
+         const rt::ui::Result done = ovbase::call_procedure(work_order, {});
+         const std::uint8_t answer = done ? done.as_byte() : 0;
+         if (answer != 1 && answer != 2) return false;
+         const std::int64_t number = REP.NUMMER.value();
+         REP.NUMMER = number;
+         (void)Access::REPARATIE->try_fetch(REP.NummerKey);
+         if (answer == 1) REP.AFGEDRUKT = 1 | printed_work_order;
+         if (status_now() < status_treatment) REP.STATUS = status_treatment;
+         return true;
+       }},
       // A ready repair goes to invoicing through the list, once the form stored it.
       // Any other status prints its document first, and stores the repair only once it was made.
       {.name = "?Afdrukken", .text = "Afdrukken", .tooltip = "Afdrukken", .icon = "Icons\\print.ico",
