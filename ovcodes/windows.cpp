@@ -174,6 +174,7 @@ void register_windows() {
       {.table = "VOERSOORT", .list = "BrowseVoersoort", .name = "OMSCHRIJIVNG"},
       {.table = "ADRCODE", .list = "BrowseAdrCode", .name = "OMSCHRIJVING"},
       {.table = "MAGAZIJN", .list = "BrowseMagazijn", .name = "NAAM"},
+      {.table = "REPARATIESTATUS", .list = "BrowseReparatieStatus", .name = "OMSCHRIJVING"},
   });
 }
 

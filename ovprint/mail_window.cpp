@@ -134,15 +134,10 @@ bool to_mail_program(std::string_view recipient, std::string_view body_file, std
     mail_tell("Fout", mail.refusal);
     return false;
   }
-  const std::string draft =
-      "X-Unsent: 1\r\n" + rt::net::compose_mail(outgoing_mail_settings(), mail.message, rt::net::mail_date());
-  const fs::path file = fs::path(Ovlogic::GETTEMPFOLDER()) /
-                        ("Email" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + ".eml");
-  if (!write_draft(file, draft) || !rt::office::open_document(file)) {
-    mail_tell("Fout", "Er kan geen e-mail worden verstuurd via het e-mailprogramma.");
-    return false;
-  }
-  return true;
+  const std::string refused = ovprint::hand_to_mail_program(mail.message);
+  if (refused.empty()) return true;
+  mail_tell("Fout", refused);
+  return false;
 }
 
 bool by_smtp(std::string_view recipient, std::string_view body_file, std::string_view extra, std::uint8_t terms,
@@ -194,6 +189,16 @@ std::vector<fs::path> window_mail_files(bool mail_program, std::string_view extr
                                                             .terms = terms, .flyer = flyer});
   if (const std::string e = clip(extra); !e.empty()) files.emplace_back(e);
   return files;
+}
+
+std::string hand_to_mail_program(const rt::net::MailMessage& message) {
+  const std::string draft =
+      "X-Unsent: 1\r\n" + rt::net::compose_mail(outgoing_mail_settings(), message, rt::net::mail_date());
+  const fs::path file = fs::path(Ovlogic::GETTEMPFOLDER()) /
+                        ("Email" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + ".eml");
+  if (!write_draft(file, draft) || !rt::office::open_document(file))
+    return "Er kan geen e-mail worden verstuurd via het e-mailprogramma.";
+  return {};
 }
 
 WindowMail window_mail(std::string_view recipient, const fs::path& body_file, const std::vector<fs::path>& files) {

@@ -47,6 +47,12 @@ struct WindowMail {
   rt::net::MailMessage message;
   std::string refusal;
 };
+// The one hand-over of a mail to the desktop's mail program: the mail as it would go out,
+// marked unsent, as an .eml file in the user's temporary folder, which the program opens for
+// the user to read over and send. Empty, or the message to tell (title "Fout") when the draft
+// could not be written or opened.
+std::string hand_to_mail_program(const rt::net::MailMessage& message);
+
 WindowMail window_mail(std::string_view recipient, const std::filesystem::path& body_file,
                        const std::vector<std::filesystem::path>& files);
 

@@ -8,6 +8,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovcontact/ovcontact.h"
 #include "ovledger/ovledger.h"
+#include "ovrepair/ovrepair.h"
 #include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
 #include "ovprint/ovprint.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   Ovprint::load();
   Ovtrade::load();
   Ovledger::load();
+  Ovrepair::load();
   Ovmaster::load();
   Ovcontact::load();
 
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
   rt::ui::set_clipboard_service(nullptr);
   Ovcontact::unload();
   Ovmaster::unload();
+  Ovrepair::unload();
   Ovledger::unload();
   Ovtrade::unload();
   Ovprint::unload();

@@ -23,6 +23,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovcontact/ovcontact.h"
 #include "ovledger/ovledger.h"
+#include "ovrepair/ovrepair.h"
 #include "ovlogic/library.h"
 #include "ovlogic/procedure_table.h"
 #include "ovlogic/settings.h"
@@ -122,6 +123,7 @@ ProcedureTable program_procedures() {
     if (e == nullptr) e = Ovtrade::find_export(c.procedure);
     if (e == nullptr) e = Ovledger::find_export(c.procedure);
     if (e == nullptr) e = Ovcontact::find_export(c.procedure);
+    if (e == nullptr) e = Ovrepair::find_export(c.procedure);
     if (e != nullptr) procedures.emplace(std::string(c.procedure), checked_export(e, c.procedure));
   }
   return procedures;
@@ -138,6 +140,7 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   if (e == nullptr) e = Ovtrade::find_export(name);
   if (e == nullptr) e = Ovledger::find_export(name);
   if (e == nullptr) e = Ovcontact::find_export(name);
+  if (e == nullptr) e = Ovrepair::find_export(name);
   // The documents that the trade library's windows print (the pick lists).
   if (e == nullptr) e = Ovprint::find_export(name);
   // The lookups that windows call by name (the relation lookup of the card and the entry form).
@@ -219,7 +222,7 @@ std::vector<LibraryEntries> program_libraries() {
       {"Ovadmin", &Ovadmin::INIT, &Ovadmin::KILL},
       {"Ovlogic", &Ovlogic::INIT, &Ovlogic::KILL},
       {"Ovledger", &Ovledger::INIT, &Ovledger::KILL},
-      {"Ovrepair"},
+      {"Ovrepair", &Ovrepair::INIT, &Ovrepair::KILL},
       {"Ovshop"},
       {"Ovcontact", &Ovcontact::INIT, &Ovcontact::KILL},
       {"Ovcodes", &Ovcodes::INIT, &Ovcodes::KILL},

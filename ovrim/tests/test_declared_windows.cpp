@@ -495,7 +495,7 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
   EXPECT_EQ(libraries,
             (std::vector<std::string>{"Ovbase", "Ovpick", "Ovcodes", "Ovadmin", "Ovprint", "Ovtrade", "Ovmaster",
-                                      "Ovcontact", "Ovledger"}));
+                                      "Ovcontact", "Ovledger", "Ovrepair"}));
   EXPECT_EQ(driver_->start("Opzoeken", [] { return lookup_faults(); }).result(), std::vector<std::string>{});
 
   for (const DeclaredWindow& w : all_windows()) {

@@ -21,6 +21,7 @@
 #include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
 #include "ovprint/ovprint.h"
+#include "ovrepair/ovrepair.h"
 #include "ovrim/commands.h"
 #include "ovrim/program.h"
 #include "ovrim/tests/program_libraries.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr const ovbase::Library* g_libraries[] = {&Ovbase::library,  &Ovlogic::library,  &Ovpick::library,
                                                   &Ovprint::library, &Ovcodes::library, &Ovtrade::library,
                                                   &Ovmaster::library, &Ovadmin::library, &Ovledger::library,
-                                                  &Ovcontact::library};
+                                                  &Ovcontact::library, &Ovrepair::library};
 
 // The libraries of the program that the build target of `library` links ("ovlogic" ...).
 std::set<std::string> linked_libraries(const std::string& library) {
@@ -102,7 +103,8 @@ struct ExportingLibrary {
 };
 constexpr ExportingLibrary g_exporting[] = {
     {"Ovpick", Ovpick::exports}, {"Ovcodes", Ovcodes::exports}, {"Ovtrade", Ovtrade::exports},
-    {"Ovmaster", Ovmaster::exports}, {"Ovledger", Ovledger::exports}, {"Ovcontact", Ovcontact::exports}};
+    {"Ovmaster", Ovmaster::exports}, {"Ovledger", Ovledger::exports}, {"Ovcontact", Ovcontact::exports},
+    {"Ovrepair", Ovrepair::exports}};
 
 class LibraryExportsTest : public ovadmin::testing::SessionTest {
 protected:
@@ -203,7 +205,7 @@ TEST_F(LibraryExportsTest, ProgramProceduresFindTheFramesCommandsAndTheLibraries
                            "ProcessVoorraadIndexeren", "PROCESSVOORRAADINDEXEREN", "WCUPDATETABEL", "WCSEND",
                            "WCGETORDERS", "WCCREATEAUTH", "WCSYNC"})
     EXPECT_TRUE(program_procedure(table, name)) << name;
-  EXPECT_FALSE(program_procedure(table, "UPDATEREPARATIE"));
+  EXPECT_FALSE(program_procedure(table, "PRESETPROCESSREPARATIE"));
   EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);
   EXPECT_THROW(program_procedure(table, "PresetRelatieArtikel")({}), std::logic_error);
   EXPECT_THROW(program_procedure(table, "BROWSERELATIE")({"D", "C"}), std::logic_error);

@@ -53,8 +53,8 @@ bool fetch(rt::FileManager* file, const rt::Key& key) {
   return use && file->try_fetch(key) == rt::data::Status::Ok;
 }
 
-std::string order_currency() {
-  const std::string own = trimmed(VKO.VALUTA.str());
+std::string order_currency(std::string_view currency) {
+  const std::string own = trimmed(currency);
   return own.empty() ? trimmed(GLO::ADMINVALUTA.get()) : own;
 }
 
@@ -92,8 +92,19 @@ Decimal price_basis(const Decimal& ordered, const Decimal& delivered) {
 ovlogic::Outcome<LineRules> LineRules::start(Asker ask) {
   ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
   if (!rate) return ovlogic::Outcome<LineRules>::refused(rate.message);
-  return ovlogic::Outcome<LineRules>::ok(LineRules(std::move(ask), *rate));
+  return ovlogic::Outcome<LineRules>::ok(LineRules(std::move(ask), *rate, std::nullopt));
 }
+
+ovlogic::Outcome<LineRules> LineRules::start(Asker ask, LineDocument document) {
+  ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(document.currency);
+  if (!rate) return ovlogic::Outcome<LineRules>::refused(rate.message);
+  return ovlogic::Outcome<LineRules>::ok(LineRules(std::move(ask), *rate, std::move(document)));
+}
+
+std::int32_t LineRules::relation() const { return document_ ? document_->relation : static_cast<std::int32_t>(VKO.RELATIE.value()); }
+std::string LineRules::currency() const { return document_ ? document_->currency : VKO.VALUTA.str(); }
+rt::DateNum LineRules::date() const { return document_ ? document_->date : rt::DateNum(VKO.DATUM); }
+bool LineRules::delivers_ordered() const { return document_ ? document_->delivers_ordered : VKO.STATUS.value() == 0; }
 
 void LineRules::accept_line() {
   keep_accepted();
@@ -107,7 +118,7 @@ void LineRules::fetch_customer_code() {
   customer_code_.clear();
   const std::string code = trimmed(REG.ARTIKEL.str());
   if (!code.empty() && REL.ARTIKELCODEKLANTTONEN.value() != 0)
-    customer_code_ = Ovlogic::GETARTIKELRELATIE(VKO.RELATIE.value(), code);
+    customer_code_ = Ovlogic::GETARTIKELRELATIE(relation(), code);
 }
 
 void LineRules::keep_accepted() {
@@ -156,12 +167,12 @@ void LineRules::amount(RuleResult& out) {
 }
 
 void LineRules::reprice(RuleResult& out) {
-  reprice_line(VKO.RELATIE.value(), VKO.VALUTA.str(), rate_);
+  reprice_line(relation(), currency(), rate_);
   after_calculation(out);
 }
 
 void LineRules::setup_breaks() {
-  break_field_.range = Ovlogic::SETVERKOOPSTAFFEL(REG.ARTIKEL.str(), VKO.VALUTA.str());
+  break_field_.range = Ovlogic::SETVERKOOPSTAFFEL(REG.ARTIKEL.str(), currency());
   if (break_field_.range.low != 0) {
     break_field_.enabled = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_break) == 0;
   } else {
@@ -183,15 +194,15 @@ void LineRules::after_calculation(RuleResult& out) {
   }
   required_ = !REG.BEDRAG.value().is_zero();
   if (required_) {
-    if (REG.BTWCODE.value() == 0) REG.BTWCODE = Ovlogic::GETBTWCODE(VKO.RELATIE.value(), REG.ARTIKEL.str());
-    if (REG.REKENING.value() == 0) REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(VKO.RELATIE.value(), REG.ARTIKEL.str());
+    if (REG.BTWCODE.value() == 0) REG.BTWCODE = Ovlogic::GETBTWCODE(relation(), REG.ARTIKEL.str());
+    if (REG.REKENING.value() == 0) REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(relation(), REG.ARTIKEL.str());
   }
   keep_accepted();
   if (margin_shown_) margin_ = line_margin(rate_);
   advice_price_ = Decimal(0);
   PRV.clear();
   PRV.ARTIKEL = trimmed(REG.ARTIKEL.str());
-  PRV.VALUTA = order_currency();
+  PRV.VALUTA = order_currency(currency());
   if (!PRV.ARTIKEL.str().empty() && fetch(Access::PRIJSVERKOOP, PRV.ArtikelKey))
     advice_price_ = PRV.ADVIESPRIJS.value();
   else
@@ -248,11 +259,14 @@ RuleResult LineRules::article_changed() {
     if (rt::compare_nocase(code, accepted_.article) == 0) return;
     ART.clear();
     ART.CODE = code;
-    if (code.empty() || !fetch(Access::ARTIKEL, ART.CodeKey)) {
+    const bool refuse_expired = document_ && document_->expired_refused;
+    const bool found = !code.empty() && fetch(Access::ARTIKEL, ART.CodeKey);
+    if (!found || (refuse_expired && ART.VERVALLEN.value() != 0)) {
       ART.clear();
       if (code.empty()) {
         accepted_.article.clear();
       } else {
+        if (refuse_expired) out.errors.push_back("U heeft een ongeldige artikelcode opgegeven, of het artikel is vervallen.");
         REG.ARTIKEL = accepted_.article;
         out.focus = &REG.ARTIKEL;
       }
@@ -269,15 +283,15 @@ RuleResult LineRules::article_changed() {
       out.focus = &REG.ARTIKEL;
       return;
     }
-    Ovlogic::GETARTIKELTAAL(code, VKO.RELATIE.value());
+    Ovlogic::GETARTIKELTAAL(code, relation());
     REG.OMSCHRIJVING = ART.OMSCHRIJVING.str();
     REG.EENHEID = ART.EENHEID.str();
     REG.EENHEIDPRIJS = ART.EENHEIDPRIJS.value();
     REG.EENHEIDPRIJSVERMENIGVULDIGING = ART.EENHEIDPRIJSVERMENIGVULDIGING.value();
     REG.OMSCHRIJVINGUITGEBREIDFACTUUR = ART.OMSCHRIJVINGUITGEBREIDFACTUUR.value();
     if (ART.OMSCHRIJVINGUITGEBREIDFACTUUR.value() != 0) REG.OMSCHRIJVINGUITGEBREID = ART.OMSCHRIJVINGUITGEBREID.str();
-    REG.BTWCODE = Ovlogic::GETBTWCODE(VKO.RELATIE.value(), code);
-    REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(VKO.RELATIE.value(), code);
+    REG.BTWCODE = Ovlogic::GETBTWCODE(relation(), code);
+    REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(relation(), code);
     const std::int64_t unit = ART.EENHEIDVERPAKKING.value();
     if (unit == 0 || !ovlogic::fits_packing_unit(REG.BESTELD.value(), unit)) REG.BESTELD = Decimal(0);
     if (REG.BESTELD.value().is_zero()) REG.BESTELD = Decimal(unit != 0 ? unit : 1);
@@ -296,16 +310,16 @@ RuleResult LineRules::ordered_changed() {
   return watched([&](RuleResult& out) {
     if (REG.BESTELD.value() == accepted_.ordered) return;
     if (packing_unit_refuses(REG.BESTELD)) out.focus = &REG.BESTELD;
-    if (VKO.STATUS.value() == 0) {
-      // A quote delivers what it orders.
+    if (delivers_ordered()) {
+      // A quote (and a repair) delivers what it orders.
       REG.GELEVERD = REG.BESTELD.value();
       REG.BACKORDER = Decimal(0);
       REG.REEDSGELEVERD = Decimal(0);
     } else {
       REG.GELEVERD = REG.BESTELD.value() - REG.REEDSGELEVERD.value() - REG.BACKORDER.value();
     }
-    const std::uint8_t level = Ovlogic::GETVERKOOPSTAFFEL(REG.ARTIKEL.str(), VKO.VALUTA.str(), REG.BESTELD.value(),
-                                                          VKO.RELATIE.value());
+    const std::uint8_t level = Ovlogic::GETVERKOOPSTAFFEL(REG.ARTIKEL.str(), currency(), REG.BESTELD.value(),
+                                                          relation());
     if (level == REG.STAFFEL.value())
       amount(out);
     else
@@ -321,7 +335,7 @@ RuleResult LineRules::delivery_changed() {
     if (REG.BESTELD.value().sign() >= 0 && backorder.sign() < 0) backorder = Decimal(0);
     REG.BACKORDER = backorder;
     if (REG.GELEVERD.value() > REG.BESTELD.value() &&
-        Ovlogic::GETVERKOOPSTAFFEL(REG.ARTIKEL.str(), VKO.VALUTA.str(), REG.GELEVERD.value(), VKO.RELATIE.value()) !=
+        Ovlogic::GETVERKOOPSTAFFEL(REG.ARTIKEL.str(), currency(), REG.GELEVERD.value(), relation()) !=
             REG.STAFFEL.value()) {
       reprice(out);
       return;
@@ -334,7 +348,7 @@ RuleResult LineRules::break_changed() {
   return watched([&](RuleResult& out) {
     if (REG.STAFFEL.value() == accepted_.level) return;
     const ovlogic::SalesPrice price = ovlogic::unpack_sales_price(Ovlogic::GETVERKOOPPRIJS(
-        REG.ARTIKEL.str(), VKO.VALUTA.str(), static_cast<std::uint8_t>(REG.STAFFEL.value())));
+        REG.ARTIKEL.str(), currency(), static_cast<std::uint8_t>(REG.STAFFEL.value())));
     REG.PRIJS = price.price;
     REG.KORTING = price.discount;
     amount(out);
@@ -367,8 +381,8 @@ RuleResult LineRules::hidden_changed() {
     accepted_.hidden = 0;
     const std::string code = trimmed(REG.ARTIKEL.str());
     if (code.empty()) return;
-    REG.BTWCODE = Ovlogic::GETBTWCODE(VKO.RELATIE.value(), code);
-    REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(VKO.RELATIE.value(), code);
+    REG.BTWCODE = Ovlogic::GETBTWCODE(relation(), code);
+    REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(relation(), code);
     setup_breaks();
     reprice(out);
   });
@@ -387,7 +401,7 @@ RuleResult LineRules::delivery_date_changed() {
 }
 
 void LineRules::keep_date_after_order() {
-  const rt::DateNum date = REG.LEVERDATUM, order = VKO.DATUM;
+  const rt::DateNum date = REG.LEVERDATUM, order = this->date();
   if (date != 0 && date < order) REG.LEVERDATUM = order;
   delivery_day_ = Ovlogic::GETDAGVANDEWEEK(rt::DateNum(REG.LEVERDATUM));
 }
@@ -395,7 +409,7 @@ void LineRules::keep_date_after_order() {
 RuleResult LineRules::delivery_date_spun(int days) {
   return watched([&](RuleResult&) {
     if (rt::DateNum(REG.LEVERDATUM) == 0)
-      REG.LEVERDATUM = rt::DateNum(VKO.DATUM);
+      REG.LEVERDATUM = date();
     else
       REG.LEVERDATUM = rt::DateNum(REG.LEVERDATUM) + days;
     keep_date_after_order();

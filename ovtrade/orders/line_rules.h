@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,11 +78,25 @@ struct BreakField {
   bool enabled = false;
 };
 
+// The document whose line the rules work on, where it is not the order in VKO's buffer (a
+// repair): the customer the line is priced for, its currency, its date, whether its lines
+// deliver what they order (as a quote's do), and whether an unknown or expired article is
+// refused with the message of such documents instead of asked about.
+struct LineDocument {
+  std::int32_t relation = 0;
+  std::string currency;
+  rt::DateNum date = 0;
+  bool delivers_ordered = false;
+  bool expired_refused = false;
+};
+
 class LineRules {
 public:
-  // The rules for the lines of the order in VKO's buffer. Refused, with the currency's message,
-  // when the order's currency has no rate.
+  // The rules for the lines of the order in VKO's buffer, read as the rules run. Refused, with
+  // the currency's message, when the order's currency has no rate.
   static ovlogic::Outcome<LineRules> start(Asker ask);
+  // The rules for the lines of `document`.
+  static ovlogic::Outcome<LineRules> start(Asker ask, LineDocument document);
 
   // Takes the line in REG's buffer as accepted (the form's start, or a line read anew), the
   // day of its delivery date and the customer's own code of its article with it.
@@ -123,7 +138,14 @@ public:
   const Margin& margin() const { return margin_; }
 
 private:
-  LineRules(Asker ask, ovlogic::CurrencyRate rate) : ask_(std::move(ask)), rate_(std::move(rate)) {}
+  LineRules(Asker ask, ovlogic::CurrencyRate rate, std::optional<LineDocument> document)
+      : ask_(std::move(ask)), rate_(std::move(rate)), document_(std::move(document)) {}
+
+  // What the rules read of the document: the given one, else the order in VKO's buffer.
+  std::int32_t relation() const;
+  std::string currency() const;
+  rt::DateNum date() const;
+  bool delivers_ordered() const;
 
   // The steps the rules share; each adds to `out`.
   void amount(RuleResult& out);
@@ -140,6 +162,7 @@ private:
 
   Asker ask_;
   ovlogic::CurrencyRate rate_;
+  std::optional<LineDocument> document_;
 
   // The last accepted values.
   struct Accepted {

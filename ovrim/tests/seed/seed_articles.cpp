@@ -7,7 +7,7 @@
 //     vat:<code>:<percentage>                        a VAT code, when the administration has none
 //     group:<number>:<VAT code>[:<stock account>]    an article group with its sales VAT code and
 //                                                    the ledger account its stock is booked on
-//     article:<code>:<group>:<price in EUR>:<stock>[:<supplier>]
+//     article:<code>:<group>:<price in EUR>:<stock>[:<supplier>[:<EAN>]]
 //                                                    an article (stock 1: kept in stock)
 //     supplier:<number>:<name>:<group>               a creditor in a creditors' group
 //     purchase:<article>:<supplier>:<price in EUR>:<packing>
@@ -138,11 +138,12 @@ bool seed_item(const std::string& arg) {
     PRI.BESTELVERPAKKING = static_cast<std::int32_t>(*packing);
     return write(*Access::PRIJSINKOOP, arg);
   }
-  if ((p.size() == 5 || p.size() == 6) && p[0] == "article") {
+  if (p.size() >= 5 && p.size() <= 7 && p[0] == "article") {
     const auto group = whole(p[2], INT16_MAX), stock = whole(p[4], 1);
-    const auto supplier = p.size() == 6 ? whole(p[5], INT32_MAX) : std::optional<long>(0);
+    const auto supplier = p.size() >= 6 ? whole(p[5], INT32_MAX) : std::optional<long>(0);
     const std::optional<rt::Decimal> price = rt::Decimal::parse(p[3]);
-    if (p[1].empty() || p[1].size() > 14 || !group || !stock || !price || !supplier) return false;
+    const std::optional<rt::Decimal> ean = p.size() == 7 ? rt::Decimal::parse(p[6]) : rt::Decimal(0);
+    if (p[1].empty() || p[1].size() > 14 || !group || !stock || !price || !supplier || !ean) return false;
     ART.clear();
     ART.CODE = p[1];
     ART.ZOEKCODE = p[1];
@@ -151,6 +152,7 @@ bool seed_item(const std::string& arg) {
     ART.EENHEID = "st";
     ART.VOORRAAD = static_cast<std::uint8_t>(*stock);
     ART.LEVERANCIER = static_cast<std::int32_t>(*supplier);
+    ART.EAN = ean->to_double();
     if (!write(*Access::ARTIKEL, arg)) return false;
     PRV.clear();
     PRV.ARTIKEL = p[1];
