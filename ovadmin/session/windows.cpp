@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "ovadmin/imports/import_window.h"
 #include "ovadmin/maintenance/layout_windows.h"
 #include "ovadmin/maintenance/stock_index.h"
 #include "ovadmin/ovadmin.h"
@@ -59,6 +60,11 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { UpdateLayoutDupliceren(a.byte_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"20"}}, .requests = {Request::Insert},
        .form_with = layout_copy_form},
+      // The frame's Importeren menu passes the kind; the walk opens each on a small file of its
+      // own, past the warning and the file dialog.
+      {.procedure = "ImporterenBestand", .kind = DeclKind::Window, .run_with = ImporterenBestand,
+       .arguments = {"R", "G", "D", "C", "P"}, .requests = {Request::None},
+       .before = ovadmin::imports::open_next_on_walk_file},
       // The article (empty: all), the warehouse, and whether it runs without log and message.
       {.procedure = "ProcessVoorraadIndexeren", .kind = DeclKind::Process,
        .run_typed = [](const rt::ui::Arguments& a) { ProcessVoorraadIndexeren(a.text(0), a.byte_at(1), a.byte_at(2)); },

@@ -1,9 +1,11 @@
 // A relation import run over a small file on both stores: the trial leaves every table as it
 // was and names the refused line, the store keeps the accepted lines with the kind's rules
-// (numbers, search name, sort postcode, title, contact, country), and a store that fails any
-// write keeps nothing and names the line.
+// (numbers, search name, sort postcode, title, contact, country), a store that fails any write
+// keeps nothing and names the line, and the window takes a user through all of it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "ovadmin/imports/import_kind.h"
 #include "ovadmin/imports/import_run.h"
+#include "ovadmin/imports/import_window.h"
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
@@ -19,6 +22,7 @@
 #include "runtime/core/table_source.h"
 #include "runtime/core/text.h"
 #include "runtime/data/tests/failing_store.h"
+#include "runtime/ui/driver.h"
 
 namespace ovadmin::imports {
 namespace {
@@ -200,6 +204,75 @@ TEST_P(RelationImport, AStoreThatFailsAnyWriteKeepsNothingAndNamesTheLine) {
   }
   // Every stored line's writes were failed once (the commit's failure names no line).
   for (const std::size_t line : {2U, 3U, 5U, 6U}) EXPECT_TRUE(lines_named.contains(line)) << line;
+}
+
+// By keyboard as a user would: the warning, the file dialog, "AUTO", the group option, the
+// trial's report of the one bad line, "OK" and its questions, and the count.
+TEST_P(RelationImport, ThroughTheWindowAFileIsLinkedTriedAndStored) {
+  if (IsSkipped()) return;
+  const std::filesystem::path file = folder_ / "debiteuren.csv";
+  std::ofstream(file, std::ios::binary) << debtors_file;
+  const std::string before = relations();
+  using rt::ui::testing::Screen;
+  rt::ui::testing::Driver driver;
+  const auto start = [&driver] {
+    return driver.start("ImporterenBestand", [] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      ImporterenBestand("D");
+      ovbase::kill_thread_managers();
+      return 0;
+    });
+  };
+  // No to the warning, or no file chosen: no window.
+  {
+    auto r = start();
+    Screen box = r.screen();
+    EXPECT_EQ(box.message().title, "Importeren");
+    box.answer(rt::MessageAnswer::No);
+    EXPECT_EQ(r.result(), 0);
+    auto cancelled = start();
+    cancelled.screen().answer(rt::MessageAnswer::Yes);
+    Screen dialog = cancelled.screen();
+    EXPECT_EQ(dialog.dialog().title, "Selecteer het te importeren bestand");
+    dialog.answer(rt::ui::DialogAnswer{.chosen = false});
+    EXPECT_EQ(cancelled.result(), 0);
+  }
+  auto r = start();
+  r.screen().answer(rt::MessageAnswer::Yes);
+  r.screen().answer(rt::ui::DialogAnswer{.chosen = true, .file = file.string()});
+  Screen s = r.screen();
+  EXPECT_EQ(s.caption(), "Importeren debiteuren");
+  // The header's columns, none linked until "AUTO".
+  ASSERT_EQ(s.rows("?Bronvelden").size(), 8U);
+  EXPECT_EQ(s.rows("?Doelvelden")[3][2], "");
+  s.press("?Auto");
+  EXPECT_EQ(s.rows("?Doelvelden")[3][2], "Naam (1)");
+  EXPECT_EQ(s.rows("?Doelvelden")[9][2], "Postcode (4)");
+  // The preview shows the rows as read, quotes undone.
+  EXPECT_EQ(s.rows("?Voorbeeld")[5][1], "Smit; Zonen");
+  EXPECT_FALSE(s.enabled("?LOC:Groep"));
+  s.check("?LOC:Autogroep", true);
+  EXPECT_TRUE(s.enabled("?LOC:Groep"));
+  s.type("?LOC:Groep", "1");
+  EXPECT_EQ(s.text("?LOC:GroepNaam"), "Groep D");
+  s.press("?Proef");
+  EXPECT_EQ(s.rows("?Proeflijst"),
+            (std::vector<std::vector<std::string>>{{"4", "6", "KvK", "veertig", "Geen geldig getal."}}));
+  EXPECT_EQ(s.text("?Samenvatting"), "5 regels gelezen: 4 toe te voegen, 0 te wijzigen, 0 over te slaan, 1 geweigerd.");
+  EXPECT_EQ(relations(), before);
+  s.press("?OK");
+  Screen sure = r.screen();
+  EXPECT_EQ(sure.message().text, "Weet u zeker dat u het importeren wilt starten?");
+  sure.answer(rt::MessageAnswer::Yes);
+  Screen refused = r.screen();
+  EXPECT_EQ(refused.message().text, "E\xC3\xA9n regel wordt geweigerd (zie het proefverslag).|Wilt u de overige regels importeren?");
+  refused.answer(rt::MessageAnswer::Yes);
+  Screen done = r.screen();
+  EXPECT_EQ(done.message().text, "Er zijn 4 records ge\xC3\xAFmporteerd.");
+  done.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(r.result(), 0);
+  EXPECT_EQ(count(*Access::RELATIE), 6);
+  EXPECT_EQ(count(*Access::PERSOON), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RelationImport, ::testing::Values(false, true),

@@ -1,0 +1,509 @@
+#include "ovadmin/imports/import_window.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovadmin/imports/import_kind.h"
+#include "ovadmin/imports/import_run.h"
+#include "ovadmin/ovadmin.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/procedures.h"
+#include "ovlogic/app_settings.h"
+#include "ovlogic/windows.h"
+#include "runtime/core/ini.h"
+#include "runtime/core/table_source.h"
+#include "runtime/core/text.h"
+#include "runtime/office/xlsx_reader.h"
+#include "runtime/ui/dialog.h"
+#include "runtime/ui/kit/import_pages.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/window_manager.h"
+
+namespace ovadmin::imports {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = rt::ui;
+using ui::Next;
+
+thread_local std::optional<fs::path> next_file;
+
+constexpr std::size_t preview_rows = 50;
+
+std::string import_folder() {
+  std::error_code ec;
+  const fs::path working = fs::current_path(ec);
+  const rt::IniFile appset{fs::path(CON::VOORKEUREN.get())};
+  return ovlogic::read_appset(appset, "ImportFolder", working);
+}
+
+std::optional<std::string> file_bytes(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "1, 9, 21" -> {1, 9, 21}; what is no number is left out.
+std::vector<int> positions(std::string_view text) {
+  std::vector<int> out;
+  int n = 0;
+  bool in_number = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      n = std::min(n * 10 + (c - '0'), 100000);
+      in_number = true;
+    } else if (in_number) {
+      out.push_back(n);
+      n = 0;
+      in_number = false;
+    }
+  }
+  if (in_number) out.push_back(n);
+  return out;
+}
+
+std::string group_name(std::int16_t group) {
+  if (group == 0) return {};
+  rt::FileManager& file = *Access::GROEP;
+  const rt::OpenGuard use(file, {.report = false, .keep_position = true});
+  GRP.clear();
+  GRP.NUMMER = group;
+  if (!use || file.try_fetch(GRP.NummerKey) != rt::data::Status::Ok) return {};
+  return rt::rtrimmed(GRP.NAAM.str());
+}
+
+std::string remark_column(const Remark& r) { return r.column == 0 ? std::string() : std::to_string(r.column); }
+
+// What the window holds besides the kind's own options.
+struct Values {
+  ImportOptions options;
+  std::string separator = ";";
+  std::uint8_t fixed = 0;
+  std::string columns;     // the fixed-width columns' first positions
+  std::string sheet;       // the .xlsx sheet chosen
+  std::string summary;     // the trial's counts
+  std::string group_text;  // beside the group entry
+};
+
+ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const std::vector<std::string>& sheets,
+                             const ui::LinkChoice& links, const ui::TrialChoice& trial) {
+  using namespace rt::ui;
+  WindowSpec spec{.caption = "Importeren " + kind.word, .icon = "Icons\\inbox_download.ico"};
+
+  ControlSpec separator = entry("?LOC:Scheidingsteken", bind(v.separator), "@s1");
+  separator.width(12);
+  ControlSpec columns = entry("?LOC:Kolommen", bind(v.columns), "@s80");
+  columns.width(110).tip("De eerste positie van elke kolom, gescheiden door komma's (bijvoorbeeld 1,9,21)");
+  ControlSpec scan = button("?Scan", "S&can");
+  scan.tip("Scan bestandsindeling opnieuw");
+  std::vector<ControlSpec> format;
+  if (xlsx) {
+    std::string choices;
+    for (const std::string& s : sheets) choices += (choices.empty() ? "" : "|") + s;
+    ControlSpec sheet = drop_list("?LOC:Werkblad", bind(v.sheet), choices);
+    sheet.width(120);
+    format = {prompt("&Werkblad:"), std::move(sheet), std::move(scan)};
+  } else {
+    format = {prompt("&Scheidingsteken:"), std::move(separator),
+              check("?LOC:VasteBreedte", "&Vaste breedte", bind(v.fixed)), prompt("&Kolomposities:"),
+              std::move(columns), std::move(scan)};
+  }
+
+  std::vector<ControlSpec> general = {
+      string("?Uitleg1",
+             "Met deze functie kunt u bestanden importeren in de ovrim database. U kunt nu de datavelden aan elkaar "
+             "koppelen. Als alle relevante"),
+      string("?Uitleg2", "velden zijn gekoppeld. Klikt u op OK."),
+      group("Velden te importeren bestand", {row(std::move(format))}),
+      row({string("?Belangrijk", "Belangrijk!"),
+           string("?Waarschuwing",
+                  "Indien u datavelden foutief aan elkaar koppelt, kunt u uw database verstoren. Maak daarom altijd "
+                  "eerst een backup!")}),
+      row({source_list(links.sources, 14), link_buttons(links),
+           group("Ovrim database velden", {target_list(links.targets, 14)})}),
+  };
+  if (kind.options == "relaties") {
+    const std::string noun = kind.code == "D" ? "Debiteuren" : kind.code == "C" ? "Crediteuren" : "Prospect";
+    const std::string number = kind.code == "D" ? "Debiteurennummer" : kind.code == "C" ? "Crediteurennummer" : "Prospectnummer";
+    ControlSpec group_entry = entry("?LOC:Groep", bind(v.options.group), "@n5b");
+    group_entry.width(30);
+    ControlSpec search = button("?ZoekGroep", "");
+    search.icon("Icons\\magnifier.ico").tip("Selecteer een groep").lookup();
+    ControlSpec name = string("?LOC:GroepNaam", bind(v.group_text));
+    name.width(120);
+    general.push_back(group("Opties", {check("?LOC:Autonum", number + " automatisch toekennen", bind(v.options.auto_number)),
+                                       check("?LOC:Autozoek", "Zoeknaam automatisch (eerste woord)", bind(v.options.auto_search)),
+                                       check("?LOC:Autogroep", noun + " in groep plaatsen", bind(v.options.auto_group)),
+                                       row({prompt("&Groep:", "?GroepPrompt"), std::move(group_entry), std::move(search),
+                                            std::move(name)})}));
+  } else if (kind.options == "groepen") {
+    general.push_back(group("Opties", {check("?LOC:Groepoverwrite", "Bestaande groepen overschrijven",
+                                             bind(v.options.overwrite_groups))}));
+  }
+  ControlSpec bar = progress("?Voortgang");
+  bar.hidden();
+  general.push_back(std::move(bar));
+
+  ControlSpec lines = list("?Inhoud", {}, 14);
+  lines.control.list.columns = {{.header = "Inhoud van het te importeren bestand", .width = 400}};
+  ControlSpec summary = string("?Samenvatting", bind(v.summary));
+  summary.width(400);
+  spec.controls = {
+      sheet("?Blad", {tab("&Algemeen", std::move(general)),
+                      tab("&Bestandsinhoud", {preview_grid("?Voorbeeld", 10), std::move(lines)}),
+                      tab("Proef&verslag", {std::move(summary),
+                                            trial_list(trial.list, {{"Regel", 30, Align::Right},
+                                                                    {"Kolom", 30, Align::Right},
+                                                                    {"Doelveld", 80},
+                                                                    {"Inhoud", 90},
+                                                                    {"Reden", 170}})})}),
+      row({button("?Proef", "&Proefverslag").tip("Alle regels proberen zonder iets op te slaan"),
+           button("?OK", "&OK").default_button(), button("?Annuleren", "Annuleren").tip("Importeren annuleren")}),
+  };
+  return spec;
+}
+
+class ImportWindow final : public ui::WindowManager {
+public:
+  ImportWindow(ui::Window& w, ImportKind& kind, Values& v, fs::path file, std::string bytes, bool xlsx,
+               ui::LinkChoice links, ui::TrialChoice trial)
+      : WindowManager(w, "ImporterenBestand"),
+        kind_(kind),
+        v_(v),
+        file_(std::move(file)),
+        bytes_(std::move(bytes)),
+        xlsx_(xlsx),
+        links_(*this, std::move(links)),
+        trial_(*this, with_rows(std::move(trial))) {
+    set_settings(Ovadmin::settings());
+    set_cancel_control(w.id_of("?Annuleren"));
+    ok_ = w.id_of("?OK");
+    proof_ = w.id_of("?Proef");
+    scan_ = w.id_of("?Scan");
+    if (kind_.options == "relaties") {
+      group_check_ = w.id_of("?LOC:Autogroep");
+      group_entry_ = w.id_of("?LOC:Groep");
+      group_button_ = w.id_of("?ZoekGroep");
+      group_prompt_ = w.id_of("?GroepPrompt");
+    }
+  }
+
+  bool init() override {
+    if (!WindowManager::init()) return false;
+    group_rule();
+    scan();
+    return true;
+  }
+
+  Next take_event(const ui::Event& e) override {
+    if (e.kind == ui::EventKind::Accepted) {
+      if (e.control == scan_) {
+        scan();
+        window().select(window().id_of("?Bronvelden"));
+        return Next::Handled;
+      }
+      if (e.control == proof_) {
+        trial();
+        return Next::Handled;
+      }
+      if (e.control == ok_) {
+        store();
+        return Next::Handled;
+      }
+      if (group_check_ != 0 && e.control == group_check_) group_rule();
+      if (group_button_ != 0 && e.control == group_button_) {
+        choose_group();
+        return Next::Handled;
+      }
+      if (group_entry_ != 0 && e.control == group_entry_ && !window().control(e.control).invalid) {
+        if (v_.options.group != 0 && group_name(v_.options.group).empty()) choose_group();
+        show_group();
+      }
+    }
+    return WindowManager::take_event(e);
+  }
+
+private:
+  ui::TrialChoice with_rows(ui::TrialChoice c) {
+    c.rows = [this] { return rows_; };
+    return c;
+  }
+
+  std::unique_ptr<rt::TableSource> source() const {
+    if (xlsx_) {
+      const auto sheets = rt::office::xlsx_sheets(file_).names;
+      const auto at = std::find(sheets.begin(), sheets.end(), v_.sheet);
+      return rt::office::xlsx_source(file_, at == sheets.end() ? 0 : static_cast<std::size_t>(at - sheets.begin()));
+    }
+    if (v_.fixed != 0) return std::make_unique<rt::FixedWidthSource>(bytes_, positions(v_.columns));
+    const char separator = v_.separator.empty() ? ';' : v_.separator.front();
+    return std::make_unique<rt::DelimitedSource>(bytes_, rt::Delimited{.separator = separator});
+  }
+
+  ImportOptions options() const {
+    ImportOptions o = v_.options;
+    o.separator = xlsx_ ? std::string(";") : v_.fixed != 0 ? std::string(";") : (v_.separator.empty() ? std::string(";") : v_.separator);
+    return o;
+  }
+
+  // The header row anew: every link undone, the columns listed; the preview and the lines.
+  void scan() {
+    std::unique_ptr<rt::TableSource> rows = source();
+    std::vector<std::size_t> lines;
+    std::vector<std::vector<std::string>> cells;
+    rt::SourceRow row;
+    while (cells.size() < preview_rows && rows->next(row)) {
+      lines.push_back(row.line);
+      cells.push_back(row.cells);
+    }
+    links_.set_headings(cells.empty() ? std::vector<std::string>{""} : source_names(cells.front()));
+    ui::show_preview(window(), window().id_of("?Voorbeeld"), lines, cells);
+    ui::ListData& text = window().change(window().id_of("?Inhoud")).list;
+    text.rows.clear();
+    if (!xlsx_) {
+      const std::string decoded = rt::text_as_utf8(bytes_);
+      std::size_t at = 0;
+      while (at < decoded.size() && text.rows.size() < preview_rows * 4) {
+        std::size_t end = decoded.find('\n', at);
+        if (end == std::string::npos) end = decoded.size();
+        std::string line = decoded.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ui::ListRow r;
+        r.cells.push_back({.text = std::move(line)});
+        text.rows.push_back(std::move(r));
+        at = end + 1;
+      }
+    }
+    text.selected = text.rows.empty() ? -1 : 0;
+    text.at_top = text.at_bottom = true;
+  }
+
+  // The check box before the group: its prompt, entry and button only while ticked.
+  void group_rule() {
+    if (group_check_ == 0) return;
+    const bool on = v_.options.auto_group != 0;
+    if (!on) v_.options.group = 0;
+    for (ui::ControlId id : {group_prompt_, group_entry_, group_button_}) window().enable(id, on);
+    show_group();
+  }
+  void show_group() {
+    v_.group_text = group_name(v_.options.group);
+    window().display();
+  }
+  void choose_group() {
+    const std::string letter = kind_.code;
+    const ui::Response answer = ovlogic::call_window(
+        [&letter] { ovbase::call_procedure("BrowseGroep", {letter}); }, ui::Request::Select);
+    if (answer == ui::Response::Completed) v_.options.group = static_cast<std::int16_t>(GRP.NUMMER.value());
+    show_group();
+    window().select(group_entry_);
+  }
+
+  std::optional<RunReport> try_run(RunMode mode, const std::set<std::size_t>& skip = {}) {
+    if (kind_.pre_check)
+      if (const auto refusal = kind_.pre_check(options())) {
+        ovlogic::tell({.title = "Fout", .text = refusal->message, .icon = rt::MessageIcon::Stop});
+        if (!refusal->control.empty()) window().select(window().id_of(refusal->control));
+        return std::nullopt;
+      }
+    const ui::ControlId bar = window().id_of("?Voortgang");
+    window().hide(bar, false);
+    window().set_busy(true);
+    window().publish();
+    std::unique_ptr<rt::TableSource> rows = source();
+    RunReport r = run_import(kind_, options(), *rows, links_.links(), mode, skip);
+    window().set_busy(false);
+    window().hide(bar, true);
+    return r;
+  }
+
+  // The trial's report: the refused lines with their reasons, then the warnings and the lines
+  // passed over.
+  void show_report(const RunReport& r) {
+    rows_.clear();
+    for (const Remark& m : r.refused)
+      rows_.push_back({std::to_string(m.line), remark_column(m), m.target, m.cell, m.reason});
+    for (const Remark& m : r.warnings)
+      rows_.push_back({std::to_string(m.line), remark_column(m), m.target, m.cell, "Let op: " + m.reason});
+    for (const Remark& m : r.passed_over)
+      rows_.push_back({std::to_string(m.line), "", "", "", "Overgeslagen: " + m.reason});
+    v_.summary = std::to_string(r.lines) + " regels gelezen: " + std::to_string(r.added) + " toe te voegen, " +
+                 std::to_string(r.changed) + " te wijzigen, " + std::to_string(r.passed) + " over te slaan, " +
+                 std::to_string(r.refused.size()) + " geweigerd.";
+    if (r.failed) v_.summary += " " + failure_text(r);
+    trial_.refill();
+    window().display();
+    ui::Control& sheet = window().change(window().id_of("?Blad"));
+    sheet.value = "3";
+  }
+
+  static std::string failure_text(const RunReport& r) {
+    if (r.failure.line == 0) return r.failure.reason;
+    return "Regel " + std::to_string(r.failure.line) + ": " + r.failure.reason;
+  }
+
+  void trial() {
+    const std::optional<RunReport> r = try_run(RunMode::Trial);
+    if (!r) return;
+    show_report(*r);
+    window().select(window().id_of("?Proeflijst"));
+  }
+
+  void store() {
+    if (!ovlogic::ask({.title = "Start importeren", .text = "Weet u zeker dat u het importeren wilt starten?",
+                       .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                       .default_answer = rt::MessageAnswer::No}))
+      return;
+    const std::optional<RunReport> tried = try_run(RunMode::Trial);
+    if (!tried) return;
+    if (tried->failed) {
+      show_report(*tried);
+      ovlogic::tell({.title = "Fout", .text = failure_text(*tried), .icon = rt::MessageIcon::Stop});
+      return;
+    }
+    std::set<std::size_t> refused;
+    for (const Remark& m : tried->refused) refused.insert(m.line);
+    if (!refused.empty()) {
+      show_report(*tried);
+      const std::string count = refused.size() == 1 ? "Eén regel wordt" : std::to_string(refused.size()) + " regels worden";
+      if (!ovlogic::ask({.title = "Start importeren",
+                         .text = count + " geweigerd (zie het proefverslag).|Wilt u de overige regels importeren?",
+                         .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                         .default_answer = rt::MessageAnswer::No}))
+        return;
+    }
+    const std::optional<RunReport> done = try_run(RunMode::Store, refused);
+    if (!done) return;
+    if (done->failed) {
+      show_report(*done);
+      ovlogic::tell({.title = "Fout", .text = "Er is niets ge\xC3\xAFmporteerd.|" + failure_text(*done),
+                     .icon = rt::MessageIcon::Stop});
+      return;
+    }
+    ovlogic::tell({.title = "Gereed",
+                   .text = "Er zijn " + std::to_string(done->stored()) + " records ge\xC3\xAFmporteerd."});
+    post_completed();
+  }
+
+  ImportKind& kind_;
+  Values& v_;
+  fs::path file_;
+  std::string bytes_;
+  bool xlsx_ = false;
+  ui::ColumnLinks links_;
+  ui::TrialList trial_;
+  std::vector<std::vector<std::string>> rows_;
+  ui::ControlId ok_ = 0, proof_ = 0, scan_ = 0;
+  ui::ControlId group_check_ = 0, group_entry_ = 0, group_button_ = 0, group_prompt_ = 0;
+};
+
+// The warning and the file dialog before the window; the file chosen, nullopt when the user
+// stopped.
+std::optional<fs::path> choose_file() {
+  if (next_file) {
+    fs::path file = std::move(*next_file);
+    next_file.reset();
+    return file;
+  }
+  if (!ovlogic::ask({.title = "Importeren",
+                     .text = "Het importeren van incorrecte gegevens kan uw database verstoren. Maak daarom altijd "
+                             "eerst een back-up! Wilt u doorgaan?",
+                     .icon = rt::MessageIcon::Exclamation, .buttons = rt::MessageButtons::YesNo,
+                     .default_answer = rt::MessageAnswer::No}))
+    return std::nullopt;
+  return ui::ask_open_file("Selecteer het te importeren bestand",
+                           {{"CSV bestanden", "*.CSV *.csv"},
+                            {"Text bestanden", "*.TXT *.txt"},
+                            {"Excel bestanden", "*.XLSX *.xlsx"},
+                            {"Alle bestanden", "*.*"}},
+                           import_folder());
+}
+
+void start(std::string_view code, const std::vector<std::string>& kinds) {
+  if (std::find(kinds.begin(), kinds.end(), std::string(code)) == kinds.end()) return;
+  const std::optional<fs::path> file = choose_file();
+  if (!file) return;
+  run_import_window(code, *file);
+}
+
+}  // namespace
+
+void open_next_on(const fs::path& file) { next_file = file; }
+
+void open_next_on_walk_file() {
+  std::error_code ec;
+  const fs::path file = fs::temp_directory_path(ec) / "ovrim-importeren-proef.csv";
+  std::ofstream(file, std::ios::binary) << "Nummer;Naam;Postcode\r\n1;Proef;1234 AB\r\n";
+  open_next_on(file);
+}
+
+void run_import_window(std::string_view code, const fs::path& file) {
+  std::unique_ptr<ImportKind> kind = import_kind(std::string(code));
+  if (!kind) {
+    ovlogic::tell({.title = "Importeren",
+                   .text = "Het importeren van dit soort gegevens is in deze versie nog niet beschikbaar.",
+                   .icon = rt::MessageIcon::Exclamation});
+    return;
+  }
+  const bool xlsx = rt::office::is_xlsx_file(file);
+  std::string bytes;
+  std::vector<std::string> sheets;
+  if (xlsx) {
+    const rt::office::XlsxSheets s = rt::office::xlsx_sheets(file);
+    if (!s.problem.empty()) {
+      ovlogic::tell({.title = "Fout", .text = s.problem, .icon = rt::MessageIcon::Stop});
+      return;
+    }
+    sheets = s.names;
+  } else {
+    std::optional<std::string> read = file_bytes(file);
+    if (!read) {
+      ovlogic::tell({.title = "Fout",
+                     .text = "Het bestand " + file.filename().string() + " kan niet worden gelezen.",
+                     .icon = rt::MessageIcon::Stop});
+      return;
+    }
+    bytes = std::move(*read);
+  }
+  ovlogic::run_window({Access::GROEP}, Ovadmin::settings(), [&](const ui::Call&) {
+    Values v;
+    v.options.currency = GLO::ADMINVALUTA.get();
+    if (!sheets.empty()) v.sheet = sheets.front();
+    std::vector<std::string> labels;
+    for (const Target& t : kind->targets) labels.push_back(t.label);
+    ui::LinkChoice links{.link_text = "Kopp&elen",
+                         .unlink_text = "O&ntkoppelen",
+                         .fields = std::move(labels),
+                         .no_target = "U heeft geen doelveld opgegeven.",
+                         .no_source = "U heeft geen bronveld opgegeven.",
+                         .link_by_name = false,
+                         .auto_link = "?Auto"};
+    links.tell = [](const std::string& message) {
+      ovlogic::tell({.title = "Fout", .text = message, .icon = rt::MessageIcon::Stop});
+    };
+    ui::TrialChoice trial{.report = ""};
+    ui::Window w(import_window(*kind, v, xlsx, sheets, links, trial));
+    ImportWindow window(w, *kind, v, file, std::move(bytes), xlsx, std::move(links), std::move(trial));
+    return window.run();
+  });
+}
+
+}  // namespace ovadmin::imports
+
+void ImporterenBestand(std::string_view kind) { ovadmin::imports::start(kind, ovadmin::imports::first_window_kinds()); }
+
+void ImporterenBestand2(std::string_view kind) { ovadmin::imports::start(kind, ovadmin::imports::second_window_kinds()); }
