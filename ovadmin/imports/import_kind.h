@@ -39,12 +39,17 @@ struct ImportOptions {
   std::int32_t supplier = 0;       // LOC:LEVERANCIER
   std::int32_t brand = 0;          // LOC:MERK
   std::uint8_t overwrite_groups = 0;  // LOC:GROEPOVERWRITE
+  std::uint8_t warehouse = 0;      // LOC:MAGAZIJN
 };
 
 struct Target {
   std::string label;  // as the target list shows it
   rt::FieldBase* field = nullptr;
   Rule rule = Rule::Text;
+  // A working value of the line in place of a field (a bank number compared, a flag word): the
+  // cell's text without blanks at its end, cut at `width` characters.
+  std::shared_ptr<std::string> slot = {};
+  int width = 0;
 };
 
 // What storing one line came to.
@@ -73,6 +78,14 @@ struct ImportKind {
     std::string control;
   };
   std::function<std::optional<Refusal>(const ImportOptions&)> pre_check;
+  // A question of the line to ask before anything is stored (a changed bank number), with the
+  // key under which its answer holds for every line of that key; empty for none. Asked outside
+  // any transaction; a No leaves the line out.
+  struct Question {
+    std::string key;
+    std::string text;
+  };
+  std::function<std::optional<Question>(const ImportOptions&)> question;
   // Before the first line, inside the transaction (next numbers); a refusal text stops the run.
   std::function<std::string(const ImportOptions&)> before;
   // The working records emptied before each line's cells are assigned.
@@ -92,6 +105,9 @@ const std::vector<std::string>& second_window_kinds();
 
 // The relation kinds "D", "C" and "P".
 std::unique_ptr<ImportKind> relation_kind(char kind);
+// The second window's kinds of master data around articles and relations: "CAT", "ACG",
+// "RGS", "RLA", "TLA", "WEB", "PXO", "IBAN" and "LOCATIE"; nullptr for another code.
+std::unique_ptr<ImportKind> second_kind(const std::string& code);
 // The ledger chart "R" and the groups "G".
 std::unique_ptr<ImportKind> chart_kind();
 std::unique_ptr<ImportKind> group_kind();

@@ -42,7 +42,7 @@ std::vector<std::size_t> auto_links(const ImportKind& kind, const std::vector<st
   for (std::size_t s = 0; s < sources.size(); ++s) {
     std::size_t first = links.size(), free = links.size();
     for (std::size_t t = 0; t < kind.targets.size(); ++t)
-      if (kind.targets[t].label == sources[s]) {
+      if (source_name(kind.targets[t].label) == sources[s]) {
         if (first == links.size()) first = t;
         if (links[t] == 0) {
           free = t;
@@ -68,6 +68,67 @@ Stored write_refused(rt::FileManager& file) {
   return Stored::failed(write_failure(file));
 }
 
+namespace {
+
+// The linked targets in column order, so that where two columns feed one field the later one
+// wins.
+std::vector<std::pair<std::size_t, std::size_t>> fed_targets(const ImportKind& kind, const std::vector<std::size_t>& links) {
+  std::vector<std::pair<std::size_t, std::size_t>> fed;  // (column, target)
+  for (std::size_t t = 0; t < kind.targets.size() && t < links.size(); ++t)
+    if (links[t] != 0 && (kind.targets[t].field != nullptr || kind.targets[t].slot)) fed.emplace_back(links[t], t);
+  std::stable_sort(fed.begin(), fed.end());
+  return fed;
+}
+
+// The row's cells into the kind's working record: the first refusal, and the warnings.
+std::optional<Remark> assign_row(ImportKind& kind, const std::vector<std::pair<std::size_t, std::size_t>>& fed,
+                                 const rt::SourceRow& row, Numbers numbers, std::vector<Remark>& warnings) {
+  if (kind.clear) kind.clear();
+  std::optional<Remark> refusal;
+  for (const auto& [column, t] : fed) {
+    const Target& target = kind.targets[t];
+    const std::string& cell = column <= row.cells.size() ? row.cells[column - 1] : std::string();
+    Assigned a;
+    if (target.slot) {
+      const std::string text = rt::rtrimmed(cell);
+      *target.slot = rt::fit_string(text, target.width);
+      if (target.slot->size() < text.size())
+        a.warning = "De tekst is ingekort tot " + std::to_string(target.width) + " tekens.";
+    } else {
+      a = assign(*target.field, target.rule, cell, numbers);
+    }
+    if (!a.refused.empty() && !refusal)
+      refusal = Remark{.line = row.line, .column = column, .target = target.label, .cell = cell, .reason = a.refused};
+    if (!a.warning.empty())
+      warnings.push_back({.line = row.line, .column = column, .target = target.label, .cell = cell, .reason = a.warning});
+  }
+  return refusal;
+}
+
+Numbers numbers_of(const ImportOptions& options) { return options.separator == "," ? Numbers::Point : Numbers::Dutch; }
+
+}  // namespace
+
+std::vector<LineQuestion> line_questions(ImportKind& kind, const ImportOptions& options, rt::TableSource& rows,
+                                         const std::vector<std::size_t>& links) {
+  std::vector<LineQuestion> out;
+  if (!kind.question) return out;
+  std::vector<std::unique_ptr<rt::OpenGuard>> open;
+  for (rt::FileManager* file : kind.tables)
+    open.push_back(std::make_unique<rt::OpenGuard>(rt::OpenGuard::Table(file), rt::OpenGuard::Options{.report = false}));
+  const auto fed = fed_targets(kind, links);
+  rt::SourceRow row;
+  bool header = true;
+  std::vector<Remark> warnings;
+  while (rows.next(row)) {
+    if (std::exchange(header, false)) continue;
+    if (assign_row(kind, fed, row, numbers_of(options), warnings)) continue;
+    if (std::optional<ImportKind::Question> q = kind.question(options))
+      out.push_back({.line = row.line, .key = std::move(q->key), .text = std::move(q->text)});
+  }
+  return out;
+}
+
 RunReport run_import(ImportKind& kind, const ImportOptions& options, rt::TableSource& rows,
                      const std::vector<std::size_t>& links, RunMode mode, const std::set<std::size_t>& skip) {
   RunReport report;
@@ -76,17 +137,13 @@ RunReport run_import(ImportKind& kind, const ImportOptions& options, rt::TableSo
     report.failure = {.line = line, .reason = std::move(why)};
     return report;
   };
-  const Numbers numbers = options.separator == "," ? Numbers::Point : Numbers::Dutch;
+  const Numbers numbers = numbers_of(options);
   std::vector<std::unique_ptr<rt::OpenGuard>> open;
   for (rt::FileManager* file : kind.tables) {
     open.push_back(std::make_unique<rt::OpenGuard>(rt::OpenGuard::Table(file), rt::OpenGuard::Options{.report = false}));
     if (!*open.back()) return fail(0, "De tabel " + std::string(file->label()) + " kan niet worden geopend.");
   }
-  // The cells go in column order, so that where two columns feed one field the later one wins.
-  std::vector<std::pair<std::size_t, std::size_t>> fed;  // (column, target)
-  for (std::size_t t = 0; t < kind.targets.size() && t < links.size(); ++t)
-    if (links[t] != 0 && kind.targets[t].field != nullptr) fed.emplace_back(links[t], t);
-  std::stable_sort(fed.begin(), fed.end());
+  const auto fed = fed_targets(kind, links);
 
   rt::Transaction tx(std::span<rt::FileManager* const>(kind.tables), std::chrono::seconds(5));
   if (tx.status() != Status::Ok)
@@ -106,18 +163,8 @@ RunReport run_import(ImportKind& kind, const ImportOptions& options, rt::TableSo
     }
     ++report.lines;
     if (skip.contains(row.line)) continue;
-    if (kind.clear) kind.clear();
-    std::optional<Remark> refusal;
     line_warnings.clear();
-    for (const auto& [column, t] : fed) {
-      const Target& target = kind.targets[t];
-      const std::string& cell = column <= row.cells.size() ? row.cells[column - 1] : std::string();
-      const Assigned a = assign(*target.field, target.rule, cell, numbers);
-      if (!a.refused.empty() && !refusal)
-        refusal = Remark{.line = row.line, .column = column, .target = target.label, .cell = cell, .reason = a.refused};
-      if (!a.warning.empty())
-        line_warnings.push_back({.line = row.line, .column = column, .target = target.label, .cell = cell, .reason = a.warning});
-    }
+    std::optional<Remark> refusal = assign_row(kind, fed, row, numbers, line_warnings);
     if (refusal) {
       report.refused.push_back(std::move(*refusal));
       continue;

@@ -49,6 +49,15 @@ struct RunReport {
 
 enum class RunMode { Trial, Store };
 
+// The kind's questions over the file, before any run: per line that has one, its key and text.
+struct LineQuestion {
+  std::size_t line = 0;
+  std::string key;
+  std::string text;
+};
+std::vector<LineQuestion> line_questions(ImportKind& kind, const ImportOptions& options, rt::TableSource& rows,
+                                         const std::vector<std::size_t>& links);
+
 // Runs the kind over every row after the first. `links`: per target, the column feeding it.
 // `skip`: lines the user agreed to leave out (those a trial refused); in a store run any other
 // refused line is left out as well.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,8 +19,11 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
+#include "ovlogic/lookups.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/table_source.h"
@@ -86,6 +90,14 @@ std::string group_name(std::int16_t group) {
   return rt::rtrimmed(GRP.NAAM.str());
 }
 
+std::string relation_name(std::int32_t relation) {
+  return relation == 0 ? std::string() : ovlogic::relation_name(relation).value_or("");
+}
+
+std::string warehouse_name(std::uint8_t warehouse) {
+  return warehouse == 0 ? std::string() : ovlogic::warehouse_name(warehouse).value_or("");
+}
+
 std::string remark_column(const Remark& r) { return r.column == 0 ? std::string() : std::to_string(r.column); }
 
 // What the window holds besides the kind's own options.
@@ -97,7 +109,22 @@ struct Values {
   std::string sheet;       // the .xlsx sheet chosen
   std::string summary;     // the trial's counts
   std::string group_text;  // beside the group entry
+  std::string relation_text, warehouse_text;
 };
+
+// An option entry of a number with its lookup button and the name beside it.
+ui::ControlSpec lookup_row(const char* text, const char* entry_name, std::shared_ptr<ui::Binding> value,
+                           const char* picture, int width, const char* button_name, const char* tip,
+                           std::string& name_text, const char* prompt_name = "") {
+  using namespace rt::ui;
+  ControlSpec number = entry(entry_name, std::move(value), picture);
+  number.width(width);
+  ControlSpec search = button(button_name, "");
+  search.icon("Icons\\magnifier.ico").tip(tip).lookup();
+  ControlSpec name = string(std::string(entry_name) + "Naam", bind(name_text));
+  name.width(140);
+  return row({prompt(text, prompt_name), std::move(number), std::move(search), std::move(name)});
+}
 
 ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const std::vector<std::string>& sheets,
                              const ui::LinkChoice& links, const ui::TrialChoice& trial) {
@@ -139,17 +166,17 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
   if (kind.options == "relaties") {
     const std::string noun = kind.code == "D" ? "Debiteuren" : kind.code == "C" ? "Crediteuren" : "Prospect";
     const std::string number = kind.code == "D" ? "Debiteurennummer" : kind.code == "C" ? "Crediteurennummer" : "Prospectnummer";
-    ControlSpec group_entry = entry("?LOC:Groep", bind(v.options.group), "@n5b");
-    group_entry.width(30);
-    ControlSpec search = button("?ZoekGroep", "");
-    search.icon("Icons\\magnifier.ico").tip("Selecteer een groep").lookup();
-    ControlSpec name = string("?LOC:GroepNaam", bind(v.group_text));
-    name.width(120);
     general.push_back(group("Opties", {check("?LOC:Autonum", number + " automatisch toekennen", bind(v.options.auto_number)),
                                        check("?LOC:Autozoek", "Zoeknaam automatisch (eerste woord)", bind(v.options.auto_search)),
                                        check("?LOC:Autogroep", noun + " in groep plaatsen", bind(v.options.auto_group)),
-                                       row({prompt("&Groep:", "?GroepPrompt"), std::move(group_entry), std::move(search),
-                                            std::move(name)})}));
+                                       lookup_row("&Groep:", "?LOC:Groep", bind(v.options.group), "@n5b", 30, "?ZoekGroep",
+                                                  "Selecteer een groep", v.group_text, "?GroepPrompt")}));
+  } else if (kind.options == "klant") {
+    general.push_back(group("Opties", {lookup_row("&Klant:", "?LOC:Relatie", bind(v.options.relation), "@n8b", 45,
+                                                  "?ZoekRelatie", "Selecteer een klant", v.relation_text)}));
+  } else if (kind.options == "magazijn") {
+    general.push_back(group("Opties", {lookup_row("&Magazijn:", "?LOC:Magazijn", bind(v.options.warehouse), "@n3b", 20,
+                                                  "?ZoekMagazijn", "Selecteer een magazijn", v.warehouse_text)}));
   } else if (kind.options == "groepen") {
     general.push_back(group("Opties", {check("?LOC:Groepoverwrite", "Bestaande groepen overschrijven",
                                              bind(v.options.overwrite_groups))}));
@@ -199,12 +226,24 @@ public:
       group_entry_ = w.id_of("?LOC:Groep");
       group_button_ = w.id_of("?ZoekGroep");
       group_prompt_ = w.id_of("?GroepPrompt");
+      lookups_.push_back({group_entry_, group_button_, "BrowseGroep", kind_.code,
+                          [this] { return v_.options.group == 0 || !group_name(v_.options.group).empty(); },
+                          [this] { v_.options.group = static_cast<std::int16_t>(GRP.NUMMER.value()); }});
+    } else if (kind_.options == "klant") {
+      lookups_.push_back({w.id_of("?LOC:Relatie"), w.id_of("?ZoekRelatie"), "SelectRelatie", "K",
+                          [this] { return v_.options.relation == 0 || !relation_name(v_.options.relation).empty(); },
+                          [this] { v_.options.relation = static_cast<std::int32_t>(REL.NUMMER.value()); }});
+    } else if (kind_.options == "magazijn") {
+      lookups_.push_back({w.id_of("?LOC:Magazijn"), w.id_of("?ZoekMagazijn"), "BrowseMagazijn", "",
+                          [this] { return v_.options.warehouse == 0 || !warehouse_name(v_.options.warehouse).empty(); },
+                          [this] { v_.options.warehouse = static_cast<std::uint8_t>(MAG.NUMMER.value()); }});
     }
   }
 
   bool init() override {
     if (!WindowManager::init()) return false;
     group_rule();
+    show_names();
     scan();
     return true;
   }
@@ -225,13 +264,15 @@ public:
         return Next::Handled;
       }
       if (group_check_ != 0 && e.control == group_check_) group_rule();
-      if (group_button_ != 0 && e.control == group_button_) {
-        choose_group();
-        return Next::Handled;
-      }
-      if (group_entry_ != 0 && e.control == group_entry_ && !window().control(e.control).invalid) {
-        if (v_.options.group != 0 && group_name(v_.options.group).empty()) choose_group();
-        show_group();
+      for (const Lookup& l : lookups_) {
+        if (e.control == l.button) {
+          choose(l);
+          return Next::Handled;
+        }
+        if (e.control == l.entry && !window().control(e.control).invalid) {
+          if (!l.known()) choose(l);
+          show_names();
+        }
       }
     }
     return WindowManager::take_event(e);
@@ -298,19 +339,33 @@ private:
     const bool on = v_.options.auto_group != 0;
     if (!on) v_.options.group = 0;
     for (ui::ControlId id : {group_prompt_, group_entry_, group_button_}) window().enable(id, on);
-    show_group();
+    show_names();
   }
-  void show_group() {
+  void show_names() {
     v_.group_text = group_name(v_.options.group);
+    v_.relation_text = relation_name(v_.options.relation);
+    v_.warehouse_text = warehouse_name(v_.options.warehouse);
     window().display();
   }
-  void choose_group() {
-    const std::string letter = kind_.code;
+
+  // An option entry with a lookup: the code table's list in select mode; the row chosen is
+  // taken over, a cancel leaves the entry as it was with the focus in it.
+  struct Lookup {
+    ui::ControlId entry = 0, button = 0;
+    std::string list, argument;
+    std::function<bool()> known;
+    std::function<void()> take;
+  };
+  void choose(const Lookup& l) {
+    const std::string list = l.list, argument = l.argument;
     const ui::Response answer = ovlogic::call_window(
-        [&letter] { ovbase::call_procedure("BrowseGroep", {letter}); }, ui::Request::Select);
-    if (answer == ui::Response::Completed) v_.options.group = static_cast<std::int16_t>(GRP.NUMMER.value());
-    show_group();
-    window().select(group_entry_);
+        [&list, &argument] {
+          ovbase::call_procedure(list, argument.empty() ? std::vector<std::string>{} : std::vector<std::string>{argument});
+        },
+        ui::Request::Select);
+    if (answer == ui::Response::Completed) l.take();
+    show_names();
+    window().select(l.entry);
   }
 
   std::optional<RunReport> try_run(RunMode mode, const std::set<std::size_t>& skip = {}) {
@@ -368,7 +423,21 @@ private:
                        .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
                        .default_answer = rt::MessageAnswer::No}))
       return;
-    const std::optional<RunReport> tried = try_run(RunMode::Trial);
+    // The kind's questions, once per key, before anything is stored or tried.
+    std::set<std::size_t> declined;
+    if (kind_.question) {
+      std::unique_ptr<rt::TableSource> rows = source();
+      std::map<std::string, bool> answers;
+      for (const LineQuestion& q : line_questions(kind_, options(), *rows, links_.links())) {
+        auto [answer, fresh] = answers.try_emplace(q.key, true);
+        if (fresh)
+          answer->second = ovlogic::ask({.title = "Bevestiging", .text = q.text, .icon = rt::MessageIcon::Exclamation,
+                                         .buttons = rt::MessageButtons::YesNo,
+                                         .default_answer = rt::MessageAnswer::No});
+        if (!answer->second) declined.insert(q.line);
+      }
+    }
+    const std::optional<RunReport> tried = try_run(RunMode::Trial, declined);
     if (!tried) return;
     if (tried->failed) {
       show_report(*tried);
@@ -386,7 +455,9 @@ private:
                          .default_answer = rt::MessageAnswer::No}))
         return;
     }
-    const std::optional<RunReport> done = try_run(RunMode::Store, refused);
+    std::set<std::size_t> left_out = refused;
+    left_out.insert(declined.begin(), declined.end());
+    const std::optional<RunReport> done = try_run(RunMode::Store, left_out);
     if (!done) return;
     if (done->failed) {
       show_report(*done);
@@ -394,8 +465,14 @@ private:
                      .icon = rt::MessageIcon::Stop});
       return;
     }
-    ovlogic::tell({.title = "Gereed",
-                   .text = "Er zijn " + std::to_string(done->stored()) + " records ge\xC3\xAFmporteerd."});
+    const auto& second = second_window_kinds();
+    if (std::find(second.begin(), second.end(), kind_.code) != second.end())
+      ovlogic::tell({.title = "Voltooid",
+                     .text = "Er zijn " + std::to_string(done->stored()) + " records van de " + std::to_string(done->lines) +
+                             " ge\xC3\xAFmporteerd."});
+    else
+      ovlogic::tell({.title = "Gereed",
+                     .text = "Er zijn " + std::to_string(done->stored()) + " records ge\xC3\xAFmporteerd."});
     post_completed();
   }
 
@@ -409,6 +486,7 @@ private:
   std::vector<std::vector<std::string>> rows_;
   ui::ControlId ok_ = 0, proof_ = 0, scan_ = 0;
   ui::ControlId group_check_ = 0, group_entry_ = 0, group_button_ = 0, group_prompt_ = 0;
+  std::vector<Lookup> lookups_;
 };
 
 // The warning and the file dialog before the window; the file chosen, nullopt when the user
@@ -482,6 +560,7 @@ void run_import_window(std::string_view code, const fs::path& file) {
   ovlogic::run_window({Access::GROEP}, Ovadmin::settings(), [&](const ui::Call&) {
     Values v;
     v.options.currency = GLO::ADMINVALUTA.get();
+    if (kind->options == "magazijn") v.options.warehouse = GLO::MAGAZIJN.load();
     if (!sheets.empty()) v.sheet = sheets.front();
     std::vector<std::string> labels;
     for (const Target& t : kind->targets) labels.push_back(t.label);
@@ -491,7 +570,8 @@ void run_import_window(std::string_view code, const fs::path& file) {
                          .no_target = "U heeft geen doelveld opgegeven.",
                          .no_source = "U heeft geen bronveld opgegeven.",
                          .link_by_name = false,
-                         .auto_link = "?Auto"};
+                         .auto_link = "?Auto",
+                         .compared = 30};
     links.tell = [](const std::string& message) {
       ovlogic::tell({.title = "Fout", .text = message, .icon = rt::MessageIcon::Stop});
     };

@@ -6,6 +6,7 @@
 
 #include "runtime/core/decimal.h"
 #include "runtime/core/messages.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/popup.h"
 #include "runtime/ui/spec.h"
 #include "runtime/ui/window.h"
@@ -163,14 +164,18 @@ void ColumnLinks::link(std::size_t field, std::size_t column) {
 
 void ColumnLinks::link_by_name() {
   std::fill(linked_.begin(), linked_.end(), 0);
+  const auto cut = [this](std::string text) {
+    if (choice_.compared != 0) text = fit_string(text, static_cast<int>(choice_.compared));
+    return without_end(text);
+  };
   for (std::size_t c = 0; c < headings_.size(); ++c) {
-    const std::string name = without_end(headings_[c]);
+    const std::string name = cut(headings_[c]);
     // A name that stands twice among the fields (a visiting and a postal "Postcode") goes to
     // the first of them not linked yet, so that a second column of it does not take the
     // first one's field away.
     std::size_t first = linked_.size(), free = linked_.size();
     for (std::size_t f = 0; f < choice_.fields.size(); ++f)
-      if (without_end(choice_.fields[f]) == name) {
+      if (cut(choice_.fields[f]) == name) {
         if (first == linked_.size()) first = f;
         if (linked_[f] == 0) {
           free = f;

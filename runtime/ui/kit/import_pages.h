@@ -88,6 +88,9 @@ struct LinkChoice {
   // each column in turn to the first field of its name that no column before it took.
   bool link_by_name = true;
   std::string auto_link;
+  // Names compared in their first this many characters (a file's headings are cut there); 0:
+  // whole.
+  std::size_t compared = 0;
 };
 
 inline constexpr std::size_t heading_width = 20;  // of a heading as the lists show it

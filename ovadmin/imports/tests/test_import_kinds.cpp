@@ -1,0 +1,220 @@
+// Each kind of both windows over a small file of its own, stored on both stores: what it adds,
+// changes, passes over and refuses, and what it leaves in its table.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovadmin/imports/import_kind.h"
+#include "ovadmin/imports/import_run.h"
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/category_tables.h"
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovlogic/tests/trade_world.h"
+#include "runtime/core/table_source.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+
+namespace ovadmin::imports {
+namespace {
+
+using rt::data::Status;
+
+class ImportKinds : public ovlogic::testing::TradeTest {
+protected:
+  void SetUp() override {
+    TradeTest::SetUp();
+    if (IsSkipped()) return;
+    LND.clear();
+    LND.CODE = "NL";
+    seed(*Access::LAND);
+    TAL.clear();
+    TAL.CODE = "EN";
+    seed(*Access::TAAL);
+    GRP.clear();
+    GRP.NUMMER = 1;
+    GRP.SOORT = "D";
+    GRP.NAAM = "Afnemers";
+    GRP.REKENING = 1300;
+    seed(*Access::GROEP);
+    GRP.clear();
+    GRP.NUMMER = 2;
+    GRP.SOORT = "A";
+    GRP.NAAM = "Artikelen";
+    seed(*Access::GROEP);
+    REL.clear();
+    REL.NUMMER = 300;
+    REL.SOORT = "D";
+    REL.NAAM = "Klant Drie";
+    REL.GROEP = 1;
+    REL.LAND = "NL";
+    seed(*Access::RELATIE);
+    for (const char* code : {"A1", "A2"}) {
+      ART.clear();
+      ART.CODE = code;
+      ART.OMSCHRIJVING = std::string("Artikel ") + code;
+      ART.VOORRAAD = code == std::string("A1") ? 1 : 0;
+      ART.GROEP = 2;
+      seed(*Access::ARTIKEL);
+    }
+  }
+
+  struct Counts {
+    std::size_t added = 0, changed = 0, passed = 0, refused = 0;
+    friend bool operator==(const Counts&, const Counts&) = default;
+  };
+  static std::string shown(const Counts& c) {
+    return std::to_string(c.added) + "+ " + std::to_string(c.changed) + "~ " + std::to_string(c.passed) + "> " +
+           std::to_string(c.refused) + "x";
+  }
+
+  // The row of `key` in `file` after the buffer was filled by `fill`, as `read` shows it.
+  static std::string row_of(rt::FileManager& file, const std::function<void()>& fill, const rt::Key& key,
+                            const std::function<std::string()>& read) {
+    const rt::OpenGuard use(file);
+    file.buffer().clear();
+    fill();
+    if (file.try_fetch(key) != Status::Ok) return "(geen)";
+    return read();
+  }
+};
+
+TEST_P(ImportKinds, EachKindStoresWhatItsFileSays) {
+  if (IsSkipped()) return;
+  struct Case {
+    const char* kind;
+    ImportOptions options;
+    const char* file;
+    Counts counts;
+    std::function<std::string()> stored;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"R", {}, "Nummer;Naam;Soort;Rubrieknummer;Rubrieknaam\n1000;Kas;B;10;Liquide middelen\n1010;Bank;B;10;Anders\n1000;Kas;B;;\n",
+       {2, 0, 0, 1},
+       [] {
+         return row_of(*Access::RUBRIEK, [] { RUB.NUMMER = 10; }, RUB.NummerKey, [] { return rt::rtrimmed(RUB.NAAM.str()); }) +
+                "/" + row_of(*Access::SCHEMA, [] { SCH.NUMMER = 1010; }, SCH.NummerKey, [] { return rt::rtrimmed(SCH.NAAM.str()); });
+       },
+       "Liquide middelen/Bank"},
+      {"G", {}, "Nummer;Naam;Soort\n1;Nieuw;D\n7;Zeven;a\n", {1, 0, 0, 1},
+       [] { return row_of(*Access::GROEP, [] { GRP.NUMMER = 7; }, GRP.NummerKey, [] { return GRP.NAAM.str() + "/" + GRP.SOORT.str(); }); },
+       "Zeven/A"},
+      // Replaced whole: what the file does not give goes.
+      {"G", {.overwrite_groups = 1}, "Nummer;Naam;Soort\n1;Nieuw;D\n", {0, 1, 0, 0},
+       [] {
+         return row_of(*Access::GROEP, [] { GRP.NUMMER = 1; }, GRP.NummerKey,
+                       [] { return GRP.NAAM.str() + "/" + std::to_string(GRP.REKENING.value()); });
+       },
+       "Nieuw/0"},
+      {"CAT", {}, "Nummer;Omschrijving\n5;Voer\n5;Dubbel\n", {1, 0, 0, 1},
+       [] { return row_of(*Access::CATEGORIE, [] { CAT.NUMMER = 5; }, CAT.NummerKey, [] { return CAT.OMSCHRIJVING.str(); }); },
+       "Voer"},
+      {"ACG", {}, "Artikel;Categorie\nA1;5\nA1;5\n", {1, 0, 1, 0},
+       [] { return std::to_string(count(*Access::ARTIKELCATEGORIE)); }, "1"},
+      {"RGS", {}, "Code;Omschrijving;D/C;Niveau\nBIva;Immateri\xC3\xABle vaste activa;D;2\nBIva;Nogmaals;D;2\n", {1, 0, 0, 1},
+       [] { return row_of(*Access::REFERENTIEGROOTBOEKSCHEMA, [] { RGS.CODE = "BIva"; }, RGS.CodeKey, [] { return RGS.OMSCHRIJVING.str(); }); },
+       "Immateri\xC3\xABle vaste activa"},
+      {"RLA", {.relation = 300}, "Artikelcode;Code van klant\nA1;K-1\nA1;K-1\nA2;K-2\nA2;K-3\n", {2, 1, 1, 0},
+       [] {
+         return row_of(*Access::RELATIEARTIKEL, [] { RLA.RELATIE = 300; RLA.ARTIKEL = "A2"; }, RLA.RelatieKey,
+                       [] { return RLA.ARTIKELRELATIE.str(); });
+       },
+       "K-3"},
+      {"TLA", {}, "Taalcode;Artikelcode;Omschrijving;Eenheid\nEN;A1;Screw;pcs\nXX;A1;Nope;\nEN;ZZ;Nope;\nEN;A1;;\n",
+       {1, 1, 2, 0},
+       [] {
+         return row_of(*Access::TAALARTIKEL, [] { TLA.ARTIKEL = "A1"; TLA.TAAL = "EN"; }, TLA.ArtikelKey,
+                       [] { return TLA.OMSCHRIJVING.str() + "/" + TLA.EENHEID.str(); });
+       },
+       "/pcs"},
+      {"WEB", {}, "Code;Aan/Uit\nA1;aan\nA2;ja\nZZ;aan\nA1;AAN\n", {0, 1, 3, 0},
+       [] { return row_of(*Access::ARTIKEL, [] { ART.CODE = "A1"; }, ART.CodeKey, [] { return std::to_string(ART.WEB.value()); }); },
+       "1"},
+      {"PXO", {}, "Code;Aan/Uit\nA1;1\nA2;0\n", {0, 1, 1, 0},
+       [] { return row_of(*Access::ARTIKEL, [] { ART.CODE = "A1"; }, ART.CodeKey, [] { return std::to_string(ART.ONLINE.value()); }); },
+       "1"},
+      {"IBAN", {}, "Relatienummer;Banknummer;IBAN;BIC\n300;;NL91ABNA0417164300;ABNANL2A\n999;;NL91ABNA0417164300;\n300;;NL00XXXX;\n",
+       {0, 1, 1, 1},
+       [] {
+         return row_of(*Access::RELATIE, [] { REL.NUMMER = 300; }, REL.NummerKey, [] { return REL.IBAN.str() + "/" + REL.BIC.str(); });
+       },
+       "NL91ABNA0417164300/ABNANL2A"},
+      {"LOCATIE", {.warehouse = 1}, "Artikelcode;Locatie\nA1;R1-05\nA2;R2\nA1;\n", {1, 0, 2, 0},
+       [] {
+         return row_of(*Access::VOORRAAD, [] { VRD.ARTIKEL = "A1"; VRD.MAGAZIJN = 1; }, VRD.ArtikelKey,
+                       [] { return VRD.LOCATIE.str(); });
+       },
+       "R1-05"},
+      {"LOCATIE", {.warehouse = 1}, "Artikelcode;Locatie\nA1;*\n", {0, 1, 0, 0},
+       [] {
+         return row_of(*Access::VOORRAAD, [] { VRD.ARTIKEL = "A1"; VRD.MAGAZIJN = 1; }, VRD.ArtikelKey,
+                       [] { return "[" + VRD.LOCATIE.str() + "]"; });
+       },
+       "[]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + ": " + c.file);
+    std::unique_ptr<ImportKind> kind = import_kind(c.kind);
+    ASSERT_NE(kind, nullptr);
+    rt::DelimitedSource header(c.file, {});
+    rt::SourceRow row;
+    ASSERT_TRUE(header.next(row));
+    const std::vector<std::size_t> links = auto_links(*kind, source_names(row.cells));
+    if (kind->pre_check) {
+      const auto refusal = kind->pre_check(c.options);
+      ASSERT_FALSE(refusal.has_value()) << refusal->message;
+    }
+    rt::DelimitedSource rows(c.file, {});
+    const RunReport r = run_import(*kind, c.options, rows, links, RunMode::Store);
+    ASSERT_FALSE(r.failed) << r.failure.reason;
+    std::string why;
+    for (const Remark& m : r.refused) why += std::to_string(m.line) + ": " + m.reason + "\n";
+    EXPECT_EQ(shown({r.added, r.changed, r.passed, r.refused.size()}), shown(c.counts)) << why;
+    EXPECT_EQ(c.stored(), c.expected);
+  }
+}
+
+TEST_P(ImportKinds, ChecksBeforeTheRunNameTheOptionAndQuestionsComeOncePerRelation) {
+  if (IsSkipped()) return;
+  // A supplier or nobody as the customer of "RLA", no warehouse for "LOCATIE".
+  const std::unique_ptr<ImportKind> codes = import_kind("RLA");
+  for (const std::int32_t relation : {0, 500, 12345}) {
+    const auto refusal = codes->pre_check({.relation = relation});
+    ASSERT_TRUE(refusal.has_value()) << relation;
+    EXPECT_EQ(refusal->message, "U heeft een ongeldige klant opgegeven.");
+    EXPECT_EQ(refusal->control, "?LOC:Relatie");
+  }
+  EXPECT_EQ(import_kind("LOCATIE")->pre_check({.warehouse = 9})->control, "?LOC:Magazijn");
+
+  // A stored bank number the file changes is asked about, per line of that relation.
+  {
+    const rt::OpenGuard use(*Access::RELATIE);
+    REL.clear();
+    REL.NUMMER = 300;
+    ASSERT_EQ(Access::RELATIE->try_fetch(REL.NummerKey), Status::Ok);
+    REL.BANK = "417164300";
+    ASSERT_EQ(Access::RELATIE->try_update(), Status::Ok);
+  }
+  const std::unique_ptr<ImportKind> iban = import_kind("IBAN");
+  constexpr const char* file = "Relatienummer;Banknummer;IBAN\n300;417164300;NL91ABNA0417164300\n300;123;NL91ABNA0417164300\n";
+  rt::DelimitedSource rows(file, {});
+  const std::vector<LineQuestion> asked = line_questions(*iban, {}, rows, {1, 2, 3, 0});
+  ASSERT_EQ(asked.size(), 1U);
+  EXPECT_EQ(asked[0].line, 3U);
+  EXPECT_EQ(asked[0].key, "300");
+  EXPECT_EQ(asked[0].text, "Banknummer van Klant Drie gewijzigd, wilt u de gegevens toch importeren?");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ImportKinds, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+
+}  // namespace
+}  // namespace ovadmin::imports
