@@ -24,3 +24,7 @@ void run_import_window(std::string_view kind, const std::filesystem::path& file)
 // folder, then the window of the kind.
 void ImporterenBestand(std::string_view kind);
 void ImporterenBestand2(std::string_view kind);
+
+// The relations with a domestic bank number and no IBAN, in a sheet opened by the desktop's
+// spreadsheet program: "Relatie", "Banknummer", and "IBAN" and "BIC" to be filled in.
+void ProcessBankNummers();

@@ -65,6 +65,8 @@ void register_windows() {
       {.procedure = "ImporterenBestand", .kind = DeclKind::Window, .run_with = ImporterenBestand,
        .arguments = {"R", "G", "D", "C", "P"}, .requests = {Request::None},
        .before = ovadmin::imports::open_next_on_walk_file},
+      // The frame's menu asks first.
+      {.procedure = "ProcessBankNummers", .kind = DeclKind::Process, .run = ProcessBankNummers},
       {.procedure = "ImporterenBestand2", .kind = DeclKind::Window, .run_with = ImporterenBestand2,
        .arguments = {"TLA", "WEB", "PXO", "LOCATIE", "IBAN", "RLA", "CAT", "ACG", "RGS"}, .requests = {Request::None},
        .before = ovadmin::imports::open_next_on_walk_file},

@@ -9,6 +9,7 @@
 
 #include "ovadmin/imports/import_kind.h"
 #include "ovadmin/imports/import_run.h"
+#include "ovadmin/imports/import_window.h"
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/category_tables.h"
 #include "ovbase/dictionary/code_tables.h"
@@ -21,6 +22,11 @@
 #include "runtime/core/table_source.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/office/spreadsheet.h"
+#include "runtime/office/xlsx_reader.h"
+#include "runtime/ui/driver.h"
+#include "tests/recording_opener.h"
 
 namespace ovadmin::imports {
 namespace {
@@ -211,6 +217,84 @@ TEST_P(ImportKinds, ChecksBeforeTheRunNameTheOptionAndQuestionsComeOncePerRelati
   EXPECT_EQ(asked[0].line, 3U);
   EXPECT_EQ(asked[0].key, "300");
   EXPECT_EQ(asked[0].text, "Banknummer van Klant Drie gewijzigd, wilt u de gegevens toch importeren?");
+}
+
+// The relations with a bank number and no IBAN go out to a sheet that the desktop opens; the
+// sheet, filled in, comes back through "IBAN" as it is, an .xlsx.
+TEST_P(ImportKinds, BankNumbersGoOutToASheetAndComeBackThroughTheIbanImport) {
+  if (IsSkipped()) return;
+  const auto bank = [](std::int32_t number, const char* account, const char* iban) {
+    const rt::OpenGuard use(*Access::RELATIE);
+    REL.clear();
+    REL.NUMMER = number;
+    const bool there = Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok;
+    if (!there) {
+      REL.clear();
+      REL.NUMMER = number;
+      REL.SOORT = "D";
+      REL.GROEP = 1;
+      REL.LAND = "NL";
+      REL.NAAM = "Relatie " + std::to_string(number);
+    }
+    REL.BANK = account;
+    REL.IBAN = iban;
+    ASSERT_EQ(there ? Access::RELATIE->try_update() : Access::RELATIE->try_insert(), Status::Ok);
+  };
+  const auto export_sheet = [] {
+    auto opener = std::make_shared<ovtest::RecordingOpener>();
+    auto previous = rt::office::set_document_opener(opener);
+    rt::ui::testing::Driver driver;
+    auto r = driver.start("ProcessBankNummers", [] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      ProcessBankNummers();
+      ovbase::kill_thread_managers();
+      return 0;
+    });
+    EXPECT_EQ(r.result(), 0);
+    rt::office::set_document_opener(previous);
+    return opener->opened();
+  };
+  // Nobody qualifies yet (the world's relations have neither): no sheet.
+  EXPECT_TRUE(export_sheet().empty());
+  bank(300, "417164300", "");
+  bank(301, "123456789", "");
+  bank(302, "987654321", "NL91ABNA0417164300");  // has an IBAN already
+  const std::vector<std::filesystem::path> opened = export_sheet();
+  ASSERT_EQ(opened.size(), 1U);
+  const std::unique_ptr<rt::TableSource> sheet = rt::office::xlsx_source(opened[0]);
+  const std::vector<rt::SourceRow> rows = rt::all_rows(*sheet);
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"Relatie", "Banknummer", "IBAN", "BIC"}));
+  EXPECT_EQ(rows[1].cells, (std::vector<std::string>{"300", "417164300"}));
+  EXPECT_EQ(rows[2].cells, (std::vector<std::string>{"301", "123456789"}));
+
+  // Filled in outside and saved as it was: an .xlsx again.
+  rt::office::Workbook filled;
+  rt::office::Sheet& s = filled.add_sheet("Blad1");
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].cells.size(); ++c)
+      s.set_text(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r].cells[c]);
+  s.set_text(2, 3, "NL91ABNA0417164300");
+  s.set_text(2, 4, "ABNANL2A");
+  s.set_text(3, 3, "NL12 ONGELDIG");
+  const std::filesystem::path back = folder_ / "banknummers.xlsx";
+  ASSERT_TRUE(filled.save(back));
+  std::unique_ptr<ImportKind> iban = import_kind("IBAN");
+  const std::unique_ptr<rt::TableSource> header = rt::office::xlsx_source(back);
+  rt::SourceRow first;
+  ASSERT_TRUE(header->next(first));
+  std::vector<std::size_t> links = auto_links(*iban, source_names(first.cells));
+  EXPECT_EQ(links, (std::vector<std::size_t>{0, 2, 3, 4}));
+  links[0] = 1;  // "Relatie" by hand
+  const std::unique_ptr<rt::TableSource> data = rt::office::xlsx_source(back);
+  const RunReport r = run_import(*iban, {}, *data, links, RunMode::Store);
+  ASSERT_FALSE(r.failed) << r.failure.reason;
+  EXPECT_EQ(r.changed, 1U);
+  ASSERT_EQ(r.refused.size(), 1U);
+  EXPECT_EQ(r.refused[0].reason, "Geen of ongeldig IBAN voor relatie Relatie 301");
+  EXPECT_EQ(row_of(*Access::RELATIE, [] { REL.NUMMER = 300; }, REL.NummerKey,
+                   [] { return REL.IBAN.str() + "/" + REL.BIC.str() + "/" + REL.BANK.str(); }),
+            "NL91ABNA0417164300/ABNANL2A/417164300");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ImportKinds, ::testing::Values(false, true),
