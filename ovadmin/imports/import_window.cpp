@@ -402,8 +402,8 @@ private:
     if (r.failed) v_.summary += " " + failure_text(r);
     trial_.refill();
     window().display();
-    ui::Control& sheet = window().change(window().id_of("?Blad"));
-    sheet.value = "3";
+    // The report's own tab comes to the front.
+    window().set_value(window().id_of("?Blad"), "2");
   }
 
   static std::string failure_text(const RunReport& r) {
