@@ -41,6 +41,21 @@ Procedure checked_export(const ovbase::Export* e, std::string_view name) {
   };
 }
 
+// The system library keeps no export table: its windows that the frame starts (the imports)
+// and the others call by name (the stock index rebuild) are found among those it registered.
+Procedure system_window(std::string_view name) {
+  for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows()) {
+    if (library.library != "Ovadmin") continue;
+    for (const rt::ui::DeclaredWindow& w : library.windows)
+      if (rt::collate_nocase(w.procedure, name) == 0)
+        return [w, name = std::string(name)](const Arguments& arguments) {
+          if (const std::string wrong = ovlogic::call_fault(name, arguments.size()); !wrong.empty()) rt::fault(wrong);
+          return rt::ui::run_declared(w, arguments);
+        };
+  }
+  return {};
+}
+
 }  // namespace
 
 ProcedureTable program_procedures() {
@@ -62,7 +77,11 @@ ProcedureTable program_procedures() {
     if (e == nullptr) e = Ovmaster::find_export(c.procedure);
     if (e == nullptr) e = Ovtrade::find_export(c.procedure);
     if (e == nullptr) e = Ovledger::find_export(c.procedure);
-    if (e != nullptr) procedures.emplace(std::string(c.procedure), checked_export(e, c.procedure));
+    if (e != nullptr) {
+      procedures.emplace(std::string(c.procedure), checked_export(e, c.procedure));
+    } else if (Procedure p = system_window(c.procedure)) {
+      procedures.emplace(std::string(c.procedure), std::move(p));
+    }
   }
   return procedures;
 }
@@ -82,18 +101,7 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   // The lookups that windows call by name (the relation lookup of the card and the entry form).
   if (e == nullptr) e = Ovpick::find_export(name);
   if (e != nullptr) return checked_export(e, name);
-  // The system library keeps no export table: its windows that the others call by name (the
-  // stock index rebuild) are found among those it registered.
-  for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows()) {
-    if (library.library != "Ovadmin") continue;
-    for (const rt::ui::DeclaredWindow& w : library.windows)
-      if (rt::collate_nocase(w.procedure, name) == 0)
-        return [w, name = std::string(name)](const Arguments& arguments) {
-          if (const std::string wrong = ovlogic::call_fault(name, arguments.size()); !wrong.empty()) rt::fault(wrong);
-          return rt::ui::run_declared(w, arguments);
-        };
-  }
-  return {};
+  return system_window(name);
 }
 
 namespace {

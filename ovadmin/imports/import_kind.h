@@ -91,6 +91,10 @@ struct ImportKind {
   // The working records emptied before each line's cells are assigned.
   std::function<void()> clear;
   std::function<Stored(const ImportOptions&)> store;
+  // After the last line, inside the transaction, for a kind that writes one record of all its
+  // lines (the opening balance's entry): Failed keeps nothing. `notes` take what the user is
+  // to see before the store (a difference booked on the closing account).
+  std::function<Stored(const ImportOptions&, std::vector<std::string>& notes)> finish;
   // What the closing message counts: "records", "relaties".
   std::string counted = "records";
 };
@@ -108,6 +112,8 @@ std::unique_ptr<ImportKind> relation_kind(char kind);
 // The second window's kinds of master data around articles and relations: "CAT", "ACG",
 // "RGS", "RLA", "TLA", "WEB", "PXO", "IBAN" and "LOCATIE"; nullptr for another code.
 std::unique_ptr<ImportKind> second_kind(const std::string& code);
+// The opening balance "B": one entry of its journal with a line per file line.
+std::unique_ptr<ImportKind> opening_balance_kind();
 // The ledger chart "R" and the groups "G".
 std::unique_ptr<ImportKind> chart_kind();
 std::unique_ptr<ImportKind> group_kind();

@@ -190,6 +190,14 @@ RunReport run_import(ImportKind& kind, const ImportOptions& options, rt::TableSo
     if (s.kind == Stored::Kind::Added || s.kind == Stored::Kind::Changed)
       report.warnings.insert(report.warnings.end(), line_warnings.begin(), line_warnings.end());
   }
+  if (kind.finish) {
+    const Stored s = kind.finish(options, report.notes);
+    if (s.kind == Stored::Kind::Failed) {
+      tx.rollback();
+      report.added = report.changed = 0;
+      return fail(0, s.reason);
+    }
+  }
   if (std::string problem = rows.problem(); !problem.empty()) {
     tx.rollback();
     report.added = report.changed = 0;

@@ -40,6 +40,7 @@ struct RunReport {
   std::vector<Remark> refused;   // lines not stored, the first reason of each
   std::vector<Remark> warnings;  // stored as told (a text cut)
   std::vector<Remark> passed_over;  // lines passed over by the kind, with why
+  std::vector<std::string> notes;   // what the kind has the user see before the store
   // The write the store refused, or the transaction that could not begin or commit: then
   // nothing was stored. Line 0 for the transaction.
   bool failed = false;

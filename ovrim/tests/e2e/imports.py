@@ -42,8 +42,11 @@ def walk(d):
 
     d.press("AUTO")
     targets = wait_for("the linked targets", lambda: linked(d, w), 10)
-    d.check(targets.get("Naam", "").startswith("Naam (") and targets.get("KvK", "").startswith("KvK ("),
+    # The targets in sight: the name and the visiting address's postcode and place.
+    d.check(targets.get("Naam") == "Naam (1)" and targets.get("Postcode") == "Postcode (2)"
+            and targets.get("Plaats") == "Plaats (3)",
             f'"AUTO" does not link the columns by their headings: {targets}')
+    d.shot("import-linked")
 
     d.reach("Debiteuren in groep plaatsen", "check box", w)
     d.key("space")
