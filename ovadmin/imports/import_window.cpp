@@ -1,6 +1,7 @@
 #include "ovadmin/imports/import_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,12 +19,14 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/lookups.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/table_source.h"
@@ -98,6 +101,10 @@ std::string warehouse_name(std::uint8_t warehouse) {
   return warehouse == 0 ? std::string() : ovlogic::warehouse_name(warehouse).value_or("");
 }
 
+std::string journal_name(std::uint8_t journal) {
+  return journal == 0 ? std::string() : ovlogic::journal_name(journal).value_or("");
+}
+
 std::string remark_column(const Remark& r) { return r.column == 0 ? std::string() : std::to_string(r.column); }
 
 // What the window holds besides the kind's own options.
@@ -109,7 +116,8 @@ struct Values {
   std::string sheet;       // the .xlsx sheet chosen
   std::string summary;     // the trial's counts
   std::string group_text;  // beside the group entry
-  std::string relation_text, warehouse_text;
+  std::string relation_text, warehouse_text, journal_text;
+  std::string year_text;  // "Boekjaar:"
 };
 
 // An option entry of a number with its lookup button and the name beside it.
@@ -177,6 +185,16 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
   } else if (kind.options == "magazijn") {
     general.push_back(group("Opties", {lookup_row("&Magazijn:", "?LOC:Magazijn", bind(v.options.warehouse), "@n3b", 20,
                                                   "?ZoekMagazijn", "Selecteer een magazijn", v.warehouse_text)}));
+  } else if (kind.options == "openingsbalans") {
+    ControlSpec date = entry("?LOC:Datum", bind(v.options.date), "@d6-");
+    date.width(50);
+    ControlSpec description = entry("?LOC:Omschrijving", bind(v.options.description), "@s30");
+    description.width(120);
+    general.push_back(group("Opties", {row({prompt("Boekjaar:"), string("?LOC:Boekjaar", bind(v.year_text))}),
+                                       lookup_row("&Dagboek:", "?LOC:Dagboek", bind(v.options.journal), "@n3b", 20,
+                                                  "?ZoekDagboek", "Selecteer een dagboek", v.journal_text),
+                                       row({prompt("Da&tum:"), std::move(date)}),
+                                       row({prompt("&Omschrijving:"), std::move(description)})}));
   } else if (kind.options == "groepen") {
     general.push_back(group("Opties", {check("?LOC:Groepoverwrite", "Bestaande groepen overschrijven",
                                              bind(v.options.overwrite_groups))}));
@@ -233,6 +251,10 @@ public:
       lookups_.push_back({w.id_of("?LOC:Relatie"), w.id_of("?ZoekRelatie"), "SelectRelatie", "K",
                           [this] { return v_.options.relation == 0 || !relation_name(v_.options.relation).empty(); },
                           [this] { v_.options.relation = static_cast<std::int32_t>(REL.NUMMER.value()); }});
+    } else if (kind_.options == "openingsbalans") {
+      lookups_.push_back({w.id_of("?LOC:Dagboek"), w.id_of("?ZoekDagboek"), "BrowseDagboek", "",
+                          [this] { return v_.options.journal == 0 || !journal_name(v_.options.journal).empty(); },
+                          [this] { v_.options.journal = static_cast<std::uint8_t>(DGB.NUMMER.value()); }});
     } else if (kind_.options == "magazijn") {
       lookups_.push_back({w.id_of("?LOC:Magazijn"), w.id_of("?ZoekMagazijn"), "BrowseMagazijn", "",
                           [this] { return v_.options.warehouse == 0 || !warehouse_name(v_.options.warehouse).empty(); },
@@ -345,6 +367,7 @@ private:
     v_.group_text = group_name(v_.options.group);
     v_.relation_text = relation_name(v_.options.relation);
     v_.warehouse_text = warehouse_name(v_.options.warehouse);
+    v_.journal_text = journal_name(v_.options.journal);
     window().display();
   }
 
@@ -399,6 +422,7 @@ private:
     v_.summary = std::to_string(r.lines) + " regels gelezen: " + std::to_string(r.added) + " toe te voegen, " +
                  std::to_string(r.changed) + " te wijzigen, " + std::to_string(r.passed) + " over te slaan, " +
                  std::to_string(r.refused.size()) + " geweigerd.";
+    for (const std::string& note : r.notes) v_.summary += " " + note;
     if (r.failed) v_.summary += " " + failure_text(r);
     trial_.refill();
     window().display();
@@ -453,6 +477,14 @@ private:
                          .text = count + " geweigerd (zie het proefverslag).|Wilt u de overige regels importeren?",
                          .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
                          .default_answer = rt::MessageAnswer::No}))
+        return;
+    }
+    if (!tried->notes.empty()) {
+      show_report(*tried);
+      std::string text;
+      for (const std::string& note : tried->notes) text += note + "|";
+      if (!ovlogic::ask({.title = "Start importeren", .text = text + "Wilt u doorgaan?", .icon = rt::MessageIcon::Question,
+                         .buttons = rt::MessageButtons::YesNo, .default_answer = rt::MessageAnswer::No}))
         return;
     }
     std::set<std::size_t> left_out = refused;
@@ -561,6 +593,14 @@ void run_import_window(std::string_view code, const fs::path& file) {
     Values v;
     v.options.currency = GLO::ADMINVALUTA.get();
     if (kind->options == "magazijn") v.options.warehouse = GLO::MAGAZIJN.load();
+    if (kind->options == "openingsbalans") {
+      const std::int16_t year = GLO::BOEKJAAR.load();
+      v.year_text = std::to_string(year);
+      const std::string journal = rt::stripped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "DagboekBalans"));
+      v.options.journal = static_cast<std::uint8_t>(std::clamp(std::atoi(journal.c_str()), 0, 255));
+      v.options.date = rt::make_date(year, 1, 1);
+      v.options.description = "Openingsbalans";
+    }
     if (!sheets.empty()) v.sheet = sheets.front();
     std::vector<std::string> labels;
     for (const Target& t : kind->targets) labels.push_back(t.label);

@@ -13,11 +13,13 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/category_tables.h"
 #include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/tests/trade_world.h"
 #include "runtime/core/table_source.h"
 #include "runtime/core/text.h"
@@ -217,6 +219,75 @@ TEST_P(ImportKinds, ChecksBeforeTheRunNameTheOptionAndQuestionsComeOncePerRelati
   EXPECT_EQ(asked[0].line, 3U);
   EXPECT_EQ(asked[0].key, "300");
   EXPECT_EQ(asked[0].text, "Banknummer van Klant Drie gewijzigd, wilt u de gegevens toch importeren?");
+}
+
+// The opening balance: one entry of journal kind "O" with a line per file line, an empty
+// relation cell taking the one above and the account of its group, a line without a date the
+// entry's; a difference on line 0 of the closing account, told before; an empty file no entry.
+TEST_P(ImportKinds, TheOpeningBalanceIsOneEntryOfItsLines) {
+  if (IsSkipped()) return;
+  DGB.clear();
+  DGB.NUMMER = 90;
+  DGB.SOORT = "O";
+  DGB.NAAM = "Openingsbalans";
+  seed(*Access::DAGBOEK);
+  for (const std::int32_t account : {1000, 1300, 1600, 9999}) {
+    SCH.clear();
+    SCH.NUMMER = account;
+    SCH.NAAM = "Rekening " + std::to_string(account);
+    SCH.SOORT = "B";
+    seed(*Access::SCHEMA);
+  }
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningSluit", "9999"), 0);
+  const std::int16_t was = GLO::BOEKJAAR.exchange(2026);
+  struct Back {
+    std::int16_t year;
+    ~Back() { GLO::BOEKJAAR = year; }
+  } back{was};
+  const rt::DateNum day = rt::make_date(GLO::BOEKJAAR.load(), 1, 1);
+  const ImportOptions options{.description = "Openingsbalans", .date = day, .journal = 90};
+  std::unique_ptr<ImportKind> kind = import_kind("B");
+  const auto refused = kind->pre_check(options);
+  EXPECT_FALSE(refused.has_value()) << refused->message;
+  EXPECT_EQ(kind->pre_check({.date = day, .journal = 1})->control, "?LOC:Dagboek");
+
+  const auto run = [&](const char* file) {
+    rt::DelimitedSource header(file, {});
+    rt::SourceRow row;
+    EXPECT_TRUE(header.next(row));
+    const std::vector<std::size_t> links = auto_links(*kind, source_names(row.cells));
+    rt::DelimitedSource rows(file, {});
+    return run_import(*kind, options, rows, links, RunMode::Store);
+  };
+  EXPECT_EQ(run("Grootboekrekening;Bedrag\n").stored(), 0U);
+  EXPECT_EQ(count(*Access::DAGBOEKJOURNAAL), 0);
+
+  const RunReport r = run(
+      "Grootboekrekening;Debiteur/crediteur;Factuurnummer;Datum;Bedrag\n"
+      "1000;;;;250,00\n"
+      ";300;5001;15-12-2025;100,00\n"
+      ";;5002;;50,00\n"
+      "1600;0;;;-380,00\n"
+      "4444;;;;1,00\n");
+  ASSERT_FALSE(r.failed) << r.failure.reason;
+  EXPECT_EQ(r.added, 4U);
+  ASSERT_EQ(r.refused.size(), 1U);
+  EXPECT_EQ(r.refused[0].line, 6U);
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"De regels sluiten niet: het verschil van 20,00 wordt geboekt op rekening 9999."}));
+  EXPECT_EQ(count(*Access::DAGBOEKJOURNAAL), 1);
+  std::vector<std::string> lines;
+  {
+    const rt::OpenGuard use(*Access::GROOTBOEKJOURNAAL);
+    Access::GROOTBOEKJOURNAAL->set(&GBJ.IDkey);
+    while (Access::GROOTBOEKJOURNAAL->try_next() == Status::Ok)
+      lines.push_back(GBJ.REGEL.value().to_string() + ":" + std::to_string(GBJ.REKENING.value()) + ":" +
+                      std::to_string(GBJ.RELATIE.value()) + ":" + std::to_string(GBJ.FACTUUR.value()) + ":" +
+                      (static_cast<std::int32_t>(GBJ.DATUM) == day ? std::string("dag") : std::string("eigen")) + ":" +
+                      GBJ.BEDRAG.value().to_string());
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"0.0:9999:0:0:dag:-20.00", "1.0:1000:0:0:dag:250.00",
+                                             "2.0:1300:300:5001:eigen:100.00", "3.0:1300:300:5002:dag:50.00",
+                                             "4.0:1600:0:0:dag:-380.00"}));
 }
 
 // The relations with a bank number and no IBAN go out to a sheet that the desktop opens; the
