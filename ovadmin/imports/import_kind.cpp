@@ -17,6 +17,7 @@ std::unique_ptr<ImportKind> import_kind(const std::string& code) {
   if (code == "D" || code == "C" || code == "P") return relation_kind(code.front());
   if (code == "R") return chart_kind();
   if (code == "B") return opening_balance_kind();
+  if (code == "A") return article_kind();
   if (code == "G") return group_kind();
   return second_kind(code);
 }

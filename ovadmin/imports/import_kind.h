@@ -40,6 +40,14 @@ struct ImportOptions {
   std::int32_t brand = 0;          // LOC:MERK
   std::uint8_t overwrite_groups = 0;  // LOC:GROEPOVERWRITE
   std::uint8_t warehouse = 0;      // LOC:MAGAZIJN
+  // The articles' options.
+  std::uint8_t auto_supplier = 0, auto_brand = 0;
+  std::uint8_t preferred_supplier = 0;   // LOC:STANDAARDLEVERANCIER
+  std::uint8_t extended_on_invoice = 0, extended_on_web = 0;
+  std::uint8_t overwrite_description = 0, overwrite_unit = 0, overwrite_group = 0;
+  std::uint8_t price_list = 0;      // LOC:PRIJSLIJST
+  std::uint8_t stock_articles = 0;  // LOC:VOORRAAD
+  std::uint8_t warehouse_price = 0; // LOC:MAGAZIJNPRIJS
 };
 
 struct Target {
@@ -84,6 +92,7 @@ struct ImportKind {
   struct Question {
     std::string key;
     std::string text;
+    bool yes_default = false;
   };
   std::function<std::optional<Question>(const ImportOptions&)> question;
   // Before the first line, inside the transaction (next numbers); a refusal text stops the run.
@@ -114,6 +123,8 @@ std::unique_ptr<ImportKind> relation_kind(char kind);
 std::unique_ptr<ImportKind> second_kind(const std::string& code);
 // The opening balance "B": one entry of its journal with a line per file line.
 std::unique_ptr<ImportKind> opening_balance_kind();
+// The articles "A", with their sales and purchase prices and stock locations.
+std::unique_ptr<ImportKind> article_kind();
 // The ledger chart "R" and the groups "G".
 std::unique_ptr<ImportKind> chart_kind();
 std::unique_ptr<ImportKind> group_kind();

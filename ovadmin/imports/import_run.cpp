@@ -124,7 +124,7 @@ std::vector<LineQuestion> line_questions(ImportKind& kind, const ImportOptions& 
     if (std::exchange(header, false)) continue;
     if (assign_row(kind, fed, row, numbers_of(options), warnings)) continue;
     if (std::optional<ImportKind::Question> q = kind.question(options))
-      out.push_back({.line = row.line, .key = std::move(q->key), .text = std::move(q->text)});
+      out.push_back({.line = row.line, .key = std::move(q->key), .text = std::move(q->text), .yes_default = q->yes_default});
   }
   return out;
 }

@@ -55,6 +55,7 @@ struct LineQuestion {
   std::size_t line = 0;
   std::string key;
   std::string text;
+  bool yes_default = false;
 };
 std::vector<LineQuestion> line_questions(ImportKind& kind, const ImportOptions& options, rt::TableSource& rows,
                                          const std::vector<std::size_t>& links);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -16,6 +17,7 @@
 #include "ovadmin/imports/import_kind.h"
 #include "ovadmin/imports/import_run.h"
 #include "ovadmin/ovadmin.h"
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -23,6 +25,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/lookups.h"
@@ -101,6 +104,24 @@ std::string warehouse_name(std::uint8_t warehouse) {
   return warehouse == 0 ? std::string() : ovlogic::warehouse_name(warehouse).value_or("");
 }
 
+std::string brand_name(std::int32_t brand) {
+  if (brand == 0) return {};
+  const rt::OpenGuard use(*Access::MERK, {.report = false, .keep_position = true});
+  MRK.clear();
+  MRK.NUMMER = brand;
+  if (!use || Access::MERK->try_fetch(MRK.NummerKey) != rt::data::Status::Ok) return {};
+  return rt::rtrimmed(MRK.NAAM.str());
+}
+
+std::string currency_name(const std::string& currency) {
+  if (rt::stripped(currency).empty()) return {};
+  const rt::OpenGuard use(*Access::VALUTA, {.report = false, .keep_position = true});
+  VAL.clear();
+  VAL.CODE = currency;
+  if (!use || Access::VALUTA->try_fetch(VAL.CodeKey) != rt::data::Status::Ok) return {};
+  return rt::rtrimmed(VAL.NAAM.str());
+}
+
 std::string journal_name(std::uint8_t journal) {
   return journal == 0 ? std::string() : ovlogic::journal_name(journal).value_or("");
 }
@@ -116,8 +137,9 @@ struct Values {
   std::string sheet;       // the .xlsx sheet chosen
   std::string summary;     // the trial's counts
   std::string group_text;  // beside the group entry
-  std::string relation_text, warehouse_text, journal_text;
+  std::string relation_text, warehouse_text, journal_text, supplier_text, brand_text, currency_text;
   std::string year_text;  // "Boekjaar:"
+  std::uint8_t web_shown = 0;  // the web flag comes from its column only
 };
 
 // An option entry of a number with its lookup button and the name beside it.
@@ -179,6 +201,36 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
                                        check("?LOC:Autogroep", noun + " in groep plaatsen", bind(v.options.auto_group)),
                                        lookup_row("&Groep:", "?LOC:Groep", bind(v.options.group), "@n5b", 30, "?ZoekGroep",
                                                   "Selecteer een groep", v.group_text, "?GroepPrompt")}));
+  } else if (kind.options == "artikelen") {
+    ControlSpec action = drop_list("?LOC:Nieuw", bind(v.options.new_article), "Aanmaken|#A|Bevestigen|#B|Negeren|#N");
+    action.width(80);
+    ControlSpec web = check("?LOC:Web", "Artikelen vermelden op website", bind(v.web_shown));
+    web.disabled();
+    general.push_back(group(
+        "Opties",
+        {row({prompt("Actie bij &nieuw artikel:"), std::move(action)}),
+         lookup_row("&Valuta:", "?LOC:Valuta", bind(v.options.currency), "@s3", 20, "?ZoekValuta", "Selecteer een valuta",
+                    v.currency_text),
+         check("?LOC:Standaardleverancier", "Leverancier is standaard (voorkeur) leverancier",
+               bind(v.options.preferred_supplier)),
+         check("?LOC:Autoleverancier", "Betreft artikelen van \xC3\xA9\xC3\xA9n leverancier", bind(v.options.auto_supplier)),
+         lookup_row("&Leverancier:", "?LOC:Leverancier", bind(v.options.supplier), "@n8b", 45, "?ZoekLeverancier",
+                    "Selecteer een leverancier", v.supplier_text, "?LeverancierPrompt"),
+         check("?LOC:Autogroep", "Artikelen in groep plaatsen", bind(v.options.auto_group)),
+         lookup_row("&Groep:", "?LOC:Groep", bind(v.options.group), "@n5b", 30, "?ZoekGroep", "Selecteer een artikelgroep",
+                    v.group_text, "?GroepPrompt"),
+         check("?LOC:Automerk", "Artikelen zijn van \xC3\xA9\xC3\xA9n merk", bind(v.options.auto_brand)),
+         lookup_row("&Merk:", "?LOC:Merk", bind(v.options.brand), "@n8b", 45, "?ZoekMerk", "Selecteer een merk", v.brand_text,
+                    "?MerkPrompt"),
+         check("?LOC:Uitgebreidfactuur", "Uitgebreide omschrijving op factuur", bind(v.options.extended_on_invoice)),
+         check("?LOC:Uitgebreidweb", "Uitgebreide omschrijving op web", bind(v.options.extended_on_web)),
+         check("?LOC:Autozoek", "Zoekcode automatisch (eerste woord)", bind(v.options.auto_search)),
+         check("?LOC:Overschrijvenomschrijving", "Artikelomschrijving overschrijven", bind(v.options.overwrite_description)),
+         check("?LOC:Overschrijveneenheid", "Artikeleenheid overschrijven", bind(v.options.overwrite_unit)),
+         check("?LOC:Overschrijvengroep", "Artikelgroep overschrijven", bind(v.options.overwrite_group)),
+         check("?LOC:Prijslijst", "Artikelen vermelden op prijslijst", bind(v.options.price_list)), std::move(web),
+         check("?LOC:Voorraad", "Artikelen opnemen in voorraadadministratie", bind(v.options.stock_articles)),
+         check("?LOC:Magazijnprijs", "(Mutatie)magazijnprijs automatisch berekenen", bind(v.options.warehouse_price))}));
   } else if (kind.options == "klant") {
     general.push_back(group("Opties", {lookup_row("&Klant:", "?LOC:Relatie", bind(v.options.relation), "@n8b", 45,
                                                   "?ZoekRelatie", "Selecteer een klant", v.relation_text)}));
@@ -239,14 +291,33 @@ public:
     ok_ = w.id_of("?OK");
     proof_ = w.id_of("?Proef");
     scan_ = w.id_of("?Scan");
-    if (kind_.options == "relaties") {
-      group_check_ = w.id_of("?LOC:Autogroep");
-      group_entry_ = w.id_of("?LOC:Groep");
-      group_button_ = w.id_of("?ZoekGroep");
-      group_prompt_ = w.id_of("?GroepPrompt");
-      lookups_.push_back({group_entry_, group_button_, "BrowseGroep", kind_.code,
+    const auto group_lookup = [this, &w](std::string letter) {
+      lookups_.push_back({w.id_of("?LOC:Groep"), w.id_of("?ZoekGroep"), "BrowseGroep", std::move(letter),
                           [this] { return v_.options.group == 0 || !group_name(v_.options.group).empty(); },
                           [this] { v_.options.group = static_cast<std::int16_t>(GRP.NUMMER.value()); }});
+      gates_.push_back({w.id_of("?LOC:Autogroep"), &v_.options.auto_group,
+                        {w.id_of("?GroepPrompt"), w.id_of("?LOC:Groep"), w.id_of("?ZoekGroep")},
+                        [this] { v_.options.group = 0; }});
+    };
+    if (kind_.options == "relaties") {
+      group_lookup(kind_.code);
+    } else if (kind_.options == "artikelen") {
+      group_lookup("A");
+      lookups_.push_back({w.id_of("?LOC:Leverancier"), w.id_of("?ZoekLeverancier"), "SelectRelatie", "L",
+                          [this] { return v_.options.supplier == 0 || !relation_name(v_.options.supplier).empty(); },
+                          [this] { v_.options.supplier = static_cast<std::int32_t>(REL.NUMMER.value()); }});
+      gates_.push_back({w.id_of("?LOC:Autoleverancier"), &v_.options.auto_supplier,
+                        {w.id_of("?LeverancierPrompt"), w.id_of("?LOC:Leverancier"), w.id_of("?ZoekLeverancier")},
+                        [this] { v_.options.supplier = 0; }});
+      lookups_.push_back({w.id_of("?LOC:Merk"), w.id_of("?ZoekMerk"), "BrowseMerk", "",
+                          [this] { return v_.options.brand == 0 || !brand_name(v_.options.brand).empty(); },
+                          [this] { v_.options.brand = static_cast<std::int32_t>(MRK.NUMMER.value()); }});
+      gates_.push_back({w.id_of("?LOC:Automerk"), &v_.options.auto_brand,
+                        {w.id_of("?MerkPrompt"), w.id_of("?LOC:Merk"), w.id_of("?ZoekMerk")},
+                        [this] { v_.options.brand = 0; }});
+      lookups_.push_back({w.id_of("?LOC:Valuta"), w.id_of("?ZoekValuta"), "BrowseValuta", "",
+                          [this] { return rt::stripped(v_.options.currency).empty() || !currency_name(v_.options.currency).empty(); },
+                          [this] { v_.options.currency = rt::rtrimmed(VAL.CODE.str()); }});
     } else if (kind_.options == "klant") {
       lookups_.push_back({w.id_of("?LOC:Relatie"), w.id_of("?ZoekRelatie"), "SelectRelatie", "K",
                           [this] { return v_.options.relation == 0 || !relation_name(v_.options.relation).empty(); },
@@ -264,7 +335,7 @@ public:
 
   bool init() override {
     if (!WindowManager::init()) return false;
-    group_rule();
+    for (const Gate& g : gates_) gate(g);
     show_names();
     scan();
     return true;
@@ -285,7 +356,8 @@ public:
         store();
         return Next::Handled;
       }
-      if (group_check_ != 0 && e.control == group_check_) group_rule();
+      for (const Gate& g : gates_)
+        if (e.control == g.check) gate(g);
       for (const Lookup& l : lookups_) {
         if (e.control == l.button) {
           choose(l);
@@ -355,12 +427,18 @@ private:
     text.at_top = text.at_bottom = true;
   }
 
-  // The check box before the group: its prompt, entry and button only while ticked.
-  void group_rule() {
-    if (group_check_ == 0) return;
-    const bool on = v_.options.auto_group != 0;
-    if (!on) v_.options.group = 0;
-    for (ui::ControlId id : {group_prompt_, group_entry_, group_button_}) window().enable(id, on);
+  // A check box before an entry: its prompt, entry and button only while ticked, the entry 0
+  // when cleared.
+  struct Gate {
+    ui::ControlId check = 0;
+    std::uint8_t* on = nullptr;
+    std::vector<ui::ControlId> controls;
+    std::function<void()> clear;
+  };
+  void gate(const Gate& g) {
+    const bool on = *g.on != 0;
+    if (!on) g.clear();
+    for (ui::ControlId id : g.controls) window().enable(id, on);
     show_names();
   }
   void show_names() {
@@ -368,6 +446,9 @@ private:
     v_.relation_text = relation_name(v_.options.relation);
     v_.warehouse_text = warehouse_name(v_.options.warehouse);
     v_.journal_text = journal_name(v_.options.journal);
+    v_.supplier_text = relation_name(v_.options.supplier);
+    v_.brand_text = brand_name(v_.options.brand);
+    v_.currency_text = currency_name(v_.options.currency);
     window().display();
   }
 
@@ -455,9 +536,10 @@ private:
       for (const LineQuestion& q : line_questions(kind_, options(), *rows, links_.links())) {
         auto [answer, fresh] = answers.try_emplace(q.key, true);
         if (fresh)
-          answer->second = ovlogic::ask({.title = "Bevestiging", .text = q.text, .icon = rt::MessageIcon::Exclamation,
+          answer->second = ovlogic::ask({.title = q.yes_default ? "Nieuw artikel" : "Bevestiging", .text = q.text,
+                                         .icon = q.yes_default ? rt::MessageIcon::Question : rt::MessageIcon::Exclamation,
                                          .buttons = rt::MessageButtons::YesNo,
-                                         .default_answer = rt::MessageAnswer::No});
+                                         .default_answer = q.yes_default ? rt::MessageAnswer::Yes : rt::MessageAnswer::No});
         if (!answer->second) declined.insert(q.line);
       }
     }
@@ -517,8 +599,8 @@ private:
   ui::TrialList trial_;
   std::vector<std::vector<std::string>> rows_;
   ui::ControlId ok_ = 0, proof_ = 0, scan_ = 0;
-  ui::ControlId group_check_ = 0, group_entry_ = 0, group_button_ = 0, group_prompt_ = 0;
   std::vector<Lookup> lookups_;
+  std::vector<Gate> gates_;
 };
 
 // The warning and the file dialog before the window; the file chosen, nullopt when the user

@@ -19,6 +19,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/tests/trade_world.h"
 #include "runtime/core/table_source.h"
@@ -288,6 +289,92 @@ TEST_P(ImportKinds, TheOpeningBalanceIsOneEntryOfItsLines) {
   EXPECT_EQ(lines, (std::vector<std::string>{"0.0:9999:0:0:dag:-20.00", "1.0:1000:0:0:dag:250.00",
                                              "2.0:1300:300:5001:eigen:100.00", "3.0:1300:300:5002:dag:50.00",
                                              "4.0:1600:0:0:dag:-380.00"}));
+}
+
+// Articles: a new one made of the line with its sales and purchase rows and location, a known
+// one taking only what the line gives (an empty description keeps the stored one, -1 clears the
+// volume), a second currency a second sales row, the new warehouse price at the currency's rate
+// multiplied; an unknown currency, a missing code and, with "Negeren", an unknown article are
+// not stored. Of the two "Korting" columns the first is the sales discount, the second the
+// purchase discount.
+TEST_P(ImportKinds, ArticlesAreMadeOrMergedWithTheirPricesAndLocation) {
+  if (IsSkipped()) return;
+  REL.clear();
+  REL.NUMMER = 600;
+  REL.SOORT = "C";
+  REL.NAAM = "Leverancier Zes";
+  REL.GROEP = 1;
+  REL.LAND = "NL";
+  seed(*Access::RELATIE);
+  VAL.clear();
+  VAL.CODE = "USD";
+  VAL.KOERS = ovlogic::testing::dec("0.9");
+  seed(*Access::VALUTA);
+  const std::string was = GLO::ADMINVALUTA.get();
+  GLO::ADMINVALUTA = "EUR";
+  struct Back {
+    std::string currency;
+    ~Back() { GLO::ADMINVALUTA = currency; }
+  } back{was};
+  {
+    const rt::OpenGuard use(*Access::ARTIKEL);
+    ART.clear();
+    ART.CODE = "A1";
+    ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), Status::Ok);
+    ART.VOLUME = ovlogic::testing::dec("2.5");
+    ASSERT_EQ(Access::ARTIKEL->try_update(), Status::Ok);
+  }
+  std::unique_ptr<ImportKind> kind = import_kind("A");
+  const auto run = [&](const ImportOptions& o, const char* file) {
+    rt::DelimitedSource header(file, {});
+    rt::SourceRow row;
+    EXPECT_TRUE(header.next(row));
+    const std::vector<std::size_t> links = auto_links(*kind, source_names(row.cells));
+    EXPECT_FALSE(kind->pre_check(o).has_value());
+    rt::DelimitedSource rows(file, {});
+    return run_import(*kind, o, rows, links, RunMode::Store);
+  };
+  const ImportOptions options{.currency = "EUR", .group = 2, .overwrite_description = 1, .warehouse_price = 1};
+  const RunReport r = run(options,
+                          "Artikelcode;Omschrijving;Prijseenheid;Volume;Voorraad (j/n);Magazijnlocatie;"
+                          "Bruto verkoopprijs;Valutasoort (verkoop);Korting;Leverancier;Bruto inkoopprijs;"
+                          "Valutasoort (inkoop);Korting\n"
+                          "nieuw1;Bout M6 verzinkt;0;;j;R1-01;12,50;;;600;10,00;USD;10\n"
+                          "A1;;;-1;;;;;;;;;\n"
+                          "nieuw1;Bout M6;;;;;14,00;USD;;;;;\n"
+                          ";Zonder code;;;;;;;;;;;\n"
+                          "nieuw2;Verkeerde valuta;;;;;1,00;XXX;;;;;\n");
+  ASSERT_FALSE(r.failed) << r.failure.reason;
+  EXPECT_EQ(r.added, 1U);
+  EXPECT_EQ(r.changed, 2U);
+  EXPECT_EQ(r.refused.size(), 2U);
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"Vergeet u niet de nieuwe magazijnprijs te activeren."}));
+  EXPECT_EQ(row_of(*Access::ARTIKEL, [] { ART.CODE = "NIEUW1"; }, ART.CodeKey,
+                   [] {
+                     return ART.OMSCHRIJVING.str() + "/" + ART.EENHEIDPRIJS.value().to_string() + "/" +
+                            std::to_string(ART.GROEP.value()) + "/" + std::to_string(ART.VOORRAAD.value()) + "/" +
+                            std::to_string(ART.LEVERANCIER.value()) + "/" + ART.MUTATIEPRIJS.value().to_string();
+                   }),
+            // 10,00 less 10% in dollars at 0,9 euro each.
+            "Bout M6/1.00/2/1/600/8.10");
+  EXPECT_EQ(row_of(*Access::ARTIKEL, [] { ART.CODE = "A1"; }, ART.CodeKey,
+                   [] { return ART.OMSCHRIJVING.str() + "/" + ART.VOLUME.value().to_string(); }),
+            "Artikel A1/0.0000");
+  EXPECT_EQ(row_of(*Access::VOORRAAD, [] { VRD.ARTIKEL = "NIEUW1"; VRD.MAGAZIJN = 1; }, VRD.ArtikelKey,
+                   [] { return VRD.LOCATIE.str(); }),
+            "R1-01");
+  for (const char* currency : {"EUR", "USD"})
+    EXPECT_NE(row_of(*Access::PRIJSVERKOOP, [currency] { PRV.ARTIKEL = "NIEUW1"; PRV.VALUTA = currency; }, PRV.ArtikelKey,
+                     [] { return PRV.PRIJS.value().to_string(); }),
+              "(geen)")
+        << currency;
+  EXPECT_EQ(row_of(*Access::PRIJSINKOOP, [] { PRI.RELATIE = 600; PRI.ARTIKEL = "NIEUW1"; PRI.VALUTA = "USD"; }, PRI.RelatieKey,
+                   [] { return PRI.PRIJS.value().to_string() + "/" + PRI.KORTING.value().to_string(); }),
+            "10.00/10.00");
+
+  const RunReport ignored = run({.currency = "EUR", .new_article = "N"}, "Artikelcode;Omschrijving\nONBEKEND;Niets\n");
+  EXPECT_EQ(ignored.passed, 1U);
+  EXPECT_EQ(row_of(*Access::ARTIKEL, [] { ART.CODE = "ONBEKEND"; }, ART.CodeKey, [] { return ART.CODE.str(); }), "(geen)");
 }
 
 // The relations with a bank number and no IBAN go out to a sheet that the desktop opens; the
