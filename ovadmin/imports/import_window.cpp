@@ -140,6 +140,7 @@ struct Values {
   std::string relation_text, warehouse_text, journal_text, supplier_text, brand_text, currency_text;
   std::string year_text;  // "Boekjaar:"
   std::uint8_t web_shown = 0;  // the web flag comes from its column only
+  int trial_tab = 0;           // the sheet's tab of the trial report, from 0
 };
 
 // An option entry of a number with its lookup button and the name beside it.
@@ -193,10 +194,12 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
       row({source_list(links.sources, 14), link_buttons(links),
            group("Ovrim database velden", {target_list(links.targets, 14)})}),
   };
+  // The kind's options on a tab of their own.
+  std::vector<ControlSpec> options;
   if (kind.options == "relaties") {
     const std::string noun = kind.code == "D" ? "Debiteuren" : kind.code == "C" ? "Crediteuren" : "Prospect";
     const std::string number = kind.code == "D" ? "Debiteurennummer" : kind.code == "C" ? "Crediteurennummer" : "Prospectnummer";
-    general.push_back(group("Opties", {check("?LOC:Autonum", number + " automatisch toekennen", bind(v.options.auto_number)),
+    options.push_back(group("Opties", {check("?LOC:Autonum", number + " automatisch toekennen", bind(v.options.auto_number)),
                                        check("?LOC:Autozoek", "Zoeknaam automatisch (eerste woord)", bind(v.options.auto_search)),
                                        check("?LOC:Autogroep", noun + " in groep plaatsen", bind(v.options.auto_group)),
                                        lookup_row("&Groep:", "?LOC:Groep", bind(v.options.group), "@n5b", 30, "?ZoekGroep",
@@ -206,7 +209,7 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
     action.width(80);
     ControlSpec web = check("?LOC:Web", "Artikelen vermelden op website", bind(v.web_shown));
     web.disabled();
-    general.push_back(group(
+    options.push_back(group(
         "Opties",
         {row({prompt("Actie bij &nieuw artikel:"), std::move(action)}),
          lookup_row("&Valuta:", "?LOC:Valuta", bind(v.options.currency), "@s3", 20, "?ZoekValuta", "Selecteer een valuta",
@@ -232,23 +235,23 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
          check("?LOC:Voorraad", "Artikelen opnemen in voorraadadministratie", bind(v.options.stock_articles)),
          check("?LOC:Magazijnprijs", "(Mutatie)magazijnprijs automatisch berekenen", bind(v.options.warehouse_price))}));
   } else if (kind.options == "klant") {
-    general.push_back(group("Opties", {lookup_row("&Klant:", "?LOC:Relatie", bind(v.options.relation), "@n8b", 45,
+    options.push_back(group("Opties", {lookup_row("&Klant:", "?LOC:Relatie", bind(v.options.relation), "@n8b", 45,
                                                   "?ZoekRelatie", "Selecteer een klant", v.relation_text)}));
   } else if (kind.options == "magazijn") {
-    general.push_back(group("Opties", {lookup_row("&Magazijn:", "?LOC:Magazijn", bind(v.options.warehouse), "@n3b", 20,
+    options.push_back(group("Opties", {lookup_row("&Magazijn:", "?LOC:Magazijn", bind(v.options.warehouse), "@n3b", 20,
                                                   "?ZoekMagazijn", "Selecteer een magazijn", v.warehouse_text)}));
   } else if (kind.options == "openingsbalans") {
     ControlSpec date = entry("?LOC:Datum", bind(v.options.date), "@d6-");
     date.width(50);
     ControlSpec description = entry("?LOC:Omschrijving", bind(v.options.description), "@s30");
     description.width(120);
-    general.push_back(group("Opties", {row({prompt("Boekjaar:"), string("?LOC:Boekjaar", bind(v.year_text))}),
+    options.push_back(group("Opties", {row({prompt("Boekjaar:"), string("?LOC:Boekjaar", bind(v.year_text))}),
                                        lookup_row("&Dagboek:", "?LOC:Dagboek", bind(v.options.journal), "@n3b", 20,
                                                   "?ZoekDagboek", "Selecteer een dagboek", v.journal_text),
                                        row({prompt("Da&tum:"), std::move(date)}),
                                        row({prompt("&Omschrijving:"), std::move(description)})}));
   } else if (kind.options == "groepen") {
-    general.push_back(group("Opties", {check("?LOC:Groepoverwrite", "Bestaande groepen overschrijven",
+    options.push_back(group("Opties", {check("?LOC:Groepoverwrite", "Bestaande groepen overschrijven",
                                              bind(v.options.overwrite_groups))}));
   }
   ControlSpec bar = progress("?Voortgang");
@@ -259,15 +262,17 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
   lines.control.list.columns = {{.header = "Inhoud van het te importeren bestand", .width = 400}};
   ControlSpec summary = string("?Samenvatting", bind(v.summary));
   summary.width(400);
+  std::vector<ControlSpec> tabs{tab("&Algemeen", std::move(general))};
+  if (!options.empty()) tabs.push_back(tab("Op&ties", std::move(options)));
+  tabs.push_back(tab("&Bestandsinhoud", {preview_grid("?Voorbeeld", 10), std::move(lines)}));
+  v.trial_tab = static_cast<int>(tabs.size());
+  tabs.push_back(tab("Proef&verslag", {std::move(summary), trial_list(trial.list, {{"Regel", 30, Align::Right},
+                                                                                   {"Kolom", 30, Align::Right},
+                                                                                   {"Doelveld", 80},
+                                                                                   {"Inhoud", 90},
+                                                                                   {"Reden", 170}})}));
   spec.controls = {
-      sheet("?Blad", {tab("&Algemeen", std::move(general)),
-                      tab("&Bestandsinhoud", {preview_grid("?Voorbeeld", 10), std::move(lines)}),
-                      tab("Proef&verslag", {std::move(summary),
-                                            trial_list(trial.list, {{"Regel", 30, Align::Right},
-                                                                    {"Kolom", 30, Align::Right},
-                                                                    {"Doelveld", 80},
-                                                                    {"Inhoud", 90},
-                                                                    {"Reden", 170}})})}),
+      sheet("?Blad", std::move(tabs)),
       row({button("?Proef", "&Proefverslag").tip("Alle regels proberen zonder iets op te slaan"),
            button("?OK", "&OK").default_button(), button("?Annuleren", "Annuleren").tip("Importeren annuleren")}),
   };
@@ -508,7 +513,7 @@ private:
     trial_.refill();
     window().display();
     // The report's own tab comes to the front.
-    window().set_value(window().id_of("?Blad"), "2");
+    window().set_value(window().id_of("?Blad"), std::to_string(v_.trial_tab));
   }
 
   static std::string failure_text(const RunReport& r) {

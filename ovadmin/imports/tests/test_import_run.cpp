@@ -256,7 +256,7 @@ TEST_P(RelationImport, ThroughTheWindowAFileIsLinkedTriedAndStored) {
   s.type("?LOC:Groep", "1");
   EXPECT_EQ(s.text("?LOC:GroepNaam"), "Groep D");
   s.press("?Proef");
-  EXPECT_EQ(s.value("?Blad"), "2");  // the report's tab in front
+  EXPECT_EQ(s.value("?Blad"), "3");  // the report's tab in front
   EXPECT_EQ(s.rows("?Proeflijst"),
             (std::vector<std::vector<std::string>>{{"4", "6", "KvK", "veertig", "Geen geldig getal."}}));
   EXPECT_EQ(s.text("?Samenvatting"), "5 regels gelezen: 4 toe te voegen, 0 te wijzigen, 0 over te slaan, 1 geweigerd.");

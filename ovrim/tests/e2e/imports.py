@@ -48,6 +48,8 @@ def walk(d):
             f'"AUTO" does not link the columns by their headings: {targets}')
     d.shot("import-linked")
 
+    # The options on their own tab.
+    d.key("ctrl+Tab")
     d.reach("Debiteuren in groep plaatsen", "check box", w)
     d.key("space")
     d.reach("Groep:", "text", w)
