@@ -2,7 +2,9 @@
 // changes, passes over and refuses, and what it leaves in its table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "runtime/office/xlsx_reader.h"
 #include "runtime/ui/driver.h"
 #include "tests/recording_opener.h"
+#include "tests/seed.h"
 
 namespace ovadmin::imports {
 namespace {
@@ -453,6 +456,114 @@ TEST_P(ImportKinds, BankNumbersGoOutToASheetAndComeBackThroughTheIbanImport) {
   EXPECT_EQ(row_of(*Access::RELATIE, [] { REL.NUMMER = 300; }, REL.NummerKey,
                    [] { return REL.IBAN.str() + "/" + REL.BIC.str() + "/" + REL.BANK.str(); }),
             "NL91ABNA0417164300/ABNANL2A/417164300");
+}
+
+// Random relations written as a CSV (quoted where a cell needs it, Dutch amounts) and as an
+// .xlsx, each imported into an administration without relations, come back as they were.
+TEST_P(ImportKinds, RandomRelationsComeBackFromACsvAndAWorkbookAsTheyWere) {
+  if (IsSkipped()) return;
+  std::mt19937 draw(ovtest::test_seed(120));
+  const auto pick = [&draw](std::initializer_list<const char*> from) {
+    return std::string(from.begin()[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(draw)]);
+  };
+  struct Relation {
+    std::int32_t number;
+    std::string name, address, postcode, place, phone, limit;
+  };
+  std::vector<Relation> relations;
+  for (std::int32_t n = 0; n < 40; ++n) {
+    const std::string name = pick({"Bakkerij", "Hoeve", "Caf\xC3\xA9", "Smit; Zonen", "\"De Eik\"", "Van Dijk"}) + " " +
+                             std::to_string(draw() % 1000);
+    relations.push_back({2000 + n, name, pick({"Dorpsstraat 1", "Kerkweg 12a", "Postbus 5"}),
+                         std::to_string(1000 + draw() % 9000) + " " + pick({"AB", "ZZ", "KL"}),
+                         pick({"Assen", "Emmen", "'s-Hertogenbosch"}), std::to_string(draw() % 100000000),
+                         std::to_string(draw() % 100000) + "," + std::to_string(10 + draw() % 90)});
+  }
+  const char* header[] = {"Nummer", "Naam", "Bezoekadres", "Postcode", "Plaats", "Telefoon", "Kredietlimiet"};
+  const auto cells = [](const Relation& r) {
+    return std::vector<std::string>{std::to_string(r.number), r.name, r.address, r.postcode, r.place, r.phone, r.limit};
+  };
+  std::string csv;
+  for (const char* h : header) csv += std::string(csv.empty() ? "" : ";") + h;
+  csv += "\r\n";
+  for (const Relation& r : relations) {
+    std::string line;
+    for (const std::string& cell : cells(r)) {
+      std::string quoted = cell;
+      if (cell.find_first_of(";\"") != std::string::npos) {
+        quoted = "\"";
+        for (char ch : cell) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        quoted += "\"";
+      }
+      line += (line.empty() ? "" : ";") + quoted;
+    }
+    csv += line + "\r\n";
+  }
+  rt::office::Workbook book;
+  rt::office::Sheet& sheet = book.add_sheet("Relaties");
+  for (int c = 0; c < 7; ++c) sheet.set_text(1, c + 1, header[c]);
+  for (std::size_t r = 0; r < relations.size(); ++r) {
+    const std::vector<std::string> row = cells(relations[r]);
+    const int at = static_cast<int>(r) + 2;
+    sheet.set_number(at, 1, rt::Decimal(relations[r].number));
+    for (int c = 1; c < 6; ++c) sheet.set_text(at, c + 1, row[static_cast<std::size_t>(c)]);
+    std::string limit = relations[r].limit;
+    std::replace(limit.begin(), limit.end(), ',', '.');
+    sheet.set_number(at, 7, *rt::Decimal::parse(limit));
+  }
+  const std::filesystem::path workbook = folder_ / "relaties.xlsx";
+  ASSERT_TRUE(book.save(workbook));
+
+  const auto stored = [&] {
+    std::vector<std::string> out;
+    for (const Relation& r : relations)
+      out.push_back(row_of(*Access::RELATIE, [&r] { REL.NUMMER = r.number; }, REL.NummerKey, [] {
+        std::string limit = REL.KREDIETLIMIET.value().to_string();
+        std::replace(limit.begin(), limit.end(), '.', ',');
+        return std::to_string(REL.NUMMER.value()) + "|" + REL.NAAM.str() + "|" + REL.ADRES.str() + "|" +
+               REL.POSTCODE.str() + "|" + REL.PLAATS.str() + "|" + REL.TELEFOON.str() + "|" + limit;
+      }));
+    return out;
+  };
+  std::vector<std::string> originals;
+  for (const Relation& r : relations) {
+    std::string joined;
+    for (const std::string& c : cells(r)) joined += (joined.empty() ? "" : "|") + c;
+    originals.push_back(joined);
+  }
+  std::unique_ptr<ImportKind> kind = import_kind("D");
+  const auto links = [&](rt::TableSource& source) {
+    rt::SourceRow row;
+    EXPECT_TRUE(source.next(row));
+    return auto_links(*kind, source_names(row.cells));
+  };
+  const ImportOptions options{.auto_number = 0, .auto_group = 1, .group = 1};
+  for (const bool from_sheet : {false, true}) {
+    SCOPED_TRACE(from_sheet ? "xlsx" : "csv");
+    {
+      // An administration without these relations.
+      const rt::OpenGuard use(*Access::RELATIE);
+      for (const Relation& r : relations) {
+        REL.clear();
+        REL.NUMMER = r.number;
+        if (Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok) {
+          ASSERT_EQ(Access::RELATIE->try_delete_record(), Status::Ok);
+        }
+      }
+    }
+    std::unique_ptr<rt::TableSource> header_source, rows;
+    if (from_sheet) {
+      header_source = rt::office::xlsx_source(workbook);
+      rows = rt::office::xlsx_source(workbook);
+    } else {
+      header_source = std::make_unique<rt::DelimitedSource>(csv, rt::Delimited{});
+      rows = std::make_unique<rt::DelimitedSource>(csv, rt::Delimited{});
+    }
+    const RunReport r = run_import(*kind, options, *rows, links(*header_source), RunMode::Store);
+    ASSERT_FALSE(r.failed) << r.failure.reason;
+    EXPECT_EQ(r.added, relations.size());
+    EXPECT_EQ(stored(), originals);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ImportKinds, ::testing::Values(false, true),
