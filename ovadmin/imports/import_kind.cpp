@@ -18,6 +18,8 @@ std::unique_ptr<ImportKind> import_kind(const std::string& code) {
   if (code == "R") return chart_kind();
   if (code == "B") return opening_balance_kind();
   if (code == "A") return article_kind();
+  if (code == "X") return agreement_kind();
+  if (code == "L") return price_list_kind();
   if (code == "G") return group_kind();
   return second_kind(code);
 }

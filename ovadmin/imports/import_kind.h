@@ -48,6 +48,8 @@ struct ImportOptions {
   std::uint8_t price_list = 0;      // LOC:PRIJSLIJST
   std::uint8_t stock_articles = 0;  // LOC:VOORRAAD
   std::uint8_t warehouse_price = 0; // LOC:MAGAZIJNPRIJS
+  std::uint8_t remove_old = 0;        // LOC:OUDEAFSPRAKENVERVALLEN
+  std::uint8_t purchase_is_sales = 0; // LOC:INKOOPISVERKOOP
 };
 
 struct Target {
@@ -123,6 +125,9 @@ std::unique_ptr<ImportKind> relation_kind(char kind);
 std::unique_ptr<ImportKind> second_kind(const std::string& code);
 // The opening balance "B": one entry of its journal with a line per file line.
 std::unique_ptr<ImportKind> opening_balance_kind();
+// A customer's price agreements "X" and a supplier's price list "L".
+std::unique_ptr<ImportKind> agreement_kind();
+std::unique_ptr<ImportKind> price_list_kind();
 // The articles "A", with their sales and purchase prices and stock locations.
 std::unique_ptr<ImportKind> article_kind();
 // The ledger chart "R" and the groups "G".

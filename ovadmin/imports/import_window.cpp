@@ -234,6 +234,32 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
          check("?LOC:Prijslijst", "Artikelen vermelden op prijslijst", bind(v.options.price_list)), std::move(web),
          check("?LOC:Voorraad", "Artikelen opnemen in voorraadadministratie", bind(v.options.stock_articles)),
          check("?LOC:Magazijnprijs", "(Mutatie)magazijnprijs automatisch berekenen", bind(v.options.warehouse_price))}));
+  } else if (kind.options == "prijsafspraken") {
+    options.push_back(group("Opties", {lookup_row("&Klant:", "?LOC:Relatie", bind(v.options.relation), "@n8b", 45,
+                                                  "?ZoekRelatie", "Geef hier een geldig klantnummer op", v.relation_text),
+                                       lookup_row("&Valuta:", "?LOC:Valuta", bind(v.options.currency), "@s3", 20,
+                                                  "?ZoekValuta", "Geef hier een geldige valutasoort op", v.currency_text),
+                                       check("?LOC:Oudeafspraken", "Verwijder oude afspraken", bind(v.options.remove_old))}));
+  } else if (kind.options == "prijslijst") {
+    ControlSpec action = drop_list("?LOC:Nieuw", bind(v.options.new_article), "Aanmaken|#A|Bevestigen|#B|Negeren|#N");
+    action.width(80);
+    ControlSpec weight = drop_list("?LOC:Eenheidgewicht", bind(v.options.weight_unit), "Kilogrammen|#K|Grammen|#G");
+    weight.width(80);
+    ControlSpec same = check("?LOC:Inkoopisverkoop", "Bruto inkoopprijs = bruto verkoopprijs", bind(v.options.purchase_is_sales));
+    same.tip("De bruto in- en verkoopprijs zijn gelijk aan elkaar");
+    ControlSpec stock_price = check("?LOC:Magazijnprijs", "Magazijnprijs aanpassen", bind(v.options.warehouse_price));
+    stock_price.tip("Nieuwe magazijnprijs (v.v.p.) bepalen");
+    options.push_back(group(
+        "Opties",
+        {lookup_row("&Leverancier:", "?LOC:Leverancier", bind(v.options.supplier), "@n8b", 45, "?ZoekLeverancier",
+                    "Selecteer een leverancier", v.supplier_text),
+         lookup_row("&Valuta:", "?LOC:Valuta", bind(v.options.currency), "@s3", 20, "?ZoekValuta", "Selecteer een valuta",
+                    v.currency_text),
+         row({prompt("&Nieuwe artikelen:"), std::move(action)}),
+         check("?LOC:Autogroep", "Artikelen in groep plaatsen", bind(v.options.auto_group)),
+         lookup_row("&Groep:", "?LOC:Groep", bind(v.options.group), "@n5b", 30, "?ZoekGroep", "Selecteer een artikelgroep",
+                    v.group_text, "?GroepPrompt"),
+         row({prompt("Ge&wicht in:"), std::move(weight)}), std::move(same), std::move(stock_price)}));
   } else if (kind.options == "klant") {
     options.push_back(group("Opties", {lookup_row("&Klant:", "?LOC:Relatie", bind(v.options.relation), "@n8b", 45,
                                                   "?ZoekRelatie", "Selecteer een klant", v.relation_text)}));
@@ -323,6 +349,21 @@ public:
       lookups_.push_back({w.id_of("?LOC:Valuta"), w.id_of("?ZoekValuta"), "BrowseValuta", "",
                           [this] { return rt::stripped(v_.options.currency).empty() || !currency_name(v_.options.currency).empty(); },
                           [this] { v_.options.currency = rt::rtrimmed(VAL.CODE.str()); }});
+    } else if (kind_.options == "prijsafspraken" || kind_.options == "prijslijst") {
+      if (kind_.options == "prijsafspraken") {
+        lookups_.push_back({w.id_of("?LOC:Relatie"), w.id_of("?ZoekRelatie"), "SelectRelatie", "K",
+                            [this] { return v_.options.relation == 0 || !relation_name(v_.options.relation).empty(); },
+                            [this] { v_.options.relation = static_cast<std::int32_t>(REL.NUMMER.value()); }});
+      } else {
+        lookups_.push_back({w.id_of("?LOC:Leverancier"), w.id_of("?ZoekLeverancier"), "SelectRelatie", "L",
+                            [this] { return v_.options.supplier == 0 || !relation_name(v_.options.supplier).empty(); },
+                            [this] { v_.options.supplier = static_cast<std::int32_t>(REL.NUMMER.value()); }});
+        group_lookup("A");
+        new_choice_ = w.id_of("?LOC:Nieuw");
+      }
+      lookups_.push_back({w.id_of("?LOC:Valuta"), w.id_of("?ZoekValuta"), "BrowseValuta", "",
+                          [this] { return rt::stripped(v_.options.currency).empty() || !currency_name(v_.options.currency).empty(); },
+                          [this] { v_.options.currency = rt::rtrimmed(VAL.CODE.str()); }});
     } else if (kind_.options == "klant") {
       lookups_.push_back({w.id_of("?LOC:Relatie"), w.id_of("?ZoekRelatie"), "SelectRelatie", "K",
                           [this] { return v_.options.relation == 0 || !relation_name(v_.options.relation).empty(); },
@@ -362,7 +403,7 @@ public:
         return Next::Handled;
       }
       for (const Gate& g : gates_)
-        if (e.control == g.check) gate(g);
+        if (e.control == g.check || (new_choice_ != 0 && e.control == new_choice_)) gate(g);
       for (const Lookup& l : lookups_) {
         if (e.control == l.button) {
           choose(l);
@@ -441,6 +482,16 @@ private:
     std::function<void()> clear;
   };
   void gate(const Gate& g) {
+    // On the supplier price list the group goes with the new articles: nothing while they are
+    // passed over.
+    if (new_choice_ != 0) {
+      const bool creating = v_.options.new_article != "N";
+      if (*g.on == 0) g.clear();
+      window().enable(g.check, creating);
+      for (ui::ControlId id : g.controls) window().enable(id, creating && *g.on != 0);
+      show_names();
+      return;
+    }
     const bool on = *g.on != 0;
     if (!on) g.clear();
     for (ui::ControlId id : g.controls) window().enable(id, on);
@@ -606,6 +657,7 @@ private:
   ui::ControlId ok_ = 0, proof_ = 0, scan_ = 0;
   std::vector<Lookup> lookups_;
   std::vector<Gate> gates_;
+  ui::ControlId new_choice_ = 0;
 };
 
 // The warning and the file dialog before the window; the file chosen, nullopt when the user
@@ -680,6 +732,7 @@ void run_import_window(std::string_view code, const fs::path& file) {
     Values v;
     v.options.currency = GLO::ADMINVALUTA.get();
     if (kind->options == "magazijn") v.options.warehouse = GLO::MAGAZIJN.load();
+    if (kind->options == "prijslijst") v.options.new_article = "N";
     if (kind->options == "openingsbalans") {
       const std::int16_t year = GLO::BOEKJAAR.load();
       v.year_text = std::to_string(year);

@@ -63,7 +63,7 @@ void register_windows() {
       // The frame's Importeren menu passes the kind; the walk opens each on a small file of its
       // own, past the warning and the file dialog.
       {.procedure = "ImporterenBestand", .kind = DeclKind::Window, .run_with = ImporterenBestand,
-       .arguments = {"B", "R", "G", "A", "D", "C", "P"}, .requests = {Request::None},
+       .arguments = {"B", "R", "G", "A", "X", "L", "D", "C", "P"}, .requests = {Request::None},
        .before = ovadmin::imports::open_next_on_walk_file},
       // The frame's menu asks first.
       {.procedure = "ProcessBankNummers", .kind = DeclKind::Process, .run = ProcessBankNummers},

@@ -380,6 +380,95 @@ TEST_P(ImportKinds, ArticlesAreMadeOrMergedWithTheirPricesAndLocation) {
   EXPECT_EQ(row_of(*Access::ARTIKEL, [] { ART.CODE = "ONBEKEND"; }, ART.CodeKey, [] { return ART.CODE.str(); }), "(geen)");
 }
 
+// A customer's agreements: on an article (its group dropped) or a group, the currency of the
+// options where a price has none, replaced whole when there, and the old ones removed first when
+// asked. A supplier's price list: only the order codes the supplier has, the purchase price
+// merged, a sales row made in the list's currency, a weight in grams as kilograms, the new
+// warehouse price from the net purchase price.
+TEST_P(ImportKinds, AgreementsAndASuppliersPriceList) {
+  if (IsSkipped()) return;
+  const auto run = [](ImportKind& kind, const ImportOptions& o, const char* file) {
+    rt::DelimitedSource header(file, {});
+    rt::SourceRow row;
+    EXPECT_TRUE(header.next(row));
+    const std::vector<std::size_t> links = auto_links(kind, source_names(row.cells));
+    const auto refused = kind.pre_check(o);
+    EXPECT_FALSE(refused.has_value()) << refused->message;
+    rt::DelimitedSource rows(file, {});
+    RunReport r = run_import(kind, o, rows, links, RunMode::Store);
+    for (const Remark& m : r.refused) ADD_FAILURE() << "line " << m.line << ": " << m.reason;
+    return r;
+  };
+  const auto agreements = [] {
+    std::vector<std::string> out;
+    const rt::OpenGuard use(*Access::PRIJSAFSPRAAK);
+    Access::PRIJSAFSPRAAK->set(&PRA.RelatieKey);
+    while (Access::PRIJSAFSPRAAK->try_next() == Status::Ok)
+      out.push_back(std::to_string(PRA.RELATIE.value()) + "/" + PRA.VALUTA.str() + "/" + PRA.ARTIKEL.str() + "/" +
+                    std::to_string(PRA.GROEP.value()) + "/" + PRA.PRIJS.value().to_string() + "/" +
+                    PRA.KORTING.value().to_string());
+    return out;
+  };
+  std::unique_ptr<ImportKind> x = import_kind("X");
+  EXPECT_EQ(x->pre_check({.relation = 500})->message, "U heeft een ongeldige klant opgegeven.");
+  const ImportOptions customer{.currency = "EUR", .relation = 300};
+  RunReport r = run(*x, customer, "Artikel;Groep;Prijs;Korting\nA1;5;9,95;\n;2;;10\n");
+  EXPECT_EQ(r.added, 2U);
+  EXPECT_EQ(agreements(), (std::vector<std::string>{"300///2/0.00/10.00", "300/EUR/A1/0/9.95/0.00"}));
+  r = run(*x, customer, "Artikel;Prijs\nA1;8,50\n");
+  EXPECT_EQ(r.changed, 1U);
+  EXPECT_EQ(agreements(), (std::vector<std::string>{"300///2/0.00/10.00", "300/EUR/A1/0/8.50/0.00"}));
+  ImportOptions fresh = customer;
+  fresh.remove_old = 1;
+  r = run(*x, fresh, "Artikel;Prijs\n");
+  EXPECT_EQ(r.stored(), 0U);
+  EXPECT_TRUE(agreements().empty());
+
+  REL.clear();
+  REL.NUMMER = 600;
+  REL.SOORT = "C";
+  REL.NAAM = "Leverancier Zes";
+  REL.GROEP = 1;
+  REL.LAND = "NL";
+  seed(*Access::RELATIE);
+  VAL.clear();
+  VAL.CODE = "EUR";
+  VAL.KOERS = rt::Decimal(1);
+  {
+    const rt::OpenGuard use(*Access::VALUTA);
+    ASSERT_EQ(Access::VALUTA->try_fetch(VAL.CodeKey), Status::Ok);
+    VAL.KOERS = rt::Decimal(1);
+    VAL.AFRONDING = ovlogic::testing::dec("0.01");
+    ASSERT_EQ(Access::VALUTA->try_update(), Status::Ok);
+  }
+  PRI.clear();
+  PRI.ARTIKEL = "A1";
+  PRI.RELATIE = 600;
+  PRI.VALUTA = "EUR";
+  PRI.BESTELCODE = "B-1";
+  PRI.PRIJS = ovlogic::testing::dec("5");
+  PRI.KORTING = ovlogic::testing::dec("20");
+  PRI.STAFFELS = "G";
+  seed(*Access::PRIJSINKOOP);
+  std::unique_ptr<ImportKind> l = import_kind("L");
+  const ImportOptions list{.currency = "EUR", .weight_unit = "G", .supplier = 600, .warehouse_price = 1};
+  r = run(*l, list, "Bestelcode;Inkoopprijs;Verkoopprijs;Gewicht\nB-1;6,00;9,00;2500\nONBEKEND;1;;\n");
+  ASSERT_FALSE(r.failed) << r.failure.reason;
+  EXPECT_EQ(r.changed, 1U);
+  EXPECT_EQ(r.passed, 1U);
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"Vergeet u niet de nieuwe magazijnprijs te activeren."}));
+  EXPECT_EQ(row_of(*Access::PRIJSINKOOP, [] { PRI.RELATIE = 600; PRI.ARTIKEL = "A1"; PRI.VALUTA = "EUR"; }, PRI.RelatieKey,
+                   [] { return PRI.PRIJS.value().to_string() + "/" + PRI.KORTING.value().to_string(); }),
+            "6.00/20.00");
+  EXPECT_EQ(row_of(*Access::PRIJSVERKOOP, [] { PRV.ARTIKEL = "A1"; PRV.VALUTA = "EUR"; }, PRV.ArtikelKey,
+                   [] { return PRV.PRIJS.value().to_string(); }),
+            "9.00");
+  // 6,00 less 20%.
+  EXPECT_EQ(row_of(*Access::ARTIKEL, [] { ART.CODE = "A1"; }, ART.CodeKey,
+                   [] { return ART.GEWICHT.value().to_string() + "/" + ART.MUTATIEPRIJS.value().to_string(); }),
+            "2.500000/4.80");
+}
+
 // The relations with a bank number and no IBAN go out to a sheet that the desktop opens; the
 // sheet, filled in, comes back through "IBAN" as it is, an .xlsx.
 TEST_P(ImportKinds, BankNumbersGoOutToASheetAndComeBackThroughTheIbanImport) {
