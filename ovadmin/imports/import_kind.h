@@ -50,6 +50,9 @@ struct ImportOptions {
   std::uint8_t warehouse_price = 0; // LOC:MAGAZIJNPRIJS
   std::uint8_t remove_old = 0;        // LOC:OUDEAFSPRAKENVERVALLEN
   std::uint8_t purchase_is_sales = 0; // LOC:INKOOPISVERKOOP
+  std::uint8_t supplier_code = 0;     // LOC:INKOOPCODE "L": the line names the supplier's order code
+  std::uint8_t replace_prices = 0;    // LOC:RESETNULLWAARDE
+  std::uint8_t check_price_unit = 0;  // LOC:CONTROLEPRIJSEENHEID
 };
 
 struct Target {
@@ -125,6 +128,9 @@ std::unique_ptr<ImportKind> relation_kind(char kind);
 std::unique_ptr<ImportKind> second_kind(const std::string& code);
 // The opening balance "B": one entry of its journal with a line per file line.
 std::unique_ptr<ImportKind> opening_balance_kind();
+// The second window's sales "PRV" and purchase prices "PRI".
+std::unique_ptr<ImportKind> sales_price_kind();
+std::unique_ptr<ImportKind> purchase_price_kind();
 // A customer's price agreements "X" and a supplier's price list "L".
 std::unique_ptr<ImportKind> agreement_kind();
 std::unique_ptr<ImportKind> price_list_kind();

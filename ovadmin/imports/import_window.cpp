@@ -260,6 +260,33 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
          lookup_row("&Groep:", "?LOC:Groep", bind(v.options.group), "@n5b", 30, "?ZoekGroep", "Selecteer een artikelgroep",
                     v.group_text, "?GroepPrompt"),
          row({prompt("Ge&wicht in:"), std::move(weight)}), std::move(same), std::move(stock_price)}));
+  } else if (kind.options == "prijzen") {
+    const bool purchase = kind.code == "PRI";
+    ControlSpec code = drop_list("?LOC:Inkoopcode", bind(v.options.supplier_code), "Eigen code|#0|Leverancier|#1");
+    code.width(80).tip("Refereer aan eigen artikelcode of die van de leverancier");
+    ControlSpec reset = check("?LOC:Resetnullwaarde", "Ontbrekende velden of velden zonder waarde wissen",
+                              bind(v.options.replace_prices));
+    reset.tip("Indien importgevens ontbreken worden de velden in de database gewist");
+    ControlSpec filter = check("?LOC:Autogroep", "Filter op artikelgroep", bind(v.options.auto_group));
+    filter.tip("Alleen artikel uit geselecteerde groep bijwerken");
+    ControlSpec unit = check("?LOC:Controleprijseenheid", "Controle prijseenheid toepassen", bind(v.options.check_price_unit));
+    std::vector<ControlSpec> rows{
+        lookup_row("Le&verancier:", "?LOC:Leverancier", bind(v.options.supplier), "@n8b", 45, "?ZoekLeverancier",
+                   "Selecteer een leverancier", v.supplier_text, "?LeverancierPrompt"),
+        lookup_row("&Valuta:", "?LOC:Valuta", bind(v.options.currency), "@s3", 20, "?ZoekValuta",
+                   "Selecteer een valuta", v.currency_text),
+        row({prompt("&Artikelcode:"), std::move(code)}), std::move(reset), std::move(filter),
+        lookup_row("Artikel&groep:", "?LOC:Groep", bind(v.options.group), "@n5b", 30, "?ZoekGroep", "Selecteer een groep",
+                   v.group_text, "?GroepPrompt")};
+    if (purchase) {
+      ControlSpec price = check("?LOC:Magazijnprijs", "Magazijnprijs berekenen", bind(v.options.warehouse_price));
+      price.tip("Magazijnprijs berekenen op basis van nieuwe inkoopprijs en nieuwe of bestaande korting (op basis van 1ste "
+                "staffel)");
+      rows.push_back(std::move(price));
+      rows.push_back(string("?Opmerking", "*  De magazijnprijs in basisvaluta"));
+    }
+    rows.push_back(std::move(unit));
+    options.push_back(group("Opties", std::move(rows)));
   } else if (kind.options == "klant") {
     options.push_back(group("Opties", {lookup_row("&Klant:", "?LOC:Relatie", bind(v.options.relation), "@n8b", 45,
                                                   "?ZoekRelatie", "Selecteer een klant", v.relation_text)}));
@@ -349,6 +376,18 @@ public:
       lookups_.push_back({w.id_of("?LOC:Valuta"), w.id_of("?ZoekValuta"), "BrowseValuta", "",
                           [this] { return rt::stripped(v_.options.currency).empty() || !currency_name(v_.options.currency).empty(); },
                           [this] { v_.options.currency = rt::rtrimmed(VAL.CODE.str()); }});
+    } else if (kind_.options == "prijzen") {
+      lookups_.push_back({w.id_of("?LOC:Leverancier"), w.id_of("?ZoekLeverancier"), "SelectRelatie", "L",
+                          [this] { return v_.options.supplier == 0 || !relation_name(v_.options.supplier).empty(); },
+                          [this] { v_.options.supplier = static_cast<std::int32_t>(REL.NUMMER.value()); }});
+      group_lookup("A");
+      lookups_.push_back({w.id_of("?LOC:Valuta"), w.id_of("?ZoekValuta"), "BrowseValuta", "",
+                          [this] { return rt::stripped(v_.options.currency).empty() || !currency_name(v_.options.currency).empty(); },
+                          [this] { v_.options.currency = rt::rtrimmed(VAL.CODE.str()); }});
+      if (kind_.code == "PRV") {
+        // The supplier only where the lines carry its order codes.
+        supplier_code_choice_ = w.id_of("?LOC:Inkoopcode");
+      }
     } else if (kind_.options == "prijsafspraken" || kind_.options == "prijslijst") {
       if (kind_.options == "prijsafspraken") {
         lookups_.push_back({w.id_of("?LOC:Relatie"), w.id_of("?ZoekRelatie"), "SelectRelatie", "K",
@@ -382,6 +421,7 @@ public:
   bool init() override {
     if (!WindowManager::init()) return false;
     for (const Gate& g : gates_) gate(g);
+    supplier_rule(false);
     show_names();
     scan();
     return true;
@@ -404,6 +444,7 @@ public:
       }
       for (const Gate& g : gates_)
         if (e.control == g.check || (new_choice_ != 0 && e.control == new_choice_)) gate(g);
+      if (supplier_code_choice_ != 0 && e.control == supplier_code_choice_) supplier_rule(true);
       for (const Lookup& l : lookups_) {
         if (e.control == l.button) {
           choose(l);
@@ -657,7 +698,18 @@ private:
   ui::ControlId ok_ = 0, proof_ = 0, scan_ = 0;
   std::vector<Lookup> lookups_;
   std::vector<Gate> gates_;
-  ui::ControlId new_choice_ = 0;
+  ui::ControlId new_choice_ = 0, supplier_code_choice_ = 0;
+
+  // Sales prices by the supplier's order code want the supplier; by the own code it stays empty.
+  void supplier_rule(bool changed) {
+    if (supplier_code_choice_ == 0) return;
+    const bool on = v_.options.supplier_code != 0;
+    if (changed) v_.options.supplier = 0;
+    window().enable(window().id_of("?LeverancierPrompt"), on);
+    window().enable(window().id_of("?LOC:Leverancier"), on);
+    window().hide(window().id_of("?ZoekLeverancier"), !on);
+    show_names();
+  }
 };
 
 // The warning and the file dialog before the window; the file chosen, nullopt when the user

@@ -292,6 +292,8 @@ std::unique_ptr<ImportKind> second_kind(const std::string& code) {
   if (code == "WEB" || code == "PXO") return article_flags(code == "WEB");
   if (code == "IBAN") return bank_numbers();
   if (code == "LOCATIE") return locations();
+  if (code == "PRV") return sales_price_kind();
+  if (code == "PRI") return purchase_price_kind();
   return nullptr;
 }
 

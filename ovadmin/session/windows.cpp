@@ -68,7 +68,7 @@ void register_windows() {
       // The frame's menu asks first.
       {.procedure = "ProcessBankNummers", .kind = DeclKind::Process, .run = ProcessBankNummers},
       {.procedure = "ImporterenBestand2", .kind = DeclKind::Window, .run_with = ImporterenBestand2,
-       .arguments = {"TLA", "WEB", "PXO", "LOCATIE", "IBAN", "RLA", "CAT", "ACG", "RGS"}, .requests = {Request::None},
+       .arguments = {"TLA", "WEB", "PXO", "LOCATIE", "IBAN", "RLA", "PRV", "PRI", "CAT", "ACG", "RGS"}, .requests = {Request::None},
        .before = ovadmin::imports::open_next_on_walk_file},
       // The article (empty: all), the warehouse, and whether it runs without log and message.
       {.procedure = "ProcessVoorraadIndexeren", .kind = DeclKind::Process,

@@ -469,6 +469,84 @@ TEST_P(ImportKinds, AgreementsAndASuppliersPriceList) {
             "2.500000/4.80");
 }
 
+// Sales and purchase price lists: a merge replaces what the line gives and clears the breaks of
+// a line without a mode, a replace stores the line as it is, the floor price of a sales row is
+// cleared, -1 clears a purchase discount, an order code the supplier lacks is passed over, and
+// the warehouse price proposed from the net price falls back on the supplier's discount.
+TEST_P(ImportKinds, SalesAndPurchasePriceLists) {
+  if (IsSkipped()) return;
+  REL.clear();
+  REL.NUMMER = 600;
+  REL.SOORT = "C";
+  REL.NAAM = "Leverancier Zes";
+  REL.GROEP = 1;
+  REL.LAND = "NL";
+  REL.KORTING = ovlogic::testing::dec("25");
+  seed(*Access::RELATIE);
+  PRV.clear();
+  PRV.ARTIKEL = "A1";
+  PRV.VALUTA = "EUR";
+  PRV.PRIJS = ovlogic::testing::dec("10");
+  PRV.KORTING = ovlogic::testing::dec("5");
+  PRV.BODEMPRIJS = ovlogic::testing::dec("7");
+  PRV.STAFFELS = "P";
+  PRV.STAFFEL2 = 10;
+  PRV.PRIJS2 = ovlogic::testing::dec("9");
+  seed(*Access::PRIJSVERKOOP);
+  const auto run = [](const char* code, const ImportOptions& o, const char* file) {
+    std::unique_ptr<ImportKind> kind = import_kind(code);
+    rt::DelimitedSource header(file, {});
+    rt::SourceRow row;
+    EXPECT_TRUE(header.next(row));
+    const std::vector<std::size_t> links = auto_links(*kind, source_names(row.cells));
+    const auto refused = kind->pre_check(o);
+    EXPECT_FALSE(refused.has_value()) << refused->message;
+    rt::DelimitedSource rows(file, {});
+    RunReport r = run_import(*kind, o, rows, links, RunMode::Store);
+    EXPECT_FALSE(r.failed) << r.failure.reason;
+    return r;
+  };
+  const auto sales = [] {
+    return row_of(*Access::PRIJSVERKOOP, [] { PRV.ARTIKEL = "A1"; PRV.VALUTA = "EUR"; }, PRV.ArtikelKey, [] {
+      return PRV.PRIJS.value().to_string() + "/" + PRV.KORTING.value().to_string() + "/" + PRV.STAFFELS.str() + "/" +
+             std::to_string(PRV.STAFFEL2.value()) + "/" + PRV.BODEMPRIJS.value().to_string();
+    });
+  };
+  EXPECT_EQ(run("PRV", {.currency = "EUR"}, "Artikelcode;Prijs\nA1;12,00\nZZ;1,00\n").changed, 1U);
+  EXPECT_EQ(sales(), "12.00/5.00/G/0/0.00");
+  EXPECT_EQ(run("PRV", {.currency = "EUR"}, "Artikelcode;Prijs\nA1;0\n").changed, 1U);
+  EXPECT_EQ(sales(), "12.00/5.00/G/0/0.00");
+  EXPECT_EQ(run("PRV", {.currency = "EUR", .replace_prices = 1}, "Artikelcode;Prijs;Staffels;Aantal staffel 2\nA1;11,00;K;20\n").changed,
+            1U);
+  EXPECT_EQ(sales(), "11.00/0.00/K/20/0.00");
+
+  const auto purchase = [] {
+    return row_of(*Access::PRIJSINKOOP, [] { PRI.RELATIE = 600; PRI.ARTIKEL = "A1"; PRI.VALUTA = "EUR"; }, PRI.RelatieKey,
+                  [] { return PRI.PRIJS.value().to_string() + "/" + PRI.KORTING.value().to_string() + "/" + PRI.BESTELCODE.str(); });
+  };
+  const auto proposed = [] {
+    return row_of(*Access::ARTIKEL, [] { ART.CODE = "A1"; }, ART.CodeKey, [] { return ART.MUTATIEPRIJS.value().to_string(); });
+  };
+  const ImportOptions own{.currency = "EUR", .supplier = 600, .warehouse_price = 1};
+  RunReport r = run("PRI", own, "Artikelcode;Prijs;Korting;Bestelcode\nA1;10,00;;B-1\n");
+  EXPECT_EQ(r.added, 1U);
+  EXPECT_EQ(purchase(), "10.00/0.00/B-1");
+  // No discount of its own and no agreement: the supplier's 25%.
+  EXPECT_EQ(proposed(), "7.50");
+  EXPECT_EQ(r.notes, (std::vector<std::string>{
+                         "U moet de functie \"Muteren magazijnprijzen\" uitvoeren om de nieuwe magazijnprijzen te activeren."}));
+  r = run("PRI", own, "Artikelcode;Bestelverhouding;Korting\nA1;4;-1\n");
+  EXPECT_EQ(r.changed, 1U);
+  EXPECT_EQ(proposed(), "1.88");
+  ImportOptions by_order_code = own;
+  by_order_code.supplier_code = 1;
+  by_order_code.warehouse_price = 0;
+  r = run("PRI", by_order_code, "Bestelcode;Prijs;Korting\nB-1;20,00;10\nB-9;5,00;\n");
+  EXPECT_EQ(r.changed, 1U);
+  EXPECT_EQ(r.passed, 1U);
+  EXPECT_EQ(purchase(), "20.00/10.00/B-1");
+}
+
 // The relations with a bank number and no IBAN go out to a sheet that the desktop opens; the
 // sheet, filled in, comes back through "IBAN" as it is, an .xlsx.
 TEST_P(ImportKinds, BankNumbersGoOutToASheetAndComeBackThroughTheIbanImport) {
