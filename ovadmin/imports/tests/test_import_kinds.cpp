@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ovadmin/imports/image_links.h"
 #include "ovadmin/imports/import_kind.h"
 #include "ovadmin/imports/import_run.h"
 #include "ovadmin/imports/import_window.h"
@@ -16,6 +19,7 @@
 #include "ovbase/dictionary/category_tables.h"
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
@@ -731,6 +735,57 @@ TEST_P(ImportKinds, RandomRelationsComeBackFromACsvAndAWorkbookAsTheyWere) {
     EXPECT_EQ(r.added, relations.size());
     EXPECT_EQ(stored(), originals);
   }
+}
+
+// Images and datasheets linked by name: the file of the code (and suffix) in the folder, found
+// whatever its case; a stored name of the same file kept; with the reset a stored name found
+// nowhere emptied; an article whose links stay as they were is not written.
+TEST_P(ImportKinds, ImagesAndDatasheetsAreLinkedByTheirNames) {
+  if (IsSkipped()) return;
+  const std::filesystem::path images = folder_ / "afbeeldingen", sheets = folder_ / "datasheets";
+  std::filesystem::create_directories(images);
+  std::filesystem::create_directories(sheets);
+  for (const auto& file : {images / "AB12.JPG", images / "AB12_2.jpg", images / "EF56.jpg", images / "bewaard.jpg",
+                           sheets / "AB12.pdf"})
+    std::ofstream(file) << "x";
+  for (const auto& [code, stored] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"AB12", ""}, {"CD34", "oud.jpg"}, {"EF56", "ef56.JPG"}, {"GH78", "bewaard.jpg"}}) {
+    ART.clear();
+    ART.CODE = code;
+    ART.GROEP = 2;
+    ART.AFBEELDING1 = stored;
+    seed(*Access::ARTIKEL);
+  }
+  const std::string was_images = GLO::MAPAFBEELDING.get(), was_sheets = GLO::MAPDATASHEET.get();
+  GLO::MAPAFBEELDING = images.string();
+  GLO::MAPDATASHEET = sheets.string();
+  struct Back {
+    std::string images, sheets;
+    ~Back() {
+      GLO::MAPAFBEELDING = images;
+      GLO::MAPDATASHEET = sheets;
+    }
+  } back{was_images, was_sheets};
+  rt::ui::testing::Driver driver;
+  auto r = driver.start("ProcessAfbeeldingenKoppelen", [] {
+    ovbase::init_thread_managers(ovlogic::testing::program_errors());
+    ProcessAfbeeldingenKoppelen(1, "", 1, "_2", 0, "", "jpg", 1, "", 1);
+    ovbase::kill_thread_managers();
+    return 0;
+  });
+  EXPECT_EQ(r.result(), 0);
+  const auto links = [](const char* code) {
+    return row_of(*Access::ARTIKEL, [code] { ART.CODE = code; }, ART.CodeKey,
+                  [] { return ART.AFBEELDING1.str() + "|" + ART.AFBEELDING2.str() + "|" + ART.DATASHEET.str(); });
+  };
+  EXPECT_EQ(links("AB12"), "AB12.JPG|AB12_2.jpg|AB12.pdf");
+  EXPECT_EQ(links("CD34"), "||");
+  EXPECT_EQ(links("EF56"), "ef56.JPG||");
+  EXPECT_EQ(links("GH78"), "bewaard.jpg||");
+  // Without the reset a missing file's name stays.
+  const FolderFiles folder(images);
+  EXPECT_EQ(linked_name(folder, "CD34", "jpg", "oud.jpg", false), std::nullopt);
+  EXPECT_EQ(linked_name(folder, "CD34", "jpg", "oud.jpg", true), std::optional<std::string>(""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ImportKinds, ::testing::Values(false, true),
