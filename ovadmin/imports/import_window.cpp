@@ -649,6 +649,13 @@ private:
     }
     std::set<std::size_t> refused;
     for (const Remark& m : tried->refused) refused.insert(m.line);
+    if (!refused.empty() && tried->stored() == 0) {
+      show_report(*tried);
+      ovlogic::tell({.title = "Start importeren",
+                     .text = "Er is niets te importeren: elke regel wordt geweigerd (zie het proefverslag).",
+                     .icon = rt::MessageIcon::Exclamation});
+      return;
+    }
     if (!refused.empty()) {
       show_report(*tried);
       const std::string count = refused.size() == 1 ? "Eén regel wordt" : std::to_string(refused.size()) + " regels worden";
