@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "runtime/core/table_source.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/tests/failing_store.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/office/spreadsheet.h"
 #include "runtime/office/xlsx_reader.h"
@@ -786,6 +788,77 @@ TEST_P(ImportKinds, ImagesAndDatasheetsAreLinkedByTheirNames) {
   const FolderFiles folder(images);
   EXPECT_EQ(linked_name(folder, "CD34", "jpg", "oud.jpg", false), std::nullopt);
   EXPECT_EQ(linked_name(folder, "CD34", "jpg", "oud.jpg", true), std::optional<std::string>(""));
+}
+
+// Each write of an article import and of an opening balance fails in turn: nothing of the file
+// is kept, and the failure names the line it came on (0 for the entry written after the last).
+TEST_P(ImportKinds, AStoreThatFailsAnyWriteOfArticlesOrTheOpeningBalanceKeepsNothing) {
+  if (IsSkipped()) return;
+  DGB.clear();
+  DGB.NUMMER = 90;
+  DGB.SOORT = "O";
+  seed(*Access::DAGBOEK);
+  for (const std::int32_t account : {1000, 1600, 9999}) {
+    SCH.clear();
+    SCH.NUMMER = account;
+    SCH.SOORT = "B";
+    seed(*Access::SCHEMA);
+  }
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningSluit", "9999"), 0);
+  const std::int16_t was = GLO::BOEKJAAR.exchange(2026);
+  struct Back {
+    std::int16_t year;
+    ~Back() { GLO::BOEKJAAR = year; }
+  } back{was};
+  struct Case {
+    const char* kind;
+    ImportOptions options;
+    const char* file;
+    std::vector<std::size_t> lines;  // that write
+  };
+  const Case cases[] = {
+      {"A", {.currency = "", .group = 2},
+       "Artikelcode;Omschrijving;Voorraad (j/n);Magazijnlocatie;Bruto verkoopprijs\n"
+       "N1;Nieuw;j;R1;12,50\nA1;Bestaand;;;3,00\n",
+       {2, 3}},
+      {"B", {.description = "Openingsbalans", .date = rt::make_date(2026, 1, 1), .journal = 90},
+       "Grootboekrekening;Bedrag\n1000;100,00\n1600;-90,00\n", {0}},
+  };
+  const std::vector<rt::FileManager*> held{Access::REGEL,    Access::VERKOOPORDER, Access::INKOOPORDER,
+                                          Access::REPARATIE, Access::VOORRAAD,     Access::VOORRAADSUB};
+  const auto everything = [] {
+    return ovlogic::testing::tables_text({Access::ARTIKEL, Access::PRIJSVERKOOP, Access::VOORRAAD, Access::DAGBOEKJOURNAAL,
+                                          Access::GROOTBOEKJOURNAAL});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string before = everything();
+    std::set<std::size_t> named;
+    for (int at = 1;; ++at) {
+      SCOPED_TRACE(at);
+      ASSERT_LT(at, 40);
+      std::unique_ptr<ImportKind> kind = import_kind(c.kind);
+      rt::DelimitedSource header(c.file, {});
+      rt::SourceRow row;
+      ASSERT_TRUE(header.next(row));
+      const std::vector<std::size_t> links = auto_links(*kind, source_names(row.cells));
+      auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+      use_store(failing, held);
+      failing->fail_at(at);
+      rt::DelimitedSource rows(c.file, {});
+      const RunReport r = run_import(*kind, c.options, rows, links, RunMode::Store);
+      use_store(store_, held);
+      if (!failing->failed()) {
+        EXPECT_FALSE(r.failed) << r.failure.reason;
+        break;
+      }
+      EXPECT_TRUE(r.failed);
+      EXPECT_EQ(r.stored(), 0U);
+      named.insert(r.failure.line);
+      EXPECT_EQ(everything(), before);
+    }
+    for (const std::size_t line : c.lines) EXPECT_TRUE(named.contains(line)) << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ImportKinds, ::testing::Values(false, true),
