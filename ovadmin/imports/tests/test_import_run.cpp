@@ -22,6 +22,7 @@
 #include "runtime/core/table_source.h"
 #include "runtime/core/text.h"
 #include "runtime/data/tests/failing_store.h"
+#include "runtime/office/spreadsheet.h"
 #include "runtime/ui/driver.h"
 
 namespace ovadmin::imports {
@@ -274,6 +275,63 @@ TEST_P(RelationImport, ThroughTheWindowAFileIsLinkedTriedAndStored) {
   EXPECT_EQ(r.result(), 0);
   EXPECT_EQ(count(*Access::RELATIE), 6);
   EXPECT_EQ(count(*Access::PERSOON), 2);
+}
+
+// The same debtors from a workbook of two sheets, the second chosen, and from a file of fixed
+// columns set on the window: the preview follows the choice, and the trial finds the same lines.
+TEST_P(RelationImport, AWorkbooksSheetAndFixedColumnsAreReadAsTheUserSetsThem) {
+  if (IsSkipped()) return;
+  rt::office::Workbook book;
+  book.add_sheet("Leeg").set_text(1, 1, "Niets");
+  rt::office::Sheet& sheet = book.add_sheet("Debiteuren");
+  rt::DelimitedSource rows(debtors_file, {});
+  rt::SourceRow row;
+  for (int r = 1; rows.next(row); ++r)
+    for (std::size_t c = 0; c < row.cells.size(); ++c) sheet.set_text(r, static_cast<int>(c) + 1, row.cells[c]);
+  const std::filesystem::path workbook = folder_ / "debiteuren.xlsx";
+  ASSERT_TRUE(book.save(workbook));
+  const std::filesystem::path fixed = folder_ / "debiteuren.txt";
+  std::ofstream(fixed, std::ios::binary) << "Naam                Postcode\r\n"
+                                            "Bakkerij de Graaf   1234 AB\r\n"
+                                            "Hoeve Zonnig        9999 ZZ\r\n";
+  using rt::ui::testing::Screen;
+  rt::ui::testing::Driver driver;
+  const auto open = [&driver](const std::filesystem::path& file) {
+    return driver.start("ImporterenBestand", [file] {
+      ovbase::init_thread_managers(ovlogic::testing::program_errors());
+      open_next_on(file);
+      ImporterenBestand("D");
+      ovbase::kill_thread_managers();
+      return 0;
+    });
+  };
+  {
+    auto r = open(workbook);
+    Screen s = r.screen();
+    EXPECT_EQ(s.rows("?Bronvelden").size(), 1U);  // the first sheet's one column
+    s.choose("?LOC:Werkblad", "Debiteuren");
+    s.press("?Scan");
+    EXPECT_EQ(s.rows("?Bronvelden").size(), 8U);
+    EXPECT_EQ(s.rows("?Voorbeeld")[5][1], "Smit; Zonen");
+    s.press("?Auto");
+    s.choose_tab("?Blad", "Opties");
+    s.check("?LOC:Autogroep", true);
+    s.type("?LOC:Groep", "1");
+    s.press("?Proef");
+    EXPECT_EQ(s.rows("?Proeflijst"),
+              (std::vector<std::vector<std::string>>{{"4", "6", "KvK", "veertig", "Geen geldig getal."}}));
+    s.press("?Annuleren");
+    EXPECT_EQ(r.result(), 0);
+  }
+  auto r = open(fixed);
+  Screen s = r.screen();
+  s.check("?LOC:VasteBreedte", true);
+  s.type("?LOC:Kolommen", "1, 21");
+  s.press("?Scan");
+  EXPECT_EQ(s.rows("?Bronvelden"), (std::vector<std::vector<std::string>>{{"1", "Naam"}, {"2", "Postcode"}}));
+  EXPECT_EQ(s.rows("?Voorbeeld")[1], (std::vector<std::string>{"2", "Bakkerij de Graaf", "1234 AB"}));
+  s.press("?Annuleren");
+  EXPECT_EQ(r.result(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RelationImport, ::testing::Values(false, true),
