@@ -153,7 +153,7 @@ ui::WindowSpec preset_window(Choices& c) {
                         "Geef hier de toevoeging op voor de derde afbeelding"};
   WindowSpec spec{.caption = "Afbeeldingen en datasheets koppelen", .icon = "Icons\\picture_link.ico"};
   spec.controls = {
-      string("?Uitleg1", "Met deze functie kunt afbeeldingen en/of PDF datasheets koppelen aan uw"),
+      string("?Uitleg1", "Met deze functie kunt u afbeeldingen en/of PDF datasheets koppelen aan uw"),
       string("?Uitleg2", "artikelen. Voorwaarde is dat de bestanden in de vooringestelde mappen staan"),
       string("?Uitleg3", "en dat de naam overeenkomt met de artikelcode."),
   };

@@ -266,7 +266,7 @@ ui::WindowSpec import_window(const ImportKind& kind, Values& v, bool xlsx, const
     code.width(80).tip("Refereer aan eigen artikelcode of die van de leverancier");
     ControlSpec reset = check("?LOC:Resetnullwaarde", "Ontbrekende velden of velden zonder waarde wissen",
                               bind(v.options.replace_prices));
-    reset.tip("Indien importgevens ontbreken worden de velden in de database gewist");
+    reset.tip("Indien importgegevens ontbreken worden de velden in de database gewist");
     ControlSpec filter = check("?LOC:Autogroep", "Filter op artikelgroep", bind(v.options.auto_group));
     filter.tip("Alleen artikel uit geselecteerde groep bijwerken");
     ControlSpec unit = check("?LOC:Controleprijseenheid", "Controle prijseenheid toepassen", bind(v.options.check_price_unit));
