@@ -53,6 +53,22 @@ Procedure checked_export(const ovbase::Export* e, std::string_view name) {
   };
 }
 
+// The system library and the root library keep no export table: their windows that the frame
+// starts (the imports) and the others call by name (the stock index rebuild, the web shop's
+// posting windows) are found among those they registered.
+Procedure system_window(std::string_view name) {
+  for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows()) {
+    if (library.library != "Ovadmin" && library.library != "Ovbase") continue;
+    for (const rt::ui::DeclaredWindow& w : library.windows)
+      if (rt::collate_nocase(w.procedure, name) == 0)
+        return [w, name = std::string(name)](const Arguments& arguments) {
+          if (const std::string wrong = ovlogic::call_fault(name, arguments.size()); !wrong.empty()) rt::fault(wrong);
+          return rt::ui::run_declared(w, arguments);
+        };
+  }
+  return {};
+}
+
 }  // namespace
 
 // The root library's outside services, which the libraries' windows call by name and no frame
@@ -124,7 +140,11 @@ ProcedureTable program_procedures() {
     if (e == nullptr) e = Ovledger::find_export(c.procedure);
     if (e == nullptr) e = Ovcontact::find_export(c.procedure);
     if (e == nullptr) e = Ovrepair::find_export(c.procedure);
-    if (e != nullptr) procedures.emplace(std::string(c.procedure), checked_export(e, c.procedure));
+    if (e != nullptr) {
+      procedures.emplace(std::string(c.procedure), checked_export(e, c.procedure));
+    } else if (Procedure p = system_window(c.procedure)) {
+      procedures.emplace(std::string(c.procedure), std::move(p));
+    }
   }
   return procedures;
 }
@@ -159,19 +179,7 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
       ovbase::connectors::GETVOORRAADWEB(a.empty() ? std::string_view() : std::string_view(a.front()));
       return rt::ui::Result();
     };
-  // The system library and the root library keep no export table: their windows that the
-  // others call by name (the stock index rebuild, the web shop's posting windows) are found
-  // among those they registered.
-  for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows()) {
-    if (library.library != "Ovadmin" && library.library != "Ovbase") continue;
-    for (const rt::ui::DeclaredWindow& w : library.windows)
-      if (rt::collate_nocase(w.procedure, name) == 0)
-        return [w, name = std::string(name)](const Arguments& arguments) {
-          if (const std::string wrong = ovlogic::call_fault(name, arguments.size()); !wrong.empty()) rt::fault(wrong);
-          return rt::ui::run_declared(w, arguments);
-        };
-  }
-  return {};
+  return system_window(name);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "ovadmin/imports/image_links.h"
+#include "ovadmin/imports/import_window.h"
 #include "ovadmin/maintenance/layout_windows.h"
 #include "ovadmin/maintenance/stock_index.h"
 #include "ovadmin/ovadmin.h"
@@ -59,6 +61,29 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { UpdateLayoutDupliceren(a.byte_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"20"}}, .requests = {Request::Insert},
        .form_with = layout_copy_form},
+      // The frame's Importeren menu passes the kind; the walk opens each on a small file of its
+      // own, past the warning and the file dialog.
+      {.procedure = "ImporterenBestand", .kind = DeclKind::Window, .run_with = ImporterenBestand,
+       .arguments = {"B", "R", "G", "A", "X", "L", "D", "C", "P"}, .requests = {Request::None},
+       .before = ovadmin::imports::open_next_on_walk_file},
+      {.procedure = "PresetAfbeeldingenKoppelen", .kind = DeclKind::Window, .run = PresetAfbeeldingenKoppelen,
+       .requests = {Request::None}},
+      // The options window calls it with what is ticked.
+      {.procedure = "ProcessAfbeeldingenKoppelen", .kind = DeclKind::Process,
+       .run_typed =
+           [](const rt::ui::Arguments& a) {
+             ProcessAfbeeldingenKoppelen(a.byte_at(0), a.text(1), a.byte_at(2), a.text(3), a.byte_at(4), a.text(5),
+                                         a.text(6), a.byte_at(7), a.text(8), a.byte_at(9));
+           },
+       .parameters = {{.type = rt::ui::ArgType::Byte}, {}, {.type = rt::ui::ArgType::Byte}, {},
+                      {.type = rt::ui::ArgType::Byte}, {}, {}, {.type = rt::ui::ArgType::Byte}, {},
+                      {.type = rt::ui::ArgType::Byte}},
+       .calls = {{"1", "", "0", "", "0", "", "jpg", "0", "", "0"}}},
+      // The frame's menu asks first.
+      {.procedure = "ProcessBankNummers", .kind = DeclKind::Process, .run = ProcessBankNummers},
+      {.procedure = "ImporterenBestand2", .kind = DeclKind::Window, .run_with = ImporterenBestand2,
+       .arguments = {"TLA", "WEB", "PXO", "LOCATIE", "IBAN", "RLA", "PRV", "PRI", "CAT", "ACG", "RGS"}, .requests = {Request::None},
+       .before = ovadmin::imports::open_next_on_walk_file},
       // The article (empty: all), the warehouse, and whether it runs without log and message.
       {.procedure = "ProcessVoorraadIndexeren", .kind = DeclKind::Process,
        .run_typed = [](const rt::ui::Arguments& a) { ProcessVoorraadIndexeren(a.text(0), a.byte_at(1), a.byte_at(2)); },

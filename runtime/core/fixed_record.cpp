@@ -29,7 +29,7 @@ std::string fx_quoted(std::string_view s) { return "\"" + std::string(s) + "\"";
 FixedRecordError::FixedRecordError(Fault fault, std::string record, std::string field, const std::string& what)
     : std::runtime_error(what), fault_(fault), record_(std::move(record)), field_(std::move(field)) {}
 
-FixedRecord::FixedRecord(std::string name, char kind, std::initializer_list<FixedField> fields)
+FixedRecord::FixedRecord(std::string name, char kind, const std::vector<FixedField>& fields)
     : name_(std::move(name)), kind_(kind), width_(kind == '\0' ? 0 : 1) {
   const auto refuse = [&](std::string_view field, std::string_view why) {
     throw std::logic_error(name_ + ", veld " + std::string(field) + ": " + std::string(why));

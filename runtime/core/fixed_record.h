@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -69,7 +70,10 @@ public:
 
   // Throws std::logic_error for a declaration that contradicts itself: a field that does not
   // follow the previous one, a width its format does not have, an unknown format.
-  FixedRecord(std::string name, char kind, std::initializer_list<FixedField> fields);
+  FixedRecord(std::string name, char kind, std::initializer_list<FixedField> fields)
+      : FixedRecord(std::move(name), kind, std::vector<FixedField>(fields)) {}
+  // The fields made at run time (the columns a user sets); their names are copied.
+  FixedRecord(std::string name, char kind, const std::vector<FixedField>& fields);
 
   const std::string& name() const { return name_; }
   char kind() const { return kind_; }

@@ -6,6 +6,7 @@
 
 #include "runtime/core/decimal.h"
 #include "runtime/core/messages.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/popup.h"
 #include "runtime/ui/spec.h"
 #include "runtime/ui/window.h"
@@ -105,8 +106,12 @@ ControlSpec target_list(std::string name, int rows) {
 }
 
 ControlSpec link_buttons(const LinkChoice& choice) {
-  return group("", {button(choice.link, choice.link_text).tip("Koppel het geselecteerde doelveld aan het geselecteerde bronveld"),
-                    button(choice.unlink, choice.unlink_text).tip("Ontkoppel het geselecteerde doelveld")});
+  std::vector<ControlSpec> buttons{
+      button(choice.link, choice.link_text).tip("Koppel het geselecteerde doelveld aan het geselecteerde bronveld"),
+      button(choice.unlink, choice.unlink_text).tip("Ontkoppel het geselecteerde doelveld")};
+  if (!choice.auto_link.empty())
+    buttons.push_back(button(choice.auto_link, "AUTO").tip("Velden automatisch koppelen op basis van veldnaam"));
+  return group("", std::move(buttons));
 }
 
 ColumnLinks::ColumnLinks(WindowManager& manager, LinkChoice choice)
@@ -116,6 +121,7 @@ ColumnLinks::ColumnLinks(WindowManager& manager, LinkChoice choice)
   targets_ = w.id_of(choice_.targets);
   link_ = w.id_of(choice_.link);
   unlink_ = w.id_of(choice_.unlink);
+  if (!choice_.auto_link.empty()) auto_ = w.id_of(choice_.auto_link);
   choice_.tell = told_as_error(std::move(choice_.tell));
   manager_.add_item(*this);
 }
@@ -125,6 +131,10 @@ ColumnLinks::~ColumnLinks() { manager_.remove_item(*this); }
 void ColumnLinks::set_headings(std::vector<std::string> headings) {
   headings_ = std::move(headings);
   std::fill(linked_.begin(), linked_.end(), 0);
+  if (!choice_.link_by_name) {
+    show();
+    return;
+  }
   for (std::size_t f = 0; f < choice_.fields.size(); ++f) {
     const std::string name = without_end(choice_.fields[f]);
     for (std::size_t c = 0; c < headings_.size(); ++c)
@@ -149,6 +159,32 @@ bool ColumnLinks::all_linked() const {
 void ColumnLinks::link(std::size_t field, std::size_t column) {
   if (field >= linked_.size() || column > headings_.size()) return;
   linked_[field] = column;
+  show();
+}
+
+void ColumnLinks::link_by_name() {
+  std::fill(linked_.begin(), linked_.end(), 0);
+  const auto cut = [this](std::string text) {
+    if (choice_.compared != 0) text = fit_string(text, static_cast<int>(choice_.compared));
+    return without_end(text);
+  };
+  for (std::size_t c = 0; c < headings_.size(); ++c) {
+    const std::string name = cut(headings_[c]);
+    // A name that stands twice among the fields (a visiting and a postal "Postcode") goes to
+    // the first of them not linked yet, so that a second column of it does not take the
+    // first one's field away.
+    std::size_t first = linked_.size(), free = linked_.size();
+    for (std::size_t f = 0; f < choice_.fields.size(); ++f)
+      if (cut(choice_.fields[f]) == name) {
+        if (first == linked_.size()) first = f;
+        if (linked_[f] == 0) {
+          free = f;
+          break;
+        }
+      }
+    if (free != linked_.size()) linked_[free] = c + 1;
+    else if (first != linked_.size()) linked_[first] = c + 1;
+  }
   show();
 }
 
@@ -185,11 +221,15 @@ void ColumnLinks::show() {
 }
 
 Next ColumnLinks::take_event(const Event& e) {
+  if (e.kind == EventKind::Accepted && auto_ != 0 && e.control == auto_) {
+    link_by_name();
+    return Next::Handled;
+  }
   if (e.kind != EventKind::Accepted || (e.control != link_ && e.control != unlink_)) return Next::Default;
   Window& w = manager_.window();
   const int target = w.control(targets_).list.selected;
   if (target < 0 || target >= static_cast<int>(linked_.size())) {
-    choice_.tell("U heeft geen doelveld geselecteerd.");
+    choice_.tell(choice_.no_target);
     w.select(targets_);
     return Next::Handled;
   }
@@ -199,12 +239,44 @@ Next ColumnLinks::take_event(const Event& e) {
   }
   const int source = w.control(sources_).list.selected;
   if (source < 0 || source >= static_cast<int>(headings_.size())) {
-    choice_.tell("U heeft geen bronveld geselecteerd.");
+    choice_.tell(choice_.no_source);
     w.select(sources_);
     return Next::Handled;
   }
   link(static_cast<std::size_t>(target), static_cast<std::size_t>(source) + 1);
   return Next::Handled;
+}
+
+// ------------------------------------------------------------------------------------------
+// The preview
+
+ControlSpec preview_grid(std::string name, int rows) {
+  ControlSpec l = list(std::move(name), {}, rows);
+  l.control.list.columns = {{.header = "Regel", .width = 24, .align = Align::Right}};
+  return l;
+}
+
+void show_preview(Window& window, ControlId grid, const std::vector<std::size_t>& lines,
+                  const std::vector<std::vector<std::string>>& rows) {
+  std::size_t width = 0;
+  for (const auto& r : rows) width = std::max(width, r.size());
+  ListData& l = window.change(grid).list;
+  l.columns.resize(1);
+  for (std::size_t c = 0; c < width; ++c)
+    l.columns.push_back({.header = std::to_string(c + 1), .width = 60, .colours = true});
+  l.columns.front().colours = true;
+  l.rows.clear();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ListRow r;
+    Colours colours;
+    if (i % 2 == 1) colours.background = stripe_colour;
+    r.cells.push_back({.text = i < lines.size() ? std::to_string(lines[i]) : std::string(), .colours = colours});
+    for (std::size_t c = 0; c < width; ++c)
+      r.cells.push_back({.text = c < rows[i].size() ? rows[i][c] : std::string(), .colours = colours});
+    l.rows.push_back(std::move(r));
+  }
+  l.selected = l.rows.empty() ? -1 : 0;
+  l.at_top = l.at_bottom = true;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -225,7 +297,7 @@ ControlSpec trial_report_button(const TrialChoice& choice) {
 
 TrialList::TrialList(WindowManager& manager, TrialChoice choice) : manager_(manager), choice_(std::move(choice)) {
   list_ = manager_.window().id_of(choice_.list);
-  report_ = manager_.window().id_of(choice_.report);
+  if (!choice_.report.empty()) report_ = manager_.window().id_of(choice_.report);
   manager_.add_item(*this);
 }
 
@@ -256,7 +328,7 @@ void TrialList::show() {
     const int n = static_cast<int>(c) + 1;
     l.columns[c].sort = n == sorted_ ? 1 : n == -sorted_ ? -1 : 0;
   }
-  w.enable(report_, !rows_.empty());
+  if (report_ != 0) w.enable(report_, !rows_.empty());
 }
 
 void TrialList::sort_by(int column) {
@@ -277,7 +349,7 @@ void TrialList::print() {
 }
 
 Next TrialList::take_event(const Event& e) {
-  if (e.control == report_ && e.kind == EventKind::Accepted) {
+  if (report_ != 0 && e.control == report_ && e.kind == EventKind::Accepted) {
     print();
     return Next::Handled;
   }
@@ -291,7 +363,7 @@ Next TrialList::take_event(const Event& e) {
     show();
     return Next::Handled;
   }
-  if (e.kind == EventKind::ContextMenu) {
+  if (e.kind == EventKind::ContextMenu && report_ != 0) {
     if (popup({{.text = choice_.report_text, .enabled = !rows_.empty()}}) == 1) print();
     return Next::Handled;
   }

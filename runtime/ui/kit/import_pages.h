@@ -15,6 +15,7 @@
 //                               .filters = {{"CSV", "*.csv"}}, .folder = [] { return import_folder(); },
 //                               .chosen = [&](const std::string& name) { read(name); }});
 //   ui::ColumnLinks links(manager, {.fields = {"Artikel", "Mutatie"}});
+//   ui::ColumnLinks frame(manager, {.fields = labels, .auto_link = "?Auto", .link_by_name = false});
 //   ui::TrialList trial(manager, {.rows = [&] { return rows_of_work_table(); }, .print = [&] { report(); }});
 //
 // The window declares the controls (file_row, source_list, target_list, link_buttons,
@@ -80,13 +81,24 @@ struct LinkChoice {
   std::vector<std::string> fields;  // the fields to fill, in the order they are listed
   // Tells a refusal; by default a message box titled "Fout".
   std::function<void(const std::string& message)> tell;
+  std::string no_target = "U heeft geen doelveld geselecteerd.";
+  std::string no_source = "U heeft geen bronveld geselecteerd.";
+  // Whether new headings link each field to the column of its name at once; when not, they
+  // leave every field unlinked and the button `auto_link` (when the window has one) links them:
+  // each column in turn to the first field of its name that no column before it took.
+  bool link_by_name = true;
+  std::string auto_link;
+  // Names compared in their first this many characters (a file's headings are cut there); 0:
+  // whole.
+  std::size_t compared = 0;
 };
 
 inline constexpr std::size_t heading_width = 20;  // of a heading as the lists show it
 
 ControlSpec source_list(std::string name = "?Bronvelden", int rows = 8);
 ControlSpec target_list(std::string name = "?Doelvelden", int rows = 8);
-// "Koppelen" and "Ontkoppelen", one above the other.
+// "Koppelen" and "Ontkoppelen", one above the other (and the automatic linking below them where
+// the choice names its button).
 ControlSpec link_buttons(const LinkChoice& choice);
 
 class ColumnLinks final : public WindowComponent {
@@ -105,6 +117,11 @@ public:
   bool all_linked() const;
   // Links the field (from 0) to the column (from 1; 0 unlinks).
   void link(std::size_t field, std::size_t column);
+  // Per field, the column (from 1) it is linked to, 0 when it is not.
+  const std::vector<std::size_t>& links() const { return linked_; }
+  // Every field unlinked, then each column in turn linked to the first field of its name that
+  // is still free (else the first of its name).
+  void link_by_name();
 
   void reset(bool force) override;
   Next take_event(const Event& e) override;
@@ -114,16 +131,25 @@ private:
 
   WindowManager& manager_;
   LinkChoice choice_;
-  ControlId sources_ = 0, targets_ = 0, link_ = 0, unlink_ = 0;
+  ControlId sources_ = 0, targets_ = 0, link_ = 0, unlink_ = 0, auto_ = 0;
   std::vector<std::string> headings_;
   std::vector<std::size_t> linked_;  // per field
 };
+
+// ------------------------------------------------------------------------------------------
+// The preview of a file: its first rows as read, in a grid of as many columns as the widest
+// row has, each row under the number of its line.
+
+ControlSpec preview_grid(std::string name, int rows = 12);
+void show_preview(Window& window, ControlId grid, const std::vector<std::size_t>& lines,
+                  const std::vector<std::vector<std::string>>& rows);
 
 // ------------------------------------------------------------------------------------------
 // The trial-list page
 
 struct TrialChoice {
   std::string list = "?Proeflijst";
+  // Empty for a list without a print button of its own (the window runs its trial itself).
   std::string report = "?Proefverslag";
   std::string report_text = "Proefverslag (F5)";
   // The rows as the list shows them, a text per column, in the work table's order.
