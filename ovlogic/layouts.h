@@ -3,6 +3,7 @@
 // their texts, the number a copy proposes, and the band rows a change of orientation moves.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,5 +35,62 @@ std::uint8_t proposed_layout_number(std::uint8_t highest_seen);
 // (to landscape) or down (to portrait) by the difference of the page heights. False when a
 // row could not be read or written (the table layer has told the user).
 bool turn_layout_bands(std::uint8_t layout, bool landscape);
+
+// A layout counts its page area 380 units wide (570 in landscape) and its designer page 640
+// high, whatever the paper; positions and sizes are stored in these units.
+inline constexpr int layout_page_height = 640;
+constexpr int layout_page_width(bool landscape) { return landscape ? 570 : 380; }
+
+// The one conversion between layout units and a report's own (thousandths of an inch): the
+// report's page area, inside its margins, holds the layout's page width. Fixed per page and
+// orientation, never measured from fonts, so the designer and the paper agree; rounded to the
+// nearest unit either way.
+struct LayoutScale {
+  int page_area = 0;  // the report's width of the page area
+  int units = layout_page_width(false);
+  int to_report(int layout_units) const;
+  int to_layout(int report_units) const;
+};
+LayoutScale layout_scale(int page_area_width, bool landscape);
+
+// How a layout row looks, as the designer shows it and paper prints it.
+struct LayoutRowLook {
+  std::string font;          // the row's typeface, else the layout's, else the fallback
+  int size = 0;              // the row's size, else the layout's (0: as designed)
+  bool styled = false;       // bold or italic set: both take the row's flags; else as designed
+  bool bold = false, italic = false;
+  std::optional<int> width;  // none: automatic
+  std::optional<int> height; // none: automatic (a line keeps its height, 0 is a horizontal line)
+  bool hidden = false;       // not printed; the designer shows it greyed
+};
+struct LayoutRowStyle {
+  std::string_view font;       // LYC:FONT
+  int size = 0;                // LYC:FONTSIZE
+  bool bold = false, italic = false;
+  int width = 0, height = 0;   // LYC:BREEDTE, LYC:HOOGTE
+  bool line = false;           // a line (LYC:TYPE 5)
+  bool hidden = false;         // LYC:HIDE
+};
+LayoutRowLook layout_row_look(const LayoutRowStyle& row, std::string_view layout_font, int layout_size,
+                              std::string_view fallback_font = {});
+
+// One row of a layout as the system writes it; what it does not name stays empty or 0.
+struct LayoutRowSeed {
+  std::uint8_t band, type;
+  std::int16_t x, y;
+  std::uint16_t height, width;
+  std::string_view text = {};
+  std::string_view align = {};
+  std::uint8_t transparent = 1;
+  std::string_view description = {};
+  std::uint8_t font_size = 0;
+  std::uint8_t bold = 0;
+  std::int32_t colour = 0;
+  std::uint8_t hidden = 0;
+  std::uint16_t band_editor_height = 0;
+};
+// The rows of the system's reminder layout 2, controls 1 to 35 in turn; the five band rows are
+// 1, 9, 20, 25 and 35.
+std::span<const LayoutRowSeed> reminder_layout_rows();
 
 }  // namespace ovlogic
