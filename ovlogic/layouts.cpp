@@ -1,5 +1,6 @@
 #include "ovlogic/layouts.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -95,6 +96,17 @@ std::string layout_kind_choices() {
 std::uint8_t proposed_layout_number(std::uint8_t highest_seen) {
   const auto next = static_cast<std::uint8_t>(highest_seen + 1);
   return next < first_user_layout ? static_cast<std::uint8_t>(first_user_layout) : next;
+}
+
+std::optional<std::uint8_t> next_layout_number() {
+  rt::FileManager& file = manager_of(Access::LAYOUT, LAY);
+  const rt::OpenGuard use(&file, {.report = true, .keep_position = true});
+  if (!use) return std::nullopt;
+  int highest = 0;
+  file.set(&LAY.NummerKey);
+  while (file.try_next() == rt::data::Status::Ok) highest = std::max(highest, static_cast<int>(LAY.NUMMER.value()));
+  if (highest >= 255) return std::nullopt;
+  return static_cast<std::uint8_t>(std::max(highest + 1, first_user_layout));
 }
 
 bool turn_layout_bands(std::uint8_t layout, bool landscape) {

@@ -30,6 +30,11 @@ inline constexpr int first_user_layout = 20;
 // a byte (255 wraps to 0), and never a system layout's.
 std::uint8_t proposed_layout_number(std::uint8_t highest_seen);
 
+// The number a copy proposes: one above the highest layout of the whole table, whatever kind
+// or administration a list shows, and never a system layout's. None when layout 255 exists (or
+// the table could not be read, which the table layer has told).
+std::optional<std::uint8_t> next_layout_number();
+
 // Rewrites the band rows of `layout` for its new orientation, directly in LAYOUTCONTROL: each
 // band row takes the page's width, and the band row of the highest control number moves up
 // (to landscape) or down (to portrait) by the difference of the page heights. False when a

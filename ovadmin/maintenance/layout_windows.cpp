@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,9 @@ using rt::ui::Request;
 
 constexpr std::int64_t highest_layout = 255;
 
-// What the list keeps while it is open: the kind column's text of the row shown, and the
-// highest number it has read, which only rises (the number a copy proposes follows it).
+// What the list keeps while it is open: the kind column's text of the row shown.
 struct ListState {
   std::string kind_text;
-  std::uint8_t highest = 0;
 };
 
 // A system layout stays: the list refuses its delete before the form asks.
@@ -68,7 +67,6 @@ rt::ui::ListDecl layout_browse(std::string_view kind) {
   b.select_caption = "Selecteer een lay-out";
   b.on_row = [state] {
     state->kind_text = std::string(ovlogic::layout_kind_text(rt::rtrim(LAY.SOORT.str())));
-    state->highest = std::max(state->highest, static_cast<std::uint8_t>(LAY.NUMMER.value()));
   };
   b.columns = {
       {.header = "Nr.", .field = &LAY.NUMMER, .width = 24, .picture = "@n3", .align = rt::ui::Align::Right},
@@ -98,12 +96,20 @@ rt::ui::ListDecl layout_browse(std::string_view kind) {
   b.hide_unoffered = true;
   b.actions = {
       // A new layout with all rows of the selected one, under the number after the highest
-      // the list has read.
+      // of the whole table: a filtered list's highest would collide with a layout of another
+      // kind or administration.
       {.name = "?Kopieren", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
        .tooltip = "Geselecteerde lay-out kopiëren",
-       .action = [state] {
-         const std::uint8_t number = ovlogic::proposed_layout_number(state->highest);
-         ovlogic::call_window([number] { UpdateLayoutDupliceren(number); }, Request::Insert);
+       .action = [] {
+         const std::optional<std::uint8_t> number = ovlogic::next_layout_number();
+         if (!number) {
+           ovlogic::tell({.title = "Lay-out kopiëren",
+                          .text = "Er is geen vrij lay-outnummer boven het hoogste (255) meer. Verwijder eerst een "
+                                  "lay-out die u niet meer gebruikt.",
+                          .icon = rt::MessageIcon::Exclamation});
+           return;
+         }
+         ovlogic::call_window([n = *number] { UpdateLayoutDupliceren(n); }, Request::Insert);
        },
        .needs_rows = true, .menu_text = selecting ? std::string() : std::string("Kopiëren"),
        .allowed = [selecting] { return !selecting; }, .loads_row = true},

@@ -193,6 +193,31 @@ TEST_F(LayoutWindows, ACopyTakesTheNextNumberAndEveryRow) {
   EXPECT_EQ(controls(32), controls(25));
 }
 
+// The proposal counts every layout of the table, not just those a kind's list shows: the
+// invoices' list (9 and 25) proposes 32, past the offer 31; with layout 255 there is none.
+TEST_F(LayoutWindows, ACopyProposesANumberNoOtherLayoutHas) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    if (full) layout(255, "O", "Laatste", 0);
+    auto run = list(Request::None, "F");
+    Screen s = run.screen();
+    s.select_row("?Browse", 0);
+    s.press("?Kopieren");
+    Screen next = run.screen();
+    if (full) {
+      EXPECT_EQ(next.message().title, "Lay-out kopiëren");
+      EXPECT_NE(next.message().text.find("geen vrij lay-outnummer"), std::string::npos) << next.message().text;
+      next.answer(rt::MessageAnswer::Ok);
+    } else {
+      EXPECT_EQ(next.value("?LAY:NUMMER"), " 32");
+      next.close();
+    }
+    run.screen().close();
+    run.result();
+    EXPECT_TRUE(stored(32).empty());
+  }
+}
+
 // To landscape the bands take the wider page and the last band moves up; back to portrait
 // undoes it.
 TEST_F(LayoutWindows, TurningALayoutMovesItsBands) {
