@@ -155,6 +155,9 @@ rt::ui::FormDecl layout_form() {
   added.range = &LYC.LayoutKey;
   added.parent_fields = {&LAY.NUMMER};
   added.filter = [] { return LYC.CONTROL > 99; };
+  // Its change sets the print-once flag of the control; adding and deleting are the designer's.
+  added.form = UpdateLayoutControlHand;
+  added.offered = [](Request button, Request) { return button == Request::Change; };
 
   rt::ui::FormDecl f;
   f.procedure = "UpdateLayout";
@@ -299,6 +302,36 @@ rt::ui::FormDecl layout_copy_form(std::string_view number_text) {
   return f;
 }
 
+rt::ui::FormDecl layout_control_form() {
+  // LOC:EenmaligHeader: the box of the flag, set when the control prints once (LYC:SYSTEM 2).
+  auto once = std::make_shared<std::uint8_t>(0);
+  rt::ui::FormDecl f;
+  f.procedure = "UpdateLayoutControlHand";
+  f.access = Access::LAYOUTCONTROL;
+  f.relate = Relate::LAYOUTCONTROL;
+  f.captions = {"Form LayoutControl", "Form LayoutControl", "Wijzigen lay-out control"};
+  f.tabs = {{"&1) General",
+             {
+                 {.kind = Kind::Check, .prompt = "Eenmalig afdrukken in header", .name = "?LOC:EenmaligHeader",
+                  .value = rt::ui::bind(*once)},
+             }}};
+  f.ok_tip = "Gegevens opslaan en scherm sluiten";
+  f.on_open = [once] { *once = LYC.SYSTEM == 2 ? 1 : 0; };
+  // A system control's flag is the system's: neither the box nor "OK" change it.
+  f.control_states = [] {
+    const rt::ui::ControlState state =
+        LYC.SYSTEM == 1 ? rt::ui::ControlState{.disabled = true, .why = "Een systeem control wordt altijd afgedrukt."}
+                        : rt::ui::ControlState{};
+    return std::vector<std::pair<std::string, rt::ui::ControlState>>{{"?LOC:EenmaligHeader", state}, {"?OK", state}};
+  };
+  f.before_store = [once] {
+    if (LYC.SYSTEM != 1) LYC.SYSTEM = *once != 0 ? 2 : 0;
+    return rt::ui::passed();
+  };
+  f.refused_requests = {Request::Insert, Request::Delete};
+  return f;
+}
+
 }  // namespace ovadmin
 
 void BrowseLayout(std::string_view kind) {
@@ -311,3 +344,5 @@ void UpdateLayout() { ovlogic::run_form(ovadmin::layout_form(), Ovadmin::setting
 void UpdateLayoutDupliceren(std::uint8_t number) {
   ovlogic::run_form(ovadmin::layout_copy_form(std::to_string(number)), Ovadmin::settings());
 }
+
+void UpdateLayoutControlHand() { ovlogic::run_form(ovadmin::layout_control_form(), Ovadmin::settings()); }

@@ -59,6 +59,8 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { UpdateLayoutDupliceren(a.byte_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"20"}}, .requests = {Request::Insert},
        .form_with = layout_copy_form},
+      {.procedure = "UpdateLayoutControlHand", .kind = DeclKind::Form, .run = UpdateLayoutControlHand,
+       .requests = {Request::Change}, .form = layout_control_form},
       // The article (empty: all), the warehouse, and whether it runs without log and message.
       {.procedure = "ProcessVoorraadIndexeren", .kind = DeclKind::Process,
        .run_typed = [](const rt::ui::Arguments& a) { ProcessVoorraadIndexeren(a.text(0), a.byte_at(1), a.byte_at(2)); },

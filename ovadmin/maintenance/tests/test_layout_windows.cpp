@@ -218,6 +218,79 @@ TEST_F(LayoutWindows, ACopyProposesANumberNoOtherLayoutHas) {
   }
 }
 
+// The print-once flag of an added control, from the header form's hidden tab: set and cleared
+// by the user, a system control's left as it is; adding and deleting there are refused.
+TEST_F(LayoutWindows, ThePrintOnceFlagOfAnAddedControl) {
+  const auto system_of = [] {
+    rt::FileManager& file = *Access::LAYOUTCONTROL;
+    if (file.open() != rt::Severity::Benign) return -1;
+    LYC.clear();
+    LYC.LAYOUT = 25;
+    LYC.CONTROL = 100;
+    const int flag = file.try_fetch(LYC.LayoutKey) == rt::data::Status::Ok ? LYC.SYSTEM.value() : -1;
+    file.close();
+    return flag;
+  };
+  const struct {
+    std::uint8_t system;
+    bool box;
+    int stored;
+  } cases[] = {{0, true, 2}, {2, false, 0}, {1, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.system));
+    rt::FileManager& file = *Access::LAYOUTCONTROL;
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    LYC.clear();
+    LYC.LAYOUT = 25;
+    LYC.CONTROL = 100;
+    ASSERT_EQ(file.try_fetch(LYC.LayoutKey), rt::data::Status::Ok);
+    LYC.SYSTEM = c.system;
+    ASSERT_EQ(file.try_update(), rt::data::Status::Ok);
+    file.close();
+    auto run = driver_->start("UpdateLayout", [] {
+      rt::FileManager& layouts = *Access::LAYOUT;
+      layouts.open();
+      LAY.clear();
+      LAY.NUMMER = 25;
+      layouts.try_fetch(LAY.NummerKey);
+      layouts.close();
+      return ovlogic::call_window(UpdateLayout, Request::Change);
+    });
+    Screen s = run.screen();
+    s.key(rt::ui::ctrl(rt::ui::letter('L')));
+    EXPECT_FALSE(s.enabled("?BrowseControlsToevoegen"));
+    EXPECT_FALSE(s.enabled("?BrowseControlsVerwijderen"));
+    s.select_row("?BrowseControls", 0);
+    s.press("?BrowseControlsWijzigen");
+    Screen hand = run.screen();
+    EXPECT_EQ(hand.caption(), "Wijzigen lay-out control");
+    EXPECT_EQ(hand.value("?LOC:EenmaligHeader") == "1", c.system == 2);
+    const bool changeable = c.system != 1;
+    EXPECT_EQ(hand.enabled("?LOC:EenmaligHeader"), changeable);
+    EXPECT_EQ(hand.enabled("?OK"), changeable);
+    if (changeable) {
+      hand.check("?LOC:EenmaligHeader", c.box);
+      hand.press("?OK");
+    } else {
+      hand.close();
+    }
+    // Stored at once: cancelling the header form keeps it.
+    EXPECT_EQ(run.screen().caption(), "Lay-out wijzigen");
+    run.screen().close();
+    run.result();
+    EXPECT_EQ(system_of(), c.stored);
+  }
+  for (const auto& [request, text] : {std::pair{Request::Insert, "Met dit formulier kunt u geen item toevoegen"},
+                                      std::pair{Request::Delete, "Met dit formulier kunt u geen item verwijderen"}}) {
+    auto run = driver_->start("UpdateLayoutControlHand",
+                              [request] { return ovlogic::call_window(UpdateLayoutControlHand, request); });
+    Screen box = run.screen();
+    EXPECT_EQ(box.message().text, text);
+    box.answer(rt::MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), Response::Cancelled);
+  }
+}
+
 // To landscape the bands take the wider page and the last band moves up; back to portrait
 // undoes it.
 TEST_F(LayoutWindows, TurningALayoutMovesItsBands) {
