@@ -95,6 +95,9 @@ void BrowseLayout(std::string_view kind);
 void UpdateLayout();
 void UpdateLayoutDupliceren(std::uint8_t number);
 void UpdateLayoutControlHand();
+// The added control in the LAYOUTCONTROL buffer copied into another layout under its next
+// number (at least 100); the buffer holds the source row again afterwards.
+void CopyLayoutControl();
 
 // The signed-on user's own preferences (the frame's "Voorkeuren" of Bestand) and the
 // workstation's (its "Voorkeuren" of Beheer). Both change nothing unless "OK" is pressed.

@@ -26,6 +26,8 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/status.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/settings_form.h"
+#include "runtime/ui/spec.h"
 
 namespace ovadmin {
 
@@ -158,6 +160,12 @@ rt::ui::FormDecl layout_form() {
   // Its change sets the print-once flag of the control; adding and deleting are the designer's.
   added.form = UpdateLayoutControlHand;
   added.offered = [](Request button, Request) { return button == Request::Change; };
+  // The selected control into another layout, or again into this one.
+  added.buttons = {{.name = "?BrowseControlsKopieren", .text = "Kopiëren",
+                    .tooltip = "Geselecteerde control naar een lay-out kopiëren",
+                    .action = [] { ovlogic::call_window(CopyLayoutControl, Request::None); },
+                    .needs_rows = true, .menu_text = "Kopiëren",
+                    .usable = [](Request form) { return form != Request::View; }}};
 
   rt::ui::FormDecl f;
   f.procedure = "UpdateLayout";
@@ -332,6 +340,63 @@ rt::ui::FormDecl layout_control_form() {
   return f;
 }
 
+namespace {
+
+// What the control copy shows and keeps: the source row as it was, and the layout it goes to.
+struct ControlCopy {
+  std::unique_ptr<rt::Record> source = LYC.clone();
+  std::int32_t from = LYC.LAYOUT.value();
+  std::string text = std::string(rt::rtrim(LYC.TEKST.str()));
+  std::int32_t target = 0;  // LOC:Nummer
+};
+
+rt::ui::SettingsFormDecl control_copy_window(ControlCopy& v) {
+  namespace ui = rt::ui;
+  ui::SettingsFormDecl d{.procedure = "CopyLayoutControl", .caption = "Kopieer lay-out control"};
+  d.ok_tip = "Control naar de opgegeven lay-out kopiëren";
+  d.tabs = {ui::tab("Algemeen",
+                    {
+                        ui::row({ui::prompt("Van lay-out:", "?LYC:Layout:Prompt"),
+                                 ui::entry("?LYC:Layout", ui::bind(v.from), "@n3").width(24).disabled()}),
+                        ui::row({ui::prompt("Opmaak:", "?LYC:Tekst:Prompt"),
+                                 ui::entry("?LYC:Tekst", ui::bind(v.text), "@s40").width(160).disabled()}),
+                        ui::row({ui::prompt("Naar lay-out:", "?LOC:Nummer:Prompt"),
+                                 ui::entry("?LOC:Nummer", ui::bind(v.target), "@n3").width(24)}),
+                    })};
+  d.tables = {Access::LAYOUTCONTROL};
+  d.save = [&v]() -> ui::Verdict {
+    const auto fail = [](std::string text) {
+      ovlogic::tell({.title = "Fout", .text = std::move(text), .icon = rt::MessageIcon::Stop});
+    };
+    // The target's highest control: a layout without rows is no layout to copy into.
+    std::optional<int> highest;
+    if (v.target >= 1 && v.target <= highest_layout) {
+      rt::FileManager& rows = *Access::LAYOUTCONTROL;
+      LYC.clear();
+      LYC.LAYOUT = static_cast<std::uint8_t>(v.target);
+      rows.set_from(LYC.LayoutKey);
+      while (rows.try_next() == rt::data::Status::Ok && LYC.LAYOUT.value() == v.target)
+        highest = std::max(highest.value_or(0), static_cast<int>(LYC.CONTROL.value()));
+    }
+    if (!highest) {
+      fail("De opgegeven lay-out bestaat niet.");
+      return ui::passed();  // nothing written; the window closes as after a copy
+    }
+    const int number = std::max(*highest + 1, 100);
+    LYC.copy_from(*v.source);
+    LYC.LAYOUT = static_cast<std::uint8_t>(v.target);
+    LYC.CONTROL = static_cast<std::uint16_t>(number);
+    if (number > 0xFFFF || Access::LAYOUTCONTROL->try_insert() != rt::data::Status::Ok) {
+      fail("De control kon niet worden gekopieerd.");
+      return ui::refuse("?LOC:Nummer");
+    }
+    return ui::passed();
+  };
+  return d;
+}
+
+}  // namespace
+
 }  // namespace ovadmin
 
 void BrowseLayout(std::string_view kind) {
@@ -346,3 +411,13 @@ void UpdateLayoutDupliceren(std::uint8_t number) {
 }
 
 void UpdateLayoutControlHand() { ovlogic::run_form(ovadmin::layout_control_form(), Ovadmin::settings()); }
+
+void CopyLayoutControl() {
+  ovlogic::run_window({Relate::LAYOUTCONTROL}, Ovadmin::settings(), [](const rt::ui::Call& call) {
+    ovadmin::ControlCopy v;
+    const rt::ui::Response answer = rt::ui::run_settings_form(ovadmin::control_copy_window(v), call);
+    // The caller's buffer holds the source row again.
+    LYC.copy_from(*v.source);
+    return answer;
+  });
+}

@@ -61,6 +61,7 @@ void register_windows() {
        .form_with = layout_copy_form},
       {.procedure = "UpdateLayoutControlHand", .kind = DeclKind::Form, .run = UpdateLayoutControlHand,
        .requests = {Request::Change}, .form = layout_control_form},
+      {.procedure = "CopyLayoutControl", .kind = DeclKind::Settings, .run = CopyLayoutControl},
       // The article (empty: all), the warehouse, and whether it runs without log and message.
       {.procedure = "ProcessVoorraadIndexeren", .kind = DeclKind::Process,
        .run_typed = [](const rt::ui::Arguments& a) { ProcessVoorraadIndexeren(a.text(0), a.byte_at(1), a.byte_at(2)); },

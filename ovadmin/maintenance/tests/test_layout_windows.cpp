@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "ovadmin/ovadmin.h"
+#include "ovadmin/session/system_layouts.h"
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovlogic/windows.h"
+#include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/ui/driver.h"
 
@@ -288,6 +290,57 @@ TEST_F(LayoutWindows, ThePrintOnceFlagOfAnAddedControl) {
     EXPECT_EQ(box.message().text, text);
     box.answer(rt::MessageAnswer::Ok);
     EXPECT_EQ(run.result(), Response::Cancelled);
+  }
+}
+
+// The control copy from the header form's list: under the target's next number, at least 100,
+// with all else of the source; a layout without rows is none to copy into.
+TEST_F(LayoutWindows, AControlIsCopiedUnderTheTargetsNextNumber) {
+  const struct {
+    const char* target;
+    std::uint8_t layout;
+    const char* number;  // the row made there; empty: the message and nothing written
+  } cases[] = {{"25", 25, "101"}, {"2", 2, "100"}, {"9", 9, ""}, {"300", 9, ""}};
+  add_reminder_layout();  // layout 2: rows 1 to 35 only
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const Rows before = controls(c.layout);
+    auto run = driver_->start("UpdateLayout", [] {
+      rt::FileManager& layouts = *Access::LAYOUT;
+      layouts.open();
+      LAY.clear();
+      LAY.NUMMER = 25;
+      layouts.try_fetch(LAY.NummerKey);
+      layouts.close();
+      return ovlogic::call_window(UpdateLayout, Request::Change);
+    });
+    Screen s = run.screen();
+    s.key(rt::ui::ctrl(rt::ui::letter('L')));
+    s.select_row("?BrowseControls", 0);
+    s.press("?BrowseControlsKopieren");
+    Screen copy = run.screen();
+    EXPECT_EQ(copy.caption(), "Kopieer lay-out control");
+    EXPECT_EQ(rt::stripped(copy.value("?LYC:Layout")), "25");
+    EXPECT_FALSE(copy.enabled("?LYC:Layout"));
+    copy.type("?LOC:Nummer", c.target);
+    copy.press("?OK");
+    if (*c.number == 0) {
+      Screen box = run.screen();
+      EXPECT_EQ(box.message().title, "Fout");
+      EXPECT_EQ(box.message().text, "De opgegeven lay-out bestaat niet.");
+      box.answer(rt::MessageAnswer::Ok);
+    }
+    // Back on the header form, its list shows the copy made into its own layout.
+    Screen form = run.screen();
+    EXPECT_EQ(form.caption(), "Lay-out wijzigen");
+    if (c.layout == 25) {
+      EXPECT_EQ(trimmed(form.rows("?BrowseControls")), (Rows{{"100", "", "", ""}, {"101", "", "", ""}}));
+    }
+    form.close();
+    run.result();
+    Rows expected = before;
+    if (*c.number != 0) expected.push_back({c.number, "2", "40", "380"});
+    EXPECT_EQ(controls(c.layout), expected);
   }
 }
 
