@@ -20,6 +20,8 @@
 #include "ovlogic/windows.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
 #include "runtime/ui/driver.h"
 
 namespace ovadmin::testing {
@@ -342,6 +344,98 @@ TEST_F(LayoutWindows, AControlIsCopiedUnderTheTargetsNextNumber) {
     if (*c.number != 0) expected.push_back({c.number, "2", "40", "380"});
     EXPECT_EQ(controls(c.layout), expected);
   }
+}
+
+// Each write of a layout copy and of a control copy failed in turn: the rows as they were, the
+// failure told, and the copy not answered as done.
+TEST_F(LayoutWindows, AFailedCopyWritesNothing) {
+  const Rows layout25 = controls(25);
+  const auto messages_of = [](Screen& top, auto& run) {
+    std::vector<std::string> told;
+    for (Screen s = top; s.kind() == rt::ui::WindowKind::Message; s = run.screen()) {
+      told.push_back(s.message().text);
+      s.answer(rt::MessageAnswer::Ok);
+    }
+    return told;
+  };
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    ASSERT_LT(at, 10);
+    auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+    rt::data::set_store(rt::Storage::Local, failing);
+    rt::data::set_store(rt::Storage::Server, failing);
+    failing->fail_at(at);
+    auto run = driver_->start("UpdateLayoutDupliceren", [] {
+      rt::FileManager& layouts = *Access::LAYOUT;
+      layouts.open();
+      LAY.clear();
+      LAY.NUMMER = 25;
+      layouts.try_fetch(LAY.NummerKey);
+      layouts.close();
+      return ovlogic::call_window([] { UpdateLayoutDupliceren(32); }, Request::Insert);
+    });
+    Screen copy = run.screen();
+    copy.type("?LAY:OMSCHRIJVING", "Kopie");
+    copy.press("?OK");
+    const bool failed = failing->failed();
+    if (failed) {
+      Screen next = run.screen();
+      ASSERT_EQ(next.kind(), rt::ui::WindowKind::Message);
+      EXPECT_NE(next.message().text, "");
+      next.answer(rt::MessageAnswer::Ok);
+      // One message; the window stays for another try, or, when the commit broke, is gone.
+      if (!run.ended()) {
+        Screen still = run.screen();
+        EXPECT_EQ(still.caption(), "Lay-out kopiëren");
+        still.close();
+        if (!run.ended())
+          if (Screen ask = run.screen(); ask.kind() == rt::ui::WindowKind::Message) ask.answer(rt::MessageAnswer::Yes);
+      }
+    }
+    const Response answer = run.result();
+    rt::data::set_store(rt::Storage::Local, store_);
+    rt::data::set_store(rt::Storage::Server, store_);
+    if (!failed) {
+      EXPECT_EQ(answer, Response::Completed);
+      EXPECT_EQ(controls(32), layout25);
+      break;
+    }
+    EXPECT_EQ(answer, Response::Cancelled);
+    EXPECT_TRUE(stored(32).empty());
+    EXPECT_TRUE(controls(32).empty());
+  }
+
+  // The control copy's one insert.
+  auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+  rt::data::set_store(rt::Storage::Local, failing);
+  rt::data::set_store(rt::Storage::Server, failing);
+  failing->fail_at(1);
+  auto run = driver_->start("CopyLayoutControl", [] {
+    rt::FileManager& rows = *Access::LAYOUTCONTROL;
+    rows.open();
+    LYC.clear();
+    LYC.LAYOUT = 25;
+    LYC.CONTROL = 100;
+    rows.try_fetch(LYC.LayoutKey);
+    rows.close();
+    const Response answer = ovlogic::call_window(CopyLayoutControl, Request::None);
+    // The caller's buffer holds the source again.
+    return answer == Response::Cancelled && LYC.LAYOUT.value() == 25 && LYC.CONTROL.value() == 100 ? 1 : 0;
+  });
+  Screen copy = run.screen();
+  copy.type("?LOC:Nummer", "25");
+  copy.press("?OK");
+  Screen next = run.screen();
+  const std::vector<std::string> told = messages_of(next, run);
+  EXPECT_TRUE(failing->failed());
+  EXPECT_EQ(told, std::vector<std::string>{"De control kon niet worden gekopieerd."});
+  run.screen().close();
+  if (!run.ended())
+    if (Screen ask = run.screen(); ask.kind() == rt::ui::WindowKind::Message) ask.answer(rt::MessageAnswer::Yes);
+  EXPECT_EQ(run.result(), 1);
+  rt::data::set_store(rt::Storage::Local, store_);
+  rt::data::set_store(rt::Storage::Server, store_);
+  EXPECT_EQ(controls(25), layout25);
 }
 
 // To landscape the bands take the wider page and the last band moves up; back to portrait
