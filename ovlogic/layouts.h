@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ovlogic {
 
@@ -97,5 +98,61 @@ struct LayoutRowSeed {
 // The rows of the system's reminder layout 2, controls 1 to 35 in turn; the five band rows are
 // 1, 9, 20, 25 and 35.
 std::span<const LayoutRowSeed> reminder_layout_rows();
+
+// The system layout whose rows a new layout of kind `kind` starts from; 0 none (a reminder,
+// a work order, or another letter).
+std::uint8_t template_layout(std::string_view kind);
+
+// A layout as the designer holds it while it is open, in layout units: the bands laid out one
+// under the other as strips 8 high, each control at its band's top plus its offset.
+struct DesignBand {
+  int band = 0, number = 0;  // LYC:BAND and LYC:CONTROL of the band row
+  std::string name;          // LYC:OMSCHRIJVING
+  int strip = 0;             // the strip's Y; the band's area starts 8 below it
+  int top = 0, height = 0;   // the band's area: LYC:HOOGTE, else LYC:BANDEDITORHOOGTE
+  int width = 0;
+};
+struct DesignItem {
+  int number = 0, kind = 2;  // LYC:CONTROL, LYC:TYPE
+  int x = 0, y = 0;          // Y from the top of the canvas
+  int width = 0, height = 0; // 0: automatic (a line: height 0 is a horizontal line)
+  std::string text, font;    // the typeface shown: the row's, else the layout's, else "Arial"
+  int size = 0;
+  bool bold = false, italic = false;
+  std::int32_t colour = 0;
+  std::string align;         // "", "L", "R", "C"
+  bool transparent = false, hidden = false;
+  int system = 0;            // LYC:SYSTEM as stored; a new item of a flagged kind has 2
+  std::string field;         // LYC:DATABASEVELD
+  friend bool operator==(const DesignItem&, const DesignItem&) = default;
+};
+struct LayoutDesign {
+  std::uint8_t layout = 0;
+  std::string font;          // the layout's LAY:FONT and LAY:FONTSIZE
+  int size = 0;
+  std::vector<DesignBand> bands;  // in key order
+  std::vector<DesignItem> items;  // by number
+  int below_last = 0;        // the Y of the strip below the last band
+  int lowest = 99, highest = 1;
+  // The number a new control takes (the highest plus one, at least 100), raising the highest.
+  int next_number();
+  // The band whose area holds `y` (both edges included), first match in band order; null none.
+  const DesignBand* band_at(int y) const;
+};
+
+// Opens layout `layout` of kind `kind` (typeface and size of the layout given) for the
+// designer. A layout without control 1 first gets its template's rows, in one transaction: a
+// number it has already is refused with "Control kan niet op layout worden geplaatst" and the
+// copy goes on; a write the store refuses undoes the whole copy with one message. None when
+// the rows could not be read (told).
+std::optional<LayoutDesign> open_layout_design(std::uint8_t layout, std::string_view kind, std::string_view font,
+                                               int size);
+
+// Stores the designer's canvas in one transaction over LAYOUTCONTROL: the added rows (from 100)
+// deleted, then each item in ascending number updated, or inserted when it has no row; band
+// rows stay as they are. Each item's band is the one its Y lies in (none: the band and offset
+// it had; band 0 becomes 1). A refused write, or another workstation storing for longer than a
+// second, undoes all of it with one message: false, nothing changed.
+bool store_layout_design(const LayoutDesign& design);
 
 }  // namespace ovlogic

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <random>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,12 +20,14 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovlogic/layouts.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/failing_store.h"
 #include "runtime/ui/driver.h"
+#include "tests/seed.h"
 
 namespace ovadmin::testing {
 namespace {
@@ -436,6 +441,195 @@ TEST_F(LayoutWindows, AFailedCopyWritesNothing) {
   rt::data::set_store(rt::Storage::Local, store_);
   rt::data::set_store(rt::Storage::Server, store_);
   EXPECT_EQ(controls(25), layout25);
+}
+
+// An item as text, for a difference a person can read.
+std::string item_text(const ovlogic::DesignItem& i) {
+  return std::to_string(i.number) + " k" + std::to_string(i.kind) + " " + std::to_string(i.x) + "," +
+         std::to_string(i.y) + " " + std::to_string(i.width) + "x" + std::to_string(i.height) + " '" + i.text + "' " +
+         i.font + " " + std::to_string(i.size) + (i.bold ? " b" : "") + (i.italic ? " i" : "") + " c" +
+         std::to_string(i.colour) + " '" + i.align + "'" + (i.transparent ? " t" : "") + (i.hidden ? " h" : "") + " s" +
+         std::to_string(i.system) + " '" + i.field + "'";
+}
+std::vector<std::string> items_text(const std::vector<ovlogic::DesignItem>& items) {
+  std::vector<std::string> out;
+  for (const auto& i : items) out.push_back(item_text(i));
+  return out;
+}
+
+// Layout `number` (40: a reminder) with the system reminder's rows 1 to 35 in its five bands.
+void reminder_copy(std::uint8_t number = 40) {
+  rt::FileManager& file = *Access::LAYOUTCONTROL;
+  ASSERT_EQ(file.open(), rt::Severity::Benign);
+  std::uint16_t control = 0;
+  for (const ovlogic::LayoutRowSeed& row : ovlogic::reminder_layout_rows()) {
+    LYC.clear();
+    LYC.LAYOUT = number;
+    LYC.CONTROL = ++control;
+    LYC.SYSTEM = 1;
+    LYC.BAND = row.band;
+    LYC.TYPE = row.type;
+    LYC.XPOS = row.x;
+    LYC.YPOS = row.y;
+    LYC.HOOGTE = row.height;
+    LYC.BREEDTE = row.width;
+    LYC.TEKST = row.text;
+    LYC.UITLIJNING = row.align;
+    LYC.TRANSPARANT = row.transparent;
+    LYC.OMSCHRIJVING = row.description;
+    LYC.FONTSIZE = row.font_size;
+    LYC.FONTBOLD = row.bold;
+    LYC.FONTCOLOR = row.colour;
+    LYC.HIDE = row.hidden;
+    LYC.BANDEDITORHOOGTE = row.band_editor_height;
+    ASSERT_EQ(file.try_insert(), rt::data::Status::Ok);
+  }
+  file.close();
+}
+
+// Random adds (in a band, held in the page), moves, hides, removals and property edits, each
+// round stored: reopened, the canvas is what was stored, and no row below 100 ever goes.
+TEST_F(LayoutWindows, TheDesignersCanvasComesBackAsItWasStored) {
+  layout(40, "M", "Aanmaning kort", 0);
+  reminder_copy();
+  std::mt19937 random(ovtest::test_seed(20261226));
+  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  std::optional<ovlogic::LayoutDesign> design = ovlogic::open_layout_design(40, "M", "Arial", 9);
+  ASSERT_TRUE(design);
+  ASSERT_EQ(design->bands.size(), 5u);
+  ASSERT_EQ(design->items.size(), 30u);
+  // The bands one under the other: strip, area, strip; band 3 at its editor height.
+  EXPECT_EQ(design->bands[1].strip, design->bands[0].top + 200);
+  EXPECT_EQ(design->bands[2].height, 10);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    for (int step = 0; step < 8; ++step) {
+      auto& items = design->items;
+      const ovlogic::DesignBand& band = design->bands[static_cast<std::size_t>(pick(0, 4))];
+      switch (pick(0, 4)) {
+        case 0: {  // a new text or text box
+          ovlogic::DesignItem i{.number = design->next_number(), .kind = pick(0, 1) ? 2 : 17};
+          i.width = pick(0, 1) ? 0 : pick(10, 150);
+          i.x = pick(0, 380 - i.width);
+          i.y = band.top + pick(0, band.height);
+          i.text = "Tekst " + std::to_string(i.number);
+          i.font = "Arial";
+          i.size = 9;
+          items.push_back(i);
+          break;
+        }
+        case 1: {  // moved within the page, into a band
+          ovlogic::DesignItem& i = items[static_cast<std::size_t>(pick(0, static_cast<int>(items.size()) - 1))];
+          i.x = pick(0, std::max(0, 380 - i.width));
+          i.y = band.top + pick(0, band.height);
+          break;
+        }
+        case 2:
+          items[static_cast<std::size_t>(pick(0, static_cast<int>(items.size()) - 1))].hidden ^= true;
+          break;
+        case 3: {  // a user's control removed
+          const auto it = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.system == 0; });
+          if (it != items.end()) items.erase(it);
+          break;
+        }
+        default: {  // properties
+          ovlogic::DesignItem& i = items[static_cast<std::size_t>(pick(0, static_cast<int>(items.size()) - 1))];
+          i.bold = pick(0, 1) != 0;
+          i.italic = pick(0, 1) != 0;
+          i.size = pick(0, 1) ? 9 : 14;
+          i.font = pick(0, 1) ? "Arial" : "Courier New";
+          i.colour = pick(0, 1) ? 0 : 0x0000C0;
+          i.align = std::string(std::array<const char*, 4>{"", "L", "R", "C"}[static_cast<std::size_t>(pick(0, 3))]);
+          break;
+        }
+      }
+    }
+    ASSERT_TRUE(ovlogic::store_layout_design(*design));
+    const std::optional<ovlogic::LayoutDesign> again = ovlogic::open_layout_design(40, "M", "Arial", 9);
+    ASSERT_TRUE(again);
+    auto sorted = design->items;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    EXPECT_EQ(items_text(again->items), items_text(sorted));
+    const Rows rows = controls(40);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return std::stoi(r[0]) < 100; }), 35);
+    design = again;
+  }
+}
+
+// Each write of a store, and of a template copy, failed in turn: the rows as they were, one
+// message.
+TEST_F(LayoutWindows, AFailedStoreOrTemplateCopyLeavesTheRows) {
+  layout(40, "M", "Aanmaning kort", 0);
+  reminder_copy();
+  std::optional<ovlogic::LayoutDesign> design = ovlogic::open_layout_design(40, "M", "Arial", 9);
+  ASSERT_TRUE(design);
+  design->items.push_back({.number = design->next_number(), .kind = 2, .x = 10, .y = 30, .text = "Nieuw"});
+  design->items.front().x = 77;
+  const Rows before = controls(40);
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    ASSERT_LT(at, 40);
+    auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+    rt::data::set_store(rt::Storage::Local, failing);
+    rt::data::set_store(rt::Storage::Server, failing);
+    failing->fail_at(at);
+    auto run = driver_->start("UpdateLayoutControl", [&design] { return ovlogic::store_layout_design(*design); });
+    std::vector<std::string> told;
+    while (!run.ended()) {
+      Screen box = run.screen();
+      ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
+      told.push_back(box.message().text);
+      box.answer(rt::MessageAnswer::Ok);
+    }
+    const bool stored = run.result();
+    rt::data::set_store(rt::Storage::Local, store_);
+    rt::data::set_store(rt::Storage::Server, store_);
+    if (!failing->failed()) {
+      EXPECT_TRUE(stored);
+      EXPECT_TRUE(told.empty());
+      EXPECT_EQ(controls(40).size(), before.size() + 1);
+      break;
+    }
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(controls(40), before);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Er is niets gewijzigd."), std::string::npos) << told[0];
+  }
+
+  // A new invoice layout takes its template's rows (layout 9's) whole, or none of them.
+  reminder_copy(9);
+  layout(41, "F", "Factuur nieuw", 0);
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    ASSERT_LT(at, 40);
+    auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+    rt::data::set_store(rt::Storage::Local, failing);
+    rt::data::set_store(rt::Storage::Server, failing);
+    failing->fail_at(at);
+    auto run = driver_->start("UpdateLayoutControl", [] {
+      const std::optional<ovlogic::LayoutDesign> d = ovlogic::open_layout_design(41, "F", "Arial", 9);
+      return d ? static_cast<int>(d->items.size()) : -1;
+    });
+    std::vector<std::string> told;
+    while (!run.ended()) {
+      Screen box = run.screen();
+      ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
+      told.push_back(box.message().text);
+      box.answer(rt::MessageAnswer::Ok);
+    }
+    const int items = run.result();
+    rt::data::set_store(rt::Storage::Local, store_);
+    rt::data::set_store(rt::Storage::Server, store_);
+    if (!failing->failed()) {
+      EXPECT_TRUE(told.empty());
+      EXPECT_EQ(items, 30);
+      EXPECT_EQ(controls(41), controls(9));
+      break;
+    }
+    EXPECT_EQ(items, 0);  // an empty page
+    EXPECT_TRUE(controls(41).empty());
+    EXPECT_EQ(told.size(), 1u);
+  }
 }
 
 // To landscape the bands take the wider page and the last band moves up; back to portrait
