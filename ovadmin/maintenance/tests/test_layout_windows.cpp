@@ -556,6 +556,71 @@ TEST_F(LayoutWindows, TheDesignersCanvasComesBackAsItWasStored) {
   }
 }
 
+// How a control's row is stored: the band its Y lies in, a strip between bands keeping what
+// it had, the layout's typeface and size left empty, a colour of 1 as 0; and a template copy
+// into a layout that has rows but no control 1 refuses the numbers it has.
+TEST_F(LayoutWindows, TheDesignerStoresEachControlAsItsRowsRulesSay) {
+  layout(40, "M", "Aanmaning kort", 0);
+  reminder_copy();
+  std::optional<ovlogic::LayoutDesign> design = ovlogic::open_layout_design(40, "M", "Arial", 9);
+  ASSERT_TRUE(design);
+  EXPECT_EQ(design->next_number(), 100);  // the highest is 35
+  EXPECT_EQ(design->next_number(), 101);
+  const int band2 = design->bands[1].top, strip3 = design->bands[2].strip;
+  const struct {
+    int y;
+    const char* font;
+    int size;
+    std::int32_t colour;
+    std::vector<std::string> row;  // band, y, font, size, colour
+  } cases[] = {
+      {band2 + 5, "Arial", 9, 1, {"2", "5", "", "0", "0"}},
+      {band2, "Courier New", 12, 0x00C000, {"2", "0", "Courier New", "12", "49152"}},
+      {strip3 + 2, "Arial", 9, 0, {"1", "0", "", "0", "0"}},  // on a strip: a new row's band 0 becomes 1
+  };
+  design->items.clear();  // only the added controls; the rows below 100 stay as they are
+  int number = 100;
+  for (const auto& c : cases)
+    design->items.push_back({.number = number++, .kind = 2, .x = 10, .y = c.y, .text = "T", .font = c.font,
+                             .size = c.size, .colour = c.colour});
+  ASSERT_TRUE(ovlogic::store_layout_design(*design));
+  rt::FileManager& file = *Access::LAYOUTCONTROL;
+  ASSERT_EQ(file.open(), rt::Severity::Benign);
+  number = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    LYC.clear();
+    LYC.LAYOUT = 40;
+    LYC.CONTROL = static_cast<std::uint16_t>(number++);
+    ASSERT_EQ(file.try_fetch(LYC.LayoutKey), rt::data::Status::Ok);
+    EXPECT_EQ((std::vector<std::string>{std::to_string(LYC.BAND.value()), std::to_string(LYC.YPOS.value()),
+                                        std::string(rt::rtrim(LYC.FONT.str())), std::to_string(LYC.FONTSIZE.value()),
+                                        std::to_string(LYC.FONTCOLOR.value())}),
+              c.row);
+  }
+  file.close();
+  EXPECT_EQ(controls(40).size(), 38u);  // the 35 rows below 100 kept though the canvas left them out
+
+  // Rows, but no control 1: the template's other numbers refused one by one, control 1 copied.
+  reminder_copy(5);
+  layout(42, "O", "Offerte", 0);
+  control(42, 2, 2, 0);
+  control(42, 3, 2, 0);
+  auto run = driver_->start("UpdateLayoutControl", [] {
+    const auto d = ovlogic::open_layout_design(42, "O", "Arial", 9);
+    return d ? static_cast<int>(d->items.size()) : -1;
+  });
+  std::vector<std::string> told;
+  while (!run.ended()) {
+    Screen box = run.screen();
+    told.push_back(box.message().text);
+    box.answer(rt::MessageAnswer::Ok);
+  }
+  EXPECT_EQ(run.result(), 30);
+  EXPECT_EQ(told, std::vector<std::string>(2, "Control kan niet op layout worden geplaatst"));
+  EXPECT_EQ(controls(42).size(), 35u);
+}
+
 // Each write of a store, and of a template copy, failed in turn: the rows as they were, one
 // message.
 TEST_F(LayoutWindows, AFailedStoreOrTemplateCopyLeavesTheRows) {
