@@ -1,5 +1,6 @@
-// The document layouts' windows. The list makes the reminder layout when it is missing, each
-// time it opens; the designer that places a layout's controls is not part of these windows.
+// The document layouts' windows: the list, which makes the reminder layout when it is missing
+// each time it opens, the header form, the layout copy, and on the header form's added controls
+// their print-once flag and their copy into another layout.
 
 #include "ovadmin/maintenance/layout_windows.h"
 
