@@ -106,15 +106,15 @@ std::uint8_t proposed_layout_number(std::uint8_t highest_seen) {
   return next < first_user_layout ? static_cast<std::uint8_t>(first_user_layout) : next;
 }
 
-std::optional<std::uint8_t> next_layout_number() {
+int next_layout_number() {
   rt::FileManager& file = manager_of(Access::LAYOUT, LAY);
   const rt::OpenGuard use(&file, {.report = true, .keep_position = true});
-  if (!use) return std::nullopt;
+  if (!use) return -1;
   int highest = 0;
   file.set(&LAY.NummerKey);
   while (file.try_next() == rt::data::Status::Ok) highest = std::max(highest, static_cast<int>(LAY.NUMMER.value()));
-  if (highest >= 255) return std::nullopt;
-  return static_cast<std::uint8_t>(std::max(highest + 1, first_user_layout));
+  if (highest >= 255) return 0;
+  return std::max(highest + 1, first_user_layout);
 }
 
 bool turn_layout_bands(std::uint8_t layout, bool landscape) {

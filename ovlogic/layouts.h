@@ -32,9 +32,9 @@ inline constexpr int first_user_layout = 20;
 std::uint8_t proposed_layout_number(std::uint8_t highest_seen);
 
 // The number a copy proposes: one above the highest layout of the whole table, whatever kind
-// or administration a list shows, and never a system layout's. None when layout 255 exists (or
-// the table could not be read, which the table layer has told).
-std::optional<std::uint8_t> next_layout_number();
+// or administration a list shows, and never a system layout's. 0 when layout 255 exists; -1
+// when the table could not be read (the table layer has told the user).
+int next_layout_number();
 
 // Rewrites the band rows of `layout` for its new orientation, directly in LAYOUTCONTROL: each
 // band row takes the page's width, and the band row of the highest control number moves up

@@ -104,15 +104,17 @@ rt::ui::ListDecl layout_browse(std::string_view kind) {
       {.name = "?Kopieren", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
        .tooltip = "Geselecteerde lay-out kopiëren",
        .action = [] {
-         const std::optional<std::uint8_t> number = ovlogic::next_layout_number();
-         if (!number) {
+         const int number = ovlogic::next_layout_number();
+         if (number < 0) return;
+         if (number == 0) {
            ovlogic::tell({.title = "Lay-out kopiëren",
                           .text = "Er is geen vrij lay-outnummer boven het hoogste (255) meer. Verwijder eerst een "
                                   "lay-out die u niet meer gebruikt.",
                           .icon = rt::MessageIcon::Exclamation});
            return;
          }
-         ovlogic::call_window([n = *number] { UpdateLayoutDupliceren(n); }, Request::Insert);
+         ovlogic::call_window([n = static_cast<std::uint8_t>(number)] { UpdateLayoutDupliceren(n); },
+                              Request::Insert);
        },
        .needs_rows = true, .menu_text = selecting ? std::string() : std::string("Kopiëren"),
        .allowed = [selecting] { return !selecting; }, .loads_row = true},
