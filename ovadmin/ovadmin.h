@@ -89,10 +89,15 @@ void UPDATEUSERSBLK(std::string_view user, std::int16_t administration);
 
 // The document layouts: the list (a kind letter, or empty for all; with GLOBALREQUEST 4 the
 // choice of one, left in the LAYOUT buffer), the header form (request in GLOBALREQUEST), and
-// the copy of the layout in the buffer under the number proposed.
+// the copy of the layout in the buffer under the number proposed; the print-once flag of the
+// added control in the LAYOUTCONTROL buffer (a change only).
 void BrowseLayout(std::string_view kind);
 void UpdateLayout();
 void UpdateLayoutDupliceren(std::uint8_t number);
+void UpdateLayoutControlHand();
+// The added control in the LAYOUTCONTROL buffer copied into another layout under its next
+// number (at least 100); the buffer holds the source row again afterwards.
+void CopyLayoutControl();
 
 // The signed-on user's own preferences (the frame's "Voorkeuren" of Bestand) and the
 // workstation's (its "Voorkeuren" of Beheer). Both change nothing unless "OK" is pressed.

@@ -23,6 +23,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/layouts.h"
 #include "ovlogic/salutation.h"
 #include "ovlogic/settings.h"
 #include "ovprint/plain_document.h"
@@ -315,38 +316,46 @@ void bind_token(Control& c, const std::string& token, const std::string& picture
 
 // Restyles a control from the row in LYC: place, size, text, font, style, alignment, the two
 // switches that are only ever set, and the placeholders of a whole text.
-void lay_over(Control& c, const LayoutHead& head) {
+void lay_over(Control& c, const LayoutHead& head, const ovlogic::LayoutScale& scale) {
   const auto kind = static_cast<LayoutControlKind>(LYC.TYPE.value());
   const bool line = kind == LayoutControlKind::Line || c.kind == ControlKind::Line;
-  c.at.x = static_cast<int>(LYC.XPOS.value());
-  c.at.y = static_cast<int>(LYC.YPOS.value());
-  // 0 is automatic: as high as one line, as wide as the text; a line keeps its height.
-  if (LYC.HOOGTE.value() != 0) c.at.height = static_cast<int>(LYC.HOOGTE.value());
+  const std::string row_font(clip(LYC.FONT.get_text()));
+  const ovlogic::LayoutRowLook look =
+      ovlogic::layout_row_look({.font = row_font,
+                                .size = static_cast<int>(LYC.FONTSIZE.value()),
+                                .bold = LYC.FONTBOLD.value() != 0,
+                                .italic = LYC.FONTITALIC.value() != 0,
+                                .width = static_cast<int>(LYC.BREEDTE.value()),
+                                .height = static_cast<int>(LYC.HOOGTE.value()),
+                                .line = line,
+                                .hidden = LYC.HIDE.value() != 0},
+                               head.font, head.font_size);
+  c.at.x = scale.to_report(static_cast<int>(LYC.XPOS.value()));
+  c.at.y = scale.to_report(static_cast<int>(LYC.YPOS.value()));
+  // Automatic is 0 to the report: as high as one line, as wide as the text; a line keeps its
+  // height.
+  if (look.height) c.at.height = scale.to_report(*look.height);
   else if (!line) c.at.height = 0;
-  c.at.width = static_cast<int>(LYC.BREEDTE.value());
+  c.at.width = look.width ? scale.to_report(*look.width) : 0;
   const std::string text(clip(LYC.TEKST.get_text()));
   if (!text.empty()) {
     if (c.kind == ControlKind::Image) c.file = text;
     else if (c.value) c.picture = text;
     else if (!c.page_number && !c.total) c.text = text;
   }
-  const std::string font(clip(LYC.FONT.get_text()));
-  if (!font.empty()) c.font.family = font;
-  else if (!head.font.empty()) c.font.family = head.font;
-  if (LYC.FONTSIZE.value() != 0) c.font.size = static_cast<int>(LYC.FONTSIZE.value());
-  else if (head.font_size != 0) c.font.size = head.font_size;
+  if (!look.font.empty()) c.font.family = look.font;
+  if (look.size != 0) c.font.size = look.size;
   if (LYC.FONTCOLOR.value() != 0) c.colour = static_cast<rt::report::Colour>(LYC.FONTCOLOR.value());
-  const bool bold = LYC.FONTBOLD.value() != 0, italic = LYC.FONTITALIC.value() != 0;
-  if (bold || italic) {
-    c.font.bold = bold;
-    c.font.italic = italic;
+  if (look.styled) {
+    c.font.bold = look.bold;
+    c.font.italic = look.italic;
   }
   const std::string align(rt::upper(clip(LYC.UITLIJNING.get_text())));
   if (align == "R") c.align = rt::report::Align::Right;
   else if (align == "C") c.align = rt::report::Align::Center;
   else if (align == "L") c.align = rt::report::Align::Left;
   if (LYC.TRANSPARANT.value() != 0) c.fill = rt::report::no_colour;
-  if (LYC.HIDE.value() != 0) c.hidden = true;
+  if (look.hidden) c.hidden = true;
   if (!c.value) {
     const std::string whole = upper_clipped(c.text);
     if (whole == "[AUTO_AANHEF]") c.text = Ovlogic::GETAANHEF();
@@ -367,6 +376,7 @@ void REPLACEREPORTCONTROLS(rt::report::Report& r, std::uint8_t layout, int first
   // A layout that is not there leaves the report as designed.
   if (!head.found) return;
   r.page.landscape = head.landscape;
+  const ovlogic::LayoutScale scale = ovlogic::layout_scale(r.page.body_width(), head.landscape);
 
   const rt::OpenGuard use(Access::LAYOUTCONTROL, {.report = false, .keep_position = true});
   if (!use) return;
@@ -385,12 +395,13 @@ void REPLACEREPORTCONTROLS(rt::report::Report& r, std::uint8_t layout, int first
     if (number >= first && number <= last) {
       if (LYC.TYPE.value() == 0 && band >= 1 && band <= 15) bands[static_cast<std::size_t>(band)] = number;
       const std::string name(upper_clipped(LYC.OMSCHRIJVING.get_text()));
-      if (name == "KOP PAGINA") header_bottom = static_cast<int>(LYC.YPOS.value()) + static_cast<int>(LYC.HOOGTE.value());
-      else if (name == "STAART PAGINA") footer_top = static_cast<int>(LYC.YPOS.value());
+      if (name == "KOP PAGINA")
+        header_bottom = scale.to_report(static_cast<int>(LYC.YPOS.value()) + static_cast<int>(LYC.HOOGTE.value()));
+      else if (name == "STAART PAGINA") footer_top = scale.to_report(static_cast<int>(LYC.YPOS.value()));
       if (Control* c = r.find(number)) {
-        lay_over(*c, head);
+        lay_over(*c, head, scale);
       } else if (LYC.TYPE.value() == 0 && LYC.HOOGTE.value() != 0) {
-        if (rt::report::Band* b = r.find_band(number)) b->height = static_cast<int>(LYC.HOOGTE.value());
+        if (rt::report::Band* b = r.find_band(number)) b->height = scale.to_report(static_cast<int>(LYC.HOOGTE.value()));
       }
     } else if (number >= 100 && number <= 255) {
       // An added control's number is kept in a byte: none above 255.
@@ -416,7 +427,7 @@ void REPLACEREPORTCONTROLS(rt::report::Report& r, std::uint8_t layout, int first
     c.hidden = false;
     const std::string token(upper_clipped(LYC.DATABASEVELD.get_text()));
     if (!token.empty()) bind_token(c, token, std::string(clip(LYC.TEKST.get_text())), a.number, run);
-    lay_over(c, head);
+    lay_over(c, head, scale);
     band->controls.push_back(std::move(c));
   }
 }

@@ -1,5 +1,6 @@
-// The document layouts' windows. The list makes the reminder layout when it is missing, each
-// time it opens; the designer that places a layout's controls is not part of these windows.
+// The document layouts' windows: the list, which makes the reminder layout when it is missing
+// each time it opens, the header form, the layout copy, and on the header form's added controls
+// their print-once flag and their copy into another layout.
 
 #include "ovadmin/maintenance/layout_windows.h"
 
@@ -7,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/status.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/settings_form.h"
+#include "runtime/ui/spec.h"
 
 namespace ovadmin {
 
@@ -36,11 +40,9 @@ using rt::ui::Request;
 
 constexpr std::int64_t highest_layout = 255;
 
-// What the list keeps while it is open: the kind column's text of the row shown, and the
-// highest number it has read, which only rises (the number a copy proposes follows it).
+// What the list keeps while it is open: the kind column's text of the row shown.
 struct ListState {
   std::string kind_text;
-  std::uint8_t highest = 0;
 };
 
 // A system layout stays: the list refuses its delete before the form asks.
@@ -68,7 +70,6 @@ rt::ui::ListDecl layout_browse(std::string_view kind) {
   b.select_caption = "Selecteer een lay-out";
   b.on_row = [state] {
     state->kind_text = std::string(ovlogic::layout_kind_text(rt::rtrim(LAY.SOORT.str())));
-    state->highest = std::max(state->highest, static_cast<std::uint8_t>(LAY.NUMMER.value()));
   };
   b.columns = {
       {.header = "Nr.", .field = &LAY.NUMMER, .width = 24, .picture = "@n3", .align = rt::ui::Align::Right},
@@ -98,12 +99,22 @@ rt::ui::ListDecl layout_browse(std::string_view kind) {
   b.hide_unoffered = true;
   b.actions = {
       // A new layout with all rows of the selected one, under the number after the highest
-      // the list has read.
+      // of the whole table: a filtered list's highest would collide with a layout of another
+      // kind or administration.
       {.name = "?Kopieren", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
        .tooltip = "Geselecteerde lay-out kopiëren",
-       .action = [state] {
-         const std::uint8_t number = ovlogic::proposed_layout_number(state->highest);
-         ovlogic::call_window([number] { UpdateLayoutDupliceren(number); }, Request::Insert);
+       .action = [] {
+         const int number = ovlogic::next_layout_number();
+         if (number < 0) return;
+         if (number == 0) {
+           ovlogic::tell({.title = "Lay-out kopiëren",
+                          .text = "Er is geen vrij lay-outnummer boven het hoogste (255) meer. Verwijder eerst een "
+                                  "lay-out die u niet meer gebruikt.",
+                          .icon = rt::MessageIcon::Exclamation});
+           return;
+         }
+         ovlogic::call_window([n = static_cast<std::uint8_t>(number)] { UpdateLayoutDupliceren(n); },
+                              Request::Insert);
        },
        .needs_rows = true, .menu_text = selecting ? std::string() : std::string("Kopiëren"),
        .allowed = [selecting] { return !selecting; }, .loads_row = true},
@@ -149,6 +160,15 @@ rt::ui::FormDecl layout_form() {
   added.range = &LYC.LayoutKey;
   added.parent_fields = {&LAY.NUMMER};
   added.filter = [] { return LYC.CONTROL > 99; };
+  // Its change sets the print-once flag of the control; adding and deleting are the designer's.
+  added.form = UpdateLayoutControlHand;
+  added.offered = [](Request button, Request) { return button == Request::Change; };
+  // The selected control into another layout, or again into this one.
+  added.buttons = {{.name = "?BrowseControlsKopieren", .text = "Kopiëren",
+                    .tooltip = "Geselecteerde control naar een lay-out kopiëren",
+                    .action = [] { ovlogic::call_window(CopyLayoutControl, Request::None); },
+                    .needs_rows = true, .menu_text = "Kopiëren",
+                    .usable = [](Request form) { return form != Request::View; }}};
 
   rt::ui::FormDecl f;
   f.procedure = "UpdateLayout";
@@ -293,6 +313,93 @@ rt::ui::FormDecl layout_copy_form(std::string_view number_text) {
   return f;
 }
 
+rt::ui::FormDecl layout_control_form() {
+  // LOC:EenmaligHeader: the box of the flag, set when the control prints once (LYC:SYSTEM 2).
+  auto once = std::make_shared<std::uint8_t>(0);
+  rt::ui::FormDecl f;
+  f.procedure = "UpdateLayoutControlHand";
+  f.access = Access::LAYOUTCONTROL;
+  f.relate = Relate::LAYOUTCONTROL;
+  f.captions = {"Form LayoutControl", "Form LayoutControl", "Wijzigen lay-out control"};
+  f.tabs = {{"&1) General",
+             {
+                 {.kind = Kind::Check, .prompt = "Eenmalig afdrukken in header", .name = "?LOC:EenmaligHeader",
+                  .value = rt::ui::bind(*once)},
+             }}};
+  f.ok_tip = "Gegevens opslaan en scherm sluiten";
+  f.on_open = [once] { *once = LYC.SYSTEM == 2 ? 1 : 0; };
+  // A system control's flag is the system's: neither the box nor "OK" change it.
+  f.control_states = [] {
+    const rt::ui::ControlState state =
+        LYC.SYSTEM == 1 ? rt::ui::ControlState{.disabled = true, .why = "Een systeem control wordt altijd afgedrukt."}
+                        : rt::ui::ControlState{};
+    return std::vector<std::pair<std::string, rt::ui::ControlState>>{{"?LOC:EenmaligHeader", state}, {"?OK", state}};
+  };
+  f.before_store = [once] {
+    if (LYC.SYSTEM != 1) LYC.SYSTEM = *once != 0 ? 2 : 0;
+    return rt::ui::passed();
+  };
+  f.refused_requests = {Request::Insert, Request::Delete};
+  return f;
+}
+
+namespace {
+
+// What the control copy shows and keeps: the source row as it was, and the layout it goes to.
+struct ControlCopy {
+  std::unique_ptr<rt::Record> source = LYC.clone();
+  std::int32_t from = LYC.LAYOUT.value();
+  std::string text = std::string(rt::rtrim(LYC.TEKST.str()));
+  std::int32_t target = 0;  // LOC:Nummer
+};
+
+rt::ui::SettingsFormDecl control_copy_window(ControlCopy& v) {
+  namespace ui = rt::ui;
+  ui::SettingsFormDecl d{.procedure = "CopyLayoutControl", .caption = "Kopieer lay-out control"};
+  d.ok_tip = "Control naar de opgegeven lay-out kopiëren";
+  d.tabs = {ui::tab("Algemeen",
+                    {
+                        ui::row({ui::prompt("Van lay-out:", "?LYC:Layout:Prompt"),
+                                 ui::entry("?LYC:Layout", ui::bind(v.from), "@n3").width(24).disabled()}),
+                        ui::row({ui::prompt("Opmaak:", "?LYC:Tekst:Prompt"),
+                                 ui::entry("?LYC:Tekst", ui::bind(v.text), "@s40").width(160).disabled()}),
+                        ui::row({ui::prompt("Naar lay-out:", "?LOC:Nummer:Prompt"),
+                                 ui::entry("?LOC:Nummer", ui::bind(v.target), "@n3").width(24)}),
+                    })};
+  d.tables = {Access::LAYOUTCONTROL};
+  d.save = [&v]() -> ui::Verdict {
+    const auto fail = [](std::string text) {
+      ovlogic::tell({.title = "Fout", .text = std::move(text), .icon = rt::MessageIcon::Stop});
+    };
+    // The target's highest control: a layout without rows is no layout to copy into.
+    std::optional<int> highest;
+    if (v.target >= 1 && v.target <= highest_layout) {
+      rt::FileManager& rows = *Access::LAYOUTCONTROL;
+      LYC.clear();
+      LYC.LAYOUT = static_cast<std::uint8_t>(v.target);
+      rows.set_from(LYC.LayoutKey);
+      while (rows.try_next() == rt::data::Status::Ok && LYC.LAYOUT.value() == v.target)
+        highest = std::max(highest.value_or(0), static_cast<int>(LYC.CONTROL.value()));
+    }
+    if (!highest) {
+      fail("De opgegeven lay-out bestaat niet.");
+      return ui::passed();  // nothing written; the window closes as after a copy
+    }
+    const int number = std::max(*highest + 1, 100);
+    LYC.copy_from(*v.source);
+    LYC.LAYOUT = static_cast<std::uint8_t>(v.target);
+    LYC.CONTROL = static_cast<std::uint16_t>(number);
+    if (number > 0xFFFF || Access::LAYOUTCONTROL->try_insert() != rt::data::Status::Ok) {
+      fail("De control kon niet worden gekopieerd.");
+      return ui::refuse("?LOC:Nummer");
+    }
+    return ui::passed();
+  };
+  return d;
+}
+
+}  // namespace
+
 }  // namespace ovadmin
 
 void BrowseLayout(std::string_view kind) {
@@ -304,4 +411,16 @@ void UpdateLayout() { ovlogic::run_form(ovadmin::layout_form(), Ovadmin::setting
 
 void UpdateLayoutDupliceren(std::uint8_t number) {
   ovlogic::run_form(ovadmin::layout_copy_form(std::to_string(number)), Ovadmin::settings());
+}
+
+void UpdateLayoutControlHand() { ovlogic::run_form(ovadmin::layout_control_form(), Ovadmin::settings()); }
+
+void CopyLayoutControl() {
+  ovlogic::run_window({Relate::LAYOUTCONTROL}, Ovadmin::settings(), [](const rt::ui::Call& call) {
+    ovadmin::ControlCopy v;
+    const rt::ui::Response answer = rt::ui::run_settings_form(ovadmin::control_copy_window(v), call);
+    // The caller's buffer holds the source row again.
+    LYC.copy_from(*v.source);
+    return answer;
+  });
 }

@@ -17,5 +17,7 @@ rt::ui::ListDecl layout_browse(std::string_view kind = {});
 rt::ui::FormDecl layout_form();
 // The copy of the layout in the buffer; `number` is the number proposed, as text.
 rt::ui::FormDecl layout_copy_form(std::string_view number);
+// The print-once flag of the added control in the LAYOUTCONTROL buffer; only a change.
+rt::ui::FormDecl layout_control_form();
 
 }  // namespace ovadmin

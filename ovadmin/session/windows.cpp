@@ -84,6 +84,9 @@ void register_windows() {
       {.procedure = "ImporterenBestand2", .kind = DeclKind::Window, .run_with = ImporterenBestand2,
        .arguments = {"TLA", "WEB", "PXO", "LOCATIE", "IBAN", "RLA", "PRV", "PRI", "CAT", "ACG", "RGS"}, .requests = {Request::None},
        .before = ovadmin::imports::open_next_on_walk_file},
+      {.procedure = "UpdateLayoutControlHand", .kind = DeclKind::Form, .run = UpdateLayoutControlHand,
+       .requests = {Request::Change}, .form = layout_control_form},
+      {.procedure = "CopyLayoutControl", .kind = DeclKind::Settings, .run = CopyLayoutControl},
       // The article (empty: all), the warehouse, and whether it runs without log and message.
       {.procedure = "ProcessVoorraadIndexeren", .kind = DeclKind::Process,
        .run_typed = [](const rt::ui::Arguments& a) { ProcessVoorraadIndexeren(a.text(0), a.byte_at(1), a.byte_at(2)); },

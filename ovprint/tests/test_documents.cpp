@@ -585,9 +585,9 @@ TEST_P(Documents, ALayoutShowsTheLinesWeekItsPictureAndAFirstLineControl) {
     LYC.TYPE = 2;
     LYC.DATABASEVELD = row.field;
     LYC.TEKST = row.text;
-    LYC.XPOS = static_cast<std::int16_t>(5000 + (row.control - 120) * 700);
-    LYC.BREEDTE = 600;
-    LYC.HOOGTE = 180;
+    LYC.XPOS = static_cast<std::int16_t>(254 + (row.control - 120) * 36);
+    LYC.BREEDTE = 30;
+    LYC.HOOGTE = 9;
     LYC.SYSTEM = row.system;
     seed(*Access::LAYOUTCONTROL);
   }

@@ -204,7 +204,7 @@ protected:
       LYC.TEKST = text;
       LYC.XPOS = 0;
       LYC.YPOS = 0;
-      LYC.BREEDTE = 3000;
+      LYC.BREEDTE = 152;
       LYC.HOOGTE = 0;
       LYC.HIDE = static_cast<std::uint8_t>(hidden);
       LYC.TYPE = 2;
@@ -602,7 +602,7 @@ TEST_P(Invoice, TheOverlayMovesHidesAndAddsControlsAndEachRunKeepsItsTokens) {
   LYC.CONTROL = 120;
   change(*Access::LAYOUTCONTROL, LYC.LayoutKey, [] {
     LYC.SYSTEM = 2;
-    LYC.XPOS = 7000;
+    LYC.XPOS = 356;
   });
   namespace report = rt::report;
   auto small = [] {
@@ -632,9 +632,9 @@ TEST_P(Invoice, TheOverlayMovesHidesAndAddsControlsAndEachRunKeepsItsTokens) {
 
   report::Report& r = reports[0];
   EXPECT_EQ(r.control(3).text, "Duplicaat");
-  EXPECT_EQ(r.control(3).at.width, 3000);
+  EXPECT_EQ(r.control(3).at.width, 2992);  // 152 of the page area's 380 units
   EXPECT_TRUE(r.control(24).hidden);
-  EXPECT_EQ(r.control(120).at.x, 7000);
+  EXPECT_EQ(r.control(120).at.x, 7008);
   EXPECT_EQ(&r.band(37).controls.back(), &r.control(120));
   EXPECT_EQ(runs[0].first_line_controls, (std::vector<int>{120}));
   runs[0].hide_first_line_controls(r);

@@ -90,9 +90,10 @@ class Labels : public OrderDocumentTest {
       LYC.BAND = 3;
       LYC.TYPE = 1;
       LYC.DATABASEVELD = token;
-      LYC.XPOS = 1800;
-      LYC.YPOS = static_cast<std::int16_t>(250 + (number - 100) * 180);
-      LYC.BREEDTE = 1600;
+      // Layout units: the label's width is 380 of them.
+      LYC.XPOS = 195;
+      LYC.YPOS = static_cast<std::int16_t>(27 + (number - 100) * 20);
+      LYC.BREEDTE = 174;
       seed(*Access::LAYOUTCONTROL);
       ++number;
     }

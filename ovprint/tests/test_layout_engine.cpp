@@ -93,9 +93,10 @@ TEST_P(LayoutEngine, ThePageHeaderAndFooterFollowTheRowsInAnyOrder) {
   EXPECT_TRUE(r.page.landscape);
   EXPECT_EQ(r.page.left, before.left);
   EXPECT_EQ(r.page.top, before.top);
-  EXPECT_EQ(r.detail_top, 210);
-  EXPECT_EQ(r.detail_height, 1290);
-  EXPECT_EQ(r.band(20).height, 200);
+  // Layout units: the landscape page area (10905) holds 570 of them.
+  EXPECT_EQ(r.detail_top, 4018);
+  EXPECT_EQ(r.detail_height, 28697 - 4018);
+  EXPECT_EQ(r.band(20).height, 3826);
 
   // A layout that is not there leaves the report as designed.
   report::Report untouched = small();
@@ -122,13 +123,15 @@ TEST_P(LayoutEngine, EachControlIsRestyledAsItsRowSays) {
   const report::Control &c1 = r.control(1), &c2 = r.control(2), &c3 = r.control(3), &c4 = r.control(4),
                         &c5 = r.control(5);
   EXPECT_EQ(c1.text, "Geachte heer Van Dijk");
-  EXPECT_EQ(c1.at.x, 50);
-  EXPECT_EQ(c1.at.y, 60);
+  // Layout units: the portrait page area (7480) holds 380 of them.
+  EXPECT_EQ(c1.at.x, 984);
+  EXPECT_EQ(c1.at.y, 1181);
   EXPECT_TRUE(c1.font.italic);
   EXPECT_FALSE(c1.font.bold);  // italic alone is normal weight
   EXPECT_EQ(c1.font.family, "DejaVu Serif");
-  EXPECT_EQ(c2.at.height, 300);  // a line keeps its height, but takes width 0
+  EXPECT_EQ(c2.at.height, 0);  // a line of height 0 is horizontal, not automatic
   EXPECT_EQ(c2.at.width, 0);
+  EXPECT_EQ(c2.at.x, 197);
   EXPECT_TRUE(c2.font.bold && c2.font.italic);
   EXPECT_EQ(c3.text, "Beste [AUTO_AANHEF]");
   EXPECT_TRUE(c3.hidden);  // never cleared
@@ -137,8 +140,8 @@ TEST_P(LayoutEngine, EachControlIsRestyledAsItsRowSays) {
   EXPECT_EQ(c4.at.height, 0);
   EXPECT_EQ(c4.at.width, 0);
   EXPECT_EQ(c5.text, "vijf");  // a blank text keeps the design's
-  EXPECT_EQ(c5.at.width, 900);
-  EXPECT_EQ(c5.at.height, 150);
+  EXPECT_EQ(c5.at.width, 17716);
+  EXPECT_EQ(c5.at.height, 2953);
   EXPECT_FALSE(c5.font.bold);  // neither flag: as designed
   EXPECT_TRUE(report::Report(small()).control(1).font.bold);
 }

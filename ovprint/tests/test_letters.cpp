@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/tests/report_support.h"
+#include "ovlogic/layouts.h"
 #include "ovlogic/open_items.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/tests/trade_world.h"
@@ -223,6 +225,77 @@ TEST_P(Reminder, TheArchivedLetterShowsItsReferenceInvoicesAndPaymentLink) {
   EXPECT_EQ(ovcodes::testing::output_of("pdftoppm -r 96 -png -singlefile -f 1 -l 1 '" + file.string() +
                                         "' ovprint_aanmaning 2>&1"),
             "");
+}
+
+// Where each word of a PDF's first page stands, in points from the top-left corner, as
+// pdftotext measures it; the first of equal words counts. The page's width under "".
+struct WordBox {
+  double left = 0, top = 0, bottom = 0;
+};
+std::map<std::string, WordBox> word_boxes(const fs::path& file) {
+  const std::string html = ovcodes::testing::output_of("pdftotext -bbox -f 1 -l 1 '" + file.string() + "' -");
+  std::map<std::string, WordBox> words;
+  const auto number = [&html](std::size_t from, const char* name) {
+    const auto at = html.find(std::string(name) + "=\"", from);
+    return at == std::string::npos ? 0.0 : std::stod(html.substr(at + std::string(name).size() + 2));
+  };
+  if (const auto page = html.find("<page "); page != std::string::npos) words[""] = {number(page, "width"), 0, 0};
+  for (auto at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    const auto open = html.find('>', at), close = html.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos) break;
+    words.try_emplace(html.substr(open + 1, close - open - 1),
+                      WordBox{number(at, "xMin"), number(at, "yMin"), number(at, "yMax")});
+  }
+  return words;
+}
+
+// The system's reminder layout over the reminder: its layout units fill the page, so the
+// place name stands right of the middle and the bands follow one another down the page.
+TEST_P(Reminder, TheSystemLayoutSpreadsTheLetterOverThePage) {
+  LAY.clear();
+  LAY.NUMMER = 2;
+  LAY.SOORT = "M";
+  LAY.DOCUMENT = "Aanmaning";
+  LAY.FONT = "Arial";
+  LAY.FONTSIZE = 9;
+  seed(*Access::LAYOUT);
+  std::uint16_t number = 0;
+  for (const ovlogic::LayoutRowSeed& row : ovlogic::reminder_layout_rows()) {
+    LYC.clear();
+    LYC.LAYOUT = 2;
+    LYC.CONTROL = ++number;
+    LYC.SYSTEM = 1;
+    LYC.BAND = row.band;
+    LYC.TYPE = row.type;
+    LYC.XPOS = row.x;
+    LYC.YPOS = row.y;
+    LYC.HOOGTE = row.height;
+    LYC.BREEDTE = row.width;
+    LYC.TEKST = row.text;
+    LYC.UITLIJNING = row.align;
+    LYC.TRANSPARANT = row.transparent;
+    LYC.OMSCHRIJVING = row.description;
+    LYC.FONTSIZE = row.font_size;
+    LYC.FONTBOLD = row.bold;
+    LYC.FONTCOLOR = row.colour;
+    LYC.HIDE = row.hidden;
+    LYC.BANDEDITORHOOGTE = row.band_editor_height;
+    seed(*Access::LAYOUTCONTROL);
+  }
+  const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
+  ASSERT_EQ(ReportAanmaning(reminder_id, 2, 1, 0, "A", "", 0), DocumentOutcome::Saved);
+  const std::map<std::string, WordBox> words = word_boxes(documents_ / "Aanmaning-877-2.pdf");
+  for (const char* w : {"", "Aanmaning", "Plaatsnaam,", "Kenmerk:", "Uit", "121,00", "60,50", "Hoogachtend,", "Uw"})
+    ASSERT_TRUE(words.contains(w)) << w;
+  const double width = words.at("").left;
+  EXPECT_GT(words.at("Plaatsnaam,").left, width / 2);
+  EXPECT_LT(words.at("Kenmerk:").left, width / 4);
+  // Band after band: the head, the opening, the invoices, the close; each below the one before.
+  const char* order[] = {"Aanmaning", "Plaatsnaam,", "Uit", "121,00", "60,50", "Hoogachtend,", "Uw"};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(words.at(order[i - 1]).bottom, words.at(order[i]).top) << order[i - 1] << " / " << order[i];
+  // Not crammed: the head band of 200 units holds the place name at 170 of them, well down.
+  EXPECT_GT(words.at("Plaatsnaam,").top - words.at("Aanmaning").top, 200.0);
 }
 
 // Mailed with the invoices: the letter first, then the copy of each invoice that is still
