@@ -1,0 +1,70 @@
+#pragma once
+// What goes to and comes from the B2B ordering portal over SOAP: the posting of a queued
+// message, the login and server checks, the fetch of the orders that wait on the portal and the
+// two dashboards. Every post goes to B2B:SERVER with the header SOAPAction "urn:<service>/<op>"
+// (in double quotes), the login's Password filled from the sealed setting as it goes out and
+// never stored or logged.
+//
+// A reply is read whole, up to a bound; a longer one counts as no reply (never as a cut one).
+// Each procedure reports through its result and one message box.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ovbase/connectors/queue.h"
+#include "runtime/net/http.h"
+
+namespace ovbase::connectors {
+
+// The longest reply each request takes: the sender's and the checks' short answers, and the
+// orders (a hundred of them with their lines) and dashboards.
+inline constexpr std::size_t portal_short_reply = 64 * 1024;
+inline constexpr std::size_t portal_long_reply = 4 * 1024 * 1024;
+
+// Posts `envelope` (its login's Password still empty) as `operation`.
+rt::net::HttpReply portal_post(std::string_view operation, std::string_view envelope, std::size_t max_reply,
+                               const std::atomic<bool>* cancel = nullptr);
+
+// "De server aanvraag kon niet worden uitgevoerd. ...", under "Geen verbinding".
+void show_portal_unreachable(const std::string& error);
+
+// How the portal judged a posted message.
+struct PortalJudgement {
+  bool processed = false;              // errorcode "false"
+  std::optional<std::string> reply;    // the reply to keep, when it was XML
+  std::string error;                   // no reply: why
+};
+PortalJudgement judge_portal_reply(const rt::net::HttpReply& reply);
+
+// For the queue kit's send run (run_send) over B2BSYNCOUT: posts the row in the queue's buffer.
+// Busy (429, 503) is waited for as the kit waits; a reply that is no XML keeps the row's former
+// reply.
+SendResult portal_send_row(rt::FileManager& queue);
+
+// "geslaagd" or "mislukt", "online" or "offline": what the two checks show.
+std::string portal_login_result();
+std::string portal_server_result();
+
+// The order fetch as the console's window calls it: the orders into a new B2BSYNCIN row, the
+// contacts who asked for a new password queued for one. The text shown (empty: nothing).
+std::string fetch_portal_orders();
+
+}  // namespace ovbase::connectors
+
+// Posts the B2BSYNCOUT row `id`: 0 when the portal processed it, 1 when not (the row not found,
+// sent before, not delivered or refused: each said in one message).
+std::uint8_t B2BsendSOAP(std::int32_t id);
+void B2BloginCheck();
+void B2BserverCheck();
+void B2BgetOrders();
+// The portal's daily figures into B2B:QUEUEDASHBOARD.
+void B2BgetDashboard2();
+// The open shopping carts into B2B:QUEUEWINKELWAGEN and the last sign-ins into the thread's
+// B2B:QUEUEAANMELDING.
+void B2BgetDashboard();
+// Kept for the callers that name it; there is nothing to do.
+void B2BCHECKSYNC();
