@@ -107,6 +107,7 @@ public:
   std::string password;
   std::string description;
   Failures failures;
+  int messages = 0;  // the messages with content this call tried to store
 
   // Starts a message: the envelope up to `Action`, and the list element when one is named.
   bool start(std::string list = {}) {
@@ -171,6 +172,7 @@ bool Call::store() {
   std::unique_ptr<PortalEnvelope> done = std::move(envelope_);
   const std::optional<std::string> text = done->finish();
   if (!has_content_) return false;
+  ++messages;
   if (!text) {
     failures.add("Er kan geen bericht worden aangemaakt");
     return false;
@@ -423,7 +425,10 @@ void detail_item(Call& c) {
     c.v("PackingListNumber", number(REG.VERKOOPPAKBON));
     const rt::Decimal saved = B2B::SAVEREGELNUMMER;
     if (!c.bulk && !saved.is_zero() && saved != REG.VERKOOPORDERREGEL.value())
-      c.v("LineNumberOld", decimal(saved));
+    {
+      const std::string shown = picture("n_7.2", saved);
+      c.v("LineNumberOld", std::string(rt::ltrim(shown)));
+    }
   });
 }
 
@@ -1076,11 +1081,15 @@ void upload_files_of(std::string_view code) {
   }
 }
 
-void show_failures(const Failures& f) {
+// The first failure of the call; of a call split over several messages also how many of them
+// were not queued, since only those are missing at the portal.
+void show_failures(const Call& c) {
+  const Failures& f = c.failures;
   if (f.count == 0) return;
   std::string reason = trimmed(f.first);
-  if (f.count > 1)
-    reason += "|Van deze opdracht zijn " + std::to_string(f.count) + " berichten niet in de wachtrij geplaatst.";
+  if (c.messages > 1)
+    reason += "|" + std::to_string(f.count) + " van de " + std::to_string(c.messages) +
+              " berichten zijn niet in de wachtrij geplaatst.";
   report_queue_failure(reason);
 }
 
@@ -1108,7 +1117,7 @@ void B2BUPDATETABEL(std::string_view table, std::uint8_t action, std::string_vie
   branch(c);
   const bool stored = c.store();
   if (stored && !c.bulk) upload_files_of(c.code);
-  show_failures(c.failures);
+  show_failures(c);
 }
 
 void B2BUPDATERELATIE(std::uint8_t action) {
