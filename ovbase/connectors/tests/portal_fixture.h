@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -129,6 +130,15 @@ public:
     return out;
   }
 
+  // The messages shown since the last call, as "title: text".
+  std::vector<std::string> new_messages() {
+    std::vector<std::string> all = shown();
+    std::vector<std::string> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, all.size())), all.end());
+    seen_ = all.size();
+    return out;
+  }
+
+  std::size_t seen_ = 0;
   std::filesystem::path folder_;
   std::shared_ptr<rt::data::testing::FailingStore> store_;
   std::shared_ptr<rt::RecordingMessageService> messages_;
