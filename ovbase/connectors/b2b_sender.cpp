@@ -175,16 +175,34 @@ std::string portal_server_result() {
   return m && read(*m, "servercheckresult", 20) == "online" ? "online" : "offline";
 }
 
+std::optional<PortalOrdersReply> read_portal_orders(std::string_view reply) {
+  const std::optional<XmlMessage> m = XmlMessage::parse(reply);
+  if (!m) return std::nullopt;
+  PortalOrdersReply out;
+  out.error = read(*m, "ErrorMessage", 80);
+  // Kept in a byte: the request asks for a hundred at most.
+  const std::int32_t count = whole(read(*m, "NumberOfHeaders", 20));
+  out.orders = count < 0 ? 0 : count > 255 ? 255 : count;
+  if (const XmlElement asked = m->first("RequestForNewPassword")) {
+    for (const XmlElement& entry : asked.children()) {
+      std::string address = field_of(entry, "EMAIL", 80);
+      if (address.empty() && rt::office::same_xml_name(entry.local_name(), "EMAIL"))
+        address = rt::fit_string(stripped(entry.text()), 80);
+      if (!address.empty()) out.new_passwords.push_back(std::move(address));
+    }
+  }
+  return out;
+}
+
 std::string fetch_portal_orders() {
   const std::optional<std::string> request =
       login_request([](PortalEnvelope& e) { return e.value("MaxNumberOfOrders", "100"); });
   std::string reply;
-  const std::optional<XmlMessage> m = ask("GetPendingOrders", request, portal_long_reply, &reply);
-  if (!m) return {};
-  std::string error = read(*m, "ErrorMessage", 80);
-  const std::int32_t count = whole(read(*m, "NumberOfHeaders", 20));
-  const int orders = count < 0 ? 0 : count > 255 ? 255 : count;
-  if (orders != 0) {
+  if (!ask("GetPendingOrders", request, portal_long_reply, &reply)) return {};
+  const std::optional<PortalOrdersReply> read = read_portal_orders(reply);
+  if (!read) return {};
+  std::string error = read->error;
+  if (read->orders != 0) {
     B2BSYNCIN row;
     rt::FileManager in(row);
     if (in.try_open() != Status::Ok) {
@@ -195,7 +213,7 @@ std::string fetch_portal_orders() {
         error = "Aanmaken bericht ID mislukt.";
       } else {
         row.USER = rt::rtrimmed(GLO::USER.get());
-        row.OMSCHRIJVING = "Orders ontvangen: " + std::to_string(orders);
+        row.OMSCHRIJVING = "Orders ontvangen: " + std::to_string(read->orders);
         row.DATUM = rt::today();
         row.TIJD = rt::clock_time();
         row.STATUS = 1;
@@ -210,22 +228,15 @@ std::string fetch_portal_orders() {
     }
   }
   // The contacts who asked the portal for a new password get one, orders or not.
-  if (const XmlElement asked = m->first("RequestForNewPassword")) {
-    std::vector<std::string> addresses;
-    for (const XmlElement& entry : asked.children()) {
-      std::string address = field_of(entry, "EMAIL", 80);
-      if (address.empty() && rt::office::same_xml_name(entry.local_name(), "EMAIL"))
-        address = rt::fit_string(stripped(entry.text()), 80);
-      if (!address.empty()) addresses.push_back(std::move(address));
-    }
+  if (!read->new_passwords.empty()) {
     rt::FileManager* found = rt::find_file_manager("PERSOON");
     std::unique_ptr<rt::FileManager> own;
     if (found == nullptr || &found->buffer() != &PER) {
       own = std::make_unique<rt::FileManager>(PER);
       found = own.get();
     }
-    if (!addresses.empty() && found->try_open() == Status::Ok) {
-      for (const std::string& address : addresses) {
+    if (found->try_open() == Status::Ok) {
+      for (const std::string& address : read->new_passwords) {
         PER.clear();
         PER.EMAILLOGIN = address;
         if (found->try_fetch(PER.LOGINKEY) != Status::Ok) continue;

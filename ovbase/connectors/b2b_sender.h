@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ovbase/connectors/queue.h"
 #include "runtime/net/http.h"
@@ -48,6 +49,16 @@ SendResult portal_send_row(rt::FileManager& queue);
 // "geslaagd" or "mislukt", "online" or "offline": what the two checks show.
 std::string portal_login_result();
 std::string portal_server_result();
+
+// What the order fetch reads of the portal's reply: its error text (80 characters), the number
+// of orders (0 to 255) and the login e-mail addresses of the contacts who asked for a new
+// password; nullopt when the reply is no XML.
+struct PortalOrdersReply {
+  std::string error;
+  int orders = 0;
+  std::vector<std::string> new_passwords;
+};
+std::optional<PortalOrdersReply> read_portal_orders(std::string_view reply);
 
 // The order fetch as the console's window calls it: the orders into a new B2BSYNCIN row, the
 // contacts who asked for a new password queued for one. The text shown (empty: nothing).
