@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "ovbase/dictionary/category_tables.h"
 #include "ovbase/dictionary/change_triggers.h"
 #include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/sync_producers.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
@@ -853,6 +856,114 @@ TEST(PortalEnvelopeTest, ActionsTablesAndTheSoapAction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PortalProducersTest, ::testing::Values("embedded", "postgres"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace
+}  // namespace ovbase::connectors
+
+namespace ovbase::connectors {
+namespace {
+
+// The file register with the portal's producers behind the change triggers, as in the program:
+// a file registered or saved anew queues its message, an unchanged one nothing.
+class PortalFileRegisterTest : public testing::PortalTest {
+protected:
+  void SetUp() override {
+    testing::PortalTest::SetUp();
+    register_change_triggers();
+    previous_ = set_sync_producers(std::make_shared<PortalProducers>());
+    images_ = folder_ / "afbeeldingen";
+    sheets_ = folder_ / "bladen";
+    std::filesystem::create_directories(images_);
+    std::filesystem::create_directories(sheets_);
+    GLO::MAPAFBEELDING = images_.string();
+    GLO::MAPDATASHEET = sheets_.string();
+  }
+  void TearDown() override {
+    set_sync_producers(previous_);
+    GLO::MAPAFBEELDING = "";
+    GLO::MAPDATASHEET = "";
+    testing::PortalTest::TearDown();
+  }
+  static void write(const std::filesystem::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  // The register's rows as name = path.
+  static std::vector<std::string> register_rows() {
+    B2BBESTAND b;
+    rt::FileManager f(b);
+    std::vector<std::string> out;
+    if (f.open() != rt::Severity::Benign) return out;
+    f.set(&b.NaamKey);
+    while (f.try_next() == rt::data::Status::Ok) out.push_back(b.NAAM.str() + " = " + b.BESTAND.str());
+    f.close();
+    return out;
+  }
+  std::shared_ptr<SyncProducers> previous_;
+  std::filesystem::path images_, sheets_;
+};
+
+TEST_P(PortalFileRegisterTest, AFileIsQueuedWhenRegisteredAndAgainWhenSavedAnew) {
+  if (!ready()) return;
+  const std::filesystem::path elsewhere = folder_ / ("een map met een heel lange naam die voorbij de eenentachtig tekens "
+                                                     "van vroeger reikt");
+  std::filesystem::create_directories(elsewhere);
+  write(images_ / "logo.PNG", "logo");
+  write(sheets_ / "blad.Pdf", "blad");
+  write(images_ / "blad.Pdf", "verkeerde map");
+  write(elsewhere / "foto.jpg", "foto");
+  B2BCHECKBESTAND("logo.PNG");
+  B2BCHECKBESTAND("blad.Pdf");  // a data sheet, in its own folder
+  B2BCHECKBESTAND((elsewhere / "foto.jpg").string());
+  B2BCHECKBESTAND("nergens.png");
+  B2BCHECKBESTAND("logo.PNG");  // unchanged
+  EXPECT_EQ(register_rows(), (std::vector<std::string>{"blad.Pdf = " + (sheets_ / "blad.Pdf").string(),
+                                                       "foto.jpg = " + (elsewhere / "foto.jpg").string(),
+                                                       "logo.PNG = " + (images_ / "logo.PNG").string()}));
+  EXPECT_EQ(descriptions(), (std::vector<std::string>{"Bestand logo.PNG", "Bestand blad.Pdf", "Bestand foto.jpg"}));
+  EXPECT_NE(rows()[1].message.find("<ImageBinary>" + rt::base64("blad") + "</ImageBinary>"), std::string::npos);
+  // Saved anew: a change of its time queues it again, with what it holds now.
+  write(images_ / "logo.PNG", "nieuw logo");
+  std::filesystem::last_write_time(images_ / "logo.PNG",
+                                   std::filesystem::last_write_time(images_ / "logo.PNG") + std::chrono::seconds(5));
+  B2BCHECKBESTAND("logo.PNG");
+  ASSERT_EQ(rows().size(), 4u);
+  EXPECT_EQ(rows()[3].description, "Bestand logo.PNG");
+  EXPECT_NE(rows()[3].message.find(rt::base64("nieuw logo")), std::string::npos);
+  EXPECT_NE(rows()[3].message.find("<Action>Change</Action>"), std::string::npos);
+  // Too large for one message: refused by name, and not registered.
+  write(images_ / "groot.png", "");
+  std::filesystem::resize_file(images_ / "groot.png", portal_file_limit() + 1);
+  B2BCHECKBESTAND("groot.png");
+  EXPECT_EQ(register_rows().size(), 3u);
+  EXPECT_EQ(rows().size(), 4u);
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_NE(shown()[0].find("Het bestand " + (images_ / "groot.png").string() + " is te groot"), std::string::npos);
+}
+
+TEST_P(PortalFileRegisterTest, ARecordSentOnItsOwnHandsItsFilesToTheRegister) {
+  if (!ready()) return;
+  write(images_ / "merk.png", "merk");
+  write(images_ / "gras.png", "gras");
+  write(sheets_ / "gras.pdf", "blad");
+  clear_buffers();
+  MRK.NUMMER = 12;
+  MRK.NAAM = "Merk";
+  MRK.AFBEELDING = "merk.png";
+  B2BUPDATETABEL("MRK", 2);
+  clear_buffers();
+  ART.CODE = "A-1";
+  ART.AFBEELDING1 = "gras.png";
+  ART.DATASHEET = "gras.pdf";
+  B2BUPDATEARTIKEL(2);
+  // A walk hands over nothing.
+  MRK.AFBEELDING = "merk.png";
+  B2BUPDATETABEL("MRK", 1, "ALL");
+  EXPECT_EQ(descriptions(), (std::vector<std::string>{"Merk 12", "Bestand merk.png", "Artikel A-1", "Bestand gras.png",
+                                                      "Bestand gras.pdf"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PortalFileRegisterTest, ::testing::Values("embedded", "postgres"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
