@@ -68,22 +68,6 @@ std::string line_number(const rt::Decimal& v) {
   return s;
 }
 
-// The record of `buffer` whose key equals what the caller put there, into the buffer, through
-// the thread's manager of the table when there is one.
-template <class T>
-bool fetch_into(T& buffer, const rt::Key& key) {
-  rt::FileManager* found = rt::find_file_manager(T::definition().label());
-  std::unique_ptr<rt::FileManager> own;
-  if (found == nullptr || &found->buffer() != &buffer) {
-    own = std::make_unique<rt::FileManager>(buffer);
-    found = own.get();
-  }
-  if (found->try_open() != Status::Ok) return false;
-  const Status s = found->try_fetch(key);
-  found->close();
-  return s == Status::Ok;
-}
-
 // ------------------------------------------------------------------------------------------
 // One call of B2BUPDATETABEL: its arguments, its filters and the message being built.
 
@@ -108,6 +92,34 @@ public:
   std::string description;
   Failures failures;
   int messages = 0;  // the messages with content this call tried to store
+
+  Call() = default;
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+  ~Call() {
+    for (Lookup& l : lookups_)
+      if (l.opened) l.manager->close();
+  }
+
+  // The record of `buffer` whose key equals what the caller put there, into the buffer. The
+  // table is opened once for the call: a walk asks it again and again.
+  bool fetch(rt::Record& buffer, const rt::Key& key) {
+    Lookup* found = nullptr;
+    for (Lookup& l : lookups_)
+      if (&l.manager->buffer() == &buffer) found = &l;
+    if (found == nullptr) {
+      Lookup l;
+      l.manager = rt::find_file_manager(buffer.def().label());
+      if (l.manager == nullptr || &l.manager->buffer() != &buffer) {
+        l.own = std::make_unique<rt::FileManager>(buffer);
+        l.manager = l.own.get();
+      }
+      l.opened = l.manager->try_open() == Status::Ok;
+      lookups_.push_back(std::move(l));
+      found = &lookups_.back();
+    }
+    return found->opened && found->manager->try_fetch(key) == Status::Ok;
+  }
 
   // Starts a message: the envelope up to `Action`, and the list element when one is named.
   bool start(std::string list = {}) {
@@ -160,6 +172,12 @@ public:
   bool store();
 
 private:
+  struct Lookup {
+    rt::FileManager* manager = nullptr;
+    std::unique_ptr<rt::FileManager> own;
+    bool opened = false;
+  };
+  std::vector<Lookup> lookups_;
   std::unique_ptr<PortalEnvelope> envelope_;
   std::string list_;
   bool has_content_ = false;
@@ -209,22 +227,22 @@ bool Call::store() {
 // ------------------------------------------------------------------------------------------
 // The portal checks. The fetches load the thread's buffers.
 
-bool article_check(const Call& c, std::string_view article) {
+bool article_check(Call& c, std::string_view article) {
   if (c.article_filter) return true;
   if (rt::rtrim(ART.CODE.get_text()) != rt::rtrim(article)) {
     ART.clear();
     ART.CODE = std::string(article);
-    if (!fetch_into(ART, ART.CodeKey)) return false;
+    if (!c.fetch(ART, ART.CodeKey)) return false;
   }
   return ART.ONLINEVORIG != 0;
 }
 
-bool customer_check(const Call& c, std::int32_t relation) {
+bool customer_check(Call& c, std::int32_t relation) {
   if (c.relation_filter) return true;
   if (REL.NUMMER != relation) {
     REL.clear();
     REL.NUMMER = relation;
-    if (!fetch_into(REL, REL.NummerKey)) return false;
+    if (!c.fetch(REL, REL.NummerKey)) return false;
   }
   return REL.ONLINEVORIG != 0;
 }
@@ -237,7 +255,7 @@ bool warehouse_check(Call& c, std::uint8_t warehouse) {
       if (number == warehouse) return published;
   MAG.clear();
   MAG.NUMMER = warehouse;
-  const bool published = fetch_into(MAG, MAG.NummerKey) && MAG.ONLINE != 0;
+  const bool published = c.fetch(MAG, MAG.NummerKey) && MAG.ONLINE != 0;
   if (c.bulk) c.warehouses.emplace_back(warehouse, published);
   return published;
 }
@@ -809,13 +827,13 @@ void branch_prices(Call& c) {
 }
 
 // The order of a line, into the VERKOOPORDER buffer; false when it did not come from the portal.
-bool portal_order_of_line() {
+bool portal_order_of_line(Call& c) {
   if (REG.VERKOOPORDER == 0) return false;
   if (VKO.NUMMER != REG.VERKOOPORDER) {
     const std::int32_t order = REG.VERKOOPORDER;
     VKO.clear();
     VKO.NUMMER = order;
-    if (!fetch_into(VKO, VKO.NummerKey)) return false;
+    if (!c.fetch(VKO, VKO.NummerKey)) return false;
   }
   return VKO.ONLINE != 0;
 }
@@ -1109,7 +1127,7 @@ void B2BUPDATETABEL(std::string_view table, std::uint8_t action, std::string_vie
   c.bulk = bulk_asked && !single_only(c.code);
   // The guards look at the record in the buffer, which a walk over the table does not need.
   if (action == 3 && !c.bulk && deleted_record_missing(c.code)) return;
-  if (c.code == "REG" && !portal_order_of_line()) return;
+  if (c.code == "REG" && !portal_order_of_line(c)) return;
   if (c.key_upper == "RR-ART") c.article_filter = trimmed(ART.CODE.get_text());
   if (c.key_upper == "RR-REL") c.relation_filter = REL.NUMMER;
   const Branch branch = branch_of(c.code);
