@@ -1,6 +1,8 @@
 #include "ovbase/connectors/b2b_sender.h"
 
+#include <atomic>
 #include <charconv>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/office/xml_message.h"
+#include "runtime/ui/kit/process_window.h"
 
 namespace ovbase::connectors {
 
@@ -27,6 +30,25 @@ using rt::office::XmlElement;
 using rt::office::XmlMessage;
 
 constexpr std::string_view blanks = " \t\r\n";
+
+struct Carrier {
+  std::mutex mutex;
+  PortalCarrier carrier;
+};
+Carrier& installed_carrier() {
+  static Carrier c;
+  return c;
+}
+
+std::optional<rt::net::HttpReply> carry(const PortalRequest& request) {
+  PortalCarrier carrier;
+  {
+    Carrier& c = installed_carrier();
+    std::lock_guard lock(c.mutex);
+    carrier = c.carrier;
+  }
+  return carrier ? carrier(request) : carry_in_window(request);
+}
 
 std::string stripped(std::string_view s) { return rt::stripped(s, blanks); }
 
@@ -88,17 +110,16 @@ rt::TimeNum time_of(std::string_view text) {
 
 // Posts a request whose reply is XML; nullopt (the failure shown) when none came or it was
 // not XML.
-std::optional<XmlMessage> ask(std::string_view operation, const std::optional<std::string>& request,
-                              std::size_t max_reply, std::string* reply_text = nullptr) {
+std::optional<XmlMessage> ask(PortalRequest carried, const std::optional<std::string>& request,
+                              std::string* reply_text = nullptr) {
   if (!request) {
     show_error("Er kan geen bericht worden aangemaakt");
     return std::nullopt;
   }
-  const rt::net::HttpReply r = portal_post(operation, *request, max_reply);
-  if (!r.error.empty()) {
-    show_portal_unreachable(r.error);
-    return std::nullopt;
-  }
+  carried.envelope = *request;
+  const std::optional<rt::net::HttpReply> got = carry(carried);
+  if (!got) return std::nullopt;
+  const rt::net::HttpReply& r = *got;
   if (r.body.empty()) return std::nullopt;
   std::optional<XmlMessage> m = XmlMessage::parse(r.body);
   if (m && reply_text != nullptr) *reply_text = std::string(rt::rtrim(r.body));
@@ -124,6 +145,49 @@ void show_portal_unreachable(const std::string& error) {
                                .text = "De server aanvraag kon niet worden uitgevoerd.|" + std::string(rt::rtrim(error)),
                                .icon = rt::MessageIcon::Stop,
                                .buttons = rt::MessageButtons::Ok});
+}
+
+PortalCarrier set_portal_carrier(PortalCarrier carrier) {
+  Carrier& c = installed_carrier();
+  std::lock_guard lock(c.mutex);
+  return std::exchange(c.carrier, std::move(carrier));
+}
+
+std::optional<rt::net::HttpReply> carry_directly(const PortalRequest& request) {
+  rt::net::HttpReply r = portal_post(request.operation, request.envelope, request.max_reply);
+  if (!r.error.empty()) {
+    show_portal_unreachable(r.error);
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::optional<rt::net::HttpReply> carry_in_window(const PortalRequest& request) {
+  namespace ui = rt::ui;
+  std::optional<rt::net::HttpReply> got;
+  ui::ProcessWindowDecl d{.procedure = request.procedure,
+                          .caption = request.caption,
+                          .start_text = "Verzenden",
+                          .again_text = "Opnieuw",
+                          .start_at_once = true,
+                          .busy_status = request.busy,
+                          .failed_status = "Geen verbinding met de server",
+                          .stopped_status = std::string(rt::net::http_cancelled_text),
+                          .stop_title = request.caption,
+                          .stop_question = "De aanvraag loopt nog.|Weet u zeker dat u wilt stoppen?",
+                          .failure_title = "Geen verbinding",
+                          .failure_lead = "De server aanvraag kon niet worden uitgevoerd.",
+                          .ask_again = true};
+  d.prepare = [&](ui::Window&) {
+    return ui::ProcessWork{.run = [&request, &got](const std::atomic<bool>& stop) -> std::string {
+      rt::net::HttpReply r = portal_post(request.operation, request.envelope, request.max_reply, &stop);
+      if (!r.error.empty()) return r.error + "||Wilt u het opnieuw proberen?";
+      got = std::move(r);
+      return {};
+    }};
+  };
+  if (ui::run_process_window(d, {}) != ui::Response::Completed) return std::nullopt;
+  return got;
 }
 
 PortalJudgement judge_portal_reply(const rt::net::HttpReply& reply) {
@@ -163,7 +227,12 @@ std::string portal_login_result() {
   PortalEnvelope e;
   std::optional<std::string> request;
   if (e.start_login()) request = e.finish();
-  const std::optional<XmlMessage> m = ask("LoginCheck", request, portal_short_reply);
+  const std::optional<XmlMessage> m =
+      ask({.procedure = "B2BloginCheck",
+           .caption = "Aanmelden controleren",
+           .busy = "Aanmelden wordt gecontroleerd",
+           .operation = "LoginCheck"},
+          request);
   return m && read(*m, "logincheckresult", 20) == "ok" ? "geslaagd" : "mislukt";
 }
 
@@ -171,7 +240,10 @@ std::string portal_server_result() {
   PortalEnvelope e;
   std::optional<std::string> request;
   if (e.start_empty()) request = e.finish();
-  const std::optional<XmlMessage> m = ask("ServerCheck", request, portal_short_reply);
+  const std::optional<XmlMessage> m =
+      ask({.procedure = "B2BserverCheck", .caption = "Webserver controleren", .busy = "De webserver wordt gecontroleerd",
+           .operation = "ServerCheck"},
+          request);
   return m && read(*m, "servercheckresult", 20) == "online" ? "online" : "offline";
 }
 
@@ -198,7 +270,10 @@ std::string fetch_portal_orders() {
   const std::optional<std::string> request =
       login_request([](PortalEnvelope& e) { return e.value("MaxNumberOfOrders", "100"); });
   std::string reply;
-  if (!ask("GetPendingOrders", request, portal_long_reply, &reply)) return {};
+  if (!ask({.procedure = "B2BgetOrders", .caption = "Orders ophalen", .busy = "De orders worden opgehaald",
+            .operation = "GetPendingOrders", .max_reply = portal_long_reply},
+           request, &reply))
+    return {};
   const std::optional<PortalOrdersReply> read = read_portal_orders(reply);
   if (!read) return {};
   std::string error = read->error;
@@ -269,12 +344,16 @@ std::uint8_t B2BsendSOAP(std::int32_t id) {
   } else if (row.STATUS == 0) {
     status_text = "Bericht is reeds verzonden";
   } else {
-    const rt::net::HttpReply r = portal_post("Update", row.BERICHT.get_text(), portal_short_reply);
+    const std::optional<rt::net::HttpReply> carried =
+        carry({.procedure = "B2BsendSOAP",
+               .caption = "Verzenden",
+               .busy = "Bericht ID: " + std::to_string(id) + " wordt verzonden",
+               .operation = "Update",
+               .envelope = std::string(row.BERICHT.get_text())});
+    // No reply: its failure has been told once, by the carrier.
+    const rt::net::HttpReply r = carried ? *carried : rt::net::HttpReply{.error = "Geen verbinding"};
     const PortalJudgement j = judge_portal_reply(r);
-    if (!r.error.empty()) {
-      // Told once, as the connection's failure.
-      show_portal_unreachable(r.error);
-    } else if (!j.processed) {
+    if (r.error.empty() && !j.processed) {
       status_text = j.reply ? "Het bericht is door de portal niet verwerkt." : "Geen bericht ontvangen van de server";
     }
     if (j.reply) row.ANTWOORD = *j.reply;
@@ -284,8 +363,9 @@ std::uint8_t B2BsendSOAP(std::int32_t id) {
     } else {
       row.STATUS = status_after_failure(row.STATUS);
     }
-    if (queue.try_update() != Status::Ok && status_text.empty())
-      status_text = "Bericht verwerkt, maar niet gearchiveerd";
+    if (queue.try_update() != Status::Ok)
+      status_text = j.processed ? "Bericht verwerkt, maar niet gearchiveerd"
+                                : "Het bericht " + std::to_string(id) + " kan niet worden bijgewerkt.";
   }
   queue.close();
   show_error(status_text);
@@ -306,7 +386,10 @@ void B2BgetOrders() { ovbase::connectors::show_error(ovbase::connectors::fetch_p
 void B2BgetDashboard2() {
   using namespace ovbase::connectors;
   B2B::QUEUEDASHBOARD.clear();
-  const std::optional<XmlMessage> m = ask("GetDashboard2", login_request(), portal_long_reply);
+  const std::optional<XmlMessage> m =
+      ask({.procedure = "B2BgetDashboard2", .caption = "Dashboard", .busy = "De cijfers worden opgehaald",
+           .operation = "GetDashboard2", .max_reply = portal_long_reply},
+          login_request());
   if (!m) return;
   const std::string error = read(*m, "ErrorMessage", 80);
   std::vector<ovbase::PortalDay> days;
@@ -327,7 +410,10 @@ void B2BgetDashboard() {
   using namespace ovbase::connectors;
   B2B::QUEUEAANMELDING.clear();
   B2B::QUEUEWINKELWAGEN.clear();
-  const std::optional<XmlMessage> m = ask("GetDashboard", login_request(), portal_long_reply);
+  const std::optional<XmlMessage> m =
+      ask({.procedure = "B2BgetDashboard", .caption = "Dashboard", .busy = "De winkelwagens worden opgehaald",
+           .operation = "GetDashboard", .max_reply = portal_long_reply},
+          login_request());
   if (!m) return;
   const std::string error = read(*m, "ErrorMessage", 80);
   std::vector<ovbase::CartLine> carts;

@@ -33,6 +33,26 @@ rt::net::HttpReply portal_post(std::string_view operation, std::string_view enve
 // "De server aanvraag kon niet worden uitgevoerd. ...", under "Geen verbinding".
 void show_portal_unreachable(const std::string& error);
 
+// One request as the procedures hand it over: the window it is carried in, and the post.
+struct PortalRequest {
+  std::string procedure;  // the window's error context
+  std::string caption;    // "Verzenden", "Login" ...
+  std::string busy;       // the status while it is under way
+  std::string operation;
+  std::string envelope;
+  std::size_t max_reply = portal_short_reply;
+};
+// How a request reaches the portal: the reply, or nullopt when none came (the user has been
+// told why, or gave up). By default in the window kit's process window, the post on a worker
+// while the window answers: a failure asks whether to try again, and closing it stops the post.
+using PortalCarrier = std::function<std::optional<rt::net::HttpReply>(const PortalRequest&)>;
+// Installs the carrier (null: the process window) and returns the one before. The direct
+// carrier posts on the calling thread, for a caller on a thread without a window (a console's
+// send run) and for the tests of what is posted.
+PortalCarrier set_portal_carrier(PortalCarrier carrier);
+std::optional<rt::net::HttpReply> carry_in_window(const PortalRequest& request);
+std::optional<rt::net::HttpReply> carry_directly(const PortalRequest& request);
+
 // How the portal judged a posted message.
 struct PortalJudgement {
   bool processed = false;              // errorcode "false"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/connectors/b2b_sender.h"
 #include "ovbase/connectors/tests/element_tree.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/dictionary.h"
@@ -65,9 +66,12 @@ public:
     B2B::ID = "AC-99";
     B2B::SERVICE = "b2bportal";
     B2B::DIRECTSYNC = 1;
+    // What is posted, without the window around it (one test drives the window itself).
+    previous_carrier_ = set_portal_carrier(carry_directly);
   }
 
   void TearDown() override {
+    set_portal_carrier(previous_carrier_);
     B2B::DIRECTSYNC = 0;
     B2B::VERSIE22ACTIEF = 0;
     B2B::NOEAN = 0;
@@ -138,6 +142,7 @@ public:
     return out;
   }
 
+  PortalCarrier previous_carrier_;
   std::size_t seen_ = 0;
   std::filesystem::path folder_;
   std::shared_ptr<rt::data::testing::FailingStore> store_;

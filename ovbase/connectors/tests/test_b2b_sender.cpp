@@ -17,6 +17,7 @@
 #include "ovbase/connectors/tests/portal_fixture.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/ui/driver.h"
 #include "tests/http_server.h"
 
 namespace ovbase::connectors {
@@ -310,6 +311,36 @@ TEST_P(PortalSenderTest, TwoWorkstationsSendEveryRowOnceInOrder) {
     order.push_back(r.body.substr(r.body.find("<Nr>") + 4, 1));
   EXPECT_EQ(order, (std::vector<std::string>{"1", "1", "2", "3", "4", "5", "6"}));  // the first busy, then again
   for (const testing::PortalRow& r : rows()) EXPECT_EQ(r.status, 0) << r.id;
+}
+
+// The requests as the program carries them: in a process window whose post runs on a worker. A
+// reply closes it; no connection asks whether to try again, and No ends it with the attempt
+// counted and nothing more said.
+TEST_P(PortalSenderTest, TheWindowCarriesTheRequestAndAsksAgainWithoutAConnection) {
+  if (!ready()) return;
+  set_portal_carrier(nullptr);
+  rt::ui::testing::Driver driver;
+  serve({{"/portal", {{.body = reply_of("errorcode", "false")}, {.body = reply_of("logincheckresult", "ok")}}}});
+  queue_rows({1, 1});
+  auto sent = driver.start("B2BsendSOAP", [] { return B2BsendSOAP(1); });
+  EXPECT_EQ(sent.result(), 0);
+  EXPECT_EQ(rows()[0].status, 0);
+
+  auto login = driver.start("B2BloginCheck", [] { B2BloginCheck(); });
+  rt::ui::testing::Screen told = driver.wait_for("Login");
+  EXPECT_EQ(told.message().text, "Aanmelden is: geslaagd");
+  told.answer(rt::MessageAnswer::Ok);
+  login.result();
+
+  B2B::SERVER = "http://127.0.0.1:" + std::to_string(ovtest::HttpTestServer::closed_port()) + "/portal";
+  auto failed = driver.start("B2BsendSOAP", [] { return B2BsendSOAP(2); });
+  rt::ui::testing::Screen ask = driver.wait_for("Geen verbinding");
+  EXPECT_EQ(ask.message().text.rfind("De server aanvraag kon niet worden uitgevoerd.||", 0), 0u) << ask.message().text;
+  EXPECT_TRUE(ask.message().text.ends_with("||Wilt u het opnieuw proberen?")) << ask.message().text;
+  ask.answer(rt::MessageAnswer::No);
+  EXPECT_EQ(failed.result(), 1);
+  EXPECT_EQ(rows()[1].status, 2);
+  EXPECT_EQ(server_->requests().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PortalSenderTest, ::testing::Values("embedded", "postgres"),
