@@ -787,7 +787,7 @@ void branch_agreements(Call& c) {
     c.split(portal_prices_per_message);
   };
   if (!c.bulk) {
-    c.description = "Prijs-/kortingafspraak";
+    c.description = "Prijs-/kortingsafspraak";
     condition();
     return;
   }

@@ -240,7 +240,7 @@ TEST_P(PortalProducersTest, EveryTablesRecordIsQueuedOnItsOwn) {
          PRA.KORTING = dec("7.5");
          B2B::SAVEPRIJSAFRPAAKKEY = {.SAVERELATIE = 10, .SAVEGROEP = 0, .SAVEARTIKEL = "A-0", .SAVEVALUTA = "EUR"};
        },
-       "PRA", "Prijs-/kortingafspraak",
+       "PRA", "Prijs-/kortingsafspraak",
        {"PricelistConditional/Condition/ArticleId = A-1", "PricelistConditional/Condition/CurrencyId = EUR",
         "PricelistConditional/Condition/CustomerId = 10", "PricelistConditional/Condition/GroupId = 0",
         "PricelistConditional/Condition/Price = 0.00", "PricelistConditional/Condition/Discount = 7.50",
@@ -608,6 +608,49 @@ TEST_P(PortalProducersTest, AWalkKeepsToItsFilterAndWarehouse) {
   B2BUPDATETABEL("PRV", 2);
   EXPECT_EQ(rows().back().description, "Verkoopprijs A0004");
   EXPECT_EQ(rows().size(), 4u);
+}
+
+TEST_P(PortalProducersTest, AWalkOfLongTextsIsSplitBeforeItOutgrowsAMessage) {
+  if (!ready()) return;
+  // 900 texts of about 5,000 characters: more than one message can hold.
+  for (int i = 0; i < 900; ++i)
+    add<TAALARTIKEL>([&](TAALARTIKEL& t) {
+      t.ARTIKEL = "A" + std::to_string(1000 + i);
+      t.TAAL = "EN";
+      t.OMSCHRIJVINGUITGEBREID = std::string(1000, 'o');
+      t.PRODUCTINFORMATIE = std::string(4000, 'p');
+    });
+  add<ARTIKEL>([](ARTIKEL& a) {
+    a.CODE = "A1000";
+    a.ONLINEVORIG = 1;
+  });
+  clear_buffers();
+  ART.CODE = "A1000";
+  B2BUPDATETABEL("TLA", 1, "RR-ART");  // the one article's text
+  clear_buffers();
+  B2BUPDATETABEL("TLA", 1, "ALL");  // only the one on the portal
+  ASSERT_EQ(rows().size(), 2u);
+  // With every article on the portal, the walk takes them all, in as many messages as needed.
+  for (int i = 1; i < 900; ++i)
+    add<ARTIKEL>([&](ARTIKEL& a) {
+      a.CODE = "A" + std::to_string(1000 + i);
+      a.ONLINEVORIG = 1;
+    });
+  clear_buffers();
+  B2BUPDATETABEL("TLA", 1, "ALL");
+  std::vector<testing::PortalRow> got = rows();
+  got.erase(got.begin(), got.begin() + 2);
+  ASSERT_GE(got.size(), 2u);
+  std::size_t items = 0;
+  for (const testing::PortalRow& r : got) {
+    EXPECT_LE(r.message.size(), portal_message_limit);
+    EXPECT_EQ(r.description, "Artikel omschrijvingen");
+    items += static_cast<std::size_t>(std::ranges::count_if(element_tree(r.message), [](const std::string& l) {
+      return l.starts_with(testing::body + "Descriptions/Article/ArticleId = ");
+    }));
+  }
+  EXPECT_EQ(items, 900u);
+  EXPECT_EQ(shown(), std::vector<std::string>{});
 }
 
 TEST_P(PortalProducersTest, AContactPersonGetsAPasswordOrTheSignInWord) {
