@@ -1006,6 +1006,56 @@ TEST_P(PortalFileRegisterTest, ARecordSentOnItsOwnHandsItsFilesToTheRegister) {
                                                       "Bestand gras.pdf"}));
 }
 
+TEST_P(PortalFileRegisterTest, ChangesOfTheTablesReachTheProducersAtTheCommit) {
+  if (!ready()) return;
+  B2B::DIRECTSYNC = 0;  // the records as they were before
+  add<VERKOOPORDER>([](VERKOOPORDER& v) {
+    v.NUMMER = 500;
+    v.ONLINE = 7001;
+  });
+  add<REGEL>([](REGEL& r) {
+    r.VERKOOPORDER = 500;
+    r.VERKOOPORDERREGEL = dec("1");
+    r.ARTIKEL = "A-1";
+  });
+  add<ARTIKEL>([](ARTIKEL& a) {
+    a.CODE = "A-1";
+    a.ONLINE = 1;
+    a.ONLINEVORIG = 1;
+  });
+  add<VOORRAAD>([](VOORRAAD& v) {
+    v.ARTIKEL = "A-1";
+    v.MAGAZIJN = 3;
+    v.AANTAL = dec("8");
+  });
+  add<MAGAZIJN>([](MAGAZIJN& m) {
+    m.NUMMER = 3;
+    m.ONLINE = 1;
+    m.ONLINEVORIG = 1;
+  });
+  const auto change = []<class T>(T& buffer, const rt::Key& key, const std::function<void()>& set) {
+    rt::FileManager f(buffer);
+    ASSERT_EQ(f.open(), rt::Severity::Benign);
+    ASSERT_EQ(f.try_fetch(key), rt::data::Status::Ok);
+    set();
+    ASSERT_EQ(f.try_update(), rt::data::Status::Ok);
+    f.close();
+  };
+  B2B::DIRECTSYNC = 1;
+  clear_buffers();
+  REG.VERKOOPORDER = 500;
+  REG.VERKOOPORDERREGEL = dec("1");
+  change(REG, REG.OrderKey, [] { REG.BESTELD = dec("6"); });
+  // The warehouse taken off the portal withdraws its stock.
+  clear_buffers();
+  MAG.NUMMER = 3;
+  change(MAG, MAG.NummerKey, [] { MAG.ONLINE = 0; });
+  EXPECT_EQ(descriptions(), (std::vector<std::string>{"Verkooporder 500 regel 1", "Voorraad"}));
+  EXPECT_NE(rows()[0].message.find("<QuantityOrdered>6.00</QuantityOrdered>"), std::string::npos) << rows()[0].message;
+  EXPECT_NE(rows()[1].message.find("<Action>Delete</Action>"), std::string::npos);
+  EXPECT_NE(rows()[1].message.find("<WarehouseId>3</WarehouseId>"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PortalFileRegisterTest, ::testing::Values("embedded", "postgres"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
