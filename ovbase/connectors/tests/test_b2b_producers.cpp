@@ -622,6 +622,7 @@ TEST_P(PortalProducersTest, AWalkOfLongTextsIsSplitBeforeItOutgrowsAMessage) {
     });
   add<ARTIKEL>([](ARTIKEL& a) {
     a.CODE = "A1000";
+    a.ONLINE = 1;
     a.ONLINEVORIG = 1;
   });
   clear_buffers();
@@ -634,6 +635,7 @@ TEST_P(PortalProducersTest, AWalkOfLongTextsIsSplitBeforeItOutgrowsAMessage) {
   for (int i = 1; i < 900; ++i)
     add<ARTIKEL>([&](ARTIKEL& a) {
       a.CODE = "A" + std::to_string(1000 + i);
+      a.ONLINE = 1;
       a.ONLINEVORIG = 1;
     });
   clear_buffers();
