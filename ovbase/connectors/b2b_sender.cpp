@@ -108,6 +108,29 @@ rt::TimeNum time_of(std::string_view text) {
   return rt::make_time(h, m, s);
 }
 
+std::string xml_text(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A contact's new password that a row's message carries, kept out of the log.
+std::vector<std::string> row_secrets(const rt::FieldBase* password) {
+  if (password == nullptr) return {};
+  const std::string p = rt::rtrimmed(password->get_text());
+  if (p.empty() || p == "*") return {};
+  return {p};
+}
+
 // Posts a request whose reply is XML; nullopt (the failure shown) when none came or it was
 // not XML.
 std::optional<XmlMessage> ask(PortalRequest carried, const std::optional<std::string>& request,
@@ -129,14 +152,20 @@ std::optional<XmlMessage> ask(PortalRequest carried, const std::optional<std::st
 }  // namespace
 
 rt::net::HttpReply portal_post(std::string_view operation, std::string_view envelope, std::size_t max_reply,
-                               const std::atomic<bool>* cancel) {
+                               const std::atomic<bool>* cancel, std::vector<std::string> secrets) {
   const std::string password = rt::rtrimmed(B2B::WACHTWOORD.get());
   rt::net::HttpPost post{.url = rt::rtrimmed(B2B::SERVER.get()),
                          .body = with_portal_password(envelope, password),
                          .content_type = "text/xml; charset=utf-8",
                          .headers = {"SOAPAction: " + portal_soap_action(B2B::SERVICE.get(), operation)},
                          .max_reply = max_reply};
-  if (!password.empty()) post.secrets.push_back(password);
+  if (!password.empty()) secrets.push_back(password);
+  // As the body carries them, escaped for XML, and as they are.
+  for (const std::string& secret : secrets) {
+    post.secrets.push_back(secret);
+    const std::string escaped = xml_text(secret);
+    if (escaped != secret) post.secrets.push_back(escaped);
+  }
   return rt::net::http_post(post, cancel);
 }
 
@@ -154,7 +183,7 @@ PortalCarrier set_portal_carrier(PortalCarrier carrier) {
 }
 
 std::optional<rt::net::HttpReply> carry_directly(const PortalRequest& request) {
-  rt::net::HttpReply r = portal_post(request.operation, request.envelope, request.max_reply);
+  rt::net::HttpReply r = portal_post(request.operation, request.envelope, request.max_reply, nullptr, request.secrets);
   if (!r.error.empty()) {
     show_portal_unreachable(r.error);
     return std::nullopt;
@@ -180,7 +209,7 @@ std::optional<rt::net::HttpReply> carry_in_window(const PortalRequest& request) 
                           .ask_again = true};
   d.prepare = [&](ui::Window&) {
     return ui::ProcessWork{.run = [&request, &got](const std::atomic<bool>& stop) -> std::string {
-      rt::net::HttpReply r = portal_post(request.operation, request.envelope, request.max_reply, &stop);
+      rt::net::HttpReply r = portal_post(request.operation, request.envelope, request.max_reply, &stop, request.secrets);
       if (!r.error.empty()) return r.error + "||Wilt u het opnieuw proberen?";
       got = std::move(r);
       return {};
@@ -213,7 +242,8 @@ PortalJudgement judge_portal_reply(const rt::net::HttpReply& reply) {
 
 SendResult portal_send_row(rt::FileManager& queue) {
   const QueueRow row(queue.buffer());
-  const rt::net::HttpReply r = portal_post("Update", row.message().get_text(), portal_short_reply);
+  const rt::net::HttpReply r =
+      portal_post("Update", row.message().get_text(), portal_short_reply, nullptr, row_secrets(row.password()));
   if (r.error.empty() && (r.status == 429 || r.status == 503))
     return {.kind = SendResult::Kind::Busy, .retry_after = r.retry_after};
   const PortalJudgement j = judge_portal_reply(r);
@@ -349,7 +379,8 @@ std::uint8_t B2BsendSOAP(std::int32_t id) {
                .caption = "Verzenden",
                .busy = "Bericht ID: " + std::to_string(id) + " wordt verzonden",
                .operation = "Update",
-               .envelope = std::string(row.BERICHT.get_text())});
+               .envelope = std::string(row.BERICHT.get_text()),
+               .secrets = row_secrets(&row.WACHTWOORD)});
     // No reply: its failure has been told once, by the carrier.
     const rt::net::HttpReply r = carried ? *carried : rt::net::HttpReply{.error = "Geen verbinding"};
     const PortalJudgement j = judge_portal_reply(r);

@@ -27,8 +27,9 @@ inline constexpr std::size_t portal_short_reply = 64 * 1024;
 inline constexpr std::size_t portal_long_reply = 4 * 1024 * 1024;
 
 // Posts `envelope` (its login's Password still empty) as `operation`.
+// `secrets` (a contact's new password in the message) never go to the log as they are.
 rt::net::HttpReply portal_post(std::string_view operation, std::string_view envelope, std::size_t max_reply,
-                               const std::atomic<bool>* cancel = nullptr);
+                               const std::atomic<bool>* cancel = nullptr, std::vector<std::string> secrets = {});
 
 // "De server aanvraag kon niet worden uitgevoerd. ...", under "Geen verbinding".
 void show_portal_unreachable(const std::string& error);
@@ -41,6 +42,7 @@ struct PortalRequest {
   std::string operation;
   std::string envelope;
   std::size_t max_reply = portal_short_reply;
+  std::vector<std::string> secrets;
 };
 // How a request reaches the portal: the reply, or nullopt when none came (the user has been
 // told why, or gave up). By default in the window kit's process window, the post on a worker

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <map>
 #include <string>
@@ -19,6 +21,7 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/ui/driver.h"
 #include "tests/http_server.h"
+#include "tests/temp_folder.h"
 
 namespace ovbase::connectors {
 namespace {
@@ -341,6 +344,33 @@ TEST_P(PortalSenderTest, TheWindowCarriesTheRequestAndAsksAgainWithoutAConnectio
   EXPECT_EQ(failed.result(), 1);
   EXPECT_EQ(rows()[1].status, 2);
   EXPECT_EQ(server_->requests().size(), 2u);
+}
+
+// With the trace on, the log shows the posts but neither the service's password nor the new
+// password a contact's message carries.
+TEST_P(PortalSenderTest, TheTraceKeepsThePasswordsOut) {
+  if (!ready()) return;
+  const ovtest::TempFolder logs("ovrim-portal-log");
+  rt::net::set_connector_log(logs / "connectors.log");
+  rt::net::set_http_trace(true);
+  serve({{"/portal", {{.body = reply_of("errorcode", "false")}}}});
+  PER.clear();
+  PER.NUMMER = 5;
+  PER.RELATIE = 10;
+  PER.NAAM = "Jansen";
+  B2BUPDATETABEL("PER", 1);
+  const std::string contact_password = rows().back().password;
+  ASSERT_EQ(contact_password.size(), 8u);
+  EXPECT_EQ(B2BsendSOAP(static_cast<std::int32_t>(rows().back().id)), 0);
+  rt::net::set_http_trace(false);
+  rt::net::set_connector_log({});
+  std::ifstream in(logs / "connectors.log", std::ios::binary);
+  const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(log.find("Contacts"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Geheim"), std::string::npos) << log;
+  EXPECT_EQ(log.find("<Password>" + contact_password), std::string::npos) << log;
+  // The post itself carries both.
+  EXPECT_NE(server_->requests()[0].body.find("<Password>" + contact_password + "</Password>"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PortalSenderTest, ::testing::Values("embedded", "postgres"),
