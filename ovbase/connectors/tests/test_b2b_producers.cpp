@@ -515,6 +515,133 @@ void add_articles(int count) {
   }
 }
 
+// A walk over each table: its description and its items in key order, only the records the
+// portal takes, and no old key however the thread's values were left by a form.
+TEST_P(PortalProducersTest, AWalkSendsTheTablesPortalRecordsInKeyOrderWithoutOldKeys) {
+  if (!ready()) return;
+  for (const int code : {2, 1})
+    add<BTWCODE>([&](BTWCODE& b) {
+      b.CODE = static_cast<std::uint8_t>(code);
+      b.OMSCHRIJVING = "Code " + std::to_string(code);
+      b.SOORT = "V";
+    });
+  add<BTWCODE>([](BTWCODE& b) {
+    b.CODE = 3;
+    b.SOORT = "I";  // purchases: not for the portal
+  });
+  add<BETALINGSCONDITIE>([](BETALINGSCONDITIE& b) {
+    b.CODE = 1;
+    b.OMSCHRIJVING = "Direct";
+    b.BETAALWIJZE = "C";
+    b.VERKOOP = 1;
+  });
+  add<BETALINGSCONDITIE>([](BETALINGSCONDITIE& b) { b.CODE = 2; });
+  for (const char* code : {"NL", "BE"})
+    add<LAND>([&](LAND& l) {
+      l.CODE = code;
+      l.NAAM = std::string("Land ") + code;
+    });
+  add<VALUTA>([](VALUTA& v) {
+    v.CODE = "EUR";
+    v.NAAM = "Euro";
+    v.MUNT = "E";
+  });
+  add<MERK>([](MERK& m) {
+    m.NUMMER = 4;
+    m.NAAM = "Merk";
+    m.AFBEELDING = "/m/merk.png";
+  });
+  add<VERZENDWIJZE>([](VERZENDWIJZE& v) {
+    v.NUMMER = 1;
+    v.OMSCHRIJVING = "Post";
+    v.VERZENDKOSTEN = dec("6.95");
+  });
+  add<TAALCATEGORIE>([](TAALCATEGORIE& t) {
+    t.CATEGORIE = 8;
+    t.TAAL = "EN";
+    t.OMSCHRIJVING = "Seed";
+  });
+  add<ARTIKELCATEGORIE>([](ARTIKELCATEGORIE& a) {
+    a.ARTIKEL = "A-1";
+    a.CATEGORIE = 8;
+  });
+  add<ARTIKELCATEGORIE>([](ARTIKELCATEGORIE& a) {
+    a.ARTIKEL = "B-1";
+    a.CATEGORIE = 8;
+  });
+  add<GERELATEERDARTIKEL>([](GERELATEERDARTIKEL& g) {
+    g.GERELATEERD = "A-1";
+    g.ARTIKEL = "C-1";
+    g.VOLGORDE = 1;
+  });
+  add<GERELATEERDARTIKEL>([](GERELATEERDARTIKEL& g) {
+    g.GERELATEERD = "B-1";
+    g.ARTIKEL = "C-1";
+  });
+  add<CATEGORIE>([](CATEGORIE& c) {
+    c.NUMMER = 8;
+    c.OMSCHRIJVING = "Zaad";
+  });
+  add<ARTIKEL>([](ARTIKEL& a) {
+    a.CODE = "A-1";
+    a.ONLINE = 1;
+    a.ONLINEVORIG = 1;
+  });
+  const struct {
+    const char* code;
+    int action;
+    const char* key;
+    const char* description;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"BTW", 1, "ALL", "BTW-codes",
+       {"VatSales/Vat/Id = 1", "VatSales/Vat/Description = Code 1", "VatSales/Vat/Percentage = 0.00",
+        "VatSales/Vat/Id = 2", "VatSales/Vat/Description = Code 2", "VatSales/Vat/Percentage = 0.00"}},
+      {"BTC", 1, "ALL", "Betalingscondities",
+       {"PaymentTerms/Term/Id = 1", "PaymentTerms/Term/Description = Direct", "PaymentTerms/Term/Type = C"}},
+      {"LND", 1, "ALL", "Landen",
+       {"Countries/Country/Id = BE", "Countries/Country/Name = Land BE", "Countries/Country/Id = NL",
+        "Countries/Country/Name = Land NL"}},
+      {"VAL", 3, "ALL", "Valutasoorten",
+       {"Currencies/Currency/Id = EUR", "Currencies/Currency/Name = Euro", "Currencies/Currency/Sign = E"}},
+      {"MRK", 1, "ALL", "Merken", {"Brands/Brand/Id = 4", "Brands/Brand/Name = Merk", "Brands/Brand/Image = merk.png"}},
+      {"VZW", 1, "ALL", "Verzendwijzen",
+       {"ShippingMethods/Method/Id = 1", "ShippingMethods/Method/Description = Post",
+        "ShippingMethods/Method/Cost =       6.95", "ShippingMethods/Method/CostExpire =           ",
+        "ShippingMethods/Method/VatId =    ", "ShippingMethods/Method/WebOption = 0"}},
+      {"TLC", 1, "ALL", "Categorie omschrijvingen",
+       {"Descriptions/Category/CategoryId = 8", "Descriptions/Category/Language = EN",
+        "Descriptions/Category/Description = Seed", "Descriptions/Category/DescriptionExtended = "}},
+      {"ACG", 1, "ALL", "Koppeling artikelen/categorieën",
+       {"ArticleCategory/Link/ArticleId = A-1", "ArticleCategory/Link/CategoryId = 8"}},
+      {"GRA", 3, "RR-ART", "Gerelateerde producten",
+       {"RelatedProducts/Link/ParentId = A-1", "RelatedProducts/Link/ChildId = C-1", "RelatedProducts/Link/Ranking = 1"}},
+      {"CAT", 1, "ALL", "Productcategorieën",
+       {"Categories/Category/Id = 8", "Categories/Category/Link = 0", "Categories/Category/Description = Zaad",
+        "Categories/Category/DescriptionExtended = ", "Categories/Category/SortOrder = 0", "Categories/Category/Level = 0"}},
+  };
+  for (const auto& c : cases) {
+    clear_buffers();
+    if (std::string(c.key) == "RR-ART") ART.CODE = "A-1";  // the article whose links go
+    // What a form may have left: none of it is a changed key of a record of the walk.
+    B2B::SAVEBTW = 9;
+    B2B::SAVEBETALINGSCONDITIE = 9;
+    B2B::SAVELAND = "XX";
+    B2B::SAVEVALUTA = "XXX";
+    B2B::SAVEMERK = 9;
+    B2B::SAVEVERZENDWIJZE = 9;
+    B2B::SAVEGERELATEERDPARENT = "OUD";
+    B2B::SAVEGERELATEERDCHILD = "OUD";
+    const std::size_t before = rows().size();
+    B2BUPDATETABEL(c.code, static_cast<std::uint8_t>(c.action), c.key);
+    const std::vector<testing::PortalRow> got = rows();
+    ASSERT_EQ(got.size(), before + 1) << c.code;
+    EXPECT_EQ(got.back().description, c.description) << c.code;
+    EXPECT_EQ(element_tree(got.back().message), message_tree(c.code, portal_action_word(c.action), c.lines)) << c.code;
+  }
+  EXPECT_EQ(shown(), std::vector<std::string>{});
+}
+
 TEST_P(PortalProducersTest, AWalkSplitsAtAHundredArticlesAndTwoHundredPrices) {
   if (!ready()) return;
   add_articles(300);  // 250 on the portal
