@@ -99,6 +99,7 @@ public:
   ~Call() {
     for (Lookup& l : lookups_)
       if (l.opened) l.manager->close();
+    if (along_ && along_->opened) along_->file.close();
   }
 
   // The record of `buffer` whose key equals what the caller put there, into the buffer. The
@@ -140,6 +141,31 @@ public:
   void content() { has_content_ = true; }
   // In bulk, whether each warehouse is published, as read once in the call.
   std::vector<std::pair<std::uint8_t, bool>> warehouses;
+  // A walk in article order (prices, stock, texts, category links): the articles are read
+  // alongside it in the same order, each once, rather than fetched one by one.
+  bool article_order = false;
+
+  // The article of that code into the ARTIKEL buffer from the articles read alongside; false
+  // when they do not have it (the caller fetches it).
+  bool article_alongside(std::string_view code) {
+    if (!article_order) return false;
+    if (!along_) {
+      along_ = std::make_unique<Alongside>();
+      along_->valid = along_->file.try_open() == Status::Ok;
+      along_->opened = along_->valid;
+      if (along_->valid) {
+        along_->file.set(&along_->buffer.CodeKey);
+        along_->file.set_read_ahead(rt::FileManager::max_read_ahead);
+        along_->valid = along_->file.try_next() == Status::Ok;
+      }
+    }
+    // In the key's own order: an article the walk passed is not read again.
+    while (along_->valid && rt::collate_nocase(along_->buffer.CODE.get_text(), code) < 0)
+      along_->valid = along_->file.try_next() == Status::Ok;
+    if (!along_->valid || rt::collate_nocase(along_->buffer.CODE.get_text(), code) != 0) return false;
+    ART.copy_from(along_->buffer);
+    return true;
+  }
 
   bool v(std::string_view name, std::string_view t) {
     size_ += 2 * name.size() + 5 + t.size() + t.size() / 4;
@@ -178,6 +204,12 @@ private:
     bool opened = false;
   };
   std::vector<Lookup> lookups_;
+  struct Alongside {
+    ARTIKEL buffer;
+    rt::FileManager file{buffer};
+    bool valid = false, opened = false;
+  };
+  std::unique_ptr<Alongside> along_;
   std::unique_ptr<PortalEnvelope> envelope_;
   std::string list_;
   bool has_content_ = false;
@@ -229,7 +261,7 @@ bool Call::store() {
 
 bool article_check(Call& c, std::string_view article) {
   if (c.article_filter) return true;
-  if (rt::rtrim(ART.CODE.get_text()) != rt::rtrim(article)) {
+  if (rt::rtrim(ART.CODE.get_text()) != rt::rtrim(article) && !c.article_alongside(article)) {
     ART.clear();
     ART.CODE = std::string(article);
     if (!c.fetch(ART, ART.CodeKey)) return false;
@@ -543,6 +575,7 @@ void branch_article_categories(Call& c) {
     walk(ACG, &ACG.ArtikelKey, [&] { ACG.ARTIKEL = filter; },
          [&] { return rt::rtrim(ACG.ARTIKEL.get_text()) == rt::rtrim(filter); }, link);
   } else {
+    c.article_order = true;
     walk(ACG, &ACG.ArtikelKey, {}, {}, link);
   }
 }
@@ -822,6 +855,7 @@ void branch_prices(Call& c) {
     walk(PRV, &PRV.ArtikelKey, [&] { PRV.ARTIKEL = filter; },
          [&] { return rt::rtrim(PRV.ARTIKEL.get_text()) == rt::rtrim(filter); }, price);
   } else {
+    c.article_order = true;
     walk(PRV, &PRV.ArtikelKey, {}, {}, price);
   }
 }
@@ -895,6 +929,7 @@ void branch_article_texts(Call& c) {
     walk(TLA, &TLA.ArtikelKey, [&] { TLA.ARTIKEL = filter; },
          [&] { return rt::rtrim(TLA.ARTIKEL.get_text()) == rt::rtrim(filter); }, description);
   } else {
+    c.article_order = true;
     walk(TLA, &TLA.ArtikelKey, {}, {}, description);
   }
 }
@@ -984,6 +1019,7 @@ void branch_stock(Call& c) {
     walk(VRD, &VRD.ArtikelKey, [&] { VRD.ARTIKEL = filter; },
          [&] { return rt::rtrim(VRD.ARTIKEL.get_text()) == rt::rtrim(filter); }, stock);
   } else {
+    c.article_order = true;
     walk(VRD, &VRD.ArtikelKey, {}, {}, stock);
   }
 }
