@@ -100,6 +100,7 @@ public:
     for (Lookup& l : lookups_)
       if (l.opened) l.manager->close();
     if (along_ && along_->opened) along_->file.close();
+    if (queue_ && queue_->opened) queue_->file.close();
   }
 
   // The record of `buffer` whose key equals what the caller put there, into the buffer. The
@@ -210,6 +211,12 @@ private:
     bool valid = false, opened = false;
   };
   std::unique_ptr<Alongside> along_;
+  struct Queue {
+    B2BSYNCOUT row;
+    rt::FileManager file{row};
+    bool opened = false;
+  };
+  std::unique_ptr<Queue> queue_;
   std::unique_ptr<PortalEnvelope> envelope_;
   std::string list_;
   bool has_content_ = false;
@@ -240,9 +247,13 @@ bool Call::store() {
     stored_password = password;
     contact = PER.NUMMER;
   }
-  // A buffer of its own: the thread's may hold the row a console shows.
-  B2BSYNCOUT row;
-  rt::FileManager queue(row);
+  // A buffer of its own: the thread's may hold the row a console shows. Opened once for the
+  // call (a walk stores many messages) and closed at its end.
+  if (!queue_) {
+    queue_ = std::make_unique<Queue>();
+    queue_->opened = queue_->file.try_open() == Status::Ok;
+  }
+  rt::FileManager& queue = queue_->file;
   const Queued q = queue_message(queue, {.description = rt::fit_string(description, 40),
                                          .message = *text,
                                          .contact = contact,
