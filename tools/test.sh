@@ -95,6 +95,7 @@ run_benchmarks() {
     "ovcodes/bench_revaluation|SQLite: open items|PostgreSQL: open items"
     "ovcodes/bench_warehouse_delete|SQLite, .* ratio|PostgreSQL, .* ratio"
     "ovcodes/bench_group_categories|category run, .* ratio|"
+    "ovbase/bench_portal_bulk|^sqlite +articles .* messages a second|^postgres +articles .* messages a second"
     "ovpick/bench_rgs_xml|imported in|"
     "ovpick/bench_lookups|word index by hand|rows: open .* search +[0-9.]+ ms$"
     "ovmaster/bench_relaties|^sqlite .* Ga naar|^postgres .* Ga naar"

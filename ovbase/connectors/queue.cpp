@@ -141,7 +141,9 @@ Queued queue_message(FileManager& queue, const QueuedMessage& message, const Que
     rt::Transaction::OwnFailures own;
     inserted = queue.try_insert();
   }
-  if (inserted != Status::Ok) return {.fault = QueueFault::NotInserted, .detail = std::string(rt::data::status_text(inserted))};
+  if (inserted != Status::Ok)
+    return {.fault = QueueFault::NotInserted, .number = row.number().get_int(),
+            .detail = std::string(rt::data::status_text(inserted))};
   return {.number = row.number().get_int()};
 }
 
@@ -156,7 +158,7 @@ void report_queue_failure(std::string_view reason) {
                                .buttons = rt::MessageButtons::Ok});
 }
 
-std::string with_service_password(std::string_view envelope, std::string_view password) {
+std::string with_service_password(std::string_view envelope, std::string_view password, std::string_view element) {
   for (std::size_t at = envelope.find('<'); at != std::string_view::npos; at = envelope.find('<', at + 1)) {
     const std::size_t end = envelope.find('>', at);
     if (end == std::string_view::npos) break;
@@ -166,7 +168,7 @@ std::string with_service_password(std::string_view envelope, std::string_view pa
     while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
     if (tag.empty() || tag.front() == '/' || tag.front() == '?' || tag.front() == '!') continue;
     const std::size_t colon = tag.rfind(':');
-    if (tag.substr(colon == std::string_view::npos ? 0 : colon + 1) != "PWD") continue;
+    if (tag.substr(colon == std::string_view::npos ? 0 : colon + 1) != element) continue;
     const std::string name(tag);
     std::string out(envelope.substr(0, at));
     if (closed_at_once) {

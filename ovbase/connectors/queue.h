@@ -115,7 +115,7 @@ enum class QueueFault : std::uint8_t {
 
 struct Queued {
   QueueFault fault = QueueFault::None;
-  std::int64_t number = 0;  // the row's number when queued
+  std::int64_t number = 0;  // the row's number when queued, or the one drawn for a row not inserted
   std::string detail;       // the store's reason, for the log
   explicit operator bool() const { return fault == QueueFault::None; }
 };
@@ -133,8 +133,10 @@ void report_queue_failure(std::string_view reason);
 // ---- Secrets ------------------------------------------------------------------------------
 
 // The envelope with the first empty PWD element (any prefix) filled with `password`, escaped
-// for XML; as it is when it has none. What is stored and logged keeps the element empty.
-std::string with_service_password(std::string_view envelope, std::string_view password);
+// for XML; as it is when it has none. What is stored and logged keeps the element empty. A
+// channel whose login names the element otherwise passes its name (the portal's "Password").
+std::string with_service_password(std::string_view envelope, std::string_view password,
+                                  std::string_view element = "PWD");
 
 // A customer's new password as forms and traces show it: a star for each character.
 std::string masked_password(std::string_view password);

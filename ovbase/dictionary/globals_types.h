@@ -115,6 +115,11 @@ public:
     std::lock_guard lock(m_);
     rows_ = {};
   }
+  // Puts these rows in place of all, at once: a reader sees the old list or the new one.
+  void assign(std::vector<Row> rows) {
+    std::lock_guard lock(m_);
+    rows_ = std::move(rows);
+  }
 
 private:
   mutable std::mutex m_;

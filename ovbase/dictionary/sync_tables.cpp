@@ -136,6 +136,8 @@ rt::TableInfo B2BBESTAND::info() {
       .storage = rt::Storage::Server,
       .file_name = named_by(BST::B2BBESTAND),
       .has_owner = true,
+      // 2: the path a whole path, so that the file is found again wherever it was taken from.
+      .version = 2,
   };
 }
 

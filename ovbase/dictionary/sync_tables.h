@@ -168,7 +168,7 @@ extern thread_local WEBBESTAND WBB;
 struct B2BBESTAND : rt::Table<B2BBESTAND> {
   static rt::TableInfo info();
   rt::Str<40> NAAM{this, "NAAM"};
-  rt::Str<81> BESTAND{this, "BESTAND"};
+  rt::Str<255> BESTAND{this, "BESTAND"};  // the full path the file was taken from
   rt::Date DATUM{this, "DATUM"};  // the file's own date and time when registered
   rt::Time TIJD{this, "TIJD"};
 

@@ -26,7 +26,7 @@ const CatalogueEntry catalogue[] = {
     {"ARTIKEL", "ART", rt::Storage::Server, 1247},
     {"ARTIKELCATEGORIE", "ACG", rt::Storage::Server, 16},
     {"ARTIKELMUTATIEMAGAZIJNPRIJS", "AMM", rt::Storage::Server, 32},
-    {"B2BBESTAND", "BBS", rt::Storage::Server, 129},
+    {"B2BBESTAND", "BBS", rt::Storage::Server, 303},  // BESTAND a whole path
     {"B2BSYNCIN", "BSI", rt::Storage::Server, 62},
     {"B2BSYNCOUT", "BSO", rt::Storage::Server, 73},
     {"BASIS", "BAS", rt::Storage::Local, 199},

@@ -31,7 +31,7 @@ TEST(SyncTables, EveryTableHasTheFiguresOfTheCatalogue) {
       {SYNC::definition(), "SYNC", "SNC", "Sync", &BST::SYNC, 7, 0, 24, "TypeKey:O", 0, 0, {}},
       {WEBBESTAND::definition(), "WEBBESTAND", "WBB", "WebBestand", &BST::WEBBESTAND, 3, 0, 88, "NaamKey:PNO", 0,
        0, {}},
-      {B2BBESTAND::definition(), "B2BBESTAND", "BBS", "B2BBestand", &BST::B2BBESTAND, 4, 0, 129, "NaamKey:PNO", 0,
+      {B2BBESTAND::definition(), "B2BBESTAND", "BBS", "B2BBestand", &BST::B2BBESTAND, 4, 0, 303, "NaamKey:PNO", 0,
        0, {}},
   };
   for (const Figures& f : figures) table_checks::expect_declared(f);
