@@ -306,6 +306,7 @@ void set_connector_log(const std::filesystem::path& file) {
 }
 
 void set_http_trace(bool on) { g_trace = on; }
+bool http_trace() { return g_trace; }
 
 HttpReply http_request(const HttpRequest& request, const std::atomic<bool>* cancel) {
   detail::curl_init_once();
