@@ -783,6 +783,7 @@ ControlSpec list_control(const ListDecl& d, ListLocals& locals, const std::strin
     if (c.tooltip) col.tooltip(c.tooltip);
     if (state != nullptr) col.with_icon(bind(state->icon)).tooltip(bind(state->tooltip));
     if (c.second_line) col.second_line(c.second_line);
+    if (c.text_colour) col.text_colour(c.text_colour);
     col.look.clickable = static_cast<bool>(c.on_click);
     col.look.editable = static_cast<bool>(c.on_edit);
     if (d.expired != nullptr && d.expired_in_first_column && columns.empty())
