@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ovbase/connectors/windows.h"
 #include "ovbase/dictionary/dictionary.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
@@ -144,6 +145,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (errors) g_errors.store(errors);
   if (settings) g_settings.store(settings);
   if (rt::ErrorObject* e = g_errors.load()) ovbase::set_thread_errors(*e);
+  ovbase::connectors::register_windows();
 }
 
 void KILL() { g_kill_done.store(true); }

@@ -171,6 +171,16 @@ void company(Catalog& c) {
         Def("AangeverBIC", str(11)).glo(GV(GLO, AANGEVERBIC)).on(T::Algemeen, "BIC:").by({11, 16}).save(2).load(4),
         // Kept by the mineral accounting's own window; the settings load reads it.
         Def("AangeverOvmineral", str(15)).glo(GV(GLO, AANGEVEROVMINERAL)).load(4),
+        // The feed-year declaration service and the nutrient-cycle hub, kept by the mineral
+        // accounting's windows and read by the services as they post.
+        Def("WebServerOvmineral", str(80)),
+        Def("WebUsernameOvmineral", str(20)),
+        Def("WebPasswordOvmineral", str(20)).secret(),
+        Def("WebServerKringloopwijzer", str(80)),
+        Def("TestServerKringloopwijzer", str(80)),
+        Def("NamespaceKringloopwijzer", str(80)),
+        Def("HostKringloopwijzer", str(80)),
+        Def("TestHostKringloopwijzer", str(80)),
     };
     for (Def& x : d) add(c, x);
   }
@@ -521,6 +531,7 @@ void outside_window(Catalog& c) {
         Def("WebLicentie", str(10)).glo(GV(GLO, WEBLICENTIE)).writers(shop).load(12),
         Def("WebUsername", str(20)).glo(GV(GLO, WEBGEBRUIKERSNAAM)).writers(shop).load(12),
         Def("WebPassword", str(20)).glo(GV(GLO, WEBWACHTWOORD)).writers(shop).load(12).secret(),
+        Def("WebResetCode", str(20)).glo(GV(GLO, WEBRESETCODE)).writers(shop).load(12).secret(),
         Def("WebSyncInDirect", sw()).glo(GV(GLO, WEBSYNCINDIRECT)).writers(shop).load(12),
         Def("WebSyncOutDirect", sw()).glo(GV(GLO, WEBSYNCOUTDIRECT)).writers(shop).load(12),
         Def("WebSyncOutRetry", byte_()).glo(GV(GLO, WEBSYNCOUTRETRY)).writers(shop).load(12),

@@ -8,6 +8,14 @@
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/data_server.h"
+#include "ovbase/connectors/carrier_client.h"
+#include "ovbase/connectors/mineral_hub.h"
+#include "ovbase/connectors/payment_service.h"
+#include "ovbase/connectors/service_settings.h"
+#include "ovbase/connectors/web_producers.h"
+#include "ovbase/connectors/web_sender.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/library_life.h"
 #include "ovbase/ovbase.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/ovcodes.h"
@@ -54,6 +62,34 @@ ProcedureTable program_procedures() {
       {"BROWSELAYOUT", [](const Arguments& a) { BrowseLayout(a.empty() ? std::string_view() : std::string_view(a.front())); }},
       {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
       {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
+      // The payment-request service, which the documents, the reminders and the request list ask.
+      {"TIKKIEBETAALVERZOEK", [](const Arguments& a) {
+         const auto at = [&a](std::size_t i) { return i < a.size() ? std::string_view(a[i]) : std::string_view(); };
+         const rt::Decimal amount = rt::Decimal::parse(at(4)).value_or(rt::Decimal());
+         return rt::ui::Result::of_text(ovbase::connectors::TIKKIEBETAALVERZOEK(
+             at(0), at(1), at(2), at(3), amount, ovbase::long_argument(at(5))));
+       }},
+      // The nutrient-cycle hub and the feed-year declaration, which the mineral accounting asks.
+      {"WebKringloopwijzerLogin", [](const Arguments& a) {
+         const auto at = [&a](std::size_t i) { return i < a.size() ? std::string_view(a[i]) : std::string_view(); };
+         return rt::ui::Result::of_text(
+             ovbase::connectors::WebKringloopwijzerLogin(at(0), at(1), at(2), ovbase::byte_argument(at(3))));
+       }},
+      {"WebKringloopwijzerPutMsg", [](const Arguments& a) {
+         const auto at = [&a](std::size_t i) { return i < a.size() ? std::string_view(a[i]) : std::string_view(); };
+         return rt::ui::Result::of_byte(ovbase::connectors::WebKringloopwijzerPutMsg(
+             at(0), at(1), ovbase::long_argument(at(2)), ovbase::byte_argument(at(3))));
+       }},
+      {"WebKringloopwijzerLogout", [](const Arguments& a) {
+         const auto at = [&a](std::size_t i) { return i < a.size() ? std::string_view(a[i]) : std::string_view(); };
+         return rt::ui::Result::of_byte(ovbase::connectors::WebKringloopwijzerLogout(at(0), ovbase::byte_argument(at(1))));
+       }},
+      {"WebVoerjaaroverzicht", [](const Arguments& a) {
+         return rt::ui::Result::of_byte(
+             ovbase::connectors::WebVoerjaaroverzicht(ovbase::long_argument(a.empty() ? std::string_view() : a.front())));
+       }},
+      // The preferences' test of the carrier's login.
+      {"CHECKLOGINAPI", [](const Arguments& a) { ovbase::connectors::CHECKLOGINAPI(a.empty() ? std::string_view() : std::string_view(a.front())); }},
   };
   // The code tables and the master data: each window a library exports is there as soon as
   // the library has it, with the command's arguments (BROWSEGROEP("D"), BROWSERELATIE("C")).
@@ -82,10 +118,22 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   // The lookups that windows call by name (the relation lookup of the card and the entry form).
   if (e == nullptr) e = Ovpick::find_export(name);
   if (e != nullptr) return checked_export(e, name);
-  // The system library keeps no export table: its windows that the others call by name (the
-  // stock index rebuild) are found among those it registered.
+  // The root library's web-shop entries without a window, which its console calls.
+  if (rt::collate_nocase(name, "WEBSERVERRESETCACHE") == 0)
+    return [](const Arguments&) {
+      ovbase::connectors::WEBSERVERRESETCACHE();
+      return rt::ui::Result();
+    };
+  if (rt::collate_nocase(name, "GETVOORRAADWEB") == 0)
+    return [](const Arguments& a) {
+      ovbase::connectors::GETVOORRAADWEB(a.empty() ? std::string_view() : std::string_view(a.front()));
+      return rt::ui::Result();
+    };
+  // The system library and the root library keep no export table: their windows that the
+  // others call by name (the stock index rebuild, the web shop's posting windows) are found
+  // among those they registered.
   for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows()) {
-    if (library.library != "Ovadmin") continue;
+    if (library.library != "Ovadmin" && library.library != "Ovbase") continue;
     for (const rt::ui::DeclaredWindow& w : library.windows)
       if (rt::collate_nocase(w.procedure, name) == 0)
         return [w, name = std::string(name)](const Arguments& arguments) {
@@ -122,6 +170,10 @@ FrameServices program_services() {
                                               .icon = rt::MessageIcon::Exclamation,
                                               .buttons = rt::MessageButtons::Ok});
   };
+  // The outside services read the administration's settings, secrets opened, as the settings
+  // layer keeps them.
+  ovbase::connectors::set_service_setting_reader(
+      [](std::string_view key) { return Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key); });
   s.procedures = program_procedures();
   // The libraries' windows call the procedures of others by the same table.
   ovbase::set_procedure_finder([table = s.procedures](std::string_view name) -> ovbase::NamedProcedure {

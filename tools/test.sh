@@ -89,6 +89,7 @@ run_benchmarks() {
     "runtime/office/bench/bench_spreadsheet|ours peak MB|"
     "ovlogic/bench_prices|sqlite: .* priced in one run|postgres: .* priced in one run"
     "ovadmin/bench/bench_settings_load|^sqlite .* settings stored|^postgres .* settings stored"
+    "ovbase/bench_web_queue|rows sent: send run .* ratio|"
     "ovcodes/bench_schema|links totals of|"
     "ovledger/bench_ledger_card|^sqlite .* month figures|^postgres .* month figures"
     "ovcodes/bench_revaluation|SQLite: open items|PostgreSQL: open items"

@@ -110,6 +110,7 @@ QueueRow::QueueRow(rt::Record& row) : row_(row) {
   reply_ = field_of(row, "ANTWOORD", true);
   contact_ = field_of(row, "CONTACTPERSOON", false);
   password_ = field_of(row, "WACHTWOORD", false);
+  kind_ = field_of(row, "SOORT", false);
 }
 
 QueueStamp queue_stamp_now() {
@@ -227,7 +228,7 @@ SendSummary run_send(FileManager& queue, const SendRun& run) {
   }
   SendProgress progress;
   for (Status s = next_after(queue, row, 0); s == Status::Ok; s = queue.try_next())
-    if (queue_pending(static_cast<int>(row.status().get_int()))) ++progress.pending;
+    if (!row.foreign() && queue_pending(static_cast<int>(row.status().get_int()))) ++progress.pending;
 
   const rt::DateNum today = run.clock.today ? run.clock.today() : rt::today();
   const auto tell = [&](std::int64_t number) {
@@ -259,6 +260,11 @@ SendSummary run_send(FileManager& queue, const SendRun& run) {
     }
     last = row.number().get_int();
     const int status = static_cast<int>(row.status().get_int());
+    if (row.foreign()) {
+      ++summary.passed_over;
+      tell(last);
+      continue;
+    }
     if (queue_done(status)) {
       const auto date = static_cast<rt::DateNum>(row.date().get_int());
       if (run.purge_days > 0 && date + run.purge_days < today) {
@@ -304,7 +310,7 @@ SendSummary run_send(FileManager& queue, const SendRun& run) {
       }
       const bool sent = result.kind == SendResult::Kind::Sent;
       row.status().set_int(sent ? queue_status_done : status_after_failure(status));
-      row.reply().set_text(result.reply);
+      if (result.store_reply) row.reply().set_text(result.reply);
       if (queue.try_update() != Status::Ok) {
         store_failed(last);
         break;

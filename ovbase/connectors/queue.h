@@ -75,13 +75,16 @@ public:
   rt::FieldBase& reply() const { return *reply_; }
   rt::FieldBase* contact() const { return contact_; }    // account queues only
   rt::FieldBase* password() const { return password_; }  // account queues only
+  // A row another producer keeps in the queue (WEBSYNCOUT's feed-year declarations, SOORT not
+  // 0): no send run sends, purges or counts it.
+  bool foreign() const { return kind_ != nullptr && kind_->get_int() != 0; }
 
 private:
   rt::Record& row_;
   rt::Key* key_ = nullptr;
   rt::FieldBase *number_ = nullptr, *status_ = nullptr, *date_ = nullptr, *time_ = nullptr, *user_ = nullptr,
                 *description_ = nullptr, *message_ = nullptr, *reply_ = nullptr, *contact_ = nullptr,
-                *password_ = nullptr;
+                *password_ = nullptr, *kind_ = nullptr;
 };
 
 // ---- The producer's write -----------------------------------------------------------------
@@ -156,7 +159,8 @@ struct SendResult {
   };
   Kind kind = Kind::Failed;
   long retry_after = -1;  // Busy: the seconds the service asked for; -1 none
-  std::string reply;      // stored in the row's reply (Sent and Failed)
+  std::string reply;      // stored in the row's reply (Sent and Failed), unless:
+  bool store_reply = true;  // false: the row keeps the reply it had (no reply, or none worth keeping)
   std::string error;      // why it failed, for the caller's message
 };
 

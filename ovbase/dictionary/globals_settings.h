@@ -129,6 +129,8 @@ extern ovbase::Text<20> WEBSERVICE;
 extern ovbase::Text<10> WEBLICENTIE;
 extern ovbase::Text<20> WEBGEBRUIKERSNAAM;
 extern ovbase::Text<20> WEBWACHTWOORD;
+// The code the shop asks before it wipes its data; sealed like the password.
+extern ovbase::Text<20> WEBRESETCODE;
 extern std::atomic<std::uint8_t> WEBSYNCOUTDIRECT;
 extern std::atomic<std::uint8_t> WEBSYNCINDIRECT;
 extern std::atomic<std::uint8_t> WEBSYNCOUTRETRY;

@@ -25,6 +25,8 @@ rt::TableInfo WEBSYNCOUT::info() {
       .storage = rt::Storage::Server,
       .file_name = named_by(BST::WEBSYNCOUT),
       .has_owner = true,
+      // 2: the kind of the row (SOORT).
+      .version = 2,
   };
 }
 

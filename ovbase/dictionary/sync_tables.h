@@ -21,6 +21,9 @@ struct WEBSYNCOUT : rt::Table<WEBSYNCOUT> {
   rt::Byte STATUS{this, "STATUS"};
   rt::Blob BERICHT{this, "BERICHT"};
   rt::Blob ANTWOORD{this, "ANTWOORD"};
+  // Whose row: 0 the web shop's message, 1 a feed-year declaration (whose status tells the
+  // service's verdict); the web shop's runs and lists pass the declarations over.
+  rt::Byte SOORT{this, "SOORT"};
 
   rt::Key IDkey{this, "IDkey", {ID}, rt::key::PRIMARY | rt::key::NOCASE | rt::key::OPT | rt::key::AUTO};
 };

@@ -208,7 +208,11 @@ std::optional<Decimal> year_result(std::int16_t year) {
   view.range(1);
   const rt::FieldBase* by[] = {&GBJ.REKENING};
   rt::data::SumFigure amount{.first = {.plus = GBJ.BEDRAG.number() - 1}};
-  if (own != 0) amount.when.push_back({.field = GBJ.ID.number() - 1, .op = io::Op::Ne, .value = std::int64_t{own}});
+  if (own != 0) {
+    rt::data::Condition not_own{.field = GBJ.ID.number() - 1, .op = io::Op::Ne};
+    not_own.value = std::int64_t{own};
+    amount.when.push_back(std::move(not_own));
+  }
   std::vector<rt::data::FigureGroup> groups;
   if (view.sum_grouped(by, std::span(&amount, 1), groups) != Status::Ok) return std::nullopt;
   const int places =

@@ -17,7 +17,9 @@
 
 #include "ovadmin/session/administration_files.h"
 #include "ovadmin/session/tests/session_fixture.h"
+#include "ovbase/connectors/soap_post.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/procedure_table.h"
 #include "ovlogic/windows.h"
@@ -30,6 +32,7 @@
 #include "runtime/ui/driver.h"
 #include "runtime/ui/keys.h"
 #include "runtime/ui/kit/registry.h"
+#include "tests/wait.h"
 
 namespace ovrim::testing {
 namespace {
@@ -75,9 +78,55 @@ private:
   std::vector<std::string> mails_;
 };
 
-// The windows that send as they open: the walk reads them while their mail waits at the sender,
-// then lets it go, and they close by themselves.
-bool sends_as_it_opens(const DeclaredWindow& w) { return w.procedure == "WindowSendMail"; }
+// The walk's SOAP sender: it records each request and holds it until the walk has read the
+// window that posts it, then answers as a service that took it and passed every test.
+class WalkSoapSender {
+public:
+  rt::net::HttpReply send(const rt::net::HttpPost& post, const std::atomic<bool>* stop) {
+    std::unique_lock lock(mutex_);
+    posts_.push_back(post.body);
+    while (!released_ && (stop == nullptr || !*stop)) changed_.wait_for(lock, std::chrono::milliseconds(10));
+    if (!released_) return {.error = "gestopt"};
+    return {.status = 200,
+            .body = "<Envelope><Body><ResultOK>T</ResultOK><Test_LoginClarionResult>T</Test_LoginClarionResult>"
+                    "<TestResult>connectie</TestResult></Body></Envelope>"};
+  }
+  void hold() {
+    const std::scoped_lock lock(mutex_);
+    released_ = false;
+  }
+  void release() {
+    {
+      const std::scoped_lock lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  std::size_t posts() {
+    const std::scoped_lock lock(mutex_);
+    return posts_.size();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  std::vector<std::string> posts_;
+};
+
+// The windows that post a SOAP request as they open, and those of them that tell the answer in
+// a message once they have closed.
+bool posts_as_it_opens(const DeclaredWindow& w) {
+  return w.procedure == "WebSoapExport" || w.procedure == "WebLoginCheck" || w.procedure == "WebServerCheck" ||
+         w.procedure == "WebSoapImport" || w.procedure == "WebResetOrders" || w.procedure == "WebServerReset";
+}
+bool tells_the_answer(const DeclaredWindow& w) {
+  return w.procedure == "WebLoginCheck" || w.procedure == "WebServerCheck" || w.procedure == "WebServerReset";
+}
+
+// The windows that send as they open: the walk reads them while their mail or request waits at
+// the sender, then lets it go, and they close by themselves.
+bool sends_as_it_opens(const DeclaredWindow& w) { return w.procedure == "WindowSendMail" || posts_as_it_opens(w); }
 
 class DeclaredWindowsTest : public ovadmin::testing::SessionTest {
 protected:
@@ -95,12 +144,20 @@ protected:
       asked().insert(std::string(name));
       return ovbase::NamedProcedure();
     });
+    soap_ = std::make_shared<WalkSoapSender>();
+    previous_soap_ = ovbase::connectors::set_soap_sender(
+        [soap = soap_](const rt::net::HttpPost& post, const std::atomic<bool>* stop) { return soap->send(post, stop); });
+    // The shop's reset asks for its code before it posts.
+    GLO::WEBRESETCODE = "walk";
     sender_ = std::make_shared<WalkMailSender>();
     ovprint::set_mail_sender([sender = sender_](const rt::net::SmtpSettings&, const rt::net::MailMessage& m,
                                                 const std::atomic<bool>* stop) { return sender->send(m, stop); });
   }
   void TearDown() override {
     if (sender_) sender_->release();
+    if (soap_) soap_->release();
+    ovbase::connectors::set_soap_sender(previous_soap_);
+    GLO::WEBRESETCODE = "";
     ovprint::set_mail_sender(nullptr);
     ovbase::set_procedure_finder(nullptr);
     driver_.reset();
@@ -118,6 +175,8 @@ protected:
 
   std::unique_ptr<Driver> driver_;
   std::shared_ptr<WalkMailSender> sender_;
+  std::shared_ptr<WalkSoapSender> soap_;
+  ovbase::connectors::SoapSender previous_soap_;
 };
 
 std::vector<DeclaredWindow> all_windows() {
@@ -435,7 +494,7 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
   std::vector<std::string> libraries;
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
   EXPECT_EQ(libraries,
-            (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovprint", "Ovtrade", "Ovmaster", "Ovledger"}));
+            (std::vector<std::string>{"Ovbase", "Ovpick", "Ovcodes", "Ovadmin", "Ovprint", "Ovtrade", "Ovmaster", "Ovledger"}));
   EXPECT_EQ(driver_->start("Opzoeken", [] { return lookup_faults(); }).result(), std::vector<std::string>{});
 
   for (const DeclaredWindow& w : all_windows()) {
@@ -453,7 +512,9 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
       for (Request request : rt::ui::requests_of(w)) {
         SCOPED_TRACE("request " + std::to_string(static_cast<int>(request)));
         sender_->hold();
+        soap_->hold();
         const std::size_t mailed = sender_->mails().size();
+        const std::size_t soap_posts = soap_->posts();
         auto run = driver_->start(w.procedure, [&w, &call, request] {
           if (w.before != nullptr) w.before();
           return ovlogic::call_window([&] { rt::ui::run_declared(w, call); }, request);
@@ -462,6 +523,25 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
         // A message box here is a window that could not open (a table it cannot reach).
         EXPECT_NE(s.kind(), rt::ui::WindowKind::Message) << s.caption() << ": " << s.message().text;
         read_every_control(s, w.procedure);
+        if (posts_as_it_opens(w)) {
+          // Its one request went to the sender; once it is answered the window closes by
+          // itself, and some tell the answer.
+          EXPECT_TRUE(ovtest::eventually([&] { return soap_->posts() == soap_posts + 1; }));
+          soap_->release();
+          if (tells_the_answer(w)) {
+            std::optional<Screen> told;
+            EXPECT_TRUE(ovtest::eventually([&] {
+              Screen next = run.screen();
+              if (next.kind() != rt::ui::WindowKind::Message) return false;
+              told = next;
+              return true;
+            }));
+            if (told) told->answer(rt::MessageAnswer::Ok);
+          }
+          (void)run.result();
+          EXPECT_EQ(soap_->posts(), soap_posts + 1);
+          continue;
+        }
         if (sends_as_it_opens(w)) {
           // Its one mail went to the sender; once it is answered the window closes by itself.
           sender_->release();

@@ -88,5 +88,15 @@ TEST(FrameWindow, ProgramWiresOnlyProceduresTheFrameReaches) {
   EXPECT_TRUE(procedures.contains("APPINFO"));
 }
 
+// What the web shop's console calls by name of the root library: its entries without a window,
+// in any capitals.
+TEST(FrameWindow, TheRootLibrarysWebShopEntriesAreFoundByName) {
+  const ProcedureTable procedures = program_procedures();
+  for (const char* name : {"WEBSERVERRESETCACHE", "GetVoorraadWeb"})
+    EXPECT_TRUE(static_cast<bool>(program_procedure(procedures, name))) << name;
+  // An entry that does nothing, and answers nothing.
+  EXPECT_TRUE(program_procedure(procedures, "GETVOORRAADWEB")({"ART-1"}).empty());
+}
+
 }  // namespace
 }  // namespace ovrim

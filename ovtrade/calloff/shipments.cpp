@@ -7,8 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "ovbase/connectors/carrier_client.h"
 #include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
@@ -29,12 +28,13 @@
 
 namespace ovtrade::calloff {
 
+namespace connectors = ovbase::connectors;
+
 namespace shipments_detail {
 
 using rt::data::Status;
 
-std::atomic<std::int64_t> g_wait_ms{30000};
-using Json = nlohmann::ordered_json;
+using connectors::CarrierReply;
 
 // A label's PDF is some tens of kilobytes; a reply past this is no label reply.
 constexpr std::size_t reply_limit = 8 * 1024 * 1024;
@@ -48,59 +48,22 @@ std::string no_blanks(std::string_view s) {
   return out;
 }
 
-// The administration's GLS subscription key: a sealed setting, sent only where one is set.
-std::vector<std::string> gls_headers() {
-  const std::string key = rt::rtrimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "GLSsubscriptionkey"));
-  if (key.empty()) return {};
-  return {"Ocp-Apim-Subscription-Key: " + key};
+// GLS's account with the administration's subscription key, a sealed setting.
+connectors::CarrierAccount gls() {
+  return connectors::gls_account(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "GLSsubscriptionkey"));
 }
 
-std::string gls_url(std::string_view path) {
-  std::string base = rt::rtrimmed(GLO::GLSLINK.get());
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base + std::string(path);
+rt::net::HttpReply gls_post(ShipmentContext& context, std::string_view path, std::string body) {
+  return connectors::carrier_post(gls(), path, std::move(body), reply_limit, &context.cancel);
 }
 
-rt::net::HttpReply post(ShipmentContext& context, std::string url, std::string body, std::string content_type,
-                        std::vector<std::string> headers = {}) {
+rt::net::HttpReply post(ShipmentContext& context, std::string url, std::string body, std::string content_type) {
   rt::net::HttpPost p{.url = std::move(url), .body = std::move(body), .content_type = std::move(content_type),
-                      .headers = std::move(headers), .max_reply = reply_limit};
+                      .max_reply = reply_limit};
   p.connect_timeout = std::min(p.connect_timeout, request_wait());
   p.idle_timeout = request_wait();
   return rt::net::http_post(p, &context.cancel);
 }
-
-// A reply as read: JSON or not, and its members.
-struct Reply {
-  std::optional<Json> doc;
-
-  explicit Reply(std::string_view body) {
-    Json j = Json::parse(body, nullptr, false);
-    if (!j.is_discarded()) doc = std::move(j);
-  }
-
-  static const Json* find(const Json& j, std::string_view name) {
-    if (j.is_object()) {
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == name) return &it.value();
-        if (const Json* inner = find(it.value(), name)) return inner;
-      }
-    } else if (j.is_array()) {
-      for (const Json& e : j)
-        if (const Json* inner = find(e, name)) return inner;
-    }
-    return nullptr;
-  }
-  bool has(std::string_view name) const { return doc && find(*doc, name) != nullptr; }
-  std::string get(std::string_view name) const {
-    const Json* v = doc ? find(*doc, name) : nullptr;
-    if (v == nullptr || v->is_null()) return {};
-    if (v->is_string()) return v->get<std::string>();
-    if (v->is_boolean()) return v->get<bool>() ? "true" : "false";
-    if (v->is_number()) return v->dump();
-    return {};
-  }
-};
 
 // What the debug tab shows of a reply: a label's Base64 is cut short.
 std::string shown_reply(std::string_view body) {
@@ -109,15 +72,6 @@ std::string shown_reply(std::string_view body) {
   return std::string(body.substr(0, shown)) + "... (" + std::to_string(body.size()) + " bytes)";
 }
 
-// Why a reply that was not the service's own answer is none: the HTTP status, no JSON, or
-// the member that should tell the outcome missing. Empty: the reply can be read.
-std::string unreadable(const rt::net::HttpReply& r, const Reply& reply, std::string_view outcome_member) {
-  if (reply.has(outcome_member)) return {};
-  if (r.status < 200 || r.status > 299)
-    return "Geen juiste response: de server antwoordde met HTTP-status " + std::to_string(r.status) + ".";
-  if (!reply.doc) return "Geen juiste response: het antwoord is geen JSON.";
-  return "Geen juiste response: het antwoord bevat geen \"" + std::string(outcome_member) + "\".";
-}
 
 
 // Writes the label under a temporary name, checks what was written and gives it its own name.
@@ -198,8 +152,8 @@ void customer_address(rt::net::JsonWriter& w, const Addressee& to, bool with_nam
 
 using namespace shipments_detail;
 
-std::chrono::milliseconds request_wait() { return std::chrono::milliseconds(g_wait_ms.load()); }
-void set_request_wait(std::chrono::milliseconds wait) { g_wait_ms = wait.count(); }
+std::chrono::milliseconds request_wait() { return connectors::carrier_wait(); }
+void set_request_wait(std::chrono::milliseconds wait) { connectors::set_carrier_wait(wait); }
 
 bool fetch_slip_parties(std::int32_t slip) {
   VKP.clear();
@@ -373,7 +327,7 @@ std::string label_kind(std::uint8_t carrier, std::string_view soort, std::string
   return text;
 }
 
-std::string reply_member(std::string_view reply, std::string_view name) { return Reply(reply).get(name); }
+std::string reply_member(std::string_view reply, std::string_view name) { return CarrierReply(reply).get(name); }
 
 std::string request_gls_label(ShipmentContext& context, const Addressee& to, const GlsLabel& label) {
   ZND.clear();
@@ -381,11 +335,11 @@ std::string request_gls_label(ShipmentContext& context, const Addressee& to, con
   context.sent = masked(body);
   context.received.clear();
   const rt::net::HttpReply r =
-      post(context, gls_url("/Label/Create?api-version=1.0"), body, "application/json-patch+json", gls_headers());
+      gls_post(context, "/Label/Create?api-version=1.0", body);
   if (!r.error.empty()) return "Geen juiste response: " + r.error;
   context.received = shown_reply(r.body);
-  const Reply reply(r.body);
-  if (std::string why = unreadable(r, reply, "status"); !why.empty()) return why;
+  const CarrierReply reply(r.body);
+  if (std::string why = connectors::carrier_unreadable(r, reply, "status"); !why.empty()) return why;
   const std::string status = reply.get("status");
   if (status != "200") {
     const std::string said = reply.get("message");
@@ -428,8 +382,8 @@ std::string request_sendparcel(ShipmentContext& context, const Addressee& to, in
   const rt::net::HttpReply r = post(context, rt::rtrimmed(GLO::SENDPARCELURL.get()), body, "application/json");
   if (!r.error.empty()) return "Uw zending kon niet worden aangemeld.|Geen juiste response: " + r.error;
   context.received = shown_reply(r.body);
-  const Reply reply(r.body);
-  if (std::string why = unreadable(r, reply, "result"); !why.empty())
+  const CarrierReply reply(r.body);
+  if (std::string why = connectors::carrier_unreadable(r, reply, "result"); !why.empty())
     return "Uw zending kon niet worden aangemeld.|" + why;
   const std::string result = reply.get("result");
   if (result != "success") {
@@ -451,16 +405,15 @@ std::string request_sendparcel(ShipmentContext& context, const Addressee& to, in
 
 bool cancel_gls_label(std::string_view unit_no, std::string& why) {
   ShipmentContext own;
-  const rt::net::HttpReply r =
-      post(own, gls_url("/Label/Delete"), gls_delete_body(unit_no), "application/json-patch+json", gls_headers());
+  const rt::net::HttpReply r = gls_post(own, "/Label/Delete", gls_delete_body(unit_no));
   if (!r.error.empty()) {
     why = "Geen juiste response: " + r.error;
     return false;
   }
-  const Reply reply(r.body);
+  const CarrierReply reply(r.body);
   const std::string message = reply.get("message");
   if (message.starts_with("V032")) return true;
-  if (why = unreadable(r, reply, "status"); !why.empty()) return false;
+  if (why = connectors::carrier_unreadable(r, reply, "status"); !why.empty()) return false;
   if (reply.get("status") == "200") return true;
   why = "GLS weigert het afmelden, code " + reply.get("status") +
         (message.empty() ? std::string() : ": " + rt::fit_string(message, 200));

@@ -63,6 +63,9 @@ constexpr const char* lost_temporaries =
     "De verbinding met de gegevensserver is verbroken; de werktabel van deze verwerking is verloren";
 // Rows one transaction inserts into one table from which on its commit counts as a load.
 constexpr std::int64_t bulk_load_rows = 10000;
+// Rows a transaction has inserted into a table when it first has the table's statistics
+// gathered within it, and again each time that has grown fourfold.
+constexpr std::int64_t load_statistics_rows = 2048;
 constexpr const char* lost_in_transaction =
     "De verbinding met de gegevensserver is verbroken tijdens een transactie";
 
@@ -968,6 +971,40 @@ Status PgConnection::commit() {
     if (rows >= bulk_load_rows) PQclear(PQexec(pg_, ("ANALYZE " + table).c_str()));
   drop_removed_temporaries();
   return Status::Ok;
+}
+
+void PgConnection::count_insert(const std::string& qualified) {
+  if (!transaction_) return;
+  const std::int64_t rows = ++inserted_[qualified];
+  // Writes whose answers wait are left alone: a statement now would take their answers too.
+  if (deferring_ || rows < load_statistics_rows) return;
+  for (std::int64_t at = load_statistics_rows; at <= rows; at *= 4)
+    if (at == rows) return gather_statistics(qualified, rows);
+}
+
+// A table that one transaction loads from empty, or nearly, keeps the statistics of its
+// emptiness until the commit: the server plans the load's keyed reads (whether a document
+// number is taken, the highest number) as scans of the whole table, and each costs more than
+// the one before, so that a year's entries took twenty times as long as their inserts. The
+// server counts the transaction's own rows where it gathers them within it, and plans again.
+// Another session that gathers them (its own load, the server's autovacuum) is waited for
+// briefly, not as long as for a row: the load goes on without them, and a failure leaves the
+// transaction as it was.
+void PgConnection::gather_statistics(const std::string& qualified, std::int64_t rows) {
+  const std::string keep = error_;
+  Statement& counted = statement("SELECT c.reltuples::int8 FROM pg_class c WHERE c.oid = to_regclass($1)", {text_oid});
+  Params name;
+  name.bytes(qualified);
+  Result r;
+  const bool known = run(counted, name, r) == Status::Ok && r.rows() == 1;
+  if (known && r.int8(0, 0) < rows && exec("SAVEPOINT ov_statistics; SET LOCAL lock_timeout = 200") == Status::Ok) {
+    // SET LOCAL outlasts the savepoint it was set in, so the usual wait is set back.
+    const std::string usual = "SET LOCAL lock_timeout = " + std::to_string(statement_wait_ms);
+    if (exec(("ANALYZE " + qualified + "; " + usual).c_str()) != Status::Ok)
+      (void)exec("ROLLBACK TO SAVEPOINT ov_statistics");
+    (void)exec("RELEASE SAVEPOINT ov_statistics");
+  }
+  (void)fail(Status::Ok, keep);
 }
 
 Status PgConnection::rollback() {

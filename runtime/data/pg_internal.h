@@ -509,10 +509,9 @@ public:
   // A row the open transaction inserted into the table of that quoted name. A commit that
   // loaded many rows into a table has the server gather its statistics at once: until its
   // own autovacuum comes round, the planner would read a freshly loaded table as empty and
-  // scan it where an index serves.
-  void count_insert(const std::string& qualified) {
-    if (transaction_) ++inserted_[qualified];
-  }
+  // scan it where an index serves. A long load has them gathered as it goes, too
+  // (gather_statistics).
+  void count_insert(const std::string& qualified);
 
 private:
   Status connect();
@@ -554,6 +553,9 @@ private:
   Status send_batch(std::size_t i);
   Status send_batches();
   void end_deferring();
+  // Within the open transaction: the statistics of a table it has loaded `rows` into, where the
+  // server counts fewer rows in it than that.
+  void gather_statistics(const std::string& qualified, std::int64_t rows);
 
   // Drops the work tables removed inside a transaction, once it has ended: a drop that a
   // rollback undid would leave one behind.

@@ -383,10 +383,14 @@ void View::append(int raw_index) {
 
 void View::give_back() {
   // Each record into the first empty slot of its list, or after the last.
-  const auto put = [](std::vector<std::unique_ptr<Record>>& slots, std::size_t& from, std::unique_ptr<Record> record) {
+  // A read fills the slots it empties again with records of its own, so the page may already
+  // hold a record for every row it can read: one more beyond a page's worth is let go, or a long
+  // walk would add a page of records at every page it turns.
+  const std::size_t room = items_.size();
+  const auto put = [room](std::vector<std::unique_ptr<Record>>& slots, std::size_t& from, std::unique_ptr<Record> record) {
     while (from < slots.size() && slots[from]) ++from;
     if (from < slots.size()) slots[from] = std::move(record);
-    else slots.push_back(std::move(record));
+    else if (slots.size() < room) slots.push_back(std::move(record));
   };
   if (raw_.joined.size() < joins_.size()) raw_.joined.resize(joins_.size());
   std::size_t row_slot = 0;

@@ -147,7 +147,7 @@ int trace_record(CURL*, curl_infotype kind, char* data, size_t size, void* user)
 
 struct UrlParts {
   bool ok = false;
-  std::string scheme, host;
+  std::string scheme, host, port;
 };
 
 UrlParts url_parts(const std::string& url) {
@@ -164,7 +164,24 @@ UrlParts url_parts(const std::string& url) {
     curl_free(part);
     p.ok = true;
   }
+  if (curl_url_get(u.get(), CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    p.port = part;
+    curl_free(part);
+  }
   return p;
+}
+
+// `url` with its host replaced by `host`; empty when either is no good.
+std::string with_host(const std::string& url, const std::string& host) {
+  std::unique_ptr<CURLU, detail::UrlDeleter> u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(u.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK)
+    return {};
+  char* out = nullptr;
+  if (curl_url_get(u.get(), CURLUPART_URL, &out, 0) != CURLUE_OK) return {};
+  std::string text(out);
+  curl_free(out);
+  return text;
 }
 
 std::string host_of(const std::string& url) {
@@ -322,6 +339,17 @@ HttpReply http_request(const HttpRequest& request, const std::atomic<bool>* canc
   if (parts.scheme == "http" && !loopback(parts.host))
     return refused(request, "Het adres " + request.url + " is niet beveiligd: gebruik een adres dat met https:// begint.");
 
+  // Addressed to its name, connected to its address.
+  std::string named_url;
+  std::unique_ptr<curl_slist, detail::ListDeleter> connect_to;
+  if (!request.host_name.empty()) {
+    if (request.host_name.find_first_of(":/[]@ ") == std::string::npos) named_url = with_host(request.url, request.host_name);
+    if (named_url.empty()) return refused(request, "De servernaam " + request.host_name + " is ongeldig.");
+    connect_to.reset(
+        curl_slist_append(nullptr, (request.host_name + ":" + parts.port + ":" + parts.host + ":" + parts.port).c_str()));
+    if (!connect_to) return refused(request, "De aanvraag is mislukt: te weinig geheugen.");
+  }
+
   std::unique_ptr<CURL, detail::EasyDeleter> curl(curl_easy_init());
   if (!curl) return refused(request, "De aanvraag is mislukt: te weinig geheugen.");
 
@@ -350,7 +378,8 @@ HttpReply http_request(const HttpRequest& request, const std::atomic<bool>* canc
   const bool trace = g_trace.load();
   char details[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  if (connect_to) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.get());
+  curl_easy_setopt(c, CURLOPT_URL, named_url.empty() ? request.url.c_str() : named_url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   if (method == "GET") {
@@ -401,7 +430,9 @@ HttpReply http_request(const HttpRequest& request, const std::atomic<bool>* canc
   } else {
     std::string said = details[0] != '\0' ? std::string(details) : std::string(curl_easy_strerror(code));
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
-    r.error = lead_line(code, request.url) + "|(" + said + ")";
+    // A certificate is checked against the name the request is addressed to.
+    const bool by_name = code == CURLE_PEER_FAILED_VERIFICATION && !named_url.empty();
+    r.error = lead_line(code, by_name ? named_url : request.url) + "|(" + said + ")";
   }
   if (t.file != nullptr) {
     const bool closed = std::fclose(t.file) == 0;
@@ -427,7 +458,8 @@ HttpReply http_post(const HttpPost& post, const std::atomic<bool>* cancel) {
                             .idle_timeout = post.idle_timeout,
                             .max_reply = post.max_reply,
                             .ca_file = post.ca_file,
-                            .secrets = post.secrets};
+                            .secrets = post.secrets,
+                            .host_name = post.host_name};
   return http_request(request, cancel);
 }
 

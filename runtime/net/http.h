@@ -52,6 +52,10 @@ struct HttpRequest {
   std::filesystem::path ca_file;     // not empty: the only authorities trusted
   // Texts that never go to the log as they are (a key, a password the caller put in the body).
   std::vector<std::string> secrets;
+  // Not empty: the request is addressed to this host (its Host header and the name its
+  // certificate must bear), while the connection goes to the host and port of `url` (libcurl's
+  // CURLOPT_CONNECT_TO), for a service whose address is not its name.
+  std::string host_name;
 };
 
 struct HttpReply {
@@ -80,6 +84,7 @@ struct HttpPost {
   std::size_t max_reply = 0;  // 0: no bound
   std::filesystem::path ca_file;
   std::vector<std::string> secrets;
+  std::string host_name;  // as HttpRequest's
 };
 HttpReply http_post(const HttpPost& post, const std::atomic<bool>* cancel = nullptr);
 

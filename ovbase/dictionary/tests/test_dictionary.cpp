@@ -123,7 +123,7 @@ const CatalogueEntry catalogue[] = {
     {"WCOUT", "WCO", rt::Storage::Server, 83},
     {"WEBBESTAND", "WBB", rt::Storage::Server, 88},
     {"WEBSYNCIN", "WSI", rt::Storage::Server, 65},
-    {"WEBSYNCOUT", "WSO", rt::Storage::Server, 73},
+    {"WEBSYNCOUT", "WSO", rt::Storage::Server, 74},
     {"ZENDING", "ZND", rt::Storage::Server, 203},
 };
 

@@ -14,7 +14,7 @@ using table_checks::Figures;
 TEST(SyncTables, EveryTableHasTheFiguresOfTheCatalogue) {
   ovbase::register_all_tables();  // with the neighbours their relations reach
   const Figures figures[] = {
-      {WEBSYNCOUT::definition(), "WEBSYNCOUT", "WSO", "WebSyncOut", &BST::WEBSYNCOUT, 10, 2, 73, "IDkey:PNOA", 0,
+      {WEBSYNCOUT::definition(), "WEBSYNCOUT", "WSO", "WebSyncOut", &BST::WEBSYNCOUT, 11, 2, 74, "IDkey:PNOA", 0,
        0, {}},
       {B2BSYNCOUT::definition(), "B2BSYNCOUT", "BSO", "B2BSyncOut", &BST::B2BSYNCOUT, 10, 2, 73, "IDkey:PNOA", 0,
        0, {}},

@@ -1,6 +1,6 @@
 """Parcels of a packing slip registered with the carrier by keyboard. A stand-in GLS service runs
 on the loopback address; its address is typed into the administration's preferences ("Logistiek",
-GLS "URL:"). A packing slip of two parcels for the scenario's customer, on a GLS shipping method,
+GLS "URL:"); the tab's "Test API" then asks the stand-in and says "Aanmelding geslaagd". A packing slip of two parcels for the scenario's customer, on a GLS shipping method,
 is written before the list opens. "Verkoop" > "Pakbonnen" lists it; its window's "Zending
 (opnieuw) aanmelden" opens "Zending aanmelden": the second parcel's weight typed, "Aanmelden"
 makes two labels at the service, listed under "Labels"; "Afdrukken" hands both label files to the
@@ -79,6 +79,7 @@ def walk(d):
     carrier = Carrier()
     try:
         set_carrier_address(d, carrier.url)
+        test_login(d, carrier)
         seed(d, customer)
         w, table = open_slips(d)
         register(d, table, carrier)
@@ -112,6 +113,30 @@ def set_carrier_address(d, url):
     d.type(url)
     d.key("Tab")
     d.shot("carrier-address")
+    d.press_default(PREFERENCES, "OK", lambda: d.window(PREFERENCES) is None, limit=10)
+    d.wait_gone(PREFERENCES)
+
+
+def test_login(d, carrier):
+    """"Beheer" > "Administratie", the tab "Logistiek": the GLS "Test API" asks the stand-in, which
+    takes the login; the message says so. OK closes the preferences."""
+    d.open_menu("Beheer", "Administratie")
+    w = d.wait_window(PREFERENCES, limit=20)
+    tab = wait_for('the tab "Logistiek"', lambda: d.find("page tab", "Logistiek", root=w))
+    d.click(tab)
+    settles(lambda: False, 0.5)
+    button = wait_for('the GLS "Test API"', lambda: d.find("push button", "Test API", root=w))
+    d.click(button)
+    told = wait_for("the outcome of the login test", lambda: d.messages(), 20)
+    d.shot("carrier-login")
+    d.check(any("Aanmelding geslaagd" in text for _, text in told), f"the login test says {told}")
+    d.check(carrier.paths("ValidateLogin"), "the login test asked the carrier nothing")
+    d.key("Return")
+    wait_for("the message to close", lambda: not d.messages(), 10)
+    # The focus is on "Test API", which Enter would press again: back into an entry first.
+    field = wait_for('the GLS "URL:"', lambda: d.field("URL:", root=w))
+    d.click(field)
+    d.wait_focus('the GLS "URL:" to have the focus', lambda f: f.name == "URL:")
     d.press_default(PREFERENCES, "OK", lambda: d.window(PREFERENCES) is None, limit=10)
     d.wait_gone(PREFERENCES)
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -88,6 +89,12 @@ struct KLANT : Table<KLANT> {
     TableInfo i = table_info("KLANT", "KLA", "Klant", "\\001\\KLA001");
     return i;
   }
+  // How many customer records exist at once: a walk that turns many pages holds a page's worth.
+  static inline std::atomic<int> alive{0};
+  KLANT() { ++alive; }
+  ~KLANT() { --alive; }
+  KLANT(const KLANT&) = delete;
+  KLANT& operator=(const KLANT&) = delete;
   Long NUMMER{this, "NUMMER"};
   Str<10> CODE{this, "CODE"};
   Str<30> NAAM{this, "NAAM"};

@@ -228,7 +228,9 @@ TEST_P(GroupedFigures, TheStoreAndTheWalkCountWhatTheRowsCountOneByOne) {
   const SumFigure at_rate{.first = {.plus = amount},
                           .rate = {.table = 1, .field = invoice_rate, .fallback = customer_rate, .fallback_table = 2}};
   SumFigure euro_as_one = at_rate;
-  euro_as_one.rate.unit_when = {{.table = 1, .field = currency, .value = std::string("EUR")}};
+  Condition in_euro{.table = 1, .field = currency};
+  in_euro.value = std::string("EUR");
+  euro_as_one.rate.unit_when = {in_euro};
   const std::vector<Condition> in_2024 = {{.table = 1, .field = date, .op = Op::Ge, .value = std::int64_t{from}},
                                           {.table = 1, .field = date, .op = Op::Lt, .value = std::int64_t{to}}};
   const auto rate_of = [](const Row& r, bool euro_as_one_too) {

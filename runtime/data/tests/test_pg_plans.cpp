@@ -795,6 +795,49 @@ TEST_P(PgPlans, AModeSetInARolledBackTransactionIsSetAgain) {
   }
 }
 
+// A transaction that loads a table far past what the server's statistics count has them
+// gathered as it goes, its own rows counted, so that its keyed reads are planned for the table
+// as it has grown. Another session gathering them at the same time is waited for briefly, and
+// the load goes on without them. (The server keeps the count of rows it gathered after a
+// rollback, as it does for any gathering.)
+TEST_P(PgPlans, ALoadHasTheStatisticsOfWhatItLoadedWithinItsTransaction) {
+  data::pg_test::RawConnection raw, holder;
+  const std::string table = "\"" + dynamic_cast<data::pg_test::TestStore&>(*store_).config().schema + "\".grp001";
+  auto& c = dynamic_cast<PgConnection&>(store_->connection());
+  const auto counted_inside = [&] {
+    PgConnection::Lease lease(c);
+    data::pg_detail::Params name;
+    name.bytes(table);
+    data::pg_detail::Result r;
+    EXPECT_EQ(c.run_text("SELECT reltuples::int8 FROM pg_class WHERE oid = to_regclass($1)", {data::pg_detail::text_oid}, name, r), Status::Ok);
+    return r.rows() == 1 ? std::stoll(std::string(r.bytes(0, 0))) : -1;
+  };
+  const auto load = [&](int from, int n) {
+    for (int i = from; i < from + n; ++i) {
+      GROEP g;
+      g.NUMMER = i;
+      data::RowId id = 0;
+      ASSERT_EQ(t.groep.table_store()->insert(g, id), Status::Ok) << c.last_error();
+    }
+  };
+  ASSERT_EQ(raw.text("SELECT reltuples::int8 FROM pg_class WHERE oid = to_regclass($1)", {table}), "3");
+  ASSERT_EQ(c.begin(std::chrono::seconds(5)), Status::Ok);
+  load(10, 2100);
+  EXPECT_GE(counted_inside(), 2048);
+  ASSERT_EQ(c.rollback(), Status::Ok);
+  EXPECT_EQ(raw.text("SELECT count(*) FROM " + table), "3");
+
+  // The next gathering is due at four times the rows, which the server does not count yet.
+  ASSERT_EQ(holder.text("BEGIN"), "");
+  ASSERT_EQ(holder.text("LOCK TABLE " + table + " IN SHARE UPDATE EXCLUSIVE MODE"), "");
+  ASSERT_EQ(c.begin(std::chrono::seconds(5)), Status::Ok);
+  load(10, 8200);
+  EXPECT_LT(counted_inside(), 8192);
+  ASSERT_EQ(c.commit(), Status::Ok) << c.last_error();
+  holder.text("COMMIT");
+  EXPECT_EQ(raw.text("SELECT count(*) FROM " + table), "8203");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, PgPlans, ::testing::Values(drivers()[1]), driver_name);
 
 // The server's generic plan of a page, as EXPLAIN gives it, and what the read asks for from it:

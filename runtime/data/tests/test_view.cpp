@@ -858,6 +858,33 @@ TEST_P(ViewTest, StructuredFilterTakesItsValuesWhenApplied) {
   EXPECT_EQ(klanten, (std::vector<int>{3, 3, 5, 5}));
 }
 
+// A walk of many pages in a joined table's order holds the records of a page or two, not of
+// every page it turned: the records a read takes back from its rows are let go beyond that.
+TEST_P(ViewTest, AWalkThroughAJoinedOrderHoldsAPageOfRecords) {
+  Tables t;
+  fill(t);
+  for (int k = 1; k <= 30; ++k)
+    for (int n = 0; n < 12; ++n) {
+      t.adres.prime_record();
+      t.ADR.KLANT = k;
+      ASSERT_EQ(t.adres.insert(), Severity::Benign);
+    }
+  View v(t.adres);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
+  ViewWalk walk(v, 16, 16, true);
+  int rows = 0, pages = 0, held_early = 0, held_most = 0;
+  for (Status st = walk.first(); st == Status::Ok || st == Status::NoRecord; st = walk.next()) {
+    rows += v.size();
+    if (++pages == 3) held_early = KLANT::alive;
+    held_most = std::max(held_most, KLANT::alive.load());
+    if (walk.at_end()) break;
+  }
+  EXPECT_EQ(rows, 30 * 12 + 10);  // and customer 99's address has no place
+  EXPECT_GT(pages, 6);
+  EXPECT_LE(held_most, 2 * held_early);
+}
+
 // Sorted by a joined table's name: group by group, each read by keyset, in both directions.
 TEST_P(ViewTest, OrderThroughAJoinedTablePagesGroupByGroup) {
   Tables t;

@@ -229,6 +229,34 @@ TEST(HttpRequest, CertificatesAndNamesAreAlwaysChecked) {
   }
 }
 
+TEST(HttpRequest, AServiceAddressedByItsNameIsReachedAtTheAddressGivenAndCheckedByThatName) {
+  const ovtest::TempFolder folder("ovrim-https-named");
+  const ovtest::TestCertificate named = ovtest::make_test_certificate(folder.path(), "hub", "hub.example");
+  ovtest::HttpsTestServer server(named);
+  const struct {
+    const char* what;
+    std::string host_name;
+    const char* starts;
+  } cases[] = {
+      {"its name", "hub.example", ""},
+      {"another name", "other.example", "Het certificaat van de server other.example"},
+      {"no name", "hub.example/x", "De servernaam hub.example/x is ongeldig."},
+  };
+  for (const auto& c : cases) {
+    const HttpReply r =
+        http_request({.method = "POST", .url = server.url("127.0.0.1", "/pad"), .body = "x", .ca_file = named.cert,
+                      .host_name = c.host_name});
+    EXPECT_EQ(r.error.rfind(c.starts, 0), 0u) << c.what << ": " << r.error;
+    if (std::string(c.starts).empty()) {
+      EXPECT_EQ(r.body, "POST /pad x") << c.what;
+    }
+  }
+  // Without the name the address itself is what the certificate must bear.
+  EXPECT_EQ(http_request({.url = server.url("127.0.0.1", "/pad"), .ca_file = named.cert}).error.rfind(
+                "Het certificaat van de server 127.0.0.1", 0),
+            0u);
+}
+
 TEST(HttpRequest, TheConnectorLogKeepsFailuresAlwaysAndTheTraceOnlyWhenAskedRedacted) {
   const ovtest::TempFolder folder("ovrim-http-log");
   const std::filesystem::path log = folder / "connectors.log";

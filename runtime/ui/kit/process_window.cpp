@@ -62,13 +62,15 @@ class ProcessWindow final : public WindowManager {
   }
 
   Next take_close_event() override {
-    if (busy()) {
+    if (busy() && !d_.stop_question.empty()) {
       const MessageAnswer a = message_service()->show({.title = d_.stop_title,
                                                        .text = d_.stop_question,
                                                        .icon = MessageIcon::Question,
                                                        .buttons = MessageButtons::YesNo,
                                                        .default_answer = MessageAnswer::No});
       if (a != MessageAnswer::Yes) return Next::Handled;
+    }
+    if (busy()) {
       if (stop_) *stop_ = true;
       step_ = nullptr;  // the step asked for next is not taken
     }
@@ -184,11 +186,12 @@ class ProcessWindow final : public WindowManager {
 
 Response run_process_window(const ProcessWindowDecl& d, const Call& call) {
   WindowSpec spec{.caption = d.caption};
-  spec.controls = {
+  if (!d.prompt.empty()) spec.controls.push_back(row({prompt(d.prompt), string("?Onderwerp", d.prompt_text).width(120)}));
+  spec.controls.insert(spec.controls.end(), {
       progress("?Progress", 0, 100),
       string("?Status", std::string(60, ' ')),
       row({button("?Start", d.start_text).default_button(), button("?Annuleren", "Annuleren")}),
-  };
+  });
   Window w(std::move(spec));
   ProcessWindow m(w, d);
   m.set_settings(call.settings);

@@ -16,12 +16,15 @@
 // window's thread and closes the window (Completed). A failure shows its message, the status
 // `failed_status` and the button's second text; nothing else changes, so the user may try
 // again (or, declared `ask_again`, is asked at once). Closing the window while the work runs asks `stop_question` first: No keeps it open and
-// working, Yes stops the work and waits for the worker before the window goes (Cancelled).
+// working, Yes stops the work and waits for the worker before the window goes (Cancelled);
+// without a question "Annuleren" stops it at once (a request that is merely waited for).
+// A `prompt` shows a line above the bar: the prompt and its text (what is being sent).
 //
 // Work in steps (ProcessWork::step) runs on the window's thread instead, a step at a time, and
 // stops between two steps when the user closes the window and says Yes.
 //
-// The controls are "?Progress", "?Status", "?Start" and "?Annuleren".
+// The controls are "?Progress", "?Status", "?Start" and "?Annuleren", and with a prompt
+// "?Onderwerp".
 
 #include <atomic>
 #include <functional>
@@ -50,6 +53,9 @@ struct ProcessWork {
 struct ProcessWindowDecl {
   std::string procedure;  // the error context and the key of the kept position
   std::string caption;
+  // A line above the bar (empty: none): "SOAP bericht:" and the row's number.
+  std::string prompt;
+  std::string prompt_text;
   std::string start_text = "Start";
   std::string again_text = "Opnieuw";
   // The button is pressed as the window opens.
@@ -59,7 +65,8 @@ struct ProcessWindowDecl {
   std::string busy_status;     // while the work runs
   std::string failed_status;   // after a failure
   std::string stopped_status;  // after the user stopped it
-  // The question before a window closes while the work runs (Yes and No, No the default).
+  // The question before a window closes while the work runs (Yes and No, No the default);
+  // empty: it closes and stops the work without asking.
   std::string stop_title;
   std::string stop_question;
   // A failure's message: its title, and the text before the work's own (two line breaks apart;

@@ -122,6 +122,29 @@ TEST_F(ProcessWindowTest, ARefusalIsToldWithoutWorkAndAnIdleWindowClosesWithoutA
   EXPECT_EQ(starts_, 1);
 }
 
+// A request merely waited for: the window shows what it sends, and "Annuleren" stops it without
+// a question.
+TEST_F(ProcessWindowTest, WithoutAQuestionAnnulerenStopsAtOnceAndThePromptShowsWhatIsSent) {
+  auto run = driver_.start("PostSomething", [] {
+    ProcessWindowDecl d{.procedure = "PostSomething", .caption = "Verzenden", .prompt = "SOAP bericht:",
+                        .prompt_text = "17", .start_at_once = true, .busy_status = "Bezig",
+                        .stopped_status = "Gestopt"};
+    d.prepare = [](Window&) {
+      return ProcessWork{.run = [](const std::atomic<bool>& stop) {
+                           while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                           return std::string("gestopt");
+                         },
+                         .refusal = {}};
+    };
+    return run_process_window(d, Call{});
+  });
+  Screen w = run.screen();
+  EXPECT_EQ(w.text("?Onderwerp"), "17");
+  EXPECT_TRUE(ovtest::eventually([&] { return w.text("?Status") == "Bezig"; }));
+  w.press("?Annuleren");
+  EXPECT_EQ(run.result(), Response::Cancelled);
+}
+
 // The user's click on "Annuleren" of the window captioned `caption`, as the desktop sends it,
 // without waiting for the window's thread (which is busy).
 void click_cancel(const std::string& caption) {
