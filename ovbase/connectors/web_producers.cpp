@@ -673,10 +673,11 @@ void WEBUPDATERELATIE(std::string_view person_text, std::string_view action_text
     if (c < '0' || c > '9') break;
     number = number * 10 + (c - '0');
   }
-  // The contact person and the relation as stored; a relation just deleted with the values its
-  // buffer still holds.
+  // The contact person and the relation as stored; one just deleted with the values its buffer
+  // still holds, where that is the same one.
   PERSOON person;
-  person.copy_from(PER);
+  if (PER.NUMMER == number) person.copy_from(PER);
+  person.NUMMER = number;
   {
     PERSOON stored;
     rt::FileManager f(stored);
@@ -687,7 +688,8 @@ void WEBUPDATERELATIE(std::string_view person_text, std::string_view action_text
     }
   }
   RELATIE relation;
-  relation.copy_from(REL);
+  if (REL.NUMMER == person.RELATIE) relation.copy_from(REL);
+  relation.NUMMER = person.RELATIE;
   {
     RELATIE stored;
     rt::FileManager f(stored);
