@@ -542,6 +542,9 @@ ui::ListDecl open_items_browse(std::string_view who, rt::DateNum date, std::stri
   d.view_button = false;
   d.hide_unoffered = true;
   d.rows_shown = 14;
+  // Ticking one relation's items, the list lacks the name column: that window keeps a size of
+  // its own, not the wider one of the other modes.
+  if (tagging && s.one_relation) d.placement_name = "BrowseOpenposten:T";
   return d;
 }
 

@@ -950,6 +950,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   Window w(list_spec(d, locals, detail_locals));
   ListWindow m(w, d, call, request, locals);
   m.set_settings(d.keep_placement ? call.settings : nullptr);
+  m.set_placement_name(d.placement_name);
   m.list = w.id_of("?Browse");
   // The hidden "Sluiten" is what ends the window: a maintenance list completes, a lookup that
   // nobody chose from is cancelled.

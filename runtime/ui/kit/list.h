@@ -357,6 +357,8 @@ struct ListDecl {
   // `columns` count them), negative descending.
   std::vector<int> first_header_sort;
   bool keep_placement = true;    // the window's position and size are saved and restored
+  // Under this name (empty: the procedure's), for a mode of the window laid out otherwise.
+  std::string placement_name;
   bool fixed_size = false;       // the window cannot be resized
 
   // The rights the changing buttons need, in every request.
