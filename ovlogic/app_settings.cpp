@@ -116,6 +116,9 @@ const SettingEntry appset_table[] = {
     // service's address and the time without a byte moving, in hundredths of a second.
     {"VIESadres", T::Text, 0, ovbase::vies_default_address, false, W::Other},
     {"VIESwachttijd", T::Number, 6, "9000", false, W::Other},
+    // "1" writes every request and reply of the web services, redacted, to the connector log
+    // beside the program; off unless asked for, as it is only for tracing a fault.
+    {"ConnectorTrace", T::Flag, 1, "0", false, W::Other},
 };
 
 const SettingEntry user_table[] = {

@@ -60,6 +60,7 @@ std::uint8_t INITAPPLICATIE() {
   // What went wrong with a web service, and its trace when that is switched on, is kept
   // beside the program's other files of this workstation.
   rt::net::set_connector_log(folder / "connectors.log");
+  rt::net::set_http_trace(setting_integer(ovlogic::read_appset(appset, "ConnectorTrace", folder), 0, 1) != 0);
   ovadmin::use_data_server(workstation);
   return 0;
 }

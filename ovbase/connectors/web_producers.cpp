@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "ovbase/connectors/queue.h"
@@ -23,8 +23,13 @@
 #include "ovbase/dictionary/sync_tables.h"
 #include "runtime/core/base64.h"
 #include "runtime/core/date.h"
+#include "runtime/core/fault.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
+#include "runtime/data/view.h"
+#include "runtime/office/xml_message.h"
+
+#include <sodium.h>
 
 namespace ovbase::connectors {
 
@@ -85,10 +90,22 @@ std::string plain_number(const rt::Decimal& v) {
 }
 
 // What the shop shows as a stock row's quantity: on hand, or on hand less what is sold ("B").
-std::string stock_shown() {
+std::string stock_shown(const VOORRAAD& row) {
   const std::string info = GLO::WEBVOORRAADINFO.get();
   const bool less_sold = info.starts_with("B");
-  return plain_number(less_sold ? VRD.AANTAL.value() - VRD.VERKOPEN.value() : VRD.AANTAL.value());
+  return plain_number(less_sold ? row.AANTAL.value() - row.VERKOPEN.value() : row.AANTAL.value());
+}
+
+// The article's stock in the web warehouse as the shop shows it; 0 without a row there.
+std::string web_warehouse_stock(std::string_view article) {
+  VOORRAAD row;
+  rt::FileManager stock(row);
+  if (stock.try_open() != rt::data::Status::Ok) return "0";
+  row.ARTIKEL = std::string(article);
+  row.MAGAZIJN = GLO::WEBMAGAZIJN.load();
+  const bool found = stock.try_fetch(row.ArtikelKey) == rt::data::Status::Ok;
+  stock.close();
+  return found ? stock_shown(row) : "0";
 }
 
 // The shop knows stock only of its own warehouse, and only where it shows stock at all.
@@ -131,30 +148,47 @@ bool relation_on_web(std::int64_t number) {
   return REL.CONTACTWEB != 0;
 }
 
-// A customer's message: its own currency, payment condition and shipping method, or the
+// How a customer's terms stand in its message: in the per-table message of the customer, or
+// inside a customer's web account, where the discount comes before the price steps and the
+// steps lose their leading blank.
+enum class CustomerForm : std::uint8_t { Table, Account };
+
+// A customer's fields: its own currency, payment condition and shipping method, or the
 // administration's where it has none.
-bool customer_payload(WebEnvelope& e) {
-  const std::string currency = rt::rtrim(REL.VALUTA.get_text()).empty() ? GLO::ADMINVALUTA.get()
-                                                                          : std::string(REL.VALUTA.get_text());
+bool customer_fields(WebEnvelope& e, const RELATIE& r, CustomerForm form) {
+  const std::string currency =
+      rt::rtrim(r.VALUTA.get_text()).empty() ? GLO::ADMINVALUTA.get() : std::string(r.VALUTA.get_text());
   const auto code = [](std::int64_t own, std::int64_t standard) {
     return web_number("n3b", rt::Decimal(static_cast<long long>(own != 0 ? own : standard)));
   };
-  return e.value("KlantNummer", digits(REL.NUMMER)) && e.value("Groep", digits(REL.GROEP)) &&
-         e.value("Naam", fixed(REL.NAAM)) && e.value("NaamExtra", fixed(REL.NAAMEXTRA)) &&
-         e.value("Adres", fixed(REL.ADRES)) && e.value("Postcode", fixed(REL.POSTCODE)) &&
-         e.value("Plaats", fixed(REL.PLAATS)) && e.value("Adres2", fixed(REL.ADRES2)) &&
-         e.value("Postcode2", fixed(REL.POSTCODE2)) && e.value("Plaats2", fixed(REL.PLAATS2)) &&
-         e.value("Land", fixed(REL.LAND)) && e.value("Taal", fixed(REL.TAAL)) && e.value("Telefoon", fixed(REL.TELEFOON)) &&
-         e.value("Telefax", fixed(REL.TELEFAX)) && e.value("BtwNummer", fixed(REL.BTWREGNR)) &&
-         e.value("Valuta", web_fixed(currency, REL.VALUTA.size())) &&
-         e.value("Betalingsconditie", code(REL.BETALINGSCONDITIE, GLO::BETALINGSCONDITIE.load())) &&
-         e.value("Verzendwijze", code(REL.VERZENDWIJZE, GLO::VERZENDWIJZE.load())) &&
-         e.value("Afleveradres", whole(REL.AFLEVERADRES)) &&
-         e.value("Staffel", web_number("n1b", rt::Decimal(static_cast<long long>(REL.STAFFEL)), true)) &&
-         e.value("Korting", percent(REL.KORTING.value())) &&
-         e.value("FactuurKorting", web_number("n4~%~b", rt::Decimal(static_cast<long long>(REL.KORTINGORDERFACTUUR)))) &&
-         e.value("GeenVerzendKosten", REL.GEENVERZENDKOSTEN != 0 ? "J" : "N") &&
-         e.value("PrestashopCustomerID", digits(REL.PRESTASHOPRELATIENUMMER));
+  const auto steps = [&] {
+    return e.value("Staffel", web_number("n1b", rt::Decimal(static_cast<long long>(r.STAFFEL)),
+                                         form == CustomerForm::Table));
+  };
+  const auto discount = [&] { return e.value("Korting", percent(r.KORTING.value())); };
+  return e.value("KlantNummer", digits(r.NUMMER)) && e.value("Groep", digits(r.GROEP)) &&
+         e.value("Naam", fixed(r.NAAM)) && e.value("NaamExtra", fixed(r.NAAMEXTRA)) &&
+         e.value("Adres", fixed(r.ADRES)) && e.value("Postcode", fixed(r.POSTCODE)) &&
+         e.value("Plaats", fixed(r.PLAATS)) && e.value("Adres2", fixed(r.ADRES2)) &&
+         e.value("Postcode2", fixed(r.POSTCODE2)) && e.value("Plaats2", fixed(r.PLAATS2)) &&
+         e.value("Land", fixed(r.LAND)) && e.value("Taal", fixed(r.TAAL)) && e.value("Telefoon", fixed(r.TELEFOON)) &&
+         e.value("Telefax", fixed(r.TELEFAX)) && e.value("BtwNummer", fixed(r.BTWREGNR)) &&
+         e.value("Valuta", web_fixed(currency, r.VALUTA.size())) &&
+         e.value("Betalingsconditie", code(r.BETALINGSCONDITIE, GLO::BETALINGSCONDITIE.load())) &&
+         e.value("Verzendwijze", code(r.VERZENDWIJZE, GLO::VERZENDWIJZE.load())) &&
+         e.value("Afleveradres", whole(r.AFLEVERADRES)) &&
+         (form == CustomerForm::Table ? steps() && discount() : discount() && steps()) &&
+         e.value("FactuurKorting", web_number("n4~%~b", rt::Decimal(static_cast<long long>(r.KORTINGORDERFACTUUR)))) &&
+         e.value("GeenVerzendKosten", r.GEENVERZENDKOSTEN != 0 ? "J" : "N") &&
+         e.value("PrestashopCustomerID", digits(r.PRESTASHOPRELATIENUMMER));
+}
+bool customer_payload(WebEnvelope& e) { return customer_fields(e, REL, CustomerForm::Table); }
+
+bool address_fields(WebEnvelope& e, const AFLEVERADRES& a) {
+  return e.value("KlantNummer", digits(a.RELATIE)) && e.value("AfleverAdresNummer", digits(a.NUMMER)) &&
+         e.value("Naam", fixed(a.NAAM)) && e.value("NaamExtra", fixed(a.NAAMEXTRA)) && e.value("Adres", fixed(a.ADRES)) &&
+         e.value("Postcode", fixed(a.POSTCODE)) && e.value("Plaats", fixed(a.PLAATS)) && e.value("Land", fixed(a.LAND)) &&
+         e.value("Telefoon", fixed(a.TELEFOON)) && e.value("Telefax", fixed(a.TELEFAX));
 }
 
 // A category of any level, from the buffer of the name it was written through.
@@ -187,11 +221,16 @@ bool price_steps(WebEnvelope& e, const PriceStep (&steps)[3]) {
   }
   return true;
 }
-bool sales_price_steps(WebEnvelope& e) {
-  const PriceStep steps[3] = {{PRV.STAFFEL2, PRV.PRIJS2.value(), PRV.KORTING2.value()},
-                              {PRV.STAFFEL3, PRV.PRIJS3.value(), PRV.KORTING3.value()},
-                              {PRV.STAFFEL4, PRV.PRIJS4.value(), PRV.KORTING4.value()}};
-  return price_steps(e, steps);
+bool sales_price_fields(WebEnvelope& e, const PRIJSVERKOOP& p) {
+  const PriceStep steps[3] = {{p.STAFFEL2, p.PRIJS2.value(), p.KORTING2.value()},
+                              {p.STAFFEL3, p.PRIJS3.value(), p.KORTING3.value()},
+                              {p.STAFFEL4, p.PRIJS4.value(), p.KORTING4.value()}};
+  return e.value("Artikel", fixed(p.ARTIKEL)) && e.value("Valuta", fixed(p.VALUTA)) &&
+         e.value("Prijs", amount(p.PRIJS.value())) && e.value("Korting", percent(p.KORTING.value())) &&
+         e.value("Staffels", fixed(p.STAFFELS)) && price_steps(e, steps) &&
+         e.value("Adviesprijs", amount(p.ADVIESPRIJS.value())) && e.value("Actieprijs", amount(p.ACTIEPRIJS.value())) &&
+         e.value("ActieDatumIn", day(p.ACTIEDATUMIN)) && e.value("ActieDatumUit", day(p.ACTIEDATUMUIT)) &&
+         e.value("Mutatiedatum", day(p.MUTATIEDATUM));
 }
 bool agreement_steps(WebEnvelope& e) {
   const PriceStep steps[3] = {{PRA.STAFFEL2, PRA.PRIJS2.value(), PRA.KORTING2.value()},
@@ -200,8 +239,82 @@ bool agreement_steps(WebEnvelope& e) {
   return price_steps(e, steps);
 }
 
+// The group of an article as stored; a cleared buffer when there is none.
+void read_group(GROEP& group, std::int64_t number) {
+  group.clear();
+  rt::FileManager groups(group);
+  if (groups.try_open() != rt::data::Status::Ok) return;
+  group.NUMMER = static_cast<std::int16_t>(number);
+  if (groups.try_fetch(group.NummerKey) != rt::data::Status::Ok) group.clear();
+  groups.close();
+}
+
+// An article's first image and its data sheet: its own, or its group's where it has none.
+std::string first_image(const ARTIKEL& a, const GROEP& g) {
+  return std::string(rt::rtrim(a.AFBEELDING1.get_text()).empty() ? g.AFBEELDING.get_text() : a.AFBEELDING1.get_text());
+}
+std::string data_sheet(const ARTIKEL& a, const GROEP& g) {
+  return std::string(rt::rtrim(a.DATASHEET.get_text()).empty() ? g.DATASHEET.get_text() : a.DATASHEET.get_text());
+}
+
+// The files an article shows, uploaded before its message; the whole article message sends
+// only its own data sheet, never the group's.
+void article_uploads(const ARTIKEL& a, const GROEP& g, bool group_sheet) {
+  const std::string image1 = first_image(a, g), image2(a.AFBEELDING2.get_text()), image3(a.AFBEELDING3.get_text());
+  const std::string sheet = group_sheet ? data_sheet(a, g) : std::string(a.DATASHEET.get_text());
+  WEBUPDATEBESTAND(image1);
+  WEBUPDATEBESTAND(image2);
+  WEBUPDATEBESTAND(image3);
+  WEBUPDATEBESTAND(sheet);
+}
+
+// Which message an article's fields stand in: its per-table message, or its whole message with
+// what hangs on it, whose unit price is never inverted, whose packing takes eight digits and
+// which carries no stock at all for a stock article while the shop shows no stock.
+enum class ArticleForm : std::uint8_t { Table, Whole };
+
+bool article_fields(WebEnvelope& e, const ARTIKEL& a, const GROEP& g, ArticleForm form) {
+  rt::Decimal unit = a.EENHEIDPRIJS.value();
+  if (form == ArticleForm::Table && a.EENHEIDPRIJSVERMENIGVULDIGING != 0)
+    unit = unit.is_zero() ? rt::Decimal(0) : rt::Decimal(1) / unit;
+  const std::string extended =
+      a.OMSCHRIJVINGUITGEBREIDWEB != 0 ? rt::fit_string(a.OMSCHRIJVINGUITGEBREID.get_text(), 1000) : std::string();
+  const bool stock_hidden = form == ArticleForm::Whole && GLO::WEBVOORRAADINFO.get().starts_with("G");
+  const auto stock = [&] {
+    if (a.VOORRAAD == 0) return e.value("Voorraad", "999999");
+    if (stock_hidden) return true;
+    return e.value("Voorraad", web_warehouse_stock(a.CODE.get_text())) &&
+           e.value("MinimumVoorraad", whole(a.MINIMUMVOORRAAD)) && e.value("MaximumVoorraad", whole(a.MAXIMUMVOORRAAD));
+  };
+  return e.value("ArtikelCode", fixed(a.CODE)) && e.value("ZoekCode", fixed(a.ZOEKCODE)) &&
+         e.value("Omschrijving", fixed(a.OMSCHRIJVING)) && e.value("Omschrijving2", extended) &&
+         e.value("Productinfo", rt::fit_string(a.PRODUCTINFORMATIE.get_text(), 4000)) &&
+         e.value("Groep", digits(a.GROEP)) && e.value("Merk", digits(a.MERK)) && e.value("Eenheid", fixed(a.EENHEID)) &&
+         e.value("PrijsEenheid", plain_number(unit)) &&
+         e.value("Verpakking", web_number(form == ArticleForm::Table ? "n_6b" : "n_8b",
+                                          rt::Decimal(static_cast<long long>(a.EENHEIDVERPAKKING)))) &&
+         e.value("EanCode", web_number("n_13b", rt::Decimal::from_double(a.EAN, 0))) &&
+         e.value("OemCode", fixed(a.OEM)) && e.value("TopArtikel", digits(a.WEBTOP)) &&
+         e.value("Afbeelding1", web_file_name(first_image(a, g))) &&
+         e.value("Afbeelding2", web_file_name(a.AFBEELDING2.get_text())) &&
+         e.value("Afbeelding3", web_file_name(a.AFBEELDING3.get_text())) &&
+         e.value("Datasheet", web_file_name(data_sheet(a, g))) && stock() && e.value("PrijsOpAanvraag", digits(a.WEBPOA)) &&
+         e.value("VervolgArtikel", fixed(a.VERVOLGARTIKEL)) && e.value("VervolgAantal", digits(a.VERVOLGAANTAL));
+}
+
 const TableMessage* table_message(std::string_view code) {
   static const TableMessage messages[] = {
+      {"ART", "Artikel", "KWT_SYNC_Artikelen", "Artikelen", "arrArtikel", [] { return ART.WEB != 0; },
+       [](WebEnvelope& e) {
+         GROEP group;
+         read_group(group, ART.GROEP);
+         return article_fields(e, ART, group, ArticleForm::Table);
+       },
+       [] {
+         GROEP group;
+         read_group(group, ART.GROEP);
+         article_uploads(ART, group, true);
+       }},
       {"ACG", "Categorie", "KWT_SYNC_CategoriesKoppelingen", "Koppelingen", "arrCategorieKoppeling",
        [] { return article_on_web(ACG.ARTIKEL.get_text()); },
        [](WebEnvelope& e) {
@@ -209,14 +322,7 @@ const TableMessage* table_message(std::string_view code) {
        }},
       {"PRV", "Verkoopprijs", "KWT_NS_Verkoopprijzen", "Verkoopprijzen", "arrVerkoopprijs",
        [] { return article_on_web(PRV.ARTIKEL.get_text()); },
-       [](WebEnvelope& e) {
-         return e.value("Artikel", fixed(PRV.ARTIKEL)) && e.value("Valuta", fixed(PRV.VALUTA)) &&
-                e.value("Prijs", amount(PRV.PRIJS.value())) && e.value("Korting", percent(PRV.KORTING.value())) &&
-                e.value("Staffels", fixed(PRV.STAFFELS)) && sales_price_steps(e) &&
-                e.value("Adviesprijs", amount(PRV.ADVIESPRIJS.value())) &&
-                e.value("Actieprijs", amount(PRV.ACTIEPRIJS.value())) && e.value("ActieDatumIn", day(PRV.ACTIEDATUMIN)) &&
-                e.value("ActieDatumUit", day(PRV.ACTIEDATUMUIT)) && e.value("Mutatiedatum", day(PRV.MUTATIEDATUM));
-       }},
+       [](WebEnvelope& e) { return sales_price_fields(e, PRV); }},
       {"GRA", "Gerelateerd artikel", "KWT_SYNC_GerelateerdeArtikelen", "GerelateerdeArtikelen", "arrGerelateerd",
        [] {
          const std::string group(GRA.GERELATEERD.get_text());
@@ -226,16 +332,10 @@ const TableMessage* table_message(std::string_view code) {
       {"GRA_silence", "Gerelateerd artikel", "KWT_SYNC_GerelateerdeArtikelen", "GerelateerdeArtikelen",
        "arrGerelateerd", {}, related_payload},
       {"VRD", "Voorraad", "KWT_SYNC_Voorraden_Update", "Voorraden", "arrVoorraden", stock_qualifies,
-       [](WebEnvelope& e) { return e.value("ArtikelCode", fixed(VRD.ARTIKEL)) && e.value("Voorraad", stock_shown()); }},
+       [](WebEnvelope& e) { return e.value("ArtikelCode", fixed(VRD.ARTIKEL)) && e.value("Voorraad", stock_shown(VRD)); }},
       {"AFL", "Afleveradres", "KWT_SYNC_Afleveradressen", "Afleveradressen", "arrAfleveradres",
        [] { return relation_on_web(AFL.RELATIE); },
-       [](WebEnvelope& e) {
-         return e.value("KlantNummer", digits(AFL.RELATIE)) && e.value("AfleverAdresNummer", digits(AFL.NUMMER)) &&
-                e.value("Naam", fixed(AFL.NAAM)) && e.value("NaamExtra", fixed(AFL.NAAMEXTRA)) &&
-                e.value("Adres", fixed(AFL.ADRES)) && e.value("Postcode", fixed(AFL.POSTCODE)) &&
-                e.value("Plaats", fixed(AFL.PLAATS)) && e.value("Land", fixed(AFL.LAND)) &&
-                e.value("Telefoon", fixed(AFL.TELEFOON)) && e.value("Telefax", fixed(AFL.TELEFAX));
-       }},
+       [](WebEnvelope& e) { return address_fields(e, AFL); }},
       {"FAV", "Favoriet", "KWT_SYNC_Favorieten", "Favorieten", "arrFavoriet",
        [] {
          const std::int64_t relation = FAV.RELATIE;
@@ -337,6 +437,12 @@ void queue_request(std::string_view operation, std::string_view action, bool wit
 
 }  // namespace
 
+std::uint32_t web_random_below(std::uint32_t bound) {
+  static const int ready = sodium_init();
+  if (ready < 0) rt::fault<std::runtime_error>("libsodium kan niet worden gestart");
+  return randombytes_uniform(bound);
+}
+
 std::string web_number(std::string_view picture, const rt::Decimal& value, bool keep_blanks) {
   const std::string s = rt::format_point(picture, value);
   return keep_blanks ? s : std::string(rt::ltrim(s));
@@ -371,31 +477,364 @@ void WEBUPDATETABEL(std::string_view code, std::uint8_t action) {
   const TableMessage* m = table_message(code);
   if (m == nullptr) return;
   if (action != 3 && m->uploads) m->uploads();
+  bool failed = false;
   // A record the shop does not show is no error: nothing is queued, nothing said.
-  if (m->qualifies && !m->qualifies()) return;
+  if (!m->qualifies || m->qualifies()) {
+    WebEnvelope e;
+    std::optional<std::string> text;
+    const bool built = e.start(m->operation, web_action_word(action)) && e.open(m->list) && e.open(m->item) &&
+                       m->payload(e) &&
+                       (m->stop_inside_item ? e.value("StopOnErrors", "?")
+                                            : e.close() && e.close() && e.value("StopOnErrors", "?"));
+    if (built) text = e.finish();
+    failed = queue_web_message(web_description(m->label, action), text, WebQueueTexts::per_table()) == 0;
+    if (!failed) WEBSERVERRESETCACHE();
+  }
+  // The shop's search information of an article follows every article message that did not
+  // fail, and also an article it does not show.
+  if (!failed && code == "ART") WEBSERVERREINDEXSEARCH(ART.CODE.get_text());
+}
+
+namespace {
+
+// Each row of a key walk from the values set in `row` while `same` holds, into `row`; `each`
+// answers false to end the walk (a message that can no longer be written). False when the walk
+// was ended so.
+template <class Record, class Same, class Each>
+bool each_row(Record& row, const rt::Key& key, Same&& same, Each&& each) {
+  rt::FileManager rows(row);
+  if (rows.try_open() != rt::data::Status::Ok) return true;
+  rows.set_from(key);
+  bool ok = true;
+  while (ok && rows.try_next() == rt::data::Status::Ok && same(row)) ok = each(row);
+  rows.close();
+  return ok;
+}
+
+bool same_code(std::string_view a, std::string_view b) { return rt::compare_nocase(rt::rtrim(a), rt::rtrim(b)) == 0; }
+
+// Whether a relation has a contact person on the web shop, read by its number.
+bool has_web_contact(std::int64_t relation) {
+  RELATIE r;
+  rt::FileManager f(r);
+  if (f.try_open() != rt::data::Status::Ok) return false;
+  r.NUMMER = static_cast<std::int32_t>(relation);
+  const bool found = f.try_fetch(r.NummerKey) == rt::data::Status::Ok;
+  f.close();
+  return found && r.CONTACTWEB != 0;
+}
+
+// Whether an article is on the web shop as stored now (ART:WEB), read by its code.
+bool article_web_flag(std::string_view code) {
+  ARTIKEL a;
+  rt::FileManager f(a);
+  if (f.try_open() != rt::data::Status::Ok) return false;
+  a.CODE = std::string(code);
+  const bool found = f.try_fetch(a.CodeKey) == rt::data::Status::Ok;
+  f.close();
+  return found && a.WEB != 0;
+}
+
+// An agreement as the whole article and the account messages carry it; `group` is its group's
+// number as it stands in that message.
+bool agreement_fields(WebEnvelope& e, const PRIJSAFSPRAAK& p, const std::string& group) {
+  return e.value("KlantNummer", digits(p.RELATIE)) && e.value("Valuta", fixed(p.VALUTA)) && e.value("Groep", group) &&
+         e.value("Artikel", fixed(p.ARTIKEL)) && e.value("Prijs", amount(p.PRIJS.value())) &&
+         e.value("Korting", percent(p.KORTING.value())) &&
+         e.value("Staffel", web_number("n1b", rt::Decimal(static_cast<long long>(p.STAFFEL)), true)) &&
+         e.value("Mutatiedatum", day(p.MUTATIEDATUM));
+}
+
+int action_number(std::string_view action) {
+  const std::string_view t = rt::ltrim(rt::rtrim(action));
+  int n = 0;
+  for (const char c : t) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    if (n > 255) return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+void WEBUPDATEARTIKEL(std::string_view code, std::string_view action_text) {
+  if (!web_change_queueing_on()) return;
+  const int action = action_number(action_text);
+  const std::string article(rt::rtrim(code));
+  // The article as stored; one just deleted with the values its buffer still holds.
+  ARTIKEL a;
+  if (same_code(ART.CODE.get_text(), article)) a.copy_from(ART);
+  a.CODE = article;
+  {
+    ARTIKEL stored;
+    rt::FileManager f(stored);
+    if (f.try_open() == rt::data::Status::Ok) {
+      stored.CODE = article;
+      if (f.try_fetch(stored.CodeKey) == rt::data::Status::Ok) a.copy_from(stored);
+      f.close();
+    }
+  }
+  GROEP group;
+  read_group(group, a.GROEP);
+  if (action != 3) article_uploads(a, group, false);
+
   WebEnvelope e;
   std::optional<std::string> text;
-  const bool built = e.start(m->operation, web_action_word(action)) && e.open(m->list) && e.open(m->item) &&
-                     m->payload(e) &&
-                     (m->stop_inside_item ? e.value("StopOnErrors", "?")
-                                          : e.close() && e.close() && e.value("StopOnErrors", "?"));
+  const auto list = [&](std::string_view name, auto&& items) { return e.open(name) && items() && e.close(); };
+  bool built = e.start("KWT_SYNC_Artikel_Combi", web_action_word(action)) && e.open("Artikel") &&
+               article_fields(e, a, group, ArticleForm::Whole) && e.close();
+  built = built && list("Koppelingen", [&] {
+            ARTIKELCATEGORIE link;
+            link.ARTIKEL = article;
+            return each_row(
+                link, link.ArtikelKey, [&](const ARTIKELCATEGORIE& r) { return same_code(r.ARTIKEL.get_text(), article); },
+                [&](const ARTIKELCATEGORIE& r) {
+                  return e.open("arrCategorieKoppeling") && e.value("Artikel", fixed(r.ARTIKEL)) &&
+                         e.value("Categorie", digits(r.CATEGORIE)) && e.close();
+                });
+          });
+  built = built && list("Verkoopprijzen", [&] {
+            PRIJSVERKOOP price;
+            price.ARTIKEL = article;
+            return each_row(
+                price, price.ArtikelKey, [&](const PRIJSVERKOOP& r) { return same_code(r.ARTIKEL.get_text(), article); },
+                [&](const PRIJSVERKOOP& r) { return e.open("arrVerkoopprijs") && sales_price_fields(e, r) && e.close(); });
+          });
+  built = built && list("GerelateerdeArtikelen", [&] {
+            GERELATEERDARTIKEL related;
+            related.GERELATEERD = article;
+            return each_row(
+                related, related.GerelateerdKey,
+                [&](const GERELATEERDARTIKEL& r) { return same_code(r.GERELATEERD.get_text(), article); },
+                [&](const GERELATEERDARTIKEL& r) {
+                  return e.open("arrGerelateerd") && e.value("Artikelcode", fixed(r.GERELATEERD)) &&
+                         e.value("RelArtikelCode", fixed(r.ARTIKEL)) && e.value("Volgorde", digits(r.VOLGORDE)) &&
+                         e.close();
+                });
+          });
+  built = built && list("Prijsafspraken", [&] {
+            PRIJSAFSPRAAK agreement;
+            agreement.ARTIKEL = article;
+            return each_row(
+                agreement, agreement.ArtikelKey,
+                [&](const PRIJSAFSPRAAK& r) { return same_code(r.ARTIKEL.get_text(), article); },
+                [&](const PRIJSAFSPRAAK& r) {
+                  if (!has_web_contact(r.RELATIE)) return true;
+                  const std::string group_number = web_number("n_4b", rt::Decimal(static_cast<long long>(r.GROEP)));
+                  return e.open("arrAfspraak") && agreement_fields(e, r, group_number) && e.close();
+                });
+          });
+  built = built && list("Favorieten", [&] {
+            FAVORIET favourite;
+            favourite.ARTIKEL = article;
+            return each_row(
+                favourite, favourite.ArtikelKey,
+                [&](const FAVORIET& r) { return same_code(r.ARTIKEL.get_text(), article); },
+                [&](const FAVORIET& r) {
+                  if (r.STATUS != 1 || !has_web_contact(r.RELATIE)) return true;
+                  return e.open("arrFavoriet") && e.value("Klantnummer", digits(r.RELATIE)) &&
+                         e.value("Artikel", fixed(r.ARTIKEL)) && e.close();
+                });
+          });
   if (built) text = e.finish();
-  if (queue_web_message(web_description(m->label, action), text, WebQueueTexts::per_table()) != 0)
-    WEBSERVERRESETCACHE();
+  const bool queued = queue_web_message(web_description("Artikel", action), text, WebQueueTexts::article()) != 0;
+
+  if (queued) {
+    // The rows that name this article as the related one go as they are, unjudged, each
+    // from the thread's buffer of the table, which is put back afterwards.
+    std::vector<std::unique_ptr<rt::Record>> rows;
+    GERELATEERDARTIKEL related;
+    related.ARTIKEL = article;
+    each_row(related, related.ArtikelKey,
+             [&](const GERELATEERDARTIKEL& r) { return same_code(r.ARTIKEL.get_text(), article); },
+             [&](const GERELATEERDARTIKEL& r) {
+               rows.push_back(r.clone());
+               return true;
+             });
+    if (!rows.empty()) {
+      const std::unique_ptr<rt::Record> kept = GRA.clone();
+      for (const auto& r : rows) {
+        GRA.copy_from(*r);
+        WEBUPDATETABEL("GRA_silence", static_cast<std::uint8_t>(action));
+      }
+      GRA.copy_from(*kept);
+    }
+  }
+  if (action != 3) WEBSERVERREINDEXSEARCH(article);
+  WEBSERVERRESETCACHE();
 }
+
+void WEBUPDATERELATIE(std::string_view person_text, std::string_view action_text) {
+  if (!web_change_queueing_on()) return;
+  const int action = action_number(action_text);
+  std::int32_t number = 0;
+  for (const char c : rt::ltrim(rt::rtrim(person_text))) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + (c - '0');
+  }
+  // The contact person and the relation as stored; one just deleted with the values its buffer
+  // still holds, where that is the same one.
+  PERSOON person;
+  if (PER.NUMMER == number) person.copy_from(PER);
+  person.NUMMER = number;
+  {
+    PERSOON stored;
+    rt::FileManager f(stored);
+    if (f.try_open() == rt::data::Status::Ok) {
+      stored.NUMMER = number;
+      if (f.try_fetch(stored.NummerKey) == rt::data::Status::Ok) person.copy_from(stored);
+      f.close();
+    }
+  }
+  RELATIE relation;
+  if (REL.NUMMER == person.RELATIE) relation.copy_from(REL);
+  relation.NUMMER = person.RELATIE;
+  {
+    RELATIE stored;
+    rt::FileManager f(stored);
+    if (f.try_open() == rt::data::Status::Ok) {
+      stored.NUMMER = person.RELATIE;
+      if (f.try_fetch(stored.NummerKey) == rt::data::Status::Ok) relation.copy_from(stored);
+      f.close();
+    }
+  }
+  const std::int64_t customer = relation.NUMMER;
+
+  std::string password;
+  if (action == 1) password = GENEREERWACHTWOORD();
+  else if (action == 3) password = "Afmelden";
+
+  WebEnvelope e;
+  std::optional<std::string> text;
+  bool built = e.start("KWT_UserCreate", web_action_word(action)) && e.open("User") &&
+               e.value("KlantNummer", digits(relation.NUMMER)) && e.value("PersoonNummer", digits(person.NUMMER)) &&
+               e.open("Debiteur") && customer_fields(e, relation, CustomerForm::Account) && e.close() &&
+               e.open("ContactPersoon") && e.value("KlantNummer", digits(relation.NUMMER)) &&
+               e.value("PersoonNummer", digits(person.NUMMER)) && e.value("Geslacht", fixed(person.GESLACHT)) &&
+               e.value("Titel", "") && e.value("Voornaam", fixed(person.VOORNAAM)) &&
+               e.value("Voorletters", fixed(person.VOORLETTERS)) && e.value("Tussenvoegsel", fixed(person.TUSSENVOEGSEL)) &&
+               e.value("Achternaam", fixed(person.NAAM)) && e.value("Email", fixed(person.EMAIL)) &&
+               (action != 1 || (e.value("ps_ww", password) && e.value("ps_Actie", "INS"))) && e.close();
+  if (built) {
+    AFLEVERADRES address;
+    address.RELATIE = relation.NUMMER;
+    built = each_row(
+        address, address.RelatieKey, [&](const AFLEVERADRES& r) { return r.RELATIE == customer; },
+        [&](const AFLEVERADRES& r) {
+          if (r.VERVALLEN != 0) return true;
+          return e.open("arrAfleveradres") && address_fields(e, r) && e.close();
+        });
+  }
+  if (built) {
+    PRIJSAFSPRAAK agreement;
+    agreement.RELATIE = relation.NUMMER;
+    built = each_row(
+        agreement, agreement.RelatieKey, [&](const PRIJSAFSPRAAK& r) { return r.RELATIE == customer; },
+        [&](const PRIJSAFSPRAAK& r) {
+          // An agreement over a group always counts; one over an article while that is on the shop.
+          if (!rt::rtrim(r.ARTIKEL.get_text()).empty() && !article_web_flag(r.ARTIKEL.get_text())) return true;
+          return e.open("arrAfspraak") && agreement_fields(e, r, digits(r.GROEP)) && e.close();
+        });
+  }
+  if (built) {
+    FAVORIET favourite;
+    favourite.RELATIE = relation.NUMMER;
+    built = each_row(
+        favourite, favourite.RelatieKey, [&](const FAVORIET& r) { return r.RELATIE == customer; },
+        [&](const FAVORIET& r) {
+          if (r.STATUS != 1 || !article_web_flag(r.ARTIKEL.get_text())) return true;
+          return e.open("arrFavoriet") && e.value("KlantNummer", digits(r.RELATIE)) &&
+                 e.value("Artikel", fixed(r.ARTIKEL)) && e.close();
+        });
+  }
+  if (built) text = e.finish();
+  const std::string description = rt::fit_string(
+      std::string(action == 1 ? "Aanmelden" : "Afmelden") + " account voor " + rt::rtrimmed(relation.NAAM.get_text()), 40);
+  const bool queued =
+      queue_web_message(description, text, WebQueueTexts::article(), number, password) != 0;
+
+  if (queued && action == 3) {
+    // The account is gone: its login e-mail is free again, from now on.
+    PERSOON stored;
+    rt::FileManager f(stored);
+    if (f.try_open() == rt::data::Status::Ok) {
+      stored.NUMMER = number;
+      if (f.try_fetch(stored.NummerKey) == rt::data::Status::Ok) {
+        stored.EMAILLOGIN = "";
+        (void)f.update();
+      }
+      f.close();
+    }
+  }
+  WEBSERVERRESETCACHE();
+}
+
+std::string GENEREERWACHTWOORD() {
+  // No i, j, l, o, I or O, which read alike; every position is equally likely.
+  static constexpr std::string_view alphabet = "abcdefghkmnpqrstuvwxyz123456789ABCDEFGHJKLMNPQRSTUVWXYZ!@#$%";
+  static_assert(alphabet.size() == 60);
+  std::string out;
+  for (int i = 0; i < 8; ++i) out += alphabet[web_random_below(alphabet.size())];
+  return out;
+}
+
+namespace {
+
+// A file's name as its blocks carry it, element and all, in the queue's encoding.
+std::optional<std::string> upload_name_element(const std::string& bare) {
+  WebEnvelope e;
+  if (!e.start("KWT_RPC_Upload", "INS") || !e.value("Filenaam", bare)) return std::nullopt;
+  const std::optional<std::string> text = e.finish();
+  if (!text) return std::nullopt;
+  const std::size_t from = text->find("<Filenaam>");
+  const std::size_t to = text->find("</Filenaam>", from);
+  if (from == std::string::npos || to == std::string::npos) return std::nullopt;
+  return text->substr(from, to + std::string_view("</Filenaam>").size() - from);
+}
+
+// Whether a block of this file still waits in the queue (status 1 to 5): only the pending
+// uploads are read, and of them the number and the message.
+bool upload_pending(const std::string& bare) {
+  const std::optional<std::string> needle = upload_name_element(bare);
+  if (!needle) return false;
+  WEBSYNCOUT row;
+  rt::FileManager queue(row);
+  rt::View view(queue);
+  using Op = rt::data::Condition::Op;
+  view.order(&row.IDkey);
+  view.filter(rt::data::Condition{.field = row.OMSCHRIJVING.number() - 1, .op = Op::Eq,
+                                  .value = std::string("Bestand uploaden")});
+  view.filter(rt::data::Condition{.field = row.STATUS.number() - 1, .op = Op::Ge, .value = std::int64_t{1}});
+  view.filter(rt::data::Condition{.field = row.STATUS.number() - 1, .op = Op::Le, .value = std::int64_t{5}});
+  view.fields({&row.ID, &row.BERICHT});
+  if (view.open() != rt::data::Status::Ok) return false;
+  constexpr int page = 16;
+  bool pending = false;
+  for (rt::data::Status s = view.first(page); !pending && s == rt::data::Status::Ok && view.size() > 0;) {
+    for (int i = 0; i < view.size() && !pending; ++i)
+      pending = view.row(i).field(row.BERICHT.number()).get_text().find(*needle) != std::string_view::npos;
+    if (view.size() < page) break;
+    s = view.after(view.position(view.size() - 1), page);
+  }
+  view.close();
+  return pending;
+}
+
+}  // namespace
 
 void WEBUPDATEBESTAND(std::string_view name) {
   const std::string given(rt::rtrim(name));
   if (given.empty()) return;
   const std::string bare = web_file_name(given);
-  WEBBESTAND registered;
-  rt::FileManager uploads(registered);
-  if (uploads.try_open() != rt::data::Status::Ok) return;
-  registered.NAAM = bare;
-  const bool known = uploads.try_fetch(registered.NaamKey) == rt::data::Status::Ok;
-  if (known) {
+  {
+    WEBBESTAND registered;
+    rt::FileManager uploads(registered);
+    if (uploads.try_open() != rt::data::Status::Ok) return;
+    registered.NAAM = bare;
+    const bool known = uploads.try_fetch(registered.NaamKey) == rt::data::Status::Ok;
     uploads.close();
-    return;
+    if (known) return;
   }
   // Data sheets (PDF in any capitals) in their folder, everything else in the image folder;
   // the name as it stands when it is not there.
@@ -409,17 +848,13 @@ void WEBUPDATEBESTAND(std::string_view name) {
   std::filesystem::path path = std::filesystem::path(folder) / relative;
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_regular_file(path, ec)) path = std::filesystem::path(given);
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    uploads.close();
-    return;
-  }
+  if (!std::filesystem::is_regular_file(path, ec)) return;
+  // The file enters the register once its last block is delivered (web_upload_delivered);
+  // until then its blocks in the queue stand for it.
+  if (upload_pending(bare)) return;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    uploads.close();
-    return;
-  }
-  std::random_device seed;
-  const std::int64_t batch = std::uniform_int_distribution<std::int64_t>(10000000, 99999999)(seed);
+  if (!in) return;
+  const std::int64_t batch = 10000000 + static_cast<std::int64_t>(web_random_below(90000000));
   std::vector<char> block(web_upload_block);
   for (std::int64_t number = 1;; ++number) {
     in.read(block.data(), static_cast<std::streamsize>(block.size()));
@@ -433,16 +868,33 @@ void WEBUPDATEBESTAND(std::string_view name) {
       text = e.finish();
     // A failure is told once and ends the upload; the blocks queued before it stay.
     if (queue_web_message("Bestand uploaden", text, WebQueueTexts::per_table()) == 0) break;
-    if (last) {
-      registered.clear();
-      registered.NAAM = bare;
-      registered.DATUM = rt::today();
-      registered.TIJD = rt::clock_time();
-      uploads.try_insert();
-      break;
-    }
+    if (last) break;
+  }
+}
+
+bool web_upload_delivered(std::string_view message) {
+  const std::optional<rt::office::XmlMessage> m = rt::office::XmlMessage::parse(message);
+  if (!m) return true;
+  const rt::office::XmlElement upload = m->first("KWT_RPC_Upload");
+  if (!upload) return true;
+  const rt::office::XmlElement last = upload.child("LaatsteBlok"), file = upload.child("Filenaam");
+  if (!last || !file || last.text() != "True") return true;
+  const std::string bare = rt::rtrimmed(file.text());
+  if (bare.empty()) return true;
+  WEBBESTAND registered;
+  rt::FileManager uploads(registered);
+  if (uploads.try_open() != rt::data::Status::Ok) return false;
+  registered.NAAM = bare;
+  bool ok = true;
+  if (uploads.try_fetch(registered.NaamKey) != rt::data::Status::Ok) {
+    registered.clear();
+    registered.NAAM = bare;
+    registered.DATUM = rt::today();
+    registered.TIJD = rt::clock_time();
+    ok = uploads.try_insert() == rt::data::Status::Ok;
   }
   uploads.close();
+  return ok;
 }
 
 void WEBSERVERRESETCACHE() {

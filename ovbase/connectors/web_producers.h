@@ -30,14 +30,39 @@ namespace ovbase::connectors {
 
 void WEBUPDATETABEL(std::string_view code, std::uint8_t action);
 
+// "Artikel toevoegen" and so on: an article with its category links, sales prices, related
+// articles, the price agreements and favourites of customers with a web contact person, after
+// uploading its images and own data sheet (not for a removal, action "3"). An article no longer
+// stored goes with the values of the thread's buffer. When it was queued, each related-article
+// row that names it as the related article follows, unjudged ("GRA_silence"); whatever happened,
+// the search re-index (not for a removal) and the cache reset.
+void WEBUPDATEARTIKEL(std::string_view article, std::string_view action);
+// "Aanmelden account voor <name>" (action "1", with a new password in the message and the row)
+// or "Afmelden account voor <name>" (the row's password "Afmelden"): the web account of a
+// contact person (its number as text), with the customer, its delivery addresses still in use,
+// its agreements over groups and articles on the shop and its favourites of articles on the
+// shop. A removal that was queued frees the person's login e-mail. The cache reset follows.
+void WEBUPDATERELATIE(std::string_view person, std::string_view action);
+// A new password of eight characters for a web account, each drawn uniformly from 60 that do
+// not read alike (no i, j, l, o, I, O, 0).
+std::string GENEREERWACHTWOORD();
+// A whole number from 0 below `bound`, every one equally likely, from the system's randomness.
+std::uint32_t web_random_below(std::uint32_t bound);
+
 // "Bestand uploaden": the file in blocks of web_upload_block bytes, read one at a time, each in
 // MIME Base64 with the file's bare name, one batch code, its number from 1 and whether it is
 // the last (a file of whole blocks ends with an empty one). Data sheets (".pdf" in any capitals)
 // are looked for in GLO:MAPDATASHEET, other files in GLO:MAPAFBEELDING, then under the name as
-// given. A file in the register WEBBESTAND, or found nowhere, queues nothing and says nothing;
-// the file enters the register when its last block is queued.
+// given. A file in the register WEBBESTAND, one whose blocks still wait in the queue (status 1
+// to 5), or one found nowhere, queues nothing and says nothing. The file enters the register
+// when its last block has been delivered (web_upload_delivered); one whose upload failed half
+// way or was given up is sent again, whole, at the next call.
 inline constexpr std::size_t web_upload_block = 1048576;
 void WEBUPDATEBESTAND(std::string_view name);
+// For the sender, once a row of WEBSYNCOUT is confirmed: when its message is the last block of
+// a file upload, the file enters the register WEBBESTAND (today, now). Any other message does
+// nothing. False when the register could not be written.
+bool web_upload_delivered(std::string_view message);
 
 // "Reset cache webserver": the shop rebuilds its caches.
 void WEBSERVERRESETCACHE();
@@ -63,6 +88,12 @@ class WebShopProducers : public SyncProducers {
 public:
   void WEBUPDATETABEL(std::string_view table, std::uint8_t action) override {
     connectors::WEBUPDATETABEL(table, action);
+  }
+  void WEBUPDATEARTIKEL(std::string_view article, std::string_view action) override {
+    connectors::WEBUPDATEARTIKEL(article, action);
+  }
+  void WEBUPDATERELATIE(std::string_view person, std::string_view action) override {
+    connectors::WEBUPDATERELATIE(person, action);
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "ovbase/connectors/soap_post.h"
 #include "ovbase/connectors/web_envelope.h"
+#include "ovbase/connectors/web_producers.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/sync_tables.h"
@@ -240,6 +241,8 @@ std::uint8_t WebSoapExport(std::int32_t id) {
     if (r.store_reply) row.ANTWOORD.set_text(r.reply);
     if (out.try_update() != Status::Ok && error.empty())
       error = "SOAP bericht correct verwerkt, archivering mislukt.";
+    // A file's last block delivered: the file is uploaded, and not sent again.
+    if (r.kind == SendResult::Kind::Sent) (void)web_upload_delivered(row.BERICHT.get_text());
   } else if (error.empty()) {
     error = "SOAP bericht correct verwerkt, archivering mislukt.";
   }

@@ -552,8 +552,9 @@ void add_person_triggers() {
       if (p == nullptr || change != rt::Change::Update) return;
       restore_online(written);
       Posting post(PER, written);
-      // Only the relation's web contact person is known to the web shop.
-      if (REL.CONTACTWEB == p->NUMMER) post.web("PER", 2);
+      // Every change of a contact person goes to the web shop, whichever relation's buffer the
+      // thread holds: the shop knows which of them hold an account.
+      post.web("PER", 2);
       if (B2B::SAVEPERSOON == 0) {
         if (p->ONLINE != 0) post.portal("PER", 2);
       } else if (std::uint8_t act = portal_action(B2B::SAVEONLINE != 0, p->ONLINE != 0)) {

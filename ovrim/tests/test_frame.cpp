@@ -269,6 +269,44 @@ TEST_F(FrameTest, TheStockMenusReportsOpenTheirWindows) {
   }
 }
 
+// The analysis menus open the sales targets per customer, territory or country, the turnover
+// trend of customers or suppliers and the article totals' options, each captioned by what the
+// menu passed and on a thread of its own: "Klant" chosen twice gives two windows.
+TEST_F(FrameTest, TheAnalysisMenusOpenTheirWindowsByWhatTheyPass) {
+  ovrim::testing::start_program_libraries();
+  ovadmin::set_administration_file_names(1);
+  services_.procedures = program_procedures();
+  services_.start = nullptr;
+  Screen s = open_frame();
+  const struct {
+    const char *command, *caption, *procedure;
+  } cases[] = {
+      {"?VERKOOPOVERZICHTENDOELENKLANT", "Verkoopdoelen klant", "WindowVerkoopdoelen"},
+      {"?VERKOOPOVERZICHTENDOELENRAYON", "Verkoopdoelen rayon/verkoper", "WindowVerkoopdoelen"},
+      {"?VERKOOPOVERZICHTENDOELENLAND", "Verkoopdoelen land", "WindowVerkoopdoelen"},
+      {"?VERKOOPOVERZICHTENOMZETVERLOOPKLANTEN", "Omzetverloop klanten", "WindowOmzetverloopDebiteuren"},
+      {"?INKOOPOVERZICHTENINKOPENVERLOOP", "Omzetverloop leveranciers", "WindowOmzetverloopDebiteuren"},
+      {"?VOORRAADOVERZICHTENARTIKELTOTAAL", "Artikel totaaloverzicht", "PresetArtikelTotaalOverzicht"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(s.enabled(c.command));
+    s.choose_menu(c.command);
+    Screen window = driver_->wait_for(c.caption);
+    EXPECT_EQ(window.procedure(), c.procedure);
+    window.close();
+  }
+  // The second window stays when the first is closed.
+  s.choose_menu("?VERKOOPOVERZICHTENDOELENKLANT");
+  Screen first = driver_->wait_for("Verkoopdoelen klant");
+  s.choose_menu("?VERKOOPOVERZICHTENDOELENKLANT");
+  first.close();
+  EXPECT_FALSE(first.open());
+  Screen second = driver_->wait_for("Verkoopdoelen klant");
+  EXPECT_TRUE(second.open());
+  second.close();
+}
+
 // The stock menu's "Muteren magazijnprijzen" opens the revaluation window on a thread of its own.
 TEST_F(FrameTest, TheStockMenusRevaluationOpensItsWindow) {
   ovrim::testing::start_program_libraries();

@@ -50,6 +50,8 @@ using rt::data::Status;
 using ListControl = ui::ListControl;
 
 constexpr rt::OpenGuard::Options quietly{.report = false, .keep_position = true};
+// Red, as 00BBGGRR.
+constexpr rt::ui::Colour overdue_colour = 0x0000FF;
 
 std::string day_of(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d06-", d); }
 
@@ -376,8 +378,11 @@ std::vector<ui::ColumnDecl> columns(const std::shared_ptr<BrowseState>& state) {
                .sort_by = {&OPP.DAGENOUD, &OPP.RELATIE}});
   c.push_back({.header = "Vervaldat.", .field = &OPP.VERVALDATUM, .width = 45, .picture = "@d06-b",
                .sort_by = {&OPP.VERVALDATUM, &OPP.RELATIE}});
+  // The days overdue stand out in red.
   c.push_back({.header = "Verv.", .field = &OPP.DAGENVERVALLEN, .width = 25, .picture = "@n-6b", .align = right,
-               .header_align = right, .sort_by = {&OPP.DAGENVERVALLEN, &OPP.RELATIE}});
+               .header_align = right, .sort_by = {&OPP.DAGENVERVALLEN, &OPP.RELATIE},
+               .text_colour = ui::detail::bind_integer([] { return std::int64_t{overdue_colour}; },
+                                                       [](std::int64_t) { return false; })});
   c.push_back({.header = s.mode.currency.empty() ? std::string("Saldo VV") : "Saldo in " + s.mode.currency, .field = &OPP.SALDOVV,
                .width = s.mode.currency.empty() ? 0 : 52, .picture = "@n-14`2", .align = right, .header_align = right,
                .sort_by = {&OPP.SALDOVV}});
@@ -537,6 +542,9 @@ ui::ListDecl open_items_browse(std::string_view who, rt::DateNum date, std::stri
   d.view_button = false;
   d.hide_unoffered = true;
   d.rows_shown = 14;
+  // Ticking one relation's items, the list lacks the name column: that window keeps a size of
+  // its own, not the wider one of the other modes.
+  if (tagging && s.one_relation) d.placement_name = "BrowseOpenposten:T";
   return d;
 }
 

@@ -327,6 +327,7 @@ void set_connector_log(const std::filesystem::path& file) {
 }
 
 void set_http_trace(bool on) { g_trace = on; }
+bool http_trace() { return g_trace; }
 
 std::string HttpReply::header(std::string_view name) const {
   for (const auto& [n, v] : headers)

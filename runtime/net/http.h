@@ -98,6 +98,7 @@ HttpReply http_post(const HttpPost& post, const std::atomic<bool>* cancel = null
 void set_connector_log(const std::filesystem::path& file);
 // The trace of every request into the connector log; off at the start. Process-wide.
 void set_http_trace(bool on);
+bool http_trace();
 
 // `text` as the log shows it: the header values and secrets named above as "***".
 std::string redacted(std::string_view text, const std::vector<std::string>& secrets = {});

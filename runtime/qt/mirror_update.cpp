@@ -171,6 +171,12 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
     }
     t->horizontalHeader()->setSectionResizeMode(c, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
   }
+  // The last shown column takes the room left over, unless it holds figures (right-aligned):
+  // stretched, they would stand far from the columns beside them, the room stays empty instead.
+  int last_shown = columns - 1;
+  while (last_shown >= 0 && d.columns[static_cast<std::size_t>(last_shown)].width == 0) --last_shown;
+  const bool stretch = last_shown < 0 || d.columns[static_cast<std::size_t>(last_shown)].align != ui::Align::Right;
+  if (t->horizontalHeader()->stretchLastSection() != stretch) t->horizontalHeader()->setStretchLastSection(stretch);
   if (auto* list = dynamic_cast<ListTable*>(t); list && list->columns_width != columns_width) {
     list->columns_width = columns_width;
     list->updateGeometry();

@@ -572,6 +572,10 @@ void BrowseManager::set_queue_record(ListRow& row) {
       s.value->show_to(cell.text, p ? &*p : nullptr);
     }
     if (s.second) s.second->show_to(cell.second_line, nullptr);
+    if (s.text_colour) {
+      const std::int64_t colour = s.text_colour->show_whole();
+      if (std::in_range<Colour>(colour)) cell.colours.text = cell.colours.selected_text = static_cast<Colour>(colour);
+    }
   }
 }
 
@@ -590,8 +594,12 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
     ListRow row = std::move(page_[static_cast<std::size_t>(k)].row);
     // Stripes by position on the page: the 2nd, 4th ... row, whatever scrolled.
     const Colour background = (k + 1) % 2 == 0 ? band_ : no_colour;
+    // A cell's own text colour (set_queue_record) keeps over the stripes.
     for (std::size_t col = 0; col < row.cells.size() && col < c.list.columns.size(); ++col)
-      if (c.list.columns[col].colours) row.cells[col].colours = Colours{no_colour, background, no_colour, no_colour};
+      if (c.list.columns[col].colours) {
+        Colours& colours = row.cells[col].colours;
+        colours = Colours{colours.text, background, colours.selected_text, no_colour};
+      }
     c.list.rows.push_back(std::move(row));
   }
   c.list.selected = selected_;

@@ -47,6 +47,10 @@ ColumnSpec& ColumnSpec::second_line(std::shared_ptr<Binding> text) {
   source.second = std::move(text);
   return *this;
 }
+ColumnSpec& ColumnSpec::text_colour(std::shared_ptr<Binding> colour) {
+  source.text_colour = std::move(colour);
+  return *this;
+}
 
 ColumnSpec column(std::string header, FieldBase& field, int width, std::string picture) {
   if (picture.empty()) picture = default_picture(field);

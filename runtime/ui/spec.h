@@ -37,6 +37,7 @@ struct ColumnSource {
   std::shared_ptr<Binding> icon;     // icon columns: the icon's number
   std::shared_ptr<Binding> tooltip;  // the cell's tooltip, row by row
   std::shared_ptr<Binding> second;   // two-line cells: the line under the text
+  std::shared_ptr<Binding> text_colour;  // the cell's text colour, row by row (no_colour: the list's)
   // The key whose order sorts the list by this column, where it is not the first key that
   // begins with the column's field.
   const Key* sort_key = nullptr;
@@ -58,6 +59,8 @@ struct ColumnSpec {
   ColumnSpec& tooltip(std::shared_ptr<Binding> text);
   // A second line under the text (a description's extension).
   ColumnSpec& second_line(std::shared_ptr<Binding> text);
+  // The text colour of each cell, as the row decides it (a number in red); the stripes stay.
+  ColumnSpec& text_colour(std::shared_ptr<Binding> colour);
 };
 
 // The width a shown list column takes (dialog units): the declared one, or more where a number,

@@ -50,7 +50,8 @@ void WindowManager::name_procedure() {
 void WindowManager::open_window() {
   if (opened_) return;
   if (settings_) {
-    if (std::optional<WindowPlacement> p = settings_->fetch_window(procedure_)) window_.set_placement(*p);
+    if (std::optional<WindowPlacement> p = settings_->fetch_window(placement_name_.empty() ? procedure_ : placement_name_))
+      window_.set_placement(*p);
   }
   window_.open();
   opened_ = true;
@@ -71,7 +72,7 @@ void WindowManager::kill() {
   for (WindowComponent* item : items_) item->kill();
   if (opened_ && settings_) {
     const WindowPlacement& p = window_.placement();
-    if (p.width > 0 && p.height > 0) settings_->update_window(procedure_, p);
+    if (p.width > 0 && p.height > 0) settings_->update_window(placement_name_.empty() ? procedure_ : placement_name_, p);
   }
   window_.close();
   if (named_) errors_.set_procedure_name(previous_procedure_);

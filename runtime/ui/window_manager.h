@@ -58,6 +58,9 @@ public:
   // Where the window's position and size are kept, under the procedure's name; null keeps none.
   void set_settings(SettingsStore* store) { settings_ = store; }
   SettingsStore* settings() const { return settings_; }
+  // The name the position and size are kept under where the window has a layout of its own
+  // (fewer columns in one of its modes); empty: the procedure's.
+  void set_placement_name(std::string name) { placement_name_ = std::move(name); }
 
   void add_item(WindowComponent& component);
   void remove_item(WindowComponent& component);
@@ -115,6 +118,7 @@ protected:
 private:
   Window& window_;
   std::string procedure_;
+  std::string placement_name_;
   ErrorObject errors_;
   std::string previous_procedure_;
   bool named_ = false;

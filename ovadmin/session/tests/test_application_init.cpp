@@ -15,6 +15,7 @@
 #include "ovlogic/settings.h"
 #include "runtime/core/errors.h"
 #include "runtime/data/stores.h"
+#include "runtime/net/http.h"
 
 namespace ovadmin::testing {
 namespace {
@@ -51,6 +52,22 @@ TEST_F(ApplicationInit, WithoutSettingsFileTheDefaultsHoldAndTheDataStaysInTheWo
   EXPECT_EQ(count("BASIS"), 1);
   EXPECT_EQ(count("USERS"), 1);
   EXPECT_TRUE(shown().empty());
+}
+
+// The web services' trace goes to the connector log only where the workstation asks for it.
+TEST_F(ApplicationInit, TheConnectorTraceIsOffUnlessTheWorkstationSwitchesItOn) {
+  const struct {
+    const char* value;  // null: not in the file
+    bool on;
+  } cases[] = {{nullptr, false}, {"0", false}, {"1", true}, {"ja", false}, {"2", true}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder() / "appset.ini");
+    if (c.value != nullptr) put_appset("ConnectorTrace", c.value);
+    rt::net::set_http_trace(!c.on);
+    EXPECT_EQ(INITAPPLICATIE(), 0);
+    EXPECT_EQ(rt::net::http_trace(), c.on) << (c.value ? c.value : "(geen)");
+  }
+  rt::net::set_http_trace(false);
 }
 
 TEST_F(ApplicationInit, EntriesOfTheSectionInAnySpellingAreReadAndCutToTheirGlobals) {

@@ -1109,16 +1109,47 @@ TEST_P(QueueKit, AFileIsUploadedOnceInBlocksOfAMegabyte) {
   const auto first_block = rt::office::XmlMessage::parse(rows()[1].message);
   ASSERT_TRUE(first_block);
   EXPECT_EQ(first_block->first("InputBuffer").text(), rt::base64_lines(big.substr(0, web_upload_block)));
-  std::vector<std::string> registered;
-  {
+  const auto registered = [] {
+    std::vector<std::string> out;
     WEBBESTAND buffer;
     rt::FileManager f(buffer);
-    ASSERT_EQ(f.open(), Severity::Benign);
+    EXPECT_EQ(f.open(), Severity::Benign);
     f.set(&buffer.NaamKey);
-    while (f.try_next() == Status::Ok) registered.push_back(buffer.NAAM.str());
-  }
-  std::sort(registered.begin(), registered.end());
-  EXPECT_EQ(registered, (std::vector<std::string>{"Blad.Pdf", "los.gif", "merk.png", "twee.jpg"}));
+    while (f.try_next() == Status::Ok) out.push_back(buffer.NAAM.str());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // Nothing is registered before its last block is delivered; until then the pending blocks
+  // keep the file from being queued again, as they did above for merk.png.
+  EXPECT_TRUE(registered().empty());
+  const auto set_status = [this](std::size_t row, int status) {
+    ASSERT_EQ(out_->open(), Severity::Benign);
+    WSO.ID = static_cast<std::int32_t>(rows()[row].id);
+    ASSERT_EQ(out_->fetch(WSO.IDkey), Severity::Benign);
+    WSO.STATUS = static_cast<std::uint8_t>(status);
+    ASSERT_EQ(out_->update(), Severity::Benign);
+    out_->close();
+  };
+  // Rows: merk.png (0), Blad.Pdf (1-3), twee.jpg (4-6), los.gif (7). A given-up upload is sent
+  // again, whole; one whose last block still waits is not, though its first ones went.
+  set_status(7, 6);
+  set_status(4, 0);
+  set_status(5, 0);
+  WEBUPDATEBESTAND((files / "los.gif").string());
+  WEBUPDATEBESTAND("twee.jpg");
+  std::vector<Row> all = rows();
+  ASSERT_EQ(all.size(), 9u);
+  EXPECT_EQ(blocks_from(all, 8)[0].name, "los.gif");
+  EXPECT_NE(blocks_from(all, 8)[0].batch, blocks_from(all, 7)[0].batch);
+  // The sender's confirmations: only a last block registers its file.
+  for (const std::size_t row : {1, 2, 4, 5}) EXPECT_TRUE(web_upload_delivered(all[row].message));
+  EXPECT_TRUE(registered().empty());
+  for (const std::size_t row : {0, 3, 6, 8}) EXPECT_TRUE(web_upload_delivered(all[row].message));
+  EXPECT_TRUE(web_upload_delivered(all[6].message));  // twice: still one row
+  EXPECT_TRUE(web_upload_delivered("<geen upload/>"));
+  EXPECT_EQ(registered(), (std::vector<std::string>{"Blad.Pdf", "los.gif", "merk.png", "twee.jpg"}));
+  WEBUPDATEBESTAND("merk.png");
+  EXPECT_EQ(rows().size(), 9u);
   EXPECT_TRUE(messages_->shown().empty());
   GLO::MAPAFBEELDING = "";
   GLO::MAPDATASHEET = "";

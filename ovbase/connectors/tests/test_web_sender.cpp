@@ -20,6 +20,7 @@
 #include "ovbase/connectors/queue.h"
 #include "ovbase/connectors/soap_post.h"
 #include "ovbase/connectors/web_envelope.h"
+#include "ovbase/connectors/web_producers.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/dictionary.h"
 #include "ovbase/dictionary/globals_session.h"
@@ -246,6 +247,37 @@ TEST_P(WebSender, ARowIsDoneOnlyWhenTheServiceConfirmsItAndElseOneAttemptFurther
   EXPECT_EQ(run([] { return WebSoapExport(99); }, told), 1);
   EXPECT_EQ(told, std::vector<std::string>{"Fout: SOAP bericht niet gevonden."});
   EXPECT_TRUE(posted().empty());
+}
+
+// A file enters the upload register only once the service confirmed its last block; a refused
+// block leaves it out, and it is not queued again while its block waits.
+TEST_P(WebSender, AFileEntersTheUploadRegisterWhenItsLastBlockIsConfirmed) {
+  if (!ready()) return;
+  std::filesystem::create_directories(folder_ / "beelden");
+  std::ofstream(folder_ / "beelden" / "merk.png", std::ios::binary) << std::string(100, 'x');
+  GLO::MAPAFBEELDING = (folder_ / "beelden").string();
+  const auto registered = [] {
+    WEBBESTAND buffer;
+    rt::FileManager f(buffer);
+    EXPECT_EQ(f.try_open(), Status::Ok);
+    buffer.NAAM = "merk.png";
+    const bool found = f.try_fetch(buffer.NaamKey) == Status::Ok;
+    f.close();
+    return found;
+  };
+  WEBUPDATEBESTAND("merk.png");
+  ASSERT_EQ(rows_of<WEBSYNCOUT>().size(), 1u);
+  serve({{.body = reply("<ResultOK>F</ResultOK>")}, {.body = reply("<ResultOK>T</ResultOK>")}});
+  std::vector<std::string> told;
+  EXPECT_EQ(run([] { return WebSoapExport(1); }, told), 1);
+  EXPECT_FALSE(registered());
+  WEBUPDATEBESTAND("merk.png");
+  EXPECT_EQ(rows_of<WEBSYNCOUT>().size(), 1u);
+  EXPECT_EQ(run([] { return WebSoapExport(1); }, told), 0);
+  EXPECT_TRUE(registered());
+  WEBUPDATEBESTAND("merk.png");
+  EXPECT_EQ(rows_of<WEBSYNCOUT>().size(), 1u);
+  GLO::MAPAFBEELDING = "";
 }
 
 // Confirmed, but the row cannot be written: the message went, so the answer is 0, and the user

@@ -535,11 +535,11 @@ TEST_F(ChangeTriggerTest, SavedValuesDecideTheMessages) {
 
       {"web contact person changed without its form", person_change(1, 0, 1, 1),
        {"WEB PER 2 1", "B2B PER 2 1"}},
-      {"other person changed without its form", person_change(9, 0, 0, 0), {}},
-      {"form: person taken off the portal", person_change(9, 1, 1, 0), {"B2B PER 3 1"}},
-      {"form: person put on the portal", person_change(9, 1, 0, 1), {"B2B PER 1 1"}},
-      {"form: person stays on the portal", person_change(9, 1, 1, 1), {"B2B PER 2 1"}},
-      {"form: person on neither", person_change(9, 1, 0, 0), {}},
+      {"other person changed without its form", person_change(9, 0, 0, 0), {"WEB PER 2 1"}},
+      {"form: person taken off the portal", person_change(9, 1, 1, 0), {"WEB PER 2 1", "B2B PER 3 1"}},
+      {"form: person put on the portal", person_change(9, 1, 0, 1), {"WEB PER 2 1", "B2B PER 1 1"}},
+      {"form: person stays on the portal", person_change(9, 1, 1, 1), {"WEB PER 2 1", "B2B PER 2 1"}},
+      {"form: person on neither", person_change(9, 1, 0, 0), {"WEB PER 2 1"}},
 
       {"warehouse published and withdrawn",
        [] {

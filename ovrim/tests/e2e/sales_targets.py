@@ -35,7 +35,9 @@ def walk(d):
     d.key("t")
     title = "Nieuw verkoopdoel klant: Akkerbouw De Vries"
     d.wait_window(title, limit=10)
-    d.tab_to("Januari:", "text")
+    # The form opens in the turnover's "Preset:", after the turnover's months: the January
+    # before it is the turnover's, the one after it the margin's.
+    d.tab_to("Januari:", "text", back=True)
     d.type(TARGET)
     d.key("Tab")
     d.shot("target-form")
@@ -55,9 +57,10 @@ def walk(d):
 
 
 def listed(d, table, year):
-    """The year's row with the target typed (the first "Januari:" that Tab reaches, of the turnover
-    or of the margin) and the realised turnover beside it."""
-    return any(r[0] == year and "5.000" in (r[1], r[4]) and r[2] not in ("", None) for r in d.rows(table) if len(r) > 4)
+    """The year's row with the target typed under "Omzet doel", none under "Marge doel", and the
+    realised turnover beside it."""
+    return any(r[0] == year and r[1] == "5.000" and r[4] in ("", "0") and r[2] not in ("", None)
+               for r in d.rows(table) if len(r) > 4)
 
 
 def targets_of_customer(d):

@@ -6,6 +6,7 @@
 // as a lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,16 @@ TEST_P(OpenItems, OneRelationsWindowFollowsItsKindItsDisputesAndItsRows) {
       disputed.push_back(icon > 0 && list.icons.at(static_cast<std::size_t>(icon - 1)) == "~Icons\\bookmark_red.ico");
     }
     EXPECT_EQ(disputed, c.disputed);
+    // The days overdue in red, over the rows' stripes.
+    const auto overdue = std::find_if(list.columns.begin(), list.columns.end(),
+                                      [](const rt::ui::ListColumn& col) { return col.header == "Verv."; });
+    ASSERT_NE(overdue, list.columns.end());
+    const auto at = static_cast<std::size_t>(overdue - list.columns.begin());
+    for (std::size_t k = 0; k < list.rows.size(); ++k) {
+      const rt::ui::Colours& colours = list.rows[k].cells.at(at).colours;
+      EXPECT_EQ(colours.text, 0x0000FF) << k;
+      EXPECT_EQ(colours.background, k % 2 == 1 ? 16247003 : rt::ui::no_colour) << k;
+    }
     s.close();
     run.result();
   }

@@ -474,6 +474,7 @@ TEST_F(DisplayTest, AHeaderSortKeepsTheSelectedRowAndTheScrollBarShowsWhereThePa
   settle();
   ASSERT_EQ(run.screen().selected("?Browse"), 3);
   QHeaderView* header = list->horizontalHeader();
+  EXPECT_TRUE(header->stretchLastSection());  // its last column is a name: it takes the room left
   click(header->viewport(), QPoint(header->sectionViewportPosition(2) + 10, header->height() / 2));
   settle();
   EXPECT_EQ(run.screen().list("?Browse").columns[2].sort, 1);

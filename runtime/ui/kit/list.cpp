@@ -783,6 +783,7 @@ ControlSpec list_control(const ListDecl& d, ListLocals& locals, const std::strin
     if (c.tooltip) col.tooltip(c.tooltip);
     if (state != nullptr) col.with_icon(bind(state->icon)).tooltip(bind(state->tooltip));
     if (c.second_line) col.second_line(c.second_line);
+    if (c.text_colour) col.text_colour(c.text_colour);
     col.look.clickable = static_cast<bool>(c.on_click);
     col.look.editable = static_cast<bool>(c.on_edit);
     if (d.expired != nullptr && d.expired_in_first_column && columns.empty())
@@ -949,6 +950,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   Window w(list_spec(d, locals, detail_locals));
   ListWindow m(w, d, call, request, locals);
   m.set_settings(d.keep_placement ? call.settings : nullptr);
+  m.set_placement_name(d.placement_name);
   m.list = w.id_of("?Browse");
   // The hidden "Sluiten" is what ends the window: a maintenance list completes, a lookup that
   // nobody chose from is cancelled.

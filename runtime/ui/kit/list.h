@@ -75,6 +75,7 @@ struct ColumnDecl {
   std::shared_ptr<Binding> icon;         // an icon of `icons` before the text, row by row
   std::shared_ptr<Binding> tooltip;      // the cell's tooltip, row by row
   std::shared_ptr<Binding> second_line;  // a second line under the text
+  std::shared_ptr<Binding> text_colour;  // the cell's text colour, row by row (no_colour: the list's)
   // Fields of `sort_by` sorted against the direction clicked: a flag's column that lists the
   // flagged rows first on the first click ({&ART.WEB, &ART.CODE} with ART.WEB here).
   std::vector<const FieldBase*> sort_reversed;
@@ -356,6 +357,8 @@ struct ListDecl {
   // `columns` count them), negative descending.
   std::vector<int> first_header_sort;
   bool keep_placement = true;    // the window's position and size are saved and restored
+  // Under this name (empty: the procedure's), for a mode of the window laid out otherwise.
+  std::string placement_name;
   bool fixed_size = false;       // the window cannot be resized
 
   // The rights the changing buttons need, in every request.

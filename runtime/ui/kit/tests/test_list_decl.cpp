@@ -43,6 +43,7 @@ struct Threads {
 struct Keep {
   bool sort = false;
   bool placement = true;
+  std::string placement_name;
 };
 
 Response SelectRelatie(const std::string& kind, const Call& call, Keep keep = {}) {
@@ -70,6 +71,7 @@ Response SelectRelatie(const std::string& kind, const Call& call, Keep keep = {}
   d.print_in_select = true;
   d.keep_sort = keep.sort;
   d.keep_placement = keep.placement;
+  d.placement_name = keep.placement_name;
   d.fixed_size = true;
   return run_list(d, call);
 }
@@ -176,6 +178,28 @@ TEST_F(ListDeclTest, WhatAListKeepsBetweenOpeningsIsDeclared) {
     Screen s = run.screen();
     EXPECT_EQ(s.list("?Browse").columns[1].sort, keep.sort ? -1 : 0) << keep.sort << keep.placement;
     EXPECT_EQ(s.snapshot()->placement, keep.placement ? moved : WindowPlacement{}) << keep.sort << keep.placement;
+    s.close();
+    run.result();
+  }
+}
+
+// A mode of a list laid out otherwise keeps its position and size under a name of its own, and
+// leaves the procedure's as they were.
+TEST_F(ListDeclTest, AListsModeWithALayoutOfItsOwnKeepsItsOwnPlacement) {
+  settings_ = std::make_unique<SettingsStore>("Ovrim27", folder_ / "placement-name");
+  const WindowPlacement moved{10, 20, 300, 200, false};
+  const Keep own{.placement_name = "SelectRelatie:K"};
+  {
+    auto run = start("D", own);
+    Screen s = run.screen();
+    s.resize(moved);
+    s.close();
+    run.result();
+  }
+  for (const auto& [keep, placement] : {std::pair{own, moved}, std::pair{Keep{}, WindowPlacement{}}}) {
+    auto run = start("D", keep);
+    Screen s = run.screen();
+    EXPECT_EQ(s.snapshot()->placement, placement) << keep.placement_name;
     s.close();
     run.result();
   }
