@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ovbase/connectors/account_password.h"
 #include "ovbase/connectors/queue.h"
 #include "ovbase/connectors/web_envelope.h"
 #include "ovbase/dictionary/article_tables.h"
@@ -768,15 +769,6 @@ void WEBUPDATERELATIE(std::string_view person_text, std::string_view action_text
     }
   }
   WEBSERVERRESETCACHE();
-}
-
-std::string GENEREERWACHTWOORD() {
-  // No i, j, l, o, I or O, which read alike; every position is equally likely.
-  static constexpr std::string_view alphabet = "abcdefghkmnpqrstuvwxyz123456789ABCDEFGHJKLMNPQRSTUVWXYZ!@#$%";
-  static_assert(alphabet.size() == 60);
-  std::string out;
-  for (int i = 0; i < 8; ++i) out += alphabet[web_random_below(alphabet.size())];
-  return out;
 }
 
 namespace {

@@ -43,9 +43,6 @@ void WEBUPDATEARTIKEL(std::string_view article, std::string_view action);
 // its agreements over groups and articles on the shop and its favourites of articles on the
 // shop. A removal that was queued frees the person's login e-mail. The cache reset follows.
 void WEBUPDATERELATIE(std::string_view person, std::string_view action);
-// A new password of eight characters for a web account, each drawn uniformly from 60 that do
-// not read alike (no i, j, l, o, I, O, 0).
-std::string GENEREERWACHTWOORD();
 // A whole number from 0 below `bound`, every one equally likely, from the system's randomness.
 std::uint32_t web_random_below(std::uint32_t bound);
 

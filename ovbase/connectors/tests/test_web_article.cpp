@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ovbase/connectors/account_password.h"
 #include "ovbase/connectors/web_envelope.h"
 #include "ovbase/connectors/web_producers.h"
 #include "ovbase/connectors/tests/element_tree.h"
