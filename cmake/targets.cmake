@@ -50,6 +50,11 @@ set(ovrim_unity_alone
   ovmaster/relations/relatie_print.cpp
   ovadmin/session/password.cpp ovadmin/session/users_windows.cpp
   ovtrade/purchasing/purchase_list.cpp ovbase/connectors/web_producers.cpp
+  ovbase/connectors/queue.cpp ovbase/connectors/soap_post.cpp ovbase/connectors/test_mail.cpp
+  ovbase/connectors/payment_request.cpp ovbase/connectors/payment_service.cpp
+  ovbase/connectors/wc_producers.cpp runtime/office/xlsx_reader.cpp ovbase/dictionary/relation_tables.cpp
+  ovcontact/crm/main_crm.cpp ovcontact/activities/activiteit_form.cpp
+  ovrepair/repairs/repair_rules.cpp ovrepair/repairs/repair_form.cpp ovrepair/repairs/repair_list.cpp
   # tests
   runtime/data/tests/test_word_index.cpp runtime/office/tests/test_templates_libreoffice.cpp
   runtime/ui/kit/tests/test_form_decl.cpp runtime/ui/kit/tests/test_list_decl.cpp
@@ -59,7 +64,11 @@ set(ovrim_unity_alone
   ovmaster/tests/test_relatie_acties_screens.cpp ovmaster/tests/test_persoon_report.cpp
   ovmaster/tests/test_persoon_screens.cpp ovmaster/tests/test_persoon_form_screens.cpp
   ovmaster/tests/test_producten_report.cpp ovmaster/tests/test_product_report.cpp
-  ovadmin/session/tests/test_prefs_administration.cpp ovadmin/session/tests/test_password.cpp)
+  ovadmin/session/tests/test_prefs_administration.cpp ovadmin/session/tests/test_password.cpp
+  ovbase/connectors/tests/test_queue.cpp ovbase/connectors/tests/test_web_sender.cpp
+  ovbase/connectors/tests/test_test_mail.cpp ovbase/connectors/tests/test_payment_service.cpp
+  ovcontact/tests/test_activiteit_vervolg.cpp ovcontact/tests/test_activiteit_form.cpp
+  ovcontact/tests/test_activiteit_document.cpp ovcontact/tests/test_agenda.cpp)
 
 # The precompiled headers are made once per kind of target (cmake/pch.cmake), as GCC takes
 # one only where it was made with the same position-independence: libraries (-fPIC), test
