@@ -306,7 +306,7 @@ std::vector<rt::office::TemplateRecord> read_merge_file(const fs::path& file) {
 // ------------------------------------------------------------------------------------------
 // The letter
 
-rt::office::TemplateRecord letter_values() {
+rt::office::TemplateRecord relation_letter_values(const std::string& country) {
   const auto text = [](const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); };
   const bool own_postal = !blank(REL.ADRES2.get_text());
   // The street with its number, as every other address line of the program prints it.
@@ -316,6 +316,24 @@ rt::office::TemplateRecord letter_values() {
                                                                     static_cast<std::int32_t>(REL.HUISNUMMER2.value()),
                                                                     REL.TOEVOEGING2.get_text())
                                         : visit;
+  return {
+      {"naam", text(REL.NAAM)},
+      {"naamextra", text(REL.NAAMEXTRA)},
+      {"adres", visit},
+      {"postadres", postal},
+      {"postcode", text(REL.POSTCODE)},
+      {"postpostcode", own_postal ? text(REL.POSTCODE2) : text(REL.POSTCODE)},
+      {"plaats", text(REL.PLAATS)},
+      {"postplaats", own_postal ? text(REL.PLAATS2) : text(REL.PLAATS)},
+      {"land", country},
+      {"telefoon", text(REL.TELEFOON)},
+      {"telefax", text(REL.TELEFAX)},
+      {"btw-nummer", text(REL.BTWREGNR)},
+  };
+}
+
+rt::office::TemplateRecord letter_values() {
+  const auto text = [](const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); };
   std::string land, contact, aanhef, mobiel;
   {
     const rt::OpenGuard use({&land_file(), &persoon_file()}, use_silent);
@@ -330,23 +348,13 @@ rt::office::TemplateRecord letter_values() {
       mobiel = text(PER.MOBIEL);
     }
   }
-  return {
-      {"naam", text(REL.NAAM)},
-      {"naamextra", text(REL.NAAMEXTRA)},
-      {"adres", visit},
-      {"postadres", postal},
-      {"postcode", text(REL.POSTCODE)},
-      {"postpostcode", own_postal ? text(REL.POSTCODE2) : text(REL.POSTCODE)},
-      {"plaats", text(REL.PLAATS)},
-      {"postplaats", own_postal ? text(REL.PLAATS2) : text(REL.PLAATS)},
-      {"land", land},
-      {"telefoon", text(REL.TELEFOON)},
-      {"telefax", text(REL.TELEFAX)},
-      {"btw-nummer", text(REL.BTWREGNR)},
+  rt::office::TemplateRecord values = relation_letter_values(land);
+  values.insert(values.end(), {
       {"contactpersoon", contact},
       {"aanhef", aanhef},
       {"mobiel", mobiel},
-  };
+  });
+  return values;
 }
 
 // ------------------------------------------------------------------------------------------

@@ -96,6 +96,10 @@ std::vector<std::vector<std::string>> parse_separated(std::string_view text, cha
 // (only where the person has a title) and the mobile number; a value that does not apply is
 // empty. The buffers of PERSOON and LAND are left as they were.
 rt::office::TemplateRecord letter_values();
+// The relation's part of a letter's values, from REL in the buffer: "naam" to "btw-nummer", the
+// visit and postal address lines with their numbers, the postal ones falling back on the visit
+// ones, and `country` as "land".
+rt::office::TemplateRecord relation_letter_values(const std::string& country);
 
 // The letter that comes with the program, put in a template folder that the program makes: a
 // Dutch letter whose address block and salutation are the merge file's fields.

@@ -56,14 +56,6 @@ std::string activity_salutation(std::string_view gender, std::string_view infix,
 }
 
 rt::office::TemplateRecord activity_letter_values() {
-  const bool own_postal = !rt::rtrim(REL.ADRES2.get_text()).empty();
-  // The street with its number, as every other address line of the program prints it.
-  const std::string visit = Ovlogic::FORMATADRESREGEL(REL.ADRES.get_text(), static_cast<std::int32_t>(REL.HUISNUMMER.value()),
-                                                      REL.TOEVOEGING.get_text());
-  const std::string postal =
-      own_postal ? Ovlogic::FORMATADRESREGEL(REL.ADRES2.get_text(), static_cast<std::int32_t>(REL.HUISNUMMER2.value()),
-                                             REL.TOEVOEGING2.get_text())
-                 : visit;
   const std::string country = read_one(Access::LAND, LND.CodeKey, [] { LND.CODE = REL.LAND.get_text(); },
                                        [] { return text(LND.NAAM); });
   // The user whose agenda holds the activity.
@@ -84,19 +76,8 @@ rt::office::TemplateRecord activity_letter_values() {
   if (email.empty()) email = text(REL.EMAIL);
   const auto date = static_cast<long long>(ACT.DATUMSTART.get_int());
   const auto time = static_cast<long long>(ACT.TIJDSTART.get_int());
-  return {
-      {"naam", text(REL.NAAM)},
-      {"naamextra", text(REL.NAAMEXTRA)},
-      {"adres", visit},
-      {"postadres", postal},
-      {"postcode", text(REL.POSTCODE)},
-      {"postpostcode", own_postal ? text(REL.POSTCODE2) : text(REL.POSTCODE)},
-      {"plaats", text(REL.PLAATS)},
-      {"postplaats", own_postal ? text(REL.PLAATS2) : text(REL.PLAATS)},
-      {"land", country},
-      {"telefoon", text(REL.TELEFOON)},
-      {"telefax", text(REL.TELEFAX)},
-      {"btw-nummer", text(REL.BTWREGNR)},
+  rt::office::TemplateRecord values = ovlogic::relation_letter_values(country);
+  values.insert(values.end(), {
       {"contactpersoon", contact},
       {"aanhef", salutation},
       {"mobiel", mobile},
@@ -108,7 +89,8 @@ rt::office::TemplateRecord activity_letter_values() {
       {"onderwerp", text(ACT.ONDERWERP)},
       // The whole note, its line breaks kept, wherever the template names it.
       {"notitie", text(ACT.NOTITIE)},
-  };
+  });
+  return values;
 }
 
 bool write_activity_letter(const std::string& template_file) {
